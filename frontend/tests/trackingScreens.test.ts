@@ -7,7 +7,7 @@ import {
 import {
   emptyTaxRate, heldTaxByRate, initialJurisdictionChoice, jurisdictionName, NEW_JURISDICTION, newJurisdictionFor, nudgeOffset, unreportedRateNotice,
   SECRET_MASK, secretForSave, templateDialogTitle, templateTitle } from '../src/views/settings/tabs/settingsTabsRules'
-import { feedFilter, feedRuleLine, journalEntryQuery, matchTone, periodRange, ruleTextFor, splitRefusal } from '../src/stores/bankFeed'
+import { feedFilter, feedRuleLine, journalEntryQuery, matchDifference, matchTone, periodRange, ruleTextFor, splitRefusal } from '../src/stores/bankFeed'
 import { isConnected, mappingToSave, syncAccountLine, syncAllLine, syncNowLine } from '../src/stores/simplefin'
 import { dropRefusal, fileKind, fillFromScan, reviewedRecord } from '../src/views/receipts/receiptRules'
 import { fileSizeText } from '../src/composables/fileSize'
@@ -245,6 +245,9 @@ describe('bank feed rules', () => {
     expect(splitRefusal([l(1, 60), l(2, 40)], -100)).toBeNull()
     expect(journalEntryQuery({ id: 4, transaction_date: '2026-03-01', description: 'X', amount: -45.1 }, 9)).toMatchObject({ amount: '45.1', is_debit: 'false', account_id: '9' })
     expect([matchTone(0.79), matchTone(0.8), matchTone(0.4)]).toEqual(['yellow', 'green', 'red'])
+    // A candidate of another amount stands apart by the difference, to the cent, either way of the money.
+    expect([matchDifference(262.43, 184.95), matchDifference(262.43, 262.434), matchDifference(-40, -45), matchDifference(0.1 + 0.2, 0.3)])
+      .toEqual([77.48, null, 5, null])
   })
 
   it('the feed filter leaves unset values out', () => {

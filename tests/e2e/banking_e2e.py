@@ -495,6 +495,33 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
     tie = settle(wd, "const t = $('[data-test=tie-line]'); return t ? t.textContent.trim() : null;", "the first statement's report")
     check(tie == "Adjusted bank balance ties to the book balance.", f"the first statement's report ties to the books ({tie})")
 
+    # --- 11. a bank line is matched only to an entry of its own amount -----------
+    short = ok(invoke(wd, "create_bank_register_entry", {"entry": {
+        "bank_account_id": reserve, "entry_type": "deposit", "date": "2026-02-10", "amount": 184.95,
+        "category_account_id": income["id"]}}), "create_bank_register_entry")
+    ok(invoke(wd, "import_bank_transactions", {"bankAccountId": reserve, "transactions": [
+        {"transaction_id": "R9", "date": "2026-02-10", "description": "DEPOSIT 262", "amount": 262.43}]}),
+        "import_bank_transactions")
+    goto(wd, f"/banking/accounts/{reserve}/reconcile", "bank-feed")
+    settle(wd, "return $$('tr').some(r => r.textContent.includes('DEPOSIT 262') && r.querySelector('[data-test=find-match]'));",
+           "the new bank line in the feed")
+    js(wd, "$$('tr').find(r => r.textContent.includes('DEPOSIT 262')).querySelector('[data-test=find-match]').click();")
+    offered = settle(wd, "const c = $$('[data-test=match-dialog] [data-test=candidate]'); return c.length ? c.map(b => ["
+                         " b.querySelector('[data-test=candidate-amount]').textContent.trim(), b.disabled,"
+                         " (b.querySelector('[data-test=candidate-differs]') || {textContent: ''}).textContent.replace(/\\s+/g, ' ').trim()]) : null;",
+                     "the match candidates")
+    check(len(offered) == 1 and offered[0][0] == "$184.95" and offered[0][1] is True
+          and offered[0][2].startswith("$77.48 apart from this bank line"),
+          f"the candidate shows its amount, its difference, and is not offered as a match ({offered})")
+    screenshot(wd, shots, "match-of-another-amount", "bank-feed")
+    line = next(t for t in ok(invoke(wd, "get_bank_transactions", {"filter": {"bank_account_id": reserve}}),
+                              "get_bank_transactions") if t["transaction_id"] == "R9")
+    refused = invoke(wd, "match_bank_transaction", {"transactionId": line["id"], "journalEntryId": short})
+    check("they differ by $77.48" in refused.get("err", ""), f"the program refuses a match of another amount ({refused})")
+    again = next(t for t in ok(invoke(wd, "get_bank_transactions", {"filter": {"bank_account_id": reserve}}),
+                               "get_bank_transactions") if t["transaction_id"] == "R9")
+    check(again["reconciliation_status"] == "unreconciled", f"the line stays unreconciled ({again['reconciliation_status']})")
+
 
 if __name__ == "__main__":
     sys.exit(main(scenario, __doc__))

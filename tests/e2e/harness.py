@@ -196,6 +196,20 @@ class WebDriver:
         return self.log.read().decode("utf-8", "replace")
 
     def request(self, method, path, body=None, timeout=60):
+        """One W3C command; its `value`. A command that only reads (a GET, or
+        finding elements) is asked again, up to twice, when its reply is lost;
+        scripts recover through execute() and execute_async()."""
+        reads = method == "GET" or path.endswith("/element") or path.endswith("/elements")
+        for attempt in range(3):
+            try:
+                return self._request_once(method, path, body, timeout)
+            except HarnessError as e:
+                if not reads or LOST_REPLY not in str(e) or attempt == 2:
+                    raise
+                print(f"     (the web driver lost the reply of {method} {path}; asked again)", flush=True)
+                time.sleep(0.1)
+
+    def _request_once(self, method, path, body, timeout):
         data = None if body is None else json.dumps(body).encode()
         req = urllib.request.Request(self.base + path, data=data, method=method,
                                      headers={"Content-Type": "application/json"})
@@ -231,10 +245,65 @@ class WebDriver:
         return f"/session/{self.session}{path}"
 
     def execute(self, script, args=(), timeout=30):
-        return self.request("POST", self.s("/execute/sync"), {"script": script, "args": list(args)}, timeout=timeout)
+        """Runs `script` (a function body; `arguments` are `args`) and returns its
+        value. A lost reply is recovered (see _recover): the value is read back
+        from the page when the script ran, the script runs again only when it
+        never started, and a true failure still fails."""
+        number = next(_script_numbers)
+        wrapped = (f"window.__qvLastScript = {{number: {number}, done: false}};\n"
+                   "const __qvValue = (() => {\n" + script + "\n})();\n"
+                   f"window.__qvLastScript = {{number: {number}, done: true, value: __qvValue}};\n"
+                   "return __qvValue;")
+        return self._script("/execute/sync", wrapped, number, args, timeout)
 
     def execute_async(self, script, args=(), timeout=30):
-        return self.request("POST", self.s("/execute/async"), {"script": script, "args": list(args)}, timeout=timeout)
+        """Runs `script` with a callback as its last argument and returns what it
+        passes the callback; a lost reply is recovered as by execute()."""
+        number = next(_script_numbers)
+        wrapped = (f"window.__qvLastScript = {{number: {number}, done: false}};\n"
+                   "const __qvDone = arguments[arguments.length - 1];\n"
+                   "arguments[arguments.length - 1] = (v) => {\n"
+                   f"  window.__qvLastScript = {{number: {number}, done: true, value: v}};\n"
+                   "  __qvDone(v);\n};\n" + script)
+        return self._script("/execute/async", wrapped, number, args, timeout)
+
+    def _script(self, endpoint, wrapped, number, args, timeout):
+        try:
+            return self.request("POST", self.s(endpoint), {"script": wrapped, "args": list(args)}, timeout=timeout)
+        except HarnessError as e:
+            if LOST_REPLY not in str(e):
+                raise
+            lost = e
+        return self._recover(endpoint, wrapped, number, args, timeout, lost)
+
+    def _recover(self, endpoint, wrapped, number, args, timeout, lost):
+        """After a lost reply of script `number`: its value when it finished; a
+        second run when it never started (the page shows no sign of it, as when
+        the driver dropped it); the original error when it started and did not
+        finish, so that nothing a script did is done twice. Reading the page is
+        itself retried when that reply is lost too."""
+        probe = (f"const l = window.__qvLastScript; if (!l || l.number !== {number}) return ['not run'];"
+                 "return l.done ? ['done', l.value] : ['running'];")
+        deadline = time.monotonic() + max(5.0, float(timeout))
+        while True:
+            try:
+                state = self.request("POST", self.s("/execute/sync"), {"script": probe, "args": []}, timeout=timeout)
+            except HarnessError as e:
+                if LOST_REPLY not in str(e) or time.monotonic() >= deadline:
+                    raise
+                time.sleep(0.1)
+                continue
+            if state[0] == "done":
+                print("     (the web driver lost a reply; the call had run)", flush=True)
+                return state[1]
+            if state[0] == "not run":
+                print("     (the web driver lost a reply; the call had not run and is made again)", flush=True)
+                return self.request("POST", self.s(endpoint), {"script": wrapped, "args": list(args)},
+                                    timeout=timeout)
+            # Started: an asynchronous script may still call back.
+            if time.monotonic() >= deadline:
+                raise lost
+            time.sleep(0.1)
 
     def set_script_timeout(self, ms):
         self.request("POST", self.s("/timeouts"), {"script": ms, "pageLoad": 30000})
@@ -325,33 +394,20 @@ TEST_COMPANY = "E2E Test Co"
 _visited = set()
 
 
-# Each call of js() has a number; the page keeps the latest call's number with
-# its result (window.__qvLastScript).
+# Each script run through the driver has a number; the page keeps the latest
+# script's number with its result (window.__qvLastScript).
 _script_numbers = itertools.count(1)
 # What WebKitWebDriver answers, now and then on a busy machine, when the reply
-# of a script that ran was lost on its way back.
+# of a script that ran was lost on its way back. The driver reads the page
+# through scripts of its own for some commands (finding elements, a
+# screenshot), so those can lose a reply too.
 LOST_REPLY = "Could not parse script result"
 
 
 def js(wd, body, *args):
-    """Runs `body` in the page after HELPERS; `arguments` are `args`.
-    When the web driver loses the reply, the result is read back from the page
-    if the call ran, and the call is made again only if it never ran: a click
-    is never made twice, and a true failure still fails."""
-    number = next(_script_numbers)
-    script = (HELPERS + "const __qvValue = (() => {\n" + body + "\n})();\n"
-              f"window.__qvLastScript = {{number: {number}, value: __qvValue}};\nreturn __qvValue;")
-    try:
-        return wd.execute(script, list(args))
-    except HarnessError as e:
-        if LOST_REPLY not in str(e):
-            raise
-    ran = wd.execute(f"const l = window.__qvLastScript; return l && l.number === {number} ? [true, l.value] : [false];")
-    print(f"     (the web driver lost a reply; the call {'had run' if ran[0] else 'had not run and is made again'})",
-          flush=True)
-    if ran[0]:
-        return ran[1]
-    return wd.execute(script, list(args))
+    """Runs `body` in the page after HELPERS; `arguments` are `args`. A lost
+    reply is recovered by the driver (WebDriver.execute)."""
+    return wd.execute(HELPERS + body, list(args))
 
 
 def invoke(wd, name, args=None):

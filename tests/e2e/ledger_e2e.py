@@ -127,9 +127,9 @@ byText('[data-test=account-dialog] button', 'Save').click();
     js(wd, "$('[data-test=close-through]').click();")
     settle(wd, "return !!$('[data-test=close-period-dialog]');", "the close dialog")
     js(wd, "fill($('input[name=close_through]'), '2025-06-30'); byText('[data-test=close-period-dialog] button', 'Close the books').click();")
-    text = settle(wd, "const t = $('[data-test=closed-text]'); return !$('[data-test=close-period-dialog]') && t.textContent.includes('2025-06-30') ? t.textContent.trim() : null;",
+    text = settle(wd, "const t = $('[data-test=closed-text]'); return !$('[data-test=close-period-dialog]') && t.textContent.includes('Jun 30, 2025') ? t.textContent.trim() : null;",
                   "the closed-through date on the card")
-    check(text.startswith("Closed through 2025-06-30. Entries on or before that date are frozen"),
+    check(text.startswith("Closed through Jun 30, 2025. Entries and documents on or before that date are frozen"),
           f"the card reads the closed-through date ({text[:60]})")
     check(js(wd, "return !!byText('button', 'Reopen…');") is True, "reopening is offered once the books are closed")
     screenshot(wd, shots, "journal-entries", "journal-entries")

@@ -21,7 +21,7 @@ import sys
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import HarnessError, Sandbox, WebDriver, Xvfb, check, invoke, wait_until  # noqa: E402
+from harness import LOST_REPLY, HarnessError, Sandbox, WebDriver, Xvfb, check, invoke, js, wait_until  # noqa: E402
 
 # A command that always exists: the window shell's own application info.
 EXISTING_COMMAND = "shell:app_info"
@@ -36,6 +36,52 @@ def mounted(wd):
                       "return el ? el.dataset.route : null;")
 
 
+class LossyDriver(WebDriver):
+    """A web driver whose next replies to scripts are lost the way a busy
+    machine loses them: `after_run` the script ran before its reply was lost,
+    `before_run` it never reached the page."""
+
+    def __init__(self, env):
+        self.losses = []
+        super().__init__(env)
+
+    def _request_once(self, method, path, body, timeout):
+        if self.losses and "/execute/" in path:
+            kind = self.losses.pop(0)
+            if kind == "after_run":
+                super()._request_once(method, path, body, timeout)
+            raise HarnessError(f"{method} {path}: HTTP 500: {LOST_REPLY}")
+        return super()._request_once(method, path, body, timeout)
+
+
+def lost_replies(driver):
+    """Every kind of script call comes back with its value after a lost reply,
+    and a script that ran is not run twice."""
+    js(driver, "window.__qvClicks = 0;")
+    for kind in ("after_run", "before_run"):
+        driver.losses = [kind]
+        value = js(driver, "window.__qvClicks += 1; return window.__qvClicks * 10;")
+        clicks = driver.execute("return window.__qvClicks;")
+        check(value == 10 and clicks == 1 and not driver.losses,
+              f"a page script whose reply is lost {kind.replace('_', ' ')} returns its value once ({value}, {clicks})")
+        js(driver, "window.__qvClicks = 0;")
+        driver.losses = [kind]
+        later = driver.execute_async("const done = arguments[0]; window.__qvClicks += 1;"
+                                     " setTimeout(() => done(window.__qvClicks + 100), 50);")
+        clicks = driver.execute("return window.__qvClicks;")
+        check(later == 101 and clicks == 1, f"an asynchronous script whose reply is lost {kind.replace('_', ' ')}"
+              f" returns its value once ({later}, {clicks})")
+        js(driver, "window.__qvClicks = 0;")
+    # The page read that recovers a lost reply can lose its own reply as well.
+    driver.losses = ["after_run", "after_run"]
+    value = js(driver, "window.__qvClicks += 1; return 'twice lost';")
+    check(value == "twice lost" and driver.execute("return window.__qvClicks;") == 1,
+          "a lost reply of the recovering read is recovered too")
+    driver.losses = ["after_run"]
+    reply = invoke(driver, EXISTING_COMMAND, {})
+    check(reply.get("ok", {}).get("name") == "Quorvane", f"a command call through the bridge survives a lost reply ({reply})")
+
+
 def run(binary):
     sandbox = Sandbox()
     xvfb = driver = None
@@ -47,7 +93,7 @@ def run(binary):
             json.dump({"main": {"width": 1000, "height": 700, "x": 20, "y": 30, "maximized": False,
                                 "visible": True, "decorated": True, "fullscreen": False}}, f)
         xvfb = Xvfb()
-        driver = WebDriver(sandbox.env(xvfb.display))
+        driver = LossyDriver(sandbox.env(xvfb.display))
         driver.start(binary)
         driver.set_script_timeout(15000)
 
@@ -127,6 +173,8 @@ def run(binary):
         check(re.fullmatch(r"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}", active) is not None,
               "the registry names a new company by a v4 UUID")
         check(os.path.isdir(os.path.join(data_dir, "companies", active)), "the company folder exists")
+
+        lost_replies(driver)
 
         # Closing the session closes the window, which saves its state.
         before = os.stat(state_file).st_mtime_ns

@@ -74,6 +74,17 @@ export function splitRefusal(lines: SplitLine[], amount: number): string | null 
   return null
 }
 
+/**
+ * What stands between a bank line of `lineAmount` and a match candidate whose
+ * entry moves `entryAmount` through the bank (both signed, money in
+ * positive): null when they agree to the cent, else the difference in cents
+ * as a positive number of dollars. A line is matched only to its own amount.
+ */
+export function matchDifference(lineAmount: number, entryAmount: number): number | null {
+  const cents = Math.round(roundCents(lineAmount) * 100) - Math.round(roundCents(entryAmount) * 100)
+  return cents === 0 ? null : Math.abs(cents) / 100
+}
+
 /** The colour of a match score: green from 0.8, yellow from 0.5, red below. */
 export function matchTone(score: number): 'green' | 'yellow' | 'red' {
   return score >= 0.8 ? 'green' : score >= 0.5 ? 'yellow' : 'red'

@@ -238,6 +238,6 @@ export function listEntries(f: JournalFilter, perPage: number): Promise<JournalE
 
 /** Follows "Closed through {date}." on the closing card. */
 export const CLOSED_NOTE =
-  "Entries on or before that date are frozen at the figures you reported — amounts and dates can't be changed, and corrections post as a reversing entry in the current period. Memos stay editable."
+  "Entries and documents on or before that date are frozen at the figures you reported: their amounts, accounts and dates can't be changed, and nothing new can be dated in the period. To correct one, void it (its reversal posts in the open period) or post a correcting entry after that date. Memos stay editable."
 export const OPEN_NOTE =
   "No period is closed. Once you've filed and issued a period's figures, close the books through that date to keep them frozen."

@@ -7,6 +7,7 @@
 #include "commands/banking/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/banking/bank_transaction.hpp"
+#include "services/banking/bank_categorize.hpp"
 #include "services/banking/bank_transactions.hpp"
 
 namespace qv::commands::banking_detail {
@@ -24,7 +25,7 @@ Result<models::BankTransaction> get_bank_transaction(db::Database& db, lib::Arg<
 
 Status match_bank_transaction(db::Database& db, lib::Arg<"transactionId", std::int64_t> id,
                               lib::Arg<"journalEntryId", std::int64_t> entry) {
-    return banking::match_bank_transaction_row(db, *id, *entry);
+    return banking::match_bank_transaction_checked(db, *id, *entry);
 }
 
 Status unmatch_bank_transaction(db::Database& db, lib::Arg<"transactionId", std::int64_t> id) {
@@ -36,7 +37,7 @@ Status exclude_bank_transaction(db::Database& db, lib::Arg<"transactionId", std:
 }
 
 Status reconcile_bank_transaction(db::Database& db, lib::Arg<"transactionId", std::int64_t> id) {
-    return banking::mark_bank_transaction_reconciled(db, *id);
+    return banking::reconcile_bank_transaction_checked(db, *id);
 }
 
 Status update_transaction_payee(db::Database& db, lib::Arg<"transactionId", std::int64_t> id,

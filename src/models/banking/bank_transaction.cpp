@@ -101,6 +101,7 @@ QV_JSON_RECORD(TransactionMatch,
                field("bank_transaction_id", &Self::bank_transaction_id),
                field("journal_entry_id", &Self::journal_entry_id),
                field("confidence_score", &Self::confidence_score),
-               field("match_reasons", &Self::match_reasons));
+               field("match_reasons", &Self::match_reasons),
+               field("amount", &Self::amount));
 
 }  // namespace qv::models

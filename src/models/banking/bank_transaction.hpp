@@ -171,6 +171,7 @@ struct TransactionMatch {
     std::int64_t journal_entry_id = 0;
     double confidence_score = 0.0;
     std::vector<std::string> match_reasons;
+    double amount = 0.0;  // the entry's amount through the bank account, signed as the bank line
 };
 QV_JSON_RECORD_DECLARE(TransactionMatch);
 

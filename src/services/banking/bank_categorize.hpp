@@ -50,7 +50,22 @@ Result<TransactionContext> load_bank_transaction_context(db::Database& db, std::
 // date" 0.3, "Close date" 0.1), description ("Description match" 0.2 when
 // either lower-cased text holds the other). Scores below 0.3 are dropped;
 // highest first, nearer dates first among equals. Writes nothing.
+// Each candidate carries `amount`: what its entry moves through the bank's
+// ledger account, signed as the bank line is (debits less credits, so money
+// in is positive).
 Result<std::vector<models::TransactionMatch>> find_match_candidates(db::Database& db, std::int64_t bank_transaction_id);
+
+// Matches the bank line to a posted journal entry of its own amount: the
+// entry's lines on the bank's ledger account (debits less credits) equal the
+// line's signed amount to the cent. Refused (Validation) for an entry that is
+// not posted or moves nothing through the bank, and for another amount, in
+// words giving both amounts and their difference; nothing is written then.
+Status match_bank_transaction_checked(db::Database& db, std::int64_t bank_transaction_id, std::int64_t journal_entry_id);
+
+// Marks the bank line reconciled; a line matched to an entry whose amount
+// through the bank differs from the line's is refused as the match is, so a
+// line is never counted reconciled while its entry says another amount.
+Status reconcile_bank_transaction_checked(db::Database& db, std::int64_t bank_transaction_id);
 
 // Posts a new entry for an unreconciled or matched transaction (a match is
 // replaced) and leaves the transaction reconciled and matched to it. Refused

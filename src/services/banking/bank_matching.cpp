@@ -13,6 +13,8 @@
 #include "repositories/rows/row_reader.hpp"
 #include "services/banking/bank_categorize.hpp"
 #include "services/banking/bank_transactions.hpp"
+#include "util/money.hpp"
+#include "util/money_text.hpp"
 #include "util/text_case.hpp"
 
 namespace qv::banking {
@@ -97,6 +99,7 @@ std::optional<models::TransactionMatch> score_candidate(const models::BankTransa
     models::TransactionMatch m;
     m.bank_transaction_id = *txn.id;
     m.journal_entry_id = line.entry_id;
+    m.amount = round_cents(line.debit - line.credit);
     const double a = std::fabs(txn.amount);
     const double d = std::fabs(entry_amount - a);
     double score = 0.0;
@@ -195,6 +198,73 @@ Result<std::vector<models::TransactionMatch>> find_match_candidates(db::Database
     });
     if (out.size() > 10) out.resize(10);
     return out;
+}
+
+namespace {
+
+// The refusal of a line matched to an entry of another amount, or none when
+// the entry moves the line's own amount through the bank.
+Status same_amount_through_bank(db::Connection& c, const TransactionContext& txn, std::int64_t entry_id) {
+    struct Moved {
+        std::string number;
+        bool posted = false;
+        int lines = 0;
+        double amount = 0.0;
+    };
+    auto moved = c.query_optional(
+        "SELECT je.entry_number, " QV_SQL_ENTRY_POSTED(je) ", "
+        "(SELECT COUNT(*) FROM journal_entry_lines l WHERE l.journal_entry_id = je.id AND l.account_id = ?2), "
+        "(SELECT COALESCE(SUM(l.debit_amount - l.credit_amount), 0) FROM journal_entry_lines l "
+        "WHERE l.journal_entry_id = je.id AND l.account_id = ?2) FROM journal_entries je WHERE je.id = ?1",
+        [](db::Stmt& st) -> DbResult<Moved> {
+            rows::RowReader r(st);
+            Moved m{r.text(0), r.integer(1) == 1, static_cast<int>(r.integer(2)), r.real(3)};
+            return r.finish(std::move(m));
+        },
+        entry_id, txn.ledger_account_id);
+    if (!moved) return fail(AppError::from_sqlite(moved.error()));
+    if (!*moved) return fail(AppError::validation("That journal entry no longer exists. Search again for a match."));
+    const Moved& m = **moved;
+    if (!m.posted)
+        return fail(AppError::validation("Entry " + m.number +
+                                         " is a draft and is not on the books: post it before matching a bank line to it."));
+    if (m.lines == 0)
+        return fail(AppError::validation("Entry " + m.number +
+                                         " moves no money through this bank account, so no bank line of it matches it."));
+    const double line = round_cents(txn.amount);
+    const double entry = round_cents(m.amount);
+    if (std::fabs(line - entry) < 0.005) return {};
+    const util::CurrencyForm form = util::builtin_currency_form("");
+    return fail(AppError::validation(
+        "The bank line is " + util::format_money(form, line) + " and entry " + m.number + " moves " +
+        util::format_money(form, entry) + " through this account: they differ by " +
+        util::format_money(form, std::fabs(round_cents(line - entry))) +
+        ", and a bank line is matched only to an entry of its own amount. Categorize the line instead, or correct "
+        "the entry (or record what makes up the difference) first."));
+}
+
+}  // namespace
+
+Status match_bank_transaction_checked(db::Database& db, std::int64_t bank_transaction_id, std::int64_t journal_entry_id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto txn = load_bank_transaction_context(db, bank_transaction_id);
+        if (!txn) return fail(txn.error());
+        if (auto same = same_amount_through_bank(c, *txn, journal_entry_id); !same) return same;
+        return match_bank_transaction_row(db, bank_transaction_id, journal_entry_id);
+    });
+}
+
+Status reconcile_bank_transaction_checked(db::Database& db, std::int64_t bank_transaction_id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto txn = load_bank_transaction_context(db, bank_transaction_id);
+        if (!txn) return fail(txn.error());
+        auto matched = c.query_row("SELECT matched_journal_entry_id FROM bank_transactions WHERE id = ?1",
+                                   [](db::Stmt& st) { return st.get_optional_int64(0); }, bank_transaction_id);
+        if (!matched) return fail(AppError::from_sqlite(matched.error()));
+        if (*matched)
+            if (auto same = same_amount_through_bank(c, *txn, **matched); !same) return same;
+        return mark_bank_transaction_reconciled(db, bank_transaction_id);
+    });
 }
 
 }  // namespace qv::banking

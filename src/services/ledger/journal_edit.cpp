@@ -70,11 +70,15 @@ Result<std::int64_t> reverse_posted_entry(db::Database& db, std::int64_t entry_i
     return db::with_transaction(db, [&]() -> Result<std::int64_t> {
         auto original = load_journal_entry(db, entry_id);
         if (!original) return fail(original.error());
-        if (!date_is_closed(original->entry_date, load_period_closed_through(db)))
+        const auto closed = load_period_closed_through(db);
+        if (!date_is_closed(original->entry_date, closed))
             return post_reversing_entry(db, entry_id, original->entry_date, memo);
+        const std::string today = dates::local_today();
+        if (date_is_closed(today, closed))
+            return fail(correction_in_closed_period(*closed, today, original->entry_date, memo));
         const std::string dated = std::string(memo) + " (original dated " + original->entry_date +
                                   ", in a closed period)";
-        return post_reversing_entry(db, entry_id, dates::local_today(), dated);
+        return post_reversing_entry(db, entry_id, today, dated);
     });
 }
 

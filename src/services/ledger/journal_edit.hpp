@@ -55,7 +55,9 @@ Result<std::int64_t> post_reversing_entry(db::Database& db, std::int64_t entry_i
 
 // The void reversal with its date chosen: the original's own date while that
 // is open; today's local date when the original lies in the closed period, the
-// memo then reading "{memo} (original dated {entry_date}, in a closed period)".
+// memo then reading "{memo} (original dated {entry_date}, in a closed period).
+// When today lies in the closed period too (the books closed through a day
+// not yet come), nothing posts: correction_in_closed_period's refusal.
 Result<std::int64_t> reverse_posted_entry(db::Database& db, std::int64_t entry_id, std::string_view memo);
 
 // Stores the register's vendor_id and customer_id (none = NULL) on entry

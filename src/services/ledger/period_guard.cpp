@@ -5,6 +5,7 @@
 
 #include "db/connection.hpp"
 #include "db/run_lookups.hpp"
+#include "util/dates.hpp"
 
 namespace qv::ledger {
 
@@ -104,6 +105,43 @@ Status ensure_open_period(db::Connection& conn, std::string_view date, std::stri
         " is not allowed. The closed period must keep the figures that were reported and filed. Post a correcting "
         "entry in the current open period instead (or reopen the period first, if that is genuinely what you "
         "intend)."));
+}
+
+Status ensure_document_changeable(db::Connection& conn, std::int64_t entry_id, std::string_view document) {
+    auto closed = read_period_closed_through(conn);
+    if (!closed) return fail(closed.error());
+    if (!*closed) return {};
+    auto date = conn.query_optional("SELECT entry_date FROM journal_entries WHERE id = ?1",
+                                    [](db::Stmt& st) { return st.get_text(0); }, entry_id);
+    if (!date) return fail(AppError::from_sqlite(date.error()));
+    if (!*date || !date_is_closed(**date, *closed)) return {};
+    const std::string through = dates::display_date(**closed);
+    return fail(AppError::validation(
+        "The books are closed through " + through + ", so changing the amounts, accounts or date of " +
+        std::string(document) + ", dated " + dates::display_date(**date) +
+        ", is not allowed: the closed period keeps the figures that were reported and filed. Its memo and notes can "
+        "still be changed. To correct its figures, void it (the reversal posts in the open period) or post a "
+        "correcting entry dated after " + through + "; or reopen the period first."));
+}
+
+Status ensure_document_date_open(db::Connection& conn, std::string_view date, std::string_view document) {
+    auto closed = read_period_closed_through(conn);
+    if (!closed) return fail(closed.error());
+    if (!date_is_closed(date, *closed)) return {};
+    const std::string through = dates::display_date(**closed);
+    return fail(AppError::validation("The books are closed through " + through + ", so " + std::string(document) +
+                                     " can't be dated " + dates::display_date(date) +
+                                     ": nothing new is added to the closed period, a draft included. Date it after " +
+                                     through + ", or reopen the period first."));
+}
+
+AppError correction_in_closed_period(std::string_view closed_through, std::string_view today,
+                                     std::string_view entry_date, std::string_view doing) {
+    return AppError::validation(
+        "The books are closed through " + dates::display_date(closed_through) + ", a day not yet come, so \"" +
+        std::string(doing) + "\" can't be done for the entry dated " + dates::display_date(entry_date) +
+        ": its reversal would post today (" + dates::display_date(today) +
+        "), inside the closed period. Reopen the books through a day before today first.");
 }
 
 Status ensure_open_period(db::Database& db, std::string_view date, std::string_view action) {

@@ -4,6 +4,7 @@
 // byte by byte (a prefix sorts first), which for such texts is calendar order.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +43,27 @@ bool date_is_closed(std::string_view date, const std::optional<std::string>& clo
 // when `date` lies in the closed period. Writes nothing.
 Status ensure_open_period(db::Database& db, std::string_view date, std::string_view action);
 Status ensure_open_period(db::Connection& conn, std::string_view date, std::string_view action);
+
+// The guard of a posted document whose figures are about to change: none when
+// the journal entry `entry_id` is dated after the closed-through date (or no
+// period is closed); else Validation "The books are closed through {closed},
+// so changing the amounts, accounts or date of {document}, dated {date}, is
+// not allowed. ..." naming the correction to make. `document` names the
+// document as a person knows it ("invoice INV-1001"). Dates in the words are
+// written as the screens write them ("Dec 10, 2026"). A missing entry counts
+// as open; a failed read is the database error. Writes nothing.
+Status ensure_document_changeable(db::Connection& conn, std::int64_t entry_id, std::string_view document);
+
+// The guard of a document saved with the date `date`, a draft included:
+// none when the date is open; else Validation "The books are closed through
+// {closed}, so {document} can't be dated {date}. ..." (`document` with its
+// article: "an invoice"). Writes nothing.
+Status ensure_document_date_open(db::Connection& conn, std::string_view date, std::string_view document);
+
+// The words of a reversal that would have to post today inside the closed
+// period (the books are closed through a day not yet come): Validation naming
+// the entry's own date and `doing` ("Void Invoice INV-1001").
+AppError correction_in_closed_period(std::string_view closed_through, std::string_view today,
+                                     std::string_view entry_date, std::string_view doing);
 
 }  // namespace qv::ledger

@@ -21,6 +21,7 @@
 #include "services/ledger/currencies.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/purchases/bill_checks.hpp"
 #include "services/purchases/bill_posting.hpp"
 #include "util/field_checks.hpp"
@@ -36,6 +37,8 @@ constexpr double kNoAmount = 0.005;
 
 // Reverses the bill's linked entry ("{verb} Bill {n}") and unlinks it.
 Status reverse_and_unlink(db::Database& db, db::Connection& conn, const models::Bill& bill, std::string_view verb) {
+    if (auto c = ledger::ensure_document_changeable(conn, *bill.journal_entry_id, "bill " + bill.bill_number); !c)
+        return c;
     auto rev = ledger::reverse_posted_entry(db, *bill.journal_entry_id, std::string(verb) + " Bill " + bill.bill_number);
     if (!rev) return fail(rev.error());
     return repo::clear_bill_journal_entry(conn, *bill.id);

@@ -19,6 +19,7 @@
 #include "services/items/stock.hpp"
 #include "services/sales/invoice_posting.hpp"
 #include "services/ledger/journal_edit.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "util/dates.hpp"
 
 namespace qv::sales {
@@ -184,6 +185,12 @@ Status delete_invoice_row(db::Database& db, std::int64_t invoice_id) {
 }
 
 Status update_invoice_tx(db::Database& db, std::int64_t invoice_id, models::Invoice& inv) {
+    // A draft posts nothing, so the posting guard never sees it: its date is
+    // held to the open period here (a posted invoice's by its entry).
+    if (inv.status == models::InvoiceStatus::Draft) {
+        auto g = db::lock_connection(db);
+        if (auto o = ledger::ensure_document_date_open(g.conn(), inv.invoice_date, "an invoice"); !o) return o;
+    }
     auto old_lines = load_invoice_line_items(db, invoice_id);
     if (!old_lines) return fail(old_lines.error());
     for (const auto& l : *old_lines)

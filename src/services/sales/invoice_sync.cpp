@@ -15,6 +15,7 @@
 #include "services/sales/invoice_status.hpp"
 #include "services/sales/invoice_posting.hpp"
 #include "services/ledger/journal_edit.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/sales_tax/collected_rows.hpp"
@@ -73,6 +74,13 @@ Result<std::optional<std::int64_t>> sync_invoice_journal_entry(db::Database& db,
             auto wanted = ledger::build_invoice_entry(db, stored);
             if (!wanted) return fail(wanted.error());
             if (ledger::same_invoice_posting(*current, *wanted)) return std::optional<std::int64_t>{};
+        }
+        {
+            auto g = db::lock_connection(db);
+            if (auto c = ledger::ensure_document_changeable(g.conn(), *stored.journal_entry_id,
+                                                            "invoice " + stored.invoice_number);
+                !c)
+                return fail(c.error());
         }
         if (auto r = reverse_invoice_entry(db, stored); !r) return fail(r.error());
         // The reversal rewrote the row: read what it says now.

@@ -25,6 +25,7 @@
 #include "services/sales/invoice_sync.hpp"
 #include "services/items/stock.hpp"
 #include "services/ledger/currencies.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/sales/customers.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "util/amount_limit.hpp"
@@ -400,6 +401,11 @@ Result<models::Invoice> save_new_invoice_keyed(db::Database& db, models::Invoice
     inv.amount_paid = 0;
     const bool settle = inv.status == models::InvoiceStatus::Paid || inv.status == models::InvoiceStatus::Partial;
     return db::with_transaction(db, [&]() -> Result<models::Invoice> {
+        {
+            auto g = db::lock_connection(db);
+            if (auto o = ledger::ensure_document_date_open(g.conn(), inv.invoice_date, "an invoice"); !o)
+                return fail(o.error());
+        }
         if (auto u = ensure_invoice_number_unique(db, inv.invoice_number, std::nullopt); !u) return fail(u.error());
         // The rows the invoice names first: a line's unknown rate is refused
         // by name, not passed over by the tax rule.

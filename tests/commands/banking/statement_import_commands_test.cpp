@@ -86,7 +86,7 @@ TEST(StatementCommands, CategorizingRepliesAndRefusals) {
     const std::string je = std::to_string(co.scalar_int("SELECT id FROM journal_entries WHERE entry_number = 'JE-CLOSE'"));
     EXPECT_EQ(co.ok("find_transaction_matches", "{\"transactionId\":" + std::to_string(lone) + "}"),
               "[{\"bank_transaction_id\":" + std::to_string(lone) + ",\"journal_entry_id\":" + je +
-                  R"(,"confidence_score":0.30000000000000004,"match_reasons":["Close date","Description match"]}])");
+                  R"(,"confidence_score":0.30000000000000004,"match_reasons":["Close date","Description match"],"amount":500.0}])");
 
     EXPECT_EQ(co.refused("categorize_bank_transaction", "{\"request\":{\"bank_transaction_id\":" + std::to_string(lone) +
                                                             "}}"),

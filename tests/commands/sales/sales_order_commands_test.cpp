@@ -169,7 +169,8 @@ TEST_F(SalesOrderCommandsTest, AFailedInvoiceLeavesTheOrderUninvoiced) {
     const auto order = create(order_json());
     company.close_through("2026-03-31");
     const std::string r = refused("create_invoice_from_sales_order", invoice(order));
-    EXPECT_EQ(r.rfind("Validation error: The books are closed through 2026-03-31", 0), 0u) << r;
+    EXPECT_EQ(r.rfind("Validation error: The books are closed through Mar 31, 2026, so an invoice can't be dated", 0), 0u)
+        << r;
     EXPECT_EQ(count("invoices"), 0);
     EXPECT_EQ(company.scalar_text("SELECT quantity_invoiced FROM sales_order_line_items"), "0.0");
     EXPECT_EQ(order_field(order, "status"), "open");

@@ -73,7 +73,7 @@ TEST(BankingRecords, KeysInDeclarationOrder) {
         QV_ENTRY(CategorizeArgs, "CategorizeArgs", "request"),
         QV_ENTRY(TransactionArgs, "TransactionArgs", "transaction_id"),
         QV_ENTRY(TransactionMatch, "TransactionMatch", "bank_transaction_id", "journal_entry_id", "confidence_score",
-                 "match_reasons"),
+                 "match_reasons", "amount"),
         QV_ENTRY(RegisterEntryArgs, "RegisterEntryArgs", "entry"),
         QV_ENTRY(UpdateRegisterEntryArgs, "UpdateRegisterEntryArgs", "journal_entry_id", "entry"),
         QV_ENTRY(RegisterEntryDetail, "RegisterEntryDetail", "journal_entry_id", "entry", "category_account_name",

@@ -118,6 +118,51 @@ TEST(BankMatching, ScoresCandidatesAndKeepsTheBestTen) {
               "Not found: Bank transaction 999999 not found");
 }
 
+// A candidate says what its entry moves through the bank; a match, and the
+// reconciled mark after it, hold only for an entry of the line's own amount,
+// money out as well as money in, and a refusal writes nothing.
+TEST(BankMatching, AMatchHoldsOnlyForTheLinesOwnAmount) {
+    CategorizeBooks b;
+    const std::int64_t deposit = b.txn(b.bank_a, "2026-12-20", 262.43, "Deposit");
+    const std::int64_t other = b.ledger_entry("2026-12-20", 184.95, 0, "Deposit");
+    const std::int64_t same = b.ledger_entry("2026-12-21", 262.43, 0, "Deposit");
+    auto m = banking::find_match_candidates(b.db(), deposit);
+    ASSERT_TRUE(m) << refusal_text(m);
+    ASSERT_EQ(m->size(), 2u);
+    EXPECT_EQ((*m)[0].journal_entry_id, same);
+    EXPECT_EQ((*m)[0].amount, 262.43);
+    EXPECT_EQ((*m)[1].journal_entry_id, other);
+    EXPECT_EQ((*m)[1].amount, 184.95);
+
+    const std::string number = b.scalar_text("SELECT entry_number FROM journal_entries WHERE id = " + std::to_string(other));
+    EXPECT_EQ(refusal_text(banking::match_bank_transaction_checked(b.db(), deposit, other)),
+              "Validation error: The bank line is $262.43 and entry " + number +
+                  " moves $184.95 through this account: they differ by $77.48, and a bank line is matched only to an "
+                  "entry of its own amount. Categorize the line instead, or correct the entry (or record what makes "
+                  "up the difference) first.");
+    EXPECT_EQ(b.status_of(deposit), "unreconciled");
+    EXPECT_EQ(b.entry_of(deposit), "<null>");
+    ASSERT_TRUE(banking::match_bank_transaction_checked(b.db(), deposit, same));
+    ASSERT_TRUE(banking::reconcile_bank_transaction_checked(b.db(), deposit));
+    EXPECT_EQ(b.status_of(deposit), "reconciled");
+
+    // A line matched to another amount by other means is not counted reconciled.
+    const std::int64_t check = b.txn(b.bank_a, "2026-12-22", -40.00, "Check 1001");
+    const std::int64_t paid = b.ledger_entry("2026-12-22", 0, 45.00, "Check 1001");
+    ASSERT_TRUE(banking::match_bank_transaction_row(b.db(), check, paid));
+    EXPECT_NE(refusal_text(banking::reconcile_bank_transaction_checked(b.db(), check))
+                  .find("The bank line is -$40.00 and entry "), std::string::npos);
+    EXPECT_EQ(b.status_of(check), "matched");
+    const std::int64_t exact = b.ledger_entry("2026-12-22", 0, 40.00, "Check 1001");
+    EXPECT_TRUE(banking::match_bank_transaction_checked(b.db(), check, exact));
+
+    // A draft, and an entry that moves nothing through the bank, are refused in words.
+    b.exec("UPDATE journal_entries SET is_posted = 0 WHERE id = " + std::to_string(other));
+    const std::int64_t line = b.txn(b.bank_a, "2026-12-23", 184.95, "Deposit");
+    EXPECT_NE(refusal_text(banking::match_bank_transaction_checked(b.db(), line, other)).find("is a draft"),
+              std::string::npos);
+}
+
 // A check written in the register and the statement's line of the same check:
 // the shared number counts, whether the bank gives it in its own field or only
 // in the description, and leading zeros or a "#" do not make it another check.

@@ -101,9 +101,10 @@ TEST_F(BillUpdate, ClosedPeriodRefusesAChangeOfAmountAndKeepsEverything) {
     auto refused = purchases::update_bill_tx(co.db(), edited);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(),
-              "The books are closed through 2026-01-31, so a bill dated 2026-01-15 is not allowed. The closed period "
-              "must keep the figures that were reported and filed. Post a correcting entry in the current open period "
-              "instead (or reopen the period first, if that is genuinely what you intend).");
+              "The books are closed through Jan 31, 2026, so changing the amounts, accounts or date of bill K-1, dated "
+              "Jan 15, 2026, is not allowed: the closed period keeps the figures that were reported and filed. Its memo "
+              "and notes can still be changed. To correct its figures, void it (the reversal posts in the open period) "
+              "or post a correcting entry dated after Jan 31, 2026; or reopen the period first.");
     const auto after = co.stored(id);
     EXPECT_EQ(after.total, 60.0);
     EXPECT_EQ(after.journal_entry_id, entry);

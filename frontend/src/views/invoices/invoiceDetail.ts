@@ -8,11 +8,29 @@ export interface InvoiceState {
   balance_due: number
 }
 
-/** The header's state buttons. */
-export function headerButtons(inv: InvoiceState): { markSent: boolean; recordPayment: boolean; writeOff: boolean; void: boolean } {
+/** Where the closed period stands for a document: its own date inside it, and today inside it (closed through a day not yet come). */
+export interface PeriodState {
+  dateClosed: boolean
+  todayClosed: boolean
+}
+
+const OPEN: PeriodState = { dateClosed: false, todayClosed: false }
+
+/**
+ * The header's state buttons. None is offered that the closed period would
+ * refuse: a draft dated inside it can't be sent, and a document inside it
+ * can't be voided while today is closed too (its reversal posts today); a
+ * write-off and a payment post today.
+ */
+export function headerButtons(inv: InvoiceState, period: PeriodState = OPEN): { markSent: boolean; recordPayment: boolean; writeOff: boolean; void: boolean } {
   const isVoid = inv.status === 'void'
   const owed = Number(inv.balance_due) > 0
-  return { markSent: inv.status === 'draft', recordPayment: owed && !isVoid, writeOff: owed && !isVoid && inv.status !== 'draft', void: !isVoid }
+  return {
+    markSent: inv.status === 'draft' && !period.dateClosed,
+    recordPayment: owed && !isVoid && !period.todayClosed,
+    writeOff: owed && !isVoid && inv.status !== 'draft' && !period.todayClosed,
+    void: !isVoid && !(period.dateClosed && period.todayClosed),
+  }
 }
 
 export type PaymentAction = 'none' | 'part-of-larger' | 'received' | 'undo-return' | 'own'

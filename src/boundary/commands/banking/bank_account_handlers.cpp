@@ -126,7 +126,7 @@ RemoteResult remote_match_bank_transaction(const SessionActor&, db::Database& db
     auto a = read_remote_args<models::MatchArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     return transaction_announced(db, a->transaction_id,
-                                 banking::match_bank_transaction_row(db, a->transaction_id, a->journal_entry_id));
+                                 banking::match_bank_transaction_checked(db, a->transaction_id, a->journal_entry_id));
 }
 
 RemoteResult remote_unmatch_bank_transaction(const SessionActor&, db::Database& db, json::Value args) {

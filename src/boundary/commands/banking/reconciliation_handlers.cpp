@@ -10,6 +10,7 @@
 #include "models/banking/bank_transaction.hpp"
 #include "models/banking/remote_banking_args.hpp"
 #include "services/banking/bank_accounts.hpp"
+#include "services/banking/bank_categorize.hpp"
 #include "services/banking/bank_transactions.hpp"
 
 namespace qv::boundary {
@@ -29,7 +30,7 @@ RemoteResult remote_reconcile_bank_transaction(const SessionActor& actor, db::Da
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto held = check_record_not_held(actor, db, kBankTransactionsTable, a->transaction_id))
         return std::unexpected(std::move(*held));
-    if (auto r = remote(banking::mark_bank_transaction_reconciled(db, a->transaction_id)); !r)
+    if (auto r = remote(banking::reconcile_bank_transaction_checked(db, a->transaction_id)); !r)
         return std::unexpected(r.error());
     record_remote_change(actor, db, kBankTransactionsTable, a->transaction_id);
     return json::Value();

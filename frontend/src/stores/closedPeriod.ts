@@ -1,0 +1,39 @@
+import { defineStore } from 'pinia'
+import { ref } from 'vue'
+import { invokeCommand } from '../bridge/invoke'
+
+// The one "closed through" state the screens read: the date through which the
+// books are closed ("YYYY-MM-DD"), or null when no period is closed. Read once
+// when a screen first asks, and again after the close dialog changes it
+// (refresh). A failed read leaves the last known date (at first none): the
+// program's own guard still refuses what the closed period forbids.
+export const useClosedPeriodStore = defineStore('closedPeriod', () => {
+  const closedThrough = ref<string | null>(null)
+  const loaded = ref(false)
+  let reading: Promise<void> | null = null
+
+  async function refresh(): Promise<void> {
+    reading = (async () => {
+      try {
+        closedThrough.value = (await invokeCommand<string | null>('get_period_closed_through')) || null
+        loaded.value = true
+      } catch (e) {
+        console.error('Failed to load the closed-through date:', e)
+      }
+    })()
+    return reading
+  }
+
+  /** Reads the date unless it was read already (or is being read). */
+  function ensure(): Promise<void> {
+    if (loaded.value) return Promise.resolve()
+    return reading ?? refresh()
+  }
+
+  /** True when `date` ("YYYY-MM-DD") lies on or before the closed-through date. */
+  function isClosed(date: string | null | undefined): boolean {
+    return !!date && !!closedThrough.value && date.slice(0, 10) <= closedThrough.value
+  }
+
+  return { closedThrough, loaded, refresh, ensure, isClosed }
+})

@@ -1,0 +1,37 @@
+import { describe, expect, it } from 'vitest'
+import { closedPeriodNotice, inClosedPeriod } from '../src/composables/closedPeriodWords'
+import { headerButtons } from '../src/views/invoices/invoiceDetail'
+
+describe('the closed period where a document opens', () => {
+  it('holds a day on or before the closed-through date, and nothing when no period is closed', () => {
+    expect([inClosedPeriod('2026-12-31', '2026-12-31'), inClosedPeriod('2027-01-01', '2026-12-31'),
+      inClosedPeriod('2026-12-10T00:00:00', '2026-12-31'), inClosedPeriod('2026-12-10', null), inClosedPeriod(null, '2026-12-31')])
+      .toEqual([true, false, true, false, false])
+  })
+
+  it('says nothing of an open date', () => {
+    expect(closedPeriodNotice('posted', 'invoice', '2027-01-05', '2026-12-31', '2027-01-10')).toBe('')
+  })
+
+  it('names the document, its own date, what stays editable and the correction to make', () => {
+    const posted = closedPeriodNotice('posted', 'invoice', '2026-12-10', '2026-12-31', '2027-01-10')
+    expect(posted).toContain('This invoice is dated Dec 10, 2026, inside the closed period (the books are closed through Dec 31, 2026).')
+    expect(posted).toContain("Its amounts, accounts and date can't be changed; its memo and notes can.")
+    expect(posted).toContain('void it (its reversal posts today, in the open period) or post a correcting entry dated after Dec 31, 2026')
+    // Closed through a day not yet come: no correction posts now.
+    expect(closedPeriodNotice('posted', 'bill', '2026-12-10', '2026-12-31', '2026-12-28')).toContain('closed past today')
+    expect(closedPeriodNotice('draft', 'invoice', '2026-12-10', '2026-12-31', '2027-01-10'))
+      .toContain("so it can't be sent or posted on that date. Change its date to a day after Dec 31, 2026.")
+    expect(closedPeriodNotice('new', 'invoice', '2026-12-10', '2026-12-31', '2027-01-10'))
+      .toBe('Dec 10, 2026 is inside the closed period (the books are closed through Dec 31, 2026): nothing new can be dated there, a draft included. Date the invoice after Dec 31, 2026.')
+  })
+
+  it('offers no invoice action the closed period would refuse', () => {
+    const draft = { status: 'draft', balance_due: 90 }
+    const sent = { status: 'sent', balance_due: 90 }
+    expect(headerButtons(draft, { dateClosed: true, todayClosed: false }).markSent).toBe(false)
+    expect(headerButtons(draft).markSent).toBe(true)
+    expect(headerButtons(sent, { dateClosed: true, todayClosed: false })).toEqual({ markSent: false, recordPayment: true, writeOff: true, void: true })
+    expect(headerButtons(sent, { dateClosed: true, todayClosed: true })).toEqual({ markSent: false, recordPayment: false, writeOff: false, void: false })
+  })
+})
