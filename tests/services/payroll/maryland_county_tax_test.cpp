@@ -7,6 +7,7 @@
 #include <string>
 
 #include "services/payroll/pay_run_company.hpp"
+#include "services/payroll/tax_liability.hpp"
 #include "services/payroll/w2_figures.hpp"
 #include "services/payroll_tax/builtin_state_tables.hpp"
 #include "services/payroll_tax/default_tax_tables.hpp"
@@ -91,6 +92,24 @@ TEST_F(MarylandCountyTax, StateExemptionsComeOffAndAnExemptEmployeeOwesNone) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM payroll_local_taxes lt JOIN payroll_items pi ON pi.id = "
                      "lt.payroll_item_id WHERE pi.employee_id = " + std::to_string(e)),
               0);
+}
+
+TEST_F(MarylandCountyTax, TheStateLiabilityHoldsTheCountyTaxPaidWithIt) {
+    const auto a = salaried("A", 240000);
+    company.exec("INSERT INTO local_tax_definitions (name, tax_type, default_rate, is_employer_paid, is_active, "
+                 "display_order) VALUES ('City wage tax', 'flat', 0.01, 0, 1, 1)");
+    company.exec("INSERT INTO employee_local_taxes (employee_id, local_tax_id) VALUES (" + std::to_string(a) +
+                 ", (SELECT MAX(id) FROM local_tax_definitions))");
+    processed_run(run_args("2026-01-15"));
+    processed_run(run_args("2026-04-15"));
+    auto s = payroll::compute_tax_liability_summary(db(), 2026);
+    ASSERT_TRUE(s) << format_app_error(s.error());
+    // 315.47 a paycheck to the state with its withholding; the city's 100.00 is not the state's.
+    EXPECT_DOUBLE_EQ(s->quarters[0].employee_county_tax, 315.47);
+    EXPECT_DOUBLE_EQ(s->ytd_totals.employee_county_tax, 630.94);
+    const auto& y = s->ytd_totals;
+    EXPECT_NEAR(y.total_state_liability, y.employee_state_tax + 630.94 + y.suta, 1e-9);
+    EXPECT_NEAR(y.total_liability, y.total_federal_liability + y.total_state_liability, 1e-9);
 }
 
 }  // namespace
