@@ -27,7 +27,8 @@ QV_JSON_RECORD(TaxLiabilityPeriod,
                field("pretax_retirement", &Self::pretax_retirement, money),
                field("sec125", &Self::sec125, money),
                field("ss_taxable_wages", &Self::ss_taxable_wages, money),
-               field("medicare_taxable_wages", &Self::medicare_taxable_wages, money));
+               field("medicare_taxable_wages", &Self::medicare_taxable_wages, money),
+               field("employee_county_tax", &Self::employee_county_tax, money));
 
 QV_JSON_RECORD(TaxLiabilitySummary, field("year", &Self::year), field("quarters", &Self::quarters),
                field("ytd_totals", &Self::ytd_totals));

@@ -29,7 +29,7 @@ struct TaxLiabilityPeriod {
     double employee_social_security = 0.0;
     double employee_medicare = 0.0;  // additional Medicare included
     double total_federal_liability = 0.0;  // the 941 taxes + FUTA
-    double total_state_liability = 0.0;  // state tax withheld + SUTA
+    double total_state_liability = 0.0;  // state tax withheld + the county tax paid with it + SUTA
     double total_liability = 0.0;        // federal + state, SUTA included
     std::int32_t pay_run_count = 0;
     double tips = 0.0;
@@ -37,6 +37,7 @@ struct TaxLiabilityPeriod {
     double sec125 = 0.0;  // pre-tax health premiums and HSA
     double ss_taxable_wages = 0.0;
     double medicare_taxable_wages = 0.0;
+    double employee_county_tax = 0.0;  // local tax withheld that is paid to the state with its withholding
 };
 QV_JSON_RECORD_DECLARE(TaxLiabilityPeriod);
 

@@ -31,7 +31,7 @@ DbResult<models::TaxLiabilityPeriod> read_liability_period_sums(const db::Stmt& 
 }  // namespace
 
 Status read_payroll_period_sums(db::Database& db, std::string_view first_day, std::string_view last_day,
-                                models::TaxLiabilityPeriod& period) {
+                                std::string_view state_collected_tax, models::TaxLiabilityPeriod& period) {
     auto guard = db::lock_connection(db);
     auto sums = guard->query_row(
         "SELECT COALESCE(SUM(pi.gross_pay), 0), COALESCE(SUM(pi.employer_social_security), 0), "
@@ -47,7 +47,15 @@ Status read_payroll_period_sums(db::Database& db, std::string_view first_day, st
         "WHERE pr.status = 'processed' AND pr.pay_date >= ?1 AND pr.pay_date <= ?2",
         [&](const db::Stmt& st) { return read_liability_period_sums(st, period); }, first_day, last_day);
     if (!sums) return fail(AppError::from_sqlite(sums.error()));
+    auto county = guard->query_row(
+        "SELECT COALESCE(SUM(lt.tax_amount), 0) FROM payroll_local_taxes lt "
+        "JOIN local_tax_definitions d ON d.id = lt.local_tax_id JOIN payroll_items pi ON pi.id = lt.payroll_item_id "
+        "JOIN pay_runs pr ON pr.id = pi.pay_run_id WHERE pr.status = 'processed' AND pr.pay_date >= ?1 "
+        "AND pr.pay_date <= ?2 AND COALESCE(lt.is_employer_paid, 0) = 0 AND d.name = ?3",
+        [](const db::Stmt& st) { return rows::read_real(st, 0); }, first_day, last_day, state_collected_tax);
+    if (!county) return fail(AppError::from_sqlite(county.error()));
     period = std::move(*sums);
+    period.employee_county_tax = *county;
     return {};
 }
 

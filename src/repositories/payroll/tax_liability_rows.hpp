@@ -20,9 +20,11 @@ namespace qv::repo {
 // taxes, tips, retirement deferrals, section 125 (health premiums only when
 // the employee's `health_insurance_pretax` is 1 or another true value; NULL
 // is not pre-tax) plus HSA, the taxable wages and the count of runs. The
-// label, dates and derived totals are left as they are.
+// label, dates and derived totals are left as they are. `employee_county_tax`
+// is the employee-withheld local tax of those paychecks under the definition
+// named `state_collected_tax` (exact name).
 Status read_payroll_period_sums(db::Database& db, std::string_view first_day, std::string_view last_day,
-                                models::TaxLiabilityPeriod& period);
+                                std::string_view state_collected_tax, models::TaxLiabilityPeriod& period);
 
 // Distinct employees with paychecks on processed runs paid between the days.
 Result<std::int64_t> count_paid_employees(db::Database& db, std::string_view first_day, std::string_view last_day);

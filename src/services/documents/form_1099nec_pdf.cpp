@@ -7,6 +7,8 @@
 #include "services/documents/layout.hpp"
 #include "services/documents/pdf_writer.hpp"
 #include "services/purchases/form_1099.hpp"
+#include "util/money_text.hpp"
+#include "util/tax_id_text.hpp"
 
 namespace qv::documents {
 
@@ -26,11 +28,14 @@ void draw_copy_b_page(PdfDocument& doc, PdfLayer layer, std::int32_t year, const
     doc.text(layer, bold, 9, 20, 242, "Payer:");
     doc.text(layer, regular, 9, 40, 242, payer.company_name);
     doc.text(layer, bold, 9, 140, 242, "Payer TIN:");
-    doc.text(layer, regular, 9, 165, 242, nec_has_text(payer.tax_id) ? *payer.tax_id : "—");
+    doc.text(layer, regular, 9, 165, 242, nec_has_text(payer.tax_id) ? util::ein_text(*payer.tax_id) : "—");
     doc.text(layer, bold, 9, 20, 234, "Recipient:");
     doc.text(layer, regular, 9, 40, 234, v.company_name);
     doc.text(layer, bold, 9, 140, 234, "Recipient TIN:");
-    doc.text(layer, regular, 9, 172, 234, nec_has_text(v.tax_id) ? *v.tax_id : "—");
+    const auto recipient_tin = [&](const std::string& tin) {
+        return v.tax_id_type == "ssn" ? util::ssn_text(tin) : util::ein_text(tin);
+    };
+    doc.text(layer, regular, 9, 172, 234, nec_has_text(v.tax_id) ? recipient_tin(*v.tax_id) : "—");
     std::string address;
     for (const auto* part : {&v.address_line1, &v.city, &v.state, &v.postal_code}) {
         if (!nec_has_text(*part)) continue;
@@ -39,7 +44,7 @@ void draw_copy_b_page(PdfDocument& doc, PdfLayer layer, std::int32_t year, const
     }
     if (!address.empty()) doc.text(layer, regular, 9, 40, 228, address);
     doc.text(layer, bold, 11, 25, 214, "Box 1 — Nonemployee compensation");
-    const std::string amount = fmt::format("${:.2f}", v.total_payments);
+    const std::string amount = util::format_money(util::CurrencyForm{}, v.total_payments);
     doc.text(layer, bold, 12, 190.0f - 2.4f * static_cast<float>(amount.size()), 214, amount);
     doc.text(layer, regular, 8, 20, 200,
              "Prepared draft — verify against your records. Copy A/1096 to the IRS must be filed on the official "

@@ -14,6 +14,7 @@
 #include "services/documents/layout.hpp"
 #include "services/documents/text_measure.hpp"
 #include "services/payroll/paycheck_stub.hpp"
+#include "util/money_text.hpp"
 
 namespace qv::documents {
 
@@ -23,7 +24,8 @@ struct YearToDate {
     double gross = 0, federal = 0, state = 0, social_security = 0, medicare = 0, deductions = 0, net = 0;
 };
 
-std::string stub_money(double v) { return fmt::format("${:.2f}", v); }
+// Money as the screens write it, in the company's currency.
+std::string stub_money(std::string_view currency, double v) { return payroll::stub_money_text(currency, v); }
 
 // The first four characters of the pay date: empty when they are fewer or a
 // multi-byte character straddles the fifth byte.
@@ -55,10 +57,11 @@ void stub_row(PdfLayer layer, PdfFont font, const std::string& label, const std:
     draw_text(layer, font, 10, 160, y, "");
 }
 
-void stub_row_ytd(PdfLayer layer, PdfFont font, const std::string& label, double current, double ytd, float y) {
+void stub_row_ytd(PdfLayer layer, PdfFont font, std::string_view currency, const std::string& label, double current,
+                  double ytd, float y) {
     draw_text(layer, font, 10, 20, y, label);
-    draw_text(layer, font, 10, 95, y, stub_money(current));
-    draw_text(layer, font, 10, 160, y, stub_money(ytd));
+    draw_text(layer, font, 10, 95, y, stub_money(currency, current));
+    draw_text(layer, font, 10, 160, y, stub_money(currency, ytd));
 }
 
 void centred_note_line(PdfLayer layer, PdfFont font, const std::string& text, float y) {
@@ -94,6 +97,7 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     if (!company) return fail(company.error());
     auto ytd = year_to_date(db, employee_id, run->pay_date);
     if (!ytd) return fail(ytd.error());
+    const std::string& cur = company->currency_code;
 
     PdfDocument doc("Pay Statement " + run->pay_run_number);
     const auto layer = doc.add_page(210.0f, 297.0f);
@@ -112,7 +116,7 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
         y -= 7;
         centred_note_line(layer, regular,
                           "NON-NEGOTIABLE \u2014 deposited to " + deposit->account_type + " account ending " +
-                              deposit->last_four + " on " + deposit->effective_date,
+                              deposit->last_four + " on " + util::format_display_date(deposit->effective_date),
                           y);
     }
     y -= 12;
@@ -120,11 +124,12 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     draw_text(layer, bold, 9, 130, y, "Pay Date");
     y -= 5;
     draw_text(layer, regular, 11, 20, y, employee->first_name + " " + employee->last_name);
-    draw_text(layer, regular, 11, 130, y, run->pay_date);
+    draw_text(layer, regular, 11, 130, y, util::format_display_date(run->pay_date));
     y -= 5;
     if (employee->address_line1 && !employee->address_line1->empty())
         draw_text(layer, regular, 9, 20, y, *employee->address_line1);
-    draw_text(layer, regular, 9, 130, y, "Pay Period: " + run->pay_period_start + " - " + run->pay_period_end);
+    draw_text(layer, regular, 9, 130, y, "Pay Period: " + util::format_display_date(run->pay_period_start) + " - " +
+                                            util::format_display_date(run->pay_period_end));
     y -= 4.5f;
     std::string place;
     for (const auto* part : {&employee->city, &employee->state, &employee->postal_code})
@@ -137,7 +142,7 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     draw_text(layer, bold, 10, 95, y, "Current");
     draw_text(layer, bold, 10, 160, y, "YTD");
     y -= 6;
-    stub_row(layer, regular, "Regular", stub_money(item->regular_pay), y);
+    stub_row(layer, regular, "Regular", stub_money(cur, item->regular_pay), y);
     y -= 5;
     const std::pair<const char*, double> extras[] = {{"Overtime", item->overtime_pay},
                                                      {"Double-time", item->double_time_pay},
@@ -146,10 +151,10 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
                                                      {"S-corp health insurance", item->shareholder_health}};
     for (const auto& [label, amount] : extras) {
         if (amount <= 0) continue;
-        stub_row(layer, regular, label, stub_money(amount), y);
+        stub_row(layer, regular, label, stub_money(cur, amount), y);
         y -= 5;
     }
-    stub_row_ytd(layer, bold, "Gross Pay", item->gross_pay, ytd->gross, y);
+    stub_row_ytd(layer, bold, cur, "Gross Pay", item->gross_pay, ytd->gross, y);
 
     y -= 10;
     draw_text(layer, bold, 10, 20, y, "TAXES & DEDUCTIONS");
@@ -162,21 +167,21 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
         {"Social Security", item->social_security, ytd->social_security},
         {"Medicare", item->medicare, ytd->medicare}};
     for (const auto& [label, current, year] : taxes) {
-        stub_row_ytd(layer, regular, label, current, year, y);
+        stub_row_ytd(layer, regular, cur, label, current, year, y);
         y -= 5;
     }
     if (item->other_deductions > 0) {
-        stub_row(layer, regular, "Other Deductions", stub_money(item->other_deductions), y);
+        stub_row(layer, regular, "Other Deductions", stub_money(cur, item->other_deductions), y);
         y -= 5;
     }
-    stub_row_ytd(layer, bold, "Total Deductions", item->total_deductions, ytd->deductions, y);
+    stub_row_ytd(layer, bold, cur, "Total Deductions", item->total_deductions, ytd->deductions, y);
 
     y -= 12;
     if (item->shareholder_health > 0) {
-        stub_row(layer, regular, "Health insurance paid to insurer", "-" + stub_money(item->shareholder_health), y);
+        stub_row(layer, regular, "Health insurance paid to insurer", "-" + stub_money(cur, item->shareholder_health), y);
         y -= 7;
     }
-    stub_row_ytd(layer, bold, "NET PAY", item->net_pay, ytd->net, y);
+    stub_row_ytd(layer, bold, cur, "NET PAY", item->net_pay, ytd->net, y);
 
     auto pto = payroll::pto_stub_summary(db, pay_run_id, employee_id);
     if (!pto) return fail(pto.error());

@@ -10,6 +10,7 @@
 #include "services/documents/check_face.hpp"
 #include "services/documents/layout.hpp"
 #include "services/payroll/paycheck_stub.hpp"
+#include "util/money_text.hpp"
 #include "util/text.hpp"
 
 namespace qv::documents {
@@ -31,7 +32,9 @@ void draw_paycheck_stub(PdfLayer layer, PdfFont regular, PdfFont bold, const mod
     draw_text(layer, regular, 8, 18, t - 6, company.company_name);
     draw_text_right(layer, bold, 10, 198, t - 2, "Check No. " + check_number);
     draw_text_right(layer, regular, kRowSize, 198, t - 6,
-                    "Pay date " + run.pay_date + "   Period " + run.pay_period_start + " to " + run.pay_period_end +
+                    "Pay date " + util::format_display_date(run.pay_date) + "   Period " +
+                        util::format_display_date(run.pay_period_start) + " to " +
+                        util::format_display_date(run.pay_period_end) +
                         "   Pay run " + run.pay_run_number);
     const float h = t - 13;
     draw_text(layer, bold, kRowSize, 18, h, "EARNINGS");

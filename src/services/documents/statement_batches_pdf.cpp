@@ -11,6 +11,7 @@
 #include "services/documents/statement_documents.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/giving.hpp"
+#include "util/money_text.hpp"
 
 namespace qv::documents {
 
@@ -30,7 +31,8 @@ Result<StatementPdfBytes> build_customer_statements_pdf(db::Database& db, const 
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
     if (ids.empty()) return fail(AppError::validation("No customers to print statements for."));
-    auto layout = start_pdf_document(fmt::format("Statements {} to {}", start_date, end_date));
+    auto layout = start_pdf_document(fmt::format("Statements {} to {}", util::format_display_date(start_date),
+                                                  util::format_display_date(end_date)));
     for (std::size_t i = 0; i < ids.size(); ++i) {
         auto statement = sales::build_customer_statement(db, ids[i], start_date, end_date);
         if (!statement) return fail(statement.error());
@@ -51,7 +53,8 @@ Result<GivingBatch> build_giving_statements_pdf(db::Database& db, std::string_vi
     if (donors->empty()) {
         return fail(AppError::validation(fmt::format("Nobody gave between {} and {}.", start_date, end_date)));
     }
-    auto layout = start_pdf_document(fmt::format("Statements of giving {} to {}", start_date, end_date));
+    auto layout = start_pdf_document(fmt::format("Statements of giving {} to {}", util::format_display_date(start_date),
+                                                  util::format_display_date(end_date)));
     for (std::size_t i = 0; i < donors->size(); ++i) {
         auto statement = sales::build_giving_statement(db, (*donors)[i].customer_id, start_date, end_date);
         if (!statement) return fail(statement.error());

@@ -8,6 +8,7 @@
 #include "services/documents/layout.hpp"
 #include "services/documents/pdf_writer.hpp"
 #include "services/payroll/w2_figures.hpp"
+#include "util/tax_id_text.hpp"
 
 namespace qv::documents {
 
@@ -21,7 +22,7 @@ const char* const kW2SealedNumbersText =
     "The employees' Social Security numbers are encrypted. Enter the encryption password under Settings → "
     "Encryption, then save the W-2s again.";
 
-std::string w2_amount(double amount) { return fmt::format("${:.2f}", amount); }
+std::string w2_amount(double amount) { return format_money(util::CurrencyForm{}, amount); }
 
 struct W2Page {
     PdfDocument& doc;
@@ -54,12 +55,12 @@ void draw_w2_page(PdfDocument& doc, PdfLayer layer, const models::W2Report& repo
     p.put(true, 20, 242, "Employer:");
     p.put(false, 45, 242, report.employer_name.value_or(""));
     p.put(true, 140, 242, "EIN:");
-    p.put(false, 152, 242, report.employer_ein.value_or("—"));
+    p.put(false, 152, 242, report.employer_ein ? util::ein_text(*report.employer_ein) : "—");
     p.put(true, 20, 236, "Employee:");
     p.put(false, 45, 236, e.employee_first_name + " " + e.employee_last_name);
     if (e.employee_ssn) {
         p.put(true, 140, 236, "SSN:");
-        p.put(false, 152, 236, *e.employee_ssn);
+        p.put(false, 152, 236, util::ssn_text(*e.employee_ssn));
     }
 
     p.row("1", "Wages, tips, other compensation", e.box1_wages);

@@ -1,6 +1,7 @@
 #include "services/payroll/paycheck_settlement.hpp"
 
 #include "services/payroll_tax/garnishment_withholding.hpp"
+#include "services/payroll_tax/paycheck_computation.hpp"
 #include "util/money.hpp"
 
 namespace qv::payroll {
@@ -9,8 +10,9 @@ Result<payroll_tax::LocalTaxTotals> settle_paycheck(db::Database& db, const mode
                                                     models::PayrollItem& item, double ytd_gross,
                                                     std::string_view pay_date, double advance_amount,
                                                     double advance_repayment) {
-    auto local = payroll_tax::calculate_local_taxes(db, item.id.value_or(0), item.employee_id, item.gross_pay,
-                                                    ytd_gross, pay_date);
+    const payroll_tax::LocalTaxPaycheck paycheck{item.gross_pay, payroll_tax::income_tax_wages(e, item), &e};
+    auto local =
+        payroll_tax::calculate_local_taxes(db, item.id.value_or(0), item.employee_id, paycheck, ytd_gross, pay_date);
     if (!local) return fail(local.error());
     // Each local tax is whole cents; their sum is rounded once more so that
     // the deductions stay a whole number of cents in binary.

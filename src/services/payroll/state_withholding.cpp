@@ -122,6 +122,23 @@ double bracket_tax(const StateWithholdingInput& in, const LoadedStateTaxTable& l
     return tax;
 }
 
+// The certificate's exemptions and allowances in dollars a year (the
+// formula's deduction D).
+double certificate_deductions(const StateWithholdingInput& in, const models::StateTaxTable& t,
+                              const CertificateInUse& cert) {
+    const std::string code = withholding_upper(t.state_code);
+    const double exemption = uses_exemption_amount(code) ? std::max(cert.exemption_amount, 0.0) : 0.0;
+    return cert.additional_allowances * t.additional_allowance_value + cert.allowances * t.allowance_value +
+           exemption;
+}
+
+// Annual wages less the standard deduction and D, not below 0.
+double annual_taxable_income(const StateWithholdingInput& in, const models::StateTaxTable& t, double annual,
+                             double deduction_d) {
+    const double sd = standard_deduction_for_state(in, t, annual);
+    return std::max(std::max(annual - sd, 0.0) - deduction_d, 0.0);
+}
+
 double standard_calculation(const StateWithholdingInput& in, const LoadedStateTaxTable& lt,
                             const CertificateInUse& cert, FilingStatus status, double deduction_d) {
     const models::StateTaxTable& t = lt.table;
@@ -129,8 +146,7 @@ double standard_calculation(const StateWithholdingInput& in, const LoadedStateTa
     const double annual = in.wages * periods;
     const double sd = standard_deduction_for_state(in, t, annual);
     if (below_withholding_threshold(in, t, annual, sd)) return 0.0;
-    const double s1 = std::max(annual - sd, 0.0);
-    const double taxable = std::max(s1 - deduction_d, 0.0);
+    const double taxable = annual_taxable_income(in, t, annual, deduction_d);
     const double credit = cert.allowances * t.additional_exemption;
     double tax = 0.0;
     if (t.tax_type == models::StateTaxType::FlatRate) {
@@ -360,9 +376,7 @@ double state_withholding_for_state(const StateWithholdingInput& in) {
     const CertificateInUse cert = certificate_in_use(in);
     const FilingStatus status = effective_status(in);
 
-    const double exemption = uses_exemption_amount(code) ? std::max(cert.exemption_amount, 0.0) : 0.0;
-    const double deduction_d = cert.additional_allowances * t.additional_allowance_value +
-                               cert.allowances * t.allowance_value + exemption;
+    const double deduction_d = certificate_deductions(in, t, cert);
 
     if (two_letter && code == "AZ" && cert.elected_rate) return round_cents(in.wages * *cert.elected_rate);
     if (two_letter && code == "CT" && t.tax_type != models::StateTaxType::NoTax) {
@@ -377,6 +391,15 @@ double state_withholding_for_state(const StateWithholdingInput& in) {
         case models::StateTaxType::Bracketed: break;
     }
     return standard_calculation(in, lt, cert, status, deduction_d);
+}
+
+double state_taxable_income_annual(const StateWithholdingInput& in) {
+    const int periods = in.employee ? pay_periods_per_year(in.employee->pay_frequency) : 1;
+    const double annual = std::max(in.wages, 0.0) * periods;
+    const auto found = in.tables ? in.tables->find(in.state_code) : StateTaxTables::const_iterator{};
+    if (!in.tables || found == in.tables->end() || !in.employee) return annual;
+    const models::StateTaxTable& t = found->second.table;
+    return annual_taxable_income(in, t, annual, certificate_deductions(in, t, certificate_in_use(in)));
 }
 
 }  // namespace qv::payroll

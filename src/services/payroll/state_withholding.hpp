@@ -37,6 +37,13 @@ struct StateWithholdingInput {
 // for the code: the wages times the state's fallback rate.
 double state_withholding_for_state(const StateWithholdingInput& in);
 
+// The annual income the state's standard formula taxes for the period's
+// wages: the wages times the employee's pay periods, less the standard
+// deduction and the certificate's exemptions and allowances, not below 0 (no
+// withholding threshold applied). Without a table for the code, or without
+// an employee: the annual wages (a year of one period without an employee).
+double state_taxable_income_annual(const StateWithholdingInput& in);
+
 // The annual standard deduction for the annual wages `annual`.
 double standard_deduction_for_state(const StateWithholdingInput& in, const models::StateTaxTable& t, double annual);
 // The table's deduction for the filing status (CA married with fewer than two

@@ -7,6 +7,7 @@
 #include "repositories/payroll/tax_liability_rows.hpp"
 #include "repositories/payroll_tax/tax_payment_sums.hpp"
 #include "repositories/settings/settings_rows.hpp"
+#include "services/payroll_tax/builtin_state_tables.hpp"
 #include "services/payroll_tax/federal_figures.hpp"
 #include "services/payroll_tax/form_941_lines.hpp"
 #include "util/field_checks.hpp"
@@ -28,7 +29,8 @@ void derive_liability_totals(models::TaxLiabilityPeriod& p) {
     p.total_federal_liability =
         p.employee_social_security + (p.medicare + p.social_security) + p.employee_medicare + p.employee_federal_tax +
         p.futa;
-    p.total_state_liability = p.employee_state_tax + p.suta;
+    // The Maryland county tax is paid to the state with its withholding.
+    p.total_state_liability = p.employee_state_tax + p.employee_county_tax + p.suta;
     // Everything the period leaves owed, what the payroll liabilities account
     // holds for it: federal (941 and FUTA) and state (withholding and SUTA).
     p.total_liability = p.total_federal_liability + p.total_state_liability;
@@ -77,7 +79,9 @@ Result<models::TaxLiabilityPeriod> summarize_payroll_period(db::Database& db, st
     p.period = std::string(label);
     p.period_start = std::string(first_day);
     p.period_end = std::string(last_day);
-    if (auto read = repo::read_payroll_period_sums(db, first_day, last_day, p); !read) return fail(read.error());
+    if (auto read = repo::read_payroll_period_sums(db, first_day, last_day, payroll_tax::kMarylandCountyTaxName, p);
+        !read)
+        return fail(read.error());
     derive_liability_totals(p);
     return p;
 }

@@ -45,6 +45,10 @@ std::span<const BuiltinBracket> builtin_state_brackets();
 inline constexpr std::string_view kMarylandCountyTaxName = "MD County Income Tax (resident)";
 inline constexpr std::string_view kMarylandCountyTaxJurisdiction = "Maryland";
 inline constexpr double kMarylandCountyTaxRate = 0.033;
+// The county tax is figured on the state formula's taxable income of this
+// state: wages after pre-tax deductions, less the standard deduction and the
+// exemptions.
+inline constexpr std::string_view kMarylandCountyTaxState = "MD";
 extern const std::string_view kMarylandCountyTaxDescription;
 
 }  // namespace qv::payroll_tax

@@ -6,6 +6,8 @@
 #include "db/connection.hpp"
 #include "repositories/payroll_tax/local_tax_rows.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/payroll_tax/builtin_state_tables.hpp"
+#include "services/payroll_tax/paycheck_state.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
 
@@ -63,9 +65,25 @@ bool local_tax_assignment_in_force(const models::EmployeeLocalTax& a, std::strin
     return true;
 }
 
+double county_taxable_income(const models::Employee& e, double state_wages,
+                             const std::optional<payroll::LoadedStateTaxTable>& maryland) {
+    if (e.state_withholding_exempt) return 0.0;
+    if (!maryland) return state_wages;
+    payroll::StateTaxTables tables;
+    tables.emplace(std::string(kMarylandCountyTaxState), *maryland);
+    payroll::StateWithholdingInput in;
+    in.state_code = kMarylandCountyTaxState;
+    in.wages = state_wages;
+    in.tables = &tables;
+    in.employee = &e;
+    in.filing_status = state_filing_status_of(e);
+    in.certificate_state = kMarylandCountyTaxState;
+    return payroll::state_taxable_income_annual(in) / payroll::pay_periods_per_year(e.pay_frequency);
+}
+
 Result<LocalTaxTotals> calculate_local_taxes(db::Database& db, std::int64_t payroll_item_id,
-                                             std::int64_t employee_id, double gross_wages, double ytd_wages,
-                                             std::string_view pay_date) {
+                                             std::int64_t employee_id, const LocalTaxPaycheck& paycheck,
+                                             double ytd_wages, std::string_view pay_date) {
     auto assignments = repo::load_employee_local_taxes(db, employee_id);
     if (!assignments) return fail(assignments.error());
     LocalTaxTotals totals;
@@ -73,6 +91,14 @@ Result<LocalTaxTotals> calculate_local_taxes(db::Database& db, std::int64_t payr
         if (!local_tax_assignment_in_force(a, pay_date)) continue;
         auto definition = repo::load_local_tax_definition(db, a.local_tax_id);
         if (!definition) return fail(definition.error());
+        const bool on_state_income = paycheck.employee && definition->name == kMarylandCountyTaxName;
+        double base = paycheck.gross_wages, row_wages = paycheck.gross_wages;
+        if (on_state_income) {
+            auto maryland = load_paycheck_state_table(db, kMarylandCountyTaxState, pay_date);
+            if (!maryland) return fail(maryland.error());
+            base = county_taxable_income(*paycheck.employee, paycheck.state_wages, *maryland);
+            row_wages = paycheck.state_wages;
+        }
 
         auto guard = db::lock_connection(db);
         auto stored = guard->query_row(
@@ -85,7 +111,7 @@ Result<LocalTaxTotals> calculate_local_taxes(db::Database& db, std::int64_t payr
         const LocalTaxTerms terms{stored->tax_type, stored->default_rate, stored->wage_base_limit,
                                   stored->rate_override};
 
-        const double taxable = local_tax_taxable_part(terms, gross_wages, ytd_wages);
+        const double taxable = local_tax_taxable_part(terms, base, ytd_wages);
         if (!(taxable > 0.0)) continue;
         std::vector<models::LocalTaxBracket> brackets;
         if (terms.tax_type == "graduated") {
@@ -98,7 +124,7 @@ Result<LocalTaxTotals> calculate_local_taxes(db::Database& db, std::int64_t payr
         auto ins = guard->execute(
             "INSERT INTO payroll_local_taxes (payroll_item_id, local_tax_id, taxable_wages, tax_amount, "
             "is_employer_paid)\nVALUES (?1, ?2, ?3, ?4, ?5)",
-            payroll_item_id, a.local_tax_id, gross_wages, amount, std::int64_t{definition->is_employer_paid ? 1 : 0});
+            payroll_item_id, a.local_tax_id, row_wages, amount, std::int64_t{definition->is_employer_paid ? 1 : 0});
         if (!ins) return fail(AppError::from_sqlite(ins.error()));
         (definition->is_employer_paid ? totals.employer_paid : totals.employee_withheld) += amount;
     }

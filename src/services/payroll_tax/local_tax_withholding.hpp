@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app_error.hpp"
+#include "models/payroll/employee.hpp"
 #include "models/payroll_tax/local_tax.hpp"
+#include "services/payroll/state_withholding.hpp"
 
 namespace qv::db {
 class Database;
@@ -45,14 +47,32 @@ double local_tax_amount(const LocalTaxTerms& t, const std::vector<models::LocalT
 // starts after it or ended before it. An empty pay date applies every one.
 bool local_tax_assignment_in_force(const models::EmployeeLocalTax& a, std::string_view pay_date);
 
+// One paycheck as its local taxes see it. Dollars.
+struct LocalTaxPaycheck {
+    double gross_wages = 0.0;
+    double state_wages = 0.0;  // gross less the pre-tax deductions (income_tax_wages)
+    const models::Employee* employee = nullptr;  // none: every tax on the gross wages
+};
+
+// The per-period base of the built-in Maryland county tax: the Maryland
+// formula's annual taxable income of `state_wages` (after the standard
+// deduction and the certificate's exemptions) over the pay periods; 0 for a
+// state-exempt employee. Without a Maryland table: the state wages.
+double county_taxable_income(const models::Employee& e, double state_wages,
+                             const std::optional<payroll::LoadedStateTaxTable>& maryland);
+
 // For each active assignment of the employee in force on the pay date (in the
 // definitions' display order), works out the tax on the paycheck and inserts
-// its row (taxable_wages = gross_wages as passed) when it is above 0. A
-// retired definition still applies. Opens no transaction: the caller's
-// transaction makes the rows all or nothing. The first failure is returned:
-// a missing definition is "Local tax {id} not found" (not-found kind).
+// its row when it is above 0. A tax is figured on the gross wages (its row's
+// taxable_wages), after `ytd_wages` for a wage base limit; the built-in
+// Maryland county tax (kMarylandCountyTaxName) is figured on
+// county_taxable_income, its row's taxable_wages the state wages, as the
+// state's own box of the W-2 has them. A retired definition still applies.
+// Opens no transaction: the caller's transaction makes the rows all or
+// nothing. The first failure is returned: a missing definition is "Local tax
+// {id} not found" (not-found kind).
 Result<LocalTaxTotals> calculate_local_taxes(db::Database& db, std::int64_t payroll_item_id,
-                                             std::int64_t employee_id, double gross_wages, double ytd_wages,
-                                             std::string_view pay_date);
+                                             std::int64_t employee_id, const LocalTaxPaycheck& paycheck,
+                                             double ytd_wages, std::string_view pay_date);
 
 }  // namespace qv::payroll_tax

@@ -108,7 +108,7 @@ models::PayrollItem paycheck_figures(const models::Employee& e, const models::Pa
     const double pretax_premiums = e.health_insurance_pretax ? premiums : 0.0;
     const double after_tax_premiums = e.health_insurance_pretax ? 0.0 : premiums;
     const double pretax_total = item.retirement_employee + pretax_premiums + item.hsa_contribution;
-    const double federal_taxable = std::max(item.gross_pay - pretax_total, 0.0);
+    const double federal_taxable = income_tax_wages(e, item);
     const double fica_wages = round_cents(
         std::max(item.gross_pay - (pretax_premiums + item.hsa_contribution) - item.shareholder_health, 0.0));
 
@@ -160,6 +160,13 @@ models::PayrollItem paycheck_figures(const models::Employee& e, const models::Pa
     item.advance_repayment = in.advance_repayment;
     item.supplemental_flat = in.supplemental_flat;
     return item;
+}
+
+double income_tax_wages(const models::Employee& e, const models::PayrollItem& item) {
+    const double premiums = item.health_insurance + item.dental_insurance + item.vision_insurance;
+    const double pretax_total =
+        item.retirement_employee + (e.health_insurance_pretax ? premiums : 0.0) + item.hsa_contribution;
+    return std::max(item.gross_pay - pretax_total, 0.0);
 }
 
 Result<models::PayrollItem> compute_paycheck(db::Database& db, const models::Employee& e,

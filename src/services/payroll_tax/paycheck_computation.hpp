@@ -34,6 +34,11 @@ struct PaycheckBooks {
 models::PayrollItem paycheck_figures(const models::Employee& e, const models::PayrollInput& in,
                                      std::int32_t tax_year, const PaycheckBooks& books);
 
+// The wages federal and state income tax are figured on: gross pay less the
+// pre-tax deductions (retirement deferral, HSA, and the premiums when the
+// employee's are pre-tax), not below 0. Dollars, unrounded.
+double income_tax_wages(const models::Employee& e, const models::PayrollItem& item);
+
 // Reads the state tables of the paycheck's states, the company settings and
 // the employer's SUTA notice, then paycheck_figures. Writes nothing. Any
 // failed read is returned, unreadable company settings included (the

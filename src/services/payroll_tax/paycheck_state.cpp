@@ -60,6 +60,18 @@ void adjust_georgia_table(models::StateTaxTable& t, std::string_view pay_date) {
     t.additional_allowance_value = 4000;
 }
 
+Result<std::optional<payroll::LoadedStateTaxTable>> load_paycheck_state_table(db::Database& db, std::string_view code,
+                                                                             std::string_view pay_date) {
+    auto table = repo::find_active_state_tax_table(db, code);
+    if (!table) return fail(table.error());
+    if (!*table) return std::optional<payroll::LoadedStateTaxTable>{};
+    auto brackets = repo::list_state_tax_brackets(db, (*table)->id.value_or(0));
+    if (!brackets) return fail(brackets.error());
+    payroll::LoadedStateTaxTable loaded{std::move(**table), std::move(*brackets)};
+    adjust_georgia_table(loaded.table, pay_date);
+    return std::optional<payroll::LoadedStateTaxTable>(std::move(loaded));
+}
+
 Result<payroll::StateTaxTables> collect_paycheck_state_tables(db::Database& db, const models::Employee& e,
                                                               const models::PayrollInput& in,
                                                               std::string_view pay_date) {
@@ -74,14 +86,9 @@ Result<payroll::StateTaxTables> collect_paycheck_state_tables(db::Database& db, 
     for (const std::string& code : codes) {
         if (std::find(looked_up.begin(), looked_up.end(), code) != looked_up.end()) continue;
         looked_up.push_back(code);
-        auto table = repo::find_active_state_tax_table(db, code);
-        if (!table) return fail(table.error());
-        if (!*table) continue;
-        auto brackets = repo::list_state_tax_brackets(db, (*table)->id.value_or(0));
-        if (!brackets) return fail(brackets.error());
-        payroll::LoadedStateTaxTable loaded{std::move(**table), std::move(*brackets)};
-        adjust_georgia_table(loaded.table, pay_date);
-        tables.emplace(code, std::move(loaded));
+        auto loaded = load_paycheck_state_table(db, code, pay_date);
+        if (!loaded) return fail(loaded.error());
+        if (*loaded) tables.emplace(code, std::move(**loaded));
     }
     return tables;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ double allocation_cash_pay(const models::WageAllocationInput& a);
 Result<payroll::StateTaxTables> collect_paycheck_state_tables(db::Database& db, const models::Employee& e,
                                                               const models::PayrollInput& in,
                                                               std::string_view pay_date);
+
+// The newest active table of one state code (as written) with its brackets
+// and the Georgia adjustment; none without an active table.
+Result<std::optional<payroll::LoadedStateTaxTable>> load_paycheck_state_table(db::Database& db, std::string_view code,
+                                                                             std::string_view pay_date);
 
 // The Georgia adjustment above, on one loaded table.
 void adjust_georgia_table(models::StateTaxTable& t, std::string_view pay_date);

@@ -12,6 +12,7 @@
 #include "support/dispatch_call.hpp"
 #include "support/fake_smtp_server.hpp"
 #include "support/pdf_pages.hpp"
+#include "util/money_text.hpp"
 
 namespace {
 
@@ -136,7 +137,8 @@ TEST_F(PayingEmployeesCommands, PrintedPaychecksAndTheirPages) {
              at = p.text.find("TAXES & DEDUCTIONS", at + 1))
             ++stubs;
         EXPECT_EQ(stubs, 2u);
-        EXPECT_TRUE(p.has("Pay date 2026-03-06"));
+        EXPECT_TRUE(p.has("Pay date Mar 6, 2026")) << p.text;
+        EXPECT_TRUE(p.has("Period Mar 6, 2026 to Mar 6, 2026")) << p.text;
     }
     // Each printed paycheck keeps a one-page copy; the saved copy is that one.
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM paycheck_copies"), 2);
@@ -169,12 +171,13 @@ TEST_F(PayingEmployeesCommands, PayStatement) {
     ASSERT_EQ(advice.pages.size(), 1u);
     EXPECT_NEAR(advice.pages[0].width_mm, 210, 0.5);
     EXPECT_TRUE(advice.pages[0].has("DIRECT DEPOSIT ADVICE"));
-    EXPECT_TRUE(advice.pages[0].has("account ending 7890 on 2026-03-13"));
+    EXPECT_TRUE(advice.pages[0].has("account ending 7890 on Mar 13, 2026"));
+    EXPECT_TRUE(advice.pages[0].has("Pay Period: Mar 13, 2026 - Mar 13, 2026")) << advice.pages[0].text;
+    EXPECT_FALSE(advice.pages[0].has("2026-03-13"));
 
     const double gross = std::stod(item_text(second, ann, "gross_pay"));
-    char current[32], two_runs[32];
-    std::snprintf(current, sizeof current, "$%.2f", gross);
-    std::snprintf(two_runs, sizeof two_runs, "$%.2f", 2 * gross);
+    const std::string two_runs = util::format_money(util::CurrencyForm{}, 2 * gross);
+    ASSERT_NE(two_runs.find(','), std::string::npos) << two_runs;
     EXPECT_TRUE(advice.pages[0].has(two_runs)) << advice.pages[0].text;  // processed: the run counts itself
     const auto draft_stub = stub(draft, ann, "pay-stub-draft");
     EXPECT_TRUE(draft_stub.pages[0].has("PAY STATEMENT"));
@@ -189,7 +192,6 @@ TEST_F(PayingEmployeesCommands, PayStatement) {
     const std::string path = (dir / "pay_stub_Ann_Lee.pdf").string();
     EXPECT_EQ(ok("save_pay_stub_pdf", "{" + ids(first, ann) + ",\"filePath\":\"" + path + "\"}"), "null");
     EXPECT_EQ(read_file(path).substr(0, 5), "%PDF-");
-    (void)current;
 }
 
 class PayStubEmail : public PayingEmployeesCommands {

@@ -52,7 +52,7 @@ TEST_F(Form1099NecPdf, ThresholdOfTheYearDecidesWhoGetsACopy) {
     const auto y2026 = pdf(2026);
     ASSERT_EQ(y2026.pages.size(), 1u);
     EXPECT_TRUE(y2026.has("At 2000"));
-    EXPECT_TRUE(y2026.has("$2000.00"));
+    EXPECT_TRUE(y2026.has("$2,000.00"));
 }
 
 TEST_F(Form1099NecPdf, PayerRecipientAddressAndAmountPositions) {
@@ -72,9 +72,9 @@ TEST_F(Form1099NecPdf, PayerRecipientAddressAndAmountPositions) {
     EXPECT_TRUE(p1.has("Form 1099-NEC — Nonemployee Compensation (2026)"));
     EXPECT_TRUE(p1.has("Copy B — For Recipient"));
     EXPECT_TRUE(p1.has("Alder Design"));
-    ASSERT_NE(p1.word("$12345.67"), nullptr);
-    EXPECT_NEAR(p1.word("$12345.67")->x_mm, 190 - 2.4 * 9, 0.5);
-    EXPECT_NEAR(p1.word("$12345.67")->y_mm, 214, 0.5);
+    ASSERT_NE(p1.word("$12,345.67"), nullptr);
+    EXPECT_NEAR(p1.word("$12,345.67")->x_mm, 190 - 2.4 * 10, 0.5);
+    EXPECT_NEAR(p1.word("$12,345.67")->y_mm, 214, 0.5);
     EXPECT_NEAR(p1.word("98-7654321")->x_mm, 172, 0.5);
     EXPECT_TRUE(p1.has("5 Oak Ave Salem OR 97301"));
     EXPECT_NEAR(p1.word("Oak")->y_mm, 228, 0.5);

@@ -74,7 +74,7 @@ TEST(W2Pdf, RowsAndPositionsOfEachEmployeesPage) {
         ASSERT_NE(p.word("EIN:"), nullptr);
         ASSERT_NE(word_at(p, "—", 242), nullptr);  // no EIN on file
         EXPECT_NEAR(word_at(p, "—", 242)->x_mm, 152, 0.5);
-        EXPECT_NEAR(p.word("$1234.50")->x_mm, 174, 0.5);  // 190 - 2 × 8 bytes
+        EXPECT_NEAR(p.word("$1,234.50")->x_mm, 172, 0.5);  // 190 - 2 × 9 bytes
         EXPECT_NEAR(row_y(p, "Wages,"), 226, 0.5);
         EXPECT_NEAR(row_y(p, "Medicare"), 198, 0.5);  // "Medicare wages and tips", box 5
     }
@@ -109,14 +109,32 @@ TEST(W2Pdf, AmountsNeverStartLeftOf150) {
     models::W2Report r;
     r.tax_year = 2026;
     auto e = w2_employee("Cy", "Birch");
-    e.box1_wages = 25000000;      // "$25000000.00": 12 bytes, x 166
-    e.box2_federal_tax = 1e15;    // 20 bytes: held at 150
+    e.box1_wages = 25000000;      // "$25,000,000.00": 14 bytes, x 162
+    e.box2_federal_tax = 1e15;    // 25 bytes: held at 150
     r.employees = {e};
     auto bytes = documents::compose_w2_pdf(r);
     ASSERT_TRUE(bytes);
     const auto pdf = read_pdf(*bytes);
-    EXPECT_NEAR(pdf.pages[0].word("$25000000.00")->x_mm, 166, 0.5);
-    EXPECT_NEAR(pdf.pages[0].word("$1000000000000000.00")->x_mm, 150, 0.5);
+    EXPECT_NEAR(pdf.pages[0].word("$25,000,000.00")->x_mm, 162, 0.5);
+    EXPECT_NEAR(pdf.pages[0].word("$1,000,000,000,000,000.00")->x_mm, 150, 0.5);
+}
+
+TEST(W2Pdf, MoneyAndNumbersInTheirUsualForm) {
+    models::W2Report r;
+    r.tax_year = 2026;
+    r.employer_ein = "371234567";
+    auto e = w2_employee("Ann", "Lee");
+    e.employee_ssn = "534279910";
+    e.box1_wages = 11700;
+    e.box2_federal_tax = 2677.09;
+    r.employees = {e};
+    auto bytes = documents::compose_w2_pdf(r);
+    ASSERT_TRUE(bytes);
+    const auto pdf = read_pdf(*bytes);
+    for (const char* text : {"37-1234567", "534-27-9910", "$11,700.00", "$2,677.09"})
+        EXPECT_NE(pdf.pages[0].word(text), nullptr) << text;
+    EXPECT_FALSE(pdf.pages[0].has("371234567"));
+    EXPECT_FALSE(pdf.pages[0].has("$11700.00"));
 }
 
 TEST(W2Pdf, ReportJsonCarriesEveryField) {

@@ -85,7 +85,7 @@ TEST_F(LocalTaxWithholding, RowsAndTotals) {
     assign(school, "0.02");
     assign(employer);
     assign(tiny);
-    auto totals = pt::calculate_local_taxes(db(), paycheck, employee, 1000, 9500, "2026-03-13");
+    auto totals = pt::calculate_local_taxes(db(), paycheck, employee, {1000, 1000, nullptr}, 9500, "2026-03-13");
     ASSERT_TRUE(totals) << totals.error().message();
     EXPECT_DOUBLE_EQ(totals->employee_withheld, 5.00 + 20.00);
     EXPECT_DOUBLE_EQ(totals->employer_paid, 2.00);
@@ -108,7 +108,7 @@ TEST_F(LocalTaxWithholding, AssignmentDatesAgainstThePayDate) {
     assign(ended, "NULL", "'2025-01-01'", "'2026-03-12'");
     assign(later, "NULL", "'2026-03-14'");
     assign(current, "NULL", "'2026-03-13'", "'2026-03-13'");
-    auto totals = pt::calculate_local_taxes(db(), paycheck, employee, 1000, 0, "2026-03-13");
+    auto totals = pt::calculate_local_taxes(db(), paycheck, employee, {1000, 1000, nullptr}, 0, "2026-03-13");
     ASSERT_TRUE(totals) << totals.error().message();
     EXPECT_DOUBLE_EQ(totals->employee_withheld, 10.00);
     EXPECT_EQ(books_count("SELECT COUNT(*) FROM payroll_local_taxes"), 1);
@@ -116,13 +116,13 @@ TEST_F(LocalTaxWithholding, AssignmentDatesAgainstThePayDate) {
 }
 
 TEST_F(LocalTaxWithholding, NoAssignmentAndAFailedInsert) {
-    auto none = pt::calculate_local_taxes(db(), paycheck, employee, 1000, 0, "2026-03-13");
+    auto none = pt::calculate_local_taxes(db(), paycheck, employee, {1000, 1000, nullptr}, 0, "2026-03-13");
     ASSERT_TRUE(none);
     EXPECT_DOUBLE_EQ(none->employee_withheld, 0.0);
     EXPECT_DOUBLE_EQ(none->employer_paid, 0.0);
 
     assign(add_local_tax("City", "flat", 0.01));
-    auto missing_paycheck = pt::calculate_local_taxes(db(), paycheck + 99, employee, 1000, 0, "2026-03-13");
+    auto missing_paycheck = pt::calculate_local_taxes(db(), paycheck + 99, employee, {1000, 1000, nullptr}, 0, "2026-03-13");
     ASSERT_FALSE(missing_paycheck);
     EXPECT_EQ(missing_paycheck.error().kind(), qv::AppError::Kind::Database);
 }
