@@ -78,9 +78,13 @@ describe('a newcomer\'s first month', () => {
   it('draws no chart of six empty months and no "-$0.00"', () => {
     const empty = { revenue_expenses: Array.from({ length: 6 }, (_, i) => ({ month: `2026-0${i + 1}`, revenue: 0, expenses: 0, net: 0 })), ar_aging: ZERO_AGING, ap_aging: ZERO_AGING }
     expect(monthBars(empty, 'revenue')).toEqual([])
-    expect(flowFigure(0, 'out', formatCurrency)).toEqual({ text: '$0.00', tone: '' })
-    expect(flowFigure(450, 'out', formatCurrency)).toEqual({ text: '-$450.00', tone: 'red' })
-    expect(flowFigure(240, 'in', formatCurrency)).toEqual({ text: '+$240.00', tone: 'green' })
+    expect(flowFigure(0, 'out')).toEqual({ text: '$0.00', tone: '' })
+    expect(flowFigure(450, 'out')).toEqual({ text: '-$450.00', tone: 'red' })
+    expect(flowFigure(240, 'in')).toEqual({ text: '+$240.00', tone: 'green' })
+    // A negative inflow (credits beyond what is due) carries its one sign.
+    expect(flowFigure(-101250, 'in')).toEqual({ text: '-$101,250.00', tone: 'red' })
+    expect(flowFigure(-20, 'out')).toEqual({ text: '+$20.00', tone: 'green' })
+    expect(flowFigure(0.004, 'in')).toEqual({ text: '$0.00', tone: '' })
   })
   it('puts the vendor\'s default account on the lines without one, and follows a change of vendor', () => {
     const lines = [blankBillLine(0), { ...blankBillLine(1), account_id: 7 }]

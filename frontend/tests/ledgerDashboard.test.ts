@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
-  agingParts, barShapes, monthBars, reportCell, runPinned, shortAmount, ZERO_AGING,
+  activityAmount, agingParts, barShapes, monthBars, reportCell, runPinned, shortAmount, ZERO_AGING,
   type DashboardChartData, type ReportResult, type SavedReport,
 } from '../src/views/ledger/dashboardRules'
 
@@ -84,5 +84,19 @@ describe('pinned reports', () => {
     [7, 'integer', '7'], ['Acme', 'text', 'Acme'],
   ])('cell %s of kind %s reads %s', (v, kind, text) => {
     expect(reportCell(v, kind)).toBe(text)
+  })
+})
+
+describe('recent activity amounts', () => {
+  it.each([
+    [{ activity_type: 'invoice', amount: 1_250_000, currency_code: 'EUR' }, '+€1,250,000.00'],
+    [{ activity_type: 'bill', amount: 412_300, currency_code: 'GBP' }, '-£412,300.00'],
+    [{ activity_type: 'bill', amount: 150_000, currency_code: 'JPY' }, '-¥150,000'],
+    [{ activity_type: 'invoice', amount: 500, currency_code: 'CHF' }, '+CHF 500.00'],
+    [{ activity_type: 'invoice', amount: 99.5 }, '+$99.50'],
+    [{ activity_type: 'invoice', amount: -20, currency_code: 'USD' }, '-$20.00'],
+    [{ activity_type: 'bill', amount: 0, currency_code: 'USD' }, '$0.00'],
+  ])('%o reads %s', (a, text) => {
+    expect(activityAmount(a)).toBe(text)
   })
 })

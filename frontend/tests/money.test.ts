@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
-  fieldNumber, formatCurrency, formatPlainAmount, formatQty, moneyEqual, roundCents, roundToDecimals, sameCents, setCurrencyForms, toCents,
+  fieldNumber, formatCurrency, formatPlainAmount, formatSignedCurrency, formatQty, moneyEqual, roundCents, roundToDecimals, sameCents, setCurrencyForms, toCents,
   withinAmountLimit,
 } from '../src/composables/useMoneyFormat'
 
@@ -165,5 +165,22 @@ describe('formatCurrency in the currency\'s own form', () => {
     setCurrencyForms([{ code: 'XTS', symbol: 'T$', decimal_places: 3 }, { code: 'GBP', symbol: '', decimal_places: 9 }])
     expect(formatCurrency(1.2345, 'XTS')).toBe('T$1.235')
     expect(formatCurrency(2, 'GBP')).toBe('£2.00')
+  })
+})
+
+describe('formatSignedCurrency (the sign written once)', () => {
+  it.each([
+    [5, 'USD', 1, '+$5.00'],
+    [-101250, 'USD', 1, '-$101,250.00'],
+    [450, 'USD', -1, '-$450.00'],
+    [-20, 'USD', -1, '+$20.00'],
+    [0.004, 'USD', 1, '$0.00'],
+    [-0.004, 'USD', -1, '$0.00'],
+    [1250000, 'EUR', 1, '+€1,250,000.00'],
+    [0.4, 'JPY', 1, '¥0'],
+    [150000.5, 'JPY', -1, '-¥150,001'],
+  ] as const)('%s %s %s -> %s', (amount, code, direction, text) => {
+    expect(formatSignedCurrency(amount, code, direction)).toBe(text)
+    expect(text.includes('+-') || text.includes('-+')).toBe(false)
   })
 })

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
+import { partyBalanceOf } from '../src/stores/partyBalance'
 import {
   CUSTOMER_PAGE, customerDeleteNotice, customerDeleteQuestion, customerFigures, customerForForm, customerForSave, customerHeading, customerListFilter, emptyCustomer,
   hasMoreRows, mergeCandidates, mergePreviewLines, promptNewContact, relatedStatusTone, useCustomerStore, type CustomerRow,
@@ -37,8 +38,17 @@ describe('customer detail figures', () => {
     ['invoiced and paid in yen count at their home amounts as posted',
       [{ ...inv('partial', 150000, 100000), home_balance_due: 670, home_total: 1005 }, { ...inv('sent', 10, 10), home_total: 10 }],
       [{ amount: 50000, home_amount: 335 }], [680, 1015, 335, 2]],
-  ])('%s', (_what, invoices, payments, [outstanding, invoiced, paid, openCount]) => {
-    expect(customerFigures(invoices, payments)).toEqual({ outstanding, invoiced, paid, openCount })
+  ])('%s', (_what, invoices, payments, [, invoiced, paid, openCount]) => {
+    // Outstanding is the balance the list gives, whatever the invoices on the page add up to.
+    expect(customerFigures(invoices, payments, 1258.02)).toEqual({ outstanding: 1258.02, invoiced, paid, openCount })
+    expect(customerFigures(invoices, payments, null).outstanding).toBeNull()
+  })
+
+  it('takes the one list row the party is asked by', () => {
+    expect(partyBalanceOf([{ balance_due: 1258.02 }])).toBe(1258.02)
+    expect(partyBalanceOf([])).toBeNull()
+    expect(partyBalanceOf([{ balance_due: 1 }, { balance_due: 2 }])).toBeNull()
+    expect(partyBalanceOf(null)).toBeNull()
   })
 })
 

@@ -172,7 +172,7 @@ std::vector<json::test::WrittenRow> written_form_rows() {
     rows.push_back(written_row<RecentActivity>(
         "RecentActivity",
         RecentActivity{.activity_type = "invoice", .description = "INV-1051 - Harbor Cafe", .amount = 512.4,
-                       .date = "2026-04-02", .link = "/invoices/1051"},
+                       .date = "2026-04-02", .link = "/invoices/1051", .currency_code = "EUR"},
         RecentActivity{}));
     rows.push_back(written_row<LineAttribute>("LineAttribute", LineAttribute{.label = "Color", .value = "Red"},
                                               LineAttribute{}));

@@ -186,6 +186,20 @@ export function formatCurrency(amount: unknown, currency: string = BASE_CURRENCY
   return (value < 0 ? '-' : '') + currency + plainTwoDecimals.format(Math.abs(value))
 }
 
+/**
+ * A signed amount, the sign written once: "+$5.00" for money coming in, "-$5.00" for money going out (`direction`
+ * -1 turns the amount's own sign), and a plain "$0.00" for what rounds to nothing in the currency. A negative inflow
+ * reads "-$5.00", never "+-$5.00". In `currency`'s own form, as formatCurrency writes it.
+ */
+export function formatSignedCurrency(amount: unknown, currency: string = BASE_CURRENCY, direction: 1 | -1 = 1): string {
+  const n = toNumber(amount === null || amount === undefined || amount === '' ? 0 : amount)
+  if (n === null) return '—'
+  const decimals = currencyForm(currency)?.decimals ?? 2
+  const value = roundToDecimals(direction * n, decimals)
+  if (value === 0) return formatCurrency(0, currency)
+  return (value > 0 ? '+' : '') + formatCurrency(value, currency)
+}
+
 /** A record that may be in a currency of its own: an invoice or a bill (or a
  * row of their lists), whose every figure is in its `currency_code`. */
 export interface CurrencyOf {
@@ -222,6 +236,6 @@ export function formatQty(value: unknown): string {
 
 export function useMoneyFormat() {
   return {
-    formatCurrency, format: formatCurrency, formatPlainAmount, formatQty, roundCents, toCents, centsTotal, sameCents, withinAmountLimit,
+    formatCurrency, format: formatCurrency, formatSignedCurrency, formatPlainAmount, formatQty, roundCents, toCents, centsTotal, sameCents, withinAmountLimit,
   }
 }

@@ -3,7 +3,8 @@ import type { Ref } from 'vue'
 import { defineStore } from 'pinia'
 import { createEntityStore, type RemoveManyResult } from './entityStore'
 import { roundCents } from '../composables/useMoneyFormat'
-import { outstandingOf } from './invoice'
+import { invokeCommand } from '../bridge/invoke'
+import { partyBalanceOf } from './partyBalance'
 
 // The customer store (shared by every sales screen that picks a customer) and
 // the pure rules of the customer list, form and detail page.
@@ -78,6 +79,8 @@ export const useCustomerStore = defineStore('customer', () => {
     error: base.error,
     fetchCustomers: (filter?: Record<string, unknown>) => base.fetchItems(filter),
     fetchCustomer: (id: number) => base.fetchItem(id),
+    fetchCustomerBalance: async (id: number): Promise<number | null> =>
+      partyBalanceOf(await invokeCommand<CustomerRow[]>('get_customers', { filter: { id } })),
     createCustomer: (customer: Customer) => base.create<Customer>(customer),
     updateCustomer: (customer: Customer) => base.update<Customer>(customer),
     deleteCustomer: (id: number) => base.remove(id),
@@ -156,23 +159,23 @@ export interface InvoiceRowLite { status: string; total: number; balance_due: nu
 export interface PaymentRowLite { amount: number; home_amount?: number | null; voided_at?: string | null }
 
 export interface CustomerFigures {
-  outstanding: number
+  outstanding: number | null
   invoiced: number
   paid: number
   openCount: number
 }
 
 /**
- * The four figures of the detail page from the customer's invoices and payments. Outstanding is the invoice list's
- * own figure (outstandingOf): what every invoice on the books leaves open at home (a paid one's cent left included),
- * as the customer's balance counts it. Invoiced and Paid add the home amounts as posted too (`home_total`,
- * `home_amount`; the own amount for a row without one), never a foreign invoice's own figures.
+ * The four figures of the detail page. Outstanding is the customer's balance as the list reads it (`balance`, from
+ * partyBalanceOf; null while unknown, shown as "—"): open invoices less open credits, never a second sum made here.
+ * Invoiced and Paid add the home amounts as posted (`home_total`, `home_amount`; the own amount for a row without
+ * one), never a foreign invoice's own figures.
  */
-export function customerFigures(invoices: InvoiceRowLite[], payments: PaymentRowLite[]): CustomerFigures {
+export function customerFigures(invoices: InvoiceRowLite[], payments: PaymentRowLite[], balance: number | null): CustomerFigures {
   const counted = invoices.filter((i) => i.status !== 'draft' && i.status !== 'void')
   const open = invoices.filter((i) => !['paid', 'void', 'draft'].includes(i.status))
   return {
-    outstanding: outstandingOf(counted),
+    outstanding: balance === null ? null : roundCents(balance),
     invoiced: roundCents(counted.reduce((s, i) => s + (i.home_total ?? i.total ?? 0), 0)),
     paid: roundCents(payments.filter((p) => !p.voided_at).reduce((s, p) => s + (p.home_amount ?? p.amount ?? 0), 0)),
     openCount: open.length,

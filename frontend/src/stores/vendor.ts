@@ -1,6 +1,8 @@
 import { defineStore } from 'pinia'
 import { threshold1099 } from '../composables/useTaxRules'
 import { createEntityStore, type RemoveManyResult } from './entityStore'
+import { invokeCommand } from '../bridge/invoke'
+import { partyBalanceOf } from './partyBalance'
 import { US_STATES } from '../composables/usStates'
 
 // The vendor area store and the figures the vendor screens compute.
@@ -58,6 +60,9 @@ export const useVendorStore = defineStore('vendor', () => {
     error: base.error,
     fetchVendors: (filter: Record<string, unknown> = {}) => base.fetchItems(filter),
     fetchVendor: (id: number) => base.fetchItem(id),
+    /** The vendor's balance as the vendor list reads it (bills left open at home less open credits); null when unlisted. */
+    fetchVendorBalance: async (id: number): Promise<number | null> =>
+      partyBalanceOf(await invokeCommand<Array<{ balance_due: number }>>('get_vendors', { filter: { id } })),
     createVendor: (vendor: Partial<Vendor>) => base.create<number>(vendor),
     updateVendor: (vendor: Partial<Vendor>) => base.update(vendor),
     deleteVendor: (id: number) => base.remove(id),

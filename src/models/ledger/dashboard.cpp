@@ -28,7 +28,8 @@ QV_JSON_RECORD(RecentActivity,
                field("description", &Self::description),
                field("amount", &Self::amount, money),
                field("date", &Self::date),
-               field("link", &Self::link));
+               field("link", &Self::link),
+               field("currency_code", &Self::currency_code));
 
 QV_JSON_RECORD(DashboardData,
                field("stats", &Self::stats),

@@ -18,8 +18,11 @@ struct DashboardStats {
     double total_revenue = 0.0;        // profit and loss of the year, on the asked-for basis
     double total_expenses = 0.0;
     double net_income = 0.0;
-    double accounts_receivable = 0.0;  // open invoices' balances due
-    double accounts_payable = 0.0;     // open bills' balances due
+    double accounts_receivable = 0.0;  // the receivables control account's balance: what is outstanding
+    double accounts_payable = 0.0;     // the payables control account's balance
+    // The overdue part of what is outstanding: the overdue documents' home
+    // balances (each rounded once), never more than the outstanding figure
+    // nor below 0.
     double overdue_receivables = 0.0;
     double overdue_payables = 0.0;
     std::int64_t total_customers = 0;  // active customers
@@ -32,7 +35,11 @@ QV_JSON_RECORD_DECLARE(DashboardStats);
 // One horizon of the cash-flow projection ("30 Days", "60 Days", "90 Days").
 struct CashFlowProjectionRow {
     std::string period_label;
-    double expected_inflows = 0.0;   // balances due of open invoices falling due in the window
+    // What is outstanding and not overdue, less what falls due after the
+    // window: never below 0 unless the side's balance is (a net credit, owed
+    // back now); overdue + the last window's figure = outstanding when every
+    // open document falls due within it.
+    double expected_inflows = 0.0;
     double expected_outflows = 0.0;  // the same for open bills
     double net_cash_flow = 0.0;      // inflows less outflows; negative when bills exceed invoices
 };
@@ -42,9 +49,10 @@ QV_JSON_RECORD_DECLARE(CashFlowProjectionRow);
 struct RecentActivity {
     std::string activity_type;  // "invoice" or "bill"
     std::string description;    // the document number, " - " and the party's name
-    double amount = 0.0;        // the document's total
+    double amount = 0.0;        // the document's total, in its own currency
     std::string date;           // the document's date
     std::string link;           // "/invoices/{id}" or "/bills/{id}"
+    std::string currency_code;  // the currency `amount` is in: the document's, the home currency's when it has none
 };
 QV_JSON_RECORD_DECLARE(RecentActivity);
 

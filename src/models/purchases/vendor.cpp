@@ -37,7 +37,8 @@ QV_JSON_RECORD(VendorArgs,
                field("vendor", &Self::vendor),
                field("expected_row_version", &Self::expected_row_version, defaulted));
 
-QV_JSON_RECORD(VendorFilter, field("search", &Self::search), field("is_active", &Self::is_active));
+QV_JSON_RECORD(VendorFilter, field("search", &Self::search), field("is_active", &Self::is_active),
+               field("id", &Self::id, defaulted));
 
 QV_JSON_RECORD(VendorListArgs, field("filter", &Self::filter, defaulted));
 

@@ -56,9 +56,12 @@ struct VendorArgs {
 QV_JSON_RECORD_DECLARE(VendorArgs);
 
 // The vendor list's filter; both optional.
+// With `id` the list holds that one vendor's row: the vendor's page reads its
+// balance there, from the list's own computation.
 struct VendorFilter {
     std::optional<std::string> search;  // LIKE "%text%" on company, contact and e-mail
     std::optional<bool> is_active;
+    std::optional<std::int64_t> id;     // only this vendor; defaults to absent
 };
 QV_JSON_RECORD_DECLARE(VendorFilter);
 

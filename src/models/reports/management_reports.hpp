@@ -108,8 +108,8 @@ QV_JSON_RECORD_DECLARE(CustomTransactionReport);
 struct ProjectProfitability {
     std::int64_t project_id = 0;
     std::string project_name;
-    double income = 0.0;  // subtotal − discount of the invoices not void (drafts count)
-    double costs = 0.0;   // totals of the bills not void
+    double income = 0.0;  // home dollars its invoices (not draft, not void) posted to income accounts, cents
+    double costs = 0.0;   // its bills' (not draft, not void) totals at their rates, as posted, cents
     double profit = 0.0;  // income − costs; unbilled time is not part of it
     std::int64_t invoice_count = 0;
     std::int64_t bill_count = 0;

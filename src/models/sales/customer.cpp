@@ -45,7 +45,8 @@ QV_JSON_RECORD(CustomerFilter,
                field("search", &Self::search),
                field("is_active", &Self::is_active),
                field("page", &Self::page),
-               field("per_page", &Self::per_page));
+               field("per_page", &Self::per_page),
+               field("id", &Self::id, defaulted));
 
 QV_JSON_RECORD(CustomerListArgs, field("filter", &Self::filter, defaulted));
 

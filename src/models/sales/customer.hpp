@@ -61,13 +61,15 @@ struct CustomerArgs {
 };
 QV_JSON_RECORD_DECLARE(CustomerArgs);
 
-// The customer list's filter; all four optional, all none asks for every
-// customer unpaged.
+// The customer list's filter; all five optional, all none asks for every
+// customer unpaged. With `id` the list holds that one customer's row: the
+// customer's page reads its balance there, from the list's own computation.
 struct CustomerFilter {
     std::optional<std::string> search;     // LIKE "%text%" on company, first, last name and e-mail
     std::optional<bool> is_active;         // only customers with this flag
     std::optional<std::int32_t> page;      // from 1
     std::optional<std::int32_t> per_page;  // 50 when only `page` is given
+    std::optional<std::int64_t> id;        // only this customer; defaults to absent
 };
 QV_JSON_RECORD_DECLARE(CustomerFilter);
 

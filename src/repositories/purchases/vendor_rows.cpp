@@ -147,6 +147,7 @@ Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Connection&
                  std::to_string(b) + " OR v.email LIKE ?" + std::to_string(c) + ")");
     }
     if (filter.is_active) q.add(" AND v.is_active = ?", std::int64_t{*filter.is_active ? 1 : 0});
+    if (filter.id) q.add(" AND v.id = ?", *filter.id);
     q.append(" GROUP BY v.id ORDER BY v.company_name");
     return rows::mapped(q.query_all(conn, read_vendor_list_row));
 }

@@ -264,6 +264,7 @@ Result<std::vector<models::CustomerListRow>> query_customer_list(db::Connection&
                  " OR c.last_name LIKE ?" + std::to_string(c) + " OR c.email LIKE ?" + std::to_string(d) + ")");
     }
     if (filter.is_active) q.add(" AND c.is_active = ?", std::int64_t{*filter.is_active ? 1 : 0});
+    if (filter.id) q.add(" AND c.id = ?", *filter.id);
     q.append(kListOrder);
     q.append(rows::pagination_clause(filter.page, filter.per_page));
     q.append(") ");

@@ -8,6 +8,7 @@
 #include "models/ledger/dashboard.hpp"
 #include "models/reports/financial_statements.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/invoice_status_sql.hpp"
 #include "services/ledger/default_accounts.hpp"
@@ -22,24 +23,44 @@ namespace {
 
 constexpr std::int32_t kDashboardFallbackYear = 2026;
 
-// ?1 is today wherever a query compares a due date. Documents' balances due
-// are in their own currency: each is taken at its exchange rate (1 for the
-// home currency), as its posting took it into the ledger.
+// ?1 is today wherever a query compares a due date. Each document counts at
+// what it leaves open at home as its postings have it, rounded to cents once
+// (repositories/ledger/home_amount_sql.hpp), as the agings and the lists
+// take it; never its own balance times its rate summed unrounded.
 // The overdue invoices are those the invoice list shows overdue today (the
 // one overdue rule, repositories/sales/invoice_status_sql.hpp).
 const std::string kStatsRealSql[] = {
-    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM invoices WHERE " +
+    "SELECT COALESCE(SUM(" QV_INVOICE_HOME_OPEN_SQL("invoices") "), 0) FROM invoices WHERE " +
         repo::invoice_status_as_of_sql("", "?1") + " = 'overdue'",
-    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM bills "
+    "SELECT COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("bills") "), 0) FROM bills "
     "WHERE status NOT IN ('paid', 'void') AND due_date < ?1",
 };
-// The open documents' balances due in the home currency, whatever their due date.
+// The open documents at home, whatever their due date.
 constexpr std::string_view kOpenInvoicesSql =
-    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM invoices "
+    "SELECT COALESCE(SUM(" QV_INVOICE_HOME_OPEN_SQL("invoices") "), 0) FROM invoices "
     "WHERE status NOT IN ('paid', 'void', 'draft')";
 constexpr std::string_view kOpenBillsSql =
-    "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) FROM bills "
-    "WHERE status NOT IN ('paid', 'void')";
+    "SELECT COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("bills") "), 0) FROM bills WHERE status NOT IN ('paid', 'void')";
+// The open documents falling due after the day ?1, at home.
+constexpr std::string_view kLaterInvoicesSql =
+    "SELECT COALESCE(SUM(" QV_INVOICE_HOME_OPEN_SQL("invoices") "), 0) FROM invoices "
+    "WHERE status NOT IN ('paid', 'void', 'draft') AND due_date > ?1";
+constexpr std::string_view kLaterBillsSql =
+    "SELECT COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("bills") "), 0) FROM bills "
+    "WHERE status NOT IN ('paid', 'void') AND due_date > ?1";
+
+// The overdue part of an outstanding balance (cents): the overdue documents'
+// sum, within 0 and the balance (open credits settle overdue documents first).
+std::int64_t overdue_part(std::int64_t outstanding, std::int64_t overdue) {
+    return std::clamp<std::int64_t>(overdue, 0, std::max<std::int64_t>(outstanding, 0));
+}
+
+// A window's expected figure (cents): what is outstanding and not overdue,
+// less what falls due after the window, never below 0 unless the rest is.
+std::int64_t window_part(std::int64_t outstanding, std::int64_t overdue, std::int64_t later) {
+    const std::int64_t rest = outstanding - overdue;
+    return rest - std::min(later, std::max<std::int64_t>(rest, 0));
+}
 constexpr std::string_view kStatsCountSql[] = {
     "SELECT COUNT(*) FROM customers WHERE is_active = 1",
     "SELECT COUNT(*) FROM vendors WHERE is_active = 1",
@@ -100,17 +121,42 @@ ControlBalances control_balances(db::Database& db, db::Connection& c) {
     return out;
 }
 
+// One side's outstanding balance and its overdue part, in cents. The
+// outstanding figure is the control account's balance; when that cannot be
+// read, the open documents' (so the overdue part stays within what is known).
+struct SideFigures {
+    std::int64_t outstanding = 0;
+    std::int64_t overdue = 0;
+};
+
+SideFigures side_figures(db::Connection& c, std::optional<std::int64_t> control, std::string_view open_sql,
+                         std::string_view overdue_figure, std::string_view overdue_sql, std::string_view today) {
+    SideFigures f;
+    f.outstanding = control ? *control : to_cents(dashboard_real(c, "open documents", open_sql, today));
+    f.overdue = overdue_part(f.outstanding, to_cents(dashboard_real(c, overdue_figure, overdue_sql, today)));
+    return f;
+}
+
+SideFigures receivable_figures(db::Connection& c, const ControlBalances& control, std::string_view today) {
+    return side_figures(c, control.receivable_cents, kOpenInvoicesSql, "overdue receivables", kStatsRealSql[0],
+                        today);
+}
+
+SideFigures payable_figures(db::Connection& c, const ControlBalances& control, std::string_view today) {
+    return side_figures(c, control.payable_cents, kOpenBillsSql, "overdue payables", kStatsRealSql[1], today);
+}
+
 std::int64_t dashboard_count(db::Connection& c, std::string_view figure, std::string_view sql) {
     auto r = c.query_optional(sql, [](db::Stmt& st) { return st.get_int64(0); });
     if (!r) return report_dashboard_figure(figure, r.error().message), 0;
     return *r ? **r : 0;
 }
 
-double open_due_between(db::Connection& c, std::string_view sql, std::string_view from, std::string_view to) {
-    auto r = c.query_optional(sql, [](db::Stmt& st) { return st.is_null(0) ? 0.0 : st.get_double(0); }, from, to);
-    if (!r) return report_dashboard_figure("cash-flow projection", r.error().message), 0.0;
-    return *r ? **r : 0.0;
-}
+// The currency of document `a`'s own figures: its code, the home currency's
+// (company_settings, "USD" when blank) when it has none.
+#define QV_ACTIVITY_CURRENCY_SQL(a)                                                                   \
+    "COALESCE(NULLIF(TRIM(" a ".currency_code), ''), (SELECT COALESCE(NULLIF(TRIM(currency_code), ''), " \
+    "'USD') FROM company_settings WHERE id = 1), 'USD')"
 
 // The customer's name of the activity list: the company name, else first and
 // last name, else "Customer".
@@ -137,6 +183,7 @@ DbResult<models::RecentActivity> read_invoice_activity_row(const db::Stmt& st) {
     const auto company = r.opt_text(4);
     const auto first = r.opt_text(5);
     const auto last = r.opt_text(6);
+    a.currency_code = r.text(7);
     a.activity_type = "invoice";
     a.description = number + " - " + activity_customer_name(company, first, last);
     a.link = "/invoices/" + std::to_string(id);
@@ -151,6 +198,7 @@ DbResult<models::RecentActivity> read_bill_activity_row(const db::Stmt& st) {
     a.amount = r.real(2);
     a.date = r.text(3);
     const std::string vendor = r.text(4);
+    a.currency_code = r.text(5);
     a.activity_type = "bill";
     a.description = number + " - " + vendor;
     a.link = "/bills/" + std::to_string(id);
@@ -193,8 +241,8 @@ Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::op
     const auto control = control_balances(db, g.conn());
     s.accounts_receivable = from_cents(control.receivable_cents.value_or(0));
     s.accounts_payable = from_cents(control.payable_cents.value_or(0));
-    s.overdue_receivables = dashboard_real(g.conn(), "overdue receivables", kStatsRealSql[0], today);
-    s.overdue_payables = dashboard_real(g.conn(), "overdue payables", kStatsRealSql[1], today);
+    s.overdue_receivables = from_cents(receivable_figures(g.conn(), control, today).overdue);
+    s.overdue_payables = from_cents(payable_figures(g.conn(), control, today).overdue);
     s.total_customers = dashboard_count(g.conn(), "customer count", kStatsCountSql[0]);
     s.total_vendors = dashboard_count(g.conn(), "vendor count", kStatsCountSql[1]);
     s.active_invoices = dashboard_count(g.conn(), "open invoice count", kStatsCountSql[2]);
@@ -210,16 +258,13 @@ std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Data
     constexpr Window kWindows[] = {{"30 Days", 30}, {"60 Days", 60}, {"90 Days", 90}};
     const auto day = dates::parse_civil_date(today);
     auto g = db::lock_connection(db);
-    // What the control accounts hold beyond the open documents (open credits,
-    // prepayments, unapplied payments, entries made to them by hand) has no
-    // due date: it is settled now, so it counts in every window.
-    // A control account that cannot be read adds nothing.
+    // What the control accounts hold (open documents, and beyond them open
+    // credits, prepayments, unapplied payments, entries made by hand) less
+    // its overdue part, as the summary figures have it, is what a window can
+    // expect; what falls due after the window is left out of it.
     const auto control = control_balances(db, g.conn());
-    const auto undated = [&](std::optional<std::int64_t> balance, std::string_view figure, std::string_view sql) {
-        return balance ? from_cents(*balance - to_cents(dashboard_real(g.conn(), figure, sql, today))) : 0.0;
-    };
-    const double undated_in = undated(control.receivable_cents, "open invoices", kOpenInvoicesSql);
-    const double undated_out = undated(control.payable_cents, "open bills", kOpenBillsSql);
+    const SideFigures in = receivable_figures(g.conn(), control, today);
+    const SideFigures pay = payable_figures(g.conn(), control, today);
     std::vector<models::CashFlowProjectionRow> out;
     for (const auto& w : kWindows) {
         models::CashFlowProjectionRow row;
@@ -227,18 +272,10 @@ std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Data
         const auto last = day ? dates::add_days(*day, w.days) : std::nullopt;
         if (last) {
             const std::string to = dates::format_civil_date(*last);
-            row.expected_inflows = round_cents(
-                undated_in + open_due_between(g.conn(),
-                                              "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) "
-                                              "FROM invoices WHERE status NOT IN ('paid', 'void', 'draft') "
-                                              "AND due_date >= ?1 AND due_date <= ?2",
-                                              today, to));
-            row.expected_outflows = round_cents(
-                undated_out + open_due_between(g.conn(),
-                                               "SELECT COALESCE(SUM(balance_due * COALESCE(exchange_rate, 1)), 0) "
-                                               "FROM bills WHERE status NOT IN ('paid', 'void') "
-                                               "AND due_date >= ?1 AND due_date <= ?2",
-                                               today, to));
+            const auto later_in = to_cents(dashboard_real(g.conn(), "cash-flow projection", kLaterInvoicesSql, to));
+            row.expected_inflows = from_cents(window_part(in.outstanding, in.overdue, later_in));
+            const auto later_out = to_cents(dashboard_real(g.conn(), "cash-flow projection", kLaterBillsSql, to));
+            row.expected_outflows = from_cents(window_part(pay.outstanding, pay.overdue, later_out));
         }
         row.net_cash_flow = round_cents(row.expected_inflows - row.expected_outflows);
         out.push_back(std::move(row));
@@ -252,14 +289,15 @@ Result<std::vector<models::RecentActivity>> list_recent_activity(db::Database& d
         auto g = db::lock_connection(db);
         if (auto s = collect_activity(g.conn(),
                                       "SELECT i.id, i.invoice_number, i.total, i.invoice_date, c.company_name, "
-                                      "c.first_name, c.last_name FROM invoices i "
+                                      "c.first_name, c.last_name, " QV_ACTIVITY_CURRENCY_SQL("i") " FROM invoices i "
                                       "LEFT JOIN customers c ON c.id = i.customer_id "
                                       "ORDER BY i.created_at DESC, i.id DESC LIMIT ?1",
                                       limit, read_invoice_activity_row, out);
             !s)
             return fail(s.error());
         if (auto s = collect_activity(g.conn(),
-                                      "SELECT b.id, b.bill_number, b.total, b.bill_date, v.company_name FROM bills b "
+                                      "SELECT b.id, b.bill_number, b.total, b.bill_date, v.company_name, " QV_ACTIVITY_CURRENCY_SQL("b") " "
+                                      "FROM bills b "
                                       "LEFT JOIN vendors v ON v.id = b.vendor_id "
                                       "ORDER BY b.created_at DESC, b.id DESC LIMIT ?1",
                                       limit, read_bill_activity_row, out);

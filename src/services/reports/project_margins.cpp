@@ -4,10 +4,13 @@
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "db/posted_lines.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/projects/time_rate.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/reports/management_reports.hpp"
+#include "util/money.hpp"
 
 namespace qv::reports {
 
@@ -28,6 +31,22 @@ DbResult<PmSumCount> pm_read_sum_count(const db::Stmt& st) {
 }
 
 DbResult<double> pm_read_real(const db::Stmt& st) { return rows::read_real(st, 0); }
+
+// A project's income and costs in the home currency as the ledger holds them.
+// Income: the net credit its invoices' sales entries (source 'invoice') put on
+// income accounts, each line as posted at the invoice's rate (sales tax is a
+// liability, not income; a discount posted against income lessens it); a
+// draft has no entry, a void is left out. Costs: each bill's total at its
+// rate, rounded to cents, as its entry credits payables.
+constexpr std::string_view kPmProjectIncomeSql =
+    "SELECT COALESCE(SUM((SELECT COALESCE(SUM(l.credit_amount - l.debit_amount), 0) FROM journal_entries je "
+    "JOIN journal_entry_lines l ON l.journal_entry_id = je.id JOIN accounts a ON a.id = l.account_id "
+    "JOIN account_types at ON at.id = a.account_type_id WHERE je.source_type = 'invoice' AND je.source_id = i.id "
+    "AND " QV_SQL_ENTRY_POSTED(je) " AND at.category = 'revenue')), 0), COUNT(*) FROM invoices i "
+    "WHERE i.project_id = ?1 AND i.status NOT IN ('void', 'draft')";
+constexpr std::string_view kPmProjectCostsSql =
+    "SELECT COALESCE(SUM(" QV_HOME_AMOUNT_SQL("b.total", "b") "), 0), COUNT(*) FROM bills b "
+    "WHERE b.project_id = ?1 AND b.status NOT IN ('void', 'draft')";
 
 // What a line sold for, in the home currency: its net (the line total less
 // its sales tax, which is the state's money, not revenue), less its share of
@@ -84,14 +103,9 @@ Result<models::ProjectProfitability> compute_project_profitability(db::Database&
     if (!name) return fail(db::not_found_or_error(name.error(), "Project", project_id));
     r.project_name = std::move(*name);
 
-    auto income = rows::mapped(conn.query_row(
-        "SELECT COALESCE(SUM(subtotal - discount_amount), 0), COUNT(*) FROM invoices "
-        "WHERE project_id = ?1 AND status <> 'void'",
-        &pm_read_sum_count, project_id));
+    auto income = rows::mapped(conn.query_row(kPmProjectIncomeSql, &pm_read_sum_count, project_id));
     if (!income) return fail(income.error());
-    auto costs = rows::mapped(conn.query_row(
-        "SELECT COALESCE(SUM(total), 0), COUNT(*) FROM bills WHERE project_id = ?1 AND status <> 'void'",
-        &pm_read_sum_count, project_id));
+    auto costs = rows::mapped(conn.query_row(kPmProjectCostsSql, &pm_read_sum_count, project_id));
     if (!costs) return fail(costs.error());
     const std::string unbilled_sql = "SELECT COALESCE(SUM((t.duration_minutes / 60.0) * " +
                                      std::string(repo::kTimeEntryRateSql) +
@@ -99,11 +113,11 @@ Result<models::ProjectProfitability> compute_project_profitability(db::Database&
                                      "AND t.is_billed = 0";
     auto unbilled = rows::mapped(conn.query_row(unbilled_sql, &pm_read_real, project_id));
     if (!unbilled) return fail(unbilled.error());
-    r.income = income->sum;
+    r.income = round_cents(income->sum);
     r.invoice_count = income->count;
-    r.costs = costs->sum;
+    r.costs = round_cents(costs->sum);
     r.bill_count = costs->count;
-    r.profit = r.income - r.costs;
+    r.profit = from_cents(to_cents(r.income) - to_cents(r.costs));
     r.unbilled_time = *unbilled;
     return r;
 }

@@ -41,7 +41,7 @@ TEST(ReportBankingRecords, KeysInDeclarationOrder) {
                  "accounts_payable", "overdue_receivables", "overdue_payables", "total_customers", "total_vendors",
                  "active_invoices", "unpaid_bills"),
         QV_ENTRY(CashFlowProjectionRow, "period_label", "expected_inflows", "expected_outflows", "net_cash_flow"),
-        QV_ENTRY(RecentActivity, "activity_type", "description", "amount", "date", "link"),
+        QV_ENTRY(RecentActivity, "activity_type", "description", "amount", "date", "link", "currency_code"),
         QV_ENTRY(DashboardData, "stats", "cash_flow_projection", "recent_activity"),
         QV_ENTRY(MonthlyRevenueExpenses, "month", "revenue", "expenses", "net"),
         QV_ENTRY(DashboardChartData, "revenue_expenses", "ar_aging", "ap_aging"),

@@ -40,7 +40,7 @@ TEST(SalesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
     };
 #define QV_ENTRY(T, N) Entry{#T, N, json::record_desc<T>(), &sales_round_trip<T>}
     const Entry entries[] = {
-        QV_ENTRY(Customer, 31),       QV_ENTRY(CustomerArgs, 2),   QV_ENTRY(CustomerFilter, 4),
+        QV_ENTRY(Customer, 31),       QV_ENTRY(CustomerArgs, 2),   QV_ENTRY(CustomerFilter, 5),
         QV_ENTRY(CustomerListArgs, 1), QV_ENTRY(CustomerListRow, 7), QV_ENTRY(CustomerContact, 10),
         QV_ENTRY(TaxRate, 9),         QV_ENTRY(ContactArgs, 1),    QV_ENTRY(CustomerIdArgs, 1),
         QV_ENTRY(MergeArgs, 2),       QV_ENTRY(LoserArgs, 1),      QV_ENTRY(StatementsArgs, 3),
@@ -143,11 +143,12 @@ TEST(SalesRecords, CustomerReading) {
 
 TEST(SalesRecords, CustomerFilterAndListArgsReading) {
     const SalesRecordCase cases[] = {
-        {sales_record_outcome<CustomerFilter>, "{}", R"(ok {"search":null,"is_active":null,"page":null,"per_page":null})"},
+        {sales_record_outcome<CustomerFilter>, "{}", R"(ok {"search":null,"is_active":null,"page":null,"per_page":null,"id":null})"},
         {sales_record_outcome<CustomerFilter>, R"({"search":"smi","colour":[1]})", R"(ok {"search":"smi",)"},
-        {sales_record_outcome<CustomerFilter>, "[null,null,null]", "invalid length 3, expected struct CustomerFilter with 4 elements"},
+        {sales_record_outcome<CustomerFilter>, "[null,null,null]", "invalid length 3, expected struct CustomerFilter with 5 elements"},
         {sales_record_outcome<CustomerFilter>, "[null,null,null,null]", R"(ok {"search":null)"},
-        {sales_record_outcome<CustomerFilter>, "[null,null,null,null,null]", "invalid length 5, expected fewer elements in array"},
+        {sales_record_outcome<CustomerFilter>, "[null,null,null,null,7]", R"(ok {"search":null,"is_active":null,"page":null,"per_page":null,"id":7})"},
+        {sales_record_outcome<CustomerFilter>, "[null,null,null,null,null,null]", "invalid length 6, expected fewer elements in array"},
         {sales_record_outcome<CustomerFilter>, R"({"page":2147483648})", "invalid value: integer `2147483648`, expected i32"},
         {sales_record_outcome<CustomerFilter>, R"({"page":2})", R"(ok "page":2,)"},
         {sales_record_outcome<CustomerFilter>, R"({"is_active":1})", "invalid type: integer `1`, expected a boolean"},

@@ -145,17 +145,24 @@ TEST(ProjectProfitability, IncomeCostsAndUnbilledTime) {
            " ('I-3', 1, '2026-01-01', '2026-01-31', 'sent', 100, 0, 108, 1)");
     b.exec("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, total, project_id) VALUES"
            " ('B-1', 1, '2026-01-01', '2026-01-31', 'unpaid', 150, 1), ('B-2', 1, '2026-01-01', '2026-01-31', 'void', 70, 1)");
+    // What the ledger holds of I-3: 100 of income, 8 of sales tax, 108 receivable.
+    b.exec("INSERT INTO journal_entries (entry_number, entry_date, source_type, source_id, is_posted) "
+           "SELECT 'JE-I3', '2026-01-01', 'invoice', id, 1 FROM invoices WHERE invoice_number = 'I-3'");
+    b.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+           "SELECT je.id, a.id, CASE a.account_number WHEN '1100' THEN 108 ELSE 0 END, "
+           "CASE a.account_number WHEN '4000' THEN 100 WHEN '2200' THEN 8 ELSE 0 END FROM journal_entries je, "
+           "accounts a WHERE je.entry_number = 'JE-I3' AND a.account_number IN ('1100', '4000', '2200')");
     b.exec("INSERT INTO time_entries (project_id, entry_date, duration_minutes, is_billable, is_billed, hourly_rate) VALUES"
            " (1, '2026-01-02', 90, 1, 0, 40), (1, '2026-01-02', 60, 1, 0, NULL), (1, '2026-01-03', 60, 1, 1, 40),"
            " (1, '2026-01-04', 60, 0, 0, 40)");
     auto r = reports::compute_project_profitability(b.db(), 1);
     ASSERT_TRUE(r) << format_app_error(r.error());
     EXPECT_EQ(r->project_name, "Website");
-    EXPECT_DOUBLE_EQ(r->income, 380);  // the draft counts, the void does not
-    EXPECT_EQ(r->invoice_count, 2);
+    EXPECT_DOUBLE_EQ(r->income, 100);  // the ledger's income: neither the draft, the void nor the sales tax
+    EXPECT_EQ(r->invoice_count, 1);
     EXPECT_DOUBLE_EQ(r->costs, 150);
     EXPECT_EQ(r->bill_count, 1);
-    EXPECT_DOUBLE_EQ(r->profit, 230);  // unbilled time is not profit
+    EXPECT_DOUBLE_EQ(r->profit, -50);  // unbilled time is not profit
     EXPECT_DOUBLE_EQ(r->unbilled_time, 60 + 500);  // the entry without a rate at the project's 500
 
     auto idle = reports::compute_project_profitability(b.db(), 2);

@@ -1,7 +1,7 @@
 // The dashboard's pure rules: the replies' fallbacks, the bar chart's SVG
 // geometry, short amounts, the aging bar's shares and the pinned report cells.
 
-import { formatCurrency } from '../../composables/useMoneyFormat'
+import { BASE_CURRENCY, docCurrency, formatCurrency, formatSignedCurrency } from '../../composables/useMoneyFormat'
 
 export interface DashboardStats {
   total_revenue: number
@@ -27,9 +27,10 @@ export interface CashFlowPeriod {
 export interface RecentActivity {
   activity_type: string
   description: string
-  amount: number
+  amount: number  // the document's total in its own currency
   date: string
   link: string
+  currency_code?: string | null  // the currency `amount` is in
 }
 
 export interface DashboardData {
@@ -88,10 +89,27 @@ export function monthBars(chart: DashboardChartData | null, key: 'revenue' | 'ex
   return bars.some((b) => Number(b.value) !== 0) ? bars : []
 }
 
-/** A signed figure of the cash-flow projection: "+$5.00" / "-$5.00" with its tone, and a plain "$0.00" for nothing. */
-export function flowFigure(amount: number, direction: 'in' | 'out', format: (n: number) => string): { text: string; tone: string } {
-  if (!(Math.abs(amount) >= 0.005)) return { text: format(0), tone: '' }
-  return direction === 'in' ? { text: `+${format(amount)}`, tone: 'green' } : { text: `-${format(amount)}`, tone: 'red' }
+/**
+ * A signed figure of the cash-flow projection in home dollars, written by the one signed money form: inflows "+$5.00",
+ * outflows "-$5.00", a plain "$0.00" for nothing; a negative inflow (credits owed back) "-$5.00" and a negative
+ * outflow "+$5.00", the sign written once. Green for money coming in, red for money going out.
+ */
+export function flowFigure(amount: number, direction: 'in' | 'out'): { text: string; tone: string } {
+  const text = formatSignedCurrency(amount, BASE_CURRENCY, direction === 'in' ? 1 : -1)
+  if (!(Math.abs(amount) >= 0.005)) return { text, tone: '' }
+  return { text, tone: text.startsWith('+') ? 'green' : 'red' }
+}
+
+/** A recent-activity row as the dashboard gives it: the document's total in its own currency. */
+export interface ActivityAmount {
+  activity_type: string
+  amount: number
+  currency_code?: string | null
+}
+
+/** A recent document's amount in its own currency, signed once: an invoice "+€1,250,000.00", a bill "-£412,300.00". */
+export function activityAmount(a: ActivityAmount): string {
+  return formatSignedCurrency(a.amount, docCurrency(a), a.activity_type === 'invoice' ? 1 : -1)
 }
 
 // --- start here -------------------------------------------------------------
