@@ -10,6 +10,7 @@
 #include "db/migrations.hpp"
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
+#include "db/side_tables.hpp"
 #include "db/speed_indexes.hpp"
 #include "db/sqlite_memory.hpp"
 
@@ -300,6 +301,7 @@ DbResult<std::shared_ptr<Database>> open_company_database(const std::string& pat
         return std::unexpected(DbError{SQLITE_ERROR, "migration failed: " + m.error(), false});
     }
     create_speed_indexes(**c);
+    create_side_tables(**c);
     // A cache the size of a large company's report pages (a failure leaves
     // SQLite's default: the same reads, only slower).
     (void)(*c)->exec_batch("PRAGMA cache_size = -" + std::to_string(kCompanyCacheKib));

@@ -351,7 +351,8 @@ TEST_F(SchemaCensus, RowVersionTriggers) {
 
 // Opening a company adds read-only speed objects beside the schema steps:
 // each is named "qv_perf_...", listed here apart from the census, and the
-// schema version stays 155.
+// schema version stays 155. So are the side tables (qv_side_...), rows of
+// the company's own that no schema step has a column for.
 TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
     qv::test::TempDir dir;
     auto db = qv::db::open_company_database((dir / "accounting.db").string());
@@ -440,6 +441,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_vendor_payments_entry\n"
               "index qv_perf_vendors_name_key\n"
               "index qv_perf_vendors_number_value\n"
+              "index qv_side_customer_names_key\n"
               "table qv_perf_cash_day_totals\n"
               "table qv_perf_cash_month_totals\n"
               "table qv_perf_cash_scratch\n"
@@ -477,6 +479,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "table qv_perf_regkeys_text_data\n"
               "table qv_perf_regkeys_text_docsize\n"
               "table qv_perf_regkeys_text_idx\n"
+              "table qv_side_customer_names\n"
               "trigger qv_perf_cash_account_added\n"
               "trigger qv_perf_cash_account_changed\n"
               "trigger qv_perf_cash_account_removed\n"

@@ -17,7 +17,7 @@ constexpr std::string_view kInvoicesSql =
 // Every payment of an invoice, in the order of the invoice's payment rows
 // (each invoice's sums add up in that order), from an index that holds their
 // dates and amounts. A payment's date is never NULL (the table requires one).
-constexpr std::string_view kInvoicePaymentsSql =
+constexpr std::string_view kAgingInvoicePaymentsSql =
     "SELECT invoice_id, payment_date <= ?1, payment_date > ?1, amount FROM payments "
     "WHERE invoice_id IS NOT NULL ORDER BY invoice_id, id";
 // The credit applications of each invoice that has any, summed to ?1.
@@ -61,7 +61,7 @@ constexpr std::string_view kCustomerCreditsAppliedSql =
     "WHERE credit_id IS NOT NULL GROUP BY credit_id ORDER BY credit_id";
 
 constexpr std::array<std::string_view, 8> kReceivableStatements = {
-    kInvoicesSql,      kInvoicePaymentsSql, kInvoiceCreditsAppliedSql, kLateFeeInvoicesSql,
+    kInvoicesSql,      kAgingInvoicePaymentsSql, kInvoiceCreditsAppliedSql, kLateFeeInvoicesSql,
     kLateFeePostedSql, kLateFeeReversedSql, kCustomerCreditsSql,       kCustomerCreditsAppliedSql};
 
 }  // namespace
@@ -78,7 +78,7 @@ std::span<const std::string_view> receivable_aging_document_statements() { retur
 DbResult<void> read_receivable_aging_documents(db::Connection& c, std::string_view as_of,
                                                std::vector<AgingItem>& items) {
     aging_pass::PaymentsAlong payments;
-    if (auto r = payments.open(c, kInvoicePaymentsSql, as_of); !r) return r;
+    if (auto r = payments.open(c, kAgingInvoicePaymentsSql, as_of); !r) return r;
     aging_pass::ById<std::optional<double>> credited, fee_posted, fee_reversed;
     if (auto r = aging_pass::read_figures(c, kInvoiceCreditsAppliedSql, as_of, credited); !r) return r;
     if (auto r = aging_pass::read_figures(c, kLateFeePostedSql, as_of, fee_posted); !r) return r;

@@ -1,4 +1,5 @@
 // The CSV statement reader. No std::expected: compiled by the fuzz build.
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -35,6 +36,129 @@ std::vector<std::string> split_csv_cells(std::string_view line) {
     }
     cells.emplace_back(util::trim_unicode_space(cell));
     return cells;
+}
+
+// The column names of European banks' exports (lower case, as the header
+// cell is compared), by the role they hold. A name also fits with a unit
+// after it ("bedrag (eur)").
+enum class CsvRole { Date, PostedDate, Amount, Withdrawal, Deposit, Direction, Payee, Memo, Type };
+struct CsvRoleName {
+    CsvRole role;
+    std::string_view name;
+};
+constexpr CsvRoleName kCsvEuropeanNames[] = {
+    {CsvRole::PostedDate, "valutadatum"},
+    {CsvRole::PostedDate, "valuta"},
+    {CsvRole::PostedDate, "wertstellung"},
+    {CsvRole::PostedDate, "rentedatum"},
+    {CsvRole::PostedDate, "fecha valor"},
+    {CsvRole::PostedDate, "f. valor"},
+    {CsvRole::PostedDate, "data valuta"},
+    {CsvRole::PostedDate, "date de valeur"},
+    {CsvRole::PostedDate, "date valeur"},
+    {CsvRole::Date, "datum"},
+    {CsvRole::Date, "buchungstag"},
+    {CsvRole::Date, "buchungsdatum"},
+    {CsvRole::Date, "boekdatum"},
+    {CsvRole::Date, "boekingsdatum"},
+    {CsvRole::Date, "transactiedatum"},
+    {CsvRole::Date, "fecha"},
+    {CsvRole::Date, "fecha operaci\xC3\xB3n"},
+    {CsvRole::Date, "fecha operacion"},
+    {CsvRole::Date, "fecha de operaci\xC3\xB3n"},
+    {CsvRole::Date, "data"},
+    {CsvRole::Date, "data operazione"},
+    {CsvRole::Date, "data contabile"},
+    {CsvRole::Date, "date op\xC3\xA9ration"},
+    {CsvRole::Date, "date d'op\xC3\xA9ration"},
+    {CsvRole::Amount, "betrag"},
+    {CsvRole::Amount, "bedrag"},
+    {CsvRole::Amount, "importe"},
+    {CsvRole::Amount, "montant"},
+    {CsvRole::Amount, "importo"},
+    {CsvRole::Amount, "umsatz"},
+    {CsvRole::Withdrawal, "soll"},
+    {CsvRole::Withdrawal, "debet"},
+    {CsvRole::Withdrawal, "d\xC3\xA9" "bit"},
+    {CsvRole::Withdrawal, "cargo"},
+    {CsvRole::Withdrawal, "dare"},
+    {CsvRole::Deposit, "haben"},
+    {CsvRole::Deposit, "cr\xC3\xA9" "dit"},
+    {CsvRole::Deposit, "abono"},
+    {CsvRole::Deposit, "avere"},
+    {CsvRole::Direction, "af bij"},
+    {CsvRole::Direction, "af/bij"},
+    {CsvRole::Direction, "bij/af"},
+    {CsvRole::Direction, "debit/credit"},
+    {CsvRole::Direction, "credit/debit"},
+    {CsvRole::Direction, "d/c"},
+    {CsvRole::Direction, "c/d"},
+    {CsvRole::Direction, "dr/cr"},
+    {CsvRole::Direction, "cr/dr"},
+    {CsvRole::Direction, "soll/haben"},
+    {CsvRole::Direction, "s/h"},
+    {CsvRole::Payee, "naam / omschrijving"},
+    {CsvRole::Payee, "naam/omschrijving"},
+    {CsvRole::Payee, "naam"},
+    {CsvRole::Payee, "naam tegenpartij"},
+    {CsvRole::Payee, "omschrijving"},
+    {CsvRole::Payee, "beguenstigter/zahlungspflichtiger"},
+    {CsvRole::Payee, "beg\xC3\xBCnstigter/zahlungspflichtiger"},
+    {CsvRole::Payee, "empf\xC3\xA4nger"},
+    {CsvRole::Payee, "auftraggeber / beg\xC3\xBCnstigter"},
+    {CsvRole::Payee, "auftraggeber/empf\xC3\xA4nger"},
+    {CsvRole::Payee, "concepto"},
+    {CsvRole::Payee, "libell\xC3\xA9"},
+    {CsvRole::Payee, "libelle"},
+    {CsvRole::Payee, "descrizione"},
+    {CsvRole::Payee, "descripci\xC3\xB3n"},
+    {CsvRole::Payee, "descripcion"},
+    {CsvRole::Memo, "mededelingen"},
+    {CsvRole::Memo, "verwendungszweck"},
+    {CsvRole::Memo, "omschrijving-1"},
+    {CsvRole::Memo, "observaciones"},
+    {CsvRole::Memo, "causale"},
+    {CsvRole::Type, "mutatiesoort"},
+    {CsvRole::Type, "buchungstext"},
+    {CsvRole::Type, "transactietype"},
+};
+
+bool csv_cell_is_name(std::string_view cell, std::string_view name) {
+    if (!cell.starts_with(name)) return false;
+    const std::string_view rest = cell.substr(name.size());
+    return rest.empty() || rest.starts_with(" (") || rest.starts_with('(');
+}
+
+std::optional<CsvRole> csv_european_role(std::string_view cell) {
+    for (const auto& r : kCsvEuropeanNames)
+        if (csv_cell_is_name(cell, r.name)) return r.role;
+    return std::nullopt;
+}
+
+// The sign a direction cell gives its amount: -1 out, +1 in, 0 for a blank
+// cell (the amount as written); none for a mark it can't read.
+std::optional<int> csv_direction_sign(std::string_view cell) {
+    const std::string mark = util::ascii_lower(util::trim_unicode_space(cell));
+    if (mark.empty()) return 0;
+    for (std::string_view out : {"af", "d", "dr", "debit", "debet", "s", "soll", "-"})
+        if (mark == out) return -1;
+    for (std::string_view in : {"bij", "c", "cr", "credit", "h", "haben", "+"})
+        if (mark == in) return 1;
+    return std::nullopt;
+}
+
+// True for a line of column names, in whatever language: two cells or more
+// with text, none of them a date or an amount other than zero.
+bool csv_record_names_columns(std::string_view record) {
+    std::size_t named = 0;
+    for (const std::string& cell : split_csv_cells(record)) {
+        if (cell.empty()) continue;
+        for (CsvDateOrder order : {CsvDateOrder::MonthFirst, CsvDateOrder::DayFirst})
+            if (is_real_statement_day(normalize_csv_date(cell, order))) return false;
+        if (parse_statement_amount(cell).value_or(0.0) != 0.0) return false;
+        ++named;
+    }
+    return named >= 2;
 }
 
 std::string csv_line_refusal(std::size_t line, std::string_view what, std::string_view cell) {
@@ -113,6 +237,16 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
         const auto v = read(cell, marks.amount);
         if (v && *v == 0.0) return skipped_csv_row("an amount of zero");
         if (v) amount = *v;
+        if (const std::string* mark = csv_cell_at(cells, map.direction)) {
+            const auto sign = csv_direction_sign(*mark);
+            if (!sign) {
+                out.error = "Line " + std::to_string(line) + " of the CSV file has a mark that says neither out nor in "
+                            "(such as \"Af\" or \"Bij\", \"Debit\" or \"Credit\"): \"" + *mark +
+                            "\". Fix that line in the file (or remove it) and upload it again.";
+                return out;
+            }
+            if (*sign != 0) amount = *sign * std::fabs(amount);
+        }
     } else {
         const std::string* withdrawal_cell = csv_cell_at(cells, map.withdrawal);
         const std::string* deposit_cell = csv_cell_at(cells, map.deposit);
@@ -279,7 +413,24 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
     std::optional<int> payee_rank;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const std::string_view c = cells[i];
-        if (csv_has(c, "date") && !csv_has(c, "post")) m.date = i;
+        if (const auto role = csv_european_role(c)) {
+            switch (*role) {
+            case CsvRole::Date: m.date = i; break;
+            case CsvRole::PostedDate: m.posted_date = i; break;
+            case CsvRole::Amount: m.amount = i; break;
+            case CsvRole::Withdrawal: m.withdrawal = i; break;
+            case CsvRole::Deposit: m.deposit = i; break;
+            case CsvRole::Direction: m.direction = i; break;
+            case CsvRole::Memo: m.memo = i; break;
+            case CsvRole::Type: m.transaction_type = i; break;
+            case CsvRole::Payee:
+                if (!payee_rank || 0 < *payee_rank) {
+                    payee_rank = 0;
+                    m.description = i;
+                }
+                break;
+            }
+        } else if (csv_has(c, "date") && !csv_has(c, "post")) m.date = i;
         else if (csv_has(c, "post") && csv_has(c, "date")) m.posted_date = i;
         else if (c == "amount" || csv_has(c, "transaction amount")) m.amount = i;
         else if (c == "credit") m.deposit = i;
@@ -316,8 +467,9 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
     const std::size_t at = util::find_csv_header_record(records, csv_names_statement_columns).value_or(0);
     const std::string& header_text = records[at].text;
     const std::string first = util::ascii_lower(header_text);
+    // A line of names is a header in any language: it holds no date and no amount.
     const bool header = csv_has(first, "date") || csv_has(first, "amount") || csv_has(first, "description") ||
-                        csv_has(first, "transaction");
+                        csv_has(first, "transaction") || csv_record_names_columns(header_text);
     CsvStatementColumns map = map_csv_statement_columns(first);
     if (at > 0) out.statement.header_reading = util::lines_above_header_words(records[at].line);
     if (header) {

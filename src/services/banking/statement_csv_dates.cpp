@@ -22,12 +22,13 @@ struct CsvSlashDate {
 };
 
 // Leftmost match of (\d{1,2})[/-](\d{1,2})[/-](\d{4}|\d{2}) as
-// a backtracking search finds it (longer numbers tried first). A date with a
-// two-digit year must neither follow a digit nor run on into a third one:
-// "1/2/202" and the "24-01-05" inside "2024-01-05" are no dates.
-std::optional<CsvSlashDate> slash_date_in(std::string_view s) {
+// a backtracking search finds it (longer numbers tried first), or with dots
+// for `separators` ".". A date with a two-digit year must neither follow a
+// digit nor run on into a third one: "1/2/202" and the "24-01-05" inside
+// "2024-01-05" are no dates.
+std::optional<CsvSlashDate> numbered_date_in(std::string_view s, std::string_view separators) {
     auto digit_at = [&](std::size_t i) { return i < s.size() && csv_date_digit(s[i]); };
-    auto sep_at = [&](std::size_t i) { return i < s.size() && (s[i] == '/' || s[i] == '-'); };
+    auto sep_at = [&](std::size_t i) { return i < s.size() && separators.find(s[i]) != std::string_view::npos; };
     for (std::size_t start = 0; start < s.size(); ++start) {
         if (!digit_at(start)) continue;
         for (std::size_t flen : {std::size_t{2}, std::size_t{1}}) {
@@ -51,6 +52,11 @@ std::optional<CsvSlashDate> slash_date_in(std::string_view s) {
     }
     return std::nullopt;
 }
+
+std::optional<CsvSlashDate> slash_date_in(std::string_view s) { return numbered_date_in(s, "/-"); }
+
+// A dotted date ("02.03.2026", "2.3.26"), written day first wherever dots are.
+std::optional<CsvSlashDate> dotted_date_in(std::string_view s) { return numbered_date_in(s, "."); }
 
 // First "DDDD-DD-DD" anywhere in the cell.
 std::optional<std::string> iso_date_in(std::string_view s) {
@@ -100,6 +106,8 @@ std::string normalize_csv_date(std::string_view cell, CsvDateOrder order) {
         return csv_full_year(d->year) + "-" + csv_two_digits(day_first ? d->second : d->first) + "-" +
                csv_two_digits(day_first ? d->first : d->second);
     }
+    if (auto d = dotted_date_in(cell))
+        return csv_full_year(d->year) + "-" + csv_two_digits(d->second) + "-" + csv_two_digits(d->first);
     if (auto d = iso_date_in(cell)) return *d;
     bool eight_digits = cell.size() == 8;
     for (char c : cell) eight_digits = eight_digits && csv_date_digit(c);

@@ -48,6 +48,9 @@ struct CsvStatementColumns {
     std::optional<std::size_t> memo;
     std::optional<std::size_t> check_number;
     std::optional<std::size_t> transaction_type;
+    // Whether the amount goes out or comes in ("Af"/"Bij", "Debit"/"Credit",
+    // "S"/"H"), beside an amount column written without its sign.
+    std::optional<std::size_t> direction;
     bool guessed = false;  // the first line named no date, posted date or amount: 0/1/2 taken
 };
 
@@ -90,8 +93,9 @@ CsvDateOrderChoice choose_csv_date_order(const std::vector<CsvDateCell>& cells);
 // The date cell normalised to "YYYY-MM-DD" by the first of the patterns
 // (\d{1,2})[/-](\d{1,2})[/-](\d{4}|\d{2}) anywhere (in `order`; a two-digit
 // year by dates::year_of_two_digits, 6/12/15 is 2015-06-12, and not followed
-// by a third digit), DDDD-DD-DD anywhere, DDDDDDDD as the whole cell; else
-// the cell unchanged.
+// by a third digit), the same with dots and always day first (02.03.2026 is
+// 2026-03-02), DDDD-DD-DD anywhere, DDDDDDDD as the whole cell; else the
+// cell unchanged.
 std::string normalize_csv_date(std::string_view cell, CsvDateOrder order);
 
 // How a file's d/d/y dates were read, for the preview: the order with the
@@ -120,9 +124,11 @@ StatementReadResult parse_bank_statement(std::string_view content, std::string_v
 // decimal number (read_ofx_amount: no thousands marks, no currency signs).
 StatementReadResult parse_ofx_statement(std::string_view content);
 
-// The CSV reader (see map_csv_statement_columns for the columns; a first line
-// naming none of "date", "amount", "description", "transaction" is data and
-// the columns are 0 date, 1 description, 2 amount). Lines end at LF, CR LF
+// The CSV reader (see map_csv_statement_columns for the columns). A first
+// line naming "date", "amount", "description" or "transaction", or holding two
+// cells or more of which none is a date or an amount (column names in any
+// language), is a header; any other first line is data and the columns are
+// 0 date, 1 description, 2 amount. Lines end at LF, CR LF
 // or a lone CR; a quoted cell over line breaks is one row
 // (util::join_quoted_line_breaks). The header is the first of the first 30
 // rows whose cells name a date and an amount column, comma-separated (lines
@@ -139,8 +145,8 @@ StatementReadResult parse_ofx_statement(std::string_view content);
 // no real day once normalised, or whose amount cell is not a number, or reads
 // two ways ("1,234") while no other cell of its column shows the file's
 // decimal mark (util::DecimalMarkVote; the message names the line and both
-// readings). Each amount column is read with the decimal mark its cells show.
-// The statement names the header's columns, the payee column (none when no
+// readings), or whose direction cell reads neither out nor in. Each amount
+// column is read with the decimal mark its cells show. The statement names the header's columns, the payee column (none when no
 // header cell names a payee: every description is then empty, for the user
 // to pick a column) and how the dates were read.
 StatementReadResult parse_csv_statement(std::string_view content,
@@ -152,6 +158,14 @@ StatementReadResult parse_csv_statement(std::string_view content,
 // ranked ("description", "payee", "merchant name" before "name", "desc",
 // "details", before a cell that only contains "description", "payee",
 // "merchant" or "narrative"), and the best, first among equals, holds it.
+// The names European banks write hold their roles first, whole or with a
+// unit after them ("bedrag (eur)"): "datum", "buchungstag", "fecha", "data"
+// and the like as the date; value dates ("valutadatum", "date de valeur") as
+// the posted date; "betrag", "bedrag", "importe", "montant", "importo" as the
+// amount; "soll"/"haben", "débit"/"crédit", "cargo"/"abono" as withdrawal and
+// deposit; "af bij", "debit/credit", "s/h" as the direction of an unsigned
+// amount (a cell "Af", "D", "S" out, "Bij", "C", "H" in); "naam /
+// omschrijving", "concepto", "libellé" and the like as the payee.
 // Without a date, posted date and amount column the defaults 0/1/2 apply
 // (date, description, amount).
 CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line);

@@ -8,6 +8,7 @@
 #include "models/purchases/vendor.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/customer_contact.hpp"
+#include "repositories/import/qbwc_customer_names.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "services/import/qbxml_document_steps.hpp"
 #include "services/import/qbxml_handlers.hpp"
@@ -81,10 +82,15 @@ Result<RequestOutcome> qbxml_customer_add(QbxmlContext& ctx, const XmlElement& r
         auto existing = resolve_customer_ref(ctx.db, std::nullopt, name);
         if (!existing) return fail(existing.error());
         if (*existing) return Written{name_in_use(*name), 0, {}};
-        auto fields = read_customer_fields(ctx.db, record, models::Customer{});
+        std::optional<std::string> peer_name;
+        auto fields = read_customer_fields(ctx.db, record, models::Customer{}, peer_name);
         if (!fields) return fail(fields.error());
         auto id = sales::insert_customer(ctx.db, *fields);
         if (!id) return fail(id.error());
+        if (peer_name) {
+            auto g = db::lock_connection(ctx.db);
+            if (auto kept = repo::keep_peer_customer_name(g.conn(), *id, peer_name); !kept) return fail(kept.error());
+        }
         if (auto kept = keep_customer_contact(ctx.db, *id, record); !kept) return fail(kept.error());
         return Written{std::nullopt, *id, "Customer " + *name};
     });
@@ -108,10 +114,13 @@ Result<RequestOutcome> qbxml_customer_mod(QbxmlContext& ctx, const XmlElement& r
         if (*stale) return Written{std::move(**stale), 0, {}};
         auto loaded = sales::load_customer(ctx.db, **id);
         if (!loaded) return fail(loaded.error());
-        auto changed = read_customer_fields(ctx.db, record, std::move(*loaded));
+        auto peer_name = repo::read_peer_customer_name(conn, **id);
+        if (!peer_name) return fail(peer_name.error());
+        auto changed = read_customer_fields(ctx.db, record, std::move(*loaded), *peer_name);
         if (!changed) return fail(changed.error());
         auto saved = sales::change_customer(ctx.db, *changed);
         if (!saved) return fail(saved.error());
+        if (auto kept = repo::keep_peer_customer_name(conn, **id, *peer_name); !kept) return fail(kept.error());
         if (auto kept = keep_customer_contact(ctx.db, **id, record); !kept) return fail(kept.error());
         return Written{std::nullopt, **id, "Customer " + customer_display_name(*saved)};
     });

@@ -26,8 +26,10 @@ namespace qv::imports {
 
 namespace {
 
+// The name the peer knows a customer by: the one kept apart for it, else its own.
 constexpr std::string_view kCustomerNameSql =
-    "TRIM(COALESCE(NULLIF(TRIM(company_name), ''), TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))))";
+    "TRIM(COALESCE((SELECT s.name FROM qv_side_customer_names s WHERE s.customer_id = customers.id), "
+    "NULLIF(TRIM(company_name), ''), TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))))";
 
 std::string_view query_request_name(const XmlElement& request) {
     std::string_view n = request.name;

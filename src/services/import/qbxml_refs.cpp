@@ -9,6 +9,7 @@
 #include "models/purchases/vendor.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/customer_contact.hpp"
+#include "repositories/import/qbwc_customer_names.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "services/import/qbxml_identifiers.hpp"
 #include "services/import/xml_paths.hpp"
@@ -127,25 +128,44 @@ AddressFields read_address_fields(const XmlElement* element, const std::vector<s
     return out;
 }
 
+std::string qbxml_customer_own_name(const models::Customer& c) {
+    if (c.company_name) {
+        if (const std::string_view company = util::trim_unicode_space(*c.company_name); !company.empty())
+            return std::string(company);
+    }
+    const std::string joined = c.first_name.value_or("") + " " + c.last_name.value_or("");
+    return std::string(util::trim_unicode_space(joined));
+}
+
 std::string qbxml_customer_key(std::string_view name) {
     if (const auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(0, colon);
     return std::string(util::trim_unicode_space(name));
 }
 
-Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement& element, models::Customer c) {
+Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement& element, models::Customer c,
+                                             std::optional<std::string>& peer_name) {
     const auto name = xml_path_text(element, {"Name"});
     const auto first = xml_path_text(element, {"FirstName"});
     const auto last = xml_path_text(element, {"LastName"});
     const auto company = xml_path_text(element, {"CompanyName"});
-    // The Name's key is stored, so the duplicate check and later references
-    // find this customer by the Name they are given ("20706 - Eastern XYZ
-    // University" with CompanyName "Eastern XYZ University" is stored under
-    // the former).
+    // The name the peer knows the customer by before this request: the one
+    // kept apart, else its own.
+    const bool kept_apart = peer_name.has_value();
+    if (!kept_apart) {
+        if (std::string own = qbxml_customer_own_name(c); !own.empty()) peer_name = std::move(own);
+    }
     const bool personal = name && first && last && *name == *first + " " + *last;
-    if (name && !personal && !qbxml_customer_key(*name).empty()) c.company_name = qbxml_customer_key(*name);
-    else if (company) c.company_name = company;
+    const std::string key = name ? qbxml_customer_key(*name) : std::string();
+    // The company name is the CompanyName; without one, a Name that is no
+    // person's names is the company's, unless the peer's name is kept apart
+    // (then a Name changes that alone).
+    if (company) c.company_name = company;
+    else if (!key.empty() && !personal && !kept_apart) c.company_name = key;
     if (first) c.first_name = first;
     if (last) c.last_name = last;
+    if (!key.empty()) peer_name = key;
+    // Kept apart only where it differs from the customer's own name.
+    if (peer_name && *peer_name == qbxml_customer_own_name(c)) peer_name.reset();
     std::vector<std::string> skip;
     if (name) skip.push_back(*name);
     if (company) skip.push_back(*company);
@@ -214,12 +234,20 @@ Result<std::optional<std::int64_t>> resolve_customer_ref(db::Database& db, const
     if (!name) return std::optional<std::int64_t>{};
     const std::string wanted = qbxml_customer_key(*name);
     if (wanted.empty()) return std::optional<std::int64_t>{};
+    {
+        auto g = db::lock_connection(db);
+        auto kept = repo::find_customer_by_peer_name(g.conn(), wanted);
+        if (!kept) return fail(kept.error());
+        if (*kept) return *kept;
+    }
     return optional_id(db,
-                       // Each key where it is not blank, as its index holds it (the name is not blank).
-                       "SELECT id FROM customers WHERE (LOWER(TRIM(COALESCE(company_name, ''))) = LOWER(?1) AND "
+                       // Each key where it is not blank, as its index holds it (the name is not blank). A
+                       // customer the peer keeps under a name of its own is found by that name alone.
+                       "SELECT id FROM customers WHERE ((LOWER(TRIM(COALESCE(company_name, ''))) = LOWER(?1) AND "
                        "LOWER(TRIM(COALESCE(company_name, ''))) <> '') OR (LOWER(TRIM(COALESCE(first_name, '') || "
                        "' ' || COALESCE(last_name, ''))) = LOWER(?1) AND LOWER(TRIM(COALESCE(first_name, '') || ' ' "
-                       "|| COALESCE(last_name, ''))) <> '') ORDER BY id LIMIT 1",
+                       "|| COALESCE(last_name, ''))) <> '')) AND id NOT IN (SELECT customer_id FROM "
+                       "qv_side_customer_names) ORDER BY id LIMIT 1",
                        wanted);
 }
 

@@ -51,18 +51,29 @@ AddressFields read_address_fields(const XmlElement* element, const std::vector<s
 // reference (resolve_customer_ref) look for, so they cannot disagree.
 std::string qbxml_customer_key(std::string_view name);
 
+// The customer's own name: its company name trimmed, else its first and last
+// name joined and trimmed.
+std::string qbxml_customer_own_name(const models::Customer& customer);
+
 // Lays the element's values over `customer` (absent elements change nothing).
-// The company name is the Name's key (qbxml_customer_key) unless Name is the
-// FirstName and LastName joined (then first and last name carry it, and
-// CompanyName, when given, is the company name); CompanyName only without a
-// Name. AltPhone is the mobile number.
-Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement& element, models::Customer customer);
+// CompanyName is the company name. Without one, the Name's key
+// (qbxml_customer_key) is the company name unless Name is the FirstName and
+// LastName joined (first and last name carry it) or the peer's name is kept
+// apart. `peer_name`: in, the name the peer keeps the customer under apart
+// from its own (none when it keeps none); out, the name to keep apart: the
+// Name's key (else the name the peer knew the customer by) where it differs
+// from the customer's own name after the request, else none. AltPhone is the
+// mobile number.
+Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement& element, models::Customer customer,
+                                             std::optional<std::string>& peer_name);
 // The vendor's company name is the Name (its key), else CompanyName.
 models::Vendor read_vendor_fields(const XmlElement& element, models::Vendor vendor);
 
 // A ListID of kind C decides alone (the row or nothing); else the name's part
-// before its first colon, trimmed, against the trimmed company name or the
-// first and last name joined, ASCII case ignored, lowest id.
+// before its first colon, trimmed, against the name the peer keeps a
+// customer under apart from its own, then (of the customers it keeps no such
+// name for) the trimmed company name or the first and last name joined,
+// ASCII case ignored, lowest id.
 Result<std::optional<std::int64_t>> resolve_customer_ref(db::Database& db, const std::optional<std::string>& id,
                                                          const std::optional<std::string>& name);
 // A ListID of kind V decides alone; else the trimmed company name, ASCII case

@@ -16,6 +16,7 @@
 #include "models/sales/sales_lines.hpp"
 #include "models/purchases/vendor.hpp"
 #include "repositories/import/qbwc_connection_rows.hpp"
+#include "repositories/import/qbwc_customer_names.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/items/products.hpp"
@@ -143,6 +144,13 @@ std::string customer_display_name(const models::Customer& customer) {
     return std::string(util::trim_unicode_space(joined));
 }
 
+Result<std::string> qbxml_customer_name(db::Database& db, std::int64_t customer_id, std::string own_name) {
+    auto g = db::lock_connection(db);
+    auto kept = repo::read_peer_customer_name(g.conn(), customer_id);
+    if (!kept) return fail(kept.error());
+    return kept->value_or(std::move(own_name));
+}
+
 Result<std::string> write_customer_ret(db::Database& db, std::int64_t customer_id) {
     auto c = sales::load_customer(db, customer_id);
     if (!c) return fail(c.error());
@@ -152,14 +160,15 @@ Result<std::string> write_customer_ret(db::Database& db, std::int64_t customer_i
         "customer_id = ?1 AND status NOT IN ('draft','void')), 0) FROM customers WHERE id = ?1",
         customer_id, true);
     if (!stamp) return fail(stamp.error());
-    const std::string name = customer_display_name(*c);
+    auto name = qbxml_customer_name(db, customer_id, customer_display_name(*c));
+    if (!name) return fail(name.error());
     std::string out = xml_open_tag("CustomerRet");
     out += xml_text_element("ListID", id_text("C", customer_id));
     out += xml_text_element("TimeCreated", qbxml_time_text(stamp->created_at));
     out += xml_text_element("TimeModified", qbxml_time_text(stamp->updated_at));
     out += xml_text_element("EditSequence", std::to_string(stamp->row_version));
-    out += xml_text_element("Name", name);
-    out += xml_text_element("FullName", name);
+    out += xml_text_element("Name", *name);
+    out += xml_text_element("FullName", *name);
     out += xml_text_element("IsActive", bool_text(c->is_active));
     out += xml_text_element("Sublevel", "0");
     out += xml_text_element("CompanyName", text_or_empty(c->company_name));
@@ -215,7 +224,10 @@ Result<std::string> write_invoice_ret(db::Database& db, std::int64_t invoice_id,
     const std::string_view element = as_sales_receipt ? "SalesReceiptRet" : "InvoiceRet";
     std::string out = xml_open_tag(element);
     out += txn_head(as_sales_receipt ? "SR" : "INV", invoice_id, inv->created_at, inv->updated_at);
-    out += ref_block("CustomerRef", id_text("C", inv->customer_id), inv->customer_name);
+    auto customer = qbxml_customer_name(db, inv->customer_id, std::string(text_or_empty(inv->customer_name)));
+    if (!customer) return fail(customer.error());
+    out += ref_block("CustomerRef", id_text("C", inv->customer_id),
+                     customer->empty() ? std::nullopt : std::optional<std::string>(*customer));
     out += xml_text_element("TxnDate", inv->invoice_date);
     out += xml_text_element("RefNumber", inv->invoice_number);
     out += xml_text_element("DueDate", inv->due_date);
@@ -236,7 +248,10 @@ Result<std::string> write_sales_order_ret(db::Database& db, std::int64_t order_i
     if (!so) return fail(so.error());
     std::string out = xml_open_tag("SalesOrderRet");
     out += txn_head("SO", order_id, so->created_at, so->updated_at);
-    out += ref_block("CustomerRef", id_text("C", so->customer_id), so->customer_name);
+    auto customer = qbxml_customer_name(db, so->customer_id, std::string(text_or_empty(so->customer_name)));
+    if (!customer) return fail(customer.error());
+    out += ref_block("CustomerRef", id_text("C", so->customer_id),
+                     customer->empty() ? std::nullopt : std::optional<std::string>(*customer));
     out += xml_text_element("TxnDate", so->order_date);
     out += xml_text_element("RefNumber", so->order_number);
     out += xml_amount_element("Subtotal", so->subtotal);

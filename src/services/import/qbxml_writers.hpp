@@ -37,6 +37,11 @@ std::string qbxml_time_text(const std::optional<std::string>& stored);
 // name joined by one space and trimmed; may be empty.
 std::string customer_display_name(const models::Customer& customer);
 
+// The name the peer knows the customer by: the one kept apart for it
+// (db/side_tables.hpp), else `own_name`. CustomerRet's Name and FullName and
+// every CustomerRef's FullName.
+Result<std::string> qbxml_customer_name(db::Database& db, std::int64_t customer_id, std::string own_name);
+
 Result<std::string> write_customer_ret(db::Database& db, std::int64_t customer_id);
 Result<std::string> write_vendor_ret(db::Database& db, std::int64_t vendor_id);
 Result<std::vector<std::string>> write_vendor_rets(db::Database& db, const std::vector<std::int64_t>& ids);

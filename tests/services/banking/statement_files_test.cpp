@@ -367,3 +367,52 @@ TEST(StatementFiles, OfxClosingSomeElementsAndNotOthersReadsEveryBlock) {
     for (const auto& c : cases)
         EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, "x.ofx")), c.expected) << c.name;
 }
+
+// A header in another language is a header: the names European banks write
+// are read with their dotted day-first dates and an unsigned amount beside
+// its out/in mark; names the import doesn't know are refused as columns,
+// never as a bad date.
+TEST(StatementFiles, EuropeanHeadersAreReadAndUnknownOnesNamed) {
+    const std::string needs =
+        ". A bank statement needs a date column (\"Date\" or \"Posting Date\") and an amount column (\"Amount\", "
+        "or \"Debit\" and \"Credit\"), separated by commas. Rename the columns in a spreadsheet and save the file "
+        "as CSV, then upload it again.";
+    const std::vector<StatementCase> cases = {
+        {"a Dutch bank's export", test::dutch_bank_csv(), "NL20INGB.csv",
+         "2026-03-02 -23.449999999999999 Albert Heijn 1403 type=Betaalautomaat memo=Pasvolgnr:001 02-03-2026 17:21 | "
+         "2026-03-05 2150 Werkgever BV type=Overschrijving memo=Salaris maart | "
+         "2026-03-09 -1.25 Gemeente Utrecht type=Incasso memo=Parkeren"},
+        {"German names, dotted dates, a value date beside the booking day",
+         "Buchungstag,Valutadatum,Beg\xC3\xBCnstigter/Zahlungspflichtiger,Verwendungszweck,Betrag (EUR)\n"
+         "02.03.2026,03.03.2026,Stadtwerke,Abschlag M\xC3\xA4rz,\"-84,00\"\n"
+         "13.03.2026,13.03.2026,Arbeitgeber GmbH,Gehalt,\"2.310,55\"\n",
+         "umsaetze.csv",
+         "2026-03-02 -84 Stadtwerke memo=Abschlag M\xC3\xA4rz | 2026-03-13 2310.5500000000002 Arbeitgeber GmbH memo=Gehalt"},
+        {"Spanish names", "Fecha,Concepto,Importe,Saldo\n02.03.26,Mercadona,-35.20,900.00\n", "movimientos.csv",
+         "2026-03-02 -35.200000000000003 Mercadona"},
+        {"French names, debit and credit columns",
+         "Date op\xC3\xA9ration,Libell\xC3\xA9,D\xC3\xA9" "bit,Cr\xC3\xA9" "dit\n02/03/2026,Boulangerie,4.10,\n"
+         "15/03/2026,Virement,,120.00\n",
+         "releve.csv", "2026-03-02 -4.0999999999999996 Boulangerie | 2026-03-15 120 Virement"},
+        {"Debit/Credit marks beside signed amounts: the mark decides",
+         "Datum,Naam,Bedrag,Debit/Credit\n2026-03-02,Shop,-5.00,Debit\n2026-03-03,Refund,-2.00,Credit\n"
+         "2026-03-04,Fee,1.50,\n",
+         "x.csv", "2026-03-02 -5 Shop | 2026-03-03 2 Refund | 2026-03-04 1.5 Fee"},
+        {"a mark that says neither", "Datum,Naam,Bedrag,Af Bij\n20260302,Shop,5.00,Maybe\n", "x.csv",
+         "refused: Line 2 of the CSV file has a mark that says neither out nor in (such as \"Af\" or \"Bij\", "
+         "\"Debit\" or \"Credit\"): \"Maybe\". Fix that line in the file (or remove it) and upload it again."},
+        {"names the import doesn't know are columns, not a bad date",
+         "S\xC4\x85skaitos Nr.,Operacijos data,Suma\nLT12,2026-03-02,-5.00\n", "israsas.csv",
+         "refused: The CSV file's columns weren't recognised: its first line has \"S\xC4\x85skaitos Nr.\", "
+         "\"Operacijos data\", \"Suma\"" + needs},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
+    // The payee is the Dutch file's "Naam / Omschrijving" column.
+    const auto dutch = banking::parse_bank_statement(test::dutch_bank_csv(), "NL20INGB.csv");
+    EXPECT_EQ(dutch.statement.payee_column.value_or(-1), 1);
+    // A dotted date is day first whatever order the slashes of the file take.
+    EXPECT_EQ(banking::normalize_csv_date("02.03.2026", banking::CsvDateOrder::MonthFirst), "2026-03-02");
+    EXPECT_EQ(banking::normalize_csv_date("2.3.26 10:15", banking::CsvDateOrder::MonthFirst), "2026-03-02");
+    EXPECT_EQ(banking::normalize_csv_date("1.2.202", banking::CsvDateOrder::MonthFirst), "1.2.202");
+}

@@ -142,6 +142,7 @@ TEST(StatementImport, BankFilesAsWrittenImportOnceAndAgainAddNothing) {
         {"an OFX 1 file closing one transaction's elements", test::mixed_closing_ofx(false), "mixed.ofx", 3},
         {"the same body under an OFX 2 header", test::mixed_closing_ofx(true), "mixed2.ofx", 3},
         {"two monthly statements of one card", test::two_monthly_card_statements(), "card.qfx", 4},
+        {"a Dutch bank's CSV export", test::dutch_bank_csv(), "NL20INGB.csv", 3},
     };
     for (const auto& c : cases) {
         RegisterBooks b;

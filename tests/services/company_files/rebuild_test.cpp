@@ -134,6 +134,10 @@ TEST(RebuildDatabase, SoundCompanyIsCopiedWholeIntoOneSelfContainedFile) {
         // A column only the current schema has (the open file lacks it) takes its default.
         auto g = db::lock_connection(*db);
         ASSERT_TRUE(g->exec_batch("DROP TRIGGER trg_classes_row_version; ALTER TABLE classes DROP COLUMN row_version"));
+        // A side table's rows are the company's own, copied like any table's.
+        ASSERT_TRUE(g->exec_batch("INSERT INTO customers (company_name) VALUES ('Eastern XYZ University'); "
+                                  "INSERT INTO qv_side_customer_names VALUES (last_insert_rowid(), '20706 - Eastern "
+                                  "XYZ University')"));
     }
     const auto digest_before = test::table_digest(*db);
     const fs::path out = company.out("it's rebuilt.db");
@@ -169,6 +173,10 @@ TEST(RebuildDatabase, SoundCompanyIsCopiedWholeIntoOneSelfContainedFile) {
     EXPECT_EQ((*c)->query_row("SELECT COUNT(*) FROM classes WHERE row_version = 0 AND name IN ('Alpha', 'Beta', 'Gamma')",
                               [](db::Stmt& st) { return st.get_int64(0); }).value_or(0),
               3);
+    EXPECT_EQ((*c)->query_row("SELECT n.name || '|' || c.company_name FROM qv_side_customer_names n JOIN customers c "
+                              "ON c.id = n.customer_id",
+                              [](db::Stmt& st) { return st.get_text(0); }).value_or(""),
+              "20706 - Eastern XYZ University|Eastern XYZ University");
     EXPECT_EQ((*c)->query_row("SELECT seq FROM sqlite_sequence WHERE name = 'audit_log'",
                               [](db::Stmt& st) { return st.get_int64(0); }).value_or(0),
               900);

@@ -79,7 +79,7 @@ TEST_F(QbxmlListAdds, CustomerAddReadsItsFields) {
     EXPECT_EQ(text(rs, {"CustomerRet", "CompanyName"}), "Lee Farms");
 }
 
-// The name a CustomerAdd stores is the name its duplicate check looks for,
+// The Name a CustomerAdd keeps is the name its duplicate check looks for,
 // whatever CompanyName says: a re-sync of the same requests adds nothing,
 // and a later reference by the Name finds the customer.
 TEST_F(QbxmlListAdds, ASecondSyncOfTheSameCustomerAddsNothing) {
@@ -97,7 +97,8 @@ TEST_F(QbxmlListAdds, ASecondSyncOfTheSameCustomerAddsNothing) {
     EXPECT_EQ(text(rs, {"CustomerRet", "AltPhone"}), "555-0199");
     EXPECT_EQ(text(rs, {"CustomerRet", "BillAddress", "Addr1"}), "1 College Rd");
     ASSERT_EQ(code(run_one(job)), "0");
-    const std::int64_t id = scalar_int("SELECT id FROM customers WHERE company_name = '20706 - Eastern XYZ University'");
+    const std::int64_t id = scalar_int("SELECT customer_id FROM qv_side_customer_names WHERE name = '20706 - Eastern XYZ "
+                                       "University'");
     EXPECT_EQ(scalar_int("SELECT mobile = '555-0199' AND phone = '555-0100' FROM customers WHERE id = " +
                          std::to_string(id)),
               1);
@@ -249,6 +250,76 @@ TEST_F(QbxmlListAdds, VendorAndItemAdds) {
     EXPECT_EQ(scalar_int("SELECT income_account_id IS NULL AND expense_account_id IS NULL FROM products WHERE sku = "
                          "'LAMP'"),
               1);
+}
+
+// A Name that is not the company's is kept beside it: the company name is
+// the CompanyName, CustomerRet answers both, references by the Name find the
+// customer, another customer of the same company is its own, and a change of
+// one name leaves the other.
+TEST_F(QbxmlListAdds, CustomerAddKeepsCompanyNameApartFromName) {
+    XmlElement rs = run_one("<CustomerAddRq><CustomerAdd><Name>20706 - Eastern XYZ University</Name>"
+                            "<CompanyName>Eastern XYZ University</CompanyName></CustomerAdd></CustomerAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    const std::string list_id = text(rs, {"CustomerRet", "ListID"});
+    const std::string id = list_id.substr(5);
+    EXPECT_EQ(text(rs, {"CustomerRet", "Name"}), "20706 - Eastern XYZ University");
+    EXPECT_EQ(text(rs, {"CustomerRet", "FullName"}), "20706 - Eastern XYZ University");
+    EXPECT_EQ(text(rs, {"CustomerRet", "CompanyName"}), "Eastern XYZ University");
+    EXPECT_EQ(scalar_text("SELECT company_name FROM customers WHERE id = " + id), "Eastern XYZ University");
+    EXPECT_EQ(ctx.results.back().label, "Customer 20706 - Eastern XYZ University");
+
+    // Another of the peer's customers of the same company is a customer of its own.
+    rs = run_one("<CustomerAddRq><CustomerAdd><Name>20707 - Eastern XYZ University</Name>"
+                 "<CompanyName>Eastern XYZ University</CompanyName></CustomerAdd></CustomerAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    const std::string other = text(rs, {"CustomerRet", "ListID"});
+    EXPECT_NE(other, list_id);
+
+    // Found by the Name, in queries and in a document's reference, any case.
+    rs = run_one("<CustomerQueryRq><FullName>20706 - eastern xyz university</FullName></CustomerQueryRq>");
+    EXPECT_EQ(ret_ids(rs, "ListID"), std::vector<std::string>{list_id});
+    rs = run_one("<CustomerQueryRq><NameFilter><MatchCriterion>StartsWith</MatchCriterion><Name>20707</Name>"
+                 "</NameFilter></CustomerQueryRq>");
+    EXPECT_EQ(ret_ids(rs, "ListID"), std::vector<std::string>{other});
+    rs = run_one("<SalesOrderAddRq><SalesOrderAdd><CustomerRef><FullName>20706 - Eastern XYZ University</FullName>"
+                 "</CustomerRef><TxnDate>2024-03-01</TxnDate><SalesOrderLineAdd><Desc>Chairs</Desc><Quantity>2</Quantity>"
+                 "<Rate>10.00</Rate></SalesOrderLineAdd></SalesOrderAdd></SalesOrderAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"SalesOrderRet", "CustomerRef", "ListID"}), list_id);
+    EXPECT_EQ(text(rs, {"SalesOrderRet", "CustomerRef", "FullName"}), "20706 - Eastern XYZ University");
+    // The company's own name is no name of the peer's: it finds neither.
+    EXPECT_EQ(code(run_one("<CustomerQueryRq><FullName>Eastern XYZ University</FullName></CustomerQueryRq>")), "500");
+
+    // A change of the CompanyName keeps the Name; a change of the Name keeps the company.
+    const auto mod = [&](const std::string& fields) {
+        const std::string seq = scalar_text("SELECT row_version FROM customers WHERE id = " + id);
+        return run_one("<CustomerModRq><CustomerMod><ListID>" + list_id + "</ListID><EditSequence>" + seq +
+                       "</EditSequence>" + fields + "</CustomerMod></CustomerModRq>");
+    };
+    rs = mod("<CompanyName>Eastern XYZ State University</CompanyName>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"CustomerRet", "Name"}), "20706 - Eastern XYZ University");
+    EXPECT_EQ(text(rs, {"CustomerRet", "CompanyName"}), "Eastern XYZ State University");
+    rs = mod("<Name>20706 - EXSU</Name>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"CustomerRet", "Name"}), "20706 - EXSU");
+    EXPECT_EQ(text(rs, {"CustomerRet", "CompanyName"}), "Eastern XYZ State University");
+    // Named as its company again: nothing is kept apart.
+    rs = mod("<Name>Eastern XYZ State University</Name>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"CustomerRet", "Name"}), "Eastern XYZ State University");
+    EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM qv_side_customer_names WHERE customer_id = " + id), 0);
+
+    // A customer the program's user made, without a peer name, changes as before.
+    const std::int64_t plain = customer("Bay Tools");
+    rs = run_one("<CustomerModRq><CustomerMod><ListID>QV-C-" + std::to_string(plain) +
+                 "</ListID><Name>Bay Tools Inc</Name></CustomerMod></CustomerModRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"CustomerRet", "CompanyName"}), "Bay Tools Inc");
+    EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM qv_side_customer_names WHERE customer_id = " + std::to_string(plain)), 0);
+    // A customer removed takes its peer name with it.
+    exec("DELETE FROM customers WHERE id = " + other.substr(5));
+    EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM qv_side_customer_names WHERE customer_id = " + other.substr(5)), 0);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "db/side_tables.hpp"
+
+#include <cstdio>
+
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+namespace {
+
+constexpr const char* kSideTables[] = {
+    "CREATE TABLE IF NOT EXISTS qv_side_customer_names (customer_id INTEGER PRIMARY KEY REFERENCES customers(id) "
+    "ON DELETE CASCADE, name TEXT NOT NULL)",
+    // A peer's reference finds its customer by the name, trimmed and ignoring case.
+    "CREATE INDEX IF NOT EXISTS qv_side_customer_names_key ON qv_side_customer_names(LOWER(TRIM(name)))",
+};
+
+}  // namespace
+
+void create_side_tables(Connection& conn) {
+    for (const char* sql : kSideTables)
+        if (auto r = conn.exec_batch(sql); !r)
+            std::fprintf(stderr, "Could not make a side table at open: %s\n", r.error().message.c_str());
+}
+
+}  // namespace qv::db

@@ -1,0 +1,27 @@
+// Tables kept beside the schema steps, made at open: rows of the company's
+// own that the numbered steps have no column for. Unlike the speed objects
+// (qv_perf_...), they are no derived copy: each row is the only copy of what
+// it holds, so they live in the company file like any table, and a backup,
+// a restore, a rebuild or an accountant's copy carries them with the rest.
+// The schema version is never changed by them.
+//
+//   qv_side_customer_names(customer_id, name)
+//       The name a bookkeeping peer (the Web Connector) keeps a customer
+//       under, where it differs from the customer's own company or person
+//       name ("20706 - Eastern XYZ University" for the company "Eastern XYZ
+//       University"). One row per customer at most; gone with its customer.
+#pragma once
+
+#include <string_view>
+
+namespace qv::db {
+
+class Connection;
+
+inline constexpr std::string_view kCustomerPeerNames = "qv_side_customer_names";
+
+// Makes each side table and its index when missing. A failure (a read-only
+// or busy file) is written to standard error; the company opens without it.
+void create_side_tables(Connection& conn);
+
+}  // namespace qv::db
