@@ -22,6 +22,9 @@ PACKAGES=(
   # Every PDF embeds Liberation Sans (Helvetica's metrics), with Droid Sans
   # Fallback for the letters it lacks (Chinese, Japanese, Korean).
   fonts-liberation2 fonts-droid-fallback
+  # The document tests check every PDF with qpdf and draw the font files'
+  # own letters with FreeType beside the rendered pages.
+  qpdf libfreetype-dev
   # Benchmarks only (bench/ledger_vs_plaintext): the plain-text ledger tool as the reference.
   ledger
 )

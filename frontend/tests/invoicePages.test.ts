@@ -91,6 +91,10 @@ describe('printed invoice', () => {
     const table: Array<[unknown, string]> = [[0.125, '$0.125'], [10, '$10.00'], [2.5, '$2.50'], [1.23456, '$1.2346'],
       [1234567.5, '$1,234,567.50'], [-0.00001, '$0.00'], [0.0001, '$0.0001'], [null, '—'], ['abc', '—']]
     for (const [price, want] of table) expect(printedUnitPrice(price), String(price)).toBe(want)
+    // A zero-decimal currency keeps its own form: no decimals unless the price has them.
+    expect(printedUnitPrice(1500000, 'KRW')).toBe('₩1,500,000')
+    expect(printedUnitPrice(1500, 'JPY')).toBe('¥1,500')
+    expect(printedUnitPrice(12.5, 'JPY')).toBe('¥12.5')
     expect(lineAmount({ line_total: 10.83, tax_amount: 0.83 })).toBe(10)
     expect(lineAmount({ line_total: 0.25 })).toBe(0.25)
   })

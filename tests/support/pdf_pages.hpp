@@ -47,6 +47,7 @@ struct PdfPage {
 
 struct PdfRead {
     bool ok = false;
+    std::string title;  // the information dictionary's, as UTF-8
     std::vector<PdfPage> pages;
     std::string all_text() const {
         std::string t;
@@ -72,6 +73,8 @@ inline PdfRead read_pdf(const std::vector<std::uint8_t>& bytes, const std::strin
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_data(&data));
     if (!doc) return out;
     out.ok = true;
+    const auto title = doc->info_key("Title").to_utf8();
+    out.title.assign(title.begin(), title.end());
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);

@@ -35,6 +35,7 @@ float draw_ship_to_block(PdfLayer layer, PdfFont bold, PdfFont regular, std::str
     y = draw_wrapped_lines(layer, regular,
                            city_state_postal_line(c.shipping_city, c.shipping_state, c.shipping_postal_code), x, y,
                            width);
+    if (const auto country = shown_country(c.shipping_country)) y = draw_wrapped_lines(layer, regular, *country, x, y, width);
     return y;
 }
 

@@ -44,8 +44,9 @@ void draw_invoice_intro(PdfLayout& layout, std::string_view intro) {
 
 // The totals rows, which add up on the page: the charges down to the total
 // (subtotal, discount, freight, tax, late fees), then what settled it
-// (payments, credits, write-offs, each when there is one), then the balance
-// due, always, 0.00 when nothing is owed.
+// (payments, credits, write-offs, each when there is one, each as the
+// amount it settled), then the balance due, always, 0.00 when nothing is
+// owed.
 std::vector<TotalsRow> invoice_totals(const models::Invoice& inv, const util::CurrencyForm& money_form, bool tax_exempt,
                                       const models::InvoiceLabels& labels,
                                       const std::vector<models::InvoiceCreditRow>& credits) {
@@ -59,13 +60,15 @@ std::vector<TotalsRow> invoice_totals(const models::Invoice& inv, const util::Cu
     totals.push_back({tax_line_label(tax_exempt, inv.tax_amount), money(inv.tax_amount), 10.0f, false});
     if (inv.late_fee_amount > 0.005) totals.push_back({"Late Fees:", money(inv.late_fee_amount), 10.0f, false});
     totals.push_back({colon(labels.total), money(inv.total), 12.0f, true});
+    // What settled the total is shown as the positive amount it was, as the
+    // screen shows it ("Amount Paid: $41,250.00"): a payment is not negative.
     if (inv.amount_paid > 0.005) {
-        totals.push_back({colon(labels.amount_paid), "-" + money(inv.amount_paid), 10.0f, false});
+        totals.push_back({colon(labels.amount_paid), money(inv.amount_paid), 10.0f, false});
     }
     std::int64_t credited = 0, written_off = 0;
     for (const auto& c : credits) (c.is_write_off ? written_off : credited) += to_cents(c.amount);
-    if (credited > 0) totals.push_back({"Credits Applied:", "-" + money(from_cents(credited)), 10.0f, false});
-    if (written_off > 0) totals.push_back({"Written Off:", "-" + money(from_cents(written_off)), 10.0f, false});
+    if (credited > 0) totals.push_back({"Credits Applied:", money(from_cents(credited)), 10.0f, false});
+    if (written_off > 0) totals.push_back({"Written Off:", money(from_cents(written_off)), 10.0f, false});
     totals.push_back({colon(labels.balance_due), money(inv.balance_due), 12.0f, true});
     return totals;
 }

@@ -53,6 +53,55 @@ float draw_wrapped_lines(PdfLayer layer, PdfFont font, std::string_view text, fl
     return y_mm;
 }
 
+float draw_unbroken_text(PdfLayer layer, PdfFont font, std::string_view text, float x_mm, float y_mm,
+                         float width_mm) {
+    const std::string_view trimmed = util::trim_unicode_space(text);
+    if (trimmed.empty()) return y_mm;
+    constexpr float kLargest = 10.0f, kSmallest = 7.0f;
+    const float at_largest = pdf_text_width_mm(trimmed, kLargest, font.bold);
+    float size = kLargest;
+    if (at_largest > width_mm) size = std::max(kSmallest, std::floor(kLargest * width_mm / at_largest * 10.0f) / 10.0f);
+    if (pdf_text_width_mm(trimmed, size, font.bold) <= width_mm) {
+        draw_text(layer, font, size, x_mm, y_mm, trimmed);
+        return y_mm - 4.5f;
+    }
+    // Pieces ending after each "@" or ".", filled onto lines.
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        if (trimmed[i] == '@' || trimmed[i] == '.') {
+            pieces.push_back(trimmed.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    if (start < trimmed.size()) pieces.push_back(trimmed.substr(start));
+    std::string line;
+    for (const auto piece : pieces) {
+        const std::string candidate = line + std::string(piece);
+        if (!line.empty() && pdf_text_width_mm(candidate, kSmallest, font.bold) > width_mm) {
+            draw_text(layer, font, kSmallest, x_mm, y_mm, line);
+            y_mm -= 4.5f;
+            line = std::string(piece);
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.empty()) {
+        draw_text(layer, font, kSmallest, x_mm, y_mm, line);
+        y_mm -= 4.5f;
+    }
+    return y_mm;
+}
+
+std::optional<std::string> shown_country(const std::optional<std::string>& country) {
+    if (!country) return std::nullopt;
+    const std::string c(util::trim_unicode_space(*country));
+    std::string upper;
+    for (const char ch : c) upper += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+    if (c.empty() || upper == "US" || upper == "USA") return std::nullopt;
+    return c;
+}
+
 std::string format_unit_price(const util::CurrencyForm& form, double price) {
     // The fewest decimals, from the currency's own up to four, that write the
     // price as it reads at four.
@@ -171,12 +220,21 @@ void draw_totals_block(PdfLayout& layout, const std::vector<TotalsRow>& rows) {
     for (const auto& r : rows) height += r.size > 10.5f ? 8.0f : 5.0f;
     if (layout.y - height < kPageBreakMm) add_pdf_page(layout);
     const auto layer = current_pdf_layer(layout);
+    // The labels start at 140 mm unless a row's label and figure need more
+    // room: then they all start further left, each row keeping 4 mm between
+    // its label and its figure (never left of the 20 mm margin).
+    float labels_x = 140.0f;
+    for (const auto& r : rows) {
+        const float needed = pdf_text_width_mm(r.label, r.size, r.bold) + 4.0f + pdf_text_width_mm(r.value, r.size, r.bold);
+        labels_x = std::min(labels_x, 190.0f - needed);
+    }
+    labels_x = std::max(labels_x, 20.0f);
     layout.y -= 4.0f;
     for (const auto& r : rows) {
         const bool large = r.size > 10.5f;
         if (large) layout.y -= 2.0f;
         const auto font = r.bold ? layout.font_bold : layout.font_regular;
-        draw_text(layer, font, r.size, 140.0f, layout.y, r.label);
+        draw_text(layer, font, r.size, labels_x, layout.y, r.label);
         draw_text_right(layer, font, r.size, 190.0f, layout.y, r.value);
         layout.y -= large ? 6.0f : 5.0f;
     }

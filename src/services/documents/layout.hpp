@@ -73,6 +73,13 @@ void draw_horizontal_line(PdfLayer layer, float x1_mm, float x2_mm, float y_mm);
 // the y below the last line (y unchanged when there is no line).
 float draw_wrapped_lines(PdfLayer layer, PdfFont font, std::string_view text, float x_mm, float y_mm,
                          float width_mm);
+// One text that must not be broken inside a word (an e-mail address) drawn
+// from (x, y) within `width_mm`: at 10 pt, or smaller down to 7 pt when that
+// fits it on one line; still too wide at 7 pt, it is broken only after an
+// "@" or a "." (a piece without one overruns rather than breaking). 4.5 mm
+// per line; the y below the last line.
+float draw_unbroken_text(PdfLayer layer, PdfFont font, std::string_view text, float x_mm, float y_mm,
+                         float width_mm);
 
 // ---- texts -----------------------------------------------------------------
 
@@ -99,6 +106,9 @@ std::string tax_line_label(bool exempt, double tax_amount);
 // parts are left out with their separators.
 std::string city_state_postal_line(const std::optional<std::string>& city, const std::optional<std::string>& state,
                                    const std::optional<std::string>& postal_code);
+// The country line of an address: none when the country is blank or the
+// United States ("US", "USA", any case), else the country as written.
+std::optional<std::string> shown_country(const std::optional<std::string>& country);
 
 // ---- the document -----------------------------------------------------------
 
@@ -144,7 +154,9 @@ void draw_line_item(PdfLayout& layout, std::string_view description, const std::
                     const util::CurrencyForm& money, double quantity, double unit_price, double amount);
 // Closes the table and draws its bottom rule; the new y.
 float draw_rule(PdfLayout& layout);
-// The totals at x 140 with values right-aligned on 190 mm, never split.
+// The totals with values right-aligned on 190 mm, never split: the labels
+// start at 140 mm, or as far left as the widest row (label, 4 mm, figure,
+// each measured) needs, so a label is never overprinted by its figure.
 void draw_totals_block(PdfLayout& layout, const std::vector<TotalsRow>& rows);
 // A bold label and the text wrapped at 9 pt to 165 mm, flowing onto the next
 // pages line by line; stores and gives the new y.

@@ -19,13 +19,16 @@ namespace qv::documents {
 namespace {
 
 // The logo placed so that it fits 45 × 20 mm with its right edge on 190 mm
-// and its top 4 mm above `y`.
+// and its top 4 mm above `y`, embedded at no more than 300 dpi.
 void draw_logo(PdfLayer layer, const std::optional<std::string>& logo_path, float y) {
     if (!text_not_blank(logo_path) || !layer.doc) return;
     const auto logo = read_logo_image(*logo_path);
     if (!logo) return;
     const auto at = place_logo(logo->width, logo->height, y);
-    layer.doc->image(layer, *logo, at.x_mm, at.y_mm, at.dpi);
+    // Printed 45 mm wide at most: 300 dpi is all a printer shows of it.
+    const auto printed = shrink_for_print(*logo, at.width_mm, 300.0f);
+    const float dpi = at.dpi * static_cast<float>(printed.width) / static_cast<float>(logo->width);
+    layer.doc->image(layer, printed, at.x_mm, at.y_mm, dpi);
 }
 
 }  // namespace
@@ -44,6 +47,7 @@ float draw_company_header(PdfLayer layer, PdfFont bold, PdfFont regular, const m
     if (auto place = city_state_postal_line(company.city, company.state, company.postal_code); !place.empty()) {
         line(place);
     }
+    if (const auto country = shown_country(company.country)) line(*country);
     if (company.phone) line(fmt::format("Phone: {}", *company.phone));
     if (company.email) line(fmt::format("Email: {}", *company.email));
     if (text_filled(company.tax_id)) line(fmt::format("Tax ID: {}", *company.tax_id));
@@ -109,8 +113,11 @@ float draw_customer_block(db::Database& db, PdfLayer layer, PdfFont bold, PdfFon
                            city_state_postal_line(customer.billing_city, customer.billing_state,
                                                   customer.billing_postal_code),
                            x, y, width);
+    if (const auto country = shown_country(customer.billing_country)) {
+        y = draw_wrapped_lines(layer, regular, *country, x, y, width);
+    }
     if (text_not_blank(customer.phone)) y = draw_wrapped_lines(layer, regular, fmt::format("Phone: {}", *customer.phone), x, y, width);
-    if (customer.email) y = draw_wrapped_lines(layer, regular, *customer.email, x, y, width);
+    if (customer.email) y = draw_unbroken_text(layer, regular, *customer.email, x, y, width);
     return y;
 }
 

@@ -106,4 +106,33 @@ std::optional<RgbImage> read_logo_image(const std::string& path) {
     return decode_logo_bytes(bytes);
 }
 
+RgbImage shrink_for_print(const RgbImage& image, float width_mm, float max_dpi) {
+    if (image.width == 0 || image.height == 0 || width_mm <= 0 || max_dpi <= 0) return image;
+    const double wanted = std::ceil(static_cast<double>(width_mm) / 25.4 * max_dpi);
+    if (wanted >= image.width) return image;
+    const auto w = static_cast<std::uint32_t>(std::max(1.0, wanted));
+    const auto h = static_cast<std::uint32_t>(
+        std::max(1.0, std::round(static_cast<double>(image.height) * w / image.width)));
+    RgbImage out;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(std::size_t{w} * h * 3);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const std::uint32_t y0 = static_cast<std::uint32_t>(std::uint64_t{y} * image.height / h);
+        const std::uint32_t y1 = std::max(y0 + 1, static_cast<std::uint32_t>(std::uint64_t{y + 1} * image.height / h));
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint32_t x0 = static_cast<std::uint32_t>(std::uint64_t{x} * image.width / w);
+            const std::uint32_t x1 = std::max(x0 + 1, static_cast<std::uint32_t>(std::uint64_t{x + 1} * image.width / w));
+            std::uint64_t sum[3] = {0, 0, 0};
+            for (std::uint32_t sy = y0; sy < y1; ++sy)
+                for (std::uint32_t sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 3; ++c) sum[c] += image.pixels[(std::size_t{sy} * image.width + sx) * 3 + c];
+            const std::uint64_t n = std::uint64_t{y1 - y0} * (x1 - x0);
+            for (int c = 0; c < 3; ++c)
+                out.pixels[(std::size_t{y} * w + x) * 3 + c] = static_cast<std::uint8_t>((sum[c] + n / 2) / n);
+        }
+    }
+    return out;
+}
+
 }  // namespace qv::documents

@@ -35,6 +35,12 @@ struct LogoPlacement {
 };
 LogoPlacement place_logo(std::uint32_t width_px, std::uint32_t height_px, float y);
 
+// The image at most `max_dpi` when printed `width_mm` wide: kept as it is
+// when it already is, else shrunk keeping its proportions, each new pixel
+// the mean of the pixels it covers (so a 4,000-pixel photo printed 45 mm
+// wide is embedded as about 530 pixels, not 4,000).
+RgbImage shrink_for_print(const RgbImage& image, float width_mm, float max_dpi);
+
 // One 8-bit channel of a pixel with alpha `a` over white:
 // (c × a + (255 − a) × 255) / 255, integer division.
 constexpr std::uint8_t over_white(std::uint8_t c, std::uint8_t a) {

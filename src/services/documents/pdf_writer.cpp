@@ -1,16 +1,11 @@
 #include "services/documents/pdf_writer.hpp"
 
-#include <hpdf.h>
-#include <hpdf_fontdef.h>
-
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "services/documents/pdf_fonts.hpp"
+#include "services/documents/pdf_objects.hpp"
 #include "services/documents/utf8_walk.hpp"
 
 namespace qv::documents {
@@ -30,35 +25,7 @@ constexpr WinAnsiExtra kWinAnsiExtras[] = {
     {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
 };
 
-// Errors of libhpdf are recorded, never thrown or jumped over: every call
-// after a failure simply does nothing, and bytes() reports the first one.
-void record_hpdf_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data) {
-    auto* first = static_cast<HPDF_STATUS*>(user_data);
-    if (*first == 0) *first = error_no;
-    (void)detail_no;
-}
-
-// The first of `candidates` that is a file, else "".
-std::string first_file(std::initializer_list<const char*> candidates) {
-    std::error_code ec;
-    for (const char* c : candidates)
-        if (std::filesystem::is_regular_file(c, ec)) return c;
-    return {};
-}
-
 }  // namespace
-
-const PdfFontFiles& pdf_font_files() {
-    static const PdfFontFiles files{
-        first_file({"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                    "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"}),
-        first_file({"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-                    "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"}),
-        first_file({"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
-                    "/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf"}),
-    };
-    return files;
-}
 
 std::string to_win_ansi(std::string_view text) {
     std::string out;
@@ -83,113 +50,187 @@ std::string to_win_ansi(std::string_view text) {
     return out;
 }
 
-PdfDocument::PdfDocument(std::string_view title) {
-    auto* status = new HPDF_STATUS(0);
-    HPDF_Doc doc = HPDF_New(&record_hpdf_error, status);
-    doc_ = doc;
-    status_ = status;
-    if (!doc) return;
-    HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
-    // The information title is PDFDocEncoding, which agrees with WinAnsi on
-    // ASCII and Latin-1 only.
-    auto win_title = to_win_ansi(title);
-    for (auto& ch : win_title) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (u >= 0x80 && u <= 0x9F) ch = '?';
+struct PdfPageContent {
+    float width_pt = 0;
+    float height_pt = 0;
+    std::string ops;  // the content stream
+};
+
+struct PdfDocument::Image {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;  // RGB, rows top to bottom
+};
+
+namespace pdf_writer_detail {
+
+void append_point(std::string& ops, float mm) { append_pdf_number(ops, mm * kPointsPerMm); }
+
+void append_hex_bytes(std::string& ops, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    ops += '<';
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        ops += kHex[b >> 4];
+        ops += kHex[b & 0xF];
     }
-    HPDF_SetInfoAttr(doc, HPDF_INFO_TITLE, win_title.c_str());
-    HPDF_SetInfoAttr(doc, HPDF_INFO_PRODUCER, "Quorvane");
-    fonts_ = std::make_unique<PdfFontSet>(doc);
-    regular_ = {fonts_->face(false), false};
-    bold_ = {fonts_->face(true), true};
+    ops += '>';
+}
+
+}  // namespace pdf_writer_detail
+
+PdfDocument::PdfDocument(std::string_view title) : title_(title), fonts_(std::make_unique<PdfFontSet>()) {
+    regular_ = {fonts_.get(), false};
+    bold_ = {fonts_.get(), true};
 }
 
 bool PdfDocument::embeds_fonts() const { return fonts_ && fonts_->embedded(); }
 
-PdfDocument::~PdfDocument() {
-    if (doc_) HPDF_Free(static_cast<HPDF_Doc>(doc_));
-    delete static_cast<HPDF_STATUS*>(status_);
-}
+PdfDocument::~PdfDocument() = default;
 
 PdfLayer PdfDocument::add_page(float width_mm, float height_mm) {
-    if (!doc_) return {this, nullptr};
-    HPDF_Page page = HPDF_AddPage(static_cast<HPDF_Doc>(doc_));
-    if (page) {
-        HPDF_Page_SetWidth(page, width_mm * kPointsPerMm);
-        HPDF_Page_SetHeight(page, height_mm * kPointsPerMm);
-    }
-    pages_.push_back(page);
-    return {this, page};
+    auto page = std::make_unique<PdfPageContent>();
+    page->width_pt = width_mm * kPointsPerMm;
+    page->height_pt = height_mm * kPointsPerMm;
+    page->ops.reserve(4096);
+    pages_.push_back(std::move(page));
+    return {this, pages_.back().get()};
 }
 
+PdfLayer PdfDocument::page(std::size_t index) { return {this, pages_.at(index).get()}; }
+
 void PdfDocument::text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_mm, std::string_view text) {
-    auto* page = static_cast<HPDF_Page>(layer.page);
+    auto* page = layer.page;
     if (!page || !font.font || text.empty()) return;
-    if (!fonts_) return;
     const auto pieces = fonts_->runs(font.bold, text);
     if (pieces.empty()) return;
     // Each run continues where the one before it ended (a shown text moves
     // the text position on by its own width).
-    HPDF_Page_BeginText(page);
-    HPDF_Page_MoveTextPos(page, x_mm * kPointsPerMm, y_mm * kPointsPerMm);
+    auto& ops = page->ops;
+    ops += "BT ";
+    pdf_writer_detail::append_point(ops, x_mm);
+    ops += ' ';
+    pdf_writer_detail::append_point(ops, y_mm);
+    ops += " Td";
     for (const auto& run : pieces) {
-        HPDF_Page_SetFontAndSize(page, static_cast<HPDF_Font>(run.font), size_pt);
-        HPDF_Page_ShowText(page, run.text.c_str());
+        ops += " /F";
+        ops += static_cast<char>('1' + static_cast<int>(run.font));
+        ops += ' ';
+        append_pdf_number(ops, size_pt);
+        ops += " Tf ";
+        pdf_writer_detail::append_hex_bytes(ops, run.codes);
+        ops += " Tj";
     }
-    HPDF_Page_EndText(page);
+    ops += " ET\n";
 }
 
 void PdfDocument::line(PdfLayer layer, float x1_mm, float y1_mm, float x2_mm, float y2_mm, float r, float g, float b,
                        float width_pt) {
-    auto* page = static_cast<HPDF_Page>(layer.page);
+    auto* page = layer.page;
     if (!page) return;
-    HPDF_Page_SetRGBStroke(page, r, g, b);
-    HPDF_Page_SetLineWidth(page, width_pt);
-    HPDF_Page_MoveTo(page, x1_mm * kPointsPerMm, y1_mm * kPointsPerMm);
-    HPDF_Page_LineTo(page, x2_mm * kPointsPerMm, y2_mm * kPointsPerMm);
-    HPDF_Page_Stroke(page);
+    auto& ops = page->ops;
+    for (const float c : {r, g, b}) {
+        append_pdf_number(ops, c);
+        ops += ' ';
+    }
+    ops += "RG ";
+    append_pdf_number(ops, width_pt);
+    ops += " w ";
+    pdf_writer_detail::append_point(ops, x1_mm);
+    ops += ' ';
+    pdf_writer_detail::append_point(ops, y1_mm);
+    ops += " m ";
+    pdf_writer_detail::append_point(ops, x2_mm);
+    ops += ' ';
+    pdf_writer_detail::append_point(ops, y2_mm);
+    ops += " l S\n";
 }
 
 void PdfDocument::image(PdfLayer layer, const RgbImage& img, float x_mm, float y_mm, float dpi) {
-    auto* page = static_cast<HPDF_Page>(layer.page);
+    auto* page = layer.page;
     if (!page || img.width == 0 || img.height == 0 || dpi <= 0) return;
-    HPDF_Image image = HPDF_LoadRawImageFromMem(static_cast<HPDF_Doc>(doc_), img.pixels.data(), img.width,
-                                                img.height, HPDF_CS_DEVICE_RGB, 8);
-    if (!image) return;
+    if (img.pixels.size() < std::size_t{img.width} * img.height * 3) return;
+    // An image drawn again (a logo on every page) is written once.
+    std::size_t index = 0;
+    while (index < images_.size() && !(images_[index].width == img.width && images_[index].height == img.height &&
+                                       images_[index].pixels == img.pixels))
+        ++index;
+    if (index == images_.size()) images_.push_back({img.width, img.height, img.pixels});
     const float w_pt = static_cast<float>(img.width) * 72.0f / dpi;
     const float h_pt = static_cast<float>(img.height) * 72.0f / dpi;
-    HPDF_Page_DrawImage(page, image, x_mm * kPointsPerMm, y_mm * kPointsPerMm, w_pt, h_pt);
+    auto& ops = page->ops;
+    ops += "q ";
+    append_pdf_number(ops, w_pt);
+    ops += " 0 0 ";
+    append_pdf_number(ops, h_pt);
+    ops += ' ';
+    pdf_writer_detail::append_point(ops, x_mm);
+    ops += ' ';
+    pdf_writer_detail::append_point(ops, y_mm);
+    ops += " cm /Im" + std::to_string(index + 1) + " Do Q\n";
 }
 
 void PdfDocument::save_state(PdfLayer layer) {
-    if (auto* page = static_cast<HPDF_Page>(layer.page)) HPDF_Page_GSave(page);
+    if (layer.page) layer.page->ops += "q\n";
 }
 
 void PdfDocument::restore_state(PdfLayer layer) {
-    if (auto* page = static_cast<HPDF_Page>(layer.page)) HPDF_Page_GRestore(page);
+    if (layer.page) layer.page->ops += "Q\n";
 }
 
 void PdfDocument::translate(PdfLayer layer, float dx_pt, float dy_pt) {
-    if (auto* page = static_cast<HPDF_Page>(layer.page)) HPDF_Page_Concat(page, 1, 0, 0, 1, dx_pt, dy_pt);
+    if (!layer.page) return;
+    auto& ops = layer.page->ops;
+    ops += "1 0 0 1 ";
+    append_pdf_number(ops, dx_pt);
+    ops += ' ';
+    append_pdf_number(ops, dy_pt);
+    ops += " cm\n";
 }
 
 Result<std::vector<std::uint8_t>> PdfDocument::bytes() {
-    auto* doc = static_cast<HPDF_Doc>(doc_);
-    auto* first_error = static_cast<HPDF_STATUS*>(status_);
-    if (!doc) return fail(AppError::validation("Failed to save PDF: the PDF writer could not start"));
-    if (*first_error == 0) HPDF_SaveToStream(doc);
-    if (*first_error != 0) {
-        return fail(AppError::validation(fmt::format("Failed to save PDF: PDF writer error 0x{:04X}", *first_error)));
+    PdfObjects objects;
+    const int catalog = objects.reserve();
+    const int tree = objects.reserve();
+    const int info = objects.reserve();
+    const int resources = objects.reserve();
+    // A document always has a page.
+    if (pages_.empty()) add_page(215.9f, 279.4f);
+    std::string kids;
+    for (const auto& page : pages_) {
+        const int node = objects.reserve();
+        const int content = objects.reserve();
+        objects.stream(content, "", page->ops);
+        std::string dict = "<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox [0 0 ";
+        append_pdf_number(dict, page->width_pt);
+        dict += ' ';
+        append_pdf_number(dict, page->height_pt);
+        dict += "] /Resources " + std::to_string(resources) + " 0 R /Contents " + std::to_string(content) + " 0 R >>";
+        objects.object(node, dict);
+        kids += std::to_string(node) + " 0 R ";
+        page->ops.clear();
+        page->ops.shrink_to_fit();
     }
-    std::vector<std::uint8_t> out(HPDF_GetStreamSize(doc));
-    HPDF_UINT32 size = static_cast<HPDF_UINT32>(out.size());
-    HPDF_ResetStream(doc);
-    if (HPDF_ReadFromStream(doc, out.data(), &size) != HPDF_OK && size == 0) {
-        return fail(AppError::validation(fmt::format("Failed to save PDF: PDF writer error 0x{:04X}",
-                                                     HPDF_GetError(doc))));
+    std::string images;
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+        const auto& img = images_[i];
+        const int obj = objects.reserve();
+        objects.stream(obj,
+                       " /Type /XObject /Subtype /Image /Width " + std::to_string(img.width) + " /Height " +
+                           std::to_string(img.height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                       img.pixels);
+        images += " /Im" + std::to_string(i + 1) + " " + std::to_string(obj) + " 0 R";
     }
-    out.resize(size);
-    return out;
+    const std::string fonts = fonts_->write(objects);
+    std::string res = "<< /ProcSet [/PDF /Text /ImageC]";
+    if (!fonts.empty()) res += " /Font <<" + fonts + " >>";
+    if (!images.empty()) res += " /XObject <<" + images + " >>";
+    res += " >>";
+    objects.object(resources, res);
+    objects.object(tree, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>");
+    objects.object(catalog, "<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
+    objects.object(info, "<< /Title " + pdf_text_string(title_) + " /Producer (Quorvane) >>");
+    return objects.finish(catalog, info);
 }
 
 }  // namespace qv::documents

@@ -1,18 +1,20 @@
-// The thin PDF writer under every document: one libhpdf document with pages of
-// any size in millimetres, a regular and a bold font, text placed by its
-// baseline start, grey lines, RGB images, the graphics state with a
-// translation, and the bytes out. Positions are millimetres from the
-// bottom-left corner.
+// The thin PDF writer under every document: pages of any size in
+// millimetres, a regular and a bold font, text placed by its baseline start,
+// grey lines, RGB images, the graphics state with a translation, and the
+// bytes out. Positions are millimetres from the bottom-left corner. Pages are
+// kept as drawn until bytes() writes the file, so any page can still be drawn
+// on; every page shares one resource dictionary.
 //
 // Text is UTF-8 and printed as written: the fonts are Liberation Sans and
 // Liberation Sans Bold (metrically Helvetica's, so every layout keeps its
-// widths), embedded as subsets, and a letter they lack (Chinese, say) is set
-// in the fallback font (Droid Sans Fallback); PdfFontSet (pdf_fonts.hpp)
-// cuts the text into runs of one font each, and pdf_text_width measures
-// text by the same runs. The font files are Debian's
-// (scripts/install-deps.sh installs them); where Liberation Sans is missing
-// the document falls back to the built-in Helvetica in WinAnsi (see
-// to_win_ansi), where any other letter prints as "?".
+// widths), embedded as subsets of the letters the document draws, and a
+// letter they lack (Chinese, say) is set in the fallback font (Droid Sans
+// Fallback); PdfFontSet (pdf_fonts.hpp) cuts the text into runs of one font
+// each, and pdf_text_width measures text by the same runs. The font files
+// are Debian's (scripts/install-deps.sh installs them), read once per
+// program; where Liberation Sans is missing the document falls back to the
+// built-in Helvetica in WinAnsi (see to_win_ansi), where any other letter
+// prints as "?".
 #pragma once
 
 #include <cstdint>
@@ -30,15 +32,17 @@ inline constexpr float kPointsPerMm = 2.834646f;
 class PdfDocument;
 class PdfFontSet;
 
+struct PdfPageContent;
+
 // A page to draw on (its one content layer).
 struct PdfLayer {
     PdfDocument* doc = nullptr;
-    void* page = nullptr;  // HPDF_Page
+    PdfPageContent* page = nullptr;
 };
 
 // A font of the document: its regular or its bold face.
 struct PdfFont {
-    void* font = nullptr;  // HPDF_Font
+    const void* font = nullptr;  // the document's font set; null: no font
     bool bold = false;
 };
 
@@ -66,7 +70,7 @@ public:
     PdfLayer add_page(float width_mm, float height_mm);
     PdfFont font(bool bold) const { return bold ? bold_ : regular_; }
     std::size_t page_count() const { return pages_.size(); }
-    PdfLayer page(std::size_t index) { return {this, pages_.at(index)}; }
+    PdfLayer page(std::size_t index);
 
     void text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_mm, std::string_view text);
     // A straight line in the stroke colour (0..1 components), `width_pt` wide.
@@ -79,8 +83,10 @@ public:
     void restore_state(PdfLayer layer);
     void translate(PdfLayer layer, float dx_pt, float dy_pt);
 
-    // The whole document as bytes; a writer failure is the validation error
-    // "Failed to save PDF: {}" with the writer's error text.
+    // The whole document as bytes, with the subsets of the fonts it used.
+    // The document is spent: nothing more is drawn on it after. Never fails
+    // today; the validation error "Failed to save PDF: ..." is kept for a
+    // writer that can.
     Result<std::vector<std::uint8_t>> bytes();
 
     // True when the text is set in the embedded fonts (false: built-in
@@ -88,20 +94,13 @@ public:
     bool embeds_fonts() const;
 
 private:
-    void* doc_ = nullptr;     // HPDF_Doc
-    void* status_ = nullptr;  // HPDF_STATUS*: the first writer error, 0 while none
+    struct Image;
+    std::string title_;
     std::unique_ptr<PdfFontSet> fonts_;
     PdfFont regular_;
     PdfFont bold_;
-    std::vector<void*> pages_;
+    std::vector<std::unique_ptr<PdfPageContent>> pages_;
+    std::vector<Image> images_;
 };
-
-// The font files the writer embeds, at Debian's places.
-struct PdfFontFiles {
-    std::string regular;
-    std::string bold;
-    std::string fallback;
-};
-const PdfFontFiles& pdf_font_files();
 
 }  // namespace qv::documents

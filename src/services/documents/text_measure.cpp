@@ -1,9 +1,6 @@
 #include "services/documents/text_measure.hpp"
 
-#include <hpdf.h>
-
 #include <cstdint>
-#include <mutex>
 
 #include "services/documents/pdf_fonts.hpp"
 #include "services/documents/utf8_walk.hpp"
@@ -11,35 +8,6 @@
 namespace qv::documents {
 
 namespace {
-
-// The faces measured, in a document of their own that is never written,
-// shared by every thread under one lock (libhpdf notes the glyphs a
-// measurement touches).
-class MeasuringFonts {
-public:
-    MeasuringFonts() : doc_(HPDF_New(&ignore_error, nullptr)), fonts_(doc_) {}
-    ~MeasuringFonts() {
-        if (doc_) HPDF_Free(doc_);
-    }
-    MeasuringFonts(const MeasuringFonts&) = delete;
-    MeasuringFonts& operator=(const MeasuringFonts&) = delete;
-
-    float width_em(std::string_view text, bool bold) {
-        const std::lock_guard<std::mutex> hold(mutex_);
-        const float em = fonts_.width_em(bold, text);
-        if (doc_) HPDF_ResetError(doc_);
-        return em;
-    }
-
-private:
-    // A failed measurement (a font file that cannot be read) measures
-    // nothing; there is no document to spoil.
-    static void ignore_error(HPDF_STATUS, HPDF_STATUS, void*) {}
-
-    std::mutex mutex_;
-    HPDF_Doc doc_;
-    PdfFontSet fonts_;
-};
 
 bool is_unicode_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -68,10 +36,7 @@ std::vector<std::string_view> split_words(std::string_view text) {
 
 }  // namespace
 
-float pdf_text_width(std::string_view text, bool bold) {
-    static MeasuringFonts fonts;
-    return fonts.width_em(text, bold);
-}
+float pdf_text_width(std::string_view text, bool bold) { return PdfFontSet::width_em(bold, text); }
 
 std::vector<std::string> wrap_pdf_text(std::string_view text, float size_pt, float max_width_mm, bool bold) {
     std::vector<std::string> lines;

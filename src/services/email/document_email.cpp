@@ -25,6 +25,7 @@
 #include "services/sales/invoice_sync.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
+#include "util/money_text.hpp"
 #include "util/text.hpp"
 
 namespace qv::email {
@@ -83,9 +84,9 @@ Result<DocMail> doc_estimate(db::Database& db, std::int64_t id, const std::strin
     m.values = {{"estimate_number", est->estimate_number},
                 {"customer_name", doc_estimate_customer_name(*customer)},
                 {"total_amount", email_amount_text(home, est->total)},
-                {"expiry_date", est->expiry_date.value_or("")},
+                {"expiry_date", util::format_display_date(est->expiry_date.value_or(""))},
                 {"company_name", company},
-                {"estimate_date", est->estimate_date}};
+                {"estimate_date", util::format_display_date(est->estimate_date)}};
     if (attach) {
         auto pdf = documents::build_estimate_pdf(db, id);
         if (!pdf) return fail(pdf.error());
@@ -103,7 +104,7 @@ Result<DocMail> doc_credit(db::Database& db, std::int64_t id, const std::string&
     m.values = {{"credit_number", credit->credit_number},
                 {"customer_name", credit->customer_name.value_or("")},
                 {"total_amount", email_amount_text(home, credit->amount)},
-                {"credit_date", credit->credit_date},
+                {"credit_date", util::format_display_date(credit->credit_date)},
                 {"company_name", company}};
     double remaining = std::max(0.0, credit->amount - credit->applied_amount - credit->refunded_amount);
     if (remaining > 0.005) m.values["remaining"] = email_amount_text(home, remaining);
@@ -160,10 +161,10 @@ TemplateValues invoice_email_variables(const models::Invoice& inv, std::string_v
     return {{"invoice_number", inv.invoice_number},
             {"customer_name", inv.customer_name.value_or("")},
             {"total_amount", email_amount_text(money, inv.total)},
-            {"due_date", inv.due_date},
+            {"due_date", util::format_display_date(inv.due_date)},
             {"balance_due", email_amount_text(money, inv.balance_due)},
             {"company_name", std::string(company_name)},
-            {"invoice_date", inv.invoice_date}};
+            {"invoice_date", util::format_display_date(inv.invoice_date)}};
 }
 
 Result<models::EmailSendResult> email_document(db::Database& db, const models::SendEmailRequest& req,

@@ -8,6 +8,7 @@
 #include "repositories/settings/settings_rows.hpp"
 #include "services/documents/pay_stub_pdf.hpp"
 #include "services/email/smtp_sender.hpp"
+#include "util/money_text.hpp"
 
 namespace qv::email {
 
@@ -51,10 +52,11 @@ Result<models::EmailSendResult> send_pay_stub_email(db::Database& db, std::int64
     OutgoingEmail mail;
     mail.to_email = *employee->email;
     mail.to_name = name;
-    mail.subject = "Pay statement from " + company->company_name + " \u2014 " + run->pay_date;
+    const auto day = [](const std::string& d) { return util::format_display_date(d); };
+    mail.subject = "Pay statement from " + company->company_name + " \u2014 " + day(run->pay_date);
     mail.html_body = "<p>Hi " + html_escape(employee->first_name) + ",</p><p>Your pay statement for " +
-                     html_escape(run->pay_period_start) + " to " + html_escape(run->pay_period_end) + " (pay date " +
-                     html_escape(run->pay_date) + ") from " + html_escape(company->company_name) +
+                     html_escape(day(run->pay_period_start)) + " to " + html_escape(day(run->pay_period_end)) +
+                     " (pay date " + html_escape(day(run->pay_date)) + ") from " + html_escape(company->company_name) +
                      " is attached as a PDF.</p>";
     mail.attachment = std::move(*pdf);
     mail.attachment_name = "pay_stub_" + run->pay_run_number + "_" + std::to_string(employee_id) + ".pdf";

@@ -12,6 +12,7 @@
 #include "services/documents/statement_documents.hpp"
 #include "services/email/smtp_sender.hpp"
 #include "services/email/template_render.hpp"
+#include "util/money_text.hpp"
 
 namespace qv::email {
 
@@ -73,9 +74,10 @@ Result<models::EmailSendResult> email_statement_document(db::Database& db, const
     OutgoingEmail mail;
     mail.to_email = *st.email;
     mail.to_name = st.customer_name;
-    mail.subject = "Statement from " + company->company_name + " \u2014 " + st.end_date;
+    mail.subject = "Statement from " + company->company_name + " \u2014 " + util::format_display_date(st.end_date);
     mail.html_body = "<p>Hello " + stmt_escape(st.customer_name) + ",</p><p>Your statement from " +
-                     stmt_escape(company->company_name) + " for " + st.start_date + " to " + st.end_date +
+                     stmt_escape(company->company_name) + " for " + util::format_display_date(st.start_date) + " to " +
+                     util::format_display_date(st.end_date) +
                      " is attached as a PDF. " + stmt_escape(sentence) + "</p>";
     auto pdf = documents::build_statement_pdf(db, st);
     if (!pdf) return fail(pdf.error());
@@ -97,8 +99,8 @@ Result<models::EmailSendResult> email_giving_document(db::Database& db, const mo
     if (!tpl) return fail(tpl.error());
     const TemplateValues values = {{"customer_name", g.customer_name},
                                    {"company_name", company->company_name},
-                                   {"period_start", g.start_date},
-                                   {"period_end", g.end_date},
+                                   {"period_start", util::format_display_date(g.start_date)},
+                                   {"period_end", util::format_display_date(g.end_date)},
                                    {"total", repo::money_text(db, company->currency_code, g.total)}};
     OutgoingEmail mail;
     mail.to_email = *g.email;

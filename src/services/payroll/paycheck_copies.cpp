@@ -1,10 +1,12 @@
 // The print entry points and the stored copy of every printed paycheck.
+#include <memory>
 #include <string>
 
+#include "db/change_mark.hpp"
 #include "db/connection.hpp"
+#include "db/undone_changes.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
-#include "services/documents/check_print_record.hpp"
 #include "services/documents/paycheck_pages.hpp"
 #include "services/documents/pdf_files.hpp"
 #include "services/payroll/paycheck_service.hpp"
@@ -112,37 +114,133 @@ Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes_kep
     });
 }
 
+namespace {
+
+// What a print numbers and reads: the printed paychecks, the run and each
+// page's figures (the pages point into the run).
+struct PreparedPrint {
+    std::vector<models::PrintedPaycheck> printed;
+    documents::PaycheckPrintRun print;
+    std::vector<documents::PaycheckPage> pages;
+};
+
+Result<std::unique_ptr<PreparedPrint>> prepare_print(db::Database& db, const models::PrintPaychecksRequest& request) {
+    auto out = std::make_unique<PreparedPrint>();
+    auto printed = assign_paycheck_numbers(db, request);
+    if (!printed) return fail(printed.error());
+    out->printed = std::move(*printed);
+    // The run and each paycheck's figures are read once, for the printed
+    // document and for the stored copies alike.
+    auto print = documents::load_paycheck_print_run(db, request.pay_run_id);
+    if (!print) return fail(print.error());
+    out->print = std::move(*print);
+    auto pages = load_pages(db, out->print, copies_employee_ids(out->printed));
+    if (!pages) return fail(pages.error());
+    out->pages = std::move(*pages);
+    return out;
+}
+
+// The print's document and, with `copies`, each page's one-page document.
+struct RenderedPrint {
+    std::vector<std::uint8_t> pdf;
+    std::vector<std::vector<std::uint8_t>> copies;  // by page
+};
+
+Result<RenderedPrint> render_print(const PreparedPrint& prepared, bool copies) {
+    RenderedPrint out;
+    std::vector<const documents::PaycheckPage*> order;
+    order.reserve(prepared.pages.size());
+    for (const auto& p : prepared.pages) order.push_back(&p);
+    auto pdf = documents::render_paycheck_pages(prepared.print, order);
+    if (!pdf) return fail(pdf.error());
+    out.pdf = std::move(*pdf);
+    if (!copies) return out;
+    out.copies.reserve(prepared.pages.size());
+    for (const auto& page : prepared.pages) {
+        auto one = documents::render_paycheck_pages(prepared.print, {&page});
+        if (!one) return fail(one.error());
+        out.copies.push_back(std::move(*one));
+    }
+    return out;
+}
+
+Status insert_page_copies(db::Connection& c, const PreparedPrint& prepared, const RenderedPrint& rendered) {
+    for (std::size_t i = 0; i < prepared.pages.size(); ++i) {
+        auto ins = c.execute(
+            "INSERT INTO paycheck_copies (payroll_item_id, check_number, printed_at, pdf) SELECT id, check_number, "
+            "datetime('now'), ?3 FROM payroll_items WHERE pay_run_id = ?1 AND employee_id = ?2",
+            *prepared.print.run.id, prepared.pages[i].item->employee_id, db::Blob{rendered.copies.at(i)});
+        if (!ins) return fail(AppError::from_sqlite(ins.error()));
+    }
+    return {};
+}
+
+// Every print of paychecks: the numbering and the reads run under the
+// connection lock with their changes undone, the pages are laid out with the
+// lock let go (the window answers other commands meanwhile), and a recorded
+// print then numbers them again, stores the copies and delivers in one
+// transaction. Where the books changed in between (another write, on any
+// thread or connection), that transaction reads and lays out the pages again
+// under the lock, so what is kept is always what was delivered. Unrecorded,
+// the pages are delivered and nothing is kept.
+template <class Deliver>
+Result<std::vector<models::PrintedPaycheck>> run_paycheck_print(db::Database& db,
+                                                                const models::PrintPaychecksRequest& request,
+                                                                bool record, Deliver&& deliver) {
+    std::unique_ptr<PreparedPrint> prepared;
+    db::ChangeMark mark;
+    {
+        auto g = db::lock_connection(db);
+        auto read = db::with_changes_undone(db, [&]() { return prepare_print(db, request); });
+        if (!read) return fail(read.error());
+        prepared = std::move(*read);
+        mark = db::change_mark(g.conn());
+    }
+    auto rendered = render_print(*prepared, record);
+    if (!rendered) return fail(rendered.error());
+    if (!record) {
+        if (auto d = deliver(rendered->pdf); !d) return fail(d.error());
+        return std::move(prepared->printed);
+    }
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::vector<models::PrintedPaycheck>> {
+        if (db::change_mark(c) == mark) {
+            auto printed = assign_paycheck_numbers(db, request);
+            if (!printed) return fail(printed.error());
+            prepared->printed = std::move(*printed);
+        } else {
+            auto again = prepare_print(db, request);
+            if (!again) return fail(again.error());
+            prepared = std::move(*again);
+            auto drawn = render_print(*prepared, true);
+            if (!drawn) return fail(drawn.error());
+            rendered = std::move(drawn);
+        }
+        if (auto s = insert_page_copies(c, *prepared, *rendered); !s) return fail(s.error());
+        if (auto d = deliver(rendered->pdf); !d) return fail(d.error());
+        return std::move(prepared->printed);
+    });
+}
+
+}  // namespace
+
 Result<std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>>> print_paychecks_to_bytes(
     db::Database& db, const models::PrintPaychecksRequest& request, bool record) {
-    using Out = std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>>;
-    return documents::run_check_print(db, record, [&]() -> Result<Out> {
-        auto printed = assign_paycheck_numbers(db, request);
-        if (!printed) return fail(printed.error());
-        // The run and each paycheck's figures are read once, for the printed
-        // document and for the stored copies alike.
-        auto print = documents::load_paycheck_print_run(db, request.pay_run_id);
-        if (!print) return fail(print.error());
-        auto pages = load_pages(db, *print, copies_employee_ids(*printed));
-        if (!pages) return fail(pages.error());
-        std::vector<const documents::PaycheckPage*> order;
-        order.reserve(pages->size());
-        for (const auto& p : *pages) order.push_back(&p);
-        auto pdf = documents::render_paycheck_pages(*print, order);
-        if (!pdf) return fail(pdf.error());
-        if (auto s = store_page_copies(db, *print, *pages); !s) return fail(s.error());
-        return Out{std::move(*printed), std::move(*pdf)};
+    std::vector<std::uint8_t> bytes;
+    auto printed = run_paycheck_print(db, request, record, [&](const std::vector<std::uint8_t>& pdf) -> Status {
+        bytes = pdf;
+        return {};
     });
+    if (!printed) return fail(printed.error());
+    return std::pair{std::move(*printed), std::move(bytes)};
 }
 
 Result<std::vector<models::PrintedPaycheck>> print_paychecks_to_file(db::Database& db,
                                                                      const models::PrintPaychecksRequest& request,
                                                                      const std::string& file_path, bool record) {
-    return documents::run_check_print(db, record, [&]() -> Result<std::vector<models::PrintedPaycheck>> {
-        auto out = print_paychecks_to_bytes(db, request);
-        if (!out) return fail(out.error());
-        if (auto w = documents::write_file_replacing(file_path, out->second); !w)
+    return run_paycheck_print(db, request, record, [&](const std::vector<std::uint8_t>& pdf) -> Status {
+        if (auto w = documents::write_file_replacing(file_path, pdf); !w)
             return fail(AppError::validation("Failed to save PDF: " + w.error()));
-        return std::move(out->first);
+        return {};
     });
 }
 

@@ -39,7 +39,12 @@ Result<std::vector<models::PrintedPaycheck>> assign_paycheck_numbers(db::Databas
 // transaction: a failed write ("Failed to save PDF: {error}") keeps none of it.
 // Without `record` the file is written and the rest rolled back (the pages
 // sent to a printer first, recorded by a second call once they printed; the
-// rule of every check print, documents::run_check_print).
+// rule of every check print, documents::run_check_print). The pages are laid
+// out with the connection lock let go, between a first numbering whose
+// changes are undone and the transaction that keeps them; where the books
+// changed in between, that transaction lays them out again, so the kept
+// numbers and copies are always the delivered ones. Called inside a caller's
+// transaction, all of it runs under the caller's lock.
 Result<std::vector<models::PrintedPaycheck>> print_paychecks_to_file(db::Database& db,
                                                                      const models::PrintPaychecksRequest& request,
                                                                      const std::string& file_path,

@@ -46,7 +46,7 @@ TEST_F(CollectionEmailCommands, CustomerStatementsGoOnePerCustomerWithAnAddress)
         << r.body;
     const std::string seen = last_mail();
     EXPECT_NE(seen.find("application/pdf(statement-2026-03-31.pdf)"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("subject: Statement from Smith & Sons \u2014 2026-03-31"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("subject: Statement from Smith & Sons \u2014 Mar 31, 2026"), std::string::npos) << seen;
     EXPECT_NE(seen.find("The balance due is $200.00."), std::string::npos) << seen;
     EXPECT_EQ(co.scalar_text("SELECT group_concat(entity_type || ':' || entity_id || ':' || status) FROM email_log"),
               "customer_statement:" + std::to_string(co.customer_id) + ":sent");
@@ -88,7 +88,7 @@ TEST_F(CollectionEmailCommands, GiftReceiptIsWordedAndLoggedAsGiving) {
     const std::string seen = last_mail();
     EXPECT_NE(seen.find("application/pdf(receipt-of-giving-2026-03-10.pdf)"), std::string::npos) << seen;
     EXPECT_NE(seen.find("subject: Your giving statement from Smith & Sons\n"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("between 2026-03-10 and 2026-03-10, totaling $50.00."), std::string::npos) << seen;
+    EXPECT_NE(seen.find("between Mar 10, 2026 and Mar 10, 2026, totaling $50.00."), std::string::npos) << seen;
     EXPECT_EQ(co.scalar_text("SELECT entity_type || ':' || template_type || ':' || status FROM email_log"),
               "giving_statement:giving_statement:sent");
 }

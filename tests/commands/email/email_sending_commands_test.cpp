@@ -10,6 +10,7 @@
 #include "services/sales/new_invoice.hpp"
 #include "support/email_company.hpp"
 #include "util/dates.hpp"
+#include "util/money_text.hpp"
 
 namespace qv::test {
 namespace {
@@ -82,9 +83,12 @@ TEST_F(EmailSendingCommands, DraftInvoiceIsMailedIssuedPostedAndLogged) {
     const std::string seen = last_mail();
     EXPECT_NE(seen.find("application/pdf(invoice_" + inv.invoice_number + ".pdf)"), std::string::npos) << seen;
     EXPECT_NE(seen.find("subject: Invoice " + inv.invoice_number + " from Smith & Sons\n"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("for $105.00.\n\nDue date: 2099-03-31\n\nThank you for your business!\n\nSmith & Sons"),
+    // The due date in the screens' form, in the text and in the HTML.
+    EXPECT_NE(seen.find("for $105.00.\n\nDue date: Mar 31, 2099\n\nThank you for your business!\n\nSmith & Sons"),
               std::string::npos)
         << seen;
+    EXPECT_NE(seen.find("<p>Due date: Mar 31, 2099</p>"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("2099-03-31"), std::string::npos) << seen;
     EXPECT_NE(seen.find("<p>Smith &amp; Sons</p>"), std::string::npos) << seen;
 
     EXPECT_EQ(invoice_text(*inv.id, "status"), "sent");
@@ -147,7 +151,7 @@ TEST_F(EmailSendingCommands, StatusAfterTheSendDependsOnTheInvoice) {
     const std::string seen = last_mail();
     EXPECT_NE(seen.find("subject: Estimate EST-9 from Smith & Sons"), std::string::npos) << seen;
     EXPECT_NE(seen.find("Dear Acme Supply,"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("for $80.00.\n\nValid until: 2999-01-01"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("for $80.00.\n\nValid until: Jan 1, 2999"), std::string::npos) << seen;
 }
 
 TEST_F(EmailSendingCommands, RefusedRecipientIsAFailedReplyAndAFailedLogRow) {
@@ -233,7 +237,7 @@ TEST_F(EmailSendingCommands, CreditMemoRemainingAndReminderDueWording) {
         auto r = send("credit_memo", co.scalar_int("SELECT MAX(id) FROM customer_credits"));
         ASSERT_TRUE(r.ok) << r.body;
         const std::string seen = last_mail();
-        EXPECT_NE(seen.find("credit memo CM-" + std::to_string(n) + " for $100.00, dated 2026-03-05."),
+        EXPECT_NE(seen.find("credit memo CM-" + std::to_string(n) + " for $100.00, dated Mar 5, 2026."),
                   std::string::npos)
             << seen;
         EXPECT_EQ(seen.find("still available") != std::string::npos, c.expected != nullptr) << seen;
@@ -246,7 +250,7 @@ TEST_F(EmailSendingCommands, CreditMemoRemainingAndReminderDueWording) {
     const std::string yesterday = dates::format_civil_date(*dates::add_days(*dates::parse_civil_date(today), -1));
     auto settings = repo_settings();
     for (const auto& [due, wording] : {std::pair{yesterday, std::string("is overdue.")},
-                                       std::pair{today, "is due on " + today + "."}}) {
+                                       std::pair{today, "is due on " + util::format_display_date(today) + "."}}) {
         auto inv = invoice(InvoiceStatus::Sent, 100, due);
         models::SendEmailRequest req;
         req.entity_type = "payment_reminder";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -14,6 +16,8 @@
 #include "services/sales/customers.hpp"
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
+#include "support/pdf_tool_checks.hpp"
+#include "support/temp_dir.hpp"
 
 namespace qv::documents {
 namespace {
@@ -78,18 +82,20 @@ TEST_F(InvoiceDocument, PaidInvoiceHasNoPaymentLinkAndAZeroBalanceRow) {
                                   "freight_amount = -5, discount_amount = 1, discount_percent = 0");
     link(id, "https://pay.test/x");
     const auto read = render(id);
-    for (const std::string s : {"Amount Paid:", "-$27.06", "Tax (exempt):", "$0.00", "Freight:", "-$5.00",
+    for (const std::string s : {"Amount Paid:", "$27.06", "Tax (exempt):", "$0.00", "Freight:", "-$5.00",
                                 "Discount (0%):", "Paid", "Lee Park", "5 Oak Ave", "OR"}) {
         EXPECT_TRUE(read.has(s)) << s << "\n" << read.all_text();
     }
+    EXPECT_FALSE(read.has("-$27.06")) << "a payment is shown as the amount paid, not as a negative";
     EXPECT_FALSE(read.has("Pay online"));
     EXPECT_TRUE(read.has("Balance Due:")) << "a paid invoice says it owes nothing";
     EXPECT_FALSE(read.has("Ship To")) << "same as billing draws no ship-to block";
     EXPECT_FALSE(read.has("Attn"));
 }
 
-// The rows of the totals block as printed: each label starting at 140 mm
-// with its value (the last word of the row), read back from the page.
+// The rows of the totals block as printed: each label starting where the
+// "Total:" label starts (140 mm unless a wide row needs more room) with its
+// value (the last word of the row), read back from the page.
 struct PrintedRow {
     std::string label;
     std::int64_t cents = 0;
@@ -108,8 +114,10 @@ std::int64_t printed_cents(std::string v) {
 
 std::vector<PrintedRow> totals_rows(const test::PdfPage& page) {
     std::vector<std::vector<const test::PdfWord*>> lines;
+    const auto* total_label = page.word("Total:");
+    const double labels_x = total_label ? total_label->x_mm : 140.0;
     for (const auto& w : page.words) {
-        if (w.x_mm < 139.5) continue;
+        if (w.x_mm < labels_x - 0.5) continue;
         bool placed = false;
         for (auto& l : lines) {
             if (std::abs(l.front()->y_mm - w.y_mm) < 0.8) {
@@ -125,8 +133,11 @@ std::vector<PrintedRow> totals_rows(const test::PdfPage& page) {
     for (auto& l : lines) {
         std::sort(l.begin(), l.end(), [](const auto* a, const auto* b) { return a->x_mm < b->x_mm; });
         // A totals row: its label at 140 mm and a money value last.
-        if (l.size() < 2 || std::abs(l.front()->x_mm - 140) > 0.6) continue;
-        if (l.back()->text.find('$') == std::string::npos || l.front()->text.find('$') != std::string::npos) continue;
+        if (l.size() < 2 || std::abs(l.front()->x_mm - labels_x) > 0.6) continue;
+        const auto money = [](const std::string& t) {
+            return t.find('$') != std::string::npos || t.find("\u20AC") != std::string::npos;
+        };
+        if (!money(l.back()->text) || money(l.front()->text)) continue;
         PrintedRow r;
         for (std::size_t i = 0; i + 1 < l.size(); ++i) r.label += (i ? " " : "") + l[i]->text;
         r.cents = printed_cents(l.back()->text);
@@ -137,7 +148,8 @@ std::vector<PrintedRow> totals_rows(const test::PdfPage& page) {
 
 // Paid, part-paid, credited, written off, zero-balance, with late fees and
 // seven-figure amounts: the rows above the total add up to it, and the total
-// less every row under it is the balance due, which is always printed.
+// less every row under it (each the positive amount it settled) is the
+// balance due, which is always printed.
 TEST_F(InvoiceDocument, TotalsBlockAddsUpToTheBalanceOnItsFace) {
     struct Case {
         const char* what;
@@ -190,7 +202,10 @@ TEST_F(InvoiceDocument, TotalsBlockAddsUpToTheBalanceOnItsFace) {
         ASSERT_EQ(rows.back().label, "Balance Due:") << c.what;
         std::int64_t charges = 0, left = total->cents;
         for (auto r = rows.begin(); r != total; ++r) charges += r->cents;
-        for (auto r = total + 1; r + 1 != rows.end(); ++r) left += r->cents;
+        for (auto r = total + 1; r + 1 != rows.end(); ++r) {
+            EXPECT_GT(r->cents, 0) << c.what << " " << r->label;
+            left -= r->cents;
+        }
         EXPECT_EQ(charges, total->cents) << c.what;
         EXPECT_EQ(left, rows.back().cents) << c.what;
         EXPECT_EQ(rows.back().cents,
@@ -348,6 +363,57 @@ TEST_F(InvoiceDocument, EstimatePrintsInTheCompanyCurrency) {
     }
     EXPECT_FALSE(read.has("Discount")) << "0.005 is no discount";
     EXPECT_FALSE(read.has("Terms:"));
+}
+
+// A seven-figure euro invoice of a customer in France with a long e-mail
+// address and a large photo as the logo: every totals label ends before its
+// figure starts, the payment is shown as paid, the Bill To block keeps the
+// country and the whole address, and the one page stays small.
+TEST_F(InvoiceDocument, SevenFigureForeignInvoiceKeepsItsLayout) {
+    test::TempDir dir;
+    const auto logo = (dir / "logo.png").string();
+    {
+        GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 2400, 1000);
+        guchar* px = gdk_pixbuf_get_pixels(pb);
+        const int stride = gdk_pixbuf_get_rowstride(pb);
+        std::uint32_t noise = 7;
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 2400 * 3; ++x) px[y * stride + x] = static_cast<guchar>((noise = noise * 1664525u + 1013904223u) >> 24);
+        ASSERT_TRUE(gdk_pixbuf_save(pb, logo.c_str(), "png", nullptr, nullptr));
+        g_object_unref(pb);
+    }
+    books.exec("UPDATE company_settings SET logo_path = '" + logo + "' WHERE id = 1");
+    books.exec("INSERT INTO customers (id, company_name, email, billing_address_line1, billing_city, "
+               "billing_postal_code, billing_country, shipping_same_as_billing) VALUES (3, 'Maison Lumière SARL', "
+               "'compta@maisonlumiere.example', '12 rue de la Paix', 'Paris', '75002', 'France', 1)");
+    const auto id = books.invoice("INV-2001", 3,
+                                  "currency_code = 'EUR', status = 'partial', subtotal = 1868753.94, tax_amount = 0, "
+                                  "total = 1868753.94, amount_paid = 618753.94, balance_due = 1250000");
+    auto bytes = build_invoice_pdf(books.db(), id);
+    ASSERT_TRUE(bytes);
+    EXPECT_LT(bytes->size(), 400'000u) << "a one-page invoice with its logo at print resolution";
+    const auto read = test::read_pdf(*bytes, "invoice-seven-figures");
+    ASSERT_EQ(read.pages.size(), 1u);
+    const auto& page = read.pages[0];
+    for (const std::string s : {"France", "compta@maisonlumiere.example", "\u20AC618,753.94", "\u20AC1,250,000.00",
+                                "\u20AC1,868,753.94"})
+        EXPECT_TRUE(page.has(s)) << s << "\n" << page.text;
+    EXPECT_FALSE(page.has("-\u20AC618,753.94"));
+    ASSERT_NE(page.word("compta@maisonlumiere.example"), nullptr) << "the address is one word on one line";
+    // Each totals row: the label's last word ends at least 2 mm before the figure.
+    const auto rows = totals_rows(page);
+    ASSERT_EQ(rows.size(), 5u) << page.text;
+    for (const auto& w : page.words) {
+        if (w.text.find("\u20AC") == std::string::npos || w.x_mm < 100) continue;
+        for (const auto& label : page.words) {
+            if (label.text.find(':') == std::string::npos || std::abs(label.y_mm - w.y_mm) > 0.8 || label.x_mm > w.x_mm)
+                continue;
+            EXPECT_LT(label.right_mm + 2.0, w.x_mm) << label.text << " runs into " << w.text;
+        }
+    }
+    EXPECT_EQ(rows.back().label, "Balance Due:");
+    EXPECT_EQ(rows.back().cents, 125000000);
+    EXPECT_EQ(test::pdf_tool_complaints(*bytes), "");
 }
 
 }  // namespace

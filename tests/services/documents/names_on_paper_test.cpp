@@ -27,6 +27,7 @@
 #include "services/sales/customers.hpp"
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
+#include "support/pdf_tool_checks.hpp"
 #include "support/purchases_company.hpp"
 
 namespace qv::documents {
@@ -225,6 +226,11 @@ TEST_F(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
             ASSERT_TRUE(read.ok) << w.writer;
             EXPECT_TRUE(read.has(name)) << w.writer << " lost " << name << " in\n" << read.all_text();
             EXPECT_FALSE(read.has("?")) << w.writer << " " << name;
+            // Outside readers take the file without a warning (the names
+            // with a fallback face and with letters of two accents).
+            if (name == "王芳" || name.starts_with("Nguyễn")) {
+                EXPECT_EQ(test::pdf_tool_complaints(*bytes), "") << w.writer << " " << name;
+            }
         }
     }
 }

@@ -144,8 +144,7 @@ TEST_F(StatementDocuments, GivingCountsDescriptionsAndLabels) {
     int company_names = 0;
     for (const auto& w : custom.pages.at(0).words) company_names += w.text == "Quorvane";
     EXPECT_EQ(company_names, 1);  // the header only, none under a closing
-    const std::string raw(bytes->begin(), bytes->end());
-    EXPECT_NE(raw.find("Year Of Giving"), std::string::npos);
+    EXPECT_TRUE(custom.title.starts_with("Year Of Giving \u2014 ")) << custom.title;
 
     const auto receipt = read(build_giving_pdf(books.db(), giving(1), true), "gift-receipt");
     EXPECT_TRUE(receipt.has("RECEIPT OF GIVING"));

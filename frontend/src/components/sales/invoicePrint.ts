@@ -4,7 +4,7 @@
 // status. Used by the printed invoice and the printed estimate; the totals
 // rows are the PDF document's rows, so the two add up the same way.
 import type { InvoiceLabels } from '../../composables/useInvoiceLabels'
-import { BASE_CURRENCY, roundCents, roundToDecimals, toCents } from '../../composables/useMoneyFormat'
+import { BASE_CURRENCY, currencyForm, roundCents, roundToDecimals, toCents } from '../../composables/useMoneyFormat'
 
 export interface PrintCompany {
   company_name?: string | null
@@ -192,10 +192,10 @@ export function totalsRows(invoice: PrintInvoice, customer: PrintCustomer | null
 }
 
 /**
- * A totals row's figure as a screen shows it: a reduction of the charges
- * (the discount) with its minus, what settled the total as the positive
- * amount it was, beside its label ("Amount Paid $41,250.00"); paper keeps
- * the minus on both, as the PDF does.
+ * A totals row's figure as the screen and paper show it: a reduction of the
+ * charges (the discount) with its minus, what settled the total as the
+ * positive amount it was, beside its label ("Amount Paid $41,250.00"), as
+ * the PDF does.
  */
 export function screenTotalsFigure(row: TotalsRow, format: (amount: number) => string): string {
   return (row.minus && !row.settles ? '-' : '') + format(row.amount)
@@ -209,19 +209,25 @@ export function lineAmount(line: { line_total: unknown; tax_amount?: unknown }):
 const unitPriceFormats = new Map<string, Intl.NumberFormat>()
 
 /**
- * A unit price as currency text with the decimals it needs, two to four
- * (rounded to four), so quantity × price reads as the amount: 0.125 ->
- * "$0.125", 10 -> "$10.00"; "—" for no number.
+ * A unit price as currency text with the decimals it needs, the currency's
+ * own up to four (rounded to four), so quantity × price reads as the amount:
+ * 0.125 -> "$0.125", 10 -> "$10.00", 1500000 won -> "₩1,500,000"; "—" for no
+ * number.
  */
 export function printedUnitPrice(price: unknown, currency: string = BASE_CURRENCY): string {
   const n = Number(price)
   if (price === null || price === undefined || price === '' || !Number.isFinite(n)) return '—'
   let f = unitPriceFormats.get(currency)
   if (!f) {
+    const make = (code: string) => {
+      const own = currencyForm(code)?.decimals
+        ?? new Intl.NumberFormat('en-US', { style: 'currency', currency: code }).resolvedOptions().minimumFractionDigits ?? 2
+      return new Intl.NumberFormat('en-US', { style: 'currency', currency: code, minimumFractionDigits: own, maximumFractionDigits: Math.max(own, 4) })
+    }
     try {
-      f = new Intl.NumberFormat('en-US', { style: 'currency', currency, minimumFractionDigits: 2, maximumFractionDigits: 4 })
+      f = make(currency)
     } catch {
-      f = new Intl.NumberFormat('en-US', { style: 'currency', currency: BASE_CURRENCY, minimumFractionDigits: 2, maximumFractionDigits: 4 })
+      f = make(BASE_CURRENCY)
     }
     unitPriceFormats.set(currency, f)
   }
