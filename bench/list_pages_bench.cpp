@@ -9,8 +9,10 @@
 // - the first invoice list after a long absence (today, the local date, is
 //   past the due date of most open invoices, none of them marked yet), on a
 //   fresh copy opened for each round: before, the whole overdue refresh and
-//   then the list; after, the list service (statuses as of today, one step
-//   of marks after the read). Then the same list again, warm.
+//   then the list, and the list as the build before answered it (the read,
+//   then up to 250 marks within 20 ms, and again); after, the list service
+//   (statuses as of today, the marks written in the background after the
+//   answer). Then the same list again, warm (the marks going on meanwhile).
 // - the customers page 1 and 15 of 100, and a searched page; the invoice
 //   page by customer name. Before: the same statements on a copy whose name
 //   indexes were dropped after it was opened (the plans of the earlier
@@ -146,6 +148,29 @@ void run_book(BookFigures& out, int invoices, int rounds) {
     out.before.emplace_back("first invoice list", first_before);
     out.after.emplace_back("first invoice list", first_after);
     out.after.emplace_back("invoice list again", again_after);
+    // The first list as the build before the background marks answered it:
+    // the read, then up to 250 marks in steps of 50 within 20 ms, before the
+    // answer; and again, as the next lists of a long absence are.
+    Figure first_marking, again_marking;
+    for (int round = 0; round < std::max(3, rounds / 3); ++round) {
+        BookCopy copy(kept, "first-marking");
+        const auto marking_list = [&] {
+            auto g = qv::db::lock_connection(*copy.db);
+            const std::size_t n = rows_of(qv::repo::list_invoice_rows(g.conn(), invoice_page(nullptr), today));
+            const auto started = std::chrono::steady_clock::now();
+            for (std::int64_t marked = 0; marked < 250;) {
+                auto step = qv::repo::mark_overdue_invoices_step(g.conn(), today, 50);
+                if (!step || *step < 50) break;
+                marked += *step;
+                if (std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(20)) break;
+            }
+            return n;
+        };
+        time_once(first_marking, round == 0, marking_list);
+        for (int again = 0; again < 3; ++again) time_once(again_marking, round == 0 && again == 0, marking_list);
+    }
+    out.before.emplace_back("first list, marks in it", first_marking);
+    out.before.emplace_back("list again, marks in it", again_marking);
 
     BookCopy earlier(kept, "earlier"), now(kept, "now"), previous(kept, "previous");
     {

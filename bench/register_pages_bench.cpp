@@ -22,10 +22,19 @@
 // round's call and the best of the later ones, then the large book's warm
 // figure over the small one's and over the date-ordered page's.
 //
+// Then the holding while searched pages (matching nothing, so each reads
+// the account the long way until its lines are held) follow one another
+// back to back, each way on a fresh copy: before, a step taken only when
+// the lock is free (as the builder took them); after, the builder, which
+// takes its turn between two searches. Figures: the time until every line
+// was held (or QV_BENCH_HOLD_SECONDS, 30, passed), how far the holding got,
+// and the searches meanwhile.
+//
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_PER_STEP the lines
 // of each background step.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +43,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -158,7 +168,70 @@ struct BookFigures {
     double held_ms = 0, page_while_held_median_ms = 0, page_while_held_worst_ms = 0;
     std::size_t pages_while_held = 0;
     std::vector<std::pair<std::string, GrowthFigure>> before, after;
+    // The holding while searched pages follow one another back to back:
+    // before (steps only when the lock is free), after (the builder's).
+    struct Holding {
+        double held_ms = 0;           // until every line was held, or the time allowed
+        bool held = false;
+        std::size_t searches = 0;     // searched pages meanwhile
+        double search_median_ms = 0;
+        std::int64_t held_through = 0, entries = 0;  // the last entry held, of the account's last
+    } hold_before, hold_after;
 };
+
+// The account's holding in steps: the entry held through (every entry
+// when it is held whole) and its last entry.
+std::pair<std::int64_t, std::int64_t> held_through(qv::db::Database& db, std::int64_t bank) {
+    auto g = qv::db::lock_connection(db);
+    auto last = g->query_row(
+        "SELECT MAX(l.journal_entry_id) FROM journal_entry_lines l JOIN bank_accounts b ON b.ledger_account_id = "
+        "l.account_id WHERE b.id = ?1",
+        [](qv::db::Stmt& s) { return s.get_int64(0); }, bank);
+    auto through = g->query_optional(
+        "SELECT COALESCE(k.held_through, -1) FROM qv_perf_regkeys_accounts k JOIN bank_accounts b ON "
+        "b.ledger_account_id = k.account_id WHERE b.id = ?1",
+        [](qv::db::Stmt& s) { return s.get_int64(0); }, bank);
+    fixture_check(last.has_value() && through.has_value(), "held through");
+    const std::int64_t t = !*through ? 0 : (**through < 0 ? *last : **through);
+    return {t, *last};
+}
+
+// Searched pages back to back (none matching: each reads the account the
+// long way while it is being held) on `db` for at most `seconds`, or until
+// its lines are held; `search` runs one.
+template <class Search>
+BookFigures::Holding hold_under_searches(qv::db::Database& db, std::int64_t bank, double seconds, Search search) {
+    using clock = std::chrono::steady_clock;
+    BookFigures::Holding h;
+    std::vector<double> times;
+    const auto start = clock::now();
+    for (;;) {
+        const auto t0 = clock::now();
+        search();
+        times.push_back(std::chrono::duration<double, std::milli>(clock::now() - t0).count());
+        {
+            auto g = qv::db::lock_connection(db);
+            h.held = !qv::banking::register_keys_building(g.conn());
+        }
+        h.held_ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
+        if (h.held || h.held_ms > seconds * 1000) break;
+    }
+    h.searches = times.size();
+    std::sort(times.begin(), times.end());
+    h.search_median_ms = times[times.size() / 2];
+    std::tie(h.held_through, h.entries) = held_through(db, bank);
+    return h;
+}
+
+std::int64_t ledger_of(qv::db::Database& db, std::int64_t bank) {
+    auto g = qv::db::lock_connection(db);
+    auto id = g->query_row("SELECT ledger_account_id FROM bank_accounts WHERE id = ?1",
+                           [](qv::db::Stmt& s) { return s.get_int64(0); }, bank);
+    fixture_check(id.has_value(), "ledger account");
+    return *id;
+}
+
+using qv::bench::env_int;
 
 void run_book(BookFigures& out, int lines, int rounds) {
     out.lines = lines;
@@ -208,6 +281,45 @@ void run_book(BookFigures& out, int lines, int rounds) {
             out.page_while_held_worst_ms = waits.back();
         }
     }
+    // The holding under back-to-back searches, each way on a fresh copy.
+    const double seconds = env_int("QV_BENCH_HOLD_SECONDS", 30);
+    qv::models::RegisterQuery none;
+    none.search = "no such payee";
+    {
+        // Before: a step only when the lock is free, as the builder took
+        // them, beside searches the long way.
+        BookCopy copy(kept, "hold-before");
+        auto& d = *copy.db;
+        {
+            auto g = qv::db::lock_connection(d);
+            (void)qv::banking::refresh_register_keys(g.conn(), ledger_of(d, bank));  // starts the account in steps
+        }
+        std::atomic<bool> stop{false};
+        std::thread steps([&] {
+            while (!stop) {
+                if (d.connection_lock().try_lock()) {
+                    const bool more = qv::banking::step_register_keys(d.unlocked_connection());
+                    d.connection_lock().unlock();
+                    if (!more) return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        out.hold_before = hold_under_searches(d, bank, seconds, [&] {
+            fixture_check(qv::banking::list_bank_register_matching_by_pass(d, bank, none, 200, 0).has_value(),
+                          "search while held");
+        });
+        stop = true;
+        steps.join();
+    }
+    {
+        BookCopy copy(kept, "hold-after");
+        auto& d = *copy.db;
+        out.hold_after = hold_under_searches(d, bank, seconds, [&] {
+            fixture_check(qv::banking::list_bank_register_matching(d, bank, none, 200, 0).has_value(),
+                          "search while held");
+        });
+    }
     std::vector<GrowthFigure> before(cases.size()), after(cases.size());
     // QV_BENCH_CASE: only the cases whose names hold this text; QV_BENCH_AFTER_ONLY: no "before" (to profile).
     const char* only = std::getenv("QV_BENCH_CASE");
@@ -253,8 +365,6 @@ void print_table(const char* title, const BookFigures& small, const BookFigures&
     (void)small;
 }
 
-using qv::bench::env_int;
-
 }  // namespace
 
 int main() {
@@ -282,6 +392,13 @@ int main() {
                      "median %.2f ms, worst %.2f ms\n",
                      b->lines, b->held_ms, b->pages_while_held, b->page_while_held_median_ms,
                      b->page_while_held_worst_ms);
+    for (const BookFigures* b : {&small, &large})
+        for (const auto& [way, h] : {std::pair{"before", &b->hold_before}, std::pair{"after", &b->hold_after}})
+            std::fprintf(stderr, "%d lines, searches back to back, %s: %s in %.0f ms (held through entry %lld of "
+                         "%lld), %zu searches meanwhile, median %.2f ms\n",
+                         b->lines, way, h->held ? "held" : "NOT held", h->held_ms,
+                         static_cast<long long>(h->held_through), static_cast<long long>(h->entries), h->searches,
+                         h->search_median_ms);
     print_table("before (the one pass)", small, large, small.before, large.before);
     print_table("after (the kept keys)", small, large, small.after, large.after);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -220,15 +221,33 @@ void ConnectionLock::lock() {
         ++count_;
         return;
     }
-    gate_.lock();
+    {
+        std::unique_lock turns(turns_mutex_);
+        const std::uint64_t mine = next_turn_++;
+        turn_passed_.wait(turns, [&] { return serving_ == mine; });
+    }
     owner_.store(me, std::memory_order_relaxed);
     count_ = 1;
+}
+
+void ConnectionLock::pass_turn() {
+    ++serving_;
+    // Turns given up are passed over.
+    for (auto it = std::find(given_up_.begin(), given_up_.end(), serving_); it != given_up_.end();
+         it = std::find(given_up_.begin(), given_up_.end(), serving_)) {
+        given_up_.erase(it);
+        ++serving_;
+    }
 }
 
 void ConnectionLock::unlock() {
     if (--count_ == 0) {
         owner_.store(std::thread::id(), std::memory_order_relaxed);
-        gate_.unlock();
+        {
+            std::lock_guard turns(turns_mutex_);
+            pass_turn();
+        }
+        turn_passed_.notify_all();
     }
 }
 
@@ -239,7 +258,31 @@ bool ConnectionLock::try_lock() {
         ++count_;
         return true;
     }
-    if (!gate_.try_lock()) return false;
+    {
+        std::lock_guard turns(turns_mutex_);
+        if (serving_ != next_turn_) return false;  // held, or others wait for it
+        ++next_turn_;
+    }
+    owner_.store(me, std::memory_order_relaxed);
+    count_ = 1;
+    return true;
+}
+
+bool ConnectionLock::try_lock_for(std::chrono::milliseconds wait) {
+    const auto me = std::this_thread::get_id();
+    if (owner_.load(std::memory_order_relaxed) == me) {
+        if (count_ == UINT64_MAX) std::abort();
+        ++count_;
+        return true;
+    }
+    {
+        std::unique_lock turns(turns_mutex_);
+        const std::uint64_t mine = next_turn_++;
+        if (!turn_passed_.wait_for(turns, wait, [&] { return serving_ == mine; })) {
+            given_up_.push_back(mine);
+            return false;
+        }
+    }
     owner_.store(me, std::memory_order_relaxed);
     count_ = 1;
     return true;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -190,19 +192,33 @@ private:
 };
 
 // Re-entrant lock: the owning thread takes it again with one comparison and one
-// increment; other threads wait on the gate without time-out.
+// increment; other threads take it in turn, in the order they asked for it
+// (a thread that lets it go and asks again at once waits behind those
+// already waiting), without time-out unless they ask for one.
 class ConnectionLock {
 public:
     void lock();
-    // Takes the lock when it is free or this thread's; never waits.
+    // Takes the lock when it is this thread's, or free with no one waiting;
+    // never waits.
     bool try_lock();
+    // Takes it when it is this thread's or its turn comes within `wait`;
+    // else gives up its turn.
+    bool try_lock_for(std::chrono::milliseconds wait);
     void unlock();
     bool held_by_this_thread() const;
 
 private:
+    // Under turns_mutex_: the turn given to the next thread that asks, the
+    // turn that holds or may take the lock (the lock is free, with no one
+    // waiting, when both are equal), and the turns given up while waiting.
+    void pass_turn();
     std::atomic<std::thread::id> owner_{};
     std::uint64_t count_ = 0;
-    std::mutex gate_;
+    std::mutex turns_mutex_;
+    std::condition_variable turn_passed_;
+    std::uint64_t next_turn_ = 0;
+    std::uint64_t serving_ = 0;
+    std::vector<std::uint64_t> given_up_;
 };
 
 class Database;

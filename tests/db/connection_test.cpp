@@ -167,6 +167,49 @@ TEST(ConnectionLock, ReentrantOnOneThreadWhileAnotherWaits) {
     EXPECT_FALSE(db->connection_lock().held_by_this_thread());
 }
 
+// A thread that lets the lock go and asks for it again at once waits behind
+// the one already waiting; a turn given up after a time-out is passed over.
+TEST(ConnectionLock, ThreadsTakeItInTheOrderTheyAsked) {
+    auto db = *open_company_database(":memory:");
+    auto& lock = db->connection_lock();
+    std::vector<std::string> order;
+    std::atomic<bool> asking{false};
+    lock.lock();
+    std::thread waiter([&] {
+        asking = true;
+        lock.lock();
+        order.push_back("waiter");
+        lock.unlock();
+    });
+    while (!asking) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the waiter is in line by now
+    lock.unlock();
+    lock.lock();  // again at once: behind the waiter
+    order.push_back("holder");
+    lock.unlock();
+    waiter.join();
+    EXPECT_EQ(order, (std::vector<std::string>{"waiter", "holder"}));
+
+    lock.lock();
+    bool timed_out_got_it = true;
+    std::thread impatient([&] { timed_out_got_it = lock.try_lock_for(std::chrono::milliseconds(20)); });
+    impatient.join();
+    EXPECT_FALSE(timed_out_got_it);
+    EXPECT_TRUE(lock.try_lock_for(std::chrono::milliseconds(0)));  // this thread's: taken again
+    lock.unlock();
+    lock.unlock();
+    std::atomic<bool> next_got_it{false};
+    std::thread next([&] {
+        lock.lock();  // the given-up turn does not hold it
+        next_got_it = true;
+        lock.unlock();
+    });
+    next.join();
+    EXPECT_TRUE(next_got_it);
+    EXPECT_TRUE(lock.try_lock());
+    lock.unlock();
+}
+
 TEST(DamagedFile, CorruptAndForeignFilesGiveTheDamagedText) {
     qv::test::TempDir dir;
     // A foreign file: not a database at all.

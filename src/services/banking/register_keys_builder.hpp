@@ -1,10 +1,11 @@
 // Holding a large account's register lines in the background: the steps of
 // step_register_keys (services/banking/register_keys_refresh.hpp), run one
-// at a time on a thread of the open company's own, each under one hold of
-// the connection lock (taken only when free: the builder never waits for
-// it), with a pause between them so that the commands waiting for the lock
-// go first. A command waits at most one step (some tens of milliseconds)
-// for the builder.
+// at a time on a thread of the open company's own (db/background_steps.hpp),
+// each under one hold of the connection lock, taken in turn with the
+// commands (so the holding goes on while searches follow one another), with
+// a pause between them so that the commands waiting for the lock go first.
+// A command waits at most one step (some tens of milliseconds) for the
+// builder.
 #pragma once
 
 namespace qv::db {

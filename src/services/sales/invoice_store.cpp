@@ -16,6 +16,7 @@
 #include "services/sales/invoice_time.hpp"
 #include "services/sales/late_fees.hpp"
 #include "services/sales/new_invoice.hpp"
+#include "services/sales/overdue_marks.hpp"
 #include "services/items/stock.hpp"
 #include "services/sales/invoice_posting.hpp"
 #include "services/ledger/journal_edit.hpp"
@@ -25,18 +26,6 @@
 namespace qv::sales {
 
 namespace {
-
-// The overdue marks one invoice list writes after its read, in steps of
-// kOverdueMarksPerStep, while the steps so far took less than
-// kOverdueMarksBudget and they number fewer than kOverdueMarksPerList: a mark
-// costs a row's rewrite and every index holding its status, which on a large
-// book are pages read from the file (250 marks cost 75–100 ms on a book of
-// 200,000 invoices, 20–50 ms on one of 20,000). A day's newly due invoices
-// take a step or two, a long absence's some hundreds of lists; the rows the
-// list shows carry their statuses as of today either way.
-constexpr std::int64_t kOverdueMarksPerList = 250;
-constexpr std::int64_t kOverdueMarksPerStep = 50;
-constexpr std::chrono::milliseconds kOverdueMarksBudget{20};
 
 bool store_ascii_asc(const std::optional<std::string>& dir) {
     if (!dir || dir->size() != 3) return false;
@@ -141,19 +130,11 @@ Status release_invoice_credits(db::Database& db, const std::string& invoice_numb
 
 Result<std::vector<models::InvoiceListRow>> query_invoice_list(db::Database& db, const models::InvoiceFilter& filter) {
     auto g = db::lock_connection(db);
-    const std::string today = dates::local_today();
-    // The rows carry their statuses as of today; the marks follow the read,
-    // a step at a time, so a list after a long absence answers before the
-    // thousands of invoices that fell due meanwhile are all marked.
-    auto rows = repo::list_invoice_rows(g.conn(), filter, today);
-    if (!rows) return rows;
-    const auto started = std::chrono::steady_clock::now();
-    for (std::int64_t marked = 0; marked < kOverdueMarksPerList;) {
-        auto step = repo::mark_overdue_invoices_step(g.conn(), today, kOverdueMarksPerStep);
-        if (!step || *step < kOverdueMarksPerStep) break;  // all marked, or not writable now
-        marked += *step;
-        if (std::chrono::steady_clock::now() - started >= kOverdueMarksBudget) break;
-    }
+    // The rows carry their statuses as of today; the marks are written in
+    // the background after the answer, so a list after a long absence costs
+    // its read alone, however many invoices fell due meanwhile.
+    auto rows = repo::list_invoice_rows(g.conn(), filter, dates::local_today());
+    if (rows) mark_overdue_in_background(db);
     return rows;
 }
 

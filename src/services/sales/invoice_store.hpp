@@ -25,8 +25,9 @@ struct InvoiceListRow;
 
 namespace qv::sales {
 
-// The invoice list under one hold of the lock: the overdue rule for every
-// invoice (local date; a failure is ignored), then the filtered, sorted page.
+// The filtered, sorted page under one hold of the lock, every status as of
+// the local date; the overdue marks are then written in the background
+// (services/sales/overdue_marks.hpp).
 Result<std::vector<models::InvoiceListRow>> query_invoice_list(db::Database& db, const models::InvoiceFilter& filter);
 
 // "\n ORDER BY {column} {dir}, {tie} {dir}" for a key among `keys` (exact

@@ -1,0 +1,61 @@
+#include "db/background_steps.hpp"
+
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+namespace {
+
+// How long the thread waits for the connection lock at a time before it
+// looks whether the company is closing (whose thread may hold the lock
+// while it waits for this one).
+constexpr auto kLockWait = std::chrono::milliseconds(50);
+
+}  // namespace
+
+BackgroundSteps::~BackgroundSteps() {
+    {
+        std::lock_guard guard(mutex_);
+        stop_ = true;
+    }
+    woken_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundSteps::wake(Database& db) {
+    std::lock_guard guard(mutex_);
+    if (stop_) return;
+    wanted_ = true;
+    if (running_) return;
+    // A thread that ran out of steps has left its loop: only its return is left.
+    if (thread_.joinable()) thread_.join();
+    running_ = true;
+    thread_ = std::thread([this, &db] { run(db); });
+}
+
+void BackgroundSteps::run(Database& db) {
+    const auto stopping = [this] {
+        std::lock_guard guard(mutex_);
+        if (!stop_ && wanted_) return false;
+        running_ = false;
+        return true;
+    };
+    for (;;) {
+        if (stopping()) return;
+        // In turn with the commands: the lock when its holder lets it go.
+        while (!db.connection_lock().try_lock_for(kLockWait))
+            if (stopping()) return;
+        {
+            std::lock_guard guard(mutex_);
+            wanted_ = false;  // a wake from here on asks one more look
+        }
+        const bool more = step_(db.unlocked_connection());
+        db.connection_lock().unlock();
+        if (!more) continue;
+        std::unique_lock guard(mutex_);
+        wanted_ = true;
+        woken_.wait_for(guard, pause_, [this] { return stop_; });
+    }
+}
+
+}  // namespace qv::db

@@ -1,0 +1,57 @@
+// Work an open company does in the background, a step at a time: each step
+// runs on a thread of the company's own under one hold of the connection
+// lock, and between steps the thread lets go of the lock and pauses, so that
+// commands waiting for it go first and a command waits at most one step.
+// The thread waits for the lock in turn with the commands (a short wait at a
+// time, looking between waits whether the company is closing), so the work
+// goes on while commands follow one another; it never holds the lock while
+// it waits for anything else.
+//
+// Keep one per open company as a shared state: a type derived from this one,
+// default-made, naming its step (Database::shared_state<T>()).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace qv::db {
+
+class Connection;
+class Database;
+
+class BackgroundSteps {
+public:
+    // One step on the connection, its lock held: true when more is left to
+    // do (the next step follows the pause), false when the work is done or
+    // failed (the thread ends until the next wake).
+    using Step = std::function<bool(Connection&)>;
+
+    BackgroundSteps(Step step, std::chrono::milliseconds pause) : step_(std::move(step)), pause_(pause) {}
+    BackgroundSteps(const BackgroundSteps&) = delete;
+    BackgroundSteps& operator=(const BackgroundSteps&) = delete;
+    // Stops after the step under way (the company is closing).
+    ~BackgroundSteps();
+
+    // Starts the steps, unless they are running (they then take one more
+    // look when they run out). `db` must outlive this state (it does: the
+    // state is its own). Thread-safe; call with the connection lock or
+    // without it.
+    void wake(Database& db);
+
+private:
+    void run(Database& db);
+
+    Step step_;
+    std::chrono::milliseconds pause_;
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    std::thread thread_;
+    bool running_ = false;
+    bool wanted_ = false;
+    bool stop_ = false;
+};
+
+}  // namespace qv::db

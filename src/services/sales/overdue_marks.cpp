@@ -1,0 +1,31 @@
+#include "services/sales/overdue_marks.hpp"
+
+#include "db/background_steps.hpp"
+#include "db/connection.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+#include "util/dates.hpp"
+
+namespace qv::sales {
+
+namespace {
+
+// A mark costs a row's rewrite and every index holding its status, which on
+// a large book are pages read from the file: 50 marks take some 15–20 ms on
+// a book of 200,000 invoices, the longest a command waits for a step.
+constexpr std::int64_t kMarksPerStep = 50;
+constexpr std::chrono::milliseconds kPauseBetweenSteps{10};
+
+bool mark_step(db::Connection& conn) {
+    auto step = repo::mark_overdue_invoices_step(conn, dates::local_today(), kMarksPerStep);
+    return step && *step >= kMarksPerStep;
+}
+
+struct OverdueMarks : db::BackgroundSteps {
+    OverdueMarks() : db::BackgroundSteps(mark_step, kPauseBetweenSteps) {}
+};
+
+}  // namespace
+
+void mark_overdue_in_background(db::Database& db) { db.shared_state<OverdueMarks>().wake(db); }
+
+}  // namespace qv::sales
