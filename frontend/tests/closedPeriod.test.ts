@@ -35,3 +35,21 @@ describe('the closed period where a document opens', () => {
     expect(headerButtons(sent, { dateClosed: true, todayClosed: true })).toEqual({ markSent: false, recordPayment: false, writeOff: false, void: false })
   })
 })
+
+import { storedWord } from '../src/composables/storedWords'
+import { payRunName } from '../src/stores/payRuns'
+
+describe('stored words and codes as the screens say them', () => {
+  it('reads a key by what it is the key of, one table for all screens', () => {
+    expect([storedWord('bank_transfer', 'paymentMethod'), storedWord('check', 'paymentMethod'), storedWord('state', 'taxType'),
+      storedWord('manual', 'rateSource'), storedWord('inverse:manual', 'rateSource'), storedWord('manual')])
+      .toEqual(['Bank transfer', 'Check', 'State', 'Entered by hand', 'Entered by hand, inverted', 'Manual Adjustment'])
+    // A key no table knows still reads as words.
+    expect(storedWord('money_order', 'paymentMethod')).toBe('Money order')
+  })
+
+  it('names a pay run by the day it pays, not by its stored number', () => {
+    expect(payRunName({ pay_date: '2026-12-31', run_type: 'regular' })).toBe('Pay run of Dec 31, 2026')
+    expect(payRunName({ pay_date: '2026-12-31', run_type: 'off_cycle' }, true)).toBe('off-cycle pay run of Dec 31, 2026')
+  })
+})

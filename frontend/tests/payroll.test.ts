@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
-  certificateState, employeeErrors, employeeForSave, failureWithReason, newEmployee, payPreview, rosterFigures, routingNumberOk,
+  certificateState, employeeErrors, employeeForSave, failureWithReason, monthlyPayrollNote, newEmployee, payPreview, rosterFigures, routingNumberOk,
   stateFilingStatuses, type Employee, type StateCertificate, namesOutsideFiles, nameFitsFiles,
 } from '../src/stores/payrollEmployees'
 import { garnishmentPreset, localTaxRate, quarterAdvice, rateOverride } from '../src/stores/payrollEmployeePanels'
@@ -21,14 +21,17 @@ const item = (over: Partial<PayrollItem>): PayrollItem => ({
 })
 
 describe('employee roster and form', () => {
-  it('monthly payroll is salary ÷ 12 plus hourly × 173.33 over active rows; Full-Time leaves out inactive and part-time', () => {
+  it('monthly payroll is salary ÷ 12 plus full-time hourly × 173.33 over active rows; a part-time hourly person is said apart', () => {
     const rows = [
       emp({ pay_type: 'salary', pay_rate: 60000 }),
       emp({ pay_type: 'hourly', pay_rate: 20 }),
       emp({ pay_type: 'hourly', pay_rate: 30, employment_type: 'part_time' }),
       emp({ pay_type: 'salary', pay_rate: 99999, is_active: false }),
     ]
-    expect(rosterFigures(rows)).toEqual({ total: 4, active: 3, fullTime: 2, monthlyPayroll: 5000 + 3466.6 + 5199.9 })
+    const figures = rosterFigures(rows)
+    expect(figures).toEqual({ total: 4, active: 3, fullTime: 2, monthlyPayroll: 5000 + 3466.6, hoursUnknown: 1 })
+    expect(monthlyPayrollNote(figures)).toBe('Gross: salaries ÷ 12, full-time hourly at 173.33 h a month. Not counted: 1 part-time hourly person, paid by the hours worked.')
+    expect(monthlyPayrollNote({ hoursUnknown: 0 })).toBe('Gross: salaries ÷ 12, full-time hourly at 173.33 h a month.')
   })
 
   it.each([

@@ -176,7 +176,7 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
     goto(wd, f"/bills/{bill_id}", "bill-detail")
     settle(wd, "return !!$('[data-test=payments] tbody tr');", "the payment history")
     hist = js(wd, "return $$('[data-test=payments] tbody tr').map(r => [...r.cells].map(c => c.textContent.trim()));")
-    check(len(hist) == 1 and hist[0][1] == "check" and hist[0][3] == "$105.00", f"the payment history lists the payment ({hist})")
+    check(len(hist) == 1 and hist[0][1] == "Check" and hist[0][3] == "$105.00", f"the payment history lists the payment ({hist})")
     screenshot(wd, shots, "bill-detail", "bill-detail")
 
     # --- remove the payment -------------------------------------------------

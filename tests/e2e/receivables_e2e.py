@@ -140,6 +140,11 @@ return [r.querySelector('[data-test=deposited]').textContent.trim(), getComputed
 
     # --- 5. giving statements --------------------------------------------------------
     goto(wd, "/sales/giving-statements", "giving-statements")
+    kind = ok(invoke(wd, "get_company_settings", {}), "get_company_settings").get("entity_type")
+    told = settle(wd, "const b = $('[data-test=nonprofit-only]'); return b ? b.textContent.trim() : null;",
+                  "the screen to say whom giving statements are for") if kind != "nonprofit" else "-"
+    check(kind == "nonprofit" or told.startswith("Giving statements are for nonprofits"),
+          f"a company that is not a nonprofit is told the screen is for nonprofits ({kind}: {told[:50]})")
     check(js(wd, "return $('[data-test=giving-empty]').textContent.trim();") == "Choose a period and click Show donors.",
           "nothing loads before Show donors")
     js(wd, "$('[data-test=show-donors]').click();")

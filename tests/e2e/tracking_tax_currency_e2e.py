@@ -341,7 +341,7 @@ def sales_tax(wd, shots):
     js(wd, "$('[data-test=this-quarter]').click();")
     settle(wd, "return !!$('[data-line=\"State X\"]');", "State X in the report")
     line = js(wd, "return [...$('[data-line=\"State X\"]').cells].map(c => c.textContent.trim());")
-    check(line == ["State X", "state", "SX", "8.250%", "$0.00", "$0.00", "$0.00", "$0.00", "0", "0"],
+    check(line == ["State X", "State", "SX", "8.250%", "$0.00", "$0.00", "$0.00", "$0.00", "0", "0"],
           f"This Quarter lists State X with zero figures, no invoices and no receipts ({line})")
     q_first = datetime.date(today.year, (today.month - 1) // 3 * 3 + 1, 1)
     period = js(wd, "return $('[data-test=period]').textContent.trim();")
@@ -401,7 +401,7 @@ choose($('select[name=decimal_places]', d), '3');
     js(wd, "byText('[data-test=rate-dialog] button', 'Save Rate').click();")
     settle(wd, "return !$('[data-test=rate-dialog]') && $$('[data-rate=\"EUR-USD\"]').length === 1;", "the rate listed")
     rate = js(wd, "return [...$('[data-rate=\"EUR-USD\"]').cells].map(c => c.textContent.trim());")
-    check(rate[:5] == ["EUR", "USD", "1.250000", "Mar 1, 2026", "manual"], f"the EUR to USD rate is listed with 6 decimals ({rate})")
+    check(rate[:5] == ["EUR", "USD", "1.250000", "Mar 1, 2026", "Entered by hand"], f"the EUR to USD rate is listed with 6 decimals ({rate})")
     open_rate(wd, "EUR", "USD", "1.3", date)
     js(wd, "byText('[data-test=rate-dialog] button', 'Save Rate').click();")
     settle(wd, "return !$('[data-test=rate-dialog]') && $('[data-rate=\"EUR-USD\"]').cells[2].textContent.trim() === '1.300000';",

@@ -24,9 +24,41 @@ const WORDS: Readonly<Record<string, string>> = {
   asset: 'Asset', liability: 'Liability', equity: 'Equity', revenue: 'Revenue', expense: 'Expense',
 }
 
-/** A stored key in words: the table's word, else the key with spaces for underscores and a capital first letter; "" for none. */
-export function storedWord(key: string | null | undefined): string {
+// Keys whose words depend on what they are the key of ("manual" is a stock
+// change in one place and a rate typed by hand in another): read with the kind.
+export type StoredKind = 'paymentMethod' | 'taxType' | 'rateSource'
+
+const KIND_WORDS: Readonly<Record<StoredKind, Readonly<Record<string, string>>>> = {
+  // how money was paid or received
+  paymentMethod: {
+    check: 'Check', cash: 'Cash', credit_card: 'Credit card', debit_card: 'Debit card', bank_transfer: 'Bank transfer',
+    ach: 'ACH transfer', wire: 'Wire transfer', direct_deposit: 'Direct deposit', stripe: 'Card (online)',
+    online: 'Online payment', paypal: 'PayPal', venmo: 'Venmo', zelle: 'Zelle', credit: 'Customer credit',
+    other: 'Other',
+  },
+  // what level of government a sales tax belongs to
+  taxType: {
+    state: 'State', county: 'County', city: 'City', local: 'Local', district: 'Special district',
+    special: 'Special district', transit: 'Transit district', combined: 'Combined',
+  },
+  // where an exchange rate came from
+  rateSource: {
+    manual: 'Entered by hand', identity: 'Same currency', api: 'Downloaded', import: 'Imported', ecb: 'European Central Bank',
+  },
+}
+
+/**
+ * A stored key in words: with `kind`, that kind's word first; then the
+ * table's word, else the key with spaces for underscores and a capital first
+ * letter; "" for none. A rate source "inverse:{source}" reads "{words}, inverted".
+ */
+export function storedWord(key: string | null | undefined, kind?: StoredKind): string {
   const k = (key ?? '').trim()
+  if (kind === 'rateSource' && k.startsWith('inverse:')) return `${storedWord(k.slice(8), kind)}, inverted`
+  if (kind) {
+    const word = KIND_WORDS[kind][k.toLowerCase()]
+    if (word) return word
+  }
   return WORDS[k] ?? statusWord(k)
 }
 

@@ -2,7 +2,7 @@ import { defineStore } from 'pinia'
 import { invokeCommand } from '../bridge/invoke'
 import { createEntityStore } from './entityStore'
 import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
-import { parseIsoDate, toIsoDate } from '../composables/useDates'
+import { formatDay, parseIsoDate, toIsoDate } from '../composables/useDates'
 import type { PayRun, PayrollItem } from './payRunForm'
 
 // The pay run list's store and the rules of the list and the detail page:
@@ -60,6 +60,18 @@ export function usesDirectDeposit(lines: ReadonlyArray<{ status: string; account
 }
 
 /** "Mar 1 - Mar 15" from two stored days, read as local calendar days. */
+/**
+ * A pay run as a person names it, by the day it pays: "Pay run of Dec 31,
+ * 2026", "Off-cycle pay run of Dec 31, 2026"; `inSentence` starts it in
+ * lower case ("the pay run of Dec 31, 2026"). Its stored number stays the
+ * program's key; screens say this instead.
+ */
+export function payRunName(run: { pay_date?: string | null; run_type?: string | null }, inSentence = false): string {
+  const kind = run.run_type === 'off_cycle' ? 'Off-cycle pay run' : 'Pay run'
+  const name = run.pay_date ? `${kind} of ${formatDay(run.pay_date)}` : kind
+  return inSentence ? name.charAt(0).toLowerCase() + name.slice(1) : name
+}
+
 export function periodText(start: string, end: string): string {
   const short = (d: string) => parseIsoDate(d).toLocaleDateString('en-US', { month: 'short', day: 'numeric' })
   return `${short(start)} - ${short(end)}`

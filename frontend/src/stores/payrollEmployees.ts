@@ -110,18 +110,33 @@ export function employeeErrors(e: Employee): string[] {
   return errors
 }
 
-export interface RosterFigures { total: number; active: number; fullTime: number; monthlyPayroll: number }
+export interface RosterFigures { total: number; active: number; fullTime: number; monthlyPayroll: number; hoursUnknown: number }
 
-/** The roster's head figures: monthly payroll is salary ÷ 12 plus hourly × 173.33 over active rows. */
+/**
+ * The roster's head figures over active rows. Monthly payroll is each
+ * salary ÷ 12 plus each full-time hourly rate × 173.33 (40 hours a week, a
+ * month's share of 2,080). Someone hourly and not full time has no known
+ * hours: left out of the figure and counted in `hoursUnknown`, which the card
+ * says beside it.
+ */
 export function rosterFigures(rows: Employee[]): RosterFigures {
   const active = rows.filter((r) => r.is_active)
-  const monthly = active.reduce((sum, r) => sum + (r.pay_type === 'hourly' ? Number(r.pay_rate) * 173.33 : Number(r.pay_rate) / 12), 0)
+  const known = active.filter((r) => r.pay_type !== 'hourly' || r.employment_type === 'full_time')
+  const monthly = known.reduce((sum, r) => sum + (r.pay_type === 'hourly' ? Number(r.pay_rate) * 173.33 : Number(r.pay_rate) / 12), 0)
   return {
     total: rows.length,
     active: active.length,
     fullTime: active.filter((r) => r.employment_type === 'full_time').length,
     monthlyPayroll: roundCents(monthly),
+    hoursUnknown: active.length - known.length,
   }
+}
+
+/** What the monthly payroll card adds, said under its figure. */
+export function monthlyPayrollNote(f: Pick<RosterFigures, 'hoursUnknown'>): string {
+  const base = 'Gross: salaries ÷ 12, full-time hourly at 173.33 h a month.'
+  if (f.hoursUnknown === 0) return base
+  return `${base} Not counted: ${f.hoursUnknown} part-time hourly ${f.hoursUnknown === 1 ? 'person' : 'people'}, paid by the hours worked.`
 }
 
 /** The roster's filters, all in the page. */

@@ -102,6 +102,6 @@ QV_JSON_RECORD(TransactionMatch,
                field("journal_entry_id", &Self::journal_entry_id),
                field("confidence_score", &Self::confidence_score),
                field("match_reasons", &Self::match_reasons),
-               field("amount", &Self::amount));
+               field("amount", &Self::amount, money));
 
 }  // namespace qv::models

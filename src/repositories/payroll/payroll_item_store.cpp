@@ -217,7 +217,7 @@ Result<std::optional<PaidPeriod>> processed_run_paying(db::Database& db, std::in
                                                        std::string_view start, std::string_view end) {
     auto guard = db::lock_connection(db);
     return rows::mapped(guard->query_optional(
-        "SELECT r.pay_run_number, r.pay_period_start, r.pay_period_end FROM pay_runs r "
+        "SELECT r.pay_run_number, r.pay_period_start, r.pay_period_end, r.pay_date FROM pay_runs r "
         "JOIN payroll_items i ON i.pay_run_id = r.id "
         "WHERE r.status = 'processed' AND r.run_type = 'regular' AND i.employee_id = ?1 "
         "AND r.pay_period_start <= ?3 AND r.pay_period_end >= ?2 "
@@ -225,7 +225,8 @@ Result<std::optional<PaidPeriod>> processed_run_paying(db::Database& db, std::in
         "WHERE v.voids_run_id = r.id AND vi.employee_id = i.employee_id) "
         "ORDER BY r.pay_period_start, r.id LIMIT 1",
         [](const db::Stmt& st) {
-            return PaidPeriod{std::string(st.text_view(0)), std::string(st.text_view(1)), std::string(st.text_view(2))};
+            return PaidPeriod{std::string(st.text_view(0)), std::string(st.text_view(1)), std::string(st.text_view(2)),
+                              std::string(st.text_view(3))};
         },
         employee_id, start, end));
 }

@@ -75,6 +75,7 @@ struct PaidPeriod {
     std::string pay_run_number;
     std::string period_start;
     std::string period_end;
+    std::string pay_date;  // how a person names the run: by the day it paid
 };
 Result<std::optional<PaidPeriod>> processed_run_paying(db::Database& db, std::int64_t employee_id,
                                                        std::string_view start, std::string_view end);

@@ -115,7 +115,7 @@ Status check_period_unpaid(db::Database& db, const std::vector<models::Employee>
         const auto& p = **paid;
         return fail(AppError::validation(
             e.first_name + " " + e.last_name + " was already paid for " + p.period_start + " to " + p.period_end +
-            " on processed pay run " + p.pay_run_number + ", which shares days with " + args.pay_period_start +
+            " on the processed pay run paid " + p.pay_date + ", which shares days with " + args.pay_period_start +
             " to " + args.pay_period_end + ". Choose a period after " + p.period_end +
             ", leave that employee off this run, or make an off-cycle run for extra pay."));
     }

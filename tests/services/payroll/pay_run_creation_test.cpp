@@ -127,7 +127,8 @@ TEST_F(PayRunCreation, APeriodAlreadyPaidIsNotPaidAgain) {
     };
     processed_run(period("2026-12-01", "2026-12-31", "2026-12-31", {ada}));
     const std::string twice =
-        "Validation error: Ada Lovelace was already paid for 2026-12-01 to 2026-12-31 on processed pay run ";
+        "Validation error: Ada Lovelace was already paid for 2026-12-01 to 2026-12-31 on the processed pay run paid "
+        "2026-12-31, which shares days with ";
     for (const auto& [start, end] : {std::pair{"2026-12-16", "2026-12-31"}, std::pair{"2026-11-20", "2026-12-01"},
                                      std::pair{"2026-12-31", "2026-12-31"}}) {
         const auto overlapping = error_text(create_pay_run(db(), period(start, end, "2026-12-31", {bea, ada})));
