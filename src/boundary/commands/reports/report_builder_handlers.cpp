@@ -4,6 +4,7 @@
 // audited and announced. The schema and the list take no arguments.
 #include <cstdint>
 
+#include "boundary/area_access.hpp"
 #include "boundary/bookkeeping.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "models/ledger/ledger_args.hpp"
@@ -23,9 +24,14 @@ RemoteResult remote_get_report_builder_schema(const SessionActor&, db::Database&
     return record_result(reports::report_data_source_catalog());
 }
 
-RemoteResult remote_run_custom_report(const SessionActor&, db::Database& db, json::Value args) {
+// A source answers the rows of one area, so it needs that area's reading
+// grant, whatever the command's own (books) grant lets through.
+RemoteResult remote_run_custom_report(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::RunReportArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
+    if (const auto area = report_source_area(a->query.data_source)) {
+        if (auto refused = check_area_access(actor, *area, AreaUse::Read)) return std::unexpected(std::move(*refused));
+    }
     auto r = remote(reports::run_report_query(db, a->query));
     if (!r) return std::unexpected(std::move(r.error()));
     return record_result(*r);
