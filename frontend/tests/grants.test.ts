@@ -74,3 +74,18 @@ describe('a refusal in the place of the content', () => {
     expect(withheldText([])).toBe('')
   })
 })
+
+describe('a refusal is never told to try again', () => {
+  it('says the refusal itself, with who can grant a missing grant; other failures keep their lead', async () => {
+    const { BridgeError } = await import('../src/bridge/bridgeError')
+    const { failureText } = await import('../src/composables/errorText')
+    const refused = new BridgeError('not_permitted', 'Only an administrator can do that.')
+    expect(failureText('Failed to save settings.', refused)).toBe(`Only an administrator can do that. ${WHO_GRANTS_TEXT}`)
+    const closed = new BridgeError('maintenance', 'The books are closed for maintenance; changes must wait.')
+    expect(failureText('Failed to save settings.', closed)).toBe('The books are closed for maintenance; changes must wait.')
+    expect(failureText('Failed to save settings.', 'This record changed while you were editing — someone else saved it first.'))
+      .not.toContain('Failed to save')
+    expect(failureText('Failed to save settings.', new Error('disk full'))).toBe('Failed to save settings.\ndisk full')
+    for (const e of [refused, closed]) expect(failureText('x', e).toLowerCase()).not.toContain('try again')
+  })
+})

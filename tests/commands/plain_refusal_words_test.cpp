@@ -28,7 +28,7 @@ TEST_F(PlainRefusalWords, EachRefusalIsInWordsOnce) {
     const Case cases[] = {
         {"a recurring invoice for a customer not there", "create_recurring_invoice",
          R"({"recurring":{"customer_id":4242,"frequency":"monthly","interval_count":1,"start_date":"2026-01-01",)"
-         R"("next_run_date":"2026-01-01","template_data":"{}","is_active":true}})",
+         R"("next_run_date":"2026-01-01","template_data":"{\"line_items\":[],\"discount_percent\":0}","is_active":true}})",
          "Something this record refers to no longer exists. Reload, choose it again and save."},
         {"a bank line matched to an unknown entry", "match_bank_transaction",
          R"({"transactionId":4,"journalEntryId":9999})", "Journal entry 9999 not found"},
