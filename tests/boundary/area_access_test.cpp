@@ -123,6 +123,17 @@ TEST(AreaAccess, NarrowUserReadsOnlyTheSourcesOfItsAreas) {
     }
 }
 
+TEST(AreaAccess, TheReportBuilderOffersOnlyTheSourcesTheUserMayRead) {
+    RemoteHarness h;
+    const SessionActor narrow = RemoteHarness::user(area_bit(Area::Sales) | area_bit(Area::Books), kNoAreas);
+    std::string keys;
+    const auto schema = h.ok(narrow, "get_report_builder_schema");
+    ASSERT_TRUE(schema.is_array());
+    for (const auto& s : *schema.array_if()) keys += *s.find("key")->string_if() + " ";
+    EXPECT_EQ(keys, "transactions invoices time_entries ");
+    EXPECT_EQ(h.ok(RemoteHarness::admin(), "get_report_builder_schema").size(), reports::report_sources().size());
+}
+
 TEST(AreaAccess, DashboardShowsTheAreasTheUserMayReadAndNamesTheRest) {
     RemoteHarness h;
     const auto admin = RemoteHarness::admin();

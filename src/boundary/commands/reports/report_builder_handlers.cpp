@@ -3,6 +3,7 @@
 // columns), audited and announced; the delete and the dashboard pin are
 // audited and announced. The schema and the list take no arguments.
 #include <cstdint>
+#include <vector>
 
 #include "boundary/area_access.hpp"
 #include "boundary/bookkeeping.hpp"
@@ -20,8 +21,15 @@ namespace {
 
 constexpr const char* kSavedReportsTable = "saved_reports";
 
-RemoteResult remote_get_report_builder_schema(const SessionActor&, db::Database&, json::Value) {
-    return record_result(reports::report_data_source_catalog());
+// Only the sources whose area the caller may read: a source it would be
+// refused is not offered.
+RemoteResult remote_get_report_builder_schema(const SessionActor& actor, db::Database&, json::Value) {
+    auto sources = reports::report_data_source_catalog();
+    std::erase_if(sources, [&](const models::ReportBuilderSource& s) {
+        const auto area = report_source_area(s.key);
+        return area && !may_read_area(actor, *area);
+    });
+    return record_result(sources);
 }
 
 // A source answers the rows of one area, so it needs that area's reading
