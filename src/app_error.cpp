@@ -5,6 +5,9 @@
 
 namespace qv {
 
+const char* const kMissingReferenceText =
+    "Something this record refers to no longer exists. Reload, choose it again and save.";
+
 const char* const kDamagedFileText =
     "Your data file is damaged. Nothing was changed by this action. Open Settings \xE2\x86\x92 Export & "
     "Backup and run the database health check, which can repair some damage in place and otherwise "
@@ -15,6 +18,10 @@ AppError AppError::from_sqlite(const DbError& e) {
     if (e.reported_by_sqlite && (primary == 11 /*SQLITE_CORRUPT*/ || primary == 26 /*SQLITE_NOTADB*/)) {
         return damaged_file(std::string(kDamagedFileText) + " (SQLite reported: " + e.message + ")");
     }
+    // A record that names one no longer there (a customer deleted, an entry
+    // id mistyped) is the person's to mend, not a fault of the file.
+    if (e.reported_by_sqlite && e.code == (19 /*SQLITE_CONSTRAINT*/ | (3 << 8) /*_FOREIGNKEY*/))
+        return validation(std::string(kMissingReferenceText));
     return db::database_failure(e);
 }
 

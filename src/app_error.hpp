@@ -44,7 +44,8 @@ public:
 
     // Database failure -> service error. Corrupt/not-a-database results (any
     // extended code whose low byte is 11 or 26) become DamagedFile with the
-    // damaged-file text; everything else is Database with the error's text.
+    // damaged-file text; a foreign-key refusal becomes Validation with
+    // kMissingReferenceText; everything else is Database with the error's text.
     static AppError from_sqlite(const DbError& e);
     // OS error of a file read, opened or used where the caller does not say
     // what it was writing: a full disk, a read-only file system or a failed
@@ -70,6 +71,8 @@ std::string format_app_error(const AppError& e);
 
 // The text shown when a company file is damaged or not a database at all.
 extern const char* const kDamagedFileText;
+// What a write naming a record that is no longer there is refused with.
+extern const char* const kMissingReferenceText;
 
 template <class T>
 using Result = std::expected<T, AppError>;

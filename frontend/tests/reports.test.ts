@@ -114,6 +114,21 @@ describe('report builder', () => {
 })
 
 describe('audit trail reading', () => {
+  it('names records as the screens do and shows money in its currency', () => {
+    const payment = {
+      table_name: 'payments', record_id: 27, action: 'INSERT', old_values: null,
+      new_values: '{"invoice_id":66,"amount":84250}', record_name: 'INV-1065 on 2026-03-02', currency_code: 'GBP',
+      references: [{ field: 'invoice_id', name: 'INV-1065' }],
+    }
+    expect(recordLabel(payment)).toBe('Customer payment INV-1065 on 2026-03-02')
+    const changes = auditChanges(payment)
+    expect(changes.find((c) => c.field === 'Invoice')?.text).toBe('INV-1065')
+    const amount = changes.find((c) => c.field === 'Amount')?.text ?? ''
+    expect(amount).not.toContain('$')
+    expect(amount).toMatch(/£|GBP/)
+    expect(recordLabel({ table_name: 'journal_entries', record_id: 200, old_values: null, new_values: null, record_name: 'JE-0007' }))
+      .toBe('Journal entry JE-0007')
+  })
   it('lists only the changed fields of a change', () => {
     const r = { action: 'UPDATE', old_values: '{"name":"Cash","is_active":true}', new_values: '{"name":"Petty Cash","is_active":true,"note":""}' }
     expect(auditChanges(r)).toEqual([{ field: 'Name', text: 'Cash → Petty Cash' }])

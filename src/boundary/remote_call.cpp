@@ -1,5 +1,7 @@
 #include "boundary/remote_call.hpp"
 
+#include "boundary/area_access.hpp"
+
 #include "json/json.hpp"
 #include "services/audit/audit_log.hpp"
 
@@ -8,14 +10,8 @@ namespace qv::boundary {
 std::optional<BoundaryError> check_command_access(const SessionActor& actor, const RemoteCommand& command) {
     if (actor.is_local) return std::nullopt;
     switch (command.kind) {
-        case AccessKind::Read:
-            if (has_area(actor.read_areas, command.area)) return std::nullopt;
-            return no_access_error(area_name(command.area));
-        case AccessKind::Write:
-            if (has_area(actor.write_areas, command.area)) return std::nullopt;
-            // Someone who may not even look is not told they may.
-            if (!has_area(actor.read_areas, command.area)) return no_access_error(area_name(command.area));
-            return read_only_error(area_name(command.area));
+        case AccessKind::Read: return check_area_access(actor, command.area, AreaUse::Read);
+        case AccessKind::Write: return check_area_access(actor, command.area, AreaUse::Change);
         case AccessKind::Administrator:
             if (actor.is_admin) return std::nullopt;
             return admin_only_error();

@@ -238,8 +238,8 @@ constexpr std::array<RemoteCommandSpec, 45> kTable4 = {{
     {"delete_tax_payment", W, Y},
 }};
 
-// Books and reports (84).
-constexpr std::array<RemoteCommandSpec, 84> kTable5 = {{
+// Books and reports (83).
+constexpr std::array<RemoteCommandSpec, 83> kTable5 = {{
     // books read
     {"list_accounts", R, K},
     {"list_accounts_including_inactive", R, K},
@@ -273,7 +273,6 @@ constexpr std::array<RemoteCommandSpec, 84> kTable5 = {{
     {"get_fiscal_year_balances", R, K},
     {"get_general_ledger", R, K},
     {"get_custom_transaction_report", R, K},
-    {"get_dashboard_chart_data", R, K},
     {"get_profit_margin_report", R, K},
     {"get_project_profitability", R, K},
     {"get_report_builder_schema", R, K},
@@ -356,10 +355,8 @@ constexpr std::array<RemoteCommandSpec, 15> kTable6 = {{
     {"save_check_alignment", W, B},
 }};
 
-// Office (37).
-constexpr std::array<RemoteCommandSpec, 37> kTable7 = {{
-    // books read
-    {"get_dashboard_data", R, K},
+// Office (38).
+constexpr std::array<RemoteCommandSpec, 38> kTable7 = {{
     // banking read
     {"get_undeposited_items", R, B},
     {"get_deposits", R, B},
@@ -379,7 +376,9 @@ constexpr std::array<RemoteCommandSpec, 37> kTable7 = {{
     {"void_customer_credit", W, S},
     {"merge_customers", W, S},
     {"waive_invoice_late_fees", W, S},
-    // any signed-in user
+    // any signed-in user (each part of the dashboard by its own area's grant)
+    {"get_dashboard_data", ANY, NONE},
+    {"get_dashboard_chart_data", ANY, NONE},
     {"get_giving_labels", ANY, NONE},
     {"get_invoice_labels", ANY, NONE},
     {"get_efile_mandate_status", ANY, NONE},

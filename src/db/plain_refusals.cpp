@@ -92,8 +92,7 @@ AppError write_refusal(const DbError& e, std::span<const UniqueLabel> uniques) {
     for (const auto& u : uniques)
         if (unique_refusal_of(e, u.constraint)) return AppError::validation(std::string(u.label) + " is already used");
     if (e.reported_by_sqlite && e.code == kConstraintForeignKey)
-        return AppError::validation(
-            "Something this record refers to no longer exists. Reload, choose it again and save.");
+        return AppError::validation(kMissingReferenceText);
     return AppError::from_sqlite(e);
 }
 

@@ -6,6 +6,7 @@
 
 #include "lib/command_registry.hpp"
 #include "lib/command_table.hpp"
+#include "lib/edit_version_gate.hpp"
 #include "lib/lock_gate.hpp"
 #include "lib/runtime.hpp"
 
@@ -14,13 +15,20 @@ namespace qv::lib {
 namespace {
 
 // A check that runs just before a body and may refuse the call with a text.
-using Gate = std::optional<std::string> (*)(AppState&, std::string_view name);
+using Gate = std::optional<std::string> (*)(AppState&, std::string_view name, std::string_view args_json);
 
 CommandReply run_body(const CommandBody& body, const CommandCall& call, Gate gate) {
     if (gate) {
-        if (auto refusal = gate(call.state, call.name)) return CommandReply{false, std::move(*refusal)};
+        if (auto refusal = gate(call.state, call.name, call.args_json)) return CommandReply{false, std::move(*refusal)};
     }
     return body(call);
+}
+
+// The program's gates in order: the app password's lock, then a save's edit
+// version.
+std::optional<std::string> program_gates(AppState& state, std::string_view name, std::string_view args_json) {
+    if (auto locked = lock_gate_refusal(state, name)) return locked;
+    return edit_version_refusal(state, name, args_json);
 }
 
 // The gate runs where the body runs: on the calling thread for a synchronous
@@ -57,7 +65,7 @@ void dispatch_with(const CommandRegistry& registry, AppState& state, std::string
 }
 
 void dispatch_command(AppState& state, std::string_view name, std::string_view args_json, ReplySink settle) {
-    dispatch_gated(command_registry(), state, name, args_json, std::move(settle), &lock_gate_refusal);
+    dispatch_gated(command_registry(), state, name, args_json, std::move(settle), &program_gates);
 }
 
 }  // namespace qv::lib

@@ -11,6 +11,8 @@ namespace {
 
 using test::RemoteHarness;
 
+constexpr const char* kAllAreaNames = R"(["sales","purchasing","banking","payroll","books"])";
+
 class MaintenanceCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +57,9 @@ TEST_F(MaintenanceCommands, OthersEditingRefuseWithoutForceAndAreFreedWithIt) {
     const SessionActor bob_desk = RemoteHarness::admin("Bob at the desk", 6);
     h.ok(bob_desk, "acquire_lease", R"({"table":"invoices","id":7})");
     EXPECT_EQ(h.err(cy, "enter_maintenance", "{}").code, "maintenance");
-    EXPECT_EQ(json::write(h.ok(ann, "describe")), R"({"display_name":"Ann","maintenance_holder":"Bob"})");
+    EXPECT_EQ(json::write(h.ok(ann, "describe")),
+              R"({"display_name":"Ann","is_admin":false,"maintenance_holder":"Bob","read_areas":)" + std::string(kAllAreaNames) +
+                  R"(,"write_areas":)" + kAllAreaNames + "}");
 }
 
 TEST_F(MaintenanceCommands, NamesAreSortedDeduplicatedAndWithoutTheCallersOwn) {
@@ -93,7 +97,13 @@ TEST_F(MaintenanceCommands, NamesAreSortedDeduplicatedAndWithoutTheCallersOwn) {
 }
 
 TEST_F(MaintenanceCommands, LeavingTwiceAnnouncesOnceAndArgumentsAreChecked) {
-    EXPECT_EQ(json::write(h.ok(ann, "describe", "[1]")), R"({"display_name":"Ann","maintenance_holder":null})");
+    EXPECT_EQ(json::write(h.ok(ann, "describe", "[1]")),
+              R"({"display_name":"Ann","is_admin":false,"maintenance_holder":null,"read_areas":)" + std::string(kAllAreaNames) +
+                  R"(,"write_areas":)" + kAllAreaNames + "}");
+    const SessionActor reader = RemoteHarness::user(area_bit(Area::Sales) | area_bit(Area::Books), kNoAreas, false, "Rea", 9);
+    EXPECT_EQ(json::write(h.ok(reader, "describe")),
+              R"({"display_name":"Rea","is_admin":false,"maintenance_holder":null,"read_areas":["sales","books"],)"
+              R"("write_areas":[]})");
     for (const char* bad : {"null", "5", R"({"force":null})", R"({"force":"yes"})"}) {
         EXPECT_EQ(h.err(bob, "enter_maintenance", bad).code, "invalid_args") << bad;
     }

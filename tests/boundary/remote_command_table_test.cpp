@@ -23,7 +23,7 @@ SessionActor grants_actor(AreaSet read, AreaSet write, bool admin = false) {
 TEST(RemoteCommandTable, HoldsEachOf549NamesOnceInSeventeenTables) {
     const auto groups = remote_command_groups();
     ASSERT_EQ(groups.size(), 17u);
-    const std::size_t expected[] = {64, 45, 38, 45, 84, 15, 37, 41, 50, 44, 24, 14, 19, 12, 5, 7, 5};
+    const std::size_t expected[] = {64, 45, 38, 45, 83, 15, 38, 41, 50, 44, 24, 14, 19, 12, 5, 7, 5};
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         EXPECT_EQ(groups[i].rows.size(), expected[i]) << groups[i].title;

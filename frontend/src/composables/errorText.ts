@@ -4,6 +4,7 @@
 // shared `RefusalMessage` / `FormErrorBanner`, which use it), so the kind is
 // dropped here, once, and never per screen. An Error thrown on the page shows
 // its message without the "Error: " prefix.
+import { WHO_GRANTS_TEXT } from '../stores/grants'
 
 /** The kinds a refusal's text starts with; a screen shows the sentence after them. */
 const REFUSAL_KINDS: ReadonlyArray<string> = [
@@ -50,4 +51,28 @@ export function errorText(e: unknown): string {
 /** A refusal as the user reads it: the message without its kind ("Validation error: " …), once. */
 export function refusalText(e: unknown): string {
   return errorText(e)
+}
+
+/** The codes of refusals that waiting does not lift: the user's grant, the books closed for maintenance,
+ * a record someone else holds or has changed. */
+const REFUSAL_CODES: ReadonlySet<string> = new Set(['not_permitted', 'maintenance', 'still_editing', 'record_busy', 'stale', 'lease_lost'])
+
+/** Whether a failure is such a refusal (by the host's code, or the desktop's own edit-version words). */
+export function isRefusal(e: unknown): boolean {
+  const code = (e as { code?: unknown } | null | undefined)?.code
+  if (typeof code === 'string' && REFUSAL_CODES.has(code)) return true
+  return errorText(e).startsWith('This record changed while you were editing')
+}
+
+/**
+ * A failure as a screen says it: a refusal as itself (a missing grant with who can grant it), never
+ * "try again"; any other failure as `lead` with its reason on the next line.
+ */
+export function failureText(lead: string, e: unknown): string {
+  const reason = e === undefined || e === null ? '' : errorText(e).trim()
+  if (isRefusal(e)) {
+    const code = (e as { code?: unknown }).code
+    return code === 'not_permitted' ? `${reason} ${WHO_GRANTS_TEXT}` : reason
+  }
+  return reason ? `${lead}\n${reason}` : lead
 }

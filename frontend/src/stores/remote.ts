@@ -1,4 +1,5 @@
 import { defineStore } from 'pinia'
+import { useGrantsStore, type HostGrants } from './grants'
 import { ref } from 'vue'
 import { shellInvoke } from '../bridge/shell'
 import { rememberLost, rememberRevoked, setClientMode, takeLostMessage, takeRevokedMessage } from '../bridge/clientMode'
@@ -82,6 +83,7 @@ export const useRemoteStore = defineStore('remote', () => {
     displayName.value = ''
     busy.value = {}
     maintenanceHolder.value = null
+    useGrantsStore().clear()
     setClientMode(false)
   }
 
@@ -181,8 +183,9 @@ export const useRemoteStore = defineStore('remote', () => {
     maintenanceHolder.value = null
     setClientMode(true)
     try {
-      const d = await call<{ maintenance_holder?: string | null }>('describe', {})
+      const d = await call<{ maintenance_holder?: string | null } & HostGrants>('describe', {})
       maintenanceHolder.value = d?.maintenance_holder ?? null
+      if (d) useGrantsStore().setFromHost(d)
     } catch {
       // Left unknown until the next maintenance notice.
     }

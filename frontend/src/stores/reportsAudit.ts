@@ -13,6 +13,12 @@ export interface AuditRow {
   action: string
   old_values?: string | null
   new_values?: string | null
+  /** The record as the screens name it (its number or name), when it is still there. */
+  record_name?: string | null
+  /** The currency of the record's amounts; none: the home currency. */
+  currency_code?: string | null
+  /** The logged id fields named by the records they point at. */
+  references?: ReadonlyArray<{ field: string; name: string }>
 }
 
 /** Record types in the filter's order. */
@@ -73,7 +79,13 @@ export const ACCOUNT_ID_FIELDS: ReadonlyArray<string> = [
 /** One logged value in words: money fields as money, days and stamps in the screen's date form, yes/no,
  * a stored key in words, a record id by the name logged beside it (else by the record's name as the
  * screen knows it), lists and records without JSON. */
-function shown(value: unknown, field = '', record: Record<string, unknown> = {}, names: AuditNames = {}): string {
+/** What a row says beside its values: the names of the ids it logged and the currency of its amounts. */
+interface RowContext {
+  references?: ReadonlyArray<{ field: string; name: string }>
+  currency?: string | null
+}
+
+function shown(value: unknown, field = '', record: Record<string, unknown> = {}, names: AuditNames = {}, row: RowContext = {}): string {
   if (value === null || value === undefined || value === '') return '—'
   if (typeof value === 'boolean') return value ? 'Yes' : 'No'
   if (typeof value === 'number') {
@@ -81,17 +93,20 @@ function shown(value: unknown, field = '', record: Record<string, unknown> = {},
       const kind = field.slice(0, -3)
       const name = record[`${kind}_name`]
       if (typeof name === 'string' && name !== '') return name
+      const named = row.references?.find((r) => r.field === field)?.name
+      if (named) return named
       return names[kind]?.get(value) ?? `#${value}`
     }
-    return MONEY_FIELD.test(field) ? formatCurrency(value) : String(value)
+    if (!MONEY_FIELD.test(field)) return String(value)
+    return row.currency ? formatCurrency(value, row.currency) : formatCurrency(value)
   }
   if (Array.isArray(value)) {
     if (value.some((v) => v !== null && typeof v === 'object')) return `${value.length} ${value.length === 1 ? 'line' : 'lines'}`
-    return value.map((v) => shown(v, '', {}, names)).join(', ')
+    return value.map((v) => shown(v, '', {}, names, row)).join(', ')
   }
   if (typeof value === 'object') {
     const inner = value as Record<string, unknown>
-    return Object.keys(inner).map((k) => `${fieldWord(k)}: ${shown(inner[k], k, inner, names)}`).join('; ')
+    return Object.keys(inner).map((k) => `${fieldWord(k)}: ${shown(inner[k], k, inner, names, row)}`).join('; ')
   }
   const text = String(value)
   if (/^\d{4}-\d{2}-\d{2}$/.test(text)) return formatDay(text)
@@ -108,7 +123,11 @@ export interface AuditChange {
 /** The fields of a row's change in words: for a change only those whose values differ (before → after),
  * for a deletion the before value, otherwise the after value. A name logged beside an id
  * ("customer_name" beside "customer_id") names the id and is not listed again. */
-export function auditChanges(row: Pick<AuditRow, 'action' | 'old_values' | 'new_values'>, known: AuditNames = {}): AuditChange[] {
+export function auditChanges(
+  row: Pick<AuditRow, 'action' | 'old_values' | 'new_values'> & Partial<Pick<AuditRow, 'references' | 'currency_code'>>,
+  known: AuditNames = {},
+): AuditChange[] {
+  const context: RowContext = { references: row.references, currency: row.currency_code }
   const before = valuesOf(row.old_values)
   const after = valuesOf(row.new_values)
   const keys = [...Object.keys(before), ...Object.keys(after).filter((k) => !(k in before))]
@@ -118,12 +137,12 @@ export function auditChanges(row: Pick<AuditRow, 'action' | 'old_values' | 'new_
     if (naming(k)) continue
     const field = fieldWord(k)
     if (row.action === 'UPDATE') {
-      const a = shown(before[k], k, before, known), b = shown(after[k], k, after, known)
+      const a = shown(before[k], k, before, known, context), b = shown(after[k], k, after, known, context)
       if (a !== b) out.push({ field, text: `${a} → ${b}` })
     } else if (row.action === 'DELETE') {
-      out.push({ field, text: shown(before[k], k, before, known) })
+      out.push({ field, text: shown(before[k], k, before, known, context) })
     } else {
-      out.push({ field, text: shown(after[k], k, after, known) })
+      out.push({ field, text: shown(after[k], k, after, known, context) })
     }
   }
   return out
@@ -169,13 +188,18 @@ const TABLE_NAMES: Readonly<Record<string, string>> = {
 }
 
 /**
- * The record a row is about, by its name: its kind then the number or name
- * logged with it ("Invoice INV-1002", "Account 1000 - Checking", "Customer
+ * The record a row is about, by its name: its kind then the name the program
+ * gives it now (the entry's number, "INV-1065 on 2026-03-02" for a payment),
+ * else the number or name logged with it ("Invoice INV-1002", "Account 1000 - Checking", "Customer
  * Harbor Bakery"), else the name the screen read for its id; the id alone
  * ("Customer #5") only when neither is known.
  */
-export function recordLabel(row: Pick<AuditRow, 'table_name' | 'record_id' | 'old_values' | 'new_values'>, known: AuditNames = {}): string {
+export function recordLabel(
+  row: Pick<AuditRow, 'table_name' | 'record_id' | 'old_values' | 'new_values'> & Partial<Pick<AuditRow, 'record_name'>>,
+  known: AuditNames = {},
+): string {
   const kind = tableLabel(row.table_name)
+  if (row.record_name) return `${kind} ${row.record_name}`
   const values = { ...valuesOf(row.old_values), ...valuesOf(row.new_values) }
   const text = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v).trim() : '')
   let name = ''

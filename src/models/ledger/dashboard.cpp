@@ -34,7 +34,8 @@ QV_JSON_RECORD(RecentActivity,
 QV_JSON_RECORD(DashboardData,
                field("stats", &Self::stats),
                field("cash_flow_projection", &Self::cash_flow_projection),
-               field("recent_activity", &Self::recent_activity));
+               field("recent_activity", &Self::recent_activity),
+               field("withheld_areas", &Self::withheld_areas));
 
 QV_JSON_RECORD(MonthlyRevenueExpenses,
                field("month", &Self::month),
@@ -45,6 +46,7 @@ QV_JSON_RECORD(MonthlyRevenueExpenses,
 QV_JSON_RECORD(DashboardChartData,
                field("revenue_expenses", &Self::revenue_expenses),
                field("ar_aging", &Self::ar_aging),
-               field("ap_aging", &Self::ap_aging));
+               field("ap_aging", &Self::ap_aging),
+               field("withheld_areas", &Self::withheld_areas));
 
 }  // namespace qv::models

@@ -62,6 +62,10 @@ struct DashboardData {
     DashboardStats stats;
     std::vector<CashFlowProjectionRow> cash_flow_projection;  // 30, 60 and 90 days, in that order
     std::vector<RecentActivity> recent_activity;
+    // The areas ("sales", "purchasing", "books") whose figures the caller may
+    // not read: those figures are written as zero and empty lists, and a
+    // screen says they are left out. Empty on the desktop's own books.
+    std::vector<std::string> withheld_areas;
 };
 QV_JSON_RECORD_DECLARE(DashboardData);
 
@@ -82,6 +86,7 @@ struct DashboardChartData {
     std::vector<MonthlyRevenueExpenses> revenue_expenses;
     AgingTotals ar_aging;
     AgingTotals ap_aging;
+    std::vector<std::string> withheld_areas;  // as DashboardData's
 };
 QV_JSON_RECORD_DECLARE(DashboardChartData);
 

@@ -25,7 +25,7 @@ constexpr std::string_view kPaymentColNames[] = {
     "voided_at", "received_payment_id", "returns_payment_id", "returned", "received_payment_amount",
 };
 
-constexpr std::string_view kInvoicePaymentsSql =
+constexpr std::string_view kPaymentsOfInvoiceSql =
     "SELECT p.id, p.invoice_id, p.payment_date, p.amount, p.payment_method, p.reference_number, p.notes, "
     "p.journal_entry_id, p.created_at, p.bank_account_id, p.voided_at, p.to_undeposited_funds, p.deposit_id, "
     "d.deposit_number, p.received_payment_id, p.returns_payment_id, "
@@ -100,7 +100,7 @@ DbResult<models::Payment> read_invoice_payment_row(const db::Stmt& st, InvoicePa
 Result<std::vector<models::Payment>> fetch_invoice_payments(db::Connection& conn, std::int64_t invoice_id) {
     InvoicePaymentColumns cols;
     return rows::mapped(conn.query_all(
-        kInvoicePaymentsSql, [&](db::Stmt& st) { return read_invoice_payment_row(st, cols); }, invoice_id));
+        kPaymentsOfInvoiceSql, [&](db::Stmt& st) { return read_invoice_payment_row(st, cols); }, invoice_id));
 }
 
 DbResult<models::ReceivedPayment> read_received_payment_row(const db::Stmt& st) {

@@ -2,6 +2,7 @@
 #include "util/replace_file.hpp"
 
 #include "db/storage_faults.hpp"
+#include "util/utf8.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -23,9 +24,13 @@ std::atomic<bool> g_fail_partial_write{false};
 
 Result<std::string> read_whole_file(const fs::path& path) {
     AccountantFile f(std::fopen(path.c_str(), "rb"));
+    if (!f && errno == ENOENT)
+        return fail(AppError::not_found("There is no file at " + util::utf8_lossy(path.native()) +
+                                        ". It may have been moved or renamed: choose the file again."));
     if (!f) return fail(AppError::from_io(errno));
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return fail(AppError::from_io(EISDIR));
+    if (fs::is_directory(path, ec))
+        return fail(AppError::validation(util::utf8_lossy(path.native()) + " is a folder, not a file. Choose the file inside it."));
     std::string out;
     char buf[1 << 16];
     for (;;) {

@@ -11,8 +11,10 @@ namespace qv::accountant {
 
 namespace fs = std::filesystem;
 
-// The whole file in memory; when it cannot be read, Io with the system's text
-// (no error number), or Storage for a failing disk.
+// The whole file in memory. No file there: NotFound "There is no file at
+// {path}. ..."; a folder: Validation "{path} is a folder, ..."; another
+// failure to read: Io with the system's text (no error number), or Storage
+// for a failing disk.
 Result<std::string> read_whole_file(const fs::path& path);
 
 // "{target with its extension replaced by `extension`}.partial"

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
+#include "util/read_date.hpp"
 #include "models/banking/bank_transaction.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/banking/bank_transaction_rows.hpp"
@@ -57,6 +59,8 @@ Param text_param(std::string v) { return {Param::Kind::Text, 0, 0.0, std::move(v
 
 Result<std::vector<models::BankTransaction>> query_bank_transactions(db::Database& db,
                                                                      const models::BankTransactionFilter& f) {
+    if (auto r = check_optional_read_date(f.date_from, "From date"); !r) return fail(r.error());
+    if (auto r = check_optional_read_date(f.date_to, "To date"); !r) return fail(r.error());
     const std::int64_t per_page = f.per_page.value_or(100);
     const std::int64_t offset = f.page ? (static_cast<std::int64_t>(*f.page) - 1) * per_page : 0;
     std::string sql(kSelect);
@@ -109,6 +113,7 @@ Result<models::BankTransaction> load_bank_transaction(db::Database& db, std::int
 
 Status match_bank_transaction_row(db::Database& db, std::int64_t id, std::int64_t journal_entry_id) {
     auto g = db::lock_connection(db);
+    if (auto r = db::require_row(g.conn(), "journal_entries", journal_entry_id, "Journal entry"); !r) return r;
     return txn_changed(g->execute(
         "UPDATE bank_transactions SET matched_journal_entry_id = ?1, reconciliation_status = 'matched', "
         "updated_at = datetime('now') WHERE id = ?2",

@@ -142,7 +142,7 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
     // Damaged books: the copy the user is asked to make before a repair is
     // made byte for byte instead, and told.
     if (failure) {
-        auto copied = copy_damaged_books(db, target, failure->message);
+        auto copied = copy_damaged_books(db, target);
         return std::unexpected(copied ? *copied : copied.error());
     }
     if (auto flushed = db::flush_file_and_folder(target); !flushed) {

@@ -36,13 +36,11 @@ std::error_code copy_and_flush(const fs::path& from, const fs::path& to) {
 
 fs::path damaged_copy_path(const fs::path& target) { return with_suffix(target, ".damaged-copy"); }
 
-std::expected<std::string, std::string> copy_damaged_books(db::Database& db, const fs::path& target,
-                                                           const std::string& why) {
+std::expected<std::string, std::string> copy_damaged_books(db::Database& db, const fs::path& target) {
     const fs::path copy = damaged_copy_path(target);
     const fs::path copy_wal = with_suffix(copy, "-wal");
     const fs::path folder = copy.has_parent_path() ? copy.parent_path() : fs::path(".");
-    const std::string lead = "Your books are damaged (" + why +
-                             "), so a checked backup cannot be made from them, and a plain copy of the data file "
+    const std::string lead = "Your books are damaged, so a checked backup cannot be made from them, and a plain copy of the data file "
                              "could not be made either: ";
     bool copied_log = false;
     {
@@ -66,8 +64,7 @@ std::expected<std::string, std::string> copy_damaged_books(db::Database& db, con
         }
     }
     const std::string copy_text = util::utf8_lossy(copy.native());
-    return "Your books are damaged (" + why +
-           "), so a checked backup cannot be made from them. A plain copy of the data file as it is was saved "
+    return "Your books are damaged, so a checked backup cannot be made from them. A plain copy of the data file as it is was saved "
            "instead, as " +
            copy_text + (copied_log ? " with its log " + util::utf8_lossy(copy_wal.native()) : std::string()) +
            ". It is marked as a copy of damaged books: keep it safe, but don't restore it. Then use Check & repair "

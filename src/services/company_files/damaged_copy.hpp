@@ -21,10 +21,10 @@ std::filesystem::path damaged_copy_path(const std::filesystem::path& target);
 
 // Copies the open company's data file (and a log with content beside it) to
 // damaged_copy_path(target), under the connection lock so that no write lands
-// midway, and flushes the copies. `why` is SQLite's text of the damage.
+// midway, and flushes the copies. The words name no SQLite text: the damage
+// itself is what the person needs to know.
 // Answers the words for the user in both outcomes: the copy made and where
 // (the success), or why not even the plain copy could be made (the failure).
-std::expected<std::string, std::string> copy_damaged_books(db::Database& db, const std::filesystem::path& target,
-                                                           const std::string& why);
+std::expected<std::string, std::string> copy_damaged_books(db::Database& db, const std::filesystem::path& target);
 
 }  // namespace qv::company_files

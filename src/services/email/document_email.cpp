@@ -223,7 +223,7 @@ Result<models::EmailSendResult> email_document(db::Database& db, const models::S
 
     if (!sent) {
         if (!log_id) return fail(log_id.error());
-        return models::EmailSendResult{false, "Failed to send email: " + format_app_error(sent.error()), *log_id};
+        return models::EmailSendResult{false, email::email_failure_text(sent.error()), *log_id};
     }
     models::EmailSendResult result{true, "Email sent successfully to " + recipient, std::nullopt};
     if (log_id) {

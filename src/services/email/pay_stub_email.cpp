@@ -74,7 +74,7 @@ Result<models::EmailSendResult> send_pay_stub_email(db::Database& db, std::int64
     if (!sent) entry.error_message = format_app_error(sent.error());
     auto id = repo::insert_email_log(db, entry);
     if (!id) return fail(id.error());
-    if (!sent) return models::EmailSendResult{false, "Failed to send email: " + format_app_error(sent.error()), *id};
+    if (!sent) return models::EmailSendResult{false, email::email_failure_text(sent.error()), *id};
     return models::EmailSendResult{true, "Pay stub emailed to " + *employee->email, *id};
 }
 

@@ -153,6 +153,30 @@ Result<Mailbox> parse_mailbox(const std::optional<std::string>& name, std::strin
     return m;
 }
 
+namespace {
+
+// The words for the failures a person can mend in the e-mail settings or
+// the network; none for the others (the mail server's own answer is kept).
+std::optional<std::string> smtp_failure_words(CURLcode rc, const models::EmailSettings& s) {
+    const std::string server = s.smtp_host.value_or("") + ":" + std::to_string(static_cast<std::uint16_t>(s.smtp_port));
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "the mail server " + s.smtp_host.value_or("") +
+                   " could not be found. Check the server name in Settings \xE2\x86\x92 Email and that this computer "
+                   "is online, then send again.";
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+            return "Quorvane could not reach the mail server at " + server +
+                   ". Check the server and port in Settings \xE2\x86\x92 Email and that this computer is online, "
+                   "then send again.";
+        case CURLE_LOGIN_DENIED:
+            return "the mail server refused the user name or password. Check them in Settings \xE2\x86\x92 Email.";
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 void trust_smtp_certificates_for_tests(std::optional<std::string> pem_file) {
     std::lock_guard<std::mutex> lock(g_smtp_trust_mutex);
     g_smtp_trust_file = std::move(pem_file);
@@ -279,11 +303,19 @@ Status send_email(const models::EmailSettings& s, OutgoingEmail mail) {
 
     CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {
+        if (auto words = smtp_failure_words(rc, s)) return fail(smtp_fail("Failed to send email: " + *words));
         std::string why = errors[0] ? std::string(errors) : std::string(curl_easy_strerror(rc));
         while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
         return fail(smtp_fail("Failed to send email: " + why));
     }
     return {};
+}
+
+std::string email_failure_text(const AppError& e) {
+    constexpr std::string_view kLead = "Failed to send email: ";
+    const std::string& why = e.message();
+    if (std::string_view(why).starts_with(kLead)) return why;
+    return std::string(kLead) + why;
 }
 
 }  // namespace qv::email

@@ -40,7 +40,7 @@ Result<models::EmailSendResult> stmt_log_and_answer(db::Database& db, const Stat
     if (!sent) entry.error_message = sent.error().message();
     auto id = repo::insert_email_log(db, entry);
     if (!id) return fail(id.error());
-    if (!sent) return models::EmailSendResult{false, "Failed to send email: " + format_app_error(sent.error()), *id};
+    if (!sent) return models::EmailSendResult{false, email::email_failure_text(sent.error()), *id};
     return models::EmailSendResult{true, "Emailed to " + address, *id};
 }
 

@@ -84,6 +84,7 @@ std::string entry_audit_snapshot(const models::JournalEntry& e) {
         line.set("credit", json::Value(l.credit_amount));
         line.set("debit", json::Value(l.debit_amount));
         line.set("description", optional_text(l.description));
+        line.set("location_id", l.location_id ? json::Value(*l.location_id) : json::Value());
         lines.push_back(std::move(line));
         total += l.debit_amount;
     }
@@ -104,9 +105,20 @@ Status edit_journal_entry(db::Database& db, const models::JournalEntry& wanted) 
         if (!stored) return fail(stored.error());
         if (auto r = check_editable(stored->source_type); !r) return r;
 
-        const bool posting_changed = wanted.entry_date != stored->entry_date ||
+        const bool amounts_changed = wanted.entry_date != stored->entry_date ||
                                      !same_posting(posting_keys_without_class(stored->lines),
                                                    posting_keys_without_class(wanted.lines));
+        // A line's class or location moves the entry between the class and
+        // location reports of its day: written on the lines in place when the
+        // form names each line by id, else by rewriting the lines.
+        const bool tracking_changed = !same_posting(posting_keys_with_tracking(stored->lines),
+                                                    posting_keys_with_tracking(wanted.lines));
+        const bool posting_changed =
+            amounts_changed || (tracking_changed && !lines_kept_by_id(stored->lines, wanted.lines));
+        if (tracking_changed && !amounts_changed)
+            if (auto r = ensure_open_period(c, stored->entry_date, "changing the class or location of an entry");
+                !r)
+                return r;
         const bool register_entry = stored->source_type && *stored->source_type == "bank_register";
         const bool set_adjusting = wanted.is_adjusting != stored->is_adjusting && !register_entry;
         if (set_adjusting)

@@ -300,9 +300,11 @@ Status update_entry_descriptions(db::Database& db, std::int64_t entry_id, const 
             return fail(posting_db_error(u.error()));
         for (const auto& l : entry.lines) {
             if (!l.id) continue;
-            if (auto u = c.execute(
-                    "UPDATE journal_entry_lines SET description = ?1 WHERE id = ?2 AND journal_entry_id = ?3",
-                    l.description, *l.id, entry_id);
+            if (auto r = db::require_row(c, "classes", l.class_id, "Class"); !r) return r;
+            if (auto r = db::require_row(c, "locations", l.location_id, "Location"); !r) return r;
+            if (auto u = c.execute("UPDATE journal_entry_lines SET description = ?1, class_id = ?2, location_id = ?3 "
+                                   "WHERE id = ?4 AND journal_entry_id = ?5",
+                                   l.description, l.class_id, l.location_id, *l.id, entry_id);
                 !u)
                 return fail(posting_db_error(u.error()));
         }

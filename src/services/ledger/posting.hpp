@@ -79,8 +79,11 @@ Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::Jour
 // dates first.
 Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry);
 
-// Writes the entry's memo and the descriptions of the given lines that carry
-// an id (lines of this entry only). Amounts, dates and balances stay.
+// Writes the entry's memo and the description, class and location of the
+// given lines that carry an id (lines of this entry only). Amounts, accounts,
+// dates and balances stay. An unknown class or location is refused
+// (NotFound "Class {id} not found", "Location {id} not found") before
+// anything is written.
 Status update_entry_descriptions(db::Database& db, std::int64_t entry_id, const models::JournalEntry& entry);
 
 // Removes every entry of (source_type, source_id) with its lines, backing the

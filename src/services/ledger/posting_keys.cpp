@@ -15,29 +15,54 @@ std::int64_t amount_in_cents(double amount) { return to_cents(amount); }
 
 namespace {
 
-std::vector<PostingKey> keys_of(std::span<const models::JournalEntryLine> lines, bool with_class) {
+std::vector<PostingKey> keys_of(std::span<const models::JournalEntryLine> lines, bool with_class,
+                                bool with_location) {
     std::vector<PostingKey> out;
     out.reserve(lines.size());
     for (const auto& l : lines)
         out.push_back({l.account_id, amount_in_cents(l.debit_amount), amount_in_cents(l.credit_amount),
-                       with_class ? l.class_id : std::nullopt});
+                       with_class ? l.class_id : std::nullopt, with_location ? l.location_id : std::nullopt});
     return out;
 }
 
 }  // namespace
 
 std::vector<PostingKey> posting_keys_of_lines(std::span<const models::JournalEntryLine> lines) {
-    return keys_of(lines, true);
+    return keys_of(lines, true, false);
 }
 
 std::vector<PostingKey> posting_keys_without_class(std::span<const models::JournalEntryLine> lines) {
-    return keys_of(lines, false);
+    return keys_of(lines, false, false);
+}
+
+std::vector<PostingKey> posting_keys_with_tracking(std::span<const models::JournalEntryLine> lines) {
+    return keys_of(lines, true, true);
+}
+
+bool lines_kept_by_id(std::span<const models::JournalEntryLine> stored,
+                      std::span<const models::JournalEntryLine> wanted) {
+    if (stored.size() != wanted.size()) return false;
+    std::vector<bool> used(stored.size(), false);
+    for (const auto& w : wanted) {
+        if (!w.id) return false;
+        bool found = false;
+        for (std::size_t i = 0; i < stored.size() && !found; ++i) {
+            const auto& s = stored[i];
+            if (used[i] || s.id != w.id) continue;
+            if (s.account_id != w.account_id || amount_in_cents(s.debit_amount) != amount_in_cents(w.debit_amount) ||
+                amount_in_cents(s.credit_amount) != amount_in_cents(w.credit_amount))
+                return false;
+            used[i] = found = true;
+        }
+        if (!found) return false;
+    }
+    return true;
 }
 
 void sort_posting_keys(std::vector<PostingKey>& keys) {
     std::sort(keys.begin(), keys.end(), [](const PostingKey& a, const PostingKey& b) {
-        return std::tie(a.account_id, a.debit_cents, a.credit_cents, a.class_id) <
-               std::tie(b.account_id, b.debit_cents, b.credit_cents, b.class_id);
+        return std::tie(a.account_id, a.debit_cents, a.credit_cents, a.class_id, a.location_id) <
+               std::tie(b.account_id, b.debit_cents, b.credit_cents, b.class_id, b.location_id);
     });
 }
 

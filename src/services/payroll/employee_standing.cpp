@@ -38,6 +38,29 @@ models::Vendor standing_vendor_from(const models::Employee& e, const std::string
     return v;
 }
 
+// Refuses the move when a vendor already carries the contractor's name
+// (compared trimmed and without regard to letter case, as company or contact
+// name): a second move, or a vendor entered by hand, would otherwise give two
+// of them in every vendor picker. The refusal names the vendor by its number.
+Status refuse_existing_vendor(db::Connection& c, const std::string& full_name) {
+    struct Existing {
+        std::string number;
+        std::string name;
+        bool active = true;
+    };
+    auto found = c.query_optional(
+        "SELECT COALESCE(vendor_number, ''), COALESCE(NULLIF(TRIM(company_name), ''), TRIM(contact_name), ''), "
+        "is_active FROM vendors WHERE LOWER(TRIM(company_name)) = LOWER(TRIM(?1)) "
+        "OR LOWER(TRIM(contact_name)) = LOWER(TRIM(?1)) ORDER BY is_active DESC, id LIMIT 1",
+        [](db::Stmt& st) { return Existing{st.get_text(0), st.get_text(1), st.get_int64(2) != 0}; }, full_name);
+    if (!found) return fail(AppError::from_sqlite(found.error()));
+    if (!*found) return {};
+    const Existing& v = **found;
+    const std::string named = v.number.empty() ? v.name : v.number + " " + v.name;
+    return fail(AppError::validation(full_name + " is already a vendor (" + named + (v.active ? "" : ", inactive") +
+                                     "), so nothing was moved. Use that vendor for their payments from now on."));
+}
+
 }  // namespace
 
 Status rehire_employee(db::Database& db, std::int64_t employee_id, std::string_view hire_date) {
@@ -61,7 +84,8 @@ Result<std::int64_t> move_contractor_to_vendors(db::Database& db, std::int64_t e
     // The vendor's insert (numbered one past the largest "V-" number, so a
     // number freed by a deletion is not handed out again) and its audit row
     // join this transaction.
-    return db::with_transaction(db, [&]() -> Result<std::int64_t> {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        if (auto refused = refuse_existing_vendor(c, vendor.company_name); !refused) return fail(refused.error());
         auto vendor_id = purchases::add_vendor(db, vendor);
         if (!vendor_id) return vendor_id;
         if (auto u = repo::mark_employee_inactive(db, employee_id); !u) return fail(u.error());

@@ -13,6 +13,7 @@
 #include "models/ledger/currency_location_service.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/purchases/bill_list_totals.hpp"
+#include "util/read_date.hpp"
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -293,13 +294,27 @@ Result<std::string> compute_next_bill_number(db::Database& db) {
     return repo::compute_next_bill_number(g.conn());
 }
 
+namespace {
+
+// The filter's days as the queries compare them: real days "YYYY-MM-DD" or
+// none, so that "2026-02-30" is refused in words rather than read as a text
+// that matches no bill (and answers $0.00).
+Status check_bill_filter_dates(const models::BillFilter& filter) {
+    if (auto r = check_optional_read_date(filter.date_from, "From date"); !r) return r;
+    return check_optional_read_date(filter.date_to, "To date");
+}
+
+}  // namespace
+
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Database& db, const models::BillFilter& filter) {
+    if (auto r = check_bill_filter_dates(filter); !r) return fail(r.error());
     auto g = db::lock_connection(db);
     return repo::list_bill_summaries(g.conn(), filter);
 }
 
 Result<models::BillListTotals> bill_list_totals(db::Database& db, const models::BillFilter& filter,
                                                 std::string_view today) {
+    if (auto r = check_bill_filter_dates(filter); !r) return fail(r.error());
     auto g = db::lock_connection(db);
     return repo::bill_list_totals(g.conn(), filter, today);
 }

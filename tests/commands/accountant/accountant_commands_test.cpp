@@ -85,7 +85,8 @@ TEST_F(AccountantCommands, CopyTravelsFromTheBusinessToTheAccountantAndRestarts)
     auto missing = test::dispatch_and_wait(business, "import_accountant_changes",
                                            args(business_dir / "none.quorchanges", "any passphrase"));
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.body.rfind("IO error: ", 0), 0u) << missing.body;
+    EXPECT_NE(missing.body.find("There is no file at "), std::string::npos) << missing.body;
+    EXPECT_EQ(missing.body.find("No such file or directory"), std::string::npos) << missing.body;
     auto listed = test::dispatch_and_wait(business, "get_accountant_entries");
     ASSERT_TRUE(listed.ok) << listed.body;
     EXPECT_EQ(listed.body, "[]");

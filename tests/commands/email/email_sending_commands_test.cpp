@@ -159,8 +159,10 @@ TEST_F(EmailSendingCommands, RefusedRecipientIsAFailedReplyAndAFailedLogRow) {
     auto inv = invoice(InvoiceStatus::Draft);
     auto r = send("invoice", *inv.id);
     ASSERT_TRUE(r.ok) << r.body;
-    EXPECT_NE(r.body.find(R"({"success":false,"message":"Failed to send email: Validation error: Failed to send email: )"),
-              std::string::npos)
+    EXPECT_NE(r.body.find(R"({"success":false,"message":"Failed to send email: )"), std::string::npos) << r.body;
+    // Said once, in words: no kind prefix and no second lead.
+    EXPECT_EQ(r.body.find("Validation error"), std::string::npos) << r.body;
+    EXPECT_EQ(r.body.find("Failed to send email: ", r.body.find("Failed to send email: ") + 1), std::string::npos)
         << r.body;
     EXPECT_NE(r.body.find("\"log_id\":" + std::to_string(co.scalar_int("SELECT MAX(id) FROM email_log"))),
               std::string::npos);

@@ -235,8 +235,8 @@ TEST_F(PayStubEmail, SentLoggedOrRefused) {
 
     mail_server(true);
     const std::string failed = ok("email_pay_stub", "{" + ids(run, ann) + "}");
-    EXPECT_NE(failed.find("{\"success\":false,\"message\":\"Failed to send email: Validation error: "), std::string::npos)
-        << failed;
+    EXPECT_NE(failed.find("{\"success\":false,\"message\":\"Failed to send email: "), std::string::npos) << failed;
+    EXPECT_EQ(failed.find("Validation error"), std::string::npos) << failed;
     const auto failed_id = scalar("SELECT MAX(id) FROM email_log");
     EXPECT_NE(failed.find("\"log_id\":" + std::to_string(failed_id) + "}"), std::string::npos);
     EXPECT_EQ(text("SELECT status FROM email_log WHERE id = " + std::to_string(failed_id)), "failed");

@@ -100,9 +100,9 @@ TEST(BankTransactionMoves, ExcludeKeepsTheEntryUnmatchClearsIt) {
     EXPECT_EQ(x->reconciliation_status, ReconciliationStatus::Reconciled);
     EXPECT_TRUE(x->reconciled_at);
     EXPECT_FALSE(x->matched_journal_entry_id);
-    // A match to an entry that does not exist fails on the foreign key.
+    // A match to an entry that does not exist is refused naming it.
     EXPECT_EQ(format_app_error(banking::match_bank_transaction_row(co.db(), t, 9999).error()),
-              "Database error: FOREIGN KEY constraint failed");
+              "Not found: Journal entry 9999 not found");
     EXPECT_EQ(format_app_error(banking::load_bank_transaction(co.db(), 31337).error()),
               "Not found: Bank transaction 31337 not found");
 }

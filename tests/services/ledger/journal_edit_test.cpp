@@ -160,15 +160,29 @@ TEST_F(JournalCorrections, EditsInAClosedPeriodKeepToTheMemo) {
     auto stored = ledger::load_journal_entry(co.db(), id);
     ASSERT_TRUE(stored);
 
-    // A new class on a line, with the same posting: nothing but descriptions is written.
-    auto classed = *stored;
-    classed.lines[1].class_id = 5;
-    classed.lines[1].description = "sales";
-    classed.description = "memo";
-    ASSERT_TRUE(ledger::edit_journal_entry(co.db(), classed));
+    // The memo and a line's description stay editable in the closed period.
+    auto described = *stored;
+    described.lines[1].description = "sales";
+    described.description = "memo";
+    ASSERT_TRUE(ledger::edit_journal_entry(co.db(), described));
     EXPECT_EQ(text("SELECT COALESCE(class_id, 'none') || ':' || description FROM journal_entry_lines WHERE id = " +
                    std::to_string(*stored->lines[1].id)),
               "none:sales");
+    EXPECT_EQ(of(id, "description"), "memo");
+
+    // A new class on a line moves the entry between class reports of a closed
+    // day: refused in words, nothing written.
+    co.exec("INSERT INTO classes (id, name) VALUES (5, 'East')");
+    auto classed = described;
+    classed.lines[1].class_id = 5;
+    classed.description = "other memo";
+    auto k = ledger::edit_journal_entry(co.db(), classed);
+    ASSERT_FALSE(k);
+    EXPECT_NE(k.error().message().find("changing the class or location of an entry"), std::string::npos)
+        << k.error().message();
+    EXPECT_EQ(text("SELECT COALESCE(class_id, 'none') FROM journal_entry_lines WHERE id = " +
+                   std::to_string(*stored->lines[1].id)),
+              "none");
     EXPECT_EQ(of(id, "description"), "memo");
 
     // A new line of zero amount changes the posting: refused in the closed period.
@@ -188,6 +202,54 @@ TEST_F(JournalCorrections, EditsInAClosedPeriodKeepToTheMemo) {
         << m.error().message();
     EXPECT_EQ(of(id, "entry_date"), "2025-03-10");
     EXPECT_DOUBLE_EQ(co.balance(cash), 107.5);
+}
+
+// Every field of a saved manual entry's line that the form shows is stored:
+// a class or location alone, or with a description, on lines named by id or
+// sent anew; an unknown one is refused in words.
+TEST_F(JournalCorrections, AClassOrLocationChangeAloneIsStored) {
+    co.exec("INSERT INTO classes (id, name) VALUES (3, 'East'); INSERT INTO locations (id, name) VALUES (4, 'Dock')");
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> class_id, location_id;
+        bool drop_ids;  // the form sends its lines without their ids
+        const char* stored;  // "class:location" of line 2 afterwards, or the refusal's words
+        bool refused;
+    };
+    const Case cases[] = {
+        {"class East", 3, std::nullopt, false, "3:none", false},
+        {"location Dock", std::nullopt, 4, false, "none:4", false},
+        {"both", 3, 4, false, "3:4", false},
+        {"both, lines sent anew", 3, 4, true, "3:4", false},
+        {"unknown class", 99, std::nullopt, false, "Class 99 not found", true},
+        {"unknown location", std::nullopt, 98, false, "Location 98 not found", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto id = post("C-" + std::to_string(++n), "2025-06-10");
+        auto stored = ledger::load_journal_entry(co.db(), id);
+        ASSERT_TRUE(stored) << c.what;
+        auto wanted = *stored;
+        wanted.lines[1].class_id = c.class_id;
+        wanted.lines[1].location_id = c.location_id;
+        if (c.drop_ids)
+            for (auto& l : wanted.lines) l.id.reset();
+        auto r = ledger::edit_journal_entry(co.db(), wanted);
+        const std::string line2 =
+            "SELECT COALESCE(class_id, 'none') || ':' || COALESCE(location_id, 'none') FROM journal_entry_lines "
+            "WHERE journal_entry_id = " + std::to_string(id) + " AND account_id = " + std::to_string(sales);
+        if (c.refused) {
+            ASSERT_FALSE(r) << c.what;
+            EXPECT_NE(r.error().message().find(c.stored), std::string::npos) << c.what << ": " << r.error().message();
+            EXPECT_EQ(text(line2), "none:none") << c.what;
+        } else {
+            ASSERT_TRUE(r) << c.what << ": " << r.error().message();
+            EXPECT_EQ(text(line2), c.stored) << c.what;
+        }
+        EXPECT_EQ(text("SELECT COUNT(*) FROM journal_entry_lines WHERE journal_entry_id = " + std::to_string(id)), "3")
+            << c.what;
+    }
+    EXPECT_DOUBLE_EQ(co.balance(cash), 107.5 * n);
 }
 
 }  // namespace

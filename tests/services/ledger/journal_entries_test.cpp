@@ -72,8 +72,10 @@ TEST(JournalEdit, ReconciledLinesLockTheAmountsButNotTheMemo) {
     // The edit's audit row carries the snapshots before and after.
     EXPECT_EQ(co.scalar_text("SELECT old_values FROM audit_log ORDER BY id DESC LIMIT 1"),
               "{\"description\":null,\"entry_date\":\"2025-03-10\",\"entry_number\":\"M-1\",\"lines\":["
-              "{\"account\":\"1010 Checking Account\",\"class_id\":null,\"credit\":0.0,\"debit\":20.0,\"description\":null},"
-              "{\"account\":\"4000 Sales Revenue\",\"class_id\":null,\"credit\":20.0,\"debit\":0.0,\"description\":null}],"
+              "{\"account\":\"1010 Checking Account\",\"class_id\":null,\"credit\":0.0,\"debit\":20.0,\"description\":null,"
+              "\"location_id\":null},"
+              "{\"account\":\"4000 Sales Revenue\",\"class_id\":null,\"credit\":20.0,\"debit\":0.0,\"description\":null,"
+              "\"location_id\":null}],"
               "\"total\":20.0}");
 }
 

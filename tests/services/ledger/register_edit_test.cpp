@@ -129,7 +129,7 @@ TEST_F(RegisterEdit, AFailedLaterStepLeavesTheEntryAsItWas) {
 
     auto done = ledger::apply_register_entry_edit(co.db(), wanted, id, r);
     ASSERT_FALSE(done);
-    EXPECT_NE(done.error().message().find("FOREIGN KEY"), std::string::npos) << done.error().message();
+    EXPECT_EQ(done.error().message(), kMissingReferenceText);
     EXPECT_EQ(state(id), before);
     EXPECT_EQ(details(id), details_before);
     EXPECT_EQ(co.scalar_int("SELECT source_id FROM journal_entries WHERE id = " + std::to_string(id)), bank);

@@ -149,4 +149,26 @@ TEST_F(NewHires, OnlyAContractorMovesToVendors) {
               "Not found: Employee " + std::to_string(con + 7) + " not found");
 }
 
+// The move is made once: a second one, or one onto a vendor of the same name
+// entered by hand, answers with the vendor it would double and writes nothing.
+TEST_F(NewHires, AContractorMovesToVendorsOnce) {
+    const auto bo = hire("Bo", "Ray", ", employment_type", ", 'contractor'");
+    auto first = qv::payroll::move_contractor_to_vendors(db(), bo);
+    ASSERT_TRUE(first) << error_text(first);
+    const std::string number = text("SELECT vendor_number FROM vendors WHERE id = " + std::to_string(*first)).value_or("");
+    const std::string twice = error_text(qv::payroll::move_contractor_to_vendors(db(), bo));
+    EXPECT_EQ(twice, "Validation error: Bo Ray is already a vendor (" + number +
+                         " Bo Ray), so nothing was moved. Use that vendor for their payments from now on.");
+    EXPECT_EQ(vendors(), 1);
+
+    company.exec("INSERT INTO vendors (vendor_number, company_name, contact_name, is_active) VALUES "
+                 "('V-0900', 'Ada Lind Consulting', ' ada lind ', 0)");
+    const auto ada = hire("Ada", "Lind", ", employment_type", ", 'contractor'");
+    EXPECT_EQ(error_text(qv::payroll::move_contractor_to_vendors(db(), ada)),
+              "Validation error: Ada Lind is already a vendor (V-0900 Ada Lind Consulting, inactive), so nothing "
+              "was moved. Use that vendor for their payments from now on.");
+    EXPECT_EQ(vendors(), 2);
+    EXPECT_EQ(scalar("SELECT is_active FROM employees WHERE id = " + std::to_string(ada)), 1);
+}
+
 }  // namespace

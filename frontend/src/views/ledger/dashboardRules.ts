@@ -37,6 +37,8 @@ export interface DashboardData {
   stats: DashboardStats
   cash_flow_projection: CashFlowPeriod[]
   recent_activity: RecentActivity[]
+  /** The areas whose figures the host left out: the user may not read them. */
+  withheld_areas?: string[]
 }
 
 export interface AgingTotals {
@@ -60,6 +62,20 @@ export interface DashboardChartData {
   revenue_expenses: MonthFigures[]
   ar_aging: AgingTotals
   ap_aging: AgingTotals
+  withheld_areas?: string[]
+}
+
+/** The areas either reply left out, in area order, each once. */
+export function withheldAreas(data: Pick<DashboardData, 'withheld_areas'> | null, charts: Pick<DashboardChartData, 'withheld_areas'> | null): string[] {
+  const all = new Set([...(data?.withheld_areas ?? []), ...(charts?.withheld_areas ?? [])])
+  return ['sales', 'purchasing', 'banking', 'payroll', 'books'].filter((a) => all.has(a))
+}
+
+/** The line that says which figures the dashboard leaves out, or '' when it shows them all. */
+export function withheldText(areas: ReadonlyArray<string>): string {
+  if (areas.length === 0) return ''
+  const list = areas.length === 1 ? areas[0] : `${areas.slice(0, -1).join(', ')} and ${areas[areas.length - 1]}`
+  return `The figures of ${list} are not shown: you don't have access to ${areas.length === 1 ? 'it' : 'them'}.`
 }
 
 export const ZERO_STATS: Readonly<DashboardStats> = Object.freeze({

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "boundary/area_access.hpp"
 #include "boundary/bookkeeping.hpp"
 #include "boundary/commands/attachments/upload_bytes.hpp"
 #include "boundary/maintenance.hpp"
@@ -51,9 +52,7 @@ std::optional<BoundaryError> check_attachment_access(const SessionActor& actor, 
     const auto area = attachment_entity_area(entity_type);
     if (!area)
         return boundary_error(std::string(codes::kNotPermitted), "Attachments on that kind of record aren't shared.");
-    if (writing && !has_area(actor.write_areas, *area)) return read_only_error(area_name(*area));
-    if (!writing && !has_area(actor.read_areas, *area)) return no_access_error(area_name(*area));
-    return std::nullopt;
+    return check_area_access(actor, *area, writing ? AreaUse::Change : AreaUse::Read);
 }
 
 namespace attachment_handlers {

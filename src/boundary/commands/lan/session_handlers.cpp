@@ -63,11 +63,24 @@ RemoteResult remote_catch_up(const SessionActor& actor, db::Database& db, json::
 }
 
 // No arguments: the caller's display name and the maintenance holder's, or null.
+json::Value area_names(AreaSet set) {
+    json::Value out = json::Value::array();
+    for (std::size_t i = 0; i < kAreaCount; ++i)
+        if (has_area(set, static_cast<Area>(i))) out.push_back(json::Value(area_name(static_cast<Area>(i))));
+    return out;
+}
+
+// Who the caller is to the host: the name, the maintenance holder, and the
+// grants (administrator or not, the areas it may read and change, in area
+// order), so that a screen says what it may not show instead of asking.
 RemoteResult remote_describe(const SessionActor& actor, db::Database& db, json::Value) {
     const auto holder = boundary::maintenance_hold(db).holder();
     json::Value o = json::Value::object();
     o.set("display_name", json::Value(actor.display_name));
     o.set("maintenance_holder", holder ? json::Value(holder->name) : json::Value());
+    o.set("is_admin", json::Value(actor.is_admin));
+    o.set("read_areas", area_names(actor.read_areas));
+    o.set("write_areas", area_names(actor.write_areas));
     return o;
 }
 

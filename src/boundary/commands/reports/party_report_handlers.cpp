@@ -1,9 +1,8 @@
 // The host's party and management reports: receivables and payables aging,
 // income by customer, expense by vendor with its transactions, the payroll
-// summary, the custom transaction report, the dashboard chart, project
-// profitability and the profit margins. Each reads its record, calls the
-// service of the local command and answers the report's record. Nothing here
-// writes.
+// summary, the custom transaction report, project profitability and the
+// profit margins. Each reads its record, calls the service of the local
+// command and answers the report's record. Nothing here writes.
 #include <cstdint>
 #include <string>
 
@@ -11,14 +10,12 @@
 #include "boundary/remote_command_table.hpp"
 #include "json/json.hpp"
 #include "json/record.hpp"
-#include "models/ledger/dashboard.hpp"
 #include "models/ledger/ledger_args.hpp"
 #include "models/ledger/remote_books_args.hpp"
 #include "models/purchases/purchase_args.hpp"
 #include "models/reports/aging.hpp"
 #include "models/reports/management_reports.hpp"
 #include "models/reports/party_reports.hpp"
-#include "services/ledger/dashboard.hpp"
 #include "services/reports/aging.hpp"
 #include "services/reports/income_by_customer.hpp"
 #include "services/reports/management_reports.hpp"
@@ -83,17 +80,6 @@ RemoteResult remote_get_custom_transaction_report(const SessionActor&, db::Datab
                                                                           a->source_type, a->group_by));
 }
 
-// Arguments that are not an object (none, null) ask for the accrual basis.
-RemoteResult remote_get_dashboard_chart_data(const SessionActor&, db::Database& db, json::Value args) {
-    models::BasisArgs a;
-    if (!args.is_null()) {
-        auto read = read_remote_args<models::BasisArgs>(args);
-        if (!read) return std::unexpected(std::move(read.error()));
-        a = std::move(*read);
-    }
-    return remote_record(ledger::compute_dashboard_chart(db, reports::is_cash_basis(a.basis), dates::local_today()));
-}
-
 RemoteResult remote_get_profit_margin_report(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_report_args<models::DateRangeArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
@@ -116,7 +102,6 @@ void register_party_report_handlers(RemoteHandlerBinder& binder) {
     binder.bind("get_vendor_expense_transactions", &remote_get_vendor_expense_transactions);
     binder.bind("get_payroll_summary", &remote_get_payroll_summary);
     binder.bind("get_custom_transaction_report", &remote_get_custom_transaction_report);
-    binder.bind("get_dashboard_chart_data", &remote_get_dashboard_chart_data);
     binder.bind("get_profit_margin_report", &remote_get_profit_margin_report);
     binder.bind("get_project_profitability", &remote_get_project_profitability);
 }

@@ -3,7 +3,9 @@
 // columns), audited and announced; the delete and the dashboard pin are
 // audited and announced. The schema and the list take no arguments.
 #include <cstdint>
+#include <vector>
 
+#include "boundary/area_access.hpp"
 #include "boundary/bookkeeping.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "models/ledger/ledger_args.hpp"
@@ -19,13 +21,25 @@ namespace {
 
 constexpr const char* kSavedReportsTable = "saved_reports";
 
-RemoteResult remote_get_report_builder_schema(const SessionActor&, db::Database&, json::Value) {
-    return record_result(reports::report_data_source_catalog());
+// Only the sources whose area the caller may read: a source it would be
+// refused is not offered.
+RemoteResult remote_get_report_builder_schema(const SessionActor& actor, db::Database&, json::Value) {
+    auto sources = reports::report_data_source_catalog();
+    std::erase_if(sources, [&](const models::ReportBuilderSource& s) {
+        const auto area = report_source_area(s.key);
+        return area && !may_read_area(actor, *area);
+    });
+    return record_result(sources);
 }
 
-RemoteResult remote_run_custom_report(const SessionActor&, db::Database& db, json::Value args) {
+// A source answers the rows of one area, so it needs that area's reading
+// grant, whatever the command's own (books) grant lets through.
+RemoteResult remote_run_custom_report(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::RunReportArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
+    if (const auto area = report_source_area(a->query.data_source)) {
+        if (auto refused = check_area_access(actor, *area, AreaUse::Read)) return std::unexpected(std::move(*refused));
+    }
     auto r = remote(reports::run_report_query(db, a->query));
     if (!r) return std::unexpected(std::move(r.error()));
     return record_result(*r);

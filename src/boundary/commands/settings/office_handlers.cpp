@@ -12,6 +12,7 @@
 #include "models/settings/company_settings_args.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/audit/audit_log_reader.hpp"
+#include "services/audit/audit_names.hpp"
 #include "services/ledger/nonprofit_chart.hpp"
 #include "services/settings/company_settings_store.hpp"
 
@@ -42,11 +43,12 @@ RemoteResult remote_apply_nonprofit_chart(const SessionActor&, db::Database& db,
     return record_result(*report);
 }
 
-// Newest first; an empty filter gives at most 500 rows.
+// Newest first, each row with the names the screens give its records; an
+// empty filter gives at most 500 rows.
 RemoteResult remote_get_audit_log(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::AuditArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto rows = audit::query_audit_log(db, a->filter);
+    auto rows = audit::query_audit_trail(db, a->filter);
     if (!rows) return std::unexpected(boundary_error(std::string(codes::kInternal), rows.error()));
     return record_result(*rows);
 }

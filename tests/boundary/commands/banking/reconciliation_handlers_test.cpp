@@ -29,7 +29,9 @@ TEST(OfficeHandlers, DashboardOnAnEmptyCompanyIsZerosOnEitherBasis) {
         EXPECT_EQ(d.find("recent_activity")->size(), 0u) << args;
         EXPECT_EQ(json::write(*d.find("stats")->find("active_invoices")), "0") << args;
     }
-    EXPECT_EQ(h.err(RemoteHarness::user(area_bit(Area::Sales), kNoAreas), "get_dashboard_data").code, "not_permitted");
+    // A user without books sees the dashboard of the areas it may read, told which it leaves out.
+    const auto seller = h.ok(RemoteHarness::user(area_bit(Area::Sales), kNoAreas), "get_dashboard_data");
+    EXPECT_EQ(json::write(*seller.find("withheld_areas")), R"(["purchasing","books"])");
 }
 
 TEST(OfficeHandlers, ReconcileRespectsTheLeaseAndBooksTheChange) {

@@ -1,0 +1,178 @@
+#include "services/audit/audit_names.hpp"
+
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "json/record.hpp"
+
+namespace qv::audit {
+
+QV_JSON_RECORD(AuditReference,
+               field("field", &Self::field),
+               field("name", &Self::name));
+
+QV_JSON_RECORD(AuditTrailEntry,
+               field("id", &Self::id),
+               field("table_name", &Self::table_name),
+               field("record_id", &Self::record_id),
+               field("action", &Self::action),
+               field("old_values", &Self::old_values),
+               field("new_values", &Self::new_values),
+               field("user_id", &Self::user_id),
+               field("timestamp", &Self::timestamp),
+               field("record_name", &Self::record_name),
+               field("currency_code", &Self::currency_code),
+               field("references", &Self::references));
+
+namespace {
+
+constexpr const char* kCustomerName =
+    "COALESCE(NULLIF(TRIM(c.company_name), ''), NULLIF(TRIM(COALESCE(c.first_name, '') || ' ' || "
+    "COALESCE(c.last_name, '')), ''))";
+
+// How a record of a table is named on the screens, and the currency its
+// amounts are in: SQL over the row `?1`, each answering one text or NULL.
+struct Naming {
+    std::string_view table;
+    std::string_view name_sql;
+    std::string_view currency_sql;  // empty: the home currency
+};
+
+const Naming* naming_of(std::string_view table) {
+    static const std::string customer_name = std::string("SELECT ") + kCustomerName + " FROM customers c WHERE c.id = ?1";
+    static const Naming kNamings[] = {
+        {"journal_entries", "SELECT entry_number FROM journal_entries WHERE id = ?1", ""},
+        {"invoices", "SELECT invoice_number FROM invoices WHERE id = ?1",
+         "SELECT currency_code FROM invoices WHERE id = ?1"},
+        {"bills", "SELECT bill_number FROM bills WHERE id = ?1", "SELECT currency_code FROM bills WHERE id = ?1"},
+        {"payments",
+         "SELECT i.invoice_number || ' on ' || p.payment_date FROM payments p JOIN invoices i ON i.id = p.invoice_id "
+         "WHERE p.id = ?1",
+         "SELECT i.currency_code FROM payments p JOIN invoices i ON i.id = p.invoice_id WHERE p.id = ?1"},
+        {"bill_payments",
+         "SELECT b.bill_number || ' on ' || p.payment_date FROM bill_payments p JOIN bills b ON b.id = p.bill_id "
+         "WHERE p.id = ?1",
+         "SELECT b.currency_code FROM bill_payments p JOIN bills b ON b.id = p.bill_id WHERE p.id = ?1"},
+        {"estimates", "SELECT estimate_number FROM estimates WHERE id = ?1", ""},
+        {"sales_orders", "SELECT order_number FROM sales_orders WHERE id = ?1", ""},
+        {"purchase_orders", "SELECT po_number FROM purchase_orders WHERE id = ?1", ""},
+        {"customers", customer_name, ""},
+        {"vendors", "SELECT NULLIF(TRIM(company_name), '') FROM vendors WHERE id = ?1", ""},
+        {"accounts", "SELECT account_number || ' - ' || name FROM accounts WHERE id = ?1", ""},
+        {"bank_accounts", "SELECT name FROM bank_accounts WHERE id = ?1", ""},
+        {"employees",
+         "SELECT NULLIF(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, '')), '') FROM employees "
+         "WHERE id = ?1",
+         ""},
+        {"products", "SELECT name FROM products WHERE id = ?1", ""},
+        {"services", "SELECT name FROM services WHERE id = ?1", ""},
+        {"projects", "SELECT name FROM projects WHERE id = ?1", ""},
+        {"classes", "SELECT name FROM classes WHERE id = ?1", ""},
+        {"locations", "SELECT name FROM locations WHERE id = ?1", ""},
+        {"pay_runs", "SELECT pay_run_number FROM pay_runs WHERE id = ?1", ""},
+    };
+    for (const auto& n : kNamings)
+        if (n.table == table) return &n;
+    return nullptr;
+}
+
+// The table an id field of logged values points at ("invoice_id" -> invoices).
+std::string_view table_of_field(std::string_view field) {
+    static constexpr std::pair<std::string_view, std::string_view> kFields[] = {
+        {"invoice_id", "invoices"},       {"bill_id", "bills"},
+        {"journal_entry_id", "journal_entries"}, {"customer_id", "customers"},
+        {"vendor_id", "vendors"},         {"account_id", "accounts"},
+        {"bank_account_id", "bank_accounts"}, {"ledger_account_id", "accounts"},
+        {"deposit_account_id", "accounts"}, {"income_account_id", "accounts"},
+        {"expense_account_id", "accounts"}, {"payment_account_id", "accounts"},
+        {"employee_id", "employees"},     {"product_id", "products"},
+        {"service_id", "services"},       {"project_id", "projects"},
+        {"class_id", "classes"},          {"location_id", "locations"},
+        {"estimate_id", "estimates"},     {"sales_order_id", "sales_orders"},
+        {"purchase_order_id", "purchase_orders"}, {"pay_run_id", "pay_runs"},
+    };
+    for (const auto& [f, t] : kFields)
+        if (f == field) return t;
+    return {};
+}
+
+std::optional<std::int64_t> integer_of(const json::Value& v) {
+    if (const auto* i = v.signed_if()) return *i;
+    if (const auto* u = v.unsigned_if(); u && *u <= static_cast<std::uint64_t>(INT64_MAX))
+        return static_cast<std::int64_t>(*u);
+    return std::nullopt;
+}
+
+// Answers each (sql, id) once per call.
+class Names {
+public:
+    explicit Names(db::Connection& c) : c_(c) {}
+
+    std::optional<std::string> text(std::string_view sql, std::int64_t id) {
+        if (sql.empty()) return std::nullopt;
+        auto key = std::make_pair(std::string(sql), id);
+        if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+        auto r = c_.query_optional(sql, [](db::Stmt& st) { return st.get_optional_text(0); }, id);
+        std::optional<std::string> out;
+        if (r && *r && **r && !(**r)->empty()) out = ***r;
+        cache_.emplace(std::move(key), out);
+        return out;
+    }
+
+    std::optional<std::string> record_name(std::string_view table, std::int64_t id) {
+        const Naming* n = naming_of(table);
+        return n ? text(n->name_sql, id) : std::nullopt;
+    }
+
+private:
+    db::Connection& c_;
+    std::map<std::pair<std::string, std::int64_t>, std::optional<std::string>> cache_;
+};
+
+// The id fields of one logged value text, named; each field once.
+void add_references(Names& names, const std::optional<std::string>& values, std::vector<AuditReference>& out) {
+    if (!values || values->empty()) return;
+    auto parsed = json::parse(*values);
+    if (!parsed || !parsed->is_object()) return;
+    for (const auto& member : *parsed->object_if()) {
+        const std::string_view table = table_of_field(member.key);
+        if (table.empty()) continue;
+        const auto id = integer_of(member.value);
+        if (!id) continue;
+        bool seen = false;
+        for (const auto& r : out) seen = seen || r.field == member.key;
+        if (seen) continue;
+        if (auto name = names.record_name(table, *id)) out.push_back({member.key, *name});
+    }
+}
+
+}  // namespace
+
+std::vector<AuditTrailEntry> describe_audit_entries(db::Database& db, const std::vector<AuditLogEntry>& rows) {
+    auto guard = db::lock_connection(db);
+    Names names(guard.conn());
+    std::vector<AuditTrailEntry> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) {
+        AuditTrailEntry e{r.id, r.table_name, r.record_id, r.action, r.old_values, r.new_values, r.user_id,
+                          r.timestamp, std::nullopt, std::nullopt, {}};
+        e.record_name = names.record_name(r.table_name, r.record_id);
+        if (const Naming* n = naming_of(r.table_name)) e.currency_code = names.text(n->currency_sql, r.record_id);
+        add_references(names, r.old_values, e.references);
+        add_references(names, r.new_values, e.references);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::expected<std::vector<AuditTrailEntry>, std::string> query_audit_trail(db::Database& db,
+                                                                          const AuditFilter& filter) {
+    auto rows = query_audit_log(db, filter);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    return describe_audit_entries(db, *rows);
+}
+
+}  // namespace qv::audit

@@ -1,0 +1,61 @@
+// The audit trail names each record as the screens do, says the currency of
+// its amounts, and names the records its logged ids point at.
+#include "services/audit/audit_names.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/company_db.hpp"
+
+namespace qv {
+namespace {
+
+TEST(AuditNames, RecordsByTheirNumbersAndMoneyInItsCurrency) {
+    test::CompanyDb co;
+    co.exec(
+        "INSERT INTO customers (id, company_name) VALUES (3, 'Harbor Bakery');"
+        "INSERT INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, currency_code) VALUES "
+        "(66, 'INV-1065', 3, '2026-03-01', '2026-03-31', 'GBP');"
+        "INSERT INTO journal_entries (id, entry_number, entry_date) VALUES (200, 'JE-0007', '2026-03-02');"
+        "INSERT INTO payments (id, invoice_id, payment_date, amount, journal_entry_id) VALUES "
+        "(27, 66, '2026-03-02', 84250, 200);"
+        "DELETE FROM audit_log;"
+        "INSERT INTO audit_log (table_name, record_id, action, new_values) VALUES "
+        "('journal_entries', 200, 'INSERT', '{\"entry_number\":\"JE-0007\"}'),"
+        "('payments', 27, 'INSERT', '{\"invoice_id\":66,\"amount\":84250,\"journal_entry_id\":200}'),"
+        "('invoices', 66, 'UPDATE', '{\"customer_id\":3}'),"
+        "('invoices', 999, 'DELETE', NULL),"
+        "('stock_adjustments', 5, 'INSERT', '{\"product_id\":12345}')");
+    auto rows = audit::query_audit_trail(co.db(), audit::AuditFilter{});
+    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_EQ(rows->size(), 5u);
+    struct Expect {
+        const char* table;
+        std::int64_t id;
+        const char* name;      // "" for none
+        const char* currency;  // "" for none
+        const char* references;
+    };
+    const Expect expects[] = {
+        {"journal_entries", 200, "JE-0007", "", ""},
+        {"payments", 27, "INV-1065 on 2026-03-02", "GBP", "invoice_id=INV-1065;journal_entry_id=JE-0007;"},
+        {"invoices", 66, "INV-1065", "GBP", "customer_id=Harbor Bakery;"},
+        {"invoices", 999, "", "", ""},
+        {"stock_adjustments", 5, "", "", ""},
+    };
+    for (const Expect& x : expects) {
+        const audit::AuditTrailEntry* row = nullptr;
+        for (const auto& r : *rows)
+            if (r.table_name == x.table && r.record_id == x.id) row = &r;
+        ASSERT_NE(row, nullptr) << x.table << " " << x.id;
+        EXPECT_EQ(row->record_name.value_or(""), x.name) << x.table << " " << x.id;
+        EXPECT_EQ(row->currency_code.value_or(""), x.currency) << x.table << " " << x.id;
+        std::string refs;
+        for (const auto& ref : row->references) refs += ref.field + "=" + ref.name + ";";
+        EXPECT_EQ(refs, x.references) << x.table << " " << x.id;
+    }
+}
+
+}  // namespace
+}  // namespace qv
