@@ -229,8 +229,9 @@ export interface VendorExpenseRow {
   bill_count: number
   other_count?: number
   total_amount: number
-  paid_amount: number
-  outstanding: number
+  paid_amount: number  // paid in money; a vendor credit is no payment
+  outstanding: number  // total less paid: vendor credits lower it
+  credit_amount?: number  // the period's vendor credits (negative), part of total and of outstanding
 }
 
 export interface ExpenseByVendorReply {
@@ -257,7 +258,10 @@ export interface IncomeByCustomerReply {
   start_date: string
   end_date: string
   basis: string
-  customers: { customer_id: number; customer_name: string; invoice_count: number; total_invoiced: number; total_paid: number; outstanding: number }[]
+  // `income`: what the Profit & Loss counts as income from the customer (no sales tax, credit memos taken off);
+  // total_income is their sum.
+  customers: { customer_id: number; customer_name: string; invoice_count: number; total_invoiced: number; total_paid: number; outstanding: number; income: number }[]
+  total_income: number
 }
 
 export interface LedgerAccountOption {

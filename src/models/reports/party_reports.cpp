@@ -10,7 +10,8 @@ QV_JSON_RECORD(CustomerIncomeSummary,
                field("invoice_count", &Self::invoice_count),
                field("total_invoiced", &Self::total_invoiced, money),
                field("total_paid", &Self::total_paid, money),
-               field("outstanding", &Self::outstanding, money));
+               field("outstanding", &Self::outstanding, money),
+               field("income", &Self::income, money));
 
 QV_JSON_RECORD(IncomeByCustomerReport,
                field("start_date", &Self::start_date),

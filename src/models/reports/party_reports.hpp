@@ -22,6 +22,11 @@ struct CustomerIncomeSummary {
     double total_invoiced = 0.0;     // accrual: invoice totals; cash: income recognised
     double total_paid = 0.0;
     double outstanding = 0.0;        // always 0 on the cash basis
+    // What the profit and loss counts as income from the customer, home
+    // dollars: accrual, the income its documents posted in the period (no
+    // sales tax; credit memos lessen it); cash, the income recognised (as
+    // total_invoiced). The report's total_income is the sum of these.
+    double income = 0.0;
 };
 QV_JSON_RECORD_DECLARE(CustomerIncomeSummary);
 using CustomerIncomeLine = CustomerIncomeSummary;

@@ -17,10 +17,11 @@ struct VendorExpenseRow {
     std::string vendor_name;       // the vendor's company name
     std::int64_t bill_count = 0;   // bills counted
     double total_amount = 0.0;     // their amount
-    double paid_amount = 0.0;      // the part paid
-    double outstanding = 0.0;      // the part still owed
+    double paid_amount = 0.0;      // the part paid in money (payments; a credit refunded lessens it)
+    double outstanding = 0.0;      // the rest: total = paid + outstanding (a credit lessens it)
     std::int64_t other_count = 0;  // expenses not entered as bills
     double other_amount = 0.0;     // their amount
+    double credit_amount = 0.0;    // vendor credits written in the period (negative; a void is its own row): in total and outstanding, never paid
 };
 QV_JSON_RECORD_DECLARE(VendorExpenseRow);
 

@@ -33,7 +33,8 @@ constexpr std::string_view kVxRefundsSql =
 #define QV_VX_RATE "(CASE WHEN b.exchange_rate > 0 THEN b.exchange_rate ELSE 1 END)"
 constexpr std::string_view kVxAccrualBillsSql =
     "SELECT v.id, v.company_name, b.id, b.bill_date, b.bill_number, b.notes, b.total * " QV_VX_RATE ", "
-    "(b.total - b.balance_due) * " QV_VX_RATE ", b.balance_due * " QV_VX_RATE " "
+    "(b.total - b.balance_due - COALESCE((SELECT SUM(ca.amount) FROM vendor_credit_applications ca "
+    "WHERE ca.bill_id = b.id), 0)) * " QV_VX_RATE ", b.balance_due * " QV_VX_RATE " "
     "FROM bills b JOIN vendors v ON v.id = b.vendor_id "
     "WHERE COALESCE(b.status, '') <> 'void' AND b.bill_date >= ?1 AND b.bill_date <= ?2";
 #undef QV_VX_RATE
@@ -60,7 +61,12 @@ std::string vx_entries_sql(bool cash) {
         "MAX(at.category = 'expense') AS has_expense, MAX(a.account_type_id IN (1, 7)) AS has_cash, "
         "(SELECT CASE WHEN COALESCE(vo.status, '') = 'void' OR NOT vo.amount > 0 THEN 0 ELSE "
         "MIN(1, MAX(0, (vo.amount - COALESCE(vo.applied_amount, 0) - COALESCE(vo.refunded_amount, 0)) / vo.amount)) "
-        "END FROM vendor_credits vo WHERE vo.journal_entry_id = je.id LIMIT 1) AS credit_open "
+        "END FROM vendor_credits vo WHERE vo.journal_entry_id = je.id LIMIT 1) AS credit_open, "
+        "(SELECT CASE WHEN COALESCE(vf.status, '') = 'void' OR NOT vf.amount > 0 THEN 0 ELSE "
+        "MIN(1, MAX(0, COALESCE(vf.refunded_amount, 0) / vf.amount)) END FROM vendor_credits vf "
+        "WHERE vf.journal_entry_id = je.id LIMIT 1) AS credit_refunded, "
+        "EXISTS (SELECT 1 FROM vendor_credits vz WHERE vz.journal_entry_id = je.id OR vz.journal_entry_id = r.id) "
+        "AS of_credit "
         "FROM journal_entries je JOIN journal_entry_lines l ON l.journal_entry_id = je.id "
         "JOIN accounts a ON a.id = l.account_id JOIN account_types at ON at.id = a.account_type_id "
         "LEFT JOIN journal_entries r ON r.id = je.reverses_entry_id "
@@ -147,6 +153,8 @@ DbResult<VendorExpenseEntryRow> read_vendor_expense_entry_row(const db::Stmt& st
     row.memo = r.opt_text(11);
     row.expense = r.real(12);
     row.credit_open_share = r.opt_real(15).value_or(0.0);
+    row.credit_refunded_share = r.opt_real(16).value_or(0.0);
+    row.of_credit = r.int32_is_one(17);
     return r.finish(std::move(row));
 }
 

@@ -64,6 +64,11 @@ struct VendorExpenseEntryRow {
     // 0..1: (amount − applied − refunded) / amount; 0 for a void credit or an
     // entry that made none.
     double credit_open_share = 0.0;
+    // The part of the entry's vendor credit refunded in cash (0 to 1; 0 for
+    // an entry of no vendor credit).
+    double credit_refunded_share = 0.0;
+    // The entry is a vendor credit's, or the reversal of one (its void).
+    bool of_credit = false;
 };
 
 DbResult<VendorBillPaymentRow> read_vendor_bill_payment_row(const db::Stmt& st);

@@ -64,7 +64,38 @@ std::string income_accrual_sql() {
                          "GROUP BY c.id ORDER BY 4 DESC");
 }
 
+// Each posted entry of the range with its customer: the entry a reversal
+// reverses stands for it (`d`), and its document names the customer.
+std::string ledger_income_sql() {
+    return income_select(
+        "SUM(x.income) FROM (SELECT COALESCE(CASE WHEN d.source_type IN ('invoice', 'late_fee') THEN "
+        "(SELECT customer_id FROM invoices WHERE id = d.source_id) WHEN d.source_type = 'sales_receipt' THEN "
+        "(SELECT customer_id FROM sales_receipts WHERE id = d.source_id) END, (SELECT cc.customer_id FROM "
+        "customer_credits cc WHERE cc.journal_entry_id = d.id), d.customer_id) AS customer, "
+        "(SELECT SUM(l.credit_amount - l.debit_amount) FROM journal_entry_lines l JOIN accounts a ON "
+        "a.id = l.account_id JOIN account_types at ON at.id = a.account_type_id WHERE l.journal_entry_id = je.id "
+        "AND at.category = 'revenue') AS income FROM journal_entries je CROSS JOIN journal_entries d ON "
+        "d.id = CASE WHEN je.source_type = 'reversal' AND je.reverses_entry_id IS NOT NULL THEN "
+        "je.reverses_entry_id ELSE je.id END WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND "
+        QV_SQL_ENTRY_POSTED(je) ") x JOIN customers c ON c.id = x.customer WHERE x.income IS NOT NULL "
+        "GROUP BY c.id ORDER BY c.id");
+}
+
+DbResult<CustomerLedgerIncomeRow> read_customer_ledger_income_row(const db::Stmt& st) {
+    rows::RowReader r(st);
+    const std::int64_t id = r.integer(0);
+    std::string name = r.text(1);
+    const double income = r.real(2);
+    return r.finish(CustomerLedgerIncomeRow{id, std::move(name), income});
+}
+
 }  // namespace
+
+Result<std::vector<CustomerLedgerIncomeRow>> fetch_customer_ledger_income(db::Connection& conn,
+                                                                          std::string_view from,
+                                                                          std::string_view to) {
+    return rows::mapped(conn.query_all(ledger_income_sql(), &read_customer_ledger_income_row, from, to));
+}
 
 DbResult<CustomerAccrualIncomeRow> read_customer_accrual_income_row(const db::Stmt& st) {
     rows::RowReader r(st);

@@ -58,6 +58,21 @@ Result<IncomeByCustomerRows> fetch_income_by_customer_rows(db::Connection& conn,
 Result<std::vector<CustomerAccrualIncomeRow>> fetch_accrual_customer_income_rows(db::Connection& conn,
                                                                                  std::string_view from,
                                                                                  std::string_view to);
+// (customer id, customer name, income): per customer, what the profit and
+// loss counts as income from it in the range, in home dollars as posted.
+using CustomerLedgerIncomeRow = std::tuple<std::int64_t, std::string, double>;
+
+// The net credit on income accounts (account type category 'revenue') of the
+// posted entries dated in the range that belong to a customer's documents:
+// its invoices' sales and late-fee entries, its sales receipts', its credit
+// memos' (lessening income), an entry naming the customer itself, and each
+// reversal of one of these (a void) as the entry it reverses. Sales tax is
+// not on an income account, so it is not income. One row per customer with
+// any such line, in customer id order.
+Result<std::vector<CustomerLedgerIncomeRow>> fetch_customer_ledger_income(db::Connection& conn,
+                                                                          std::string_view from,
+                                                                          std::string_view to);
+
 // The sales receipts not voided dated in the range, one row per customer.
 Result<std::vector<CustomerReceiptTotalRow>> fetch_customer_receipt_totals(db::Connection& conn,
                                                                            std::string_view from,

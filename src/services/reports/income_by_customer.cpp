@@ -9,6 +9,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/sales/income_rows.hpp"
+#include "util/money.hpp"
 
 namespace qv::reports {
 
@@ -29,11 +30,35 @@ IbcCashEntry& ibc_entry(IbcCashTable& table, std::int64_t id, const std::string&
     return table.try_emplace(id, IbcCashEntry{name}).first->second;
 }
 
+// The rows' income added up in cents, each row's rounded once: the total is
+// what the rows show.
 void ibc_sort_and_total(models::IncomeByCustomerReport& r) {
     std::stable_sort(r.customers.begin(), r.customers.end(),
                      [](const auto& a, const auto& b) { return a.total_invoiced > b.total_invoiced; });
-    r.total_income = 0.0;
-    for (const auto& c : r.customers) r.total_income += c.total_invoiced;
+    std::int64_t cents = 0;
+    for (auto& c : r.customers) {
+        c.income = round_cents(c.income);
+        cents += to_cents(c.income);
+    }
+    r.total_income = from_cents(cents);
+}
+
+// Each customer's income as the ledger holds it onto its line; a customer
+// with income and no line (credit memos or receipts alone) gets one.
+Status ibc_add_ledger_income(db::Connection& conn, std::string_view from, std::string_view to,
+                             std::vector<models::CustomerIncomeSummary>& lines) {
+    auto rows = repo::fetch_customer_ledger_income(conn, from, to);
+    if (!rows) return fail(rows.error());
+    for (auto& [id, name, income] : *rows) {
+        if (std::abs(income) <= kIbcHalfCent) continue;
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.customer_id == id; });
+        if (it == lines.end()) {
+            lines.push_back(models::CustomerIncomeSummary{id, std::move(name), 0, 0.0, 0.0, 0.0, income});
+            continue;
+        }
+        it->income = income;
+    }
+    return {};
 }
 
 Result<std::vector<models::CustomerIncomeSummary>> ibc_cash_lines(db::Connection& conn, std::string_view from,
@@ -105,6 +130,11 @@ Result<models::IncomeByCustomerReport> income_by_customer_report(db::Database& d
     auto lines = cash ? ibc_cash_lines(conn, start_date, end_date) : ibc_accrual_lines(conn, start_date, end_date);
     if (!lines) return fail(lines.error());
     if (auto s = add_sales_receipt_income(conn, start_date, end_date, *lines); !s) return fail(s.error());
+    if (cash) {
+        for (auto& l : *lines) l.income = l.total_invoiced;
+    } else if (auto s = ibc_add_ledger_income(conn, start_date, end_date, *lines); !s) {
+        return fail(s.error());
+    }
     models::IncomeByCustomerReport r;
     r.start_date = std::string(start_date);
     r.end_date = std::string(end_date);

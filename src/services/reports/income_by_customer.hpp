@@ -1,7 +1,10 @@
 // Income by customer for a period: on the accrual basis the invoices dated in
-// it, on the cash basis the income part of what was received in it (goods,
-// freight and late fees, not sales tax), less refunds; sales receipts in full
-// on both. Read only; nothing is rounded.
+// it (count, invoiced, paid, outstanding) and each customer's income as the
+// profit and loss has it (the income accounts' lines its documents posted in
+// the period: no sales tax, credit memos lessening it); on the cash basis the
+// income part of what was received in it (goods, freight and late fees, not
+// sales tax), less refunds; sales receipts on both. Read only. Each row's
+// income is rounded to cents once and the report's total_income is their sum.
 #pragma once
 
 #include <string_view>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/posted_lines.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/projects/time_rate.hpp"
 
 namespace qv::reports {
@@ -28,8 +29,17 @@ constexpr ReportField money(std::string_view key, std::string_view label, std::s
 constexpr ReportField number(std::string_view key, std::string_view label, std::string_view sql) {
     return {key, label, sql, K::Number, true, false, true};
 }
+// An amount in a document's own currency: shown and filtered, never summed
+// (a sum across currencies means nothing).
+constexpr ReportField own_amount(std::string_view key, std::string_view label, std::string_view sql) {
+    return {key, label, sql, K::Number, true, false, false};
+}
 
 // Customer name: company name when not blank, else first and last name.
+// The home currency's code, "USD" when the settings hold none.
+#define QV_CATALOG_HOME_CODE_SQL \
+    "(SELECT COALESCE(NULLIF(TRIM(currency_code), ''), 'USD') FROM company_settings WHERE id = 1)"
+
 constexpr std::string_view kCatalogCustomerName =
     "COALESCE(NULLIF(TRIM(c.company_name), ''), NULLIF(TRIM(COALESCE(c.first_name, '') || ' ' || "
     "COALESCE(c.last_name, '')), ''))";
@@ -61,11 +71,14 @@ constexpr std::array kInvoiceFields{
     text_group("project", "Project / Job", kCatalogProjectName),
     text_group("status", "Status", "i.status"),
     date_group("due_date", "Due Date", "i.due_date"),
-    money("subtotal", "Subtotal", "i.subtotal"),
-    money("tax", "Tax", "i.tax_amount"),
-    money("total", "Total", "i.total"),
-    money("amount_paid", "Paid", "i.amount_paid"),
-    money("balance_due", "Balance Due", "i.balance_due"),
+    text_group("currency", "Currency", "COALESCE(NULLIF(TRIM(i.currency_code), ''), " QV_CATALOG_HOME_CODE_SQL ")"),
+    money("subtotal", "Subtotal", QV_HOME_AMOUNT_SQL("i.subtotal", "i")),
+    money("tax", "Tax", QV_HOME_AMOUNT_SQL("i.tax_amount", "i")),
+    money("total", "Total", QV_HOME_AMOUNT_SQL("i.total", "i")),
+    money("amount_paid", "Paid", "(" QV_HOME_AMOUNT_SQL("i.total", "i") " - " QV_INVOICE_HOME_OPEN_SQL("i") ")"),
+    money("balance_due", "Balance Due", QV_INVOICE_HOME_OPEN_SQL("i")),
+    own_amount("total_own", "Total (invoice's currency)", "i.total"),
+    own_amount("balance_due_own", "Balance Due (invoice's currency)", "i.balance_due"),
 };
 
 constexpr std::array kBillFields{
@@ -75,11 +88,14 @@ constexpr std::array kBillFields{
     text_group("project", "Project / Job", kCatalogProjectName),
     text_group("status", "Status", "b.status"),
     date_group("due_date", "Due Date", "b.due_date"),
-    money("subtotal", "Subtotal", "b.subtotal"),
-    money("tax", "Tax", "b.tax_amount"),
-    money("total", "Total", "b.total"),
-    money("amount_paid", "Paid", "b.amount_paid"),
-    money("balance_due", "Balance Due", "b.balance_due"),
+    text_group("currency", "Currency", "COALESCE(NULLIF(TRIM(b.currency_code), ''), " QV_CATALOG_HOME_CODE_SQL ")"),
+    money("subtotal", "Subtotal", QV_HOME_AMOUNT_SQL("b.subtotal", "b")),
+    money("tax", "Tax", QV_HOME_AMOUNT_SQL("b.tax_amount", "b")),
+    money("total", "Total", QV_HOME_AMOUNT_SQL("b.total", "b")),
+    money("amount_paid", "Paid", "(" QV_HOME_AMOUNT_SQL("b.total", "b") " - " QV_BILL_HOME_OPEN_SQL("b") ")"),
+    money("balance_due", "Balance Due", QV_BILL_HOME_OPEN_SQL("b")),
+    own_amount("total_own", "Total (bill's currency)", "b.total"),
+    own_amount("balance_due_own", "Balance Due (bill's currency)", "b.balance_due"),
 };
 
 constexpr std::array kTimeEntryFields{
@@ -136,16 +152,16 @@ const std::array<ReportDataSource, 6> kReportSources{{
      "date", QV_SQL_ENTRY_POSTED(je), kTransactionFields},
     {"invoices", "Invoices", "Customer invoices with customer and project.",
      "invoices i JOIN customers c ON c.id = i.customer_id LEFT JOIN projects p ON p.id = i.project_id", "date", "",
-     kInvoiceFields},
+     kInvoiceFields, "i.status <> 'void'"},
     {"bills", "Bills / Expenses", "Vendor bills with vendor and project.",
      "bills b JOIN vendors v ON v.id = b.vendor_id LEFT JOIN projects p ON p.id = b.project_id", "date", "",
-     kBillFields},
+     kBillFields, "b.status <> 'void'"},
     {"time_entries", "Time Entries", "Logged time with project, customer, hours and value.",
      "time_entries t LEFT JOIN projects p ON p.id = t.project_id LEFT JOIN customers c ON c.id = t.customer_id",
      "date", "", kTimeEntryFields},
     {"payroll", "Payroll", "Per-employee paychecks: hours, gross, taxes, deductions and net pay.",
      "payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id",
-     "pay_date", "", kPayrollFields},
+     "pay_date", "", kPayrollFields, "pr.status <> 'void'"},
     {"employees", "Employees", "Your employee roster: department, role, pay rate and status.", "employees e",
      "hire_date", "", kEmployeeFields},
 }};

@@ -1,5 +1,9 @@
 // The report builder's catalogue: the six data sources with their fields,
-// fixed in the program. The FROM texts, base conditions and field
+// fixed in the program. A document's money fields are home dollars, each
+// document's amount at its rate rounded to cents as posted, so sums across
+// currencies are sums of dollars; the same amount in the document's own
+// currency stands beside it as a number field named so (not summed), with
+// the document's currency code. The FROM texts, base conditions and field
 // expressions here are the only SQL texts a report statement is made of
 // (besides fixed keywords, "?" markers and numbers the compiler makes); keys
 // that come with a query are only ever compared with the keys here.
@@ -33,6 +37,10 @@ struct ReportDataSource {
     std::string_view date_field;      // key of the field the date range applies to
     std::string_view base_condition;  // always in the WHERE clause; may be empty
     std::span<const ReportField> fields;
+    // Leaves voided documents out; in the WHERE clause unless a filter names
+    // the source's field keyed "status" (asking for voids, or for a status,
+    // by name). May be empty.
+    std::string_view unvoided_condition = {};
 };
 
 // The six sources in catalogue order.

@@ -154,6 +154,9 @@ CompiledReportQuery compile_report_query(const models::ReportQuery& query) {
     // 3. Conditions and their parameters, side by side.
     std::vector<std::string> conditions;
     if (!source->base_condition.empty()) conditions.emplace_back(source->base_condition);
+    if (!source->unvoided_condition.empty() &&
+        std::none_of(query.filters.begin(), query.filters.end(), [](const auto& f) { return f.field == "status"; }))
+        conditions.emplace_back(source->unvoided_condition);
     const bool has_start = query.start_date && !query.start_date->empty();
     const bool has_end = query.end_date && !query.end_date->empty();
     if (has_start || has_end) {

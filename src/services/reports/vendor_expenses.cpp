@@ -95,9 +95,12 @@ Status vx_collect_accrual_bills(db::Connection& conn, std::string_view from, std
         tx.kind = "Bill";
         tx.number = std::move(b.bill_number);
         tx.memo = std::move(b.notes);
+        // Paid is what payments settled; a vendor credit applied to the bill
+        // is no payment, so its part stays outstanding here and the credit's
+        // own row takes it off.
         tx.amount = b.total;
         tx.paid = b.paid;
-        tx.outstanding = b.balance_due;
+        tx.outstanding = b.total - b.paid;
         tx.bill_id = b.bill_id;
         out.add(b.vendor_id, b.vendor_name, std::move(tx));
     }
@@ -116,10 +119,11 @@ Status vx_collect_entries(db::Connection& conn, std::string_view from, std::stri
         tx.number = vx_has_text(e.check_number) ? e.check_number : e.entry_number;
         tx.memo = vx_has_text(e.memo) ? e.memo : e.description;
         tx.amount = e.expense;
-        // A vendor credit is no payment: what is still open of it lowers
-        // what is owed; only what was applied to bills or refunded settles.
-        tx.outstanding = e.expense * e.credit_open_share;
-        tx.paid = e.expense - tx.outstanding;
+        // A vendor credit is no payment: it lowers what is owed (what is
+        // open of it, and what it settled of bills); only the part refunded
+        // in cash came back as money (a negative payment).
+        tx.paid = e.of_credit ? e.expense * e.credit_refunded_share : e.expense;
+        tx.outstanding = e.expense - tx.paid;
         tx.journal_entry_id = e.journal_entry_id;
         tx.bank_account_id = e.bank_account_id;
         tx.register_entry_type = e.entry_type;
@@ -175,6 +179,7 @@ models::ExpenseByVendorReport summarize_vendor_expenses(const std::vector<Vendor
         if (row.tx.kind == "Bill" || row.tx.kind == "Bill payment") {
             s.bill_count += 1;
         } else if (!row.tx.bill_id) {
+            if (row.tx.kind == "Vendor credit") s.credit_amount += row.tx.amount;
             s.other_count += 1;
             s.other_amount += row.tx.amount;
         }

@@ -67,11 +67,11 @@ TEST_F(PartyReportCommands, OnlyExactlyCashSelectsTheCashBasis) {
     auto income = call("get_income_by_customer", R"({"startDate":"2025-03-01","endDate":"2025-03-31"})");
     EXPECT_TRUE(mrc_keys_in_order(income.body, {"start_date", "end_date", "customers", "customer_id", "customer_name",
                                             "invoice_count", "total_invoiced", "total_paid", "outstanding",
-                                            "total_income", "basis"}))
+                                            "income", "total_income", "basis"}))
         << income.body;
     auto expense = call("get_expense_by_vendor", R"({"startDate":"2025-03-01","endDate":"2025-03-31"})");
     EXPECT_TRUE(mrc_keys_in_order(expense.body, {"vendors", "vendor_id", "vendor_name", "bill_count", "total_amount",
-                                             "paid_amount", "outstanding", "other_count", "other_amount",
+                                             "paid_amount", "outstanding", "other_count", "other_amount", "credit_amount",
                                              "total_expenses", "basis"}))
         << expense.body;
 }

@@ -36,7 +36,7 @@ TEST_F(ReportBuilderCommands, SchemaListsTheCatalogueWithLookupsOnlyWhereSet) {
     const auto body = ok_body("get_report_builder_schema", "{}");
     auto v = json::parse(body);
     ASSERT_TRUE(v && v->is_array());
-    const std::size_t field_counts[] = {12, 11, 11, 9, 16, 11};
+    const std::size_t field_counts[] = {12, 14, 14, 9, 16, 11};
     const char* keys[] = {"transactions", "invoices", "bills", "time_entries", "payroll", "employees"};
     ASSERT_EQ(v->size(), 6u);
     const auto& sources = *v->array_if();

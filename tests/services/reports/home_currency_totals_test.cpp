@@ -4,6 +4,7 @@
 // in euros is written for the dollars that left the bank.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -11,6 +12,16 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "json/json.hpp"
+#include "models/ledger/dashboard.hpp"
+#include "models/reports/report_query.hpp"
+#include "models/sales/customer_credit.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
+#include "services/ledger/dashboard.hpp"
+#include "services/reports/management_reports.hpp"
+#include "services/reports/report_runner.hpp"
+#include "services/sales/customer_credits.hpp"
+#include "services/sales/invoice_changes.hpp"
 #include "models/banking/deposit.hpp"
 #include "models/purchases/vendor.hpp"
 #include "models/purchases/bill.hpp"
@@ -99,6 +110,13 @@ public:
         return r && r->id ? *r->id : 0;
     }
     double ledger(const std::string& number) { return balance(account(number)); }
+    // The one value of a query (0 for NULL).
+    double real(const std::string& sql) {
+        auto g = db::lock_connection(db());
+        auto r = g->query_optional(sql, [](db::Stmt& s) { return s.is_null(0) ? 0.0 : s.get_double(0); });
+        EXPECT_TRUE(r && *r) << sql;
+        return r && *r ? **r : 0.0;
+    }
     // The balances of a list's rows added up in cents.
     template <class Rows>
     static double balances(const Rows& rows) {
@@ -367,6 +385,139 @@ TEST(HomeCurrencyTotals, CrossDocumentTotalsEqualTheLedgerUnderRandomCurrencies)
         auto income = reports::income_by_customer_report(books.db(), "2026-01-01", "2026-12-31", false);
         ASSERT_TRUE(income) << at;
         EXPECT_EQ(to_cents(income->total_income), to_cents(-books.ledger("4000"))) << at;
+    }
+}
+
+// Random books of three currencies with customer and vendor credits, voids
+// and a project: each party's page balance is its list row's and its aging
+// row's; the dashboard's overdue figures are the overdue documents' home
+// balances and never more than outstanding; the project's income and costs
+// are what the ledger holds; the report builder's sums are home dollars as
+// posted; income by customer is the ledger's income and its rows add up.
+TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        HomeCurrencyBooks books;
+        std::mt19937 gen(seed);
+        std::uniform_real_distribution<double> rate(0.5, 1.6);
+        books.set_rates(rate(gen), rate(gen), rate(gen), 0.0067, rate(gen));
+        const std::vector<std::int64_t> customers = {books.customer("Ørsted A/S"), books.customer("Wang Li")};
+        books.exec("INSERT INTO projects (id, customer_id, name) VALUES (1, " + std::to_string(customers[0]) + ", 'Roof')");
+        const std::vector<std::int64_t> vendors = {books.vendor("St. Clair-Vasquez & O'Neill"), books.acme};
+        const char* codes[] = {"USD", "EUR", "GBP"};
+        std::uniform_int_distribution<int> pick(0, 2), cents(100, 900000), coin(0, 3);
+        std::vector<std::int64_t> invoices, bills;
+        for (int n = 0; n < 8; ++n) {
+            const std::string code = codes[pick(gen)];
+            const double amount = cents(gen) / 100.0;
+            const auto who = customers[static_cast<std::size_t>(n % 2)];
+            const auto inv = books.invoice(who, code, amount, "2026-03-01", n % 2 ? "2026-03-31" : "2027-12-31");
+            invoices.push_back(inv);
+            if (coin(gen) == 0) books.exec("UPDATE invoices SET project_id = 1 WHERE id = " + std::to_string(inv));
+            if (coin(gen) == 1) (void)books.pay(inv, round_cents(amount / 3));
+            else if (coin(gen) == 2) ASSERT_TRUE(sales::void_existing_invoice(books.db(), inv));
+            const auto b = books.foreign_bill(vendors[static_cast<std::size_t>(n % 2)], "B-" + std::to_string(n), code,
+                                              amount / 2);
+            if (coin(gen) == 0) books.exec("UPDATE bills SET project_id = 1 WHERE id = " + std::to_string(b));
+            if (n % 3 == 0) {
+                models::CustomerCredit c;
+                c.credit_number = "CM-" + std::to_string(n);
+                c.customer_id = who;
+                c.credit_date = "2026-03-05";
+                c.amount = cents(gen) / 100.0;
+                ASSERT_TRUE(sales::issue_customer_credit_tx(books.db(), c));
+                books.exec("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, applied_amount, "
+                           "status) VALUES ('VC-" + std::to_string(n) + "', " +
+                           std::to_string(vendors[static_cast<std::size_t>(n % 2)]) + ", '2026-03-05', 75, 0, 'open')");
+            }
+        }
+        // The party pages: the list row asked by id, which is the aging's row.
+        auto ar = reports::compute_receivables_aging(books.db(), "2026-06-30");
+        auto ap = reports::compute_payables_aging(books.db(), "2026-06-30");
+        ASSERT_TRUE(ar && ap);
+        const auto aged = [](const models::AgingReport& r, std::int64_t id) {
+            for (const auto& row : r.items)
+                if (row.id == id) return row.total;
+            return 0.0;
+        };
+        for (const auto id : customers) {
+            models::CustomerFilter f;
+            f.id = id;
+            auto g = db::lock_connection(books.db());
+            auto rows = repo::query_customer_list(g.conn(), f);
+            ASSERT_TRUE(rows && rows->size() == 1u);
+            EXPECT_EQ(to_cents((*rows)[0].balance_due), to_cents(aged(*ar, id))) << id;
+        }
+        for (const auto id : vendors) {
+            models::VendorFilter f;
+            f.id = id;
+            auto g = db::lock_connection(books.db());
+            auto rows = repo::list_vendor_summaries(g.conn(), f);
+            ASSERT_TRUE(rows && rows->size() == 1u);
+            EXPECT_EQ(to_cents((*rows)[0].balance_due), to_cents(aged(*ap, id))) << id;
+        }
+        EXPECT_EQ(to_cents(books.customer_balances()), to_cents(books.ledger("1100")));
+
+        // The dashboard's cards on a day every invoice due in March is overdue.
+        const std::string today = "2026-06-30";
+        auto stats = ledger::compute_dashboard_stats(books.db(), 2026, false, today);
+        ASSERT_TRUE(stats);
+        const std::int64_t outstanding = to_cents(stats->accounts_receivable);
+        EXPECT_EQ(outstanding, to_cents(books.ledger("1100")));
+        std::int64_t overdue = 0;
+        for (const auto id : invoices) {
+            const std::string of = " FROM invoices WHERE id = " + std::to_string(id);
+            if (books.scalar_int("SELECT status IN ('void', 'paid', 'draft') OR due_date >= '" + today + "'" + of))
+                continue;
+            // Each document's home balance rounded once: its receivable as posted less what settled it.
+            overdue += to_cents(books.real("SELECT " QV_INVOICE_HOME_OPEN_SQL("invoices") + of));
+        }
+        EXPECT_EQ(to_cents(stats->overdue_receivables), std::clamp<std::int64_t>(overdue, 0, std::max<std::int64_t>(outstanding, 0)));
+        EXPECT_LE(to_cents(stats->overdue_receivables), std::max<std::int64_t>(outstanding, 0));
+        const auto projection = ledger::compute_cash_flow_projection(books.db(), today);
+        ASSERT_EQ(projection.size(), 3u);
+        for (const auto& p : projection) EXPECT_LE(to_cents(p.expected_inflows) + to_cents(stats->overdue_receivables), std::max<std::int64_t>(outstanding, to_cents(stats->overdue_receivables)));
+
+        // The project: income and costs as the ledger holds them.
+        auto project = reports::compute_project_profitability(books.db(), 1);
+        ASSERT_TRUE(project);
+        const double income = books.real(
+            "SELECT COALESCE(SUM(l.credit_amount - l.debit_amount), 0) FROM journal_entry_lines l JOIN journal_entries "
+            "je ON je.id = l.journal_entry_id JOIN invoices i ON je.source_type = 'invoice' AND je.source_id = i.id "
+            "JOIN accounts a ON a.id = l.account_id WHERE i.project_id = 1 AND i.status <> 'void' "
+            "AND a.account_number = '4000'");
+        const double costs = books.real(
+            "SELECT COALESCE(SUM(l.credit_amount), 0) FROM journal_entry_lines l JOIN journal_entries je ON "
+            "je.id = l.journal_entry_id JOIN bills b ON je.source_type = 'bill' AND je.source_id = b.id JOIN accounts a "
+            "ON a.id = l.account_id WHERE b.project_id = 1 AND b.status <> 'void' AND a.account_number = '2000'");
+        EXPECT_EQ(to_cents(project->income), to_cents(income));
+        EXPECT_EQ(to_cents(project->costs), to_cents(costs));
+
+        // The report builder: a customer's Sum of Total is what its invoices put on receivables.
+        auto built = reports::run_report_query(books.db(), *json::read_text<models::ReportQuery>(
+            R"({"data_source":"invoices","group_by":["customer"],"aggregates":[{"field":"total","func":"sum"}]})"));
+        ASSERT_TRUE(built);
+        std::int64_t summed = 0;
+        for (const auto& row : built->rows) {
+            const auto& cell = row[1];
+            if (const double* d = cell.double_if()) summed += to_cents(*d);
+            else if (const std::int64_t* i = cell.signed_if()) summed += *i * 100;
+            else if (const std::uint64_t* u = cell.unsigned_if()) summed += static_cast<std::int64_t>(*u) * 100;
+        }
+        const double posted = books.real(
+            "SELECT COALESCE(SUM(l.debit_amount), 0) FROM journal_entry_lines l JOIN journal_entries je ON "
+            "je.id = l.journal_entry_id JOIN invoices i ON je.source_type = 'invoice' AND je.source_id = i.id "
+            "JOIN accounts a ON a.id = l.account_id WHERE i.status <> 'void' AND a.account_number = '1100' "
+            "AND NOT EXISTS (SELECT 1 FROM journal_entries r WHERE r.reverses_entry_id = je.id)");
+        EXPECT_EQ(summed, to_cents(posted));
+
+        // Income by customer: the ledger's income, its rows adding up to it.
+        auto by_customer = reports::income_by_customer_report(books.db(), "2026-01-01", "2026-12-31", false);
+        ASSERT_TRUE(by_customer);
+        std::int64_t rows = 0;
+        for (const auto& l : by_customer->customers) rows += to_cents(l.income);
+        EXPECT_EQ(rows, to_cents(by_customer->total_income));
+        EXPECT_EQ(to_cents(by_customer->total_income), to_cents(-books.ledger("4000")));
     }
 }
 

@@ -127,7 +127,44 @@ TEST(IncomeByCustomerAccrual, InvoicesOfThePeriodAndReceipts) {
     EXPECT_EQ(r.customers[1].outstanding, 0);
     EXPECT_EQ(r.customers[2].customer_name, "Customer 4");
     for (const auto& l : r.customers) EXPECT_DOUBLE_EQ(l.total_paid + l.outstanding, l.total_invoiced);
-    EXPECT_DOUBLE_EQ(r.total_income, 150);
+    // None of these rows posted anything: no income on the books.
+    EXPECT_DOUBLE_EQ(r.total_income, 0);
+}
+
+// Income is what the profit and loss counts: the income accounts' lines of
+// the customer's documents' entries in the period (sales tax is a liability;
+// a credit memo lessens income; a void's reversal takes its invoice back out),
+// and the rows add up to the total.
+TEST(IncomeByCustomerAccrual, IncomeIsTheLedgersIncomePerCustomer) {
+    IncomeBooks b;
+    b.invoice(1, 1, "2026-03-02", 100, 108, 0);
+    b.post("2026-03-02", {{"1100", 108, 0}, {"4000", 0, 100}, {"2200", 0, 8}},
+           {.source_type = std::string("invoice"), .source_id = 1});
+    b.invoice(2, 1, "2026-03-03", 40, 40, 0, "void");
+    const auto voided = b.post("2026-03-03", {{"1100", 40, 0}, {"4000", 0, 40}},
+                               {.source_type = std::string("invoice"), .source_id = 2});
+    b.post("2026-03-09", {{"1100", 0, 40}, {"4000", 40, 0}},
+           {.source_type = std::string("reversal"), .source_id = 2, .reverses = voided});
+    // A credit memo of 30 for Ann, with its tax of 2.
+    const auto memo = b.post("2026-03-10", {{"4000", 30, 0}, {"2200", 2, 0}, {"1100", 0, 32}},
+                             {.source_type = std::string("customer_credit")});
+    b.exec("INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, status, "
+           "journal_entry_id) VALUES ('CM-1', 2, '2026-03-10', 32, 'open', " + std::to_string(memo) + ")");
+    b.invoice(3, 2, "2026-03-04", 50, 50, 0);
+    b.post("2026-03-04", {{"1100", 50, 0}, {"4000", 0, 50}}, {.source_type = std::string("invoice"), .source_id = 3});
+    // An entry of nobody's: in the profit and loss, not in any customer's row.
+    b.post("2026-03-05", {{"1000", 7, 0}, {"4000", 0, 7}});
+    auto r = b.report(false);
+    const auto* acme = line_of(r, 1);
+    const auto* ann = line_of(r, 2);
+    ASSERT_TRUE(acme && ann);
+    EXPECT_DOUBLE_EQ(acme->income, 100);
+    EXPECT_DOUBLE_EQ(acme->total_invoiced, 108);  // what was invoiced, tax and all, beside it
+    EXPECT_DOUBLE_EQ(ann->income, 20);
+    double rows = 0;
+    for (const auto& l : r.customers) rows += l.income;
+    EXPECT_DOUBLE_EQ(r.total_income, rows);
+    EXPECT_DOUBLE_EQ(r.total_income, 120);
 }
 
 TEST(IncomeByCustomerAccrual, EmptyPeriodAndDatabaseFailure) {

@@ -9,6 +9,7 @@
 
 #include "json/json.hpp"
 #include "models/reports/report_query.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "services/reports/report_compiler.hpp"
 #include "support/time_bound.hpp"
 
@@ -38,9 +39,10 @@ TEST(ReportCompiler, ThePartsInvoiceExampleGroupsSumsSortsAndAsksOneRowMore) {
     const std::string customer =
         "COALESCE(NULLIF(TRIM(c.company_name), ''), NULLIF(TRIM(COALESCE(c.first_name, '') || ' ' || "
         "COALESCE(c.last_name, '')), ''))";
-    EXPECT_EQ(q.sql, "SELECT " + customer + " AS c0, COALESCE(SUM(i.total), 0) AS c1 FROM invoices i JOIN customers "
-                     "c ON c.id = i.customer_id LEFT JOIN projects p ON p.id = i.project_id GROUP BY " + customer +
-                     " ORDER BY 2 DESC LIMIT 51");
+    // Each invoice's total at its rate, rounded as posted; voids left out.
+    EXPECT_EQ(q.sql, "SELECT " + customer + " AS c0, COALESCE(SUM(" QV_HOME_AMOUNT_SQL("i.total", "i") "), 0) AS c1 "
+                     "FROM invoices i JOIN customers c ON c.id = i.customer_id LEFT JOIN projects p ON p.id = "
+                     "i.project_id WHERE i.status <> 'void' GROUP BY " + customer + " ORDER BY 2 DESC LIMIT 51");
     EXPECT_TRUE(q.params.empty());
     EXPECT_EQ(q.limit, 50);
 }

@@ -132,6 +132,48 @@ TEST_F(ReportRunner, AmountCellsInCentsRatesAsStored) {
     EXPECT_EQ(cells(R"({"data_source":"employees","aggregates":[{"field":"pay_rate","func":"max"}]})"), "[[12.3456]]");
 }
 
+// Money fields add home dollars: each document's amount at its rate, rounded
+// to cents as posted, never own amounts of several currencies; the own
+// amount stands beside it unsummed. A voided document is left out unless a
+// filter on the status asks for it.
+TEST_F(ReportRunner, MoneyAddsHomeDollarsAndVoidsStayOutUnlessAskedFor) {
+    company.exec(R"sql(
+        INSERT INTO customers (id, company_name) VALUES (1, 'Euro GmbH'), (2, 'Home Co');
+        INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, total,
+            balance_due, currency_code, exchange_rate) VALUES
+            ('E-1', 1, '2026-02-01', '2026-03-01', 'sent', 1000, 1000, 1000, 'EUR', 1.10005),
+            ('E-2', 1, '2026-02-02', '2026-03-01', 'sent', 1000, 1000, 1000, 'EUR', 1.10005),
+            ('E-3', 1, '2026-02-03', '2026-03-01', 'void', 700, 700, 0, 'EUR', 1.1),
+            ('H-1', 2, '2026-02-01', '2026-03-01', 'sent', 500, 500, 500, 'USD', 1);
+        INSERT INTO employees (id, first_name, last_name, pay_rate) VALUES (1, 'Ada', 'Lane', 20);
+        INSERT INTO pay_runs (id, pay_run_number, pay_period_start, pay_period_end, pay_date, status) VALUES
+            (1, 'PR-1', '2026-01-01', '2026-01-15', '2026-01-16', 'processed'),
+            (2, 'PR-1-V1', '2026-01-01', '2026-01-15', '2026-01-16', 'void'),
+            (3, 'PR-2', '2026-01-16', '2026-01-31', '2026-02-01', 'processed');
+        INSERT INTO payroll_items (pay_run_id, employee_id, gross_pay) VALUES (2, 1, 1600), (3, 1, 1600);
+    )sql");
+    // 1000 x 1.10005 = 1100.05 each, rounded once per invoice.
+    EXPECT_EQ(cells(R"({"data_source":"invoices","group_by":["customer"],"aggregates":[{"field":"total","func":"sum"}],)"
+                    R"("sorts":[{"column":"customer","dir":"asc"}]})"),
+              R"([["Euro GmbH",2200.1],["Home Co",500.0]])");
+    EXPECT_EQ(cells(R"({"data_source":"invoices","columns":["number","currency","total","total_own"],)"
+                    R"("sorts":[{"column":"number","dir":"asc"}]})"),
+              R"([["E-1","EUR",1100.05,1000.0],["E-2","EUR",1100.05,1000.0],["H-1","USD",500.0,500.0]])");
+    EXPECT_EQ(cells(R"({"data_source":"invoices","aggregates":[{"field":"total","func":"sum"}],)"
+                    R"("filters":[{"field":"status","op":"eq","value":"void"}]})"),
+              "[[770.0]]");
+    // The own-currency amount is never summed.
+    auto own = reports::run_report_query(
+        company.db(), runner_query(R"({"data_source":"invoices","aggregates":[{"field":"total_own","func":"sum"}]})"));
+    EXPECT_FALSE(own);
+    // The voided paycheck's gross is not the employee's pay.
+    EXPECT_EQ(cells(R"({"data_source":"payroll","group_by":["employee"],"aggregates":[{"field":"gross_pay","func":"sum"}]})"),
+              R"([["Ada Lane",1600.0]])");
+    EXPECT_EQ(cells(R"({"data_source":"payroll","aggregates":[{"field":"gross_pay","func":"sum"}],)"
+                    R"("filters":[{"field":"status","op":"eq","value":"void"}]})"),
+              "[[1600.0]]");
+}
+
 TEST_F(ReportRunner, CellsAreIntegersFiniteNumbersRepairedTextOrNull) {
     company.exec("INSERT INTO employees (first_name, last_name, pay_rate, hire_date, department) VALUES "
                  "('A', 'x', 9e999, '2026-01-01', X'61FF62'), ('B', 'y', 12, '2026-01-02', CAST(X'61FF62' AS TEXT)), "

@@ -171,6 +171,8 @@ TEST(VendorExpensesAccrual, CreditsAreOwedLessAndForeignBillsAreAtHome) {
     const auto used = b.entry("2026-03-03", {{"2000", 25, 0}, {"6200", 0, 25}}, 0, "vendor_credit");
     b.exec("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, applied_amount, "
            "journal_entry_id) VALUES ('VC-1', 1, '2026-03-03', 25, 10, " + std::to_string(used) + ")");
+    b.exec("INSERT INTO vendor_credit_applications (credit_id, bill_id, amount, applied_date) "
+           "SELECT id, 1, 10, '2026-03-03' FROM vendor_credits WHERE credit_number = 'VC-1'");
     const auto voided = b.entry("2026-03-04", {{"2000", 5, 0}, {"6200", 0, 5}}, 0, "vendor_credit");
     b.exec("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, status, journal_entry_id) "
            "VALUES ('VC-2', 1, '2026-03-04', 5, 'void', " + std::to_string(voided) + ")");
@@ -182,8 +184,9 @@ TEST(VendorExpensesAccrual, CreditsAreOwedLessAndForeignBillsAreAtHome) {
     const auto* supply = vendor_line(r, 1);
     ASSERT_NE(supply, nullptr);
     EXPECT_DOUBLE_EQ(supply->total_amount, 75);
-    EXPECT_DOUBLE_EQ(supply->paid_amount, 30);   // 40 on the bill less the 10 the credit gave
-    EXPECT_DOUBLE_EQ(supply->outstanding, 45);   // 60 due less the credit's open 15
+    EXPECT_DOUBLE_EQ(supply->paid_amount, 30);   // the bill's 40 settled less the 10 the credit gave: no payment
+    EXPECT_DOUBLE_EQ(supply->outstanding, 45);   // 70 not paid on the bill less the credit's 25
+    EXPECT_DOUBLE_EQ(supply->credit_amount, -30);  // the credits written; the void of one is a row of its own
     const auto* rent = vendor_line(r, 3);
     ASSERT_NE(rent, nullptr);
     EXPECT_DOUBLE_EQ(rent->total_amount, 150);

@@ -143,10 +143,19 @@ TEST_F(OverdueRule, EveryReaderOfAnInvoiceAgrees) {
             << c.what;
     }
 
-    // The dashboard's overdue receivables: the balances of those overdue.
-    double owed = 0;
-    for (std::size_t i = 0; i < std::size(kCases); ++i)
+    // The dashboard's overdue receivables: the balances of those overdue,
+    // the overdue part of what the receivables account holds (here an entry
+    // puts the open balances on it, as their postings would).
+    double owed = 0, open = 0;
+    for (std::size_t i = 0; i < std::size(kCases); ++i) {
         if (want[i] == std::string("overdue")) owed += kCases[i].balance;
+        open += kCases[i].balance;
+    }
+    book.exec("INSERT INTO journal_entries (entry_number, entry_date, is_posted) VALUES ('AR-1', '2026-01-01', 1)");
+    book.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) SELECT "
+              "je.id, a.id, CASE a.account_number WHEN '1100' THEN " + std::to_string(open) + " ELSE 0 END, "
+              "CASE a.account_number WHEN '4000' THEN " + std::to_string(open) + " ELSE 0 END FROM journal_entries je, "
+              "accounts a WHERE je.entry_number = 'AR-1' AND a.account_number IN ('1100', '4000')");
     auto stats = ledger::compute_dashboard_stats(book.db(), 2026, false, kToday);
     ASSERT_TRUE(stats) << format_app_error(stats.error());
     EXPECT_DOUBLE_EQ(stats->overdue_receivables, owed);
