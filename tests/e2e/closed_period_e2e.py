@@ -9,7 +9,8 @@ June 10, 2025, and closes the books through June 30, 2025 on screen:
 - changing its date is refused in words naming the invoice, its own date and
   the change (not another action or day), and nothing changes;
 - a new invoice's form says when its date lies in the closed period, and a
-  new draft dated there is refused at save in words, not stored.
+  new draft dated there is refused at save in words, not stored;
+- a bill dated there says so on its page.
 Screenshots of the dialog, the invoice page and the refused edit are saved
 in the given folder.
 
@@ -40,6 +41,15 @@ def scenario(wd, shots):
                   "create_customer")["id"]
     created = ok(invoke(wd, "create_invoice", invoice(customer, "2025-06-10", "sent")), "create_invoice")
     number, invoice_id = created["invoice_number"], created["id"]
+    expense = next(a for a in ok(invoke(wd, "get_accounts", {}), "get_accounts") if a["account_number"].startswith("6"))
+    vendor = ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Mill Flour Co", "is_active": True}}), "create_vendor")
+    bill = ok(invoke(wd, "create_bill", {"bill": {
+        "bill_number": "MF-0610", "vendor_id": vendor if isinstance(vendor, int) else vendor["id"], "bill_date": "2025-06-10", "due_date": "2025-07-10",
+        "status": "unpaid", "subtotal": 40, "tax_amount": 0, "total": 40, "amount_paid": 0, "balance_due": 40,
+        "currency_code": "USD", "exchange_rate": 1, "line_items": [{"line_order": 1, "description": "Flour", "quantity": 1,
+                                                                     "unit_price": 40, "line_total": 40,
+                                                                     "account_id": expense["id"]}]}}), "create_bill")
+    bill_id = bill["id"] if isinstance(bill, dict) else bill
 
     # --- the close dialog ------------------------------------------------------
     goto(wd, "/ledger/journal-entries", "journal-entries")
@@ -102,6 +112,12 @@ return $$('[data-test=close-period-dialog] button').filter(b => {
           f"a new draft dated inside is refused at save in words ({refused})")
     count = len(ok(invoke(wd, "get_invoices", {"filter": {"per_page": 10}}), "get_invoices"))
     check(count == 1, f"nothing more was stored ({count})")
+
+    # --- a bill dated inside -----------------------------------------------------
+    goto(wd, f"/bills/{bill_id}", "bill-detail")
+    notice = settle(wd, NOTICE, "the closed-period notice on the bill")
+    check(notice.startswith("This bill is dated Jun 10, 2025, inside the closed period"),
+          f"the bill's page says it lies in the closed period ({notice[:80]})")
 
 
 if __name__ == "__main__":

@@ -405,9 +405,10 @@ LOST_REPLY = "Could not parse script result"
 
 
 def js(wd, body, *args):
-    """Runs `body` in the page after HELPERS; `arguments` are `args`. A lost
-    reply is recovered by the driver (WebDriver.execute)."""
-    return wd.execute(HELPERS + body, list(args))
+    """Runs `body` in the page after HELPERS (in a scope of its own, so it may
+    declare a name HELPERS uses); `arguments` are `args`. A lost reply is
+    recovered by the driver (WebDriver.execute)."""
+    return wd.execute(HELPERS + "return (() => {\n" + body + "\n})();", list(args))
 
 
 def invoke(wd, name, args=None):
