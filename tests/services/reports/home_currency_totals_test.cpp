@@ -414,8 +414,11 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
             const auto inv = books.invoice(who, code, amount, "2026-03-01", n % 2 ? "2026-03-31" : "2027-12-31");
             invoices.push_back(inv);
             if (coin(gen) == 0) books.exec("UPDATE invoices SET project_id = 1 WHERE id = " + std::to_string(inv));
-            if (coin(gen) == 1) (void)books.pay(inv, round_cents(amount / 3));
-            else if (coin(gen) == 2) ASSERT_TRUE(sales::void_existing_invoice(books.db(), inv));
+            if (coin(gen) == 1) {
+                (void)books.pay(inv, round_cents(amount / 3));
+            } else if (coin(gen) == 2) {
+                ASSERT_TRUE(sales::void_existing_invoice(books.db(), inv));
+            }
             const auto b = books.foreign_bill(vendors[static_cast<std::size_t>(n % 2)], "B-" + std::to_string(n), code,
                                               amount / 2);
             if (coin(gen) == 0) books.exec("UPDATE bills SET project_id = 1 WHERE id = " + std::to_string(b));
