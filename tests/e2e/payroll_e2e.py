@@ -66,6 +66,10 @@ def scenario(wd, shots):
           f"an empty last name and a zero pay rate are refused with their messages ({errors})")
     check(ok(invoke(wd, "get_employees", {"filter": {}}), "get_employees") == [], "the refused form saved nothing")
 
+    js(wd, "fill($('input[name=last_name]'), '\u738b\u82b3');")
+    warning = settle(wd, "const w = $('[data-test=name-outside-files]'); return w ? w.textContent.trim() : null;", "the name warning")
+    check(warning.startswith("The last name can't go into the W-2 wage file for the SSA or a direct-deposit file for the bank"),
+          f"the form says a name in another script can't go into the wage and bank files ({warning})")
     js(wd, """
 fill($('input[name=last_name]'), 'Lovelace');
 choose($('select[name=pay_type]'), 'Hourly');
@@ -73,6 +77,7 @@ fill($('input[name=pay_rate]'), '20');
 choose($('select[name=pay_frequency]'), 'Semi-monthly');
 fill($('input[name=ssn]'), '900123456');
 """)
+    settle(wd, "return !$('[data-test=name-outside-files]');", "the name warning to go with a Latin name")
     preview = settle(wd, "const p = $('[data-test=pay-preview]'); return p ? p.textContent.replace(/\\s+/g, ' ').trim() : null;", "the pay preview")
     check("$1,733.40" in preview and "$3,466.80" in preview and "$41,600.00" in preview,
           f"20.00 an hour semimonthly previews 1,733.40 / 3,466.80 / 41,600.00 ({preview})")

@@ -124,8 +124,7 @@ double bracket_tax(const StateWithholdingInput& in, const LoadedStateTaxTable& l
 
 // The certificate's exemptions and allowances in dollars a year (the
 // formula's deduction D).
-double certificate_deductions(const StateWithholdingInput& in, const models::StateTaxTable& t,
-                              const CertificateInUse& cert) {
+double certificate_deductions(const models::StateTaxTable& t, const CertificateInUse& cert) {
     const std::string code = withholding_upper(t.state_code);
     const double exemption = uses_exemption_amount(code) ? std::max(cert.exemption_amount, 0.0) : 0.0;
     return cert.additional_allowances * t.additional_allowance_value + cert.allowances * t.allowance_value +
@@ -376,7 +375,7 @@ double state_withholding_for_state(const StateWithholdingInput& in) {
     const CertificateInUse cert = certificate_in_use(in);
     const FilingStatus status = effective_status(in);
 
-    const double deduction_d = certificate_deductions(in, t, cert);
+    const double deduction_d = certificate_deductions(t, cert);
 
     if (two_letter && code == "AZ" && cert.elected_rate) return round_cents(in.wages * *cert.elected_rate);
     if (two_letter && code == "CT" && t.tax_type != models::StateTaxType::NoTax) {
@@ -399,7 +398,7 @@ double state_taxable_income_annual(const StateWithholdingInput& in) {
     const auto found = in.tables ? in.tables->find(in.state_code) : StateTaxTables::const_iterator{};
     if (!in.tables || found == in.tables->end() || !in.employee) return annual;
     const models::StateTaxTable& t = found->second.table;
-    return annual_taxable_income(in, t, annual, certificate_deductions(in, t, certificate_in_use(in)));
+    return annual_taxable_income(in, t, annual, certificate_deductions(t, certificate_in_use(in)));
 }
 
 }  // namespace qv::payroll

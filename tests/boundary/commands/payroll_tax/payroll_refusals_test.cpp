@@ -117,6 +117,8 @@ TEST(PayrollRefusalsBothDoors, EachImpossibleValueIsRefusedByTheServiceInOneSetO
          "Validation error: Work state must be the two-letter code of a US state (such as TX)"},
         {"create_employee", employee(R"(,"hire_date":"2026-01-05","federal_allowances":-1)"), "",
          "Validation error: Federal allowances can't be negative"},
+        {"create_employee", employee(R"(,"hire_date":"2026-01-05","bank_account_type":"Money market")"), "",
+         "Validation error: Bank account type must be Checking or Savings (it was \"Money market\")"},
         {"create_garnishment", garnishment(R"("creditor")", "150"), "",
          "Validation error: Garnishment percent must be between 0 and 100"},
         {"create_garnishment", garnishment(R"(" ")", "10"), "", "Validation error: Garnishment type cannot be empty"},
