@@ -558,8 +558,9 @@ def freight_tax_before_the_save(wd, shots):
     settle(wd, "return $('select[name=tax_rate_id]').selectedOptions[0].textContent.includes('Harbor Freight Tax');",
            "the customer's rate on the invoice")
     js(wd, "fill($('input[name=discount_percent]'), '10'); fill($('input[name=freight_amount]'), '19.99');")
-    # 99.99 less 10.00, freight 19.99; tax 6.25 on the line and 1.25 on the freight.
-    want = ["-$10.00", "$19.99", "$7.50", "$117.48"]
+    # 99.99 less 10.00, freight 19.99; tax 5.62 on the line's 89.99 after its share of the discount, and 1.25 on
+    # the freight.
+    want = ["-$10.00", "$19.99", "$6.87", "$116.85"]
     shown = settle(wd, f"const f = (() => {{ {DOCUMENT_FIGURES} }})(); return f[1] !== null && f[2] !== '$6.25' ? f : null;",
                    "the freight and its tax in the form's figures", timeout=10)
     check(shown == want, f"before the save the form shows the freight's tax in its tax and total ({shown})")
@@ -581,7 +582,7 @@ def freight_tax_before_the_save(wd, shots):
                   if i["customer_name"] == "Dock Supply")
     stored = ok(invoke(wd, "get_invoice", {"id": listed["id"]}), "get_invoice (freight taxed)")
     figures = [round(stored[k], 2) for k in ("discount_amount", "freight_amount", "tax_amount", "total")]
-    check(figures == [10.00, 19.99, 7.50, 117.48],
+    check(figures == [10.00, 19.99, 6.87, 116.85],
           f"the stored invoice holds the discount, freight, tax and total the form showed ({figures})")
 
 

@@ -4,10 +4,11 @@ Starts `quorvane --automation` under a private Xvfb with a fresh company and
 drives the screens the way a person would, reading every check back from the
 page (set-up data is made through the commands):
 - recurring invoices: a schedule of 2 x 50.00 and 1 x 25.00 with a 10 %
-  discount and an 8 % rate shows Total $122.50 on the form; its detail's
-  preview shows Subtotal $125.00, Discount -$12.50, Tax $10.00 and Total
-  $122.50; "Generate Now" shows "Invoice Generated!" with the new number, and
-  the invoice screen (when it is built) shows that invoice's total $122.50;
+  discount and an 8 % rate shows Total $121.50 on the form (each line taxed on
+  its amount less its share of the discount); its detail's preview shows
+  Subtotal $125.00, Discount -$12.50, Tax $9.00 and Total $121.50; "Generate
+  Now" shows "Invoice Generated!" with the new number, and the invoice screen
+  (when it is built) shows that invoice's total $121.50;
 - settings: a blank "Total label" comes back as "Total"; changing the entity
   type from LLC to Non-profit asks "Change the entity type?", declining keeps
   LLC, accepting saves Non-profit; "Set up" lists the five renames and a
@@ -58,8 +59,8 @@ choose($('select[name=tax_rate_id]'), 'County tax');
 fill($('textarea[name=notes]'), 'Thank you for your business.');
 """)
     totals = js(wd, "return ['subtotal', 'discount', 'tax', 'total'].map(k => { const e = $(`[data-test=form-totals] [data-test=${k}]`); return e ? e.textContent.trim() : null; });")
-    check([money(t) for t in totals] == ["$125.00", "-$12.50", "$10.00", "$122.50"],
-          f"the form shows Subtotal $125.00, Discount -$12.50, Tax $10.00, Total $122.50 ({totals})")
+    check([money(t) for t in totals] == ["$125.00", "-$12.50", "$9.00", "$121.50"],
+          f"the form shows Subtotal $125.00, Discount -$12.50, Tax $9.00, Total $121.50 ({totals})")
     screenshot(wd, shots, "recurring-invoice-form", "recurring-invoice-form")
     js(wd, "$('[data-test=save-recurring]').click();")
     settle(wd, "return !!$('[data-view=recurring-invoices]') && !!$('[data-test=recurring-table] tbody tr');", "the saved schedule in the list")
@@ -73,13 +74,13 @@ fill($('textarea[name=notes]'), 'Thank you for your business.');
     js(wd, "$('[data-test=recurring-table] tbody tr a').click();")
     settle(wd, "return !!$('[data-view=recurring-invoice-detail]') && !!$('[data-test=preview-total]');", "the detail's preview")
     preview = js(wd, "return ['subtotal', 'discount', 'tax', 'total'].map(k => { const r = $(`[data-test=preview-${k}]`); return r ? [...r.cells].map(c => c.textContent.trim()) : null; });")
-    check([[p[0], money(p[1])] for p in preview if p] == [["Subtotal", "$125.00"], ["Discount", "-$12.50"], ["Tax", "$10.00"], ["Total", "$122.50"]],
-          f"the preview shows Subtotal $125.00, Discount -$12.50, Tax $10.00, Total $122.50 ({preview})")
+    check([[p[0], money(p[1])] for p in preview if p] == [["Subtotal", "$125.00"], ["Discount", "-$12.50"], ["Tax", "$9.00"], ["Total", "$121.50"]],
+          f"the preview shows Subtotal $125.00, Discount -$12.50, Tax $9.00, Total $121.50 ({preview})")
     facts = js(wd, "return Object.fromEntries($$('[data-test=schedule] dt').map(t => [t.textContent.trim(), t.nextElementSibling.textContent.replace(/\\s+/g, ' ').trim()]));")
     check(facts.get("Frequency") == "Monthly" and facts.get("Next Invoice Date", "").endswith("Due") and facts.get("Auto-send") == "No",
           f"the schedule card reads monthly, due, no auto-send ({facts})")
     amount = text_of(wd, "[data-test=invoice-amount] .amount-big")
-    check(amount == "$122.50", f"the amount card shows $122.50 per invoice ({amount})")
+    check(amount == "$121.50", f"the amount card shows $121.50 per invoice ({amount})")
     screenshot(wd, shots, "recurring-invoice-detail", "recurring-invoice-detail")
 
     js(wd, "$('[data-test=generate-now]').click();")
@@ -98,7 +99,7 @@ fill($('textarea[name=notes]'), 'Thank you for your business.');
     settle(wd, "return !!$('[data-view=recurring-invoice-form]') && $$('[data-line]').length === 2 && $('input[name=line_description]').value !== '';",
            "the stored schedule in the form")
     kept = js(wd, "return [$('h1').textContent.trim(), $$('input[name=line_description]').map(i => i.value), $('input[name=discount_percent]').value, $('[data-test=form-totals] [data-test=total]').textContent.trim()];")
-    check(kept == ["Edit Recurring Invoice", ["Monthly cleaning plan", "Records storage"], "10", "$122.50"],
+    check(kept == ["Edit Recurring Invoice", ["Monthly cleaning plan", "Records storage"], "10", "$121.50"],
           f"the edit form holds the stored lines, discount and rate ({kept})")
     js(wd, "fill($('input[name=interval_count]'), '3'); $('[data-test=save-recurring]').click();")
     settle(wd, "return !!$('[data-view=recurring-invoices]') && !!$('[data-test=recurring-table] tbody tr');", "the list after the update")
@@ -108,8 +109,8 @@ fill($('textarea[name=notes]'), 'Thank you for your business.');
     wd.navigate(f"quorvane://localhost/invoices/{invoice_id}")
     time.sleep(1.0)
     if js(wd, "return document.title;") == "Invoice Details - Quorvane":
-        shown = wait_until("the invoice's total", lambda: js(wd, "return document.body.textContent.includes('$122.50');"), 15)
-        check(shown, "the generated invoice's screen shows its total $122.50")
+        shown = wait_until("the invoice's total", lambda: js(wd, "return document.body.textContent.includes('$121.50');"), 15)
+        check(shown, "the generated invoice's screen shows its total $121.50")
     else:
         print("skip the invoice screen is not built in this program yet: the generated invoice's total is not read there")
 

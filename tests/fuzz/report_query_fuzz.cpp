@@ -54,6 +54,7 @@ void load_fragments() {
     for (const auto& s : qv::reports::report_sources()) {
         g_fragments.emplace_back(s.from);
         if (!s.base_condition.empty()) g_fragments.emplace_back(s.base_condition);
+        if (!s.unvoided_condition.empty()) g_fragments.emplace_back(s.unvoided_condition);
         for (const auto& f : s.fields) g_fragments.emplace_back(f.expression);
     }
     for (auto k : qv::reports::report_compiler_keywords()) g_fragments.emplace_back(k);

@@ -42,9 +42,9 @@ TEST(ReportBankingRecords, KeysInDeclarationOrder) {
                  "active_invoices", "unpaid_bills"),
         QV_ENTRY(CashFlowProjectionRow, "period_label", "expected_inflows", "expected_outflows", "net_cash_flow"),
         QV_ENTRY(RecentActivity, "activity_type", "description", "amount", "date", "link", "currency_code"),
-        QV_ENTRY(DashboardData, "stats", "cash_flow_projection", "recent_activity"),
+        QV_ENTRY(DashboardData, "stats", "cash_flow_projection", "recent_activity", "withheld_areas"),
         QV_ENTRY(MonthlyRevenueExpenses, "month", "revenue", "expenses", "net"),
-        QV_ENTRY(DashboardChartData, "revenue_expenses", "ar_aging", "ap_aging"),
+        QV_ENTRY(DashboardChartData, "revenue_expenses", "ar_aging", "ap_aging", "withheld_areas"),
         QV_ENTRY(TriggeredBudgetAlert, "alert_id", "budget_id", "budget_name", "budget_item_id", "account_name",
                  "alert_type", "threshold_percent", "budgeted_amount", "actual_amount", "current_percent"),
         QV_ENTRY(PeriodArgs, "start_date", "end_date"),
@@ -181,7 +181,7 @@ TEST(ReportBankingRecords, ValuesReadAndWritten) {
               R"({"stats":{"total_revenue":0.0,"total_expenses":0.0,"net_income":0.0,"accounts_receivable":0.0,)"
               R"("accounts_payable":0.0,"overdue_receivables":0.0,"overdue_payables":0.0,"total_customers":0,)"
               R"("total_vendors":0,"active_invoices":0,"unpaid_bills":0},"cash_flow_projection":[],)"
-              R"("recent_activity":[]})");
+              R"("recent_activity":[],"withheld_areas":[]})");
 
     AuditLogRow row;
     row.id = 3;

@@ -90,7 +90,8 @@ TEST_F(MileageRows, VehicleSearchRatesByDateAndDeletionRefusedWhileTripsUseIt) {
     trip({.vehicle_id = van});
     auto refused = qv::repo::delete_vehicle_row(g.conn(), van);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().kind(), qv::AppError::Kind::Database);
+    // A record others still name is the person's to mend: a refusal in words.
+    EXPECT_EQ(refused.error().kind(), qv::AppError::Kind::Validation);
     EXPECT_TRUE(qv::repo::load_vehicle(g.conn(), van));
     EXPECT_TRUE(qv::repo::delete_vehicle_row(g.conn(), 4242));
 }

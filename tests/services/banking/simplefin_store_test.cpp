@@ -73,7 +73,7 @@ TEST_F(SimplefinStoreTest, MappingsInsertUpdateListDelete) {
     auto twice = insert_simplefin_mapping(books.db(), mapping("acct-1", bank, "Again"));
     EXPECT_EQ(test::refusal_text(twice).rfind("Database error: UNIQUE constraint failed", 0), 0u) << test::refusal_text(twice);
     EXPECT_TRUE(insert_simplefin_mapping(books.db(), mapping("acct-2", 999, "x")).error().kind() ==
-                AppError::Kind::Database);  // no such bank account
+                AppError::Kind::Validation);  // no such bank account: refused in words
 
     auto unnamed = mapping("acct-3", bank, std::nullopt);
     unnamed.is_active = false;

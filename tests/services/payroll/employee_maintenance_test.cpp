@@ -167,7 +167,7 @@ TEST_F(EmployeeMaintenance, ARunningTimerFailsTheDeleteAndKeepsItsLedger) {
     company.exec("INSERT INTO active_timers (employee_id, started_at) VALUES (" + sid + ", '2026-01-05 09:00:00')");
     auto r = qv::payroll::remove_employee(db(), id);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), qv::AppError::Kind::Database);
+    EXPECT_EQ(r.error().kind(), qv::AppError::Kind::Validation);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM employees WHERE id = " + sid), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM pto_ledger WHERE employee_id = " + sid), 1);
 }

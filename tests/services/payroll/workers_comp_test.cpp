@@ -129,7 +129,7 @@ TEST_F(WorkersComp, AssignmentSetsReplacesAndClears) {
     EXPECT_EQ(*payroll::load_employee_workers_comp_class(db(), e), std::nullopt);
     auto missing = payroll::assign_employee_workers_comp_class(db(), e, 999);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind(), qv::AppError::Kind::Database);
+    EXPECT_EQ(missing.error().kind(), qv::AppError::Kind::Validation);
 }
 
 TEST_F(WorkersComp, ReportWithoutProcessedRunsIsEmpty) {

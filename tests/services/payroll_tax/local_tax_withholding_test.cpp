@@ -124,7 +124,7 @@ TEST_F(LocalTaxWithholding, NoAssignmentAndAFailedInsert) {
     assign(add_local_tax("City", "flat", 0.01));
     auto missing_paycheck = pt::calculate_local_taxes(db(), paycheck + 99, employee, {1000, 1000, nullptr}, 0, "2026-03-13");
     ASSERT_FALSE(missing_paycheck);
-    EXPECT_EQ(missing_paycheck.error().kind(), qv::AppError::Kind::Database);
+    EXPECT_EQ(missing_paycheck.error().kind(), qv::AppError::Kind::Validation);
 }
 
 }  // namespace
