@@ -21,6 +21,7 @@
 #include "models/sales/customer_statement.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/payment_args.hpp"
+#include "models/sales/received_payment.hpp"
 #include "repositories/purchases/vendor_rows.hpp"
 #include "repositories/sales/customer_rows.hpp"
 #include "services/banking/deposits.hpp"
