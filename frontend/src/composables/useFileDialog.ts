@@ -40,7 +40,7 @@ export function pickFileOrFailure(filters: FileFilter[] = []): Promise<string | 
  * type the file's path.
  */
 export const NO_FILE_CHOOSER_TEXT =
-  'This desktop could not open a file chooser (it has no file chooser service). Type the path of the file below instead.'
+  'This desktop could not open a file chooser (it has no file chooser service). Type the path of the file instead.'
 
 /** The words for a chooser that could not open: NO_FILE_CHOOSER_TEXT, whatever the system said. */
 export function chooserFailureText(_e: unknown): string {
