@@ -13,11 +13,13 @@ type Call = { name: string; args: Record<string, unknown> }
 let calls: Call[]
 let host: (command: string, args: Record<string, unknown>) => unknown
 let catchUp: () => unknown
+let lostRequests: string[] = []
 
 beforeEach(() => {
   setActivePinia(createPinia())
   vi.useFakeTimers()
   calls = []
+  lostRequests = []
   catchUp = () => ({ ok: { seen: 0, start_over: false, notices: [] } })
   host = (command) => (command === 'catch_up' ? catchUp() : { ok: command === 'describe' ? {} : null })
   vi.stubGlobal('window', {
@@ -26,7 +28,7 @@ beforeEach(() => {
         calls.push({ name, args })
         if (name === 'client_sign_in') {
           if (args.password !== 'right-password') throw "Validation error: That name and password don't match."
-          return { display_name: 'Ann', address: '127.0.0.1:4000' }
+          return { display_name: 'Ann', address: '127.0.0.1:4000', lost_requests: lostRequests }
         }
         if (name === 'remote_invoke') return host(args.command as string, args.args as Record<string, unknown>)
         return null
@@ -52,6 +54,15 @@ function answer(a: CatchUpAnswer) {
 }
 
 describe('the client session store', () => {
+  it('keeps what the host said of the changes the lost connection left in doubt, until the next sign-in', async () => {
+    lostRequests = ['Before the connection to the host was lost, your request “create invoice” reached it and was saved there.']
+    const remote = await signedIn()
+    expect(remote.lostRequests).toEqual(lostRequests)
+    lostRequests = []
+    await remote.signIn('ann', 'right-password')
+    expect(remote.lostRequests).toEqual([])
+  })
+
   it('signs in, switches client mode on and asks the host about maintenance', async () => {
     host = (c) => (c === 'describe' ? { ok: { maintenance_holder: null } } : catchUp())
     const remote = await signedIn()

@@ -81,6 +81,9 @@ std::expected<std::shared_ptr<db::Database>, std::string> open_cli_company_datab
     auto opened = lib::open_books(folder, data_dir);
     if (!opened || !opened->writable) hold.hold.withdraw();
     if (!opened) return std::unexpected(opened.error().title + ". " + opened.error().text);
+    if (opened->writable && !hold.hold.bind_books(db_path)) {
+        return std::unexpected("company " + id + " is open in another copy of Quorvane; close it there, then import again.");
+    }
     if (!opened->writable) std::fprintf(stderr, "%s\n", opened->read_only_text.c_str());
     opened->database->shared_state<company_files::BooksHolder>().keep(std::move(hold.hold));
     return std::move(opened->database);

@@ -138,13 +138,25 @@ AppError io_failure(const std::error_code& ec, StorageWork work, const fs::path&
     return AppError::io(os_error_words(ec));
 }
 
+bool is_busy(const DbError& e) {
+    const int primary = e.code & 0xff;
+    return e.reported_by_sqlite && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
+}
+
+const char* const kBooksBusyText =
+    "The books are busy: another program is changing the company file right now (a backup or sync tool, or "
+    "another program that opened it), so this could not be done. Nothing of this change was saved; try again in a "
+    "moment, and if it goes on, close the other program.";
+
 AppError database_failure(const DbError& e) {
     if (auto fault = storage_fault(e)) return AppError::storage(storage_fault_words(*fault, StorageWork::BooksChange));
+    if (is_busy(e)) return AppError::storage(kBooksBusyText);
     return AppError::database(e.message);
 }
 
 std::string books_failure_text(const DbError& e) {
     if (auto fault = storage_fault(e)) return storage_fault_words(*fault, StorageWork::BooksChange);
+    if (is_busy(e)) return kBooksBusyText;
     return e.message;
 }
 

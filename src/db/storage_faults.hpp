@@ -66,13 +66,15 @@ std::string os_error_log_text(const std::error_code& ec);
 AppError io_failure(const std::error_code& ec, StorageWork work, const std::filesystem::path& folder = {});
 
 // A failed statement of the open books: the Storage kind with the storage
-// words (shown without a prefix) for a storage fault, else the Database kind
+// words (shown without a prefix) for a storage fault, or with words saying the
+// books are busy for SQLite's "database is locked" (busy or locked, after the
+// busy time-out: another program writing the file), else the Database kind
 // with SQLite's own text. The transaction wrapper words a failed BEGIN or
 // COMMIT with it.
 AppError database_failure(const DbError& e);
 
 // For callers that show the database's own text without a kind prefix: the
-// storage words for a storage fault, else SQLite's text unchanged.
+// storage or busy words as above, else SQLite's text unchanged.
 std::string books_failure_text(const DbError& e);
 
 // For a file the user's action writes: the words when `ec` is a storage

@@ -4,11 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "db/storage_faults.hpp"
+#include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
 #include "lib/command_table.hpp"
 #include "lib/edit_version_gate.hpp"
 #include "lib/lock_gate.hpp"
 #include "lib/runtime.hpp"
+#include "services/company_files/books_holder.hpp"
 
 namespace qv::lib {
 
@@ -17,11 +20,24 @@ namespace {
 // A check that runs just before a body and may refuse the call with a text.
 using Gate = std::optional<std::string> (*)(AppState&, std::string_view name, std::string_view args_json);
 
+// The database says a write to read-only books failed; when these are books
+// opened only to look while another copy held them, the refusal says that
+// cause (as the window's banner does), not that the file may not be written.
+void word_looking_copy_refusal(AppState& state, CommandReply& reply) {
+    if (reply.ok || !state.database) return;
+    static const std::string not_writable =
+        db::storage_fault_words(db::StorageFault::NotWritable, db::StorageWork::BooksChange);
+    if (reply.body != not_writable) return;
+    if (auto cause = company_files::looking_copy_refusal(*state.database)) reply.body = std::move(*cause);
+}
+
 CommandReply run_body(const CommandBody& body, const CommandCall& call, Gate gate) {
     if (gate) {
         if (auto refusal = gate(call.state, call.name, call.args_json)) return CommandReply{false, std::move(*refusal)};
     }
-    return body(call);
+    CommandReply reply = body(call);
+    word_looking_copy_refusal(call.state, reply);
+    return reply;
 }
 
 // The program's gates in order: the app password's lock, then a save's edit

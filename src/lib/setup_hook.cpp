@@ -62,6 +62,15 @@ struct RestoreNotApplied {
 std::optional<RestoreNotApplied> apply_waiting_restore(const std::filesystem::path& db_path) {
     const auto staged = company_files::sibling_path(db_path, "restore-staged");
     if (!exists_no_follow(staged)) return std::nullopt;
+    // A copy looking at these books would go on showing the ones set aside,
+    // as its own restore is refused while this copy holds them.
+    if (company_files::books_read_elsewhere(db_path)) {
+        const std::string why =
+            "These books are open read-only in another copy of Quorvane, which would go on showing the books set "
+            "aside. Close Quorvane there, then start it here again to apply the restore";
+        stderr_line("Staged restore not applied: " + why);
+        return RestoreNotApplied{why, true};
+    }
     const std::string backup_day = company_files::staged_backup_day(db_path);
     // Told before the swap, and only while the staged copy is the books: a
     // start stopped after the swap still tells the next one what was done.
@@ -102,6 +111,14 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
     auto books = open_books(company_dir, data_dir, access);
     // Books not opened for changing are not held: the folder stays as it was.
     if (!books || !books->writable) hold.hold.withdraw();
+    // The company file's own lock goes on the file now in place (made just
+    // now, or put there by the restore).
+    if (books && books->writable && !hold.hold.bind_books(db_path)) {
+        hold.hold.withdraw();
+        return std::unexpected(
+            held_elsewhere(company_files::books_held_elsewhere(db_path).value_or(company_files::BooksHolderFacts{}),
+                           db_path));
+    }
     if (!books) {
         StartRefusal refused = std::move(books.error());
         if (not_applied) refused.text += "\n\nA staged restore was not applied either: " + not_applied->why;
@@ -120,6 +137,7 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
     }
     db->shared_state<company_files::BooksHolder>().keep(std::move(hold.hold));
     if (access == BooksAccess::LookOnly) {
+        db->shared_state<company_files::BooksHolder>().keep_reading(db_path);
         const auto who = company_files::books_held_elsewhere(db_path);
         notices.read_only("These books are open in another copy of Quorvane" +
                           (who ? " (" + company_files::holder_words(*who) + ")" : std::string()) +

@@ -16,11 +16,17 @@ class AppState;
 // In this order: takes the hold on the books (company_files/books_holder.hpp;
 // with LookOnly, none): when another copy holds them the start is refused in
 // words naming that copy, with the offer to open them read-only, and nothing
-// else is done (no restore applied); then applies a staged restore if one waits beside
+// else is done (no restore applied); then removes what a stopped restore,
+// staging or rebuild left (company_files/leftover_sweep.hpp; a rebuild cut off
+// is told as a "leftover_removed" notice); then applies a staged restore if one waits beside
 // company_dir/"accounting.db" (one line on standard error: "Restore applied;
 // the previous database is kept at {path}" or "Staged restore not applied:
 // {message}"; a restore not applied is also kept for the window, with whether
-// the staged copy waits for the next start); opens the books (open_books:
+// the staged copy waits for the next start; it waits, too, while another copy
+// has the books open only to look, which would go on showing the books set
+// aside; the notice of an applied restore is written before the swap and told
+// only once the staged copy is the books, so a start killed after the swap
+// still tells the next one); opens the books (open_books:
 // created when missing, read-only when they may not be written, refused when
 // the file is not a company's books); seeds the built-in default data into
 // writable books (a failure only writes "Warning: Failed to seed default data:

@@ -124,6 +124,102 @@ TEST_F(TwoCopies, ARestoreWaitingAtTheStartIsNotAppliedUnderTheHolder) {
     EXPECT_EQ(count_rows(*second.database, after), 0);
 }
 
+// A tidy-up or a sync tool deletes the holder file while the first copy has
+// the books open: the lock on the company file itself still keeps a second
+// copy out, and the holder is named from the system's table of locks.
+TEST_F(TwoCopies, TheHolderFileDeletedUnderTheHolderStillKeepsASecondCopyOut) {
+    ASSERT_TRUE(fs::remove(cf::holder_file(books())));
+    AppState second;
+    auto refused = start(second, dir.path());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().title, "These books are open in another copy of Quorvane");
+    const std::string pid = "(process " + std::to_string(::getpid()) + ")";
+    EXPECT_NE(refused.error().text.find(pid), std::string::npos) << refused.error().text;
+    EXPECT_EQ(second.database, nullptr);
+    // The refused start left no holder file of its own behind.
+    EXPECT_FALSE(fs::exists(cf::holder_file(books())));
+
+    // It may look, and its restore is refused as the holder's copy would be.
+    ASSERT_TRUE(start(second, dir.path(), BooksAccess::LookOnly));
+    test::TempDir out;
+    ASSERT_TRUE(cf::create_database_backup(*first.database, out / "b.db"));
+    auto restore = cf::restore_database_backup(*second.database, out / "b.db");
+    ASSERT_FALSE(restore);
+    EXPECT_NE(restore.error().find("These books are open in another copy of Quorvane (Quorvane on "), std::string::npos)
+        << restore.error();
+    EXPECT_FALSE(fs::exists(dir / "accounting.db.restore-staged"));
+    // The holder works on.
+    EXPECT_TRUE(db::with_transaction(*first.database, [](db::Connection& c) -> Status {
+        if (auto u = c.exec_batch("UPDATE company_settings SET company_name = 'Still mine'"); !u) {
+            return fail(AppError::from_sqlite(u.error()));
+        }
+        return {};
+    }));
+}
+
+// A restore staged by the holder waits while another copy has the books open
+// only to look: applying it would leave that copy on the books set aside.
+TEST_F(TwoCopies, ARestoreWaitsWhileAnotherCopyLooksAtTheBooks) {
+    AppState reader;
+    ASSERT_TRUE(start(reader, dir.path(), BooksAccess::LookOnly));
+    test::TempDir out;
+    ASSERT_TRUE(cf::create_database_backup(*first.database, out / "b.db"));
+    ASSERT_TRUE(cf::restore_database_backup(*first.database, out / "b.db"));
+    first.database.reset();
+
+    AppState restarted;
+    ASSERT_TRUE(start(restarted, dir.path()));
+    auto notices = restarted.database->shared_state<cf::StartNotices>().take(books());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, "restore_not_applied");
+    EXPECT_TRUE(notices[0].can_cancel_restore);
+    EXPECT_NE(notices[0].text.find("open read-only in another copy of Quorvane"), std::string::npos)
+        << notices[0].text;
+    EXPECT_TRUE(fs::exists(dir / "accounting.db.restore-staged"));
+    EXPECT_FALSE(fs::exists(dir / "accounting.db.pre-restore"));
+
+    // Once the reader has closed, the next start applies it.
+    restarted.database.reset();
+    reader.database.reset();
+    AppState last;
+    ASSERT_TRUE(start(last, dir.path()));
+    EXPECT_TRUE(fs::exists(dir / "accounting.db.pre-restore"));
+    EXPECT_FALSE(fs::exists(dir / "accounting.db.restore-staged"));
+}
+
+// A copy that only looks is refused a change with the cause its banner
+// gives, for as long as it holds: first the copy that holds the books, then,
+// once that copy has closed them, that this copy must start again.
+TEST_F(TwoCopies, ALookingCopysRefusalGivesTheCauseItsBannerGives) {
+    AppState second;
+    ASSERT_TRUE(start(second, dir.path(), BooksAccess::LookOnly));
+    const std::string args = R"({"class":{"name":"Retail","is_active":true}})";
+    auto refused = test::dispatch_and_wait(second, "create_class", args);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.body.rfind("These books are open in another copy of Quorvane (Quorvane on ", 0), 0u)
+        << refused.body;
+    EXPECT_EQ(refused.body.find("may not write"), std::string::npos) << refused.body;
+
+    first.database.reset();
+    refused = test::dispatch_and_wait(second, "create_class", args);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.body.rfind("This copy opened these books read-only because another copy of Quorvane had them "
+                                 "open; that copy has closed them since.",
+                                 0),
+              0u)
+        << refused.body;
+}
+
+// SQLite's "database is locked" (another program writing the file past the
+// busy time-out) is said in words, never in SQLite's.
+TEST(BooksHold, BusyBooksAreToldInWords) {
+    for (const int code : {5 /* SQLITE_BUSY */, 6 /* SQLITE_LOCKED */, 261 /* SQLITE_BUSY_RECOVERY */}) {
+        const std::string text = format_app_error(AppError::from_sqlite(DbError{code, "database is locked", true}));
+        EXPECT_EQ(text.find("database is locked"), std::string::npos) << code << ": " << text;
+        EXPECT_EQ(text.rfind("The books are busy: another program is changing the company file", 0), 0u) << text;
+    }
+}
+
 TEST(BooksHold, AHoldLeftByACopyThatEndedIsTakenOverInWords) {
     test::TempDir dir;
     {

@@ -1,5 +1,7 @@
 // Connection limits, and the client's relay against a scripted host.
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -204,9 +206,20 @@ private:
         std::string error, body;
         if (!s.accept_handshake(error) || boundary::read_frame(s, body)) return;
         (void)boundary::write_frame(s, boundary::write_host_greeting(boundary::WelcomeGreeting{"Scripted"}));
+        // The client's ids go on from a base of its own (never reused across
+        // sessions); the script sees them counted from 1, and a reply it
+        // writes for its number goes out with the client's id.
+        std::optional<std::uint64_t> first;
         while (!stop_ && !boundary::read_frame(s, body)) {
             auto req = json::read_text_unique_keys<boundary::BoundaryRequest>(body);
-            const std::string answer = script_(req ? req->id : 0);
+            if (req && !first) first = req->id;
+            const std::uint64_t n = req ? req->id - *first + 1 : 0;
+            std::string answer = script_(n);
+            const std::string scripted = "{\"id\":" + std::to_string(n);
+            if (req && answer.rfind(scripted, 0) == 0 && answer.size() > scripted.size() &&
+                (answer[scripted.size()] == ',' || answer[scripted.size()] == '}')) {
+                answer = "{\"id\":" + std::to_string(req->id) + answer.substr(scripted.size());
+            }
             if (answer.empty()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
                 return;

@@ -315,6 +315,14 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
     EXPECT_TRUE(LanFixture::eventually([&] {
         return lan.count("SELECT COUNT(*) FROM access_log WHERE detail = 'the user was deactivated'") == 1;
     }));
+    // The host answered and ended the sign-in: every later call says so, not
+    // that the host stopped answering.
+    r = lan.relay("list_accounts");
+    EXPECT_EQ(LanFixture::err_code(r), "transport");
+    EXPECT_EQ(LanFixture::err_message(r), net::kUserTurnedOffText);
+    r = lan.relay("list_accounts");
+    ASSERT_NE(r.find("rejected"), nullptr);
+    EXPECT_EQ(*r.find("rejected")->string_if(), net::kUserTurnedOffText);
     // Grants changed mid-session apply at once.
     ASSERT_TRUE(lan::set_user_active_flag(lan.db(), pat, true).has_value());
     ASSERT_TRUE(lan.sign_in("pat").has_value());

@@ -33,6 +33,20 @@ export function pickFileOrFailure(filters: FileFilter[] = []): Promise<string | 
   return single(null, () => invokeCommand<string | null>('pick_file_parented', { filters, sayFailure: true }))
 }
 
+/**
+ * The one rule for a file chooser the desktop could not open (no portal or
+ * chooser service, "Failed to execute child process …"): said in the
+ * program's words, with what to do instead; the screen offers a field to
+ * type the file's path.
+ */
+export const NO_FILE_CHOOSER_TEXT =
+  'This desktop could not open a file chooser (it has no file chooser service). Type the path of the file instead.'
+
+/** The words for a chooser that could not open: NO_FILE_CHOOSER_TEXT, whatever the system said. */
+export function chooserFailureText(_e: unknown): string {
+  return NO_FILE_CHOOSER_TEXT
+}
+
 export function pickFiles(filters: FileFilter[] = []): Promise<string[] | null> {
   return single(null, () => invokeCommand<string[] | null>('pick_files_parented', { filters }))
 }

@@ -20,6 +20,8 @@ export interface HostProfile {
 export interface SignInAnswer {
   display_name: string
   address: string
+  // What became of changes whose answers were lost with the last connection.
+  lost_requests?: string[]
 }
 
 export interface ChangeNotice {
@@ -57,6 +59,9 @@ export const useRemoteStore = defineStore('remote', () => {
   const lostReason = ref<string | null>(null)
   /** Why the host was lost, in the program's words (the host stopped answering, how to sign in again). */
   const lostWords = ref<string | null>(null)
+  // Said once after signing in again: which changes sent before the
+  // connection was lost were saved on the host.
+  const lostRequests = ref<string[]>([])
 
   let pollTimer: ReturnType<typeof setInterval> | null = null
   const rowListeners = new Set<(table: string, id: number) => void>()
@@ -172,6 +177,7 @@ export const useRemoteStore = defineStore('remote', () => {
     // The host profile now remembers this sign-in name (the sign-back-in dialog offers it).
     if (profile.value) profile.value = { ...profile.value, last_login: login }
     displayName.value = answer.display_name
+    lostRequests.value = answer.lost_requests ?? []
     connected.value = true
     lostConnection.value = false
     lostReason.value = null
@@ -213,6 +219,7 @@ export const useRemoteStore = defineStore('remote', () => {
   }
 
   return {
+    lostRequests,
     profile,
     connected,
     displayName,

@@ -160,8 +160,28 @@ std::string greeting_failed_words(const boundary::FrameError& e, const TlsStream
     return greeting_failed_words(fault, fault ? std::string() : boundary::frame_error_text(e));
 }
 
+namespace {
+
+// Request ids go on across sessions and starts of the program: the host
+// keeps the answers of a sign-in for a while after its connection ended, and
+// a new request must never be taken for one it has answered. Milliseconds
+// since 1970 times 1024 (about 2^51 today), and always above the last given.
+std::uint64_t first_request_id() {
+    static std::mutex mutex;
+    static std::uint64_t last = 0;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    std::lock_guard lock(mutex);
+    const std::uint64_t now = static_cast<std::uint64_t>(ms > 0 ? ms : 0) * 1024;
+    last = now > last ? now : last + 1024;
+    return last;
+}
+
+}  // namespace
+
 ClientConnection::ClientConnection(std::unique_ptr<TlsStream> stream, std::string display_name)
-    : stream_(std::move(stream)), display_name_(std::move(display_name)) {}
+    : stream_(std::move(stream)), display_name_(std::move(display_name)), next_request_id_(first_request_id()) {}
 
 ClientConnection::~ClientConnection() = default;
 

@@ -9,12 +9,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "boundary/errors.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "json/json.hpp"
 #include "json/record.hpp"
 #include "net/client_state.hpp"
+#include "net/host/host_session.hpp"
 #include "net/link_words.hpp"
 #include "net/pairing_proof.hpp"
 #include "net/tls_stream.hpp"
@@ -29,7 +33,8 @@ QV_JSON_RECORD(HostProfileView,
 
 QV_JSON_RECORD(SignInResult,
                field("display_name", &Self::display_name),
-               field("address", &Self::address));
+               field("address", &Self::address),
+               field("lost_requests", &Self::lost_requests));
 
 QV_JSON_RECORD(ClientStatus,
                field("connected", &Self::connected),
@@ -126,6 +131,101 @@ std::expected<HostProfileView, std::string> pair_with_host(const std::filesystem
     return view_of(profile);
 }
 
+namespace {
+
+// A request that may change the books whose answer was lost on the wire: the
+// host may or may not have carried it out.
+struct InDoubt {
+    std::uint64_t id = 0;
+    std::string command;
+    std::string login;  // the sign-in it was sent under
+};
+
+// The requests in doubt, per client state (one per program; kept beside it
+// here so they outlive the connection that lost them).
+std::mutex g_in_doubt_mutex;
+std::map<const ClientState*, std::vector<InDoubt>> g_in_doubt;
+
+void note_in_doubt(const ClientState& state, std::uint64_t id, std::string_view command, const std::string& login) {
+    std::lock_guard lock(g_in_doubt_mutex);
+    g_in_doubt[&state].push_back(InDoubt{id, std::string(command), login});
+}
+
+std::vector<InDoubt> take_in_doubt(const ClientState& state, std::string_view login) {
+    std::lock_guard lock(g_in_doubt_mutex);
+    std::vector<InDoubt> out, kept;
+    for (auto& d : g_in_doubt[&state]) (d.login == login ? out : kept).push_back(std::move(d));
+    g_in_doubt[&state] = std::move(kept);
+    return out;
+}
+
+// "create_invoice" -> "create invoice".
+std::string command_words(std::string command) {
+    for (char& c : command) {
+        if (c == '_') c = ' ';
+    }
+    return command;
+}
+
+std::string outcome_words(const InDoubt& d, const std::string& outcome) {
+    const std::string what = "your request \u201C" + command_words(d.command) + "\u201D";
+    if (outcome == "saved") {
+        return "Before the connection to the host was lost, " + what +
+               " reached it and was saved there. Don't enter it again.";
+    }
+    if (outcome == "refused") {
+        return "Before the connection to the host was lost, " + what +
+               " reached it, but the host refused it: nothing of it was saved.";
+    }
+    return "The host has no record of " + what +
+           ", sent just before the connection to it was lost (it may not have arrived, or the host was restarted "
+           "since). Check on the host whether it is there before entering it again.";
+}
+
+// Asks the host, on the new session, what became of the requests in doubt;
+// one sentence each. Requests the host could not be asked about stay in doubt.
+std::vector<std::string> ask_about_lost_requests(ClientState& state, ClientConnection& conn, std::string_view login) {
+    std::vector<InDoubt> asked = take_in_doubt(state, login);
+    if (asked.empty()) return {};
+    json::Value ids = json::Value::array();
+    for (const auto& d : asked) ids.push_back(json::Value(d.id));
+    json::Value args = json::Value::object();
+    args.set("ids", std::move(ids));
+    std::lock_guard lock(conn.mutex());
+    const boundary::BoundaryRequest request{conn.take_request_id_locked(), std::string(kRequestOutcomesCommand),
+                                            std::move(args)};
+    TlsStream& stream = *conn.stream_locked();
+    std::string body;
+    std::optional<json::Value> reply;
+    if (!boundary::write_frame(stream, json::write(request)) && !boundary::read_frame(stream, body)) {
+        if (auto parsed = json::parse(body)) reply = std::move(*parsed);
+    }
+    const json::Value* ok = reply && reply->is_object() ? reply->find("ok") : nullptr;
+    const json::Array* rows = ok ? ok->array_if() : nullptr;
+    if (!rows) {
+        for (auto& d : asked) note_in_doubt(state, d.id, d.command, d.login);
+        return {};
+    }
+    std::vector<std::string> told;
+    for (const InDoubt& d : asked) {
+        std::string outcome = "unknown";
+        for (const json::Value& row : *rows) {
+            const json::Value* id = row.is_object() ? row.find("id") : nullptr;
+            const std::uint64_t* n = id ? id->unsigned_if() : nullptr;
+            const json::Value* o = row.is_object() ? row.find("outcome") : nullptr;
+            if (n && *n == d.id && o && o->string_if()) outcome = *o->string_if();
+        }
+        told.push_back(outcome_words(d, outcome));
+    }
+    return told;
+}
+
+// The login of the session a relay runs on (kept by the last sign-in).
+std::mutex g_login_mutex;
+std::map<const ClientState*, std::string> g_login;
+
+}  // namespace
+
 std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::path& data_dir, ClientState& state,
                                                          std::string_view login, std::string_view password,
                                                          const ClientTimeouts& timeouts) {
@@ -148,8 +248,13 @@ std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::
     profile->last_login = std::string(login);
     (void)save_host_profile(data_dir, *profile);  // a failure here does not undo the sign-in
     auto session = std::make_shared<ClientConnection>(std::move(conn->stream), welcome->display_name);
+    std::vector<std::string> lost = ask_about_lost_requests(state, *session, login);
+    {
+        std::lock_guard lock(g_login_mutex);
+        g_login[&state] = std::string(login);
+    }
     if (auto old = state.exchange(session)) old->close();
-    return SignInResult{welcome->display_name, profile->address};
+    return SignInResult{welcome->display_name, profile->address, std::move(lost)};
 }
 
 namespace {
@@ -210,6 +315,16 @@ std::expected<json::Value, std::string> relay_command(ClientState& state, std::s
         failed = frame_failure(*e, *conn, stream);
     } else if (auto r = boundary::read_frame(stream, body)) {
         failed = frame_failure(*r, *conn, stream);
+        // Sent, but the answer was lost: the host may have carried it out.
+        const boundary::RemoteCommand* found = boundary::find_remote_command(command);
+        if (found != nullptr && found->kind != boundary::AccessKind::Read) {
+            std::string login;
+            {
+                std::lock_guard login_lock(g_login_mutex);
+                login = g_login[&state];
+            }
+            note_in_doubt(state, id, command, login);
+        }
     } else if (auto reply = json::parse(body); !reply) {
         failed = reply_failure(reply.error().message());
     } else {
@@ -230,6 +345,11 @@ std::expected<json::Value, std::string> relay_command(ClientState& state, std::s
                 if (code_text == boundary::codes::kDeviceRevoked) {
                     conn->set_revoked_text_locked(message_text.empty() ? std::string(boundary::sentences::kDeviceRevoked)
                                                                        : message_text);
+                }
+                // So does a sign-in an administrator turned off: the host
+                // answered, and the sign-in ended; later calls say so.
+                if (code_text == boundary::codes::kNotPermitted && message_text == kUserTurnedOffText) {
+                    conn->set_revoked_text_locked(message_text);
                 }
                 outcome = relay_error(code_text, std::move(message_text));
             }

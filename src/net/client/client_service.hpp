@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "json/declare.hpp"
@@ -39,6 +40,10 @@ QV_JSON_RECORD_DECLARE(HostProfileView);
 struct SignInResult {
     std::string display_name;
     std::string address;
+    // What became of the requests whose answers an earlier session of this
+    // sign-in lost on the wire: one sentence each (saved, refused, or no
+    // record of it on the host).
+    std::vector<std::string> lost_requests;
 };
 QV_JSON_RECORD_DECLARE(SignInResult);
 

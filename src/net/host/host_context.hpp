@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "net/host/connection_limits.hpp"
+#include "net/host/request_memory.hpp"
 #include "net/throttle.hpp"
 
 namespace qv::db {
@@ -77,6 +78,8 @@ public:
     std::shared_ptr<PairingSlot> pairing = std::make_shared<PairingSlot>();
     std::shared_ptr<SignInThrottle> throttle = std::make_shared<SignInThrottle>();
     std::shared_ptr<ConnectionLimits> limits;
+    // The answers to write requests, per sign-in (request_memory.hpp).
+    std::shared_ptr<RequestMemory> requests = std::make_shared<RequestMemory>();
     HostTimings timings;
     HostNow now = [] { return HostClock::now(); };
     std::atomic<bool> stop{false};

@@ -62,6 +62,10 @@ extern const char* const kDummyPasswordHash;
 inline constexpr std::string_view kUserTurnedOffText =
     "Your sign-in to this host has been turned off. Ask an administrator.";
 
+// The protocol's own request (not a remote command): what became of the
+// requests of this sign-in whose answers a client lost (request_memory.hpp).
+inline constexpr std::string_view kRequestOutcomesCommand = "request_outcomes";
+
 // The request loop after the welcome (host_session calls it).
 void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::SessionActor& signed_in,
                      std::int64_t device_id, const std::string& address);

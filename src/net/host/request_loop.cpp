@@ -9,9 +9,11 @@
 #include "boundary/maintenance.hpp"
 #include "boundary/messages.hpp"
 #include "boundary/remote_call.hpp"
+#include "boundary/remote_command_table.hpp"
 #include "db/connection.hpp"
 #include "json/json.hpp"
 #include "net/host/host_session.hpp"
+#include "net/host/request_memory.hpp"
 #include "net/tls_stream.hpp"
 #include "services/crypto/credential_slot.hpp"
 
@@ -71,6 +73,35 @@ bool send_reply(TlsStream& stream, const boundary::BoundaryReply& reply) {
     return !boundary::write_frame(stream, boundary::write_boundary_reply(refusal));
 }
 
+// Every command but a plain read may change the books.
+bool may_change_books(const std::string& command) {
+    const boundary::RemoteCommand* found = boundary::find_remote_command(command);
+    return found != nullptr && found->kind != boundary::AccessKind::Read;
+}
+
+// The answer to kRequestOutcomesCommand: {"ids":[n, ...]} gives
+// [{"id":n,"outcome":"saved"|"refused"|"unknown"}, ...] for this sign-in.
+std::variant<json::Value, boundary::BoundaryError> outcomes_of(RequestMemory& memory, const RequestMemory::SignIn& who,
+                                                               const json::Value& args, HostClock::time_point now) {
+    const json::Value* ids = args.is_object() ? args.find("ids") : nullptr;
+    const json::Array* list = ids ? ids->array_if() : nullptr;
+    if (!list) return boundary::invalid_request_error("the list of request numbers (ids) is missing");
+    std::vector<std::uint64_t> wanted;
+    for (const json::Value& v : *list) {
+        const std::uint64_t* n = v.unsigned_if();
+        if (!n) return boundary::invalid_request_error("a request number (ids) is not a whole number");
+        wanted.push_back(*n);
+    }
+    json::Value out = json::Value::array();
+    for (const auto& [id, outcome] : memory.outcomes(who, wanted, now)) {
+        json::Value row = json::Value::object();
+        row.set("id", json::Value(id));
+        row.set("outcome", json::Value(outcome));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 }  // namespace
 
 void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::SessionActor& signed_in,
@@ -80,6 +111,8 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
     const boundary::MaintenanceQuestion maintenance = [&db](const boundary::SessionActor& a) {
         return boundary::maintenance_block(db, a);
     };
+    const RequestMemory::SignIn who{device_id, signed_in.user_id.value_or(0)};
+    host.requests->session_began(who, host.now());
     std::string body;
     for (;;) {
         {
@@ -106,17 +139,40 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
         boundary::BoundaryReply reply;
         if (!request) {
             reply = {0, boundary::invalid_request_error(request.error().message())};
+        } else if (request->command == kRequestOutcomesCommand) {
+            reply = {request->id, outcomes_of(*host.requests, who, request->args, host.now())};
         } else {
             reply.id = request->id;
-            std::optional<crypto::CredentialSlotScope> credential;
-            if (host.session_key) credential.emplace(*host.session_key);
-            auto answer = boundary::run_remote_command(*actor, db, request->command, std::move(request->args),
-                                                       maintenance);
-            if (answer) reply.outcome = std::move(*answer);
-            else reply.outcome = std::move(answer.error());
+            // A request that may change the books is carried out once per id:
+            // a repeat (its answer was lost on the wire) gets the first answer.
+            const bool remembered = may_change_books(request->command);
+            const std::string fingerprint =
+                remembered ? request->command + '\n' + json::write(request->args) : std::string();
+            const auto recalled = remembered ? host.requests->recall(who, request->id, fingerprint, host.now())
+                                             : RequestMemory::Recalled{};
+            if (recalled.seen == RequestMemory::Seen::Same) {
+                if (boundary::write_frame(stream, recalled.reply_text)) break;
+                continue;
+            }
+            if (recalled.seen == RequestMemory::Seen::Different) {
+                reply.outcome = boundary::invalid_request_error(
+                    "its number was already used by another request of this sign-in, so nothing was done");
+            } else {
+                std::optional<crypto::CredentialSlotScope> credential;
+                if (host.session_key) credential.emplace(*host.session_key);
+                auto answer = boundary::run_remote_command(*actor, db, request->command, std::move(request->args),
+                                                           maintenance);
+                if (answer) reply.outcome = std::move(*answer);
+                else reply.outcome = std::move(answer.error());
+                if (remembered) {
+                    host.requests->remember(who, reply.id, fingerprint, boundary::write_boundary_reply(reply),
+                                            answer.has_value());
+                }
+            }
         }
         if (!send_reply(stream, reply)) break;
     }
+    host.requests->session_ended(who, host.now());
     write_access_log(db, "signed_out", std::nullopt, signed_in.display_name, std::nullopt, address, end_detail);
 }
 

@@ -6,11 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/sysmacros.h>
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "services/company_files/staged_restore.hpp"
@@ -82,6 +87,100 @@ int open_lock_file(const fs::path& file, int flags) {
     return ::open(file.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0644);
 }
 
+// Descriptors of the company file itself are never closed while the process
+// runs: closing any descriptor of a file drops every POSIX lock the process
+// has on it, and SQLite's connections to the same file keep theirs that way.
+// Their own locks are let go explicitly; the descriptors end with the process.
+std::mutex g_kept_mutex;
+std::vector<int> g_kept_open;
+std::map<std::pair<dev_t, ino_t>, int> g_probes;
+
+void keep_open_until_exit(int fd) {
+    if (fd < 0) return;
+    std::lock_guard lock(g_kept_mutex);
+    g_kept_open.push_back(fd);
+}
+
+int open_books_file(const fs::path& db_path) {
+    return ::open(db_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+}
+
+// One descriptor per company file for looking at its locks (never locked
+// for longer than the look); -1 when there is no such regular file.
+int probe_fd(const fs::path& db_path) {
+    struct stat st {};
+    if (::stat(db_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    std::lock_guard lock(g_kept_mutex);
+    const auto key = std::make_pair(st.st_dev, st.st_ino);
+    if (auto it = g_probes.find(key); it != g_probes.end()) return it->second;
+    const int fd = open_books_file(db_path);
+    struct stat opened {};
+    if (fd < 0) return -1;
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        g_kept_open.push_back(fd);
+        return -1;
+    }
+    g_probes.emplace(key, fd);
+    return fd;
+}
+
+// The byte of the company file that a copy looking at the books (read-only,
+// while another holds them) keeps a shared lock on. Far past any page and
+// past the bytes SQLite locks (around 1 GiB).
+constexpr off_t kReaderByte = off_t{1} << 62;
+
+// True when a copy changing the books holds the company file's lock.
+bool books_file_locked_elsewhere(const fs::path& db_path) {
+    const int fd = probe_fd(db_path);
+    if (fd < 0) return false;
+    std::lock_guard lock(g_kept_mutex);  // one look at a time on the shared descriptor
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+// The process of this machine holding the company file's lock, from the
+// system's table of locks; none when it is not found there.
+std::optional<BooksHolderFacts> books_file_holder_process(const fs::path& db_path) {
+    struct stat st {};
+    if (::stat(db_path.c_str(), &st) != 0) return std::nullopt;
+    char dev_ino[96];
+    std::snprintf(dev_ino, sizeof dev_ino, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) return std::nullopt;
+    std::optional<BooksHolderFacts> out;
+    char line[512];
+    while (!out && std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[32] = {}, mode[32] = {}, access[32] = {}, where[96] = {};
+        long long pid = 0;
+        if (std::sscanf(line, "%*s %31s %31s %31s %lld %95s", kind, mode, access, &pid, where) != 5) continue;
+        if (std::string_view(kind) != "FLOCK" || std::string_view(access) != "WRITE") continue;
+        if (std::string_view(where) != dev_ino || pid <= 0) continue;
+        BooksHolderFacts f;
+        f.machine = this_machine();
+        f.process = pid;
+        struct stat proc {};
+        if (::stat(("/proc/" + std::to_string(pid)).c_str(), &proc) == 0) {
+            if (const passwd* pw = ::getpwuid(proc.st_uid); pw != nullptr && pw->pw_name != nullptr) f.user = pw->pw_name;
+        }
+        out = f;
+    }
+    std::fclose(locks);
+    return out;
+}
+
+// Who holds the books, when the company file's lock is taken: the
+// description in the holder file, else the process the system names.
+BooksHolderFacts holder_of_locked_books(int holder_fd, const fs::path& db_path) {
+    if (holder_fd >= 0) {
+        if (auto described = read_description(holder_fd)) return *described;
+    }
+    return books_file_holder_process(db_path).value_or(BooksHolderFacts{});
+}
+
 }  // namespace
 
 std::string holder_words(const BooksHolderFacts& who) {
@@ -98,12 +197,15 @@ fs::path holder_file(const fs::path& db_path) { return sibling_path(db_path, "ho
 BooksHold::~BooksHold() { release(); }
 
 BooksHold::BooksHold(BooksHold&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), made_(std::exchange(other.made_, {})) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      books_fd_(std::exchange(other.books_fd_, -1)),
+      made_(std::exchange(other.made_, {})) {}
 
 BooksHold& BooksHold::operator=(BooksHold&& other) noexcept {
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
+        books_fd_ = std::exchange(other.books_fd_, -1);
         made_ = std::exchange(other.made_, {});
     }
     return *this;
@@ -115,6 +217,10 @@ void BooksHold::withdraw() {
 }
 
 void BooksHold::release() {
+    if (books_fd_ >= 0) {
+        ::flock(books_fd_, LOCK_UN);
+        keep_open_until_exit(std::exchange(books_fd_, -1));
+    }
     if (fd_ < 0) return;
     // Cleared before the lock drops: an empty file with a free lock is a
     // hold ended in order, not one to take over.
@@ -122,6 +228,29 @@ void BooksHold::release() {
     ::close(fd_);  // drops the lock
     fd_ = -1;
     made_.clear();
+}
+
+bool BooksHold::bind_books(const fs::path& db_path) {
+    if (fd_ < 0) return false;
+    struct stat now {};
+    if (::stat(db_path.c_str(), &now) != 0) return true;  // no file yet: nothing to lock
+    struct stat held {};
+    if (books_fd_ >= 0 && ::fstat(books_fd_, &held) == 0 && held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+        return true;
+    }
+    const int fd = open_books_file(db_path);
+    if (fd < 0) return true;  // a file this program may not open: nothing to lock
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        keep_open_until_exit(fd);
+        return !taken;
+    }
+    if (books_fd_ >= 0) {
+        ::flock(books_fd_, LOCK_UN);
+        keep_open_until_exit(books_fd_);
+    }
+    books_fd_ = fd;
+    return true;
 }
 
 HoldAttempt take_books_hold(const fs::path& db_path, std::chrono::milliseconds patience) {
@@ -136,16 +265,36 @@ HoldAttempt take_books_hold(const fs::path& db_path, std::chrono::milliseconds p
         ::close(fd);
         return out;
     }
+    // Both locks: the holder file's, and the company file's own (which a
+    // tidy-up deleting the holder file cannot take away).
+    const int books_fd = open_books_file(db_path);
     const auto give_up = std::chrono::steady_clock::now() + patience;
-    int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    bool books_taken = false;
+    auto try_both = [&]() -> int {
+        books_taken = false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return -1;
+        if (books_fd < 0 || ::flock(books_fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        const int e = errno;
+        ::flock(fd, LOCK_UN);
+        books_taken = e == EWOULDBLOCK;
+        errno = e;
+        return -1;
+    };
+    int locked = try_both();
     while (locked != 0 && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds{50});
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        locked = try_both();
     }
     if (locked != 0) {
         const int e = errno;
-        if (e == EWOULDBLOCK) out.other = read_description(fd).value_or(BooksHolderFacts{});
+        if (e == EWOULDBLOCK) {
+            out.other = books_taken ? holder_of_locked_books(fd, db_path) : read_description(fd).value_or(BooksHolderFacts{});
+        }
+        // The holder file of a copy that holds only the company file's lock
+        // (its own was deleted) was made here: it goes again.
+        if (books_taken && !existed) ::unlink(file.c_str());
         ::close(fd);
+        keep_open_until_exit(books_fd);
         return out;
     }
     out.taken_over = read_description(fd);
@@ -155,19 +304,57 @@ HoldAttempt take_books_hold(const fs::path& db_path, std::chrono::milliseconds p
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
         // The lock stands even when its description could not be written.
     }
-    out.hold = BooksHold(fd, existed ? fs::path() : file);
+    out.hold = BooksHold(fd, existed ? fs::path() : file, books_fd);
     return out;
 }
 
 std::optional<BooksHolderFacts> books_held_elsewhere(const fs::path& db_path) {
     const int fd = open_lock_file(holder_file(db_path), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
     std::optional<BooksHolderFacts> out;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) out = read_description(fd).value_or(BooksHolderFacts{});
     }
-    ::close(fd);  // drops a lock taken only to look
+    if (!out && books_file_locked_elsewhere(db_path)) out = holder_of_locked_books(fd, db_path);
+    if (fd >= 0) ::close(fd);  // drops a lock taken only to look
     return out;
+}
+
+ReadingHold::ReadingHold(const fs::path& db_path) {
+    const int fd = open_books_file(db_path);
+    if (fd < 0) return;
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kReaderByte;
+    range.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+        keep_open_until_exit(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+ReadingHold::~ReadingHold() {
+    if (fd_ < 0) return;
+    struct flock range {};
+    range.l_type = F_UNLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kReaderByte;
+    range.l_len = 1;
+    (void)::fcntl(fd_, F_OFD_SETLK, &range);
+    keep_open_until_exit(fd_);
+}
+
+bool books_read_elsewhere(const fs::path& db_path) {
+    const int fd = probe_fd(db_path);
+    if (fd < 0) return false;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kReaderByte;
+    range.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &range) != 0) return false;
+    return range.l_type != F_UNLCK;
 }
 
 void BooksHolder::keep(BooksHold hold) {
@@ -178,6 +365,35 @@ void BooksHolder::keep(BooksHold hold) {
 bool BooksHolder::holds() const {
     std::lock_guard lock(mutex_);
     return hold_.held();
+}
+
+bool BooksHolder::reading() const {
+    std::lock_guard lock(mutex_);
+    return reading_ != nullptr;
+}
+
+std::optional<std::string> looking_copy_refusal(db::Database& db) {
+    if (!db.shared_state<BooksHolder>().reading()) return std::nullopt;
+    std::optional<std::string> file;
+    {
+        auto guard = db::lock_connection(db);
+        file = guard->filename();
+    }
+    const auto who = file && !file->empty() ? books_held_elsewhere(fs::path(*file)) : std::nullopt;
+    if (who) {
+        return "These books are open in another copy of Quorvane (" + holder_words(*who) +
+               "), so this copy shows them read-only: nothing can be entered, changed or deleted here. Nothing of "
+               "this change was saved. To work in them here, close Quorvane there, then start it here again.";
+    }
+    return std::string(
+        "This copy opened these books read-only because another copy of Quorvane had them open; that copy has "
+        "closed them since. Nothing of this change was saved. To work in them here, start Quorvane here again.");
+}
+
+void BooksHolder::keep_reading(const fs::path& db_path) {
+    auto reading = std::make_unique<ReadingHold>(db_path);
+    std::lock_guard lock(mutex_);
+    reading_ = std::move(reading);
 }
 
 namespace {

@@ -1,17 +1,22 @@
 // One copy of the program changes a company's books at a time. The copy that
 // opens them for changing holds a lock on "accounting.db.holder" beside them
-// (flock, exclusive, for as long as it has them open; the system drops it when
-// the process ends, however it ends) and writes its description there: the
-// machine, the user, the process and since when. Another copy finds the lock
-// taken, reads who holds the books and tells its user. A description found
-// with the lock free was left by a copy whose process has gone; the new
-// holder takes the books over and says so.
+// and one on the company file itself (flock, exclusive, for as long as it has
+// them open; the system drops both when the process ends, however it ends)
+// and writes its description in the holder file: the machine, the user, the
+// process and since when. Another copy finds either lock taken, reads who
+// holds the books and tells its user; with the holder file deleted under the
+// holder (a tidy-up, a sync tool) the company file's lock still stands, and
+// the holder is named from the system's table of locks. A description found
+// with both locks free was left by a copy whose process has gone; the new
+// holder takes the books over and says so. A copy that only looks keeps a
+// shared lock on one byte of the company file (ReadingHold).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,9 +48,12 @@ std::filesystem::path holder_file(const std::filesystem::path& db_path);
 class BooksHold {
 public:
     BooksHold() = default;
-    // Owns `locked_fd`, an open lock file this copy has locked; `made` is the
-    // file's path when this copy created it (else empty).
-    BooksHold(int locked_fd, std::filesystem::path made) : fd_(locked_fd), made_(std::move(made)) {}
+    // Owns `locked_fd`, an open lock file this copy has locked, and
+    // `books_fd`, the company file with its lock taken (-1 when there was no
+    // company file yet); `made` is the lock file's path when this copy
+    // created it (else empty).
+    BooksHold(int locked_fd, std::filesystem::path made, int books_fd = -1)
+        : fd_(locked_fd), books_fd_(books_fd), made_(std::move(made)) {}
     ~BooksHold();
     BooksHold(BooksHold&& other) noexcept;
     BooksHold& operator=(BooksHold&& other) noexcept;
@@ -54,6 +62,11 @@ public:
 
     bool held() const { return fd_ >= 0; }
     void release();
+    // Puts the company file's lock on the file now at `db_path` (after the
+    // books were created, or a restore put another file in their place),
+    // letting go of the one on the file that was there. False when another
+    // copy holds that file's lock; true when there is no file to lock.
+    bool bind_books(const std::filesystem::path& db_path);
     // Gives the hold back for books that are not opened for changing after
     // all (refused, or read-only): released, and a lock file this copy made
     // is removed, so the folder is as it was.
@@ -61,8 +74,30 @@ public:
 
 private:
     int fd_ = -1;
+    int books_fd_ = -1;
     std::filesystem::path made_;
 };
+
+// A copy looking at the books while another holds them keeps a shared lock on
+// one byte of the company file (far past its pages and SQLite's own locks)
+// for as long as it has them open, so that the holder's start does not set
+// them aside under it (books_read_elsewhere). Not held when the file cannot be
+// opened or locked.
+class ReadingHold {
+public:
+    explicit ReadingHold(const std::filesystem::path& db_path);
+    ~ReadingHold();
+    ReadingHold(const ReadingHold&) = delete;
+    ReadingHold& operator=(const ReadingHold&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// True while a copy looking at the books at `db_path` (ReadingHold) has them
+// open, in this process or another.
+bool books_read_elsewhere(const std::filesystem::path& db_path);
 
 // The outcome of asking for the books.
 struct HoldAttempt {
@@ -91,11 +126,22 @@ class BooksHolder {
 public:
     void keep(BooksHold hold);
     bool holds() const;
+    // Books opened only to look: their shared lock, kept while they are open.
+    void keep_reading(const std::filesystem::path& db_path);
+    // True when these books were opened only to look while another copy held them.
+    bool reading() const;
 
 private:
     mutable std::mutex mutex_;
     BooksHold hold_;
+    std::unique_ptr<ReadingHold> reading_;
 };
+
+// Why a change of books opened only to look (BooksHolder::reading) is
+// refused, as it stands now: the copy that holds them (named), or, once that
+// copy has closed them, that this copy must be started again to change them.
+// None for books not opened that way.
+std::optional<std::string> looking_copy_refusal(db::Database& db);
 
 // Refuses `work` ("restore a backup", …) in words while another copy holds
 // the books of `db`: a copy that holds them itself is never refused.

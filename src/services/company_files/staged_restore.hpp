@@ -54,8 +54,11 @@ std::expected<void, std::string> stage_backup_for_restore(const std::filesystem:
 //     accounting.db.pre-restore-wal, and D's shared-memory index is deleted.
 //  3. S is renamed to D. If a rename of 2 or 3 fails every file moved so far
 //     is put back under its former name.
-// If a step of 2 or 3 fails, S stays for the next start. Returns the path of
-// the kept previous database, or the message for the start-up line.
+// If a step of 2 or 3 fails, S stays for the next start. A start stopped
+// part-way (killed) leaves S or the books at their names: the next start runs
+// this again and finishes it (with D already set aside, S is renamed into
+// place and D's log follows D). Returns the path of the kept previous
+// database, or the message for the start-up line.
 std::expected<std::filesystem::path, std::string> apply_staged_restore(const std::filesystem::path& db_path);
 
 }  // namespace qv::company_files

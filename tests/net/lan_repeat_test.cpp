@@ -1,0 +1,118 @@
+// A write request whose answer is lost on the wire is carried out once: the
+// host keeps its answer per sign-in, a repeat of the same id and body gets
+// that answer, and a client signing in again can ask what became of it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "boundary/messages.hpp"
+#include "json/json.hpp"
+#include "net/client/client_connection.hpp"
+#include "net/client/client_service.hpp"
+#include "net/host/host_session.hpp"
+#include "support/lan_fixture.hpp"
+
+namespace qv::net {
+namespace {
+
+using test::LanFixture;
+
+const std::string kAccount = R"({"account":{"account_number":"6991","name":"Misc","account_type_id":15}})";
+const std::string kCreate = R"({"id":900001,"command":"create_account","args":)" + kAccount + "}";
+const std::string kAccounts = "SELECT COUNT(*) FROM accounts WHERE account_number = '6991'";
+
+class LanRepeats : public ::testing::Test {
+protected:
+    LanFixture lan;
+    void SetUp() override {
+        ASSERT_TRUE(lan.pair().has_value());
+        lan.add_user("pat", "Pat Client", {{"books", true, true}});
+    }
+    std::unique_ptr<TlsStream> hello(const std::string& login = "pat") {
+        auto profile = load_host_profile(lan.client_dir());
+        EXPECT_TRUE(profile);
+        auto raw = lan.raw_connect();
+        const boundary::ClientHello h = boundary::HelloGreeting{login, test::kLanPassword, profile->device_token};
+        EXPECT_FALSE(boundary::write_frame(*raw, json::write(h)));
+        auto g = read_host_greeting(*raw);
+        EXPECT_TRUE(g && std::holds_alternative<boundary::WelcomeGreeting>(*g));
+        return raw;
+    }
+    static std::string exchange(TlsStream& raw, const std::string& frame) {
+        std::string body;
+        EXPECT_FALSE(boundary::write_frame(raw, frame));
+        EXPECT_FALSE(boundary::read_frame(raw, body));
+        return body;
+    }
+};
+
+TEST_F(LanRepeats, TheSameRequestTwiceIsCarriedOutOnceAndAnsweredAlike) {
+    auto raw = hello();
+    const std::string first = exchange(*raw, kCreate);
+    EXPECT_TRUE(first.starts_with(R"({"id":900001,"ok":)")) << first;
+    EXPECT_EQ(exchange(*raw, kCreate), first);
+    EXPECT_EQ(lan.count(kAccounts), 1);
+    // The same number for another request does nothing and says so.
+    const std::string other = exchange(*raw, R"({"id":900001,"command":"create_account","args":{"account":)"
+                                             R"({"account_number":"6992","name":"Other","account_type_id":15}}})");
+    EXPECT_TRUE(other.starts_with(R"({"id":900001,"err":{"code":"invalid_request")")) << other;
+    EXPECT_EQ(lan.count("SELECT COUNT(*) FROM accounts WHERE account_number = '6992'"), 0);
+    // Reads are not kept: a list asked twice is read afresh.
+    EXPECT_NE(exchange(*raw, R"({"id":900002,"command":"list_accounts","args":null})").find("6991"), std::string::npos);
+}
+
+// The connection is cut after the request was sent and before its answer
+// was read; the client signs in again and sends it again: one account, the
+// first answer, and the host says the request was saved.
+TEST_F(LanRepeats, ACutConnectionAfterASaveThenTheRetrySavesNothingTwice) {
+    {
+        auto raw = hello();
+        ASSERT_FALSE(boundary::write_frame(*raw, kCreate));
+        ASSERT_TRUE(LanFixture::eventually([&] { return lan.count(kAccounts) == 1; }));
+    }  // closed without reading the answer
+    ASSERT_TRUE(LanFixture::eventually([&] {
+        return lan.count("SELECT COUNT(*) FROM access_log WHERE event = 'signed_out'") >= 1;
+    }));
+    auto again = hello();
+    const std::string asked = exchange(*again, R"({"id":900010,"command":"request_outcomes","args":{"ids":[900001,5]}})");
+    EXPECT_EQ(asked, R"({"id":900010,"ok":[{"id":900001,"outcome":"saved"},{"id":5,"outcome":"unknown"}]})");
+    const std::string retried = exchange(*again, kCreate);
+    EXPECT_TRUE(retried.starts_with(R"({"id":900001,"ok":)")) << retried;
+    EXPECT_EQ(lan.count(kAccounts), 1);
+
+    // Another user's sign-in on the same machine knows nothing of it.
+    lan.add_user("lee", "Lee Other", {{"books", true, true}});
+    auto lee = hello("lee");
+    EXPECT_EQ(exchange(*lee, R"({"id":900011,"command":"request_outcomes","args":{"ids":[900001]}})"),
+              R"({"id":900011,"ok":[{"id":900001,"outcome":"unknown"}]})");
+}
+
+// The host keeps answers for a while after the sign-in's last session ended,
+// not for ever.
+TEST_F(LanRepeats, AnswersAreForgottenAWhileAfterTheSessionEnded) {
+    {
+        auto raw = hello();
+        ASSERT_FALSE(boundary::write_frame(*raw, kCreate));
+        ASSERT_TRUE(LanFixture::eventually([&] { return lan.count(kAccounts) == 1; }));
+    }
+    ASSERT_TRUE(LanFixture::eventually([&] {
+        return lan.count("SELECT COUNT(*) FROM access_log WHERE event = 'signed_out'") >= 1;
+    }));
+    lan.advance(std::chrono::minutes(16));
+    auto again = hello();
+    EXPECT_EQ(exchange(*again, R"({"id":900020,"command":"request_outcomes","args":{"ids":[900001]}})"),
+              R"({"id":900020,"ok":[{"id":900001,"outcome":"unknown"}]})");
+}
+
+// A relayed request gets an id no earlier session of the program used.
+TEST_F(LanRepeats, RequestIdsNeverRepeatAcrossSessions) {
+    ASSERT_TRUE(lan.sign_in("pat").has_value());
+    const auto first = lan.client.connection()->take_request_id_locked();
+    ASSERT_TRUE(lan.sign_in("pat").has_value());
+    const auto second = lan.client.connection()->take_request_id_locked();
+    EXPECT_GT(second, first);
+    EXPECT_GT(first, 1u);
+}
+
+}  // namespace
+}  // namespace qv::net
