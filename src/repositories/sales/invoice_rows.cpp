@@ -191,6 +191,9 @@ Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::Invo
     if (!today.empty() && by_status)
         status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
     add_invoice_conditions(q, filter, status, !today.empty());
+    // A status count reads the overdue rule's columns from
+    // qv_perf_invoices_status_as_of alone (only this condition lets it).
+    if (by_status) q.append(" AND (i.due_date IS NULL OR i.due_date IS NOT NULL)");
     auto n = rows::mapped(q.query_all(conn, [](const db::Stmt& st) { return st.get_int64(0); }));
     if (!n) return fail(n.error());
     return n->empty() ? 0 : n->front();
