@@ -22,6 +22,9 @@
 // - the active customers' page 1 and 15 of 100 and the unpaid bills' page 1
 //   and 15: before, on a copy whose indexes for these filters were dropped
 //   after it was opened; after, with them.
+// - the notification bell's reads: before, every overdue invoice and every
+//   bill; after, the first five overdue of each and their counts (rows:
+//   the rows read, and the counts added).
 // Figures: the first call and the best of the later ones (each case runs
 // twice a round), then the large book's warm figure over the small one's.
 //
@@ -219,6 +222,34 @@ void run_book(BookFigures& out, int invoices, int rounds) {
         } else {
             c.emplace_back("bill list (whole)",
                            on([](auto& conn) { return rows_of(qv::repo::list_bill_summaries(conn, {})); }));
+        }
+        // The notification bell's reads: before, every overdue invoice and
+        // every bill (the bills then filtered); after, the first five of
+        // each and their counts.
+        if (after) {
+            c.emplace_back("bell: 5 + count each", on([today](auto& conn) {
+                               qv::models::InvoiceFilter fi;
+                               fi.overdue_only = true;
+                               qv::models::BillFilter fb;
+                               fb.overdue_only = true;
+                               auto ci = qv::repo::count_invoice_rows(conn, fi, today);
+                               auto cb = qv::repo::count_bills(conn, fb, today);
+                               if (!ci || !cb) std::abort();
+                               fi.page = 1;
+                               fi.per_page = 5;
+                               fb.page = 1;
+                               fb.per_page = 5;
+                               return rows_of(qv::repo::list_invoice_rows(conn, fi, today)) +
+                                      rows_of(qv::repo::list_bill_summaries(conn, fb, today)) +
+                                      static_cast<std::size_t>(*ci + *cb);
+                           }));
+        } else {
+            c.emplace_back("bell: whole lists", on([today](auto& conn) {
+                               qv::models::InvoiceFilter fi;
+                               fi.overdue_only = true;
+                               return rows_of(qv::repo::list_invoice_rows(conn, fi, today)) +
+                                      rows_of(qv::repo::list_bill_summaries(conn, {}, today));
+                           }));
         }
         // The filtered pages, before on the copy without their indexes.
         qv::db::Database& filtered = after ? db : *previous.db;

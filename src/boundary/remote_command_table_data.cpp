@@ -1,4 +1,4 @@
-// The 549 remote commands: name, access kind and area, in 17 tables in list
+// The 551 remote commands: name, access kind and area, in 17 tables in list
 // order. Data only; the lookup and the handler binding live in
 // command_table.cpp. Within a table, rows are grouped by area and kind.
 #include "boundary/remote_command_table.hpp"
@@ -22,8 +22,8 @@ constexpr Area K = Area::Books;
 // The area of administrator and any-user rows.
 constexpr Area NONE = Area::Sales;
 
-// Sales (63).
-constexpr std::array<RemoteCommandSpec, 64> kTable1 = {{
+// Sales (64).
+constexpr std::array<RemoteCommandSpec, 65> kTable1 = {{
     // sales read
     {"list_customers", R, S},
     {"get_customer", R, S},
@@ -36,6 +36,7 @@ constexpr std::array<RemoteCommandSpec, 64> kTable1 = {{
     {"list_sales_order_invoice_refs", R, S},
     {"render_sales_order_pdf", R, S},
     {"list_invoices", R, S},
+    {"count_invoices", R, S},
     {"get_invoice", R, S},
     {"list_invoice_payments", R, S},
     {"list_customer_payments", R, S},
@@ -92,8 +93,8 @@ constexpr std::array<RemoteCommandSpec, 64> kTable1 = {{
     {"process_recurring_invoices", W, S},
 }};
 
-// Purchasing (45).
-constexpr std::array<RemoteCommandSpec, 45> kTable2 = {{
+// Purchasing (46).
+constexpr std::array<RemoteCommandSpec, 46> kTable2 = {{
     // purchasing read
     {"list_vendors", R, P},
     {"get_vendor", R, P},
@@ -104,6 +105,7 @@ constexpr std::array<RemoteCommandSpec, 45> kTable2 = {{
     {"list_open_purchase_orders", R, P},
     {"render_purchase_order_pdf", R, P},
     {"list_bills", R, P},
+    {"count_bills", R, P},
     {"get_bill_totals", R, P},
     {"get_bill", R, P},
     {"next_bill_number", R, P},

@@ -235,6 +235,13 @@ constexpr const char* kSpeedIndexes[] = {
     // up in the order of the status index).
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_status_date ON bills(status, bill_date, id) "
     "WHERE bill_date IS NULL OR bill_date IS NOT NULL",
+    // How many invoices a status as of today selects (the notifications'
+    // overdue count among them), from the columns the overdue rule reads
+    // alone. The condition (true of every invoice) is stated only by that
+    // count.
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_as_of ON invoices(status, due_date, balance_due, "
+    "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
+    "WHERE due_date IS NULL OR due_date IS NOT NULL",
     // Printing paychecks asks of every number it gives whether another
     // paycheck on the account holds it or a reissue retired it; without these
     // each number reads every paycheck of the company's history.

@@ -1,4 +1,4 @@
-// The 695 commands the front end can call by name: name, kind and group.
+// The 697 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -119,8 +119,9 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"save_estimate_pdf", A, kEstimates},
     {"preview_estimate_pdf", A, kEstimates},
 
-    // Invoices (sales): 12, all asynchronous
+    // Invoices (sales): 13, all asynchronous
     {"get_invoices", A, kInvoices},
+    {"count_invoices", A, kInvoices},
     {"get_invoice", A, kInvoices},
     {"create_invoice", A, kInvoices},
     {"update_invoice", A, kInvoices},
@@ -512,8 +513,9 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"delete_vendor", S, kVendors},
     {"get_subcontractor_summary", A, kVendors},
 
-    // Bills (purchases): 11, synchronous where marked S (the totals read every bill of a filter)
+    // Bills (purchases): 12, synchronous where marked S (the totals and the count read every bill of a filter)
     {"get_bills", S, kBills},
+    {"count_bills", A, kBills},
     {"get_bill_totals", A, kBills},
     {"get_bill", S, kBills},
     {"create_bill", S, kBills},

@@ -21,6 +21,11 @@ Result<std::vector<models::BillSummary>> get_bills(db::Database& db, lib::Arg<"f
     return purchases::list_bill_summaries(db, *filter);
 }
 
+// How many bills get_bills would list with the same filter, its paging aside.
+Result<std::int64_t> count_bills(db::Database& db, lib::Arg<"filter", models::BillFilter> filter) {
+    return purchases::count_bill_list(db, *filter);
+}
+
 // The list's four figures over every bill of the filter, on today's local date.
 Result<models::BillListTotals> get_bill_totals(db::Database& db, lib::Arg<"filter", models::BillFilter> filter) {
     return purchases::bill_list_totals(db, *filter, dates::local_today());
@@ -55,6 +60,7 @@ Status void_bill(db::Database& db, lib::Arg<"id", std::int64_t> id) {
 
 void register_bill_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_bills", &get_bills);
+    lib::add_command(r, "count_bills", &count_bills);
     lib::add_command(r, "get_bill_totals", &get_bill_totals);
     lib::add_command(r, "get_bill", &get_bill);
     lib::add_command(r, "get_next_bill_number", &get_next_bill_number);

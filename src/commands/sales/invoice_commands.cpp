@@ -50,6 +50,11 @@ Result<std::vector<models::InvoiceListRow>> get_invoices(db::Database& db,
     return sales::query_invoice_list(db, *filter);
 }
 
+// How many invoices get_invoices would list with the same filter, its paging aside.
+Result<std::int64_t> count_invoices(db::Database& db, lib::Arg<"filter", models::InvoiceFilter> filter) {
+    return sales::count_invoice_list(db, *filter);
+}
+
 Result<models::Invoice> get_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
     return repo::load_invoice(db, *id);
 }
@@ -134,6 +139,7 @@ Result<std::vector<models::CustomerPaymentRow>> get_customer_payments(db::Databa
 
 void register_invoice_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_invoices", &get_invoices);
+    lib::add_command(r, "count_invoices", &count_invoices);
     lib::add_command(r, "get_invoice", &get_invoice);
     lib::add_command(r, "create_invoice", &create_invoice);
     lib::add_command(r, "update_invoice", &update_invoice);

@@ -56,6 +56,7 @@ QV_JSON_RECORD(BillFilter,
                field("status", &Self::status),
                field("date_from", &Self::date_from),
                field("date_to", &Self::date_to),
+               field("overdue_only", &Self::overdue_only),
                field("page", &Self::page, defaulted),
                field("per_page", &Self::per_page, defaulted));
 

@@ -81,6 +81,9 @@ struct BillFilter {
     std::optional<std::string> status;
     std::optional<std::string> date_from;
     std::optional<std::string> date_to;
+    // true: only the overdue bills (neither paid nor void, half a cent or
+    // more owed, due before today); false sets no condition.
+    std::optional<bool> overdue_only;
     std::optional<std::int32_t> page;      // from 1
     std::optional<std::int32_t> per_page;  // 50 when only `page` is given
 };

@@ -63,7 +63,7 @@ Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const mode
     rows::BuiltQuery q(
         "SELECT b.id, lower(COALESCE(b.status, '')), b.due_date, b.total, b.balance_due, b.exchange_rate"
         " FROM bills b WHERE 1=1");
-    add_bill_filter(q, filter);
+    add_bill_filter(q, filter, today);
     q.add(" AND (lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') OR (lower(b.status) = 'paid' AND b.bill_date >= ?",
           month_start);
     q.append("))");

@@ -183,21 +183,34 @@ DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st) {
     return r.finish(std::move(row));
 }
 
-void add_bill_filter(rows::BuiltQuery& q, const models::BillFilter& filter) {
+void add_bill_filter(rows::BuiltQuery& q, const models::BillFilter& filter, std::string_view today) {
     if (filter.vendor_id) q.add(" AND b.vendor_id = ?", *filter.vendor_id);
     if (filter.status) q.add(" AND b.status = ?", *filter.status);
     if (filter.date_from) q.add(" AND b.bill_date >= ?", *filter.date_from);
     if (filter.date_to) q.add(" AND b.bill_date <= ?", *filter.date_to);
+    if (filter.overdue_only.value_or(false))
+        q.add(" AND lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') AND b.balance_due >= 0.005 "
+              "AND b.due_date IS NOT NULL AND b.due_date <> '' AND b.due_date < ?",
+              std::string(today));
 }
 
-Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter) {
+Result<std::int64_t> count_bills(db::Connection& conn, const models::BillFilter& filter, std::string_view today) {
+    rows::BuiltQuery q("SELECT COUNT(*) FROM bills b WHERE 1=1");
+    add_bill_filter(q, filter, today);
+    auto n = rows::mapped(q.query_all(conn, [](const db::Stmt& st) { return st.get_int64(0); }));
+    if (!n) return fail(n.error());
+    return n->empty() ? 0 : n->front();
+}
+
+Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter,
+                                                             std::string_view today) {
     // The page's bills are found first, from the bills' date index in the
     // list's very order (status and date are in it too), so that the bills
     // before the page cost an index entry each; only the page's rows are
     // then read with their vendors. Every bill has its vendor (the key is
     // enforced), so the page is the one the join would cut.
     rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT b.id, b.bill_date FROM bills b WHERE 1=1");
-    add_bill_filter(q, filter);
+    add_bill_filter(q, filter, today);
     // With a status the page is read from that status's bills alone, in the
     // list's order (qv_perf_bills_status_date, which only this condition,
     // true of every bill, lets the planner use; the totals of a filter never

@@ -42,14 +42,21 @@ DbResult<models::BillSummary> read_bill_list_row(const db::Stmt& st);
 
 // The conditions on bills `b` of the filter's fields (page and per_page
 // aside), each present field one condition, numbered in the order
-// vendor_id, status, date_from, date_to: the bills the list and its totals
-// select.
-void add_bill_filter(rows::BuiltQuery& q, const models::BillFilter& filter);
+// vendor_id, status, date_from, date_to, overdue_only: the bills the list,
+// its count and its totals select. Overdue on local day `today`
+// ("YYYY-MM-DD"; none is overdue when it is empty): a status (ASCII case
+// ignored) neither "paid" nor "void", a balance due of half a cent or more,
+// and a due date given and before today (texts compared).
+void add_bill_filter(rows::BuiltQuery& q, const models::BillFilter& filter, std::string_view today);
 
 // The bills of the filter (add_bill_filter), newest bill date first, then
 // the highest id; paged by pagination_clause (every bill when page and
 // per_page are both absent).
-Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter);
+Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter,
+                                                             std::string_view today = {});
+
+// How many bills the filter selects (add_bill_filter; its paging aside).
+Result<std::int64_t> count_bills(db::Connection& conn, const models::BillFilter& filter, std::string_view today);
 
 // The next number of the latest bill's "BILL-" series
 // (repositories/settings/series_numbers.hpp), "BILL-0001" for the first.

@@ -116,6 +116,38 @@ DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st) {
     return r.finish(std::move(row));
 }
 
+namespace {
+
+// The conditions of the list's filter (its order and paging aside) on
+// invoices `i` and their customers `c`; `status` is the status SQL the rows
+// read as (as of a day when `as_of`, else the stored one).
+void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& filter, const std::string& status,
+                            bool as_of) {
+    // A status as of today is one the stored one can turn into, which keeps
+    // the status index in use.
+    const auto status_is = [&](const std::string& word) {
+        const int n = q.bind_next(word);
+        const std::string p = "?" + std::to_string(n);
+        if (!as_of) return q.append(" AND i.status = " + p);
+        std::string stored = p;
+        if (word == "overdue") stored += ", 'sent', 'viewed', 'partial'";
+        else if (word == "sent" || word == "viewed" || word == "partial" || word == "paid") stored += ", 'overdue'";
+        q.append(" AND i.status IN (" + stored + ") AND " + status + " = " + p);
+    };
+    if (filter.status) status_is(*filter.status);
+    if (filter.customer_id) q.add(" AND i.customer_id = ?", *filter.customer_id);
+    if (filter.date_from) q.add(" AND i.invoice_date >= ?", *filter.date_from);
+    if (filter.date_to) q.add(" AND i.invoice_date <= ?", *filter.date_to);
+    if (filter.overdue_only.value_or(false)) status_is("overdue");
+    if (filter.search) {
+        const int n = q.bind_next("%" + *filter.search + "%");
+        q.append(" AND (i.invoice_number LIKE ?" + std::to_string(n) + " OR c.company_name LIKE ?" +
+                 std::to_string(n) + ")");
+    }
+}
+
+}  // namespace
+
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
                                                               const models::InvoiceFilter& filter,
                                                               std::string_view today) {
@@ -134,27 +166,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
              QV_HOME_AMOUNT_SQL("i.total", "i"));
     q.append(by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
                          : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
-    // A status as of today is one the stored one can turn into, which keeps
-    // the status index in use.
-    const auto status_is = [&](const std::string& word) {
-        const int n = q.bind_next(word);
-        const std::string p = "?" + std::to_string(n);
-        if (today.empty()) return q.append(" AND i.status = " + p);
-        std::string stored = p;
-        if (word == "overdue") stored += ", 'sent', 'viewed', 'partial'";
-        else if (word == "sent" || word == "viewed" || word == "partial" || word == "paid") stored += ", 'overdue'";
-        q.append(" AND i.status IN (" + stored + ") AND " + status + " = " + p);
-    };
-    if (filter.status) status_is(*filter.status);
-    if (filter.customer_id) q.add(" AND i.customer_id = ?", *filter.customer_id);
-    if (filter.date_from) q.add(" AND i.invoice_date >= ?", *filter.date_from);
-    if (filter.date_to) q.add(" AND i.invoice_date <= ?", *filter.date_to);
-    if (filter.overdue_only.value_or(false)) status_is("overdue");
-    if (filter.search) {
-        const int n = q.bind_next("%" + *filter.search + "%");
-        q.append(" AND (i.invoice_number LIKE ?" + std::to_string(n) + " OR c.company_name LIKE ?" +
-                 std::to_string(n) + ")");
-    }
+    add_invoice_conditions(q, filter, status, !today.empty());
     if (column.empty()) {
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
     } else {
@@ -168,6 +180,23 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     }
     q.append(rows::pagination_clause(filter.page, filter.per_page));
     return rows::mapped(q.query_all(conn, &read_invoice_list_row));
+}
+
+Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,
+                                        std::string_view today) {
+    rows::BuiltQuery q("SELECT COUNT(*) FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
+    // The day is bound only where a status condition reads it.
+    const bool by_status = filter.status || filter.overdue_only.value_or(false);
+    std::string status = "i.status";
+    if (!today.empty() && by_status)
+        status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+    add_invoice_conditions(q, filter, status, !today.empty());
+    // A status count reads the overdue rule's columns from
+    // qv_perf_invoices_status_as_of alone (only this condition lets it).
+    if (by_status) q.append(" AND (i.due_date IS NULL OR i.due_date IS NOT NULL)");
+    auto n = rows::mapped(q.query_all(conn, [](const db::Stmt& st) { return st.get_int64(0); }));
+    if (!n) return fail(n.error());
+    return n->empty() ? 0 : n->front();
 }
 
 InvoiceRowColumns::InvoiceRowColumns() : rows::ColumnLookup(kInvoiceRowNames) {}

@@ -89,6 +89,10 @@ DbResult<models::InvoiceListRow> read_invoice_list_row(const db::Stmt& st);
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
                                                               const models::InvoiceFilter& filter,
                                                               std::string_view today = {});
+// How many invoices the list's filter selects (its paging and order aside),
+// statuses read as of `today` as the list reads them.
+Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,
+                                        std::string_view today = {});
 
 // The column names read by name by read_invoice_row, resolved once per
 // statement.

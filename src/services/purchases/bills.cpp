@@ -27,6 +27,7 @@
 #include "services/purchases/bill_posting.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
+#include "util/dates.hpp"
 #include "util/text.hpp"
 
 namespace qv::purchases {
@@ -309,7 +310,12 @@ Status check_bill_filter_dates(const models::BillFilter& filter) {
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Database& db, const models::BillFilter& filter) {
     if (auto r = check_bill_filter_dates(filter); !r) return fail(r.error());
     auto g = db::lock_connection(db);
-    return repo::list_bill_summaries(g.conn(), filter);
+    return repo::list_bill_summaries(g.conn(), filter, dates::local_today());
+}
+
+Result<std::int64_t> count_bill_list(db::Database& db, const models::BillFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::count_bills(g.conn(), filter, dates::local_today());
 }
 
 Result<models::BillListTotals> bill_list_totals(db::Database& db, const models::BillFilter& filter,

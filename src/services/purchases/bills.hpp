@@ -94,7 +94,9 @@ Status sync_bill_stock(db::Database& db, const models::Bill& bill);
 // Reads under the connection lock (repositories/purchases/bill_rows.hpp).
 Result<models::Bill> load_bill(db::Database& db, std::int64_t bill_id);
 Result<std::string> compute_next_bill_number(db::Database& db);
+// The list, and how many bills its filter selects, on the local date.
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Database& db, const models::BillFilter& filter);
+Result<std::int64_t> count_bill_list(db::Database& db, const models::BillFilter& filter);
 // The list's figures on local day `today` (repositories/purchases/bill_list_totals.hpp).
 Result<models::BillListTotals> bill_list_totals(db::Database& db, const models::BillFilter& filter,
                                                 std::string_view today);

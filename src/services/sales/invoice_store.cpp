@@ -138,6 +138,11 @@ Result<std::vector<models::InvoiceListRow>> query_invoice_list(db::Database& db,
     return rows;
 }
 
+Result<std::int64_t> count_invoice_list(db::Database& db, const models::InvoiceFilter& filter) {
+    auto g = db::lock_connection(db);
+    return repo::count_invoice_rows(g.conn(), filter, dates::local_today());
+}
+
 std::string order_by_clause(const std::optional<std::string>& sort_by, const std::optional<std::string>& sort_dir,
                             std::span<const std::pair<std::string_view, std::string_view>> keys,
                             std::string_view default_order, std::string_view tie_break) {

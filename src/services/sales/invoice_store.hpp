@@ -29,6 +29,9 @@ namespace qv::sales {
 // the local date; the overdue marks are then written in the background
 // (services/sales/overdue_marks.hpp).
 Result<std::vector<models::InvoiceListRow>> query_invoice_list(db::Database& db, const models::InvoiceFilter& filter);
+// How many invoices that list's filter selects, its paging aside (statuses
+// as of the local date); writes nothing.
+Result<std::int64_t> count_invoice_list(db::Database& db, const models::InvoiceFilter& filter);
 
 // "\n ORDER BY {column} {dir}, {tie} {dir}" for a key among `keys` (exact
 // case; dir ASC only for "asc" in any case), else "\n ORDER BY {default}".

@@ -1,6 +1,8 @@
 // The bill list in pages: on random books each page holds the rows, in the
 // order, that the earlier unpaged list (kept below as the reference) held at
-// its place, under every filter; and with and without planner statistics a
+// its place, under every filter (the overdue ones among them, as the
+// notifications picked them from every bill), and the filter's count is
+// the list's length; and with and without planner statistics a
 // page of the whole list (or of one status) is found in an index of the
 // bills' dates alone, in its own order, sorting nothing but the page.
 #include <gtest/gtest.h>
@@ -16,24 +18,36 @@
 #include "repositories/rows/built_query.hpp"
 #include "support/company_db.hpp"
 #include "support/statement_plans.hpp"
+#include "util/money.hpp"
 
 namespace qv::repo {
 namespace {
 
+// The day the overdue filter reads as today.
+constexpr const char* kListDay = "2026-03-15";
+
+// Bills of every status (a paid one spelt in capitals among them), due
+// before, on and after kListDay or with an empty due date, owing nothing, under
+// half a cent, half a cent or more.
 std::string bill_books(unsigned seed) {
     std::mt19937 rng(seed);
     std::string sql = "BEGIN;";
     for (int v = 0; v < 6; ++v) sql += "INSERT INTO vendors (company_name) VALUES ('V" + std::to_string(v) + "');";
-    const char* const kinds[] = {"unpaid", "partial", "paid", "void", "draft"};
+    const char* const kinds[] = {"unpaid", "partial", "paid", "void", "draft", "PAID"};
+    const char* const dues[] = {"'2026-05-01'", "'2026-03-14'", "'2026-03-15'", "'2026-01-20'", "''"};
+    const char* const owed[] = {"10", "0", "0.004", "0.005", "3.5"};
     for (int n = 0; n < 700; ++n)
         sql += "INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, amount_paid, "
                "balance_due) VALUES ('B-" + std::to_string(n) + "', " + std::to_string(1 + rng() % 6) +
-               ", date('2026-01-01', '+" + std::to_string(rng() % 90) + " days'), '2026-05-01', '" + kinds[rng() % 5] +
-               "', 10, 10, 0, 10);";
+               ", date('2026-01-01', '+" + std::to_string(rng() % 90) + " days'), " + dues[rng() % 5] + ", '" +
+               kinds[rng() % 6] + "', 10, 10, 0, " + owed[rng() % 5] + ");";
     return sql + "COMMIT;";
 }
 
-// The earlier list: every bill of the filter, unpaged.
+// The earlier list: every bill of the filter, unpaged; the overdue ones as
+// the notifications picked them from every bill (neither paid nor void in
+// the status as listed, half a cent or more owed as listed, a due date
+// before today).
 std::vector<std::string> earlier_bills(db::Connection& conn, const models::BillFilter& f) {
     rows::BuiltQuery q("SELECT b.id, v.company_name FROM bills b JOIN vendors v ON v.id = b.vendor_id WHERE 1=1");
     if (f.vendor_id) q.add(" AND b.vendor_id = ?", *f.vendor_id);
@@ -43,11 +57,24 @@ std::vector<std::string> earlier_bills(db::Connection& conn, const models::BillF
     q.append(" ORDER BY b.bill_date DESC, b.id DESC");
     auto r = q.query_all(conn, [](db::Stmt& st) { return std::to_string(st.get_int64(0)) + " " + st.get_text(1); });
     EXPECT_TRUE(r);
-    return r ? *r : std::vector<std::string>{};
+    if (!r || !f.overdue_only.value_or(false)) return r ? *r : std::vector<std::string>{};
+    models::BillFilter every = f;
+    every.overdue_only.reset();
+    auto all = list_bill_summaries(conn, every);
+    EXPECT_TRUE(all);
+    std::vector<std::string> out;
+    for (const auto& b : all ? *all : std::vector<models::BillSummary>{}) {
+        const std::string status(models::bill_status_word(b.status));
+        if (status == "paid" || status == "void" || b.due_date.empty() || b.due_date >= kListDay ||
+            !(to_cents(b.balance_due) >= 1))
+            continue;
+        out.push_back(std::to_string(b.id) + " " + b.vendor_name);
+    }
+    return out;
 }
 
 std::vector<std::string> listed(db::Connection& conn, const models::BillFilter& f) {
-    auto r = list_bill_summaries(conn, f);
+    auto r = list_bill_summaries(conn, f, kListDay);
     EXPECT_TRUE(r);
     std::vector<std::string> out;
     for (const auto& b : r ? *r : std::vector<models::BillSummary>{})
@@ -56,13 +83,16 @@ std::vector<std::string> listed(db::Connection& conn, const models::BillFilter& 
 }
 
 TEST(BillListPages, RandomBooksPageTheEarlierList) {
-    std::vector<models::BillFilter> filters(5);
+    std::vector<models::BillFilter> filters(7);
     filters[1].vendor_id = 2;
     filters[2].status = "unpaid";
     filters[3].date_from = "2026-02-01";
     filters[3].date_to = "2026-03-10";
     filters[4].vendor_id = 3;
     filters[4].status = "paid";
+    filters[5].overdue_only = true;
+    filters[6].overdue_only = true;
+    filters[6].vendor_id = 4;
     for (unsigned seed = 1; seed <= 3; ++seed) {
         test::CompanyDb book;
         book.exec(bill_books(seed));
@@ -70,6 +100,9 @@ TEST(BillListPages, RandomBooksPageTheEarlierList) {
         for (std::size_t k = 0; k < filters.size(); ++k) {
             const auto all = earlier_bills(g.conn(), filters[k]);
             EXPECT_EQ(listed(g.conn(), filters[k]), all) << "unpaged, filter " << k;
+            const auto counted = count_bills(g.conn(), filters[k], kListDay);
+            ASSERT_TRUE(counted);
+            EXPECT_EQ(*counted, static_cast<std::int64_t>(all.size())) << "count, filter " << k;
             for (int per : {1, 37, 100}) {
                 std::vector<std::string> paged;
                 for (int page = 1;; ++page) {

@@ -92,6 +92,14 @@ RemoteResult remote_list_bills(const SessionActor&, db::Database& db, json::Valu
     return remote_record(purchases::list_bill_summaries(db, a->filter));
 }
 
+RemoteResult remote_count_bills(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::BillListArgs>(args.is_null() ? json::Value::object() : args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    auto n = remote(purchases::count_bill_list(db, a->filter));
+    if (!n) return std::unexpected(std::move(n.error()));
+    return integer_result(*n);
+}
+
 RemoteResult remote_get_bill_totals(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BillListArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
@@ -161,6 +169,7 @@ void register_vendor_bill_handlers(RemoteHandlerBinder& binder) {
     binder.bind("update_vendor", &remote_update_vendor);
     binder.bind("delete_vendor", &remote_delete_vendor);
     binder.bind("list_bills", &remote_list_bills);
+    binder.bind("count_bills", &remote_count_bills);
     binder.bind("get_bill_totals", &remote_get_bill_totals);
     binder.bind("get_bill", &remote_get_bill);
     binder.bind("next_bill_number", &remote_next_bill_number);

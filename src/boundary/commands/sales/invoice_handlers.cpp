@@ -56,6 +56,14 @@ RemoteResult remote_list_invoices(const SessionActor&, db::Database& db, json::V
     return remote_record(sales::query_invoice_list(db, a->filter));
 }
 
+RemoteResult remote_count_invoices(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<RemoteInvoiceListArgs>(args.is_null() ? json::Value::object() : args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    auto n = remote(sales::count_invoice_list(db, a->filter));
+    if (!n) return std::unexpected(std::move(n.error()));
+    return integer_result(*n);
+}
+
 RemoteResult remote_get_invoice(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::IdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
@@ -164,6 +172,7 @@ RemoteResult remote_render_invoice_pdf(const SessionActor&, db::Database& db, js
 
 void register_invoice_handlers(RemoteHandlerBinder& binder) {
     binder.bind("list_invoices", &remote_list_invoices);
+    binder.bind("count_invoices", &remote_count_invoices);
     binder.bind("get_invoice", &remote_get_invoice);
     binder.bind("create_invoice", &remote_create_invoice);
     binder.bind("update_invoice", &remote_update_invoice);
