@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import {
-  budgetFigures, budgetFilter, favorableLines, formTotals, groupByCategory, itemSavePlan, itemToSave, lineBarTone, linePercent,
+  BUDGET_LIST_COLUMNS, budgetListCells, budgetFigures, budgetFilter, favorableLines, formTotals, groupByCategory, itemSavePlan, itemToSave, lineBarTone, linePercent,
   lineStatusWord, newLine, thresholdError, typeDates, unfavorableLines, usedBarTone, yearChoices, type FormLine,
 } from '../src/views/ledger/budgetRules'
 import { formatLongDate } from '../src/composables/useDates'
-import type { Budget, BudgetItem, BudgetVsActualLine } from '../src/stores/ledgerBudgets'
+import type { Budget, BudgetItem, BudgetListEntry, BudgetVsActualLine } from '../src/stores/ledgerBudgets'
 
 const budget = (over: Partial<Budget> = {}): Budget => ({
   id: 1, name: 'B', fiscal_year: 2026, start_date: '2026-01-01', end_date: '2026-12-31', budget_type: 'annual',
@@ -133,5 +133,28 @@ describe('budget versus actual', () => {
       .concat(Array.from({ length: 7 }, (_, i) => line('expense', { account_id: 100 + i, variance: -(i + 1), is_over_budget: true })))
     expect(unfavorableLines(lines).map((l) => l.variance)).toEqual([-7, -6, -5, -4, -3, -2, -1])
     expect(favorableLines(lines).map((l) => l.variance)).toEqual([8, 7, 6, 5, 4])
+  })
+})
+
+describe('budget list columns', () => {
+  const row = (over: Partial<BudgetListEntry>): BudgetListEntry => ({
+    id: 1, name: 'Service', fiscal_year: 2026, start_date: '2026-01-01', end_date: '2026-12-31', budget_type: 'annual',
+    status: 'active', total_budgeted: 0, total_spent: 0, income_budgeted: 0, income_earned: 0, spending_budgeted: 0,
+    spending_spent: 0, net_budgeted: 0, net_actual: 0, variance: 0, variance_percent: 0, item_count: 2, ...over,
+  })
+  it('say what each holds: income and spending apart, the variance as net', () => {
+    expect(BUDGET_LIST_COLUMNS).toEqual(['Income budgeted / earned', 'Spending budgeted / spent', 'Net variance (+ good)'])
+  })
+  it.each([
+    // income 9,000 budgeted, 1,500 earned; spending 1,200 budgeted, 300 spent: short on income, under on spending
+    ['short income, spending under', { income_budgeted: 9_000, income_earned: 1_500, spending_budgeted: 1_200, spending_spent: 300, variance: -6_600 }, [true, true, 'neg', 'pos', 'neg']],
+    // income well ahead while spending is 7.5 times its budget: the spending reads bad whatever the net says
+    ['income ahead, spending over', { income_budgeted: 1_000, income_earned: 10_000, spending_budgeted: 200, spending_spent: 1_500, variance: 7_700 }, [true, true, 'pos', 'neg', 'pos']],
+    ['exactly on budget is good', { income_budgeted: 500, income_earned: 500, spending_budgeted: 300, spending_spent: 300.004 }, [true, true, 'pos', 'pos', 'pos']],
+    ['a cent over is over', { spending_budgeted: 300, spending_spent: 300.01, variance: -0.01 }, [false, true, '', 'neg', 'neg']],
+    ['income alone leaves spending unjudged', { income_budgeted: 100, income_earned: 99.99, variance: -0.01 }, [true, false, 'neg', '', 'neg']],
+  ] as const)('%s', (_name, over, expected) => {
+    const c = budgetListCells(row(over))
+    expect([c.hasIncome, c.hasSpending, c.incomeTone, c.spendingTone, c.varianceTone]).toEqual(expected)
   })
 })

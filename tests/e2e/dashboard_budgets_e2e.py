@@ -36,6 +36,14 @@ def iso(days):
     return (TODAY + datetime.timedelta(days=days)).isoformat()
 
 
+def list_row(wd):
+    """The 2026 Plan row of the budget list: income budgeted, earned and the
+    earned figure's tone, then spending budgeted, spent and its tone."""
+    return js(wd, """const r = $('[data-budget="2026 Plan"]');
+        const t = (k) => r.querySelector(`[data-test=${k}]`).textContent.trim();
+        const tone = (k) => r.querySelector(`[data-test=${k}]`).parentElement.className.trim();
+        return [t('income-budgeted'), t('earned'), tone('earned'), t('spending-budgeted'), t('spent'), tone('spent')];""")
+
 def money(x):
     """US-English currency text with two decimals, as the screens write money."""
     return ("-" if round(x, 2) < 0 else "") + f"${abs(x):,.2f}"
@@ -247,10 +255,11 @@ choose($('select[name=budget_type]'), 'Quarterly');
 
     goto(wd, "/budgets", "budgets")
     settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');", "the budget in the list")
-    row = js(wd, "return ['budgeted', 'spent'].map(k => $(`[data-budget=\"2026 Plan\"] [data-test=${k}]`).textContent.trim());")
-    # The row is the budget's Budget vs Actual headline: net income budgeted
-    # (2,000 income less 500 spending) against the books' (1,540 revenue).
-    check(row == ["$1,500.00", "$1,540.00"], f"the list shows the budget's net income, budgeted and actual ({row})")
+    row = list_row(wd)
+    # Income and spending apart, each coloured by what is good for the
+    # business: 1,540 earned of 2,000 is short, nothing spent of 500 is under.
+    check(row == ["$2,000.00", "$1,540.00", "neg", "$500.00", "$0.00", "pos"],
+          f"the list shows income and spending apart, budgeted and actual ({row})")
 
     post_entry(wd, "2026-06-15", "Paper for the year", accounts["6400"], accounts["1000"], 650)
     goto(wd, f"/budgets/{budget_id}", "budget-detail")
@@ -260,8 +269,9 @@ choose($('select[name=budget_type]'), 'Quarterly');
           f"the budget opens with the books' actual, no refresh needed, and the form's total ({opened})")
     goto(wd, "/budgets", "budgets")
     settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');", "the budget in the list")
-    row = js(wd, "return ['budgeted', 'spent'].map(k => $(`[data-budget=\"2026 Plan\"] [data-test=${k}]`).textContent.trim());")
-    check(row == ["$1,500.00", "$890.00"], f"the list shows the entry posted since, without a refresh ({row})")
+    row = list_row(wd)
+    check(row == ["$2,000.00", "$1,540.00", "neg", "$500.00", "$650.00", "neg"],
+          f"the list shows the entry posted since, without a refresh, as spending over its budget ({row})")
     goto(wd, f"/budgets/{budget_id}", "budget-detail")
     settle(wd, "return !!$('[data-test=refresh-actuals]');", "the detail")
     js(wd, "$('[data-test=refresh-actuals]').click();")

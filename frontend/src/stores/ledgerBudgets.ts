@@ -21,8 +21,16 @@ export interface Budget {
   end_date: string
   budget_type: string
   status: string
+  /** The spending lines' sums, or the income lines' when the budget has no spending line (as stored). */
   total_budgeted: number
   total_spent: number
+  /** Written by the program on every read; never sent back (a save ignores them). */
+  income_budgeted?: number
+  income_earned?: number
+  spending_budgeted?: number
+  spending_spent?: number
+  net_budgeted?: number
+  net_actual?: number
   notes?: string | null
   created_at?: string | null
   updated_at?: string | null
@@ -71,9 +79,21 @@ export interface BudgetListEntry {
   end_date: string
   budget_type: string
   status: string
+  /** As Budget's: the spending lines' sums, or the income lines' when there is no spending line. */
   total_budgeted: number
   total_spent: number
+  /** The budget's figures by kind, from the books: income lines (revenue accounts) and spending lines apart. */
+  income_budgeted: number
+  income_earned: number
+  spending_budgeted: number
+  spending_spent: number
+  /** income_budgeted - spending_budgeted */
+  net_budgeted: number
+  /** income_earned - spending_spent */
+  net_actual: number
+  /** The sum of the lines' variances, each positive when good for the business. */
   variance: number
+  /** variance over the net budgeted (over the plain total when the budget has one kind), in percent. */
   variance_percent: number
   item_count: number
 }

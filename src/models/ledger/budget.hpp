@@ -22,8 +22,19 @@ struct Budget {
     std::string end_date;
     std::string budget_type;            // stored "annual", "quarterly", "monthly", "project"
     std::string status;                 // stored "draft", "active", "closed"
+    // The stored totals: the sums of the spending (non-revenue) lines'
+    // budgeted and actual amounts, or of the income lines' when the budget
+    // has no spending line. The same meaning on every reply that has them.
     double total_budgeted = 0.0;
     double total_spent = 0.0;
+    // The budget's figures by kind, as the books give them (written, never
+    // read: a record sent in cannot set them).
+    double income_budgeted = 0.0;
+    double income_earned = 0.0;
+    double spending_budgeted = 0.0;
+    double spending_spent = 0.0;
+    double net_budgeted = 0.0;   // income_budgeted - spending_budgeted
+    double net_actual = 0.0;     // income_earned - spending_spent
     std::optional<std::string> notes;
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
@@ -80,12 +91,21 @@ struct BudgetRow {
     std::string end_date;
     std::string budget_type;
     std::string status;
-    // The Budget vs Actual report's headline (total_budgeted, total_actual,
-    // total_variance, total_variance_percent): spending or income alone, else
-    // net income; read from the tables, as stored until the service's figures
-    // replace them.
+    // total_budgeted and total_spent hold what the budget's own reply holds
+    // under those names (the spending lines' sums, or the income lines' when
+    // it has no spending line); the figures by kind are the budget's too.
     double total_budgeted = 0.0;
     double total_spent = 0.0;
+    double income_budgeted = 0.0;
+    double income_earned = 0.0;
+    double spending_budgeted = 0.0;
+    double spending_spent = 0.0;
+    double net_budgeted = 0.0;   // income_budgeted - spending_budgeted
+    double net_actual = 0.0;     // income_earned - spending_spent
+    // The Budget vs Actual report's total variance: the sum of the lines'
+    // variances, each positive on the side good for the business, and its
+    // percent of the report's total budgeted (net when the budget has both
+    // kinds). Read from the tables until the service's figures replace them.
     double variance = 0.0;
     double variance_percent = 0.0;
     std::int32_t item_count = 0;

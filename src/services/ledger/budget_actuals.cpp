@@ -152,17 +152,31 @@ void CurrentBudgetFigures::apply(models::Budget& budget) const {
     if (!budget.id) return;
     const auto found = budgets.find(*budget.id);
     if (found == budgets.end()) return;
-    budget.total_budgeted = found->second.total_budgeted;
-    budget.total_spent = found->second.total_spent;
+    const BudgetTotalsFigures& f = found->second;
+    budget.total_budgeted = f.total_budgeted;
+    budget.total_spent = f.total_spent;
+    budget.income_budgeted = f.income_budgeted;
+    budget.income_earned = f.income_actual;
+    budget.spending_budgeted = f.spending_budgeted;
+    budget.spending_spent = f.spending_actual;
+    budget.net_budgeted = f.income_budgeted - f.spending_budgeted;
+    budget.net_actual = f.income_actual - f.spending_actual;
 }
 
 void CurrentBudgetFigures::apply(models::BudgetRow& row) const {
     const auto found = budgets.find(row.id);
     if (found == budgets.end()) return;
-    row.total_budgeted = found->second.headline_budgeted;
-    row.total_spent = found->second.headline_actual;
-    row.variance = found->second.variance;
-    row.variance_percent = found->second.variance_percent;
+    const BudgetTotalsFigures& f = found->second;
+    row.total_budgeted = f.total_budgeted;
+    row.total_spent = f.total_spent;
+    row.income_budgeted = f.income_budgeted;
+    row.income_earned = f.income_actual;
+    row.spending_budgeted = f.spending_budgeted;
+    row.spending_spent = f.spending_actual;
+    row.net_budgeted = f.income_budgeted - f.spending_budgeted;
+    row.net_actual = f.income_actual - f.spending_actual;
+    row.variance = f.variance;
+    row.variance_percent = f.variance_percent;
 }
 
 void CurrentBudgetFigures::apply(models::BudgetItem& item) const {
@@ -212,6 +226,10 @@ BudgetTotalsFigures budget_totals(const std::vector<models::BudgetItem>& items) 
     t.headline_budgeted = h.budgeted;
     t.headline_actual = h.actual;
     t.variance_percent = h.variance_percent;
+    t.income_budgeted = h.income_budgeted;
+    t.income_actual = h.income_actual;
+    t.spending_budgeted = h.spending_budgeted;
+    t.spending_actual = h.spending_actual;
     return t;
 }
 

@@ -55,10 +55,17 @@ struct BudgetTotalsFigures {
     double total_budgeted = 0.0;
     double total_spent = 0.0;
     double variance = 0.0;  // the sum of the items' variances
-    // The budget's headline (budget_headline): what its list row shows.
+    // The budget's headline (budget_headline): the report's net or plain
+    // totals, and the percent of its variance the list row shows.
     double headline_budgeted = 0.0;
     double headline_actual = 0.0;
     double variance_percent = 0.0;
+    // The sums by kind (budget_headline's), the list's and the budget's
+    // income and spending columns.
+    double income_budgeted = 0.0;
+    double income_actual = 0.0;
+    double spending_budgeted = 0.0;
+    double spending_actual = 0.0;
 };
 
 // A budget's headline figures, the one computation of the Budget vs Actual

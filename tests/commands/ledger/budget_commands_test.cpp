@@ -35,7 +35,9 @@ TEST(BudgetCommands, BudgetsAndItemsWithTheirAuditRows) {
     EXPECT_EQ(co.ok("update_budget_item", item_json(rent, 900, 1200, "1")), "null");
     EXPECT_EQ(co.ok("get_budget", R"({"id":1})"),
               R"({"id":1,"name":"HQ operations","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
-              R"("budget_type":"annual","status":"active","total_budgeted":900.0,"total_spent":1200.0,"notes":null,)"
+              R"("budget_type":"annual","status":"active","total_budgeted":900.0,"total_spent":1200.0,)"
+              R"("income_budgeted":0.0,"income_earned":0.0,"spending_budgeted":900.0,"spending_spent":1200.0,)"
+              R"("net_budgeted":-900.0,"net_actual":-1200.0,"notes":null,)"
               R"("created_at":")" + co.scalar_text("SELECT created_at FROM budgets") + R"(","updated_at":")" +
               co.scalar_text("SELECT updated_at FROM budgets") + R"("})");
     EXPECT_NE(co.ok("get_budget_items", R"({"budgetId":1})").find(R"("variance":-300.0)"), std::string::npos);

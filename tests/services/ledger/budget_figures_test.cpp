@@ -140,15 +140,30 @@ void expect_current_and_consistent(RandomBudgetBooks& b, const std::string& step
                 mixed ? income_budgeted - spending_budgeted : income_budgeted + spending_budgeted, kNear);
     EXPECT_NEAR(report->total_actual, mixed ? income_actual - spending_actual : income_actual + spending_actual,
                 kNear);
-    // The list's row is the report's headline, its percent of the same budget.
+    // The list's row holds under each name what the budget's reply holds under
+    // it; its figures by kind are the report's, its variance the report's.
+    for (const auto* kinds : {&with->budget, &*alone}) {
+        EXPECT_NEAR(kinds->income_budgeted, income_budgeted, kNear);
+        EXPECT_NEAR(kinds->income_earned, income_actual, kNear);
+        EXPECT_NEAR(kinds->spending_budgeted, spending_budgeted, kNear);
+        EXPECT_NEAR(kinds->spending_spent, spending_actual, kNear);
+        EXPECT_NEAR(kinds->net_budgeted, income_budgeted - spending_budgeted, kNear);
+        EXPECT_NEAR(kinds->net_actual, income_actual - spending_actual, kNear);
+    }
     if (with->items.empty()) return;
-    EXPECT_NEAR(row.total_budgeted, report->total_budgeted, kNear);
-    EXPECT_NEAR(row.total_spent, report->total_actual, kNear);
+    EXPECT_NEAR(row.total_budgeted, with->budget.total_budgeted, kNear);
+    EXPECT_NEAR(row.total_spent, with->budget.total_spent, kNear);
+    EXPECT_NEAR(row.income_budgeted, income_budgeted, kNear);
+    EXPECT_NEAR(row.income_earned, income_actual, kNear);
+    EXPECT_NEAR(row.spending_budgeted, spending_budgeted, kNear);
+    EXPECT_NEAR(row.spending_spent, spending_actual, kNear);
+    EXPECT_NEAR(row.net_budgeted, income_budgeted - spending_budgeted, kNear);
+    EXPECT_NEAR(row.net_actual, income_actual - spending_actual, kNear);
     EXPECT_NEAR(row.variance, variance, kNear);
     EXPECT_NEAR(row.variance, report->total_variance, kNear);
     EXPECT_NEAR(row.variance_percent, report->total_variance_percent, kNear);
-    if (std::fabs(row.total_budgeted) > 0.005) {
-        EXPECT_NEAR(row.variance_percent, row.variance / std::fabs(row.total_budgeted) * 100.0, 1e-9);
+    if (std::fabs(report->total_budgeted) > 0.005) {
+        EXPECT_NEAR(row.variance_percent, row.variance / std::fabs(report->total_budgeted) * 100.0, 1e-9);
     }
     EXPECT_NEAR(row.variance, mixed ? (income_actual - spending_actual) - (income_budgeted - spending_budgeted)
                               : any_spending ? spending_budgeted - spending_actual : income_actual - income_budgeted,

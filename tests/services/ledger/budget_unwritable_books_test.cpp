@@ -49,8 +49,8 @@ std::string reader_figures(db::Database& db, std::int64_t budget_id) {
     if (!list) out += " " + failed(list);
     else
         for (const auto& r : *list)
-            out += " " + money(r.total_budgeted) + " " + money(r.total_spent) + " " + money(r.variance) + " " +
-                   money(r.variance_percent) + "%";
+            out += " " + money(r.total_budgeted) + " " + money(r.total_spent) + " net " + money(r.net_budgeted) +
+                   " " + money(r.net_actual) + " " + money(r.variance) + " " + money(r.variance_percent) + "%";
     out += "\nitems";
     auto items = list_budget_items(db, budget_id);
     if (!items) out += " " + failed(items);
@@ -84,11 +84,12 @@ std::string reader_figures(db::Database& db, std::int64_t budget_id) {
 
 // The ledger after the entries below: 4000 took in 8000.00 (budget 10000),
 // 6200 spent 2500 + 750 (budget 3000), 6300 nothing (budget 1200); the
-// drafts count for nothing. Totals over the spending lines: 4200 / 3250; the
-// report and the list net income against spending: 5800 planned, 4750 actual.
+// drafts count for nothing. Totals over the spending lines: 4200 / 3250, on
+// the budget and its list row alike; the report and the row's net figures net
+// income against spending: 5800 planned, 4750 actual.
 constexpr const char* kLedgerFigures =
     "budget 4200.00 3250.00\n"
-    "list 5800.00 4750.00 -1050.00 -18.10%\n"
+    "list 4200.00 3250.00 net 5800.00 4750.00 -1050.00 -18.10%\n"
     "items 8000.00/-2000.00 3250.00/-250.00 0.00/1200.00\n"
     "with items 4200.00 3250.00 8000.00/-2000.00 3250.00/-250.00 0.00/1200.00\n"
     "report 4750.00 -1050.00 -18.10% 4000:8000.00/-2000.00! 6200:3250.00/-250.00! 6300:0.00/1200.00\n"

@@ -4,7 +4,7 @@
 // lists. Dates are "YYYY-MM-DD" texts, never read through the time zone.
 
 import type {
-  Budget, BudgetFilter, BudgetItem, BudgetVsActualLine, BudgetVsActualReport, BudgetWithItems,
+  Budget, BudgetFilter, BudgetItem, BudgetListEntry, BudgetVsActualLine, BudgetVsActualReport, BudgetWithItems,
 } from '../../stores/ledgerBudgets'
 import { fieldNumber, toCents } from '../../composables/useMoneyFormat'
 
@@ -189,6 +189,49 @@ export function itemSavePlan(lines: FormLine[], storedIds: number[], budgetId: n
     }
   }
   return { deletes, updates, creates }
+}
+
+// --- list -----------------------------------------------------------------
+
+/** The list's money columns, in order, each saying what it holds. */
+export const BUDGET_LIST_COLUMNS = [
+  'Income budgeted / earned',
+  'Spending budgeted / spent',
+  'Net variance (+ good)',
+] as const
+
+/** Tone of a list cell: good for the business, bad, or nothing to judge. */
+export type ListTone = 'pos' | 'neg' | ''
+
+export interface BudgetListCells {
+  /** False when the budget has no income figures (the cell shows a dash). */
+  hasIncome: boolean
+  hasSpending: boolean
+  /** Earning at least the income budgeted is good. */
+  incomeTone: ListTone
+  /** Spending no more than the spending budgeted is good. */
+  spendingTone: ListTone
+  /** A net variance at or above 0 is good (each line's variance is positive on its good side). */
+  varianceTone: ListTone
+}
+
+/** How the list shows one budget: income and spending apart, each judged on its own side;
+ * a cent either way is no difference (amounts compared in cents). */
+export function budgetListCells(row: BudgetListEntry): BudgetListCells {
+  const cents = (v: number | undefined) => toCents(v ?? 0)
+  const incomeBudgeted = cents(row.income_budgeted)
+  const incomeEarned = cents(row.income_earned)
+  const spendingBudgeted = cents(row.spending_budgeted)
+  const spendingSpent = cents(row.spending_spent)
+  const hasIncome = incomeBudgeted !== 0 || incomeEarned !== 0
+  const hasSpending = spendingBudgeted !== 0 || spendingSpent !== 0
+  return {
+    hasIncome,
+    hasSpending,
+    incomeTone: hasIncome ? (incomeEarned >= incomeBudgeted ? 'pos' : 'neg') : '',
+    spendingTone: hasSpending ? (spendingSpent <= spendingBudgeted ? 'pos' : 'neg') : '',
+    varianceTone: cents(row.variance) >= 0 ? 'pos' : 'neg',
+  }
 }
 
 // --- detail ---------------------------------------------------------------

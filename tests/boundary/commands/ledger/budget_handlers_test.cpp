@@ -4,11 +4,13 @@
 
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "boundary/news_log.hpp"
 #include "boundary/notices.hpp"
 #include "db/connection.hpp"
+#include "json/value.hpp"
 #include "support/remote_harness.hpp"
 
 namespace qv::boundary {
@@ -137,6 +139,49 @@ TEST(BudgetHandlers, ConcurrentRefreshesLeaveOneConsistentSet) {
     EXPECT_EQ(budget_text(h, "SELECT total_budgeted || '/' || total_spent FROM budgets WHERE id = 1"), "1100.0/500.0");
     const auto report = h.ok(kBudgetAnn, "get_budget_vs_actual", R"({"budget_id":1})");
     EXPECT_EQ(report.find("items")->size(), 2u);
+}
+
+TEST(BudgetHandlers, ListAndBudgetGiveOneFigureUnderEachName) {
+    // Income 9,000 and spending 1,200 budgeted; 1,500 earned and 300 spent.
+    RemoteHarness h;
+    const std::string sales = budget_text(h, "SELECT id FROM accounts WHERE account_number = '4000'");
+    const std::string rent = budget_text(h, "SELECT id FROM accounts WHERE account_number = '6200'");
+    const std::string cash = budget_text(h, "SELECT id FROM accounts WHERE account_number = '1010'");
+    h.exec("INSERT INTO budgets (id, name, fiscal_year, start_date, end_date) VALUES (1, 'Service', 2026, "
+           "'2026-01-01', '2026-12-31');"
+           "INSERT INTO budget_items (budget_id, account_id, period_start, period_end, budgeted_amount) VALUES "
+           "(1, " + sales + ", '2026-01-01', '2026-12-31', 9000), (1, " + rent + ", '2026-01-01', '2026-12-31', 1200);"
+           "INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) VALUES (1, 'T1', '2026-03-02', 1), "
+           "(2, 'T2', '2026-04-02', 1);"
+           "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES "
+           "(1, " + cash + ", 1500, 0), (1, " + sales + ", 0, 1500), (2, " + rent + ", 300, 0), (2, " + cash +
+           ", 0, 300)");
+    const auto list = h.ok(kBudgetAnn, "get_budgets");
+    ASSERT_EQ(list.size(), 1u) << json::write(list);
+    const json::Value& row = (*list.array_if())[0];
+    const auto with = h.ok(kBudgetAnn, "get_budget_with_items", R"({"id":1})");
+    const json::Value* budget = with.find("budget");
+    ASSERT_TRUE(budget) << json::write(with);
+    const std::vector<std::pair<std::string, double>> figures = {
+        {"total_budgeted", 1200},  {"total_spent", 300},    // the spending lines, as stored
+        {"income_budgeted", 9000}, {"income_earned", 1500}, {"spending_budgeted", 1200},
+        {"spending_spent", 300},   {"net_budgeted", 7800},  {"net_actual", 1200},
+    };
+    for (const auto& [key, expected] : figures) {
+        const json::Value* on_row = row.find(key);
+        const json::Value* on_budget = budget->find(key);
+        ASSERT_TRUE(on_row && on_budget) << key;
+        EXPECT_EQ(json::write(*on_row), json::write(json::money_value(expected))) << "get_budgets " << key;
+        EXPECT_EQ(json::write(*on_budget), json::write(json::money_value(expected))) << "get_budget_with_items " << key;
+    }
+    // The net variance: income 7,500 short, spending 900 under.
+    EXPECT_EQ(json::write(*row.find("variance")), json::write(json::money_value(-6600)));
+    // A budget sent back with the written figures changed keeps the books' figures.
+    json::Value sent = *budget;
+    *sent.find("net_actual") = json::money_value(1);
+    EXPECT_TRUE(h.ok(kBudgetAnn, "update_budget", R"({"budget":)" + json::write(sent) + "}").is_null());
+    const auto again = h.ok(kBudgetAnn, "get_budget_with_items", R"({"id":1})");
+    EXPECT_EQ(json::write(*again.find("budget")->find("net_actual")), json::write(json::money_value(1200)));
 }
 
 }  // namespace
