@@ -8,9 +8,11 @@ export function reportFailureText(what: string, e: unknown): string {
   return failureText(`Failed to generate the ${what}.`, e)
 }
 
+// The alert is not waited for: the screen leaves "Loading report..." at once
+// and shows what it showed before (its last result or its prompt) behind it.
 export async function reportFailed(what: string, e: unknown): Promise<void> {
   console.error(`Failed to generate the ${what}:`, e)
-  await showAlert(reportFailureText(what, e))
+  void showAlert(reportFailureText(what, e))
 }
 
 /** The query value as text, or '' when absent or repeated. */
