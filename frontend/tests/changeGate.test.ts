@@ -46,11 +46,13 @@ describe('a change control of an area’s screen', () => {
     expect(changeGate(g, 'sales', '/bills').allowed).toBe(true)
   })
 
-  async function rendered(path: string, grants: HostGrants, tag: 'button' | 'a'): Promise<string> {
+  // A link component as RouterLink is: it renders an <a>.
+  const Link = defineComponent({ render: () => h('a', { href: '/bills/pay' }, 'Pay Bills') })
+
+  async function rendered(path: string, grants: HostGrants, tag: 'button' | 'a' | 'link'): Promise<string> {
     const pinia = createPinia()
-    const Screen = defineComponent({
-      render: () => withDirectives(h(tag, { type: tag === 'button' ? 'button' : undefined, href: '#' }, 'Void'), [[vChange]]),
-    })
+    const control = () => tag === 'link' ? h(Link) : h(tag, { type: tag === 'button' ? 'button' : undefined, href: '#' }, 'Void')
+    const Screen = defineComponent({ render: () => withDirectives(control(), [[vChange]]) })
     const app = createSSRApp(Screen as Component)
     app.use(pinia)
     app.config.globalProperties.$route = { path } as never
@@ -64,6 +66,8 @@ describe('a change control of an area’s screen', () => {
     expect(refused).toContain('disabled')
     expect(refused).toContain('title="You can look at sales, but not change it."')
     expect(await rendered('/invoices/7', NARROW, 'a')).toContain('display:none')
+    expect(await rendered('/bills', SALES_CLERK, 'link')).toContain('display:none')
+    expect(await rendered('/invoices', SALES_CLERK, 'link')).not.toContain('display:none')
     const allowed = await rendered('/invoices/7', SALES_CLERK, 'button')
     expect(allowed).not.toContain('disabled')
     expect(allowed).not.toContain('title=')

@@ -41,7 +41,8 @@ export const vChange: Directive<HTMLElement, Area | undefined> = {
   getSSRProps(binding, vnode) {
     const gate = gateOf(binding as ChangeBinding)
     if (gate.allowed) return {}
-    if (typeof vnode.type === 'string' && hides(vnode.type)) return { style: { display: 'none' } }
+    // A component (a RouterLink) renders a link.
+    if (typeof vnode.type !== 'string' || hides(vnode.type)) return { style: { display: 'none' } }
     return { disabled: true, 'aria-disabled': 'true', title: gate.reason, 'data-refused': 'change' }
   },
 }
