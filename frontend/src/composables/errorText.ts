@@ -53,26 +53,58 @@ export function refusalText(e: unknown): string {
   return errorText(e)
 }
 
-/** The codes of refusals that waiting does not lift: the user's grant, the books closed for maintenance,
- * a record someone else holds or has changed. */
-const REFUSAL_CODES: ReadonlySet<string> = new Set(['not_permitted', 'maintenance', 'still_editing', 'record_busy', 'stale', 'lease_lost'])
+/** The host's codes of failures that waiting cures: the connection to the host, a host too busy to
+ * answer in time, a record someone else is working on. */
+const PASSING_CODES: ReadonlySet<string> = new Set(['transport', 'timeout', 'record_busy', 'still_editing', 'host_locked'])
 
-/** Whether a failure is such a refusal (by the host's code, or the desktop's own edit-version words). */
-export function isRefusal(e: unknown): boolean {
+/** The host's codes of faults of its own: neither the user's doing nor cured by waiting. */
+const FAULT_CODES: ReadonlySet<string> = new Set(['internal', 'unknown', 'bad_answer'])
+
+/** The kinds of this machine's own texts that refuse what was asked (it cannot pass by waiting). */
+const LOCAL_REFUSAL_KINDS: ReadonlyArray<string> = ['Validation error: ', 'Business rule violation: ', 'Not found: ']
+
+/** This machine's own texts of a file another program holds for the moment. */
+const LOCAL_PASSING = /database is locked|database table is locked|\bbusy\b/i
+
+export type FailureKind = 'refusal' | 'passing' | 'fault'
+
+/**
+ * What a failure is to the person who met it. A refusal (a grant, a rule, a wrong value, a closed book, a
+ * record changed by someone else) stays what it is however long they wait; a passing failure (the host out
+ * of reach or busy) may go by waiting; a fault is neither.
+ */
+export function failureKind(e: unknown): FailureKind {
   const code = (e as { code?: unknown } | null | undefined)?.code
-  if (typeof code === 'string' && REFUSAL_CODES.has(code)) return true
-  return errorText(e).startsWith('This record changed while you were editing')
+  if (typeof code === 'string' && code !== '') {
+    if (PASSING_CODES.has(code)) return 'passing'
+    return FAULT_CODES.has(code) ? 'fault' : 'refusal'
+  }
+  const raw = e instanceof Error ? e.message : String(e)
+  if (LOCAL_REFUSAL_KINDS.some((k) => raw.startsWith(k))) return 'refusal'
+  if (errorText(e).startsWith('This record changed while you were editing')) return 'refusal'
+  return LOCAL_PASSING.test(raw) ? 'passing' : 'fault'
 }
+
+/** Whether a failure is a refusal: waiting does not lift it. */
+export function isRefusal(e: unknown): boolean {
+  return failureKind(e) === 'refusal'
+}
+
+/** Said after a failure that waiting may cure, and after no other. */
+export const TRY_AGAIN_TEXT = 'Try again in a moment.'
 
 /**
  * A failure as a screen says it: a refusal as itself (a missing grant with who can grant it), never
- * "try again"; any other failure as `lead` with its reason on the next line.
+ * "try again"; a passing failure as `lead`, its reason and "try again in a moment"; a fault as `lead` with
+ * its reason on the next line. `lead` says what failed ("Failed to save the vehicle.") and nothing more.
  */
 export function failureText(lead: string, e: unknown): string {
   const reason = e === undefined || e === null ? '' : errorText(e).trim()
-  if (isRefusal(e)) {
+  const kind = failureKind(e)
+  if (kind === 'refusal' && reason) {
     const code = (e as { code?: unknown }).code
     return code === 'not_permitted' ? `${reason} ${WHO_GRANTS_TEXT}` : reason
   }
+  if (kind === 'passing') return reason ? `${lead}\n${reason} ${TRY_AGAIN_TEXT}` : `${lead} ${TRY_AGAIN_TEXT}`
   return reason ? `${lead}\n${reason}` : lead
 }

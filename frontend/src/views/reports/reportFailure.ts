@@ -1,11 +1,18 @@
 import { showAlert } from '../../stores/ledgerFormat'
+import { failureText } from '../../composables/errorText'
 
 // The frame's failure alert: the error is logged and the previous result stays.
-export const REPORT_FAILED = 'Failed to generate report. Please try again.'
+// A refusal (no grant for the report's area, a date the report cannot take) is
+// said in its own words; only a failure waiting may cure says to try again.
+export function reportFailureText(what: string, e: unknown): string {
+  return failureText(`Failed to generate the ${what}.`, e)
+}
 
+// The alert is not waited for: the screen leaves "Loading report..." at once
+// and shows what it showed before (its last result or its prompt) behind it.
 export async function reportFailed(what: string, e: unknown): Promise<void> {
   console.error(`Failed to generate the ${what}:`, e)
-  await showAlert(REPORT_FAILED)
+  void showAlert(reportFailureText(what, e))
 }
 
 /** The query value as text, or '' when absent or repeated. */
