@@ -41,7 +41,7 @@ TEST(PurchasesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
     const PurchasesEntry entries[] = {
         QV_P_ENTRY(Vendor, 27),          QV_P_ENTRY(VendorArgs, 2),          QV_P_ENTRY(VendorFilter, 3),
         QV_P_ENTRY(VendorSummary, 8),    QV_P_ENTRY(SubcontractorSummaryRow, 12), QV_P_ENTRY(Bill, 26),
-        QV_P_ENTRY(BillLineItem, 12),    QV_P_ENTRY(BillArgs, 2),            QV_P_ENTRY(BillFilter, 6),
+        QV_P_ENTRY(BillLineItem, 12),    QV_P_ENTRY(BillArgs, 2),            QV_P_ENTRY(BillFilter, 7),
         QV_P_ENTRY(BillListArgs, 1),     QV_P_ENTRY(BillSummary, 11),        QV_P_ENTRY(BillPayment, 15),
         QV_P_ENTRY(VendorCredit, 22),    QV_P_ENTRY(VendorCreditLine, 7),    QV_P_ENTRY(OpeningBill, 6),
         QV_P_ENTRY(ConvertToBillRequest, 4), QV_P_ENTRY(BillFromOrderRequest, 6), QV_P_ENTRY(Report1099, 8),
@@ -89,7 +89,7 @@ TEST(PurchasesRecords, ReadingEdgeCases) {
         {&purchases_outcome<Bill>, R"([null,"B",1,"USD",1.0,null,"d","d","unpaid",0,0,0,0,0,null,null,null,null,null,null,null,null,null,null])",
          R"("line_items":[],"row_version":null})"},
         {&purchases_outcome<BillArgs>, "[]", "invalid length 0, expected struct BillArgs with 2 elements"},
-        {&purchases_outcome<BillFilter>, "[]", "invalid length 0, expected struct BillFilter with 6 elements"},
+        {&purchases_outcome<BillFilter>, "[]", "invalid length 0, expected struct BillFilter with 7 elements"},
         // The page fields came later: an array of the first four still reads.
         {&purchases_outcome<BillFilter>, "[3, null, null, null]", R"(ok {"vendor_id":3,"status":null,)"},
         {&purchases_outcome<BillListArgs>, "{}", R"(ok {"filter":{"vendor_id":null,"status":null,)"},

@@ -301,7 +301,8 @@ TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"idx_invoices_status", "idx_invoices_status_balance",
                                                  "qv_perf_invoices_aging_rated", "qv_perf_invoices_customer_open_rated",
-                                                 "qv_perf_invoices_date_settled", "qv_perf_invoices_open_due"}));
+                                                 "qv_perf_invoices_date_settled", "qv_perf_invoices_open_due",
+                                                 "qv_perf_invoices_status_as_of"}));
 }
 
 }  // namespace
