@@ -56,9 +56,9 @@ QV_JSON_RECORD(BillFilter,
                field("status", &Self::status),
                field("date_from", &Self::date_from),
                field("date_to", &Self::date_to),
-               field("overdue_only", &Self::overdue_only),
                field("page", &Self::page, defaulted),
-               field("per_page", &Self::per_page, defaulted));
+               field("per_page", &Self::per_page, defaulted),
+               field("overdue_only", &Self::overdue_only, defaulted));
 
 QV_JSON_RECORD(BillListArgs, field("filter", &Self::filter, defaulted));
 QV_JSON_RECORD(BillListTotals,

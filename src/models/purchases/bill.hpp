@@ -81,11 +81,12 @@ struct BillFilter {
     std::optional<std::string> status;
     std::optional<std::string> date_from;
     std::optional<std::string> date_to;
-    // true: only the overdue bills (neither paid nor void, half a cent or
-    // more owed, due before today); false sets no condition.
-    std::optional<bool> overdue_only;
     std::optional<std::int32_t> page;      // from 1
     std::optional<std::int32_t> per_page;  // 50 when only `page` is given
+    // true: only the overdue bills (neither paid nor void, half a cent or
+    // more owed, due before today); false sets no condition. Last, and
+    // defaulted, so a peer's array of the earlier fields still reads.
+    std::optional<bool> overdue_only;
 };
 QV_JSON_RECORD_DECLARE(BillFilter);
 
