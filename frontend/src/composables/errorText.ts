@@ -85,6 +85,16 @@ export function failureKind(e: unknown): FailureKind {
   return LOCAL_PASSING.test(raw) ? 'passing' : 'fault'
 }
 
+/**
+ * The host's refusal of a grant (what the user's grant does not cover, in its words: "You don't have access
+ * to payroll."), or null for any other failure. A screen shows it where the refused content would be, with
+ * who can grant it (AccessRefusal), instead of an alert or an empty list.
+ */
+export function grantRefusal(e: unknown): string | null {
+  const code = (e as { code?: unknown } | null | undefined)?.code
+  return code === 'not_permitted' ? errorText(e) : null
+}
+
 /** Whether a failure is a refusal: waiting does not lift it. */
 export function isRefusal(e: unknown): boolean {
   return failureKind(e) === 'refusal'

@@ -4,7 +4,7 @@
 // offered, and its hint says why, instead of ending in the host's refusal.
 import { computed, type ComputedRef } from 'vue'
 import { useRoute } from 'vue-router'
-import type { Area } from '../stores/grants'
+import type { ChangeNeed } from '../stores/grants'
 import { useGrantsStore } from '../stores/grants'
 import { screenNeed } from '../navigation/screenAreas'
 
@@ -15,24 +15,25 @@ export interface ChangeGate {
 }
 
 interface GrantQuestions {
-  changeRefusal(area: Area): string | null
+  changeRefusal(need: ChangeNeed): string | null
 }
 
-/** The area a change control belongs to: the one named, else the area of the screen at `path`. */
-export function changeArea(area: Area | null | undefined, path: string | undefined): Area | null {
+/** What a change control needs: the area (or 'admin') named, else the area of the screen at `path`. */
+export function changeArea(area: ChangeNeed | null | undefined, path: string | undefined): ChangeNeed | null {
   if (area) return area
   return path ? (screenNeed(path)?.area ?? null) : null
 }
 
 /** The gate of a change in `area` (or of the screen at `path`); outside every area nothing is withheld. */
-export function changeGate(grants: GrantQuestions, area: Area | null | undefined, path?: string): ChangeGate {
+export function changeGate(grants: GrantQuestions, area: ChangeNeed | null | undefined, path?: string): ChangeGate {
   const a = changeArea(area, path)
   const refusal = a ? grants.changeRefusal(a) : null
   return refusal ? { allowed: false, reason: refusal } : { allowed: true, reason: '' }
 }
 
-/** The gate of changes in `area`, or in the area of the current screen when none is named. */
-export function useCanChange(area?: Area): ComputedRef<ChangeGate> {
+/** The gate of changes in `area` (or of what only an administrator may do: 'admin'), or in the area of
+ * the current screen when none is named. */
+export function useCanChange(area?: ChangeNeed): ComputedRef<ChangeGate> {
   const grants = useGrantsStore()
   const route = area ? null : useRoute()
   return computed(() => changeGate(grants, area, route?.path))

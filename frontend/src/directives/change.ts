@@ -1,24 +1,30 @@
 // `v-change` on a control that makes, changes or removes a record (Add, Edit,
 // Save, Delete, Void, Pay …); each screen that uses it imports it. Where the
 // user's grant does not cover changing the area (the one given,
-// `v-change="'sales'"`, else the current screen's), a button is disabled with
-// the refusal as its hint and a link is hidden. The rule itself is
+// `v-change="'sales'"`, or `v-change="'admin'"` for what only an administrator
+// of the host may do, else the current screen's), a button is disabled with
+// the refusal as its hint; a link, or a line inviting a change (an empty
+// list's "Create your first …"), is hidden. The rule itself is
 // `changeGate`; this only applies it to the element.
 import type { Directive, DirectiveBinding } from 'vue'
-import type { Area } from '../stores/grants'
+import type { ChangeNeed } from '../stores/grants'
 import { useGrantsStore } from '../stores/grants'
 import { changeGate, type ChangeGate } from '../composables/useCanChange'
 
-type ChangeBinding = DirectiveBinding<Area | undefined>
+type ChangeBinding = DirectiveBinding<ChangeNeed | undefined>
 
 function gateOf(binding: ChangeBinding): ChangeGate {
   const instance = binding.instance as { $route?: { path?: string } } | null
   return changeGate(useGrantsStore(), binding.value, instance?.$route?.path)
 }
 
-/** Links are hidden (they lead to a form that would be refused); other controls are disabled. */
+/** The controls a refusal disables (with the refusal as their hint). */
+const CONTROLS: ReadonlySet<string> = new Set(['button', 'input', 'select', 'textarea'])
+
+/** Links (they lead to a form that would be refused) and words inviting a change ("Create your first
+ * bill …") are hidden; controls are disabled. */
 function hides(tag: string): boolean {
-  return tag.toLowerCase() === 'a'
+  return !CONTROLS.has(tag.toLowerCase())
 }
 
 function apply(el: HTMLElement, binding: ChangeBinding): void {
@@ -34,7 +40,7 @@ function apply(el: HTMLElement, binding: ChangeBinding): void {
   el.dataset.refused = 'change'
 }
 
-export const vChange: Directive<HTMLElement, Area | undefined> = {
+export const vChange: Directive<HTMLElement, ChangeNeed | undefined> = {
   mounted: apply,
   // The element's own bindings (its `disabled`, its `title`) are patched first; the refusal is put back after.
   updated: apply,

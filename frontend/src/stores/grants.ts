@@ -10,6 +10,12 @@ import { ref } from 'vue'
 export type Area = 'sales' | 'purchasing' | 'banking' | 'payroll' | 'books'
 export const AREAS: ReadonlyArray<Area> = ['sales', 'purchasing', 'banking', 'payroll', 'books']
 
+/** What a change control needs: the change grant of an area, or being an administrator of the host. */
+export type ChangeNeed = Area | 'admin'
+
+/** The host's refusal of what only an administrator may do (the company's settings, imports …). */
+export const ADMIN_ONLY_TEXT = 'Only an administrator can do that.'
+
 /** Who can give a grant that is missing: said with every refusal of one. */
 export const WHO_GRANTS_TEXT = 'An administrator of the host can grant it under Hosting → Users on the host machine.'
 
@@ -54,8 +60,10 @@ export const useGrantsStore = defineStore('grants', () => {
     return canRead(area) ? null : `You don't have access to ${area}.`
   }
 
-  /** The refusal of changing `area`, or null when it may be changed. */
-  function changeRefusal(area: Area): string | null {
+  /** The refusal of a change needing `need` (an area, or 'admin'), or null when it may be made. */
+  function changeRefusal(need: ChangeNeed): string | null {
+    if (need === 'admin') return admin.value ? null : ADMIN_ONLY_TEXT
+    const area = need
     if (canChange(area)) return null
     return canRead(area) ? `You can look at ${area}, but not change it.` : `You don't have access to ${area}.`
   }

@@ -2,6 +2,7 @@
 // geometry, short amounts, the aging bar's shares and the pinned report cells.
 
 import { BASE_CURRENCY, docCurrency, formatCurrency, formatSignedCurrency } from '../../composables/useMoneyFormat'
+import { grantRefusal } from '../../composables/errorText'
 
 export interface DashboardStats {
   total_revenue: number
@@ -69,6 +70,28 @@ export interface DashboardChartData {
 export function withheldAreas(data: Pick<DashboardData, 'withheld_areas'> | null, charts: Pick<DashboardChartData, 'withheld_areas'> | null): string[] {
   const all = new Set([...(data?.withheld_areas ?? []), ...(charts?.withheld_areas ?? [])])
   return ['sales', 'purchasing', 'banking', 'payroll', 'books'].filter((a) => all.has(a))
+}
+
+/** What a card of an area the user may not read says in place of its figures. */
+export function notShownText(area: string): string {
+  return `Not shown: you don't have access to ${area}.`
+}
+
+const IN_AND_OUT: ReadonlyArray<[string, string]> = [['sales', 'invoices'], ['purchasing', 'bills']]
+
+/** The projection nets what comes in (sales) against what goes out (purchasing): without either it shows
+ * no figure and says which area is missing; '' when both may be read. */
+export function projectionWithheldText(withheld: ReadonlyArray<string>): string {
+  const missing = IN_AND_OUT.filter(([a]) => withheld.includes(a)).map(([a]) => a)
+  return missing.length ? notShownText(missing.join(' and ')) : ''
+}
+
+/** What Recent Activity (invoices: sales; bills: purchasing) says it leaves out, or '' when nothing. */
+export function activityWithheldText(withheld: ReadonlyArray<string>): string {
+  const left = IN_AND_OUT.filter(([a]) => withheld.includes(a))
+  if (left.length === 0) return ''
+  const kinds = left.map(([, k]) => k).join(' and ')
+  return `${kinds[0].toUpperCase()}${kinds.slice(1)} are not listed: you don't have access to ${left.map(([a]) => a).join(' and ')}.`
 }
 
 /** The line that says which figures the dashboard leaves out, or '' when it shows them all. */
@@ -263,16 +286,28 @@ export function reportCell(value: unknown, kind: string): string {
   return String(value)
 }
 
-/** Runs each pinned report in list order and keeps the runs that succeeded. */
+/** A pinned report's run: its result, or (`refused`) the host's refusal of its source's area. */
+export interface PinnedRun {
+  report: SavedReport
+  result: ReportResult
+  refused?: string
+}
+
+/** Runs each pinned report in list order and keeps the runs that succeeded, and those the user's grant
+ * refused (with the refusal, so the card says what it leaves out); other failures are left out. */
 export async function runPinned(
   reports: SavedReport[],
   run: (query: unknown) => Promise<ReportResult>,
-): Promise<Array<{ report: SavedReport; result: ReportResult }>> {
+): Promise<PinnedRun[]> {
   const pinned = reports.filter((r) => r.on_dashboard)
   const settled = await Promise.allSettled(pinned.map(async (r) => run(JSON.parse(r.definition))))
-  const kept: Array<{ report: SavedReport; result: ReportResult }> = []
+  const kept: PinnedRun[] = []
   settled.forEach((s, i) => {
     if (s.status === 'fulfilled') kept.push({ report: pinned[i], result: s.value })
+    else {
+      const refused = grantRefusal(s.reason)
+      if (refused) kept.push({ report: pinned[i], result: { columns: [], rows: [], row_count: 0 }, refused })
+    }
   })
   return kept
 }

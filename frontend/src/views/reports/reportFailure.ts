@@ -1,5 +1,5 @@
 import { showAlert } from '../../stores/ledgerFormat'
-import { failureText } from '../../composables/errorText'
+import { failureText, grantRefusal } from '../../composables/errorText'
 
 // The frame's failure alert: the error is logged and the previous result stays.
 // A refusal (no grant for the report's area, a date the report cannot take) is
@@ -8,11 +8,17 @@ export function reportFailureText(what: string, e: unknown): string {
   return failureText(`Failed to generate the ${what}.`, e)
 }
 
-// The alert is not waited for: the screen leaves "Loading report..." at once
-// and shows what it showed before (its last result or its prompt) behind it.
-export async function reportFailed(what: string, e: unknown): Promise<void> {
+// A report the user's grant does not cover is not alerted: its refusal is
+// returned, for the screen to show in place of the report (ReportFrame's
+// `refusal`), and its last result is dropped. Any other failure is alerted and
+// null returned; the alert is not waited for: the screen leaves "Loading
+// report..." at once and shows what it showed before (its last result or its
+// prompt) behind it.
+export async function reportFailed(what: string, e: unknown): Promise<string | null> {
   console.error(`Failed to generate the ${what}:`, e)
-  void showAlert(reportFailureText(what, e))
+  const refused = grantRefusal(e)
+  if (!refused) void showAlert(reportFailureText(what, e))
+  return refused
 }
 
 /** The query value as text, or '' when absent or repeated. */

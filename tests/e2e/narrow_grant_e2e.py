@@ -1,0 +1,232 @@
+"""End-to-end test of a user whose grant is narrow: two copies of the real
+program under one private Xvfb, the first hosting a company with a customer,
+an invoice, a vendor and a bill, the second paired with it and signed in as
+"Nell", who may read sales and books and change nothing.
+
+On the second copy, moving between screens inside the page as links do:
+- the screens of purchasing, payroll and banking (Bills, Vendors, Employees,
+  Pay Runs, Bank Accounts, the payables aging) show the refusal in words where
+  their list would be, with who can grant it, and never an empty list;
+- the screens of sales and books (Customers, Invoices, Chart of Accounts,
+  Journal Entries, Inventory) show the host's rows and offer no way to add,
+  edit or delete: a change button is disabled with the refusal as its hint,
+  a link to a form is not shown;
+- the dashboard shows the sales figures and says it leaves out purchasing,
+  and offers no New Invoice, New Bill or Add Customer;
+- Profit & Loss is shown; the report builder offers only the sources of
+  sales and books, and the host's saved report of employees is refused in
+  place of its result, as the dashboard's card of that pinned report says;
+- the company settings' Save and the classes' New Class are disabled with
+  the refusal as their hint;
+- no screen says "try again" or invites to create a first record.
+Screenshots of a refused list, the dashboard and the refused builder run are
+saved in the given folder.
+
+    python3 narrow_grant_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
+"""
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import (  # noqa: E402
+    check, goto, invoke, js, main, ok, screenshot, settle, text_of, wait_until)
+
+NELL_PASSWORD = "nell-password-1"
+WHO_GRANTS = "An administrator of the host can grant it under Hosting → Users on the host machine."
+
+
+def host_books(host):
+    """Hosting on a free port, a few records of each area and Nell; returns (port, pairing code)."""
+    goto(host, "/", "dashboard")
+    answer = ok(invoke(host, "start_hosting", {"port": 0}), "start_hosting")
+    port = (answer or {}).get("port") or ok(invoke(host, "hosting_status"), "hosting_status")["port"]
+    customer = ok(invoke(host, "create_customer", {"customer": {"company_name": "Harbor Bakery", "is_active": True}}),
+                  "create_customer")
+    customer_id = customer["id"] if isinstance(customer, dict) else customer
+    ok(invoke(host, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-02", "due_date": "2099-12-31",
+        "status": "sent", "line_items": [{"description": "Bread", "quantity": 1, "unit_price": 120}]}}), "create_invoice")
+    expense = next(a for a in ok(invoke(host, "get_accounts", {}), "get_accounts") if a["account_number"].startswith("6"))
+    vendor = ok(invoke(host, "create_vendor", {"vendor": {"company_name": "Mill Flour Co", "is_active": True}}),
+                "create_vendor")
+    ok(invoke(host, "create_bill", {"bill": {
+        "bill_number": "MF-1", "vendor_id": vendor if isinstance(vendor, int) else vendor["id"],
+        "bill_date": "2026-03-02", "due_date": "2099-12-31", "status": "unpaid", "subtotal": 40, "tax_amount": 0,
+        "total": 40, "amount_paid": 0, "balance_due": 40, "currency_code": "USD", "exchange_rate": 1,
+        "line_items": [{"line_order": 1, "description": "Flour", "quantity": 1, "unit_price": 40, "line_total": 40,
+                        "account_id": expense["id"]}]}}), "create_bill")
+    report = ok(invoke(host, "save_custom_report", {"name": "Pay rates", "description": None, "definition": json.dumps({
+        "data_source": "employees", "columns": ["name", "pay_type", "pay_rate"], "filters": [], "group_by": [],
+        "aggregates": [], "sorts": [], "start_date": None, "end_date": None, "limit": 1000})}), "save_custom_report")
+    ok(invoke(host, "set_report_dashboard", {"id": report, "onDashboard": True}), "set_report_dashboard")
+    ok(invoke(host, "create_company_user", {
+        "login": "nell", "displayName": "Nell", "password": NELL_PASSWORD, "isAdmin": False,
+        "grants": [{"area": "sales", "can_read": True, "can_write": False},
+                   {"area": "books", "can_read": True, "can_write": False}]}), "create_company_user nell")
+    return port, ok(invoke(host, "begin_pairing"), "begin_pairing")
+
+
+def sign_in_as_nell(client, port, code):
+    goto(client, "/settings/connect", "client-connect")
+    settle(client, "return !!$('[data-test=pair-form]');", "the pairing form")
+    js(client, """
+fill($('input[name=address]'), arguments[0]);
+fill($('input[name=code]'), arguments[1]);
+fill($('input[name=device_name]'), "Nell's desk");
+$('[data-test=pair-form] button[type=submit]').click();
+""", f"127.0.0.1:{port}", code)
+    settle(client, "return !!$('[data-test=sign-in-form]') || !!$('[data-test=pair-error]');", "the pairing", 20)
+    check(text_of(client, "[data-test=pair-error]") is None, f"pairing succeeds ({text_of(client, '[data-test=pair-error]')})")
+    js(client, """
+fill($('input[name=login]'), 'nell');
+fill($('input[name=password]'), arguments[0]);
+$('[data-test=sign-in-form] button[type=submit]').click();
+""", NELL_PASSWORD)
+    banner = settle(client, "const b = $('[data-test=remote-session] span'); return b ? b.textContent.trim() : null;",
+                    "the session banner", 20)
+    check(banner.endswith("as Nell"), f"the banner names Nell ({banner})")
+
+
+# The main area once the screen at the path is there (or its refusal) and nothing in it is loading.
+SHOWN = """
+const m = $('main.main');
+if (!m || m.dataset.route !== arguments[0]) return null;
+if (!$('[data-test=access-refusal]', m) && !$('[data-view]', m)) return null;
+if (/Loading|Running report/.test(m.textContent)) return null;
+return m.innerText;
+"""
+
+
+def visit(client, path):
+    """Moves to `path` inside the page (as a link does) and returns the main area's text once shown."""
+    js(client, "document.getElementById('app').__vue_app__.config.globalProperties.$router.push(arguments[0]);", path)
+    return wait_until(f"the screen at {path}", lambda: js(client, SHOWN, path), 20)
+
+
+def says_nothing_wrong(client, path, text):
+    """No screen says to try again or invites a first record; the whole window is read, banners too."""
+    whole = js(client, "return document.body.innerText;")
+    check("try again" not in whole.lower(), f"{path}: nothing says to try again")
+    check("your first" not in text.lower(), f"{path}: no invitation to create a first record")
+
+
+# Buttons and links of the main area that offer a change and can be used.
+OFFERED = r"""
+const words = /^(\+\s*)?(Add|New|Create|Edit|Delete|Save|Import|Record|Pay|Receive|Void|Update)\b/;
+return $$('main.main a, main.main button')
+  .filter(e => e.offsetParent !== null && !e.disabled && words.test(e.textContent.trim()))
+  .map(e => e.textContent.trim());
+"""
+
+
+def refused_screens(client, shots):
+    cases = [("/bills", "purchasing"), ("/vendors", "purchasing"), ("/payroll/employees", "payroll"),
+             ("/payroll/pay-runs", "payroll"), ("/banking/accounts", "banking"), ("/reports/ap-aging", "purchasing")]
+    for path, area in cases:
+        text = visit(client, path)
+        refusal = text_of(client, "main.main [data-test=access-refusal] .what")
+        check(refusal == f"You don't have access to {area}.", f"{path} says the refusal in words ({refusal})")
+        check(WHO_GRANTS in text, f"{path} says who can grant it")
+        check(not js(client, "return !!$('main.main [data-view]');"), f"{path} shows the refusal in place of the list")
+        check(" found" not in text and "No " not in text, f"{path} does not say the list is empty ({text!r})")
+        says_nothing_wrong(client, path, text)
+        if path == "/bills":
+            screenshot(client, shots, "narrow-bills-refused")
+
+
+def read_only_screens(client):
+    cases = [("/customers", "Harbor Bakery"), ("/invoices", "Harbor Bakery"), ("/ledger/accounts", None),
+             ("/ledger/journal-entries", None), ("/inventory", None)]
+    for path, shows in cases:
+        text = visit(client, path)
+        check(not js(client, "return !!$('main.main [data-test=access-refusal]');"), f"{path} is shown")
+        if shows:
+            text = wait_until(f"the host's rows on {path}",
+                              lambda: (lambda t: t if shows in t else None)(js(client, SHOWN, path)), 15)
+            check(shows in text, f"{path} lists the host's rows")
+        offered = js(client, OFFERED)
+        check(offered == [], f"{path} offers no change ({offered})")
+        hints = js(client, "return [...new Set($$('main.main [data-refused=change]').map(e => e.title))];")
+        area = "sales" if path in ("/customers", "/invoices") else "books"
+        check(all(h == f"You can look at {area}, but not change it." for h in hints),
+              f"{path}: a refused change says why as its hint ({hints})")
+        says_nothing_wrong(client, path, text)
+
+
+def dashboard(client, shots):
+    text = visit(client, "/")
+    withheld = text_of(client, "[data-test=withheld] .what")
+    check(withheld == "The figures of purchasing are not shown: you don't have access to it.",
+          f"the dashboard says which figures it leaves out ({withheld})")
+    customers = text_of(client, "[data-stat=customers] [data-test=value]")
+    check(customers == "1", f"the dashboard counts the host's customers ({customers})")
+    receivable = js(client, "return $('[data-totals=receivable]').innerText;")
+    check("$120.00" in receivable, f"the receivables are the host's ({receivable!r})")
+    payable = text_of(client, "[data-totals=payable] [data-test=withheld-note]")
+    check(payable == "Not shown: you don't have access to purchasing.", f"the payables say they are left out ({payable})")
+    check(text_of(client, "[data-test=payables-withheld]") == "Not shown: you don't have access to purchasing.",
+          "the payables aging says it is left out")
+    activity = text_of(client, "[data-test=activity-withheld]")
+    check(activity == "Bills are not listed: you don't have access to purchasing.",
+          f"recent activity says what it leaves out ({activity})")
+    pinned = text_of(client, "[data-pinned='Pay rates'] [data-test=pinned-withheld]")
+    check(pinned == "Not shown: you don't have access to payroll.", f"a pinned report of employees says why it is empty ({pinned})")
+    tiles = js(client, "return $$('.tile').filter(t => t.offsetParent !== null).map(t => t.textContent.trim());")
+    check(tiles == ["View Reports"], f"the dashboard offers no change ({tiles})")
+    says_nothing_wrong(client, "/", text)
+    screenshot(client, shots, "narrow-dashboard", "dashboard")
+
+
+def reports(client, shots):
+    text = visit(client, "/reports/profit-loss")
+    settle(client, "return !!$('[data-test=net-income]') || !!$('main.main [data-test=access-refusal]');",
+           "the profit and loss", 20)
+    check(js(client, "return !!$('[data-test=net-income]');"), "Profit & Loss is shown to a reader of books")
+    says_nothing_wrong(client, "/reports/profit-loss", text)
+
+    visit(client, "/reports/builder")
+    sources = settle(client, "const s = $('[data-test=source]'); return s && s.options.length ? [...s.options].map(o => o.value) : null;",
+                     "the builder's sources")
+    check(not {"employees", "payroll", "bills"} & set(sources) and "invoices" in sources,
+          f"the builder offers only the sources of areas Nell may read ({sources})")
+    settle(client, "return [...$('[data-test=saved]').options].some(o => o.textContent.trim() === 'Pay rates');",
+           "the host's saved report")
+    js(client, "choose($('[data-test=saved]'), 'Pay rates');")
+    refusal = settle(client, "const r = $('#report-content [data-test=access-refusal] .what');"
+                     " return r ? r.textContent.trim() : null;", "the refused run", 20)
+    check(refusal == "You don't have access to payroll.", f"a saved report of employees is refused in place ({refusal})")
+    check(not js(client, "return !!$('main.main [data-test=print]');"), "a refused report offers nothing to print")
+    check(not js(client, "return !!$('[data-test=result]') || !!$('[data-test=run-error]');"),
+          "no result and no error line beside the refusal")
+    save = js(client, "const b = $('[data-test=save]'); return [b.disabled, b.title];")
+    check(save == [True, "You can look at books, but not change it."], f"the builder's Save is not offered ({save})")
+    says_nothing_wrong(client, "/reports/builder", js(client, "return $('main.main').innerText;"))
+    screenshot(client, shots, "narrow-builder-refused", "report-builder")
+
+
+def settings(client):
+    text = visit(client, "/settings")
+    save = settle(client, "const b = $('[data-test=save-company]'); return b ? [b.disabled, b.title] : null;",
+                  "the company settings' Save")
+    check(save == [True, "Only an administrator can do that."], f"the settings' Save says who may ({save})")
+    says_nothing_wrong(client, "/settings", text)
+    text = visit(client, "/settings/classes")
+    add = js(client, "const b = $('[data-test=new-class]'); return [b.disabled, b.title];")
+    check(add == [True, "You can look at books, but not change it."], f"New Class is not offered ({add})")
+    says_nothing_wrong(client, "/settings/classes", text)
+
+
+def scenario(host, client, shots):
+    port, code = host_books(host)
+    sign_in_as_nell(client, port, code)
+    settle(client, "return !!$('[data-view=dashboard]');", "the dashboard after signing in", 15)
+    dashboard(client, shots)
+    refused_screens(client, shots)
+    read_only_screens(client)
+    reports(client, shots)
+    settings(client)
+
+
+if __name__ == "__main__":
+    sys.exit(main(scenario, __doc__, programs=2))
