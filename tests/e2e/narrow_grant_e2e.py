@@ -44,7 +44,7 @@ def host_books(host):
     customer = ok(invoke(host, "create_customer", {"customer": {"company_name": "Harbor Bakery", "is_active": True}}),
                   "create_customer")
     customer_id = customer["id"] if isinstance(customer, dict) else customer
-    ok(invoke(host, "create_invoice", {"invoice": {
+    invoice = ok(invoke(host, "create_invoice", {"invoice": {
         "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-02", "due_date": "2099-12-31",
         "status": "sent", "line_items": [{"description": "Bread", "quantity": 1, "unit_price": 120}]}}), "create_invoice")
     expense = next(a for a in ok(invoke(host, "get_accounts", {}), "get_accounts") if a["account_number"].startswith("6"))
@@ -64,7 +64,8 @@ def host_books(host):
         "login": "nell", "displayName": "Nell", "password": NELL_PASSWORD, "isAdmin": False,
         "grants": [{"area": "sales", "can_read": True, "can_write": False},
                    {"area": "books", "can_read": True, "can_write": False}]}), "create_company_user nell")
-    return port, ok(invoke(host, "begin_pairing"), "begin_pairing")
+    records = {"customer": customer_id, "invoice": invoice["id"] if isinstance(invoice, dict) else invoice}
+    return port, ok(invoke(host, "begin_pairing"), "begin_pairing"), records
 
 
 def sign_in_as_nell(client, port, code):
@@ -115,8 +116,9 @@ def says_nothing_wrong(client, path, text):
 OFFERED = r"""
 const words = /^(\+\s*)?(Add|New|Create|Edit|Delete|Save|Import|Record|Pay|Receive|Void|Update)\b/;
 return $$('main.main a, main.main button')
-  .filter(e => e.offsetParent !== null && !e.disabled && words.test(e.textContent.trim()))
-  .map(e => e.textContent.trim());
+  .map(e => [e, e.textContent.trim() || e.getAttribute('aria-label') || ''])
+  .filter(([e, name]) => e.offsetParent !== null && !e.disabled && words.test(name))
+  .map(([, name]) => name);
 """
 
 
@@ -135,9 +137,12 @@ def refused_screens(client, shots):
             screenshot(client, shots, "narrow-bills-refused")
 
 
-def read_only_screens(client):
+def read_only_screens(client, records):
     cases = [("/customers", "Harbor Bakery"), ("/invoices", "Harbor Bakery"), ("/ledger/accounts", None),
-             ("/ledger/journal-entries", None), ("/inventory", None)]
+             ("/ledger/journal-entries", None), ("/inventory", None), ("/services", None), ("/estimates", None),
+             ("/sales-orders", None), ("/recurring-invoices", None), ("/budgets", None), ("/projects", None),
+             ("/time-tracking", None), ("/mileage", None),
+             (f"/customers/{records['customer']}", "Harbor Bakery"), (f"/invoices/{records['invoice']}", "Harbor Bakery")]
     for path, shows in cases:
         text = visit(client, path)
         check(not js(client, "return !!$('main.main [data-test=access-refusal]');"), f"{path} is shown")
@@ -148,7 +153,8 @@ def read_only_screens(client):
         offered = js(client, OFFERED)
         check(offered == [], f"{path} offers no change ({offered})")
         hints = js(client, "return [...new Set($$('main.main [data-refused=change]').map(e => e.title))];")
-        area = "sales" if path in ("/customers", "/invoices") else "books"
+        area = "sales" if path.startswith(("/customers", "/invoices", "/estimates", "/sales-orders", "/recurring-invoices")) \
+            else "books"
         check(all(h == f"You can look at {area}, but not change it." for h in hints),
               f"{path}: a refused change says why as its hint ({hints})")
         says_nothing_wrong(client, path, text)
@@ -218,12 +224,12 @@ def settings(client):
 
 
 def scenario(host, client, shots):
-    port, code = host_books(host)
+    port, code, records = host_books(host)
     sign_in_as_nell(client, port, code)
     settle(client, "return !!$('[data-view=dashboard]');", "the dashboard after signing in", 15)
     dashboard(client, shots)
     refused_screens(client, shots)
-    read_only_screens(client)
+    read_only_screens(client, records)
     reports(client, shots)
     settings(client)
 

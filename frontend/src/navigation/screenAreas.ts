@@ -14,12 +14,14 @@ const SCREEN_AREAS: ReadonlyArray<[string, Area]> = [
   ['/reports/expense-by-vendor', 'purchasing'],
   ['/banking', 'banking'],
   ['/payroll', 'payroll'], ['/reports/payroll-summary', 'payroll'], ['/settings/state-tax-tables', 'payroll'],
-  ['/settings/local-taxes', 'payroll'],
+  ['/settings/local-taxes', 'payroll'], ['/reports/workers-comp', 'payroll'], ['/reports/new-hires', 'payroll'],
+  ['/reports/prevailing-wage', 'payroll'],
   ['/ledger', 'books'], ['/inventory', 'books'], ['/services', 'books'], ['/projects', 'books'],
   ['/time-tracking', 'books'], ['/mileage', 'books'], ['/budgets', 'books'], ['/reports/profit-loss', 'books'],
   ['/reports/balance-sheet', 'books'], ['/reports/trial-balance', 'books'], ['/reports/general-ledger', 'books'],
   ['/reports/cash-flow', 'books'], ['/reports/custom-transactions', 'books'], ['/reports/comparison', 'books'],
-  ['/reports/tax-summary', 'books'], ['/reports/profit-margin', 'books'],
+  ['/reports/tax-summary', 'books'], ['/reports/profit-margin', 'books'], ['/reports/profit-loss-by-location', 'books'],
+  ['/reports/sales-tax', 'books'], ['/reports/sales-tax-filings', 'books'], ['/reports/budget-vs-actual', 'books'],
 ]
 
 export interface ScreenNeed {
