@@ -9,7 +9,7 @@ import { changeGate } from '../src/composables/useCanChange'
 import { vChange } from '../src/directives/change'
 import { ADMIN_ONLY_TEXT, useGrantsStore, WHO_GRANTS_TEXT, type HostGrants } from '../src/stores/grants'
 import {
-  activityWithheldText, notShownText, projectionWithheldText, runPinned, type ReportResult, type SavedReport,
+  activityWithheldText, notShownText, projectionWithheldText, refusedCardText, runPinned, type ReportResult, type SavedReport,
 } from '../src/views/ledger/dashboardRules'
 
 const alerts: string[] = []
@@ -153,5 +153,6 @@ describe('the dashboard’s cards of areas left out', () => {
     const kept = await runPinned([report(1, 'invoices'), report(2, 'employees'), report(3, 'broken')], run)
     expect(kept.map((k) => [k.report.id, k.refused ?? null, k.result.rows.length])).toEqual([
       [1, null, 1], [2, "You don't have access to payroll.", 0]])
+    expect(refusedCardText(kept[1].refused!)).toBe("Not shown: you don't have access to payroll.")
   })
 })

@@ -77,6 +77,12 @@ export function notShownText(area: string): string {
   return `Not shown: you don't have access to ${area}.`
 }
 
+/** What a card the host refused says in place of its figures: "Not shown: " and the refusal. */
+export function refusedCardText(refusal: string): string {
+  const said = refusal.trim()
+  return `Not shown: ${said.charAt(0).toLowerCase()}${said.slice(1)}`
+}
+
 const IN_AND_OUT: ReadonlyArray<[string, string]> = [['sales', 'invoices'], ['purchasing', 'bills']]
 
 /** The projection nets what comes in (sales) against what goes out (purchasing): without either it shows
