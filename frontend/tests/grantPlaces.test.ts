@@ -7,6 +7,7 @@ import { BridgeError } from '../src/bridge/bridgeError'
 import { grantRefusal } from '../src/composables/errorText'
 import { changeGate } from '../src/composables/useCanChange'
 import { vChange } from '../src/directives/change'
+import { screenNeed } from '../src/navigation/screenAreas'
 import { ADMIN_ONLY_TEXT, useGrantsStore, WHO_GRANTS_TEXT, type HostGrants } from '../src/stores/grants'
 import {
   activityWithheldText, notShownText, projectionWithheldText, refusedCardText, runPinned, type ReportResult, type SavedReport,
@@ -38,6 +39,16 @@ describe('what only an administrator may change', () => {
     const g = useGrantsStore()
     if (grants) g.setFromHost(grants)
     expect(changeGate(g, need, path)).toEqual({ allowed, reason })
+  })
+})
+
+describe('the reports of one area outside the report list', () => {
+  it.each([
+    ['/reports/workers-comp', 'payroll'], ['/reports/new-hires', 'payroll'], ['/reports/prevailing-wage', 'payroll'],
+    ['/reports/profit-loss-by-location', 'books'], ['/reports/sales-tax', 'books'], ['/reports/sales-tax-filings', 'books'],
+    ['/reports/budget-vs-actual', 'books'], ['/reports/profit-loss', 'books'], ['/reports/builder', null], ['/reports/audit-trail', null],
+  ])('%s needs %s', (path, area) => {
+    expect(screenNeed(path)?.area ?? null).toBe(area)
   })
 })
 

@@ -5,8 +5,9 @@ an invoice, a vendor and a bill, the second paired with it and signed in as
 
 On the second copy, moving between screens inside the page as links do:
 - the screens of purchasing, payroll and banking (Bills, Vendors, Employees,
-  Pay Runs, Bank Accounts, the payables aging) show the refusal in words where
-  their list would be, with who can grant it, and never an empty list;
+  Pay Runs, Bank Accounts, the payables aging, workers' comp) and the forms of
+  sales and books show the refusal in words where their content would be,
+  with who can grant it, and never an empty list;
 - the screens of sales and books (Customers, Invoices, Chart of Accounts,
   Journal Entries, Inventory) show the host's rows and offer no way to add,
   edit or delete: a change button is disabled with the refusal as its hint,
@@ -123,12 +124,17 @@ return $$('main.main a, main.main button')
 
 
 def refused_screens(client, shots):
-    cases = [("/bills", "purchasing"), ("/vendors", "purchasing"), ("/payroll/employees", "payroll"),
-             ("/payroll/pay-runs", "payroll"), ("/banking/accounts", "banking"), ("/reports/ap-aging", "purchasing")]
-    for path, area in cases:
+    no_access = "You don't have access to {}."
+    read_only = "You can look at {}, but not change it."
+    cases = [("/bills", no_access, "purchasing"), ("/vendors", no_access, "purchasing"),
+             ("/payroll/employees", no_access, "payroll"), ("/payroll/pay-runs", no_access, "payroll"),
+             ("/banking/accounts", no_access, "banking"), ("/reports/ap-aging", no_access, "purchasing"),
+             ("/reports/workers-comp", no_access, "payroll"), ("/invoices/new", read_only, "sales"),
+             ("/ledger/journal-entries/new", read_only, "books")]
+    for path, words, area in cases:
         text = visit(client, path)
         refusal = text_of(client, "main.main [data-test=access-refusal] .what")
-        check(refusal == f"You don't have access to {area}.", f"{path} says the refusal in words ({refusal})")
+        check(refusal == words.format(area), f"{path} says the refusal in words ({refusal})")
         check(WHO_GRANTS in text, f"{path} says who can grant it")
         check(not js(client, "return !!$('main.main [data-view]');"), f"{path} shows the refusal in place of the list")
         check(" found" not in text and "No " not in text, f"{path} does not say the list is empty ({text!r})")
