@@ -80,7 +80,9 @@ void draw_first_page(const TaxFormPage& page, const models::Form941Figures& f) {
         {"9", "Current quarter's adjustments for tips and group-term life insurance",
          form_money(f.tips_gtl_adjustment)},
         {"10", "Total taxes after adjustments (lines 6 through 9)", form_money(f.total_taxes_after)},
-        {"12", "Total taxes after adjustments and nonrefundable credits", form_money(f.total_taxes_after)},
+        {"11", "Total nonrefundable credits", form_money(0.0)},
+        {"12", "Total taxes after adjustments and nonrefundable credits (line 10 - 11)",
+         form_money(f.total_taxes_after)},
         {"13", "Total deposits for this quarter", form_money(f.total_deposits)},
         {"14", "Balance due", form_money(f.balance_due)},
         {"15", "Overpayment", form_money(f.overpayment)},
@@ -94,8 +96,7 @@ void draw_first_page(const TaxFormPage& page, const models::Form941Figures& f) {
     if (f.prior_payroll_note) y = page.note(y, *f.prior_payroll_note);
     page.text(false, 9.0f, 20.0f, y, "Prepared draft from your recorded payroll — review each line before filing.");
     page.text(false, 8.0f, 20.0f, y - 5.0f,
-              "Lines 11-12 detail and signature are not included here. Complete on the official Form 941 before "
-              "filing.");
+              "The signature is not included here. Complete it on the official Form 941 before filing.");
 }
 
 // A day's amount is listed unless it is zero (-0.00 included); NaN is listed.
