@@ -60,8 +60,8 @@ TEST_F(TaxFormPdfs, Form941MonthlyDepositorOnOnePage) {
     expect_tax_form_word(p, "—", 155, 250);  // no EIN
     expect_tax_form_word(p, "$1,234.50", 190 - 2.1 * 9, 218);
     EXPECT_TRUE(p.has("Monthly schedule depositor — tax liability by month:"));
-    expect_tax_form_word(p, "Month", 30, 93);
-    expect_tax_form_word(p, "Prepared", 20, 60);
+    expect_tax_form_word(p, "Month", 30, 90);
+    expect_tax_form_word(p, "Prepared", 20, 57);
     EXPECT_TRUE(p.has("Total liability for quarter (must equal line 12)"));
     EXPECT_FALSE(p.has("Schedule B"));
     EXPECT_EQ(p.word("4"), nullptr);  // line 4 is not printed
@@ -111,7 +111,7 @@ TEST_F(TaxFormPdfs, Form941SemiweeklyScheduleBOnPageTwo) {
     const auto pdf = read(documents::build_form_941_pdf(db(), 2026, 1), "form941-semiweekly");
     ASSERT_EQ(pdf.pages.size(), 2u);
     EXPECT_TRUE(pdf.pages[0].has("Semiweekly schedule depositor — Schedule B (Form 941) follows on the next page"));
-    expect_tax_form_word(pdf.pages[0], "Prepared", 20, 88);
+    expect_tax_form_word(pdf.pages[0], "Prepared", 20, 85);
     const auto& b = pdf.pages[1];
     EXPECT_TRUE(b.has("Report of Tax Liability for Semiweekly Schedule Depositors"));
     EXPECT_TRUE(b.has("Month 1 (January)"));
