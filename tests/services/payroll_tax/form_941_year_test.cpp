@@ -4,8 +4,15 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "models/purchases/form_1099.hpp"
 #include "services/payroll/w2_figures.hpp"
+#include "services/purchases/bill_payments.hpp"
+#include "services/purchases/bills.hpp"
+#include "services/purchases/form_1099.hpp"
+#include "services/purchases/vendors.hpp"
 #include "services/payroll_tax/form_941.hpp"
 #include "services/payroll_tax/maryland_payroll_year.hpp"
 
@@ -125,6 +132,59 @@ TEST_F(Form941Year, TheW3ReconcilesWithTheFourReturns) {
     EXPECT_NEAR(ss, box3, 1e-6);
     EXPECT_NEAR(medicare, box5, 1e-6);
     EXPECT_NEAR(withheld, box4 + box6, 1e-6);
+}
+
+TEST_F(Form941Year, ContractorsPaidAsVendorsAreOnThe1099AndOffTheReturns) {
+    company.exec("INSERT INTO bank_accounts (name, account_type, ledger_account_id) SELECT 'Operating', 'checking', "
+                 "id FROM accounts WHERE account_number = '1010'");
+    const auto bank = scalar("SELECT MAX(id) FROM bank_accounts");
+    const auto expense = account_id("6400");
+    // Three contractors paid 2,400 + 2,400, 2,000 and 1,999.99 by check: the 2026 threshold of 2,000
+    // takes the first two, 6,800 in all.
+    auto pay_contractor = [&](const std::string& name, std::vector<std::pair<std::string, double>> payments) {
+        qv::models::Vendor v;
+        v.company_name = name;
+        v.is_1099_eligible = true;
+        auto vendor = qv::purchases::insert_vendor(db(), v);
+        ASSERT_TRUE(vendor) << vendor.error().message();
+        for (const auto& [day, amount] : payments) {
+            qv::models::Bill b;
+            b.bill_number = name + " " + day;
+            b.vendor_id = *vendor;
+            b.currency_code = "USD";
+            b.bill_date = b.due_date = day;
+            b.subtotal = b.total = b.balance_due = amount;
+            qv::models::BillLineItem line;
+            line.account_id = expense;
+            line.description = "Contract work";
+            line.quantity = 1;
+            line.unit_price = line.line_total = amount;
+            b.line_items = {line};
+            auto bill = qv::purchases::create_bill_tx(db(), b);
+            ASSERT_TRUE(bill) << bill.error().message();
+            qv::models::BillPayment p;
+            p.bill_id = *bill;
+            p.payment_date = day;
+            p.amount = amount;
+            p.payment_method = "check";
+            p.bank_account_id = bank;
+            auto paid = qv::purchases::record_bill_payment_tx(db(), p);
+            ASSERT_TRUE(paid) << paid.error().message();
+        }
+    };
+    pay_contractor("Ames Electric", {{"2026-04-30", 2400}, {"2026-05-29", 2400}});
+    pay_contractor("Birch Design", {{"2026-06-15", 2000}});
+    pay_contractor("Cole Plumbing", {{"2026-08-03", 1999.99}});
+    auto report = qv::purchases::build_1099_report(db(), 2026, qv::models::default_1099_threshold(2026));
+    ASSERT_TRUE(report) << format_app_error(report.error());
+    EXPECT_EQ(report->vendors_above_threshold, 2);
+    EXPECT_NEAR(report->total_reportable_payments, 6800.00, 1e-6);
+    for (int q : {2, 3}) {
+        auto f = qv::payroll_tax::compute_form_941(db(), 2026, q);
+        ASSERT_TRUE(f) << format_app_error(f.error());
+        EXPECT_NEAR(f->wages, kQuarters[q - 1].line2, 1e-6) << q;
+        EXPECT_NEAR(f->total_taxes_after, kQuarters[q - 1].line10, 1e-6) << q;
+    }
 }
 
 }  // namespace
