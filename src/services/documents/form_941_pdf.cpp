@@ -31,27 +31,27 @@ const char* twelfth_of_quarter(std::int32_t quarter) {
 
 // Line 16 by depositor status (compared exactly); the y the notes start at.
 float draw_deposit_schedule(const TaxFormPage& page, const models::Form941Figures& f) {
-    page.section(108.0f, "Part 2: Deposit schedule and tax liability");
-    page.text(true, 10.0f, 20.0f, 100.0f, "16");
+    page.section(105.0f, "Part 2: Deposit schedule and tax liability");
+    page.text(true, 10.0f, 20.0f, 97.0f, "16");
     const std::string status = f.depositor_status.value_or("");
     if (status == "monthly") {
-        page.text(false, 10.0f, 30.0f, 100.0f, "Monthly schedule depositor — tax liability by month:");
+        page.text(false, 10.0f, 30.0f, 97.0f, "Monthly schedule depositor — tax liability by month:");
         double sum = 0.0;
         for (std::size_t m = 0; m < 3; ++m) {
             const double v = m < f.monthly_liabilities.size() ? f.monthly_liabilities[m] : 0.0;
             sum += v;
-            page.line(93.0f - 7.0f * static_cast<float>(m), "", "Month " + std::to_string(m + 1), form_money(v));
+            page.line(90.0f - 7.0f * static_cast<float>(m), "", "Month " + std::to_string(m + 1), form_money(v));
         }
-        page.line(72.0f, "", "Total liability for quarter (must equal line 12)", form_money(sum));
-        return 60.0f;
+        page.line(69.0f, "", "Total liability for quarter (must equal line 12)", form_money(sum));
+        return 57.0f;
     }
     const char* text = status == "semiweekly"
                            ? "Semiweekly schedule depositor — Schedule B (Form 941) follows on the next page"
                        : status == "under_2500"
                            ? "Line 12 is less than $2,500 (or was less than $2,500 last quarter)"
                            : "Deposit schedule not set — choose your depositor status in Settings before filing";
-    page.text(false, 10.0f, 30.0f, 100.0f, text);
-    return 88.0f;
+    page.text(false, 10.0f, 30.0f, 97.0f, text);
+    return 85.0f;
 }
 
 void draw_first_page(const TaxFormPage& page, const models::Form941Figures& f) {
@@ -80,7 +80,9 @@ void draw_first_page(const TaxFormPage& page, const models::Form941Figures& f) {
         {"9", "Current quarter's adjustments for tips and group-term life insurance",
          form_money(f.tips_gtl_adjustment)},
         {"10", "Total taxes after adjustments (lines 6 through 9)", form_money(f.total_taxes_after)},
-        {"12", "Total taxes after adjustments and nonrefundable credits", form_money(f.total_taxes_after)},
+        {"11", "Total nonrefundable credits", form_money(0.0)},
+        {"12", "Total taxes after adjustments and nonrefundable credits (line 10 - 11)",
+         form_money(f.total_taxes_after)},
         {"13", "Total deposits for this quarter", form_money(f.total_deposits)},
         {"14", "Balance due", form_money(f.balance_due)},
         {"15", "Overpayment", form_money(f.overpayment)},
@@ -94,8 +96,7 @@ void draw_first_page(const TaxFormPage& page, const models::Form941Figures& f) {
     if (f.prior_payroll_note) y = page.note(y, *f.prior_payroll_note);
     page.text(false, 9.0f, 20.0f, y, "Prepared draft from your recorded payroll — review each line before filing.");
     page.text(false, 8.0f, 20.0f, y - 5.0f,
-              "Lines 11-12 detail and signature are not included here. Complete on the official Form 941 before "
-              "filing.");
+              "The signature is not included here. Complete it on the official Form 941 before filing.");
 }
 
 // A day's amount is listed unless it is zero (-0.00 included); NaN is listed.

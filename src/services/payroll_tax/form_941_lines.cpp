@@ -25,10 +25,11 @@ Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& p, doubl
     l.addl_medicare_wages = round_cents(std::max(0.0, addl_medicare_wages));
     l.addl_medicare_tax = round_cents(l.addl_medicare_wages * fed.additional_medicare_rate);
     l.total_ss_medicare = round_cents(l.medicare_tax + (l.ss_tips_tax + l.ss_tax) + l.addl_medicare_tax);
-    const double employee_ss_share = round_cents(0.5 * (l.ss_tips_tax + l.ss_tax));
-    const double employee_medicare_share = round_cents(0.5 * l.medicare_tax) + l.addl_medicare_tax;
-    l.fractions_adjustment = round_cents((p.employee_social_security - employee_ss_share) +
-                                         (p.employee_medicare - employee_medicare_share));
+    // Half of the Social Security and Medicare lines together, rounded once: two lines that each end
+    // in half a cent share one cent, not two.
+    const double employee_share =
+        round_cents(0.5 * (l.ss_tips_tax + l.ss_tax + l.medicare_tax)) + l.addl_medicare_tax;
+    l.fractions_adjustment = round_cents((p.employee_social_security + p.employee_medicare) - employee_share);
     return l;
 }
 

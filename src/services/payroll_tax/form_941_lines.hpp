@@ -39,9 +39,10 @@ struct Form941TaxLines {
 // the additional rate. The fractions-of-cents line is what paychecks withheld
 // from employees (their Social Security and all their Medicare, the
 // additional included) less the employee share of the computed lines: half of
-// the Social Security lines, half of the Medicare line, all of the
-// additional Medicare. The employer's own booked shares play no part: the
-// employer owes its share as the lines compute it.
+// the Social Security lines and the Medicare line together, rounded to cents
+// once (two lines ending in half a cent share one cent, not two), and all of
+// the additional Medicare. The employer's own booked shares
+// play no part: the employer owes its share as the lines compute it.
 Form941TaxLines compute_941_tax_lines(const models::TaxLiabilityPeriod& period, double addl_medicare_wages,
                                       std::int32_t tax_year);
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "services/documents/tax_form_page.hpp"
 #include "services/documents/tax_form_pdfs.hpp"
 #include "services/payroll/payroll_year_company.hpp"
+#include "services/payroll_tax/form_941.hpp"
 #include "support/pdf_pages.hpp"
 
 namespace {
@@ -57,12 +60,48 @@ TEST_F(TaxFormPdfs, Form941MonthlyDepositorOnOnePage) {
     expect_tax_form_word(p, "—", 155, 250);  // no EIN
     expect_tax_form_word(p, "$1,234.50", 190 - 2.1 * 9, 218);
     EXPECT_TRUE(p.has("Monthly schedule depositor — tax liability by month:"));
-    expect_tax_form_word(p, "Month", 30, 93);
-    expect_tax_form_word(p, "Prepared", 20, 60);
+    expect_tax_form_word(p, "Month", 30, 90);
+    expect_tax_form_word(p, "Prepared", 20, 57);
     EXPECT_TRUE(p.has("Total liability for quarter (must equal line 12)"));
     EXPECT_FALSE(p.has("Schedule B"));
-    EXPECT_EQ(p.word("4"), nullptr);  // lines 4 and 11 are not printed
-    EXPECT_EQ(p.word("11"), nullptr);
+    EXPECT_EQ(p.word("4"), nullptr);  // line 4 is not printed
+}
+
+TEST_F(TaxFormPdfs, Form941PrintsLinesElevenToFifteenFromTheReturnsFigures) {
+    // 1,234.50 withheld, 1,000.00 deposited: line 12 1,234.50 (no credits on 11), 234.50 due.
+    federal("2026-02-10", 1234.5);
+    company.exec("INSERT INTO tax_payments (tax_type, payment_date, amount, period_start, period_end) VALUES "
+                 "('federal_941', '2026-02-15', 1000, '2026-01-01', '2026-03-31')");
+    auto f = qv::payroll_tax::compute_form_941(db(), 2026, 1);
+    ASSERT_TRUE(f) << format_app_error(f.error());
+    const auto pdf = read(documents::build_form_941_pdf(db(), 2026, 1), "form941-balance");
+    ASSERT_FALSE(pdf.pages.empty());
+    const auto& p = pdf.pages[0];
+    struct Row {
+        const char *number, *words, *value;
+        double figure;
+    };
+    const Row rows[] = {
+        {"11", "Total nonrefundable credits", "$0.00", 0.0},
+        {"12", "Total taxes after adjustments and nonrefundable credits (line 10 - 11)", "$1,234.50",
+         f->total_taxes_after},
+        {"13", "Total deposits for this quarter", "$1,000.00", f->total_deposits},
+        {"14", "Balance due", "$234.50", f->balance_due},
+        {"15", "Overpayment", "$0.00", f->overpayment},
+    };
+    const double line_11_y = 232 - 13 * 7;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        const double y = line_11_y - 7.0 * static_cast<double>(i);
+        auto on_row = [&](const std::string& word) {
+            return std::any_of(p.words.begin(), p.words.end(),
+                               [&](const auto& w) { return w.text == word && std::abs(w.y_mm - y) < 0.6; });
+        };
+        EXPECT_TRUE(on_row(r.number)) << r.number << " in\n" << p.text;
+        EXPECT_TRUE(on_row(r.value)) << r.number << " " << r.value;
+        EXPECT_TRUE(p.has(r.words)) << r.words;
+        EXPECT_EQ(qv::documents::form_money(r.figure), r.value) << r.number;
+    }
 }
 
 TEST_F(TaxFormPdfs, Form941SemiweeklyScheduleBOnPageTwo) {
@@ -72,7 +111,7 @@ TEST_F(TaxFormPdfs, Form941SemiweeklyScheduleBOnPageTwo) {
     const auto pdf = read(documents::build_form_941_pdf(db(), 2026, 1), "form941-semiweekly");
     ASSERT_EQ(pdf.pages.size(), 2u);
     EXPECT_TRUE(pdf.pages[0].has("Semiweekly schedule depositor — Schedule B (Form 941) follows on the next page"));
-    expect_tax_form_word(pdf.pages[0], "Prepared", 20, 88);
+    expect_tax_form_word(pdf.pages[0], "Prepared", 20, 85);
     const auto& b = pdf.pages[1];
     EXPECT_TRUE(b.has("Report of Tax Liability for Semiweekly Schedule Depositors"));
     EXPECT_TRUE(b.has("Month 1 (January)"));

@@ -275,6 +275,9 @@ TEST(Form941TaxLinesFractions, LineSevenIsTheEmployeeShareWithheldLessItsShareOf
         {"the employer's booked cent plays no part", 35503.47, 35503.47, 0, 2201.22, 514.80, 2201.21, 514.79, 0.0},
         {"additional Medicare is all the employee's", 0, 10000, 10000, 0, 235.01, 0, 145.00, 0.01},
         {"nothing paid", 0, 0, 0, 0, 0, 0, 0, 0.0},
+        // 71,893.32 x 12.4 % = 8,914.77 and x 2.9 % = 2,084.91 end in half a cent when halved; together
+        // their half is 5,499.84 against 5,499.81 withheld (each half rounded would say 5,499.85).
+        {"two half cents are one cent", 71893.32, 71893.32, 0, 4457.37, 1042.44, 4457.37, 1042.44, -0.03},
     };
     for (const Case& c : cases) {
         qv::models::TaxLiabilityPeriod p;
