@@ -152,8 +152,8 @@ describe('vendor figures', () => {
     vendor_id: 1, company_name: 'C', has_tax_id: true, tax_id_type: 'ein', w9_received: true, ytd_payments: 0, unpaid_balance: 0, ...over,
   })
   it.each([
-    [2026, 2000, '2,000', 1],
-    [2025, 600, '600', 2],
+    [2026, 2000, '$2,000', 1],
+    [2025, 600, '$600', 2],
   ])('in %i the 1099 threshold is %i and exactly the threshold is required', (year, threshold, text, required) => {
     const rows = [
       row({ company_name: 'Exact', ytd_payments: 100, amount_1099: threshold }),

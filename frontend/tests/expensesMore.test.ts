@@ -4,7 +4,7 @@ import {
   takeOffer, toRows, toggleAll, type BillToPay, type VendorPayment,
 } from '../src/views/expenses/PayBillsRows'
 import {
-  canRecordCredit, creditActions, creditNumber, creditRemaining, issueCredit, type VendorCredit,
+  canRecordCredit, creditActions, creditRemaining, issueCredit, type VendorCredit,
 } from '../src/views/expenses/VendorCreditsRules'
 import {
   amountLabel, canRaiseNext, editCopy, scheduleDue, scheduleEnded, scheduleForSave, type RecurringBill,
@@ -153,17 +153,15 @@ describe('Vendor Credits', () => {
     expect(canRecordCredit(1, false, 0, [])).toBe(false)
   })
 
-  it('proposes "VC-" and the clock\'s last six digits, and tries one fresh number when the first is taken', async () => {
-    expect(creditNumber(1_765_432_123_456)).toBe('VC-123456')
+  it('sends a credit without a number, so the books give it the next of their "VC-" series', async () => {
     const sent: string[] = []
     const invoke = vi.fn(async (_name: string, args: { credit: { credit_number: string } }) => {
       sent.push(args.credit.credit_number)
-      if (sent.length === 1) throw 'Validation error: Credit number VC-123456 is already used'
       return 9
     })
     vi.stubGlobal('window', { __QUORVANE__: { invoke } })
-    await expect(issueCredit({ vendor_id: 1 }, () => 1_000_123_456)).resolves.toBe(9)
-    expect(sent).toEqual(['VC-123456', 'VC-123457'])
+    await expect(issueCredit({ vendor_id: 1, credit_number: 'VC-123456' })).resolves.toBe(9)
+    expect(sent).toEqual([''])
 
     sent.length = 0
     invoke.mockImplementation(async (_n, args) => {

@@ -7,12 +7,12 @@ import {
 describe('short amounts', () => {
   it.each([
     [1_250_000, '$1.3M'], [1_000_000, '$1.0M'], [1_500, '$1.5K'], [1_000, '$1.0K'], [999, '$999'], [0, '$0'],
-    [-2_500, '$-2.5K'],
+    [-2_500, '-$2.5K'], [-1_250_000, '-$1.3M'], [-999, '-$999'], [-0.4, '$0'],
   ])('%d reads %s', (v, text) => {
     expect(shortAmount(v)).toBe(text)
   })
   it('the aging total compares the amount itself, not its size', () => {
-    expect(shortAmount(-2_500, false)).toBe('$-2500')
+    expect(shortAmount(-2_500, false)).toBe('-$2,500')
   })
 })
 

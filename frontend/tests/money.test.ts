@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
-  fieldNumber, formatCurrency, formatPlainAmount, formatSignedCurrency, formatQty, moneyEqual, roundCents, roundToDecimals, sameCents, setCurrencyForms, toCents,
+  fieldNumber, formatCurrency, formatPlainAmount, formatShortCurrency, formatSignedCurrency, formatQty, formatWholeCurrency, moneyEqual, roundCents, roundToDecimals, sameCents, setCurrencyForms, toCents,
   withinAmountLimit,
 } from '../src/composables/useMoneyFormat'
 
@@ -182,5 +182,26 @@ describe('formatSignedCurrency (the sign written once)', () => {
   ] as const)('%s %s %s -> %s', (amount, code, direction, text) => {
     expect(formatSignedCurrency(amount, code, direction)).toBe(text)
     expect(text.includes('+-') || text.includes('-+')).toBe(false)
+  })
+})
+
+describe('formatShortCurrency (a chart label, the sign once before the symbol)', () => {
+  it.each([
+    [-2_500, 'USD', true, '-$2.5K'],
+    [2_500, 'USD', true, '$2.5K'],
+    [-1_250_000, 'USD', true, '-$1.3M'],
+    [999, 'USD', true, '$999'],
+    [-999.6, 'USD', true, '-$1,000'],
+    [-0.4, 'USD', true, '$0'],
+    [-2_500, 'USD', false, '-$2,500'],
+    [1_500, 'EUR', true, '€1.5K'],
+    [-1_500, 'CHF', true, '-CHF 1.5K'],
+  ] as const)('%s %s by size %s -> %s', (amount, code, bySize, text) => {
+    expect(formatShortCurrency(amount, code, bySize)).toBe(text)
+    expect(/\$-|\+-/.test(text)).toBe(false)
+  })
+  it('writes whole units grouped by the same form', () => {
+    expect(formatWholeCurrency(2000)).toBe('$2,000')
+    expect(formatWholeCurrency(-250.5)).toBe('-$251')
   })
 })

@@ -9,7 +9,7 @@ import {
   toggleRow, usableCredits, initialDepositTarget, paidTail, canReturnCheck, type CustomerCreditRow, type OpenInvoice, type PaymentState,
   type ReceivedPaymentRow,
 } from '../src/views/receivables/receivePayment'
-import { canVoidCredit, creditActions, creditForSave, creditRemaining, newCreditForm, newCreditNumber, type CreditListRow } from '../src/views/receivables/customerCredits'
+import { canVoidCredit, creditActions, creditForSave, creditRemaining, newCreditForm, type CreditListRow } from '../src/views/receivables/customerCredits'
 import {
   calendarYear, donorFooter, emailGivingAllQuestion, givingFileName, lastMonth, shownStatementRows, statementsFileName, thisMonth,
   withRouteCustomer,
@@ -237,8 +237,8 @@ describe('customer credits', () => {
     expect(canVoidCredit(credit)).toBe(actions.void)
   })
 
-  it('the credit sent: its number, restock only on ticked product lines, null notes', () => {
-    expect(newCreditNumber(1765834712345)).toBe('CC-712345')
+  it('the credit sent: its number (blank: the books number it), restock only on ticked product lines, null notes', () => {
+    expect(creditForSave(newCreditForm('2026-03-15', 7), rule).credit_number).toBe('')
     const f = { ...newCreditForm('2026-03-15', 7), itemized: true,
       lines: [{ ...line({ item: 'p:4', description: 'Mug', unit_price: 10, tax_rate_id: 1 }), restock: true },
         { ...line({ item: 's:2', description: 'Fee', unit_price: 5 }), restock: true }] }

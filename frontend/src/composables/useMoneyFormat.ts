@@ -200,6 +200,34 @@ export function formatSignedCurrency(amount: unknown, currency: string = BASE_CU
   return (value > 0 ? '+' : '') + formatCurrency(value, currency)
 }
 
+/**
+ * An amount written short for a chart's labels, in `currency`'s form with the
+ * sign written once before the symbol: "$1.3M" from 1,250,000, "$1.5K" from
+ * 1,500, "-$2.5K" from -2,500, else whole units grouped ("$999", "-$250",
+ * "$0" for what rounds to nothing). `bySize` compares the amount's size with
+ * the thresholds; without it the amount itself is compared, so a negative
+ * amount is written whole ("-$2,500").
+ */
+export function formatShortCurrency(amount: unknown, currency: string = BASE_CURRENCY, bySize = true): string {
+  const v = toNumber(amount) ?? 0
+  const form = currencyForm(currency) ?? { symbol: currency, decimals: 2 }
+  const probe = bySize ? Math.abs(v) : v
+  const gap = /[A-Za-z]$/.test(form.symbol) ? ' ' : ''
+  const scaled = (divisor: number, unit: string) => {
+    const text = (Math.abs(v) / divisor).toFixed(1)
+    return (v < 0 ? '-' : '') + form.symbol + gap + text + unit
+  }
+  if (probe >= 1_000_000) return scaled(1_000_000, 'M')
+  if (probe >= 1_000) return scaled(1_000, 'K')
+  return formatWholeCurrency(v, currency)
+}
+
+/** An amount in whole units of `currency`'s form, grouped, rounded by the money rule: "$2,000", "-$250", "$0". */
+export function formatWholeCurrency(amount: unknown, currency: string = BASE_CURRENCY): string {
+  const form = currencyForm(currency) ?? { symbol: currency, decimals: 2 }
+  return formatInForm(toNumber(amount) ?? 0, { symbol: form.symbol, decimals: 0 })
+}
+
 /** A record that may be in a currency of its own: an invoice or a bill (or a
  * row of their lists), whose every figure is in its `currency_code`. */
 export interface CurrencyOf {
@@ -236,6 +264,6 @@ export function formatQty(value: unknown): string {
 
 export function useMoneyFormat() {
   return {
-    formatCurrency, format: formatCurrency, formatSignedCurrency, formatPlainAmount, formatQty, roundCents, toCents, centsTotal, sameCents, withinAmountLimit,
+    formatCurrency, format: formatCurrency, formatSignedCurrency, formatShortCurrency, formatWholeCurrency, formatPlainAmount, formatQty, roundCents, toCents, centsTotal, sameCents, withinAmountLimit,
   }
 }

@@ -1,5 +1,6 @@
 import { defineStore } from 'pinia'
 import { threshold1099 } from '../composables/useTaxRules'
+import { formatWholeCurrency } from '../composables/useMoneyFormat'
 import { createEntityStore, type RemoveManyResult } from './entityStore'
 import { invokeCommand } from '../bridge/invoke'
 import { partyBalanceOf } from './partyBalance'
@@ -167,7 +168,7 @@ export function subcontractorFigures(rows: SubcontractorRow[], year: number): Su
     w9Received: rows.filter((r) => r.w9_received).length,
     required: rows.filter((r) => requires1099(r, year)).length,
     threshold,
-    thresholdText: threshold.toLocaleString('en-US'),
+    thresholdText: formatWholeCurrency(threshold),
     missingW9: rows.filter((r) => !r.w9_received && r.ytd_payments > 0).map((r) => r.company_name),
   }
 }

@@ -227,7 +227,7 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
 }
 
 Result<std::string> compute_next_bill_number(db::Connection& conn) {
-    return next_series_number(conn, NumberSeries{"bills", "bill_number", "BILL-"});
+    return next_series_number(conn, DocumentSeries::Bill);
 }
 
 Status insert_bill_lines(db::Connection& conn, std::int64_t bill_id, const std::vector<models::BillLineItem>& lines) {

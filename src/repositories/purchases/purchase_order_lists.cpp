@@ -133,7 +133,7 @@ Result<std::vector<models::PurchaseOrderReceipt>> list_receipts_for_purchase_ord
 }
 
 Result<std::string> compute_next_po_number(db::Connection& conn) {
-    return next_series_number(conn, NumberSeries{"purchase_orders", "po_number", "PO-"});
+    return next_series_number(conn, DocumentSeries::PurchaseOrder);
 }
 
 }  // namespace qv::repo

@@ -120,7 +120,7 @@ Result<std::vector<models::VendorPaymentLine>> load_vendor_payment_lines(db::Con
 }
 
 Result<std::string> next_vendor_payment_number(db::Connection& conn) {
-    return next_series_number(conn, NumberSeries{"vendor_payments", "payment_number", "BP-", 0, 1000});
+    return next_series_number(conn, DocumentSeries::BillPayment);
 }
 
 Result<std::int64_t> count_check_number_uses(db::Connection& conn, std::int64_t bank_account_id,

@@ -170,7 +170,7 @@ Result<std::vector<models::SubcontractorSummaryRow>> list_subcontractor_rows(db:
 }
 
 Result<std::string> compute_next_vendor_number(db::Connection& conn) {
-    return next_series_number(conn, NumberSeries{"vendors", "vendor_number", "V-"});
+    return next_series_number(conn, DocumentSeries::Vendor);
 }
 
 Result<std::int64_t> insert_vendor(db::Connection& conn, const models::Vendor& v) {

@@ -10,6 +10,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "util/money.hpp"
 
 namespace qv::repo {
@@ -69,16 +70,8 @@ DbResult<models::SalesOrderSummary> read_sales_order_list_row(const db::Stmt& st
     return r.finish(std::move(row));
 }
 
-DbResult<std::string> next_sales_order_number(db::Connection& conn) {
-    auto count = conn.query_row("SELECT COUNT(*) FROM sales_orders", [](db::Stmt& st) { return st.get_int64(0); });
-    std::int64_t n = (count ? *count : 0) + 1001;
-    for (;; ++n) {
-        std::string candidate = fmt::format("SO-{:04d}", n);
-        auto used = conn.query_row("SELECT COUNT(*) FROM sales_orders WHERE order_number = ?1",
-                                   [](db::Stmt& st) { return st.get_int64(0); }, candidate);
-        if (!used) return std::unexpected(used.error());
-        if (*used == 0) return candidate;
-    }
+Result<std::string> next_sales_order_number(db::Connection& conn) {
+    return next_series_number(conn, DocumentSeries::SalesOrder);
 }
 
 DbResult<std::int64_t> insert_sales_order_row(db::Connection& conn, const models::SalesOrder& o) {

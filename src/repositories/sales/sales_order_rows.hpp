@@ -28,9 +28,11 @@ std::string_view sales_order_status_word(models::SalesOrderStatus status);
 // total, uninvoiced_total (rounded to cents).
 DbResult<models::SalesOrderSummary> read_sales_order_list_row(const db::Stmt& st);
 
-// The first free "SO-" number (counter written with at least four digits)
-// from the count of orders + 1001 upward. A failing count counts as 0.
-DbResult<std::string> next_sales_order_number(db::Connection& conn);
+// The next number of the latest order's "SO-" series
+// (repositories/settings/series_numbers.hpp): "SO-2026-0010" after
+// "SO-2026-0009", "SO-1001" for the first; a cancelled order's renamed number
+// ("SO-1004-CANCELLED2") starts no series. Nothing is reserved.
+Result<std::string> next_sales_order_number(db::Connection& conn);
 
 // The order row's 19 stored columns; its new id.
 DbResult<std::int64_t> insert_sales_order_row(db::Connection& conn, const models::SalesOrder& order);

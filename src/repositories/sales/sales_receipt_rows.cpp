@@ -7,6 +7,7 @@
 #include "models/sales/sales_receipt.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "repositories/settings/series_numbers.hpp"
 
 namespace qv::repo {
 
@@ -116,11 +117,8 @@ Result<std::vector<models::SalesReceipt>> query_sales_receipts(db::Connection& c
     return rows::mapped(rows::collect_rows(*st, &read_sales_receipt_header_row));
 }
 
-Result<std::optional<std::int64_t>> max_sales_receipt_number(db::Connection& conn) {
-    return rows::mapped(conn.query_row(
-        "SELECT MAX(CAST(SUBSTR(receipt_number, 4) AS INTEGER)) FROM sales_receipts "
-        "WHERE receipt_number LIKE 'SR-%'",
-        [](const db::Stmt& st) { return rows::read_opt_integer(st, 0); }));
+Result<std::string> next_sales_receipt_number(db::Connection& conn) {
+    return next_series_number(conn, DocumentSeries::SalesReceipt);
 }
 
 }  // namespace qv::repo

@@ -55,8 +55,9 @@ Result<std::vector<models::SalesReceiptLine>> fetch_sales_receipt_lines(db::Conn
 Result<std::vector<models::SalesReceipt>> query_sales_receipts(db::Connection& conn,
                                                               const models::SalesReceiptFilter& filter);
 
-// The highest number after "SR-" among receipts numbered "SR-…" (text after
-// the prefix read as an integer); none when there is no such receipt.
-Result<std::optional<std::int64_t>> max_sales_receipt_number(db::Connection& conn);
+// The next number of the latest receipt's "SR-" series
+// (repositories/settings/series_numbers.hpp): "SR-2026-0010" after
+// "SR-2026-0009", "SR-1000" for the first. Nothing is reserved.
+Result<std::string> next_sales_receipt_number(db::Connection& conn);
 
 }  // namespace qv::repo

@@ -20,14 +20,34 @@ struct SeriesSql {
     std::string taken;   // ?1 a number: whether a row has it
 };
 
+// "SELECT {what} FROM (...)" over every column of the series as one column
+// `n`, the columns joined by UNION ALL.
+std::string each_column(const NumberSeries& s, const std::string& what) {
+    std::string out;
+    const auto add = [&](std::string_view table, std::string_view column) {
+        if (!out.empty()) out += " UNION ALL ";
+        out += "SELECT " + std::string(column) + " AS n FROM " + std::string(table);
+    };
+    add(s.table, s.column);
+    for (const auto& a : s.also) add(a.table, a.column);
+    return "SELECT " + what + " FROM (" + out + ")";
+}
+
 SeriesSql series_sql(const NumberSeries& s) {
     const std::string t(s.table), c(s.column);
     SeriesSql q;
-    q.latest = "SELECT " + c + " FROM " + t + " WHERE " + c + " LIKE ?1 ESCAPE '\\' AND " + c +
-               " GLOB '*[0-9]' ORDER BY id DESC LIMIT 1";
-    q.top = "SELECT MAX(CAST(SUBSTR(" + c + ", ?2) AS INTEGER)) FROM " + t + " WHERE " + c + " LIKE ?1 ESCAPE '\\' " +
-            "AND LENGTH(" + c + ") >= ?2 AND SUBSTR(" + c + ", ?2) NOT GLOB '*[^0-9]*'";
-    q.taken = "SELECT EXISTS(SELECT 1 FROM " + t + " WHERE " + c + " = ?1)";
+    q.latest = "SELECT " + c + " FROM " + t + " WHERE " + c + " LIKE ?1 ESCAPE '\\' AND " + c + " GLOB '*[0-9]'";
+    if (!s.retired_mark.empty()) q.latest += " AND INSTR(UPPER(" + c + "), '" + std::string(s.retired_mark) + "') = 0";
+    q.latest += " ORDER BY id DESC LIMIT 1";
+    if (s.also.empty()) {
+        q.top = "SELECT MAX(CAST(SUBSTR(" + c + ", ?2) AS INTEGER)) FROM " + t + " WHERE " + c +
+                " LIKE ?1 ESCAPE '\\' AND LENGTH(" + c + ") >= ?2 AND SUBSTR(" + c + ", ?2) NOT GLOB '*[^0-9]*'";
+        q.taken = "SELECT EXISTS(SELECT 1 FROM " + t + " WHERE " + c + " = ?1)";
+        return q;
+    }
+    q.top = each_column(s, "MAX(CAST(SUBSTR(n, ?2) AS INTEGER))") +
+            " WHERE n LIKE ?1 ESCAPE '\\' AND LENGTH(n) >= ?2 AND SUBSTR(n, ?2) NOT GLOB '*[^0-9]*'";
+    q.taken = "SELECT EXISTS(" + each_column(s, "1") + " WHERE n = ?1)";
     return q;
 }
 
@@ -62,6 +82,39 @@ Result<std::string> next_series_number(db::Connection& conn, const NumberSeries&
         if (*taken == 0) return candidate;
         ++next;
     }
+}
+
+const NumberSeries& document_series(DocumentSeries kind) {
+    static constexpr SeriesColumn kPaymentCredits[] = {{"customer_credits", "credit_number"}};
+    static const NumberSeries kPurchaseOrder{"purchase_orders", "po_number", "PO-"};
+    static const NumberSeries kBill{"bills", "bill_number", "BILL-"};
+    static const NumberSeries kVendor{"vendors", "vendor_number", "V-"};
+    static const NumberSeries kBillPayment{"vendor_payments", "payment_number", "BP-", 0, 1000};
+    static const NumberSeries kSalesReceipt{"sales_receipts", "receipt_number", "SR-", 0, 1000};
+    static const NumberSeries kReceivedPayment{"received_payments", "receipt_number", "PMT-", 0, 1000, kPaymentCredits};
+    static const NumberSeries kDeposit{"deposits", "deposit_number", "DEP-", 0, 1000};
+    static const NumberSeries kSalesOrder{"sales_orders", "order_number", "SO-", 4, 1001, {}, "-CANCELLED"};
+    static const NumberSeries kCreditMemo{"customer_credits", "credit_number", "CC-", 0, 1001};
+    static const NumberSeries kVendorCredit{"vendor_credits", "credit_number", "VC-", 0, 1001};
+    static const NumberSeries kVendorPrepayment{"vendor_credits", "credit_number", "PRE-", 0, 1001};
+    switch (kind) {
+        case DocumentSeries::PurchaseOrder: return kPurchaseOrder;
+        case DocumentSeries::Bill: return kBill;
+        case DocumentSeries::Vendor: return kVendor;
+        case DocumentSeries::BillPayment: return kBillPayment;
+        case DocumentSeries::SalesReceipt: return kSalesReceipt;
+        case DocumentSeries::ReceivedPayment: return kReceivedPayment;
+        case DocumentSeries::Deposit: return kDeposit;
+        case DocumentSeries::SalesOrder: return kSalesOrder;
+        case DocumentSeries::CreditMemo: return kCreditMemo;
+        case DocumentSeries::VendorCredit: return kVendorCredit;
+        case DocumentSeries::VendorPrepayment: return kVendorPrepayment;
+    }
+    return kPurchaseOrder;
+}
+
+Result<std::string> next_series_number(db::Connection& conn, DocumentSeries kind) {
+    return next_series_number(conn, document_series(kind));
 }
 
 }  // namespace qv::repo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "util/number_series.hpp"
 #include "util/text.hpp"
 
 namespace qv::banking {
@@ -39,10 +40,13 @@ std::optional<HighestCheckNumber> highest_check_number(const std::vector<std::st
 }
 
 std::string next_padded_number(std::uint64_t value, std::size_t width) {
-    std::string digits = std::to_string(value + 1);
-    if (value == std::numeric_limits<std::uint64_t>::max()) digits = "18446744073709551616";
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-    return digits;
+    // A check number is a series without a stem: the same rule as every document's.
+    if (value == std::numeric_limits<std::uint64_t>::max()) {
+        std::string digits = "18446744073709551616";
+        if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+        return digits;
+    }
+    return util::series_number("", value + 1, width);
 }
 
 Result<std::optional<std::string>> next_check_number(db::Database& db, std::int64_t bank_account_id) {

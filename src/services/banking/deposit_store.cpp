@@ -9,6 +9,7 @@
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/banking/deposit_rows.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "services/banking/deposits.hpp"
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/posting.hpp"
@@ -20,16 +21,10 @@ namespace {
 
 constexpr std::string_view kDepositSourceType = "deposit";
 
-// One above the largest number after "DEP-", 1000 when there is none.
-Result<std::int64_t> next_deposit_number(db::Connection& conn) {
-    auto max = rows::mapped(conn.query_row(
-        "SELECT MAX(CAST(SUBSTR(deposit_number, 5) AS INTEGER)) FROM deposits WHERE deposit_number LIKE 'DEP-%'",
-        [](const db::Stmt& st) -> std::optional<std::int64_t> {
-            if (st.is_null(0)) return std::nullopt;
-            return st.get_int64(0);
-        }));
-    if (!max) return fail(max.error());
-    return *max ? **max + 1 : 1000;
+// The next number of the latest deposit's "DEP-" series
+// (repositories/settings/series_numbers.hpp), DEP-1000 for the first.
+Result<std::string> next_deposit_number(db::Connection& conn) {
+    return repo::next_series_number(conn, repo::DocumentSeries::Deposit);
 }
 
 // "A 1; B 2; C 3; D 4; and 1 more": the first four items as trimmed payer and
@@ -147,7 +142,7 @@ Result<models::Deposit> post_deposit(db::Database& db, const PreparedDeposit& d)
         auto g = db::lock_connection(db);
         auto n = next_deposit_number(g.conn());
         if (!n) return fail(n.error());
-        number = fmt::format("DEP-{}", *n);
+        number = std::move(*n);
         auto name = rows::mapped(g.conn().query_row("SELECT name FROM bank_accounts WHERE id = ?1",
                                                     [](const db::Stmt& st) { return st.get_text(0); },
                                                     d.bank_account_id));

@@ -15,6 +15,7 @@
 #include "repositories/purchases/vendor_credit_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/items/products.hpp"
@@ -26,6 +27,7 @@
 #include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
+#include "util/unicode_space.hpp"
 
 namespace qv::purchases {
 
@@ -187,10 +189,16 @@ Result<repo::VendorCreditFigures> credit_figures(db::Connection& conn, std::int6
 
 }  // namespace
 
-Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::VendorCredit& credit) {
-    if (auto d = parse_calendar_date_field(credit.credit_date, "Credit date"); !d) return fail(d.error());
-    if (auto r = check_amount_limit(credit.amount, "Amount"); !r) return fail(r.error());
+Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::VendorCredit& request) {
+    if (auto d = parse_calendar_date_field(request.credit_date, "Credit date"); !d) return fail(d.error());
+    if (auto r = check_amount_limit(request.amount, "Amount"); !r) return fail(r.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        models::VendorCredit credit = request;
+        if (util::trim_unicode_space(credit.credit_number).empty()) {
+            auto next = repo::next_series_number(c, repo::DocumentSeries::VendorCredit);
+            if (!next) return fail(next.error());
+            credit.credit_number = std::move(*next);
+        }
         if (auto r = db::require_rows(c, {{"vendors", credit.vendor_id, "Vendor"},
                                           {"accounts", credit.expense_account_id, "Expense account"}});
             !r)

@@ -36,7 +36,9 @@ namespace qv::purchases {
 // quantity x unit cost in cents, its amount their total, its account the given
 // one or "5000"; a line without account takes its product's expense account,
 // else the credit's; a product line takes its quantity out of stock
-// ("vendor_return"). A number already used fails on the unique column.
+// ("vendor_return"). A blank number takes the next of the latest "VC-" series
+// (repositories/settings/series_numbers.hpp; "VC-1001" for the first); a
+// number already used fails on the unique column.
 Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::VendorCredit& credit);
 
 // Applies `amount` of the credit to a bill of the same vendor; the bill's

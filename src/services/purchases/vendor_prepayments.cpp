@@ -8,6 +8,7 @@
 #include "repositories/purchases/vendor_credit_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/entry_numbers.hpp"
@@ -44,12 +45,9 @@ models::JournalEntryLine prepayment_line(std::int64_t account, double debit, dou
 
 Result<std::int64_t> insert_vendor_prepayment(db::Database& db, const PreparedPrepayment& p) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        auto top = c.query_row(
-            "SELECT MAX(CAST(SUBSTR(credit_number, 5) AS INTEGER)) FROM vendor_credits WHERE credit_number LIKE "
-            "'PRE-%'",
-            [](const db::Stmt& st) { return rows::read_opt_integer(st, 0); });
-        const std::int64_t n = (top && *top) ? **top + 1 : 1001;
-        const std::string number = "PRE-" + std::to_string(n);
+        auto next = repo::next_series_number(c, repo::DocumentSeries::VendorPrepayment);
+        if (!next) return fail(next.error());
+        const std::string number = std::move(*next);
         std::string text = "Prepayment " + number + " — " + p.vendor_name;
         if (p.reference_number) text = "Check #" + *p.reference_number + " — " + text;
         if (p.memo) text += " (" + *p.memo + ")";

@@ -12,6 +12,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/customer_credit_list_rows.hpp"
 #include "repositories/sales/customer_credit_loader.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "services/items/stock.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/entry_numbers.hpp"
@@ -23,6 +24,7 @@
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
+#include "util/unicode_space.hpp"
 
 namespace qv::sales {
 
@@ -230,8 +232,14 @@ Result<std::int64_t> issue_priced_credit(db::Database& db, const models::Custome
 
 }  // namespace
 
-Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::CustomerCredit& credit) {
+Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::CustomerCredit& request) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+        models::CustomerCredit credit = request;
+        if (util::trim_unicode_space(credit.credit_number).empty()) {
+            auto next = repo::next_series_number(c, repo::DocumentSeries::CreditMemo);
+            if (!next) return fail(next.error());
+            credit.credit_number = std::move(*next);
+        }
         if (auto r = check_credit_request(c, credit); !r) return fail(r.error());
         return issue_priced_credit(db, credit);
     });

@@ -30,7 +30,9 @@ namespace qv::sales {
 models::JournalEntryLine make_journal_line(std::int64_t account_id, int line_order, const std::string& description,
                                            double debit, double credit);
 
-// Issues the credit and gives its id. Without lines: amount above 0 after
+// Issues the credit and gives its id. A blank number takes the next of the
+// latest "CC-" series (repositories/settings/series_numbers.hpp; "CC-1001" for
+// the first); a number given is kept. Without lines: amount above 0 after
 // rounding ("Credit amount must be positive"), Dr income (its own or 4000) /
 // Cr 1100 "Customer credit {n}". With lines: the customer's exemption
 // (NotFound "customer {id} not found"), each line checked and priced in list

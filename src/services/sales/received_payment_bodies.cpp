@@ -7,6 +7,7 @@
 #include "models/sales/invoice.hpp"
 #include "models/sales/payment_args.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/settings/series_numbers.hpp"
 #include "services/sales/invoice_balance.hpp"
 #include "services/sales/invoice_credits.hpp"
 #include "services/sales/invoice_payments.hpp"
@@ -39,13 +40,7 @@ models::JournalEntryLine receipt_line(std::int64_t account, double debit, double
 
 Result<std::string> next_payment_receipt_number(db::Database& db) {
     auto g = db::lock_connection(db);
-    auto top = rows::mapped(g->query_row(
-        "SELECT MAX(n) FROM (SELECT CAST(SUBSTR(receipt_number, 5) AS INTEGER) AS n FROM received_payments "
-        "WHERE receipt_number LIKE 'PMT-%' UNION ALL SELECT CAST(SUBSTR(credit_number, 5) AS INTEGER) FROM "
-        "customer_credits WHERE credit_number LIKE 'PMT-%')",
-        [](const db::Stmt& st) { return st.get_optional_int64(0); }));
-    if (!top) return fail(top.error());
-    return "PMT-" + std::to_string(*top ? **top + 1 : 1000);
+    return repo::next_series_number(g.conn(), repo::DocumentSeries::ReceivedPayment);
 }
 
 std::string received_payment_description(const ReceivedPaymentBooking& b, const std::string& receipt) {

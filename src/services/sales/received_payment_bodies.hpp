@@ -45,8 +45,10 @@ struct ReceivedPaymentBooking {
     std::int64_t receivable_account_id = 0;
 };
 
-// The next receipt number: "PMT-" + one above the largest number after
-// "PMT-" among receipts and customer credits (1000 for the first).
+// The next number of the latest payment's "PMT-" series
+// (repositories/settings/series_numbers.hpp), counted past the numbers of
+// both payments and customer credits: "PMT-2026-0010" after "PMT-2026-0009",
+// "PMT-1000" for the first.
 Result<std::string> next_payment_receipt_number(db::Database& db);
 
 // "{receipt} from {customer}[ ({reference})][: {invoice numbers}[, {rest} on account]]".

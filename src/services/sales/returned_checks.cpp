@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -110,6 +111,7 @@ Status settle_received(db::Database& db, std::int64_t id, ReturnedCheckBooking& 
     b.customer_id = r->customer_id;
     customer_name = r->customer_name;
     b.amount = r->amount;
+    b.settled_entry_id = r->journal_entry_id;
     return {};
 }
 
@@ -150,6 +152,15 @@ Status settle_payment(db::Database& db, std::int64_t id, ReturnedCheckBooking& b
     b.customer_id = inv->customer_id;
     customer_name = customer_display_name(db, inv->customer_id);
     b.amount = p->amount;
+    {
+        auto g = db::lock_connection(db);
+        auto entry = rows::mapped(g->query_optional(
+            "SELECT id FROM journal_entries WHERE source_type = 'payment' AND source_id = ?1 AND "
+            "reverses_entry_id IS NULL ORDER BY id LIMIT 1",
+            [](const db::Stmt& st) { return st.get_int64(0); }, p->id.value_or(0)));
+        if (!entry) return fail(entry.error());
+        b.settled_entry_id = *entry ? *entry : p->journal_entry_id;
+    }
     b.payments.push_back(std::move(*p));
     return {};
 }
@@ -219,9 +230,44 @@ Result<std::optional<std::string>> received_payment_bounced_at(db::Database& db,
     return **r;
 }
 
+namespace {
+
+// What a check's own entry booked at home: the net credit on the receivables
+// and on the exchange account (a gain positive), to cents.
+struct SettledAtHome {
+    double receivable = 0;
+    double exchange = 0;
+};
+
+Result<SettledAtHome> settled_at_home(db::Database& db, const ReturnedCheckBooking& b, std::int64_t fx_account) {
+    SettledAtHome out{round_cents(b.amount), 0};
+    if (!b.settled_entry_id) return out;
+    auto g = db::lock_connection(db);
+    auto row = rows::mapped(g->query_row(
+        "SELECT COALESCE(SUM(CASE WHEN account_id = ?2 THEN credit_amount - debit_amount END), 0), "
+        "COALESCE(SUM(CASE WHEN account_id = ?3 THEN credit_amount - debit_amount END), 0), COUNT(*) "
+        "FROM journal_entry_lines WHERE journal_entry_id = ?1",
+        [](const db::Stmt& st) {
+            return std::tuple{st.get_double(0), st.get_double(1), st.get_int64(2)};
+        },
+        *b.settled_entry_id, b.receivable_account_id, fx_account));
+    if (!row) return fail(row.error());
+    const auto& [receivable, exchange, lines] = *row;
+    if (lines == 0) return out;
+    return SettledAtHome{round_cents(receivable), round_cents(exchange)};
+}
+
+}  // namespace
+
 Result<models::ReturnCheckResult> record_returned_check_tx(db::Database& db, const ReturnedCheckBooking& b) {
     const bool received = b.source_type == "received_payment";
-    const double amount = round_cents(b.amount);
+    // Books without an exchange account booked no exchange difference.
+    auto fx_lookup = ledger::account_id_for_default_number(db, "4900");
+    const std::int64_t fx_account = fx_lookup ? *fx_lookup : 0;
+    auto settled = settled_at_home(db, b, fx_account);
+    if (!settled) return fail(settled.error());
+    const double amount = settled->receivable;
+    const double banked = round_cents(settled->receivable + settled->exchange);
     models::JournalEntry e;
     e.entry_number = ledger::new_entry_number("JE-");
     e.entry_date = b.return_date;
@@ -230,11 +276,18 @@ Result<models::ReturnCheckResult> record_returned_check_tx(db::Database& db, con
     e.source_id = b.source_id;
     e.is_posted = true;
     e.lines.push_back(returned_check_line(b.receivable_account_id, amount, 0, b.memo, 1));
-    e.lines.push_back(returned_check_line(b.bank_ledger_account_id, 0, amount, b.memo, 2));
+    e.lines.push_back(returned_check_line(b.bank_ledger_account_id, 0, banked, b.memo, 2));
+    if (std::fabs(settled->exchange) > 0.005) {
+        const double fx = settled->exchange;
+        e.lines.push_back(returned_check_line(fx_account, fx > 0 ? fx : 0, fx < 0 ? -fx : 0,
+                                              "Exchange difference taken back on returned " + b.check_description,
+                                              static_cast<std::int32_t>(e.lines.size() + 1)));
+    }
     if (b.fee_account_id) {
         const std::string fee_memo = "Bank fee for returned " + b.check_description;
-        e.lines.push_back(returned_check_line(*b.fee_account_id, b.bank_fee, 0, fee_memo, 3));
-        e.lines.push_back(returned_check_line(b.bank_ledger_account_id, 0, b.bank_fee, fee_memo, 4));
+        const auto at = static_cast<std::int32_t>(e.lines.size());
+        e.lines.push_back(returned_check_line(*b.fee_account_id, b.bank_fee, 0, fee_memo, at + 1));
+        e.lines.push_back(returned_check_line(b.bank_ledger_account_id, 0, b.bank_fee, fee_memo, at + 2));
     }
     auto entry = ledger::post_new_journal_entry(db, e, {.generated_number_prefix = "JE-"});
     if (!entry) return fail(entry.error());

@@ -34,7 +34,11 @@ struct ReturnedCheckBooking {
     std::string memo;               // "Returned {label} from {customer}"
     std::int64_t customer_id = 0;
     std::string check_description;  // the label, e.g. "check 1042 (PMT-1000)"
-    double amount = 0;
+    double amount = 0;              // the check's own amount, in its invoice's currency
+    // The entry that booked the check; the return takes back what it put on
+    // the receivables and the exchange account, at home, and the bank gives
+    // back what it took in. None: the amount as home dollars.
+    std::optional<std::int64_t> settled_entry_id;
     std::optional<std::int64_t> bank_account_id;
     std::vector<models::Payment> payments;  // the rows to reverse, in order
     std::int64_t bank_ledger_account_id = 0;
@@ -46,8 +50,9 @@ struct ReturnedCheckBooking {
     std::string return_date;
 };
 
-// Books the return inside the caller's transaction: the entry (Dr 1100 / Cr
-// bank for the amount; with a fee account Dr fee / Cr bank "Bank fee for
+// Books the return inside the caller's transaction: the entry (Dr 1100 for
+// what the check's own entry took off the receivables at home, the exchange
+// difference it booked taken back, Cr bank for the dollars the bank took in; with a fee account Dr fee / Cr bank "Bank fee for
 // returned {label}"), one negative payments row per reversed payment, for a
 // received payment its bounce and its leftover credit voided at 0, the
 // invoices refreshed, the fee invoice (service "RETURNED-CHECK", made once)

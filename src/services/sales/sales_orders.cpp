@@ -143,7 +143,7 @@ Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrd
         compute_sales_order_totals(order);
         if (util::trim_unicode_space(order.order_number).empty()) {
             auto number = repo::next_sales_order_number(c);
-            if (!number) return order_db_failure(number.error());
+            if (!number) return fail(number.error());
             order.order_number = std::move(*number);
         }
         auto id = repo::insert_sales_order_row(c, order);

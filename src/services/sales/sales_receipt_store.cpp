@@ -82,9 +82,7 @@ Status insert_receipt_rows(db::Connection& conn, const ReceiptBooking& b, std::i
 
 Result<std::string> next_receipt_number(db::Database& db) {
     auto g = db::lock_connection(db);
-    auto max = repo::max_sales_receipt_number(g.conn());
-    if (!max) return fail(max.error());
-    return "SR-" + std::to_string(*max ? **max + 1 : 1000);
+    return repo::next_sales_receipt_number(g.conn());
 }
 
 Result<models::SalesReceipt> create_sales_receipt_tx(db::Database& db, const ReceiptBooking& b) {

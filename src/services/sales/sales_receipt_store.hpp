@@ -48,8 +48,8 @@ struct ReceiptBooking {
     std::optional<std::int64_t> tax_account_id;  // none: no tax line
 };
 
-// "SR-{n}": one more than the highest number after "SR-" among stored
-// receipts, SR-1000 when there is none; nothing is reserved.
+// The next number of the latest receipt's "SR-" series
+// (repo::next_sales_receipt_number), SR-1000 for the first; nothing is reserved.
 Result<std::string> next_receipt_number(db::Database& db);
 
 // Books the receipt, in this order: its number; the entry "{number} — {customer}"

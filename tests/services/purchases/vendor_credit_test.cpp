@@ -116,6 +116,21 @@ TEST(VendorCredits, IssuingPostsTheCreditOnTheRightAccounts) {
 // A returned stocked product credits the account its bill lines debited (the
 // inventory asset), so cost of goods sold is untouched until the valuation;
 // other lines keep their rules.
+// A credit sent without a number takes the next of the latest "VC-" series.
+TEST(VendorCredits, ABlankNumberGoesOnInTheLatestSeries) {
+    PayablesCompany co;
+    const auto number_of = [&](std::int64_t id) {
+        return co.scalar_text("SELECT credit_number FROM vendor_credits WHERE id = " + std::to_string(id));
+    };
+    auto first = purchases::issue_vendor_credit_tx(co.db(), credit_memo(co.acme, " ", 10));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(number_of(*first), "VC-1001");
+    ASSERT_TRUE(purchases::issue_vendor_credit_tx(co.db(), credit_memo(co.acme, "VC-2026-0009", 10)));
+    auto next = purchases::issue_vendor_credit_tx(co.db(), credit_memo(co.acme, "", 10));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(number_of(*next), "VC-2026-0010");
+}
+
 TEST(VendorCredits, ReturnedStockCreditsTheAccountItsBillDebited) {
     PayablesCompany co;
     const auto inventory = co.account("1200"), cogs = co.account("5000"), other_asset = co.account("1300");

@@ -43,6 +43,12 @@
 #include "services/reports/aging.hpp"
 #include "services/reports/income_by_customer.hpp"
 #include "services/sales/customer_statements.hpp"
+#include "services/sales/returned_checks.hpp"
+#include "services/purchases/bill_void.hpp"
+#include "services/purchases/vendor_credits.hpp"
+#include "services/reports/profit_loss.hpp"
+#include "models/sales/return_check.hpp"
+#include "models/purchases/vendor_credit.hpp"
 #include "services/sales/invoice_payments.hpp"
 #include "services/sales/invoice_store.hpp"
 #include "services/sales/new_invoice.hpp"
@@ -98,13 +104,17 @@ public:
         b.currency_code = code;
         return bill(b);
     }
-    // A payment put to Undeposited Funds; its id.
-    std::int64_t pay(std::int64_t invoice_id, double amount, const std::string& date = "2026-03-10") {
+    // A payment put to Undeposited Funds, or by check straight into the
+    // bank account `into`; its id.
+    std::int64_t pay(std::int64_t invoice_id, double amount, const std::string& date = "2026-03-10",
+                     std::optional<std::int64_t> into = std::nullopt) {
         models::Payment p;
         p.invoice_id = invoice_id;
         p.payment_date = date;
         p.amount = amount;
-        p.to_undeposited_funds = true;
+        p.to_undeposited_funds = !into;
+        p.bank_account_id = into;
+        if (into) p.payment_method = "check";
         auto r = sales::record_invoice_payment(db(), p);
         EXPECT_TRUE(r) << (r ? "" : r.error().message());
         return r && r->id ? *r->id : 0;
@@ -388,14 +398,54 @@ TEST(HomeCurrencyTotals, CrossDocumentTotalsEqualTheLedgerUnderRandomCurrencies)
     }
 }
 
-// Random books of three currencies with customer and vendor credits, voids
-// and a project: each party's page balance is its list row's and its aging
-// row's; the dashboard's overdue figures are the overdue documents' home
-// balances and never more than outstanding; the project's income and costs
-// are what the ledger holds; the report builder's sums are home dollars as
-// posted; income by customer is the ledger's income and its rows add up.
+// A check returned on an invoice in another currency takes back, at home,
+// what its payment took off the receivables and the exchange difference it
+// booked, and the bank gives back the dollars it took in: the receivables,
+// the customer's list balance and its aging are the invoice's dollars again.
+TEST(HomeCurrencyTotals, AReturnedCheckOnAForeignInvoiceTakesBackItsHomeDollars) {
+    struct Case {
+        const char* code;
+        double paid_at;  // the rate on the day of the payment
+        double exchange;  // the gain the payment booked
+    };
+    const Case cases[] = {{"USD", 1.0, 0}, {"EUR", 1.10, 0}, {"EUR", 1.20, 30}, {"EUR", 1.00, -30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " paid at " + std::to_string(c.paid_at));
+        HomeCurrencyBooks books;
+        const auto who = books.customer("Ørsted A/S");
+        const auto inv = books.invoice(who, c.code, 1000);
+        books.exec("INSERT INTO exchange_rates (from_currency_code, to_currency_code, rate, effective_date) VALUES "
+                   "('EUR', 'USD', " + std::to_string(c.paid_at) + ", '2026-03-05')");
+        const auto paid = books.pay(inv, 300, "2026-03-10", books.bank);
+        EXPECT_EQ(to_cents(books.ledger("4900")), to_cents(-c.exchange));
+        models::ReturnCheck back;
+        back.source_type = "payment";
+        back.source_id = paid;
+        back.return_date = "2026-03-20";
+        auto r = sales::record_returned_check(books.db(), back);
+        ASSERT_TRUE(r) << r.error().message();
+        const double home = std::string(c.code) == "USD" ? 1000 : 1100;
+        EXPECT_EQ(to_cents(books.ledger("1100")), to_cents(home));
+        EXPECT_EQ(to_cents(books.customer_balances()), to_cents(home));
+        auto ar = reports::compute_receivables_aging(books.db(), "2026-06-30");
+        ASSERT_TRUE(ar);
+        EXPECT_EQ(to_cents(ar->totals.total), to_cents(home));
+        EXPECT_EQ(to_cents(books.ledger("1010")), 0);
+        EXPECT_EQ(to_cents(books.ledger("4900")), 0);
+    }
+}
+
+// Random books of three currencies with customer and vendor credits, checks
+// returned by the bank (some with a fee billed to the customer), voided
+// invoices and bills and a project: each party's page balance is its list
+// row's and its aging row's, and the lists add up to the control accounts;
+// the dashboard's overdue figures are the overdue documents' home balances,
+// each rounded once, and never more than outstanding; the project's income
+// and costs are what the ledger holds; the report builder's sums are home
+// dollars as posted; income by customer is the profit and loss's income and
+// its rows add up.
 TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers) {
-    for (unsigned seed = 1; seed <= 3; ++seed) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         HomeCurrencyBooks books;
         std::mt19937 gen(seed);
@@ -415,13 +465,26 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
             invoices.push_back(inv);
             if (coin(gen) == 0) books.exec("UPDATE invoices SET project_id = 1 WHERE id = " + std::to_string(inv));
             if (coin(gen) == 1) {
-                (void)books.pay(inv, round_cents(amount / 3));
+                const bool by_check = coin(gen) < 2;
+                const auto paid = books.pay(inv, round_cents(amount / 3), "2026-03-10",
+                                            by_check ? std::optional<std::int64_t>(books.bank) : std::nullopt);
+                if (by_check && coin(gen) != 3) {
+                    models::ReturnCheck back;
+                    back.source_type = "payment";
+                    back.source_id = paid;
+                    back.return_date = "2026-03-20";
+                    back.customer_fee = coin(gen) == 0 ? 25 : 0;
+                    auto r = sales::record_returned_check(books.db(), back);
+                    ASSERT_TRUE(r) << r.error().message();
+                }
             } else if (coin(gen) == 2) {
                 ASSERT_TRUE(sales::void_existing_invoice(books.db(), inv));
             }
             const auto b = books.foreign_bill(vendors[static_cast<std::size_t>(n % 2)], "B-" + std::to_string(n), code,
                                               amount / 2);
+            bills.push_back(b);
             if (coin(gen) == 0) books.exec("UPDATE bills SET project_id = 1 WHERE id = " + std::to_string(b));
+            if (coin(gen) == 3) ASSERT_TRUE(purchases::void_bill_tx(books.db(), b));
             if (n % 3 == 0) {
                 models::CustomerCredit c;
                 c.credit_number = "CM-" + std::to_string(n);
@@ -429,9 +492,13 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
                 c.credit_date = "2026-03-05";
                 c.amount = cents(gen) / 100.0;
                 ASSERT_TRUE(sales::issue_customer_credit_tx(books.db(), c));
-                books.exec("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, applied_amount, "
-                           "status) VALUES ('VC-" + std::to_string(n) + "', " +
-                           std::to_string(vendors[static_cast<std::size_t>(n % 2)]) + ", '2026-03-05', 75, 0, 'open')");
+                models::VendorCredit vc;
+                vc.vendor_id = vendors[static_cast<std::size_t>(n % 2)];
+                vc.credit_date = "2026-03-05";
+                vc.amount = 75;
+                vc.expense_account_id = books.expense;
+                auto issued = purchases::issue_vendor_credit_tx(books.db(), vc);
+                ASSERT_TRUE(issued) << issued.error().message();
             }
         }
         // The party pages: the list row asked by id, which is the aging's row.
@@ -460,6 +527,9 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
             EXPECT_EQ(to_cents((*rows)[0].balance_due), to_cents(aged(*ap, id))) << id;
         }
         EXPECT_EQ(to_cents(books.customer_balances()), to_cents(books.ledger("1100")));
+        EXPECT_EQ(to_cents(books.vendor_balances()), to_cents(-books.ledger("2000")));
+        EXPECT_EQ(to_cents(ar->totals.total), to_cents(books.ledger("1100")));
+        EXPECT_EQ(to_cents(ap->totals.total), to_cents(-books.ledger("2000")));
 
         // The dashboard's cards on a day every invoice due in March is overdue.
         const std::string today = "2026-06-30";
@@ -468,7 +538,13 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
         const std::int64_t outstanding = to_cents(stats->accounts_receivable);
         EXPECT_EQ(outstanding, to_cents(books.ledger("1100")));
         std::int64_t overdue = 0;
-        for (const auto id : invoices) {
+        // Every invoice, the returned checks' fee invoices too.
+        auto all_invoices = [&] {
+            auto g = db::lock_connection(books.db());
+            return g->query_all("SELECT id FROM invoices ORDER BY id", [](db::Stmt& st) { return st.get_int64(0); });
+        }();
+        ASSERT_TRUE(all_invoices);
+        for (const auto id : *all_invoices) {
             const std::string of = " FROM invoices WHERE id = " + std::to_string(id);
             if (books.scalar_int("SELECT status IN ('void', 'paid', 'draft') OR due_date >= '" + today + "'" + of))
                 continue;
@@ -477,6 +553,17 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
         }
         EXPECT_EQ(to_cents(stats->overdue_receivables), std::clamp<std::int64_t>(overdue, 0, std::max<std::int64_t>(outstanding, 0)));
         EXPECT_LE(to_cents(stats->overdue_receivables), std::max<std::int64_t>(outstanding, 0));
+        const std::int64_t owed = to_cents(stats->accounts_payable);
+        EXPECT_EQ(owed, to_cents(-books.ledger("2000")));
+        std::int64_t overdue_bills = 0;
+        for (const auto id : bills) {
+            const std::string of = " FROM bills WHERE id = " + std::to_string(id);
+            if (books.scalar_int("SELECT status IN ('void', 'paid', 'draft') OR due_date >= '" + today + "'" + of))
+                continue;
+            overdue_bills += to_cents(books.real("SELECT " QV_BILL_HOME_OPEN_SQL("bills") + of));
+        }
+        EXPECT_EQ(to_cents(stats->overdue_payables), std::clamp<std::int64_t>(overdue_bills, 0, std::max<std::int64_t>(owed, 0)));
+        EXPECT_LE(to_cents(stats->overdue_payables), std::max<std::int64_t>(owed, 0));
         const auto projection = ledger::compute_cash_flow_projection(books.db(), today);
         ASSERT_EQ(projection.size(), 3u);
         for (const auto& p : projection) EXPECT_LE(to_cents(p.expected_inflows) + to_cents(stats->overdue_receivables), std::max<std::int64_t>(outstanding, to_cents(stats->overdue_receivables)));
@@ -520,7 +607,9 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
         std::int64_t rows = 0;
         for (const auto& l : by_customer->customers) rows += to_cents(l.income);
         EXPECT_EQ(rows, to_cents(by_customer->total_income));
-        EXPECT_EQ(to_cents(by_customer->total_income), to_cents(-books.ledger("4000")));
+        auto pl = reports::compute_accrual_profit_loss(books.db(), "2026-01-01", "2026-12-31");
+        ASSERT_TRUE(pl);
+        EXPECT_EQ(to_cents(by_customer->total_income), to_cents(pl->total_revenue));
     }
 }
 

@@ -57,6 +57,15 @@ protected:
     models::CustomerCredit loaded(std::int64_t id) { return sales::load_customer_credit(co.db(), id).value(); }
 };
 
+// A credit memo sent without a number takes the next of the latest "CC-" series.
+TEST_F(CustomerCredits, ABlankNumberGoesOnInTheLatestSeries) {
+    const auto number_of = [&](std::int64_t id) { return loaded(id).credit_number; };
+    EXPECT_EQ(number_of(issue(credit("", {}, 20))), "CC-1001");
+    EXPECT_EQ(number_of(issue(credit("", {line("Returned", 1, 10)}))), "CC-1002");
+    issue(credit("CC-2026-0009", {}, 5));
+    EXPECT_EQ(number_of(issue(credit(" ", {}, 5))), "CC-2026-0010");
+}
+
 TEST_F(CustomerCredits, PricesLinesWithTax) {
     const auto r825 = rate(8.25);
     const auto r10 = rate(10);

@@ -30,7 +30,7 @@ protected:
     std::string next() { return sales::next_receipt_number(co.db()).value_or("(error)"); }
 };
 
-TEST_F(SalesReceiptBooking, NumbersFollowTheHighestSrNumber) {
+TEST_F(SalesReceiptBooking, NumbersGoOnInTheLatestSrSeries) {
     EXPECT_EQ(next(), "SR-1000");
     EXPECT_EQ(next(), "SR-1000");  // nothing reserved
     const std::string ins = "INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, "
@@ -40,7 +40,7 @@ TEST_F(SalesReceiptBooking, NumbersFollowTheHighestSrNumber) {
     co.exec(ins + "R-5" + tail);
     EXPECT_EQ(next(), "SR-1000");
     co.exec(ins + "SR-0042" + tail);
-    EXPECT_EQ(next(), "SR-43");
+    EXPECT_EQ(next(), "SR-0043");
     co.exec(ins + "SR-1000" + tail + ";" + ins + "SR-1041" + tail);
     EXPECT_EQ(next(), "SR-1042");
 }

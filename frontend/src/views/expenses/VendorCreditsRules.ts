@@ -1,6 +1,5 @@
 import { invokeCommand } from '../../bridge/invoke'
 import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
-import { errorText } from '../../composables/errorText'
 
 // The rules of the Vendor Credits screen: what is left of a credit, which
 // actions a row offers, itemised credits and the credit number proposal.
@@ -55,32 +54,12 @@ export function canRecordCredit(vendorId: number | '', itemised: boolean, amount
   return itemisedTotal(lines) > 0 && lines.every((l) => l.description.trim() !== '' && fieldNumber(l.quantity) > 0)
 }
 
-/** The proposed credit number: "VC-" and the last six digits of the clock in milliseconds. */
-export function creditNumber(nowMs: number): string {
-  return `VC-${String(Math.trunc(nowMs)).slice(-6)}`
-}
-
-/** Whether a failure is the store refusing a credit number already used. */
-export function isDuplicateNumber(e: unknown): boolean {
-  const text = errorText(e)
-  return /Credit number .* is already used/.test(text) || (/UNIQUE constraint failed/i.test(text) && /credit_number/.test(text))
-}
-
 /**
- * Records a credit under a proposed number; the proposals repeat every 16.7
- * minutes, so when the number is taken one fresh proposal (never the same
- * text) is tried before the failure is given back.
+ * Records a credit; its number is left blank, so the books give it the next
+ * of the latest "VC-" series ("VC-1005" after "VC-1004").
  */
-export async function issueCredit(credit: Record<string, unknown>, now: () => number = Date.now): Promise<unknown> {
-  const first = creditNumber(now())
-  try {
-    return await invokeCommand('issue_vendor_credit', { credit: { ...credit, credit_number: first } })
-  } catch (e) {
-    if (!isDuplicateNumber(e)) throw e
-    let second = creditNumber(now())
-    if (second === first) second = creditNumber(Number(first.slice(3)) + 1)
-    return await invokeCommand('issue_vendor_credit', { credit: { ...credit, credit_number: second } })
-  }
+export async function issueCredit(credit: Record<string, unknown>): Promise<unknown> {
+  return await invokeCommand('issue_vendor_credit', { credit: { ...credit, credit_number: '' } })
 }
 
 /** The question before voiding a prepayment. */

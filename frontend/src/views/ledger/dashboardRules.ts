@@ -1,7 +1,7 @@
 // The dashboard's pure rules: the replies' fallbacks, the bar chart's SVG
 // geometry, short amounts, the aging bar's shares and the pinned report cells.
 
-import { BASE_CURRENCY, docCurrency, formatCurrency, formatSignedCurrency } from '../../composables/useMoneyFormat'
+import { BASE_CURRENCY, docCurrency, formatCurrency, formatShortCurrency, formatSignedCurrency } from '../../composables/useMoneyFormat'
 import { grantRefusal } from '../../composables/errorText'
 
 export interface DashboardStats {
@@ -186,14 +186,11 @@ export function startHereSteps(f: StartFacts): StartStep[] | null {
   return steps.every((s) => s.done) ? null : steps
 }
 
-/** An amount written short: "$1.3M" from 1,000,000, "$1.5K" from 1,000, else "$999".
- * `bySize` compares the absolute value with the thresholds (bar values); the aging total compares the amount itself. */
+/** A home-dollar amount written short by the one money form (formatShortCurrency): "$1.3M" from 1,250,000,
+ * "$1.5K" from 1,500, "-$2.5K" from -2,500, else "$999". `bySize` compares the absolute value with the thresholds
+ * (bar values); the aging total compares the amount itself. */
 export function shortAmount(value: number, bySize = true): string {
-  const v = Number.isFinite(value) ? value : 0
-  const probe = bySize ? Math.abs(v) : v
-  if (probe >= 1_000_000) return `$${(v / 1_000_000).toFixed(1)}M`
-  if (probe >= 1_000) return `$${(v / 1_000).toFixed(1)}K`
-  return `$${v.toFixed(0)}`
+  return formatShortCurrency(Number.isFinite(value) ? value : 0, BASE_CURRENCY, bySize)
 }
 
 export interface BarShape {

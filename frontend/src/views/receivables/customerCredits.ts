@@ -81,13 +81,11 @@ export function creditValid(form: CreditForm, rule: LineTaxRule): boolean {
   return fieldNumber(form.amount) > 0
 }
 
-/** "CC-" and the last six digits of the time in milliseconds. */
-export function newCreditNumber(nowMs: number): string {
-  return `CC-${String(Math.trunc(nowMs)).slice(-6)}`
-}
-
-/** The `credit` argument of issue_customer_credit. */
-export function creditForSave(form: CreditForm, rule: LineTaxRule, creditNumber: string) {
+/**
+ * The `credit` argument of issue_customer_credit. A blank number ('') lets the
+ * books give the credit the next of the latest "CC-" series.
+ */
+export function creditForSave(form: CreditForm, rule: LineTaxRule, creditNumber = '') {
   return {
     credit_number: creditNumber,
     customer_id: form.customer_id,

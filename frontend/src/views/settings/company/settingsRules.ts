@@ -2,7 +2,7 @@
 // Late Fees & Reminders tabs: the record's start values, the entity-type
 // question, the next-number hints, the reminder bullets, the result texts of
 // the manual actions and of the nonprofit chart set-up. No page needed.
-import { formatPlainAmount } from '../../../composables/useMoneyFormat'
+import { formatCurrency } from '../../../composables/useMoneyFormat'
 import { US_STATES as STATE_LIST } from '../../../composables/usStates'
 
 /** The company settings record as the screen edits and saves it whole. */
@@ -129,7 +129,7 @@ export interface LateFeeRunResult {
 /** The result line of "Apply Late Fees Now"; `asOf` is the date as shown. */
 export function lateFeeResultText(r: LateFeeRunResult, asOf: string): string {
   const head = r.applied > 0
-    ? `Applied late fees to ${r.applied} invoice(s). Total fees: $${formatPlainAmount(Number(r.total_fees_applied))}.`
+    ? `Applied late fees to ${r.applied} invoice(s). Total fees: ${formatCurrency(Number(r.total_fees_applied))}.`
     : `No invoices required late fees as of ${asOf}.`
   const skipped = r.skipped ?? []
   return skipped.length > 0 ? `${head} Not charged: ${skipped.join('; ')}` : head
