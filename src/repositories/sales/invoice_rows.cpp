@@ -196,7 +196,11 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
 
 Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,
                                         std::string_view today) {
-    rows::BuiltQuery q("SELECT COUNT(*) FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
+    // Only a search reads the customer (a left join on the customer's key
+    // never changes the count); without it the count is planned on the
+    // invoice indexes alone, reading no invoice row.
+    rows::BuiltQuery q(filter.search ? "SELECT COUNT(*) FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1"
+                                     : "SELECT COUNT(*) FROM invoices i WHERE 1=1");
     // The day is bound only where a status condition reads it.
     const bool by_status = filter.status || filter.overdue_only.value_or(false);
     std::string status = "i.status";

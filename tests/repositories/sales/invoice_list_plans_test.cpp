@@ -122,6 +122,18 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesByDateAndSortNothing) {
             EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_owing_date"), std::string::npos)
                 << statistics << ", page " << page << ":\n" << text;
         }
+        // Their count reads the overdue rule's index alone: no invoice row, no customer.
+        models::InvoiceFilter overdue;
+        overdue.overdue_only = true;
+        auto g = db::lock_connection(company.db());
+        const auto counted = test::statements_run(g.conn(), [&] {
+            auto n = count_invoice_rows(g.conn(), overdue, "2026-02-15");
+            ASSERT_TRUE(n);
+            EXPECT_GT(*n, 5);
+        });
+        ASSERT_EQ(counted.size(), 1u);
+        const std::string plan = test::statement_plan(g.conn(), counted.front());
+        EXPECT_EQ(plan, "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=?)\n") << statistics;
     }
 }
 
