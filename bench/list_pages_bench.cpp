@@ -24,7 +24,7 @@
 //   after it was opened; after, with them.
 // - the notification bell's reads: before, every overdue invoice and every
 //   bill; after, the first five overdue of each and their counts (rows:
-//   the rows read, and the counts added).
+//   the rows read, and the counts added), then each part alone.
 // Figures: the first call and the best of the later ones (each case runs
 // twice a round), then the large book's warm figure over the small one's.
 //
@@ -242,6 +242,29 @@ void run_book(BookFigures& out, int invoices, int rounds) {
                                return rows_of(qv::repo::list_invoice_rows(conn, fi, today)) +
                                       rows_of(qv::repo::list_bill_summaries(conn, fb, today)) +
                                       static_cast<std::size_t>(*ci + *cb);
+                           }));
+            // Its parts: the first five of each, and the two counts.
+            c.emplace_back("bell: first 5 each", on([today](auto& conn) {
+                               qv::models::InvoiceFilter fi;
+                               fi.overdue_only = true;
+                               fi.page = 1;
+                               fi.per_page = 5;
+                               qv::models::BillFilter fb;
+                               fb.overdue_only = true;
+                               fb.page = 1;
+                               fb.per_page = 5;
+                               return rows_of(qv::repo::list_invoice_rows(conn, fi, today)) +
+                                      rows_of(qv::repo::list_bill_summaries(conn, fb, today));
+                           }));
+            c.emplace_back("bell: the two counts", on([today](auto& conn) {
+                               qv::models::InvoiceFilter fi;
+                               fi.overdue_only = true;
+                               qv::models::BillFilter fb;
+                               fb.overdue_only = true;
+                               auto ci = qv::repo::count_invoice_rows(conn, fi, today);
+                               auto cb = qv::repo::count_bills(conn, fb, today);
+                               if (!ci || !cb) std::abort();
+                               return static_cast<std::size_t>(*ci + *cb);
                            }));
         } else {
             c.emplace_back("bell: whole lists", on([today](auto& conn) {

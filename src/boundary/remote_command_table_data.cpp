@@ -1,4 +1,4 @@
-// The 551 remote commands: name, access kind and area, in 17 tables in list
+// The 553 remote commands: name, access kind and area, in 17 tables in list
 // order. Data only; the lookup and the handler binding live in
 // command_table.cpp. Within a table, rows are grouped by area and kind.
 #include "boundary/remote_command_table.hpp"
@@ -22,11 +22,12 @@ constexpr Area K = Area::Books;
 // The area of administrator and any-user rows.
 constexpr Area NONE = Area::Sales;
 
-// Sales (64).
-constexpr std::array<RemoteCommandSpec, 65> kTable1 = {{
+// Sales (66).
+constexpr std::array<RemoteCommandSpec, 66> kTable1 = {{
     // sales read
     {"list_customers", R, S},
     {"get_customer", R, S},
+    {"search_customers", R, S},
     {"list_customer_contacts", R, S},
     {"list_estimates", R, S},
     {"get_estimate", R, S},
@@ -93,11 +94,12 @@ constexpr std::array<RemoteCommandSpec, 65> kTable1 = {{
     {"process_recurring_invoices", W, S},
 }};
 
-// Purchasing (46).
-constexpr std::array<RemoteCommandSpec, 46> kTable2 = {{
+// Purchasing (47).
+constexpr std::array<RemoteCommandSpec, 47> kTable2 = {{
     // purchasing read
     {"list_vendors", R, P},
     {"get_vendor", R, P},
+    {"search_vendors", R, P},
     {"list_purchase_orders", R, P},
     {"get_purchase_order", R, P},
     {"next_po_number", R, P},

@@ -242,6 +242,19 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_as_of ON invoices(status, due_date, balance_due, "
     "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
     "WHERE due_date IS NULL OR due_date IS NOT NULL",
+    // The notifications' first overdue invoices in the list's order (newest
+    // date, then id): only the invoices with something owed are in it (an
+    // invoice is overdue only while something is owed), so the page walks
+    // back from the newest of them, the not yet due read and passed, instead
+    // of sorting every overdue invoice. Its key and condition name no status,
+    // so an overdue mark never writes it. The overdue filter states the very
+    // condition.
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_date ON invoices(invoice_date, id) WHERE balance_due > 0.005",
+    // Likewise the first overdue bills, and how many there are: only the
+    // bills with something owed and neither paid nor void, by date then id,
+    // with the columns the overdue filter reads.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_owing_date ON bills(bill_date, id, due_date, status, balance_due) "
+    "WHERE lower(COALESCE(status, '')) NOT IN ('paid', 'void') AND balance_due >= 0.005",
     // Printing paychecks asks of every number it gives whether another
     // paycheck on the account holds it or a reissue retired it; without these
     // each number reads every paycheck of the company's history.

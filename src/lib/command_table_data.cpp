@@ -1,4 +1,4 @@
-// The 697 commands the front end can call by name: name, kind and group.
+// The 699 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -75,9 +75,10 @@ constexpr std::string_view kClient = "Working as a client of a host";
 constexpr std::string_view kUpdateCheck = "Update check";
 
 constexpr std::array<CommandSpec, kCommandCount> kCommands{{
-    // Customers (sales): 6, all asynchronous
+    // Customers (sales): 7, all asynchronous
     {"get_customers", A, kCustomers},
     {"get_customer", A, kCustomers},
+    {"search_customers", A, kCustomers},
     {"create_customer", A, kCustomers},
     {"update_customer", A, kCustomers},
     {"set_customer_payment_terms", A, kCustomers},
@@ -507,7 +508,8 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"get_vendors", S, kVendorList},
     {"get_vendor", S, kVendorList},
 
-    // Vendors (purchases): 4, synchronous where marked S
+    // Vendors (purchases): 5, synchronous where marked S
+    {"search_vendors", A, kVendors},
     {"create_vendor", S, kVendors},
     {"update_vendor", S, kVendors},
     {"delete_vendor", S, kVendors},

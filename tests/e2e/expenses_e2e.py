@@ -29,7 +29,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import HarnessError, check, goto, invoke, js, main, ok, screenshot, settle, take_message  # noqa: E402
+from harness import HarnessError, check, goto, invoke, js, main, ok, pick_party, screenshot, settle, take_message  # noqa: E402
 
 
 def chart_balance(wd, number):
@@ -51,7 +51,7 @@ def fill_bill(wd, vendor, lines, tax, date=None):
     """Fills the open bill form: `lines` are (account text, description, amount)."""
     settle(wd, "return $$('select[name=line_account] option').length > 2 && $('input[name=bill_number]').value !== '';",
            "the bill form's accounts and number")
-    js(wd, "choose($('select[name=vendor_id]'), arguments[0]);", vendor)
+    pick_party(wd, "vendor_id", vendor)
     if date:
         js(wd, "fill($('input[name=bill_date]'), arguments[0]);", date)
     for _ in range(1, len(lines)):
@@ -108,7 +108,7 @@ fill($('input[name=city]'), 'Albany'); choose($('select[name=state]'), 'New York
     js(wd, "fill($('input[name=quick_name]'), 'Quickline Couriers'); fill($('input[name=quick_terms]'), '15'); $('[data-test=add-vendor]').click();")
     bill_date = js(wd, "return $('input[name=bill_date]').value;")
     want_due = (datetime.date.fromisoformat(bill_date) + datetime.timedelta(days=15)).isoformat()
-    picked = settle(wd, f"const s = $('select[name=vendor_id]'); return !$('[data-test=quick-vendor-dialog]') && $('input[name=due_date]').value === '{want_due}' ? s.options[s.selectedIndex].textContent.trim() : null;",
+    picked = settle(wd, f"const s = $('input[name=vendor_id]'); return !$('[data-test=quick-vendor-dialog]') && $('input[name=due_date]').value === '{want_due}' && s.value !== '' ? s.value : null;",
                     "the quick vendor selected with its terms")
     check(picked == "Quickline Couriers", f"the quick vendor is selected and its 15 days set the due date ({picked}, {want_due})")
 
@@ -284,7 +284,7 @@ def bill_due_from_its_own_date(wd, shots):
     goto(wd, "/bills/new", "bill-form")
     settle(wd, "return $$('select[name=line_account] option').length > 2 && $('input[name=bill_number]').value !== '';",
            "the bill form's accounts and number")
-    js(wd, "choose($('select[name=vendor_id]'), 'Millstone Flour');")
+    pick_party(wd, "vendor_id", "Millstone Flour")
     at_pick = (today + datetime.timedelta(days=20)).isoformat()
     settle(wd, f"return $('input[name=due_date]').value === '{at_pick}';", "the vendor's 20 days from today")
     bill_date = today - datetime.timedelta(days=15)
@@ -312,7 +312,7 @@ fill($('input[name=line_price]', row), '80');
     # a due date the user typed stands when the bill date changes
     goto(wd, "/bills/new", "bill-form")
     settle(wd, "return $('input[name=bill_number]').value !== '';", "the next bill number")
-    js(wd, "choose($('select[name=vendor_id]'), 'Millstone Flour');")
+    pick_party(wd, "vendor_id", "Millstone Flour")
     settle(wd, f"return $('input[name=due_date]').value === '{at_pick}';", "the vendor's 20 days again")
     typed = (today + datetime.timedelta(days=45)).isoformat()
     js(wd, "fill($('input[name=due_date]'), arguments[0]); fill($('input[name=bill_date]'), arguments[1]);",

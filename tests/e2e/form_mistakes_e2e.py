@@ -117,7 +117,7 @@ fill($('input[name=line_price]', row), '60');
     press_at_foot(wd, "[data-test=save-bill]")
     text = take_message(wd)
     check(text == "Choose a vendor", f"a bill without a vendor is refused with \"Choose a vendor\" ({text})")
-    settle(wd, "return document.activeElement === $('select[name=vendor_id]');", "the focus on the vendor field")
+    settle(wd, "return document.activeElement === $('input[name=vendor_id]');", "the focus on the vendor field")
     check(count(wd, "get_bills", {"filter": {}}) == 0, "the bill without a vendor was not saved")
     # The command says the same to any caller.
     refused = invoke(wd, "create_bill", {"bill": {

@@ -434,6 +434,15 @@ def settle(wd, condition_js, what, timeout=10):
     return wait_until(what, lambda: js(wd, condition_js), timeout)
 
 
+def pick_party(wd, name, text, timeout=10):
+    """Picks a customer or vendor in a form's searching choice (input[name=`name`]) the way a person does: types
+    `text`, the start of its name, waits for the match that starts with it and clicks it."""
+    js(wd, "const i = $(`input[name=${arguments[0]}]`); i.focus(); fill(i, arguments[1]);", name, text)
+    settle(wd, f"const o = byText('input[name={name}] ~ ul [role=option]', {json.dumps(text)}); if (!o) return false; "
+               "o.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, cancelable: true})); return true;",
+           f"the match {text!r} in the {name} choice", timeout)
+
+
 def text_of(wd, selector):
     """The text of the first element matching `selector` as a person reads it
     (runs of white space as one space, trimmed), or None when there is none."""

@@ -45,7 +45,7 @@ import sqlite3
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (HarnessError, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
+from harness import (HarnessError, check, goto, invoke, js, main, ok, pick_party, screenshot, settle,  # noqa: E402
                      take_message, text_of)
 
 
@@ -91,8 +91,7 @@ def refresh_page(wd, what, condition):
 def fill_new_invoice(wd, customer, lines, shots=None):
     """Fills the open new-invoice form; `lines` are (service name or None, description, qty, price, rate text).
     With `shots`, the item picker is photographed (and its Products tab looked at) on the first pick."""
-    settle(wd, "return $$('select[name=customer_id] option').length > 1;", "the customers in the form")
-    js(wd, "choose($('select[name=customer_id]'), arguments[0]);", customer)
+    pick_party(wd, "customer_id", customer)
     for _ in lines:
         js(wd, "$('[data-test=add-item]').click();")
     settle(wd, f"return $$('[data-line]').length === {len(lines)};", "the invoice lines")
@@ -348,8 +347,7 @@ def taxable_item_on_an_invoice(wd, shots):
     ok(invoke(wd, "create_product", {"product": {"name": "Desk Lamp", "sku": "LAMP-1", "unit_price": 40, "is_taxable": True,
                                                  "track_inventory": False, "is_active": True}}), "create_product (taxable)")
     goto(wd, "/invoices/new", "invoice-form")
-    settle(wd, "return $$('select[name=customer_id] option').length > 1;", "the customers in the form")
-    js(wd, "choose($('select[name=customer_id]'), 'Lamp Buyers');")
+    pick_party(wd, "customer_id", "Lamp Buyers")
     settle(wd, "return $('select[name=tax_rate_id]').selectedOptions[0].textContent.includes('State Five Tax');",
            "the customer's jurisdiction on the invoice")
     js(wd, "$('[data-test=add-item]').click();")
@@ -409,8 +407,7 @@ return t(0) === '0.08' && t(1) === '90272.56'
 def new_invoice_with_product(wd, customer, product):
     """Opens a new invoice for `customer` and picks `product` for its one line from the Products tab."""
     goto(wd, "/invoices/new", "invoice-form")
-    settle(wd, "return $$('select[name=customer_id] option').length > 1;", "the customers in the form")
-    js(wd, "choose($('select[name=customer_id]'), arguments[0]);", customer)
+    pick_party(wd, "customer_id", customer)
     js(wd, "$('[data-test=add-item]').click();")
     settle(wd, "return $$('[data-line]').length === 1;", "the invoice line")
     js(wd, "$('[data-test=item-button-0]').click();")
@@ -567,11 +564,11 @@ def freight_tax_before_the_save(wd, shots):
     screenshot(wd, shots, "invoice-form-freight-tax", "invoice-form")
 
     # The tax-exempt customer: the same figures without any tax.
-    js(wd, "choose($('select[name=customer_id]'), 'Pine School');")
+    pick_party(wd, "customer_id", "Pine School")
     exempt = settle(wd, f"const f = (() => {{ {DOCUMENT_FIGURES} }})(); return f[2] === '$0.00' ? f : null;",
                     "the exempt customer's figures", timeout=10)
     check(exempt == ["-$10.00", "$19.99", "$0.00", "$109.98"], f"a tax-exempt customer's freight is untaxed ({exempt})")
-    js(wd, "choose($('select[name=customer_id]'), 'Dock Supply');")
+    pick_party(wd, "customer_id", "Dock Supply")
     shown = settle(wd, f"const f = (() => {{ {DOCUMENT_FIGURES} }})(); return f[2] === {want[2]!r} ? f : null;",
                    "the freight taxed again", timeout=10)
     check(shown == want, f"back to the taxed customer the freight is taxed again ({shown})")

@@ -25,7 +25,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, goto, invoke, js, main, ok, screenshot, settle, take_message  # noqa: E402
+from harness import check, goto, invoke, js, main, ok, pick_party, screenshot, settle, take_message  # noqa: E402
 
 
 def cells(wd, selector):
@@ -99,9 +99,9 @@ return [r.querySelector('[data-test=deposited]').textContent.trim(), getComputed
 
     # --- 3. receive payment ------------------------------------------------------
     goto(wd, "/sales/receive-payment", "receive-payment")
-    settle(wd, "return $$('select[name=customer_id] option').length > 2;", "the customers")
+    settle(wd, "return !!$('input[name=customer_id]');", "the customer choice")
     check(js(wd, "return byText('.card p', 'Choose the customer') !== undefined;"), "without a customer it asks to choose one")
-    js(wd, "choose($('select[name=customer_id]'), 'Acme Supply');")
+    pick_party(wd, "customer_id", "Acme Supply")
     settle(wd, "return $$('[data-invoice]').length === 2;", "the two open invoices")
     js(wd, "fill($('input[name=amount]'), '500');")
     pays = settle(wd, "const v = $$('input[name=row_payment]').map(i => i.value); return v[0] === '300' && v[1] === '200' ? v : null;",

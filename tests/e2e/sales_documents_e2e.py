@@ -25,7 +25,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, goto, invoke, js, main, ok, screenshot, settle, take_message, text_of  # noqa: E402
+from harness import check, goto, invoke, js, main, ok, pick_party, screenshot, settle, take_message, text_of  # noqa: E402
 
 
 def buttons(wd):
@@ -34,9 +34,9 @@ def buttons(wd):
 
 def fill_one_line(wd, service, quantity):
     """Adds one line to the open form's line editor from `service` in its picker, then sets the quantity."""
-    settle(wd, "return !!$('[data-test=line-items-editor]') && $$('select[name=customer_id] option').length > 1;",
-           "the form's customers and line editor")
-    js(wd, "choose($('select[name=customer_id]'), 'Harbor Bakery');")
+    settle(wd, "return !!$('[data-test=line-items-editor]') && !!$('input[name=customer_id]');",
+           "the form's customer choice and line editor")
+    pick_party(wd, "customer_id", "Harbor Bakery")
     js(wd, "$('[data-test=add-item]').click();")
     settle(wd, "return !!$('[data-test=item-button-0]');", "the new line")
     js(wd, "$('[data-test=item-button-0]').click();")
@@ -125,9 +125,8 @@ def scenario(wd, shots):
 
     # --- the edit form by deep link holds the stored estimate ---------------
     goto(wd, estimate_path + "/edit", "estimate-form")
-    settle(wd, "return $$('[data-line]').length === 1 && $('select[name=customer_id]').selectedIndex > 0;", "the stored estimate in the form")
-    form = js(wd, """const s = $('select[name=customer_id]');
-return [document.title, $('[data-view=estimate-form] h1').textContent.trim(), s.options[s.selectedIndex].textContent.trim(),
+    settle(wd, "return $$('[data-line]').length === 1 && $('input[name=customer_id]').value !== '';", "the stored estimate in the form")
+    form = js(wd, """return [document.title, $('[data-view=estimate-form] h1').textContent.trim(), $('input[name=customer_id]').value,
         $('[data-line="0"] input[name=line_quantity]').value, $('[data-test=editor-total]').textContent.trim(),
         $('[data-test=save-estimate]').textContent.trim()];""")
     check(form == ["Edit Estimate - Quorvane", "Edit Estimate", "Harbor Bakery", "2", "$100.00", "Update Estimate"],

@@ -468,8 +468,9 @@ def receipts(wd, shots):
     settle(wd, "return !!$('[data-test=receipt-dialog]') && !$('[data-test=create-bill]').disabled;", "Create Bill")
     js(wd, "$('[data-test=create-bill]').click();")
     settle(wd, "return !!$('[data-view=bill-form]') && $$('select[name=line_account] option').length > 2"
-               " && Number($('input[name=line_price]').value) > 0;", "the bill form with the receipt's figures", 15)
-    form = js(wd, "return [$('select[name=vendor_id]').selectedOptions[0].textContent.trim(), $('input[name=line_price]').value, $('input[name=bill_date]') ? $('input[name=bill_date]').value : location.search];")
+               " && Number($('input[name=line_price]').value) > 0 && $('input[name=vendor_id]').value !== '';",
+           "the bill form with the receipt's figures", 15)
+    form = js(wd, "return [$('input[name=vendor_id]').value, $('input[name=line_price]').value, $('input[name=bill_date]') ? $('input[name=bill_date]').value : location.search];")
     check(form[0] == "Acme Market" and float(form[1]) == 12.34 and "2024-03-15" in form[2], f"the bill form opens prefilled ({form})")
     js(wd, "choose($('select[name=line_account]'), '6');")
     screenshot(wd, shots, "receipt-bill-form", "bill-form")

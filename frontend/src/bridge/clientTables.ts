@@ -79,7 +79,7 @@ export const REWRITTEN_CALLS: Readonly<Record<string, { wire: string; args: Reco
 
 /** Commands the host knows under the same name. */
 export const SAME_NAME_COMMANDS: ReadonlySet<string> = new Set([
-  'get_customer', 'create_customer', 'update_customer', 'delete_customer', 'create_customer_contact',
+  'search_customers', 'search_vendors', 'get_customer', 'create_customer', 'update_customer', 'delete_customer', 'create_customer_contact',
   'update_customer_contact', 'delete_customer_contact', 'get_estimate', 'create_estimate', 'update_estimate',
   'delete_estimate', 'get_sales_order', 'create_sales_order', 'update_sales_order', 'cancel_sales_order',
   'delete_sales_order', 'close_sales_order_short', 'create_invoice_from_sales_order', 'get_invoice', 'count_invoices',

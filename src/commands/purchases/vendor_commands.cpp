@@ -9,6 +9,7 @@
 #include "commands/purchases/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/purchases/vendor.hpp"
+#include "repositories/sales/party_choices.hpp"
 #include "services/purchases/vendors.hpp"
 #include "util/dates.hpp"
 
@@ -20,6 +21,15 @@ namespace {
 Result<std::vector<models::VendorSummary>> get_vendors(db::Database& db,
                                                        lib::Arg<"filter", models::VendorFilter> filter) {
     return purchases::list_vendor_summaries(db, *filter);
+}
+
+// A form's vendor choice: a page of the active vendors whose name starts with
+// `text` (20 unless `limit`, at most 100), or with `id` that vendor.
+Result<std::vector<models::PartyChoice>> search_vendors(db::Database& db, lib::Arg<"text", std::optional<std::string>> text,
+                                                        lib::Arg<"limit", std::optional<std::int32_t>> limit,
+                                                        lib::Arg<"id", std::optional<std::int64_t>> id) {
+    return purchases::search_vendor_choices(db, text->value_or(std::string()),
+                                            limit->value_or(repo::kPartyChoiceDefaultLimit), *id);
 }
 
 Result<models::Vendor> get_vendor(db::Database& db, lib::Arg<"id", std::int64_t> id) {
@@ -53,6 +63,7 @@ Result<std::vector<models::SubcontractorSummaryRow>> get_subcontractor_summary(
 void register_vendor_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_vendors", &get_vendors);
     lib::add_command(r, "get_vendor", &get_vendor);
+    lib::add_command(r, "search_vendors", &search_vendors);
     lib::add_command(r, "create_vendor", &create_vendor);
     lib::add_command(r, "update_vendor", &update_vendor);
     lib::add_command(r, "delete_vendor", &delete_vendor);

@@ -3,12 +3,14 @@
 // read-back of the stored customer (services/sales/customers.hpp).
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/sales/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/sales/customer.hpp"
+#include "repositories/sales/party_choices.hpp"
 #include "services/sales/customers.hpp"
 
 namespace qv::commands::sales_detail {
@@ -28,6 +30,15 @@ Reply<T> replied(Result<T> r) {
 Result<std::vector<models::CustomerListRow>> get_customers(db::Database& db,
                                                            lib::Arg<"filter", models::CustomerFilter> filter) {
     return sales::query_customer_list(db, *filter);
+}
+
+// A form's customer choice: a page of the active customers whose name starts
+// with `text` (20 unless `limit`, at most 100), or with `id` that customer.
+Result<std::vector<models::PartyChoice>> search_customers(db::Database& db, lib::Arg<"text", std::optional<std::string>> text,
+                                                          lib::Arg<"limit", std::optional<std::int32_t>> limit,
+                                                          lib::Arg<"id", std::optional<std::int64_t>> id) {
+    return sales::search_customer_choices(db, text->value_or(std::string()),
+                                          limit->value_or(repo::kPartyChoiceDefaultLimit), *id);
 }
 
 Result<models::Customer> get_customer(db::Database& db, lib::Arg<"id", std::int64_t> id) {
@@ -60,6 +71,7 @@ Status delete_customer(db::Database& db, lib::Arg<"id", std::int64_t> id) { retu
 void register_customer_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_customers", &get_customers);
     lib::add_command(r, "get_customer", &get_customer);
+    lib::add_command(r, "search_customers", &search_customers);
     lib::add_command(r, "create_customer", &create_customer);
     lib::add_command(r, "update_customer", &update_customer);
     lib::add_command(r, "set_customer_payment_terms", &set_customer_payment_terms);

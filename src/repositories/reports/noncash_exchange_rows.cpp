@@ -18,12 +18,17 @@ namespace {
 // Only the few entries kept are then read in full: one row per entry and
 // account, each account's lines summed through the entry index as before.
 // What an entry costs does not grow with the years before the period.
+// The accounts other than investing or financing are listed once, before the
+// entries, so that each entry's lines are tested against that short list
+// (an in-memory lookup) rather than each line's account row read. A line
+// whose account is missing is on no such account, as in the join before.
 constexpr std::string_view kNoncashSql =
-    "WITH picked AS MATERIALIZED (SELECT pe.id FROM journal_entries pe "
+    "WITH other(id) AS MATERIALIZED (SELECT id FROM accounts "
+    "WHERE account_type_id IS NULL OR account_type_id NOT IN (4, 9, 10, 11)), "
+    "picked AS MATERIALIZED (SELECT pe.id FROM journal_entries pe "
     "WHERE pe.entry_date >= ?1 AND pe.entry_date <= ?2 AND " QV_SQL_ENTRY_POSTED(pe) " "
     "AND (pe.entry_date IS NULL OR pe.entry_date IS NOT NULL) "
-    "AND NOT EXISTS (SELECT 1 FROM journal_entry_lines ol JOIN accounts oa ON oa.id = ol.account_id "
-    "WHERE ol.journal_entry_id = pe.id AND (oa.account_type_id IS NULL OR oa.account_type_id NOT IN (4, 9, 10, 11))) "
+    "AND NOT EXISTS (SELECT 1 FROM journal_entry_lines ol WHERE ol.journal_entry_id = pe.id AND ol.account_id IN other) "
     "AND EXISTS (SELECT 1 FROM journal_entry_lines fl JOIN accounts fa ON fa.id = fl.account_id "
     "WHERE fl.journal_entry_id = pe.id AND fa.account_type_id IN (9, 10, 11))) "
     "SELECT je.id, je.entry_number, COALESCE(je.description, ''), a.account_type_id, "

@@ -121,24 +121,36 @@ namespace {
 // The conditions of the list's filter (its order and paging aside) on
 // invoices `i` and their customers `c`; `status` is the status SQL the rows
 // read as (as of a day when `as_of`, else the stored one).
+// `by_date` is set for a list in date order: its overdue page then walks
+// qv_perf_invoices_owing_date instead of sorting every overdue invoice.
 void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& filter, const std::string& status,
-                            bool as_of) {
+                            bool as_of, bool by_date = false) {
     // A status as of today is one the stored one can turn into, which keeps
     // the status index in use.
-    const auto status_is = [&](const std::string& word) {
+    const auto status_is = [&](const std::string& word, bool walk_owing = false) {
         const int n = q.bind_next(word);
         const std::string p = "?" + std::to_string(n);
         if (!as_of) return q.append(" AND i.status = " + p);
         std::string stored = p;
         if (word == "overdue") stored += ", 'sent', 'viewed', 'partial'";
         else if (word == "sent" || word == "viewed" || word == "partial" || word == "paid") stored += ", 'overdue'";
-        q.append(" AND i.status IN (" + stored + ") AND " + status + " = " + p);
+        // Walking the owing invoices by date, the stored statuses are tested
+        // on each row rather than searched in the status index (the plus
+        // keeps that index out of the plan).
+        q.append(std::string(walk_owing ? " AND +i.status IN (" : " AND i.status IN (") + stored + ") AND " + status +
+                 " = " + p);
     };
     if (filter.status) status_is(*filter.status);
     if (filter.customer_id) q.add(" AND i.customer_id = ?", *filter.customer_id);
     if (filter.date_from) q.add(" AND i.invoice_date >= ?", *filter.date_from);
     if (filter.date_to) q.add(" AND i.invoice_date <= ?", *filter.date_to);
-    if (filter.overdue_only.value_or(false)) status_is("overdue");
+    if (filter.overdue_only.value_or(false)) {
+        const bool walk_owing = as_of && by_date;
+        status_is("overdue", walk_owing);
+        // Overdue as of a day owes something (a lapsed mark is taken back),
+        // said in the words of qv_perf_invoices_owing_date's condition.
+        if (walk_owing) q.append(" AND i.balance_due > 0.005");
+    }
     if (filter.search) {
         const int n = q.bind_next("%" + *filter.search + "%");
         q.append(" AND (i.invoice_number LIKE ?" + std::to_string(n) + " OR c.company_name LIKE ?" +
@@ -166,7 +178,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
              QV_HOME_AMOUNT_SQL("i.total", "i"));
     q.append(by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
                          : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
-    add_invoice_conditions(q, filter, status, !today.empty());
+    add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
     if (column.empty()) {
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
     } else {
@@ -184,7 +196,11 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
 
 Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,
                                         std::string_view today) {
-    rows::BuiltQuery q("SELECT COUNT(*) FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
+    // Only a search reads the customer (a left join on the customer's key
+    // never changes the count); without it the count is planned on the
+    // invoice indexes alone, reading no invoice row.
+    rows::BuiltQuery q(filter.search ? "SELECT COUNT(*) FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1"
+                                     : "SELECT COUNT(*) FROM invoices i WHERE 1=1");
     // The day is bound only where a status condition reads it.
     const bool by_status = filter.status || filter.overdue_only.value_or(false);
     std::string status = "i.status";

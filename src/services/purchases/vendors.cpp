@@ -6,6 +6,7 @@
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "json/json.hpp"
+#include "repositories/sales/party_choices.hpp"
 #include "repositories/purchases/vendor_rows.hpp"
 #include "services/audit/audit_log.hpp"
 #include "services/audit/row_audit.hpp"
@@ -73,6 +74,13 @@ std::optional<std::int64_t> find_vendor_id_by_name(db::Database& db, std::string
 Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Database& db, const models::VendorFilter& filter) {
     auto g = db::lock_connection(db);
     return repo::list_vendor_summaries(g.conn(), filter);
+}
+
+Result<std::vector<models::PartyChoice>> search_vendor_choices(db::Database& db, std::string_view text,
+                                                               std::int32_t limit, std::optional<std::int64_t> id) {
+    auto g = db::lock_connection(db);
+    if (id) return repo::vendor_choice_of(g.conn(), *id);
+    return repo::search_vendor_choices(g.conn(), text, limit);
 }
 
 Result<std::vector<models::VendorSummary>> list_1099_vendor_summaries(db::Database& db) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "models/sales/party_choice.hpp"
 #include "app_error.hpp"
 #include "models/purchases/vendor.hpp"
 
@@ -33,6 +34,12 @@ std::optional<std::string> validate_vendor(const models::Vendor& vendor);
 Result<models::Vendor> load_vendor(db::Database& db, std::int64_t id);
 std::optional<std::int64_t> find_vendor_id_by_name(db::Database& db, std::string_view company_name);
 Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Database& db, const models::VendorFilter& filter);
+
+// A form's vendor choice (repositories/sales/party_choices.hpp): with `id`
+// that one vendor (active or not), else the active vendors whose name starts
+// with `text`, at most `limit`.
+Result<std::vector<models::PartyChoice>> search_vendor_choices(db::Database& db, std::string_view text,
+                                                               std::int32_t limit, std::optional<std::int64_t> id);
 Result<std::vector<models::VendorSummary>> list_1099_vendor_summaries(db::Database& db);
 Result<std::int64_t> insert_vendor(db::Database& db, const models::Vendor& vendor);
 Status update_vendor_row(db::Database& db, const models::Vendor& vendor);

@@ -4,6 +4,7 @@
 #include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "models/sales/customer.hpp"
+#include "repositories/sales/party_choices.hpp"
 #include "repositories/sales/customer_rows.hpp"
 #include "services/audit/audit_log.hpp"
 #include "services/audit/row_audit.hpp"
@@ -69,6 +70,13 @@ Status update_customer_payment_terms(db::Database& db, std::int64_t customer_id,
 
 Status delete_customer_if_unused(db::Database& db, std::int64_t customer_id) {
     return db::with_transaction(db, [&](db::Connection& c) { return repo::delete_customer_if_unused(c, customer_id); });
+}
+
+Result<std::vector<models::PartyChoice>> search_customer_choices(db::Database& db, std::string_view text,
+                                                                 std::int32_t limit, std::optional<std::int64_t> id) {
+    auto g = db::lock_connection(db);
+    if (id) return repo::customer_choice_of(g.conn(), *id);
+    return repo::search_customer_choices(g.conn(), text, limit);
 }
 
 Result<std::vector<models::CustomerListRow>> query_customer_list(db::Database& db,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app_error.hpp"
+#include "models/sales/party_choice.hpp"
 
 namespace qv::db {
 class Database;
@@ -47,6 +48,12 @@ Status update_customer_payment_terms(db::Database& db, std::int64_t customer_id,
 // payment, customer credit, bank rule or journal entry names the customer.
 // The count and the delete run in one transaction.
 Status delete_customer_if_unused(db::Database& db, std::int64_t customer_id);
+
+// A form's customer choice (repositories/sales/party_choices.hpp): with `id`
+// that one customer (active or not), else the active customers whose name
+// starts with `text`, at most `limit`.
+Result<std::vector<models::PartyChoice>> search_customer_choices(db::Database& db, std::string_view text,
+                                                                 std::int32_t limit, std::optional<std::int64_t> id);
 
 // The customer list (repositories/sales/customer_rows.hpp query_customer_list).
 Result<std::vector<models::CustomerListRow>> query_customer_list(db::Database& db,

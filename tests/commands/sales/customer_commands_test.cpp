@@ -194,5 +194,23 @@ TEST_F(CustomerCommandsTest, DeleteRemovesTheCustomerWithItsContacts) {
     EXPECT_EQ(count("audit_log", "record_id = 4242"), 0);
 }
 
+TEST_F(CustomerCommandsTest, SearchGivesAPageOfTheActiveCustomersByNameOrTheOneAskedFor) {
+    const auto lamps = customer("Lamp Buyers");
+    customer("lamp works");
+    customer("Dock Supply");
+    const auto gone = customer("Lamp Gone");
+    company.exec("UPDATE customers SET is_active = 0 WHERE id = " + std::to_string(gone));
+    EXPECT_EQ(ok("search_customers", R"({"text":" LAMP","limit":5})"),
+              R"([{"id":1,"name":"Lamp Buyers"},{"id":2,"name":"lamp works"}])");
+    EXPECT_EQ(ok("search_customers", R"({"text":"lamp","limit":1})"), R"([{"id":1,"name":"Lamp Buyers"}])");
+    EXPECT_EQ(ok("search_customers", "{}"),
+              R"([{"id":3,"name":"Dock Supply"},{"id":1,"name":"Lamp Buyers"},{"id":2,"name":"lamp works"}])");
+    EXPECT_EQ(ok("search_customers", R"({"id":)" + std::to_string(gone) + "}"), R"([{"id":4,"name":"Lamp Gone"}])");
+    EXPECT_EQ(lamps, 1);
+    company.exec("INSERT INTO vendors (company_name) VALUES ('Paper Mill'), ('  paper co '), ('Ink House')");
+    EXPECT_EQ(ok("search_vendors", R"({"text":"pap"})"), R"([{"id":2,"name":"paper co"},{"id":1,"name":"Paper Mill"}])");
+    EXPECT_EQ(ok("search_vendors", R"({"id":3})"), R"([{"id":3,"name":"Ink House"}])");
+}
+
 }  // namespace
 }  // namespace qv::commands

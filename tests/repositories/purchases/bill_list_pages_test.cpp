@@ -150,5 +150,34 @@ TEST(BillListPages, APageReadsTheDateIndexInItsOrder) {
     }
 }
 
+TEST(BillListPages, OverduePagesAndCountReadTheOwingBillsByDateAndSortNothing) {
+    test::CompanyDb book;
+    book.exec(bill_books(6));
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") book.exec("ANALYZE");
+        auto g = db::lock_connection(book.db());
+        models::BillFilter f;
+        f.overdue_only = true;
+        for (int page : {1, 4}) {
+            f.page = page;
+            f.per_page = 5;
+            const auto ran =
+                test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_bill_summaries(g.conn(), f, kListDay)); });
+            ASSERT_EQ(ran.size(), 1u);
+            const std::string plan = test::statement_plan(g.conn(), ran.front());
+            const std::string found = plan.substr(0, plan.find("SCAN p"));
+            EXPECT_NE(found.find("SCAN b USING COVERING INDEX qv_perf_bills_owing_date"), std::string::npos)
+                << statistics << ", page " << page << ":\n" << plan;
+            // Only the page's own rows are put in order again after the join.
+            EXPECT_EQ(found.find("TEMP B-TREE"), std::string::npos) << statistics << ", page " << page << ":\n" << plan;
+        }
+        const auto counted =
+            test::statements_run(g.conn(), [&] { ASSERT_TRUE(count_bills(g.conn(), f, kListDay)); });
+        ASSERT_EQ(counted.size(), 1u);
+        const std::string plan = test::statement_plan(g.conn(), counted.front());
+        EXPECT_NE(plan.find("COVERING INDEX qv_perf_bills_owing_date"), std::string::npos) << statistics << ":\n" << plan;
+    }
+}
+
 }  // namespace
 }  // namespace qv::repo

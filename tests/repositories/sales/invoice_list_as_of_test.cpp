@@ -124,6 +124,14 @@ std::vector<models::InvoiceFilter> list_filters() {
     with([](auto& f) { f.overdue_only = true; });
     with([](auto& f) { f.status = "viewed"; f.overdue_only = true; });
     with([](auto& f) { f.customer_id = 3; });
+    // The notifications' first overdue invoices, in date order.
+    for (int page : {1, 3}) {
+        models::InvoiceFilter f;
+        f.overdue_only = true;
+        f.page = page;
+        f.per_page = 5;
+        out.push_back(f);
+    }
     with([](auto& f) { f.search = "cm"; });
     return out;
 }

@@ -14,6 +14,7 @@
 #include "models/sales/invoice.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "support/company_db.hpp"
+#include "support/statement_plans.hpp"
 
 namespace qv::repo {
 namespace {
@@ -88,6 +89,51 @@ TEST(InvoiceListPlans, DatePagesReadAnIndexInTheirOrderAndSortNothing) {
             EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_date_settled"), std::string::npos)
                 << c.what << ", " << statistics << ":\n" << text;
         }
+    }
+}
+
+TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesByDateAndSortNothing) {
+    // 3,000 invoices of every status over 60 days, due over 90 days around the day listed.
+    const char* const kinds[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
+    std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('C1'), ('C2');";
+    for (int n = 0; n < 3000; ++n)
+        sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due) "
+               "VALUES ('O-" + std::to_string(n) + "', " + std::to_string(1 + n % 2) + ", date('2026-01-01', '+" +
+               std::to_string((n * 37) % 60) + " days'), date('2026-01-01', '+" + std::to_string((n * 53) % 90) +
+               " days'), '" + kinds[n % 7] + "', 10, " + (n % 5 == 0 ? "0" : "10") + ");";
+    test::CompanyDb company;
+    company.exec(sql + "COMMIT;");
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
+        for (int page : {1, 4}) {
+            models::InvoiceFilter f;
+            f.overdue_only = true;
+            f.page = page;
+            f.per_page = 5;
+            auto g = db::lock_connection(company.db());
+            const auto ran = test::statements_run(g.conn(), [&] {
+                auto rows = list_invoice_rows(g.conn(), f, "2026-02-15");
+                ASSERT_TRUE(rows);
+                EXPECT_EQ(rows->size(), 5u) << statistics;
+            });
+            ASSERT_EQ(ran.size(), 1u);
+            const std::string text = test::statement_plan(g.conn(), ran.front());
+            EXPECT_EQ(text.find("TEMP B-TREE"), std::string::npos) << statistics << ", page " << page << ":\n" << text;
+            EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_owing_date"), std::string::npos)
+                << statistics << ", page " << page << ":\n" << text;
+        }
+        // Their count reads the overdue rule's index alone: no invoice row, no customer.
+        models::InvoiceFilter overdue;
+        overdue.overdue_only = true;
+        auto g = db::lock_connection(company.db());
+        const auto counted = test::statements_run(g.conn(), [&] {
+            auto n = count_invoice_rows(g.conn(), overdue, "2026-02-15");
+            ASSERT_TRUE(n);
+            EXPECT_GT(*n, 5);
+        });
+        ASSERT_EQ(counted.size(), 1u);
+        const std::string plan = test::statement_plan(g.conn(), counted.front());
+        EXPECT_EQ(plan, "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=?)\n") << statistics;
     }
 }
 

@@ -14,6 +14,8 @@
 #include "models/ledger/ledger_args.hpp"
 #include "models/purchases/bill.hpp"
 #include "models/purchases/vendor.hpp"
+#include "models/sales/party_choice.hpp"
+#include "repositories/sales/party_choices.hpp"
 #include "services/ledger/row_version.hpp"
 #include "services/purchases/bill_void.hpp"
 #include "services/purchases/bills.hpp"
@@ -39,6 +41,13 @@ std::optional<BoundaryError> payables_write_checks(const SessionActor& actor, db
     if (auto held = check_record_not_held(actor, db, std::string(table), id)) return held;
     if (auto v = ledger::check_row_version(db, table, id, version); !v) return boundary_error_from_row_version(v.error());
     return std::nullopt;
+}
+
+RemoteResult remote_search_vendors(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::PartyChoiceArgs>(args.is_null() ? json::Value::object() : args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return remote_record(purchases::search_vendor_choices(db, a->text.value_or(std::string()),
+                                                          a->limit.value_or(repo::kPartyChoiceDefaultLimit), a->id));
 }
 
 RemoteResult remote_list_vendors(const SessionActor&, db::Database& db, json::Value args) {
@@ -165,6 +174,7 @@ RemoteResult remote_void_bill(const SessionActor& actor, db::Database& db, json:
 void register_vendor_bill_handlers(RemoteHandlerBinder& binder) {
     binder.bind("list_vendors", &remote_list_vendors);
     binder.bind("get_vendor", &remote_get_vendor);
+    binder.bind("search_vendors", &remote_search_vendors);
     binder.bind("create_vendor", &remote_create_vendor);
     binder.bind("update_vendor", &remote_update_vendor);
     binder.bind("delete_vendor", &remote_delete_vendor);

@@ -17,6 +17,8 @@
 #include "models/sales/customer.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "models/sales/customer_statement.hpp"
+#include "models/sales/party_choice.hpp"
+#include "repositories/sales/party_choices.hpp"
 #include "services/ledger/row_version.hpp"
 #include "services/sales/contacts.hpp"
 #include "services/sales/customer_statements.hpp"
@@ -50,6 +52,13 @@ constexpr std::string_view kContactHandlerTable = "customer_contacts";
 // validate_customer's text exactly as it stands (some carry a kind prefix).
 BoundaryError customer_handler_refusal(std::string text) {
     return boundary_error(std::string(codes::kValidation), std::move(text));
+}
+
+RemoteResult remote_search_customers(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::PartyChoiceArgs>(args.is_null() ? json::Value::object() : args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return remote_record(sales::search_customer_choices(db, a->text.value_or(std::string()),
+                                                        a->limit.value_or(repo::kPartyChoiceDefaultLimit), a->id));
 }
 
 RemoteResult remote_list_customers(const SessionActor&, db::Database& db, json::Value args) {
@@ -157,6 +166,7 @@ RemoteResult remote_get_statement_customers(const SessionActor&, db::Database& d
 void register_customer_handlers(RemoteHandlerBinder& binder) {
     binder.bind("list_customers", &remote_list_customers);
     binder.bind("get_customer", &remote_get_customer);
+    binder.bind("search_customers", &remote_search_customers);
     binder.bind("create_customer", &remote_create_customer);
     binder.bind("update_customer", &remote_update_customer);
     binder.bind("delete_customer", &remote_delete_customer);

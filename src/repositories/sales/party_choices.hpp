@@ -1,0 +1,41 @@
+// The searching choice of a form that picks a customer or a vendor: a page of
+// the parties whose name starts with what the person typed, read from the
+// name indexes in name order, and the one party a form already holds.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "models/sales/party_choice.hpp"
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::repo {
+
+// The most a search returns, and what a search asks for by default.
+inline constexpr std::int32_t kPartyChoiceMaxLimit = 100;
+inline constexpr std::int32_t kPartyChoiceDefaultLimit = 20;
+
+// The active customers whose listed name (kCustomerListedNameSql) starts with
+// `text` (ASCII letters matched without regard to case; leading and trailing
+// blanks of `text` ignored; empty: every active customer), in that name's
+// order (case aside, then id), at most `limit` (clamped to 1..100), from
+// qv_perf_customers_listed_name (the retired passed over in it).
+Result<std::vector<models::PartyChoice>> search_customer_choices(db::Connection& conn, std::string_view text,
+                                                                 std::int32_t limit);
+
+// The active vendors whose company name (blanks around it aside) starts with
+// `text`, likewise, from qv_perf_vendors_name_key.
+Result<std::vector<models::PartyChoice>> search_vendor_choices(db::Connection& conn, std::string_view text,
+                                                               std::int32_t limit);
+
+// The one customer / vendor of `id`, active or not (a form's current party);
+// empty when there is none.
+Result<std::vector<models::PartyChoice>> customer_choice_of(db::Connection& conn, std::int64_t id);
+Result<std::vector<models::PartyChoice>> vendor_choice_of(db::Connection& conn, std::int64_t id);
+
+}  // namespace qv::repo

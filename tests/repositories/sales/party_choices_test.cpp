@@ -1,0 +1,126 @@
+// A form's searching choice of customers and vendors: on random books each
+// search returns the active parties whose name starts with the text (ASCII
+// case aside), in name order, as many as asked, exactly as a filter over the
+// whole list would pick them; and with and without planner statistics the
+// search walks the name index in its order, sorting nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "repositories/sales/party_choices.hpp"
+#include "support/company_db.hpp"
+#include "support/statement_plans.hpp"
+#include "util/text.hpp"
+
+namespace qv::repo {
+namespace {
+
+std::string party_choice_books(unsigned seed) {
+    std::mt19937 rng(seed);
+    const char* const companies[] = {"'Acme'", "'acme tools'", "'  Ace '", "''", "NULL", "'Zed'", "'Ábaco'", "'ac'"};
+    const char* const firsts[] = {"'Ann'", "NULL", "'ace'", "''"};
+    const char* const lasts[] = {"'Lee'", "NULL", "'Ng'"};
+    std::string sql = "BEGIN;";
+    for (int n = 0; n < 200; ++n) {
+        sql += std::string("INSERT INTO customers (company_name, first_name, last_name, is_active) VALUES (") +
+               companies[rng() % 8] + ", " + firsts[rng() % 4] + ", " + lasts[rng() % 3] + ", " +
+               (rng() % 5 == 0 ? "0" : "1") + ");";
+        sql += std::string("INSERT INTO vendors (company_name, is_active) VALUES (") + companies[rng() % 4] + ", " +
+               (rng() % 5 == 0 ? "0" : "1") + ");";
+    }
+    return sql + "COMMIT;";
+}
+
+// Every active party with its name, filtered and ordered in C++.
+std::vector<std::string> expected_choices(db::Connection& conn, const std::string& names_sql, std::string text,
+                                          std::size_t limit) {
+    auto all = conn.query_all(names_sql, [](db::Stmt& st) {
+        return std::pair<std::int64_t, std::string>{st.get_int64(0), st.get_text(1)};
+    });
+    EXPECT_TRUE(all);
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::vector<std::pair<std::string, std::int64_t>> kept;
+    const std::vector<std::pair<std::int64_t, std::string>> rows =
+        all ? *all : std::vector<std::pair<std::int64_t, std::string>>{};
+    for (const auto& [id, name] : rows) {
+        const std::string folded = util::ascii_lower(name);
+        if (folded.rfind(util::ascii_lower(text), 0) == 0) kept.emplace_back(folded, id);
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < kept.size() && k < limit; ++k) out.push_back(std::to_string(kept[k].second));
+    return out;
+}
+
+std::vector<std::string> ids_of(const Result<std::vector<models::PartyChoice>>& r) {
+    EXPECT_TRUE(r);
+    std::vector<std::string> out;
+    for (const auto& c : r ? *r : std::vector<models::PartyChoice>{}) out.push_back(std::to_string(c.id));
+    return out;
+}
+
+constexpr const char* kActiveCustomerNames =
+    "SELECT id, COALESCE(NULLIF(TRIM(company_name), ''), NULLIF(TRIM(COALESCE(first_name, '') || ' ' || "
+    "COALESCE(last_name, '')), ''), '') FROM customers WHERE is_active = 1";
+constexpr const char* kActiveVendorNames =
+    "SELECT id, TRIM(company_name) FROM vendors WHERE is_active = 1";
+
+TEST(PartyChoices, RandomBooksGiveTheActivePartiesWhoseNameStartsWithTheText) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        test::CompanyDb book;
+        book.exec(party_choice_books(seed));
+        auto g = db::lock_connection(book.db());
+        for (const char* text : {"", "a", "AC", "acme", " Ace", "acme t", "z", "Á", "ann", "nobody"})
+            for (int limit : {1, 7, 100}) {
+                EXPECT_EQ(ids_of(search_customer_choices(g.conn(), text, limit)),
+                          expected_choices(g.conn(), kActiveCustomerNames, text, limit))
+                    << "customers, seed " << seed << ", \"" << text << "\", " << limit;
+                EXPECT_EQ(ids_of(search_vendor_choices(g.conn(), text, limit)),
+                          expected_choices(g.conn(), kActiveVendorNames, text, limit))
+                    << "vendors, seed " << seed << ", \"" << text << "\", " << limit;
+            }
+        // A limit outside 1..100 is taken to the nearer end.
+        EXPECT_EQ(search_customer_choices(g.conn(), "", 0)->size(), 1u);
+        EXPECT_EQ(search_customer_choices(g.conn(), "", 5000)->size(), 100u);
+        // The current party by id, retired or not; none for an id of nobody.
+        g->execute("UPDATE customers SET is_active = 0, company_name = 'Gone' WHERE id = 3");
+        const auto one = customer_choice_of(g.conn(), 3);
+        ASSERT_TRUE(one);
+        ASSERT_EQ(one->size(), 1u);
+        EXPECT_EQ(one->front().name, "Gone");
+        EXPECT_TRUE(vendor_choice_of(g.conn(), 99999)->empty());
+    }
+}
+
+TEST(PartyChoices, SearchesWalkTheNameIndexesInOrder) {
+    test::CompanyDb book;
+    book.exec(party_choice_books(7));
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") book.exec("ANALYZE");
+        auto g = db::lock_connection(book.db());
+        const struct {
+            const char* index;
+            std::function<void()> run;
+        } cases[] = {
+            {"qv_perf_customers_listed_name", [&] { ASSERT_TRUE(search_customer_choices(g.conn(), "ac", 20)); }},
+            {"qv_perf_vendors_name_key", [&] { ASSERT_TRUE(search_vendor_choices(g.conn(), "ac", 20)); }},
+        };
+        for (const auto& c : cases) {
+            const auto ran = test::statements_run(g.conn(), c.run);
+            ASSERT_EQ(ran.size(), 1u);
+            const std::string plan = test::statement_plan(g.conn(), ran.front());
+            EXPECT_NE(plan.find(std::string("USING INDEX ") + c.index + " (<expr>>? AND <expr><?)"), std::string::npos)
+                << statistics << ":\n" << plan;
+            EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << plan;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::repo
