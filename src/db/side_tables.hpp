@@ -10,6 +10,17 @@
 //       under, where it differs from the customer's own company or person
 //       name ("20706 - Eastern XYZ University" for the company "Eastern XYZ
 //       University"). One row per customer at most; gone with its customer.
+//
+//   qv_side_request_outcomes(device_id, user_id, request_id, fingerprint,
+//                            reply, saved, answered_at)
+//       The LAN host's answers to write requests of a sign-in (a paired
+//       device and a user), so that one carried out is not carried out again
+//       when its answer was lost and the host was restarted since
+//       (net/host/request_memory.hpp): the request's fingerprint (command and
+//       arguments), the reply sent, whether it was saved, and when it was
+//       answered (seconds since 1970, UTC). Kept for minutes, at most 256
+//       rows per sign-in; kept with the books so that a restore puts back
+//       the answers that go with the books it puts back.
 #pragma once
 
 #include <string_view>
@@ -19,6 +30,7 @@ namespace qv::db {
 class Connection;
 
 inline constexpr std::string_view kCustomerPeerNames = "qv_side_customer_names";
+inline constexpr std::string_view kRequestOutcomes = "qv_side_request_outcomes";
 
 // Makes each side table and its index when missing. A failure (a read-only
 // or busy file) is written to standard error; the company opens without it.

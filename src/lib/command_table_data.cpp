@@ -1,4 +1,4 @@
-// The 699 commands the front end can call by name: name, kind and group.
+// The 700 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -604,7 +604,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"update_giving_labels", A, kGiving},
     {"reset_giving_labels", A, kGiving},
 
-    // Exports and database copies (company files): 13, all asynchronous
+    // Exports and database copies (company files): 14, all asynchronous
     {"write_text_file", A, kExports},
     {"write_ods_file", A, kExports},
     {"create_database_backup", A, kExports},
@@ -814,7 +814,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"simplefin_sync", A, kBankFeed},
     {"simplefin_sync_account", A, kBankFeed},
 
-    // Backups, database health and the backup schedule (company files): 13, all asynchronous
+    // Backups, database health and the backup schedule (company files): 14, all asynchronous
     {"create_verified_backup", A, kBackups},
     {"check_database_integrity", A, kBackups},
     {"quick_database_health", A, kBackups},
@@ -823,6 +823,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"rebuild_database", A, kBackups},
     {"apply_nonprofit_chart", A, kBackups},
     {"list_backups", A, kBackups},
+    {"list_own_backups", A, kBackups},
     {"prune_backups", A, kBackups},
     {"get_backup_schedule", A, kBackups},
     {"save_backup_schedule", A, kBackups},

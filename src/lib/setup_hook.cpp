@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,8 +64,11 @@ std::optional<RestoreNotApplied> apply_waiting_restore(const std::filesystem::pa
     const auto staged = company_files::sibling_path(db_path, "restore-staged");
     if (!exists_no_follow(staged)) return std::nullopt;
     // A copy looking at these books would go on showing the ones set aside,
-    // as its own restore is refused while this copy holds them.
-    if (company_files::books_read_elsewhere(db_path)) {
+    // as its own restore is refused while this copy holds them. The gate
+    // stands from this check to the end of the swap: a copy that begins to
+    // look meanwhile waits, then looks at the books put in place.
+    const company_files::RestoreGate gate(db_path);
+    if (!gate.shut()) {
         const std::string why =
             "These books are open read-only in another copy of Quorvane, which would go on showing the books set "
             "aside. Close Quorvane there, then start it here again to apply the restore";
@@ -108,6 +112,11 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
     const auto not_applied =
         access == BooksAccess::Change ? apply_waiting_restore(db_path) : std::optional<RestoreNotApplied>{};
 
+    // A copy that only looks locks its reading byte before it opens the
+    // books, so a start swapping a restore into place meanwhile sees it, or
+    // it waits for the swap and looks at the books put in place.
+    std::unique_ptr<company_files::ReadingHold> reading;
+    if (access == BooksAccess::LookOnly) reading = std::make_unique<company_files::ReadingHold>(db_path);
     auto books = open_books(company_dir, data_dir, access);
     // Books not opened for changing are not held: the folder stays as it was.
     if (!books || !books->writable) hold.hold.withdraw();
@@ -137,7 +146,7 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
     }
     db->shared_state<company_files::BooksHolder>().keep(std::move(hold.hold));
     if (access == BooksAccess::LookOnly) {
-        db->shared_state<company_files::BooksHolder>().keep_reading(db_path);
+        db->shared_state<company_files::BooksHolder>().keep_reading(std::move(reading));
         const auto who = company_files::books_held_elsewhere(db_path);
         notices.read_only("These books are open in another copy of Quorvane" +
                           (who ? " (" + company_files::holder_words(*who) + ")" : std::string()) +

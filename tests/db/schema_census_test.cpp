@@ -483,6 +483,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "table qv_perf_regkeys_text_docsize\n"
               "table qv_perf_regkeys_text_idx\n"
               "table qv_side_customer_names\n"
+              "table qv_side_request_outcomes\n"
               "trigger qv_perf_cash_account_added\n"
               "trigger qv_perf_cash_account_changed\n"
               "trigger qv_perf_cash_account_removed\n"

@@ -8,12 +8,16 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "db/connection.hpp"
 #include "lib/app_state.hpp"
 #include "lib/setup_hook.hpp"
 #include "services/company_files/backups_on_demand.hpp"
+#include "services/company_files/file_steps.hpp"
 #include "services/company_files/rebuild.hpp"
 #include "services/company_files/restore_notice.hpp"
 #include "services/company_files/restore_staging.hpp"
@@ -185,6 +189,64 @@ TEST_F(TwoCopies, ARestoreWaitsWhileAnotherCopyLooksAtTheBooks) {
     ASSERT_TRUE(start(last, dir.path()));
     EXPECT_TRUE(fs::exists(dir / "accounting.db.pre-restore"));
     EXPECT_FALSE(fs::exists(dir / "accounting.db.restore-staged"));
+}
+
+// A copy that begins to look at the books while a start is between its check
+// for looking copies and the swap of the restore (the step hook stands in for
+// that moment) waits for the swap and then looks at the books put in place,
+// never at the ones set aside.
+namespace arriving_reader {
+fs::path g_dir;
+std::thread g_reader;
+std::atomic<bool> g_waiting{false};
+AppState* g_state = nullptr;
+void at_step(std::string_view step) {
+    if (step == "reading.waits") g_waiting = true;
+    if (step != "restore.notice-written" || g_reader.joinable()) return;
+    g_reader = std::thread([] { (void)setup_hook(*g_state, g_dir, g_dir / "data", BooksAccess::LookOnly); });
+    // The reader is held off at its lock before the swap goes on (a reader
+    // let in at once is the fault this shows, and fails below).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!g_waiting && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+}  // namespace arriving_reader
+
+TEST_F(TwoCopies, ACopyThatBeginsToLookDuringTheSwapLooksAtTheRestoredBooks) {
+    test::TempDir out;
+    ASSERT_TRUE(cf::create_database_backup(*first.database, out / "b.db"));
+    ASSERT_TRUE(db::with_transaction(*first.database, [](db::Connection& c) -> Status {
+        if (auto u = c.exec_batch("UPDATE company_settings SET company_name = 'After the backup'"); !u) {
+            return fail(AppError::from_sqlite(u.error()));
+        }
+        return {};
+    }));
+    ASSERT_TRUE(cf::restore_database_backup(*first.database, out / "b.db"));
+    first.database.reset();
+
+    AppState reader;
+    arriving_reader::g_dir = dir.path();
+    arriving_reader::g_state = &reader;
+    cf::set_file_step_hook_for_tests(&arriving_reader::at_step);
+    AppState restarted;
+    testing::internal::CaptureStderr();
+    auto started = setup_hook(restarted, dir.path(), dir / "data");
+    (void)testing::internal::GetCapturedStderr();
+    cf::set_file_step_hook_for_tests(nullptr);
+    ASSERT_TRUE(arriving_reader::g_reader.joinable());
+    arriving_reader::g_reader.join();
+    EXPECT_TRUE(arriving_reader::g_waiting);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(fs::exists(dir / "accounting.db.pre-restore"));
+    ASSERT_TRUE(reader.database);
+    const std::string name_sql = "SELECT COUNT(*) FROM company_settings WHERE company_name = 'After the backup'";
+    EXPECT_EQ(count_rows(*reader.database, name_sql), 0);   // not the books set aside
+    EXPECT_EQ(count_rows(*restarted.database, name_sql), 0);
+    // Its reading lock is on the books in place: a later restore waits for it.
+    EXPECT_FALSE(cf::RestoreGate(books()).shut());
+    reader.database.reset();
+    EXPECT_TRUE(cf::RestoreGate(books()).shut());
 }
 
 // A copy that only looks is refused a change with the cause its banner

@@ -3,6 +3,7 @@
 // that answer, and a client signing in again can ask what became of it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "boundary/messages.hpp"
@@ -10,6 +11,7 @@
 #include "net/client/client_connection.hpp"
 #include "net/client/client_service.hpp"
 #include "net/host/host_session.hpp"
+#include "net/host/request_memory.hpp"
 #include "support/lan_fixture.hpp"
 
 namespace qv::net {
@@ -102,6 +104,79 @@ TEST_F(LanRepeats, AnswersAreForgottenAWhileAfterTheSessionEnded) {
     auto again = hello();
     EXPECT_EQ(exchange(*again, R"({"id":900020,"command":"request_outcomes","args":{"ids":[900001]}})"),
               R"({"id":900020,"ok":[{"id":900001,"outcome":"unknown"}]})");
+}
+
+// The host drops the connection after the next create_invoice was saved,
+// before its answer goes out.
+std::atomic<bool> g_drop_next_invoice{false};
+bool drop_invoice_answer(std::string_view command) {
+    return command == "create_invoice" && g_drop_next_invoice.exchange(false);
+}
+struct DropHook {
+    DropHook() { set_reply_drop_hook_for_tests(&drop_invoice_answer); }
+    ~DropHook() { set_reply_drop_hook_for_tests(nullptr); }
+};
+
+// Through the program's own client and host: a save whose answer is lost on
+// the wire is told as saved once the user signs in again, and the same save
+// sent again (Save pressed again) makes no second invoice; the same when the
+// host was restarted in between.
+TEST_F(LanRepeats, TheClientIsToldALostSaveWasSavedAndItsRetryMakesNoSecondInvoice) {
+    DropHook hook;
+    lan.add_user("sam", "Sam Sales", {{"sales", true, true}});
+    ASSERT_TRUE(lan.sign_in("sam").has_value());
+    ASSERT_NE(lan.relay("create_customer", R"({"customer":{"company_name":"Acme","shipping_same_as_billing":true,)"
+                                           R"("tax_exempt":false,"is_active":true}})")
+                  .find("ok"),
+              nullptr);
+    const std::string saved_words =
+        "Before the connection to the host was lost, your request \u201Ccreate invoice\u201D reached it and was saved "
+        "there. Don't enter it again.";
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "host restarted" : "host kept running");
+        const std::string invoice =
+            R"({"invoice":{"invoice_number":"","customer_id":1,"invoice_date":"2026-03-02","due_date":"2099-04-01",)"
+            R"("status":"sent","line_items":[{"description":"Work )" +
+            std::string(restart ? "B" : "A") + R"(","quantity":2,"unit_price":60}]}})";
+        const std::int64_t before = lan.count("SELECT COUNT(*) FROM invoices");
+        g_drop_next_invoice = true;
+        const json::Value lost = lan.relay("create_invoice", invoice);
+        EXPECT_EQ(LanFixture::err_code(lost), "transport") << json::write(lost);
+        EXPECT_EQ(lan.count("SELECT COUNT(*) FROM invoices"), before + 1);  // saved, unanswered
+        if (restart) {
+            const std::uint16_t port = lan.host->port();
+            lan.stop();
+            lan.start(port);
+        }
+        auto again = lan.sign_in("sam");
+        ASSERT_TRUE(again.has_value()) << again.error();
+        ASSERT_EQ(again->lost_requests.size(), 1u);
+        EXPECT_EQ(again->lost_requests[0], saved_words);
+        // Save pressed again: the host's first answer, no second invoice.
+        const json::Value retried = lan.relay("create_invoice", invoice);
+        EXPECT_NE(retried.find("ok"), nullptr) << json::write(retried);
+        EXPECT_EQ(lan.count("SELECT COUNT(*) FROM invoices"), before + 1);
+        // Told once: the next sign-in has nothing more to say.
+        auto third = lan.sign_in("sam");
+        ASSERT_TRUE(third.has_value());
+        EXPECT_TRUE(third->lost_requests.empty());
+    }
+    // At most the kept answers of one sign-in are in the company file.
+    EXPECT_LE(lan.count("SELECT COUNT(*) FROM qv_side_request_outcomes"),
+              static_cast<std::int64_t>(RequestMemory::kKeptPerSignIn));
+}
+
+// A host started again takes up only the answers of sign-ins whose last one
+// came within the time answers are kept; older ones are deleted.
+TEST_F(LanRepeats, AHostStartedAgainForgetsAnswersOlderThanTheirTime) {
+    lan.exec("INSERT INTO qv_side_request_outcomes VALUES (1, 1, 77, 'create_account\nnull', "
+             "'{\"id\":77,\"ok\":1}', 1, CAST(strftime('%s','now') AS INTEGER) - 3600)");
+    lan.exec("INSERT INTO qv_side_request_outcomes VALUES (1, 1, 78, 'create_account\nnull', "
+             "'{\"id\":78,\"ok\":1}', 1, CAST(strftime('%s','now') AS INTEGER) - 1800)");
+    const std::uint16_t port = lan.host->port();
+    lan.stop();
+    lan.start(port);
+    EXPECT_EQ(lan.count("SELECT COUNT(*) FROM qv_side_request_outcomes"), 0);
 }
 
 // A relayed request gets an id no earlier session of the program used.

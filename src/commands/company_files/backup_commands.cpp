@@ -10,6 +10,7 @@
 #include "models/company_files/backup_records.hpp"
 #include "models/company_files/start_notice.hpp"
 #include "services/company_files/backup_files.hpp"
+#include "services/company_files/backups_made.hpp"
 #include "services/company_files/backups_on_demand.hpp"
 #include "services/company_files/restore_notice.hpp"
 #include "services/company_files/restore_staging.hpp"
@@ -34,6 +35,12 @@ Result<BackupResult> create_verified_backup(db::Database& db, const lib::ActiveC
 
 Result<std::vector<models::BackupInfo>> list_backups(const lib::ActiveCompanyDir& dir) {
     return plain(cf::list_backup_files(cf::verified_backups_folder(dir.path)));
+}
+
+// This company's own backups: made by this program wherever it saved them,
+// and those in its "backups" folder (the restore screen's list).
+Result<models::OwnBackups> list_own_backups(const lib::ActiveCompanyDir& dir) {
+    return plain(cf::list_own_backups(dir.path));
 }
 
 Result<std::uint32_t> prune_backups(const lib::ActiveCompanyDir& dir, lib::Arg<"keepCount", std::uint64_t> keep) {
@@ -79,6 +86,7 @@ void register_backup_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "create_database_backup", &create_database_backup);
     lib::add_command(r, "create_verified_backup", &create_verified_backup);
     lib::add_command(r, "list_backups", &list_backups);
+    lib::add_command(r, "list_own_backups", &list_own_backups);
     lib::add_command(r, "prune_backups", &prune_backups);
     lib::add_command(r, "get_backup_schedule", &get_backup_schedule);
     lib::add_command(r, "save_backup_schedule", &save_backup_schedule);

@@ -9,6 +9,7 @@ class CommandRegistry;
 namespace qv::commands {
 
 // Registers create_database_backup, create_verified_backup, list_backups,
+// list_own_backups,
 // prune_backups, get_backup_schedule, save_backup_schedule,
 // run_scheduled_backup_if_due, run_scheduled_backup_now,
 // restore_database_backup, list_companies, create_company, switch_company,

@@ -10,6 +10,10 @@ QV_JSON_RECORD(BackupInfo,
     field("created_at", &Self::created_at),
     field("sha256", &Self::sha256, defaulted));
 
+QV_JSON_RECORD(OwnBackups,
+    field("backups", &Self::backups),
+    field("gone_text", &Self::gone_text));
+
 QV_JSON_RECORD(BackupResult,
     field("path", &Self::path),
     field("size_bytes", &Self::size_bytes),

@@ -23,6 +23,17 @@ struct BackupInfo {
 };
 QV_JSON_RECORD_DECLARE(BackupInfo);
 
+// This company's own backups (company_files/backups_made.hpp): those the
+// program made wherever it saved them, and those in its "backups" folder,
+// newest first; gone_text names the ones made that are no longer on disk.
+// Written only.
+struct OwnBackups {
+    std::vector<BackupInfo> backups;
+    std::optional<std::string> gone_text;
+    bool operator==(const OwnBackups&) const = default;
+};
+QV_JSON_RECORD_DECLARE(OwnBackups);
+
 // The reply of a backup made on request or by the schedule. Written only.
 struct BackupResult {
     std::string path;              // the new file's full path, as text

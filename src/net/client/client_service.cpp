@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <sstream>
 
 #include "boundary/errors.hpp"
@@ -133,30 +131,29 @@ std::expected<HostProfileView, std::string> pair_with_host(const std::filesystem
 
 namespace {
 
-// A request that may change the books whose answer was lost on the wire: the
-// host may or may not have carried it out.
-struct InDoubt {
-    std::uint64_t id = 0;
-    std::string command;
-    std::string login;  // the sign-in it was sent under
-};
+using LostRequest = ClientState::LostRequest;
 
-// The requests in doubt, per client state (one per program; kept beside it
-// here so they outlive the connection that lost them).
-std::mutex g_in_doubt_mutex;
-std::map<const ClientState*, std::vector<InDoubt>> g_in_doubt;
-
-void note_in_doubt(const ClientState& state, std::uint64_t id, std::string_view command, const std::string& login) {
-    std::lock_guard lock(g_in_doubt_mutex);
-    g_in_doubt[&state].push_back(InDoubt{id, std::string(command), login});
+// The host's answer that it still carries out a request sent again.
+bool still_running(const json::Value& reply) {
+    const json::Value* err = reply.is_object() ? reply.find("err") : nullptr;
+    const json::Value* message = err && err->is_object() ? err->find("message") : nullptr;
+    return message && message->string_if() && *message->string_if() == kStillRunningText;
 }
 
-std::vector<InDoubt> take_in_doubt(const ClientState& state, std::string_view login) {
-    std::lock_guard lock(g_in_doubt_mutex);
-    std::vector<InDoubt> out, kept;
-    for (auto& d : g_in_doubt[&state]) (d.login == login ? out : kept).push_back(std::move(d));
-    g_in_doubt[&state] = std::move(kept);
-    return out;
+// The sign-in a lost request belongs to: the login as the host compares it
+// (spaces around it and the case of its letters do not count).
+std::string sign_in_key(std::string_view login) {
+    std::string key(util::trim_unicode_space(login));
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// A request that may change the books: every command but a plain read.
+bool may_change_books(std::string_view command) {
+    const boundary::RemoteCommand* found = boundary::find_remote_command(command);
+    return found != nullptr && found->kind != boundary::AccessKind::Read;
 }
 
 // "create_invoice" -> "create invoice".
@@ -167,7 +164,7 @@ std::string command_words(std::string command) {
     return command;
 }
 
-std::string outcome_words(const InDoubt& d, const std::string& outcome) {
+std::string outcome_words(const LostRequest& d, const std::string& outcome) {
     const std::string what = "your request \u201C" + command_words(d.command) + "\u201D";
     if (outcome == "saved") {
         return "Before the connection to the host was lost, " + what +
@@ -177,15 +174,21 @@ std::string outcome_words(const InDoubt& d, const std::string& outcome) {
         return "Before the connection to the host was lost, " + what +
                " reached it, but the host refused it: nothing of it was saved.";
     }
+    if (outcome == "running") {
+        return "The host is still carrying out " + what +
+               ", sent just before the connection to it was lost. Look on the host in a moment whether it was saved "
+               "before entering it again.";
+    }
     return "The host has no record of " + what +
-           ", sent just before the connection to it was lost (it may not have arrived, or the host was restarted "
-           "since). Check on the host whether it is there before entering it again.";
+           ", sent just before the connection to it was lost (it may not have arrived, or the host forgot it a while "
+           "after). Check on the host whether it is there before entering it again.";
 }
 
-// Asks the host, on the new session, what became of the requests in doubt;
-// one sentence each. Requests the host could not be asked about stay in doubt.
-std::vector<std::string> ask_about_lost_requests(ClientState& state, ClientConnection& conn, std::string_view login) {
-    std::vector<InDoubt> asked = take_in_doubt(state, login);
+// Asks the host, on the new session, what became of the requests of this
+// sign-in whose answers were lost; one sentence each, and those requests are
+// marked told. When the host could not be asked they stay untold.
+std::vector<std::string> ask_about_lost_requests(ClientState& state, ClientConnection& conn, const std::string& key) {
+    const std::vector<LostRequest> asked = state.untold(key);
     if (asked.empty()) return {};
     json::Value ids = json::Value::array();
     for (const auto& d : asked) ids.push_back(json::Value(d.id));
@@ -202,12 +205,10 @@ std::vector<std::string> ask_about_lost_requests(ClientState& state, ClientConne
     }
     const json::Value* ok = reply && reply->is_object() ? reply->find("ok") : nullptr;
     const json::Array* rows = ok ? ok->array_if() : nullptr;
-    if (!rows) {
-        for (auto& d : asked) note_in_doubt(state, d.id, d.command, d.login);
-        return {};
-    }
+    if (!rows) return {};
     std::vector<std::string> told;
-    for (const InDoubt& d : asked) {
+    std::vector<std::uint64_t> told_ids;
+    for (const LostRequest& d : asked) {
         std::string outcome = "unknown";
         for (const json::Value& row : *rows) {
             const json::Value* id = row.is_object() ? row.find("id") : nullptr;
@@ -216,13 +217,11 @@ std::vector<std::string> ask_about_lost_requests(ClientState& state, ClientConne
             if (n && *n == d.id && o && o->string_if()) outcome = *o->string_if();
         }
         told.push_back(outcome_words(d, outcome));
+        told_ids.push_back(d.id);
     }
+    state.mark_told(key, told_ids);
     return told;
 }
-
-// The login of the session a relay runs on (kept by the last sign-in).
-std::mutex g_login_mutex;
-std::map<const ClientState*, std::string> g_login;
 
 }  // namespace
 
@@ -248,11 +247,9 @@ std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::
     profile->last_login = std::string(login);
     (void)save_host_profile(data_dir, *profile);  // a failure here does not undo the sign-in
     auto session = std::make_shared<ClientConnection>(std::move(conn->stream), welcome->display_name);
-    std::vector<std::string> lost = ask_about_lost_requests(state, *session, login);
-    {
-        std::lock_guard lock(g_login_mutex);
-        g_login[&state] = std::string(login);
-    }
+    const std::string key = sign_in_key(login);
+    std::vector<std::string> lost = ask_about_lost_requests(state, *session, key);
+    state.set_login(key);
     if (auto old = state.exchange(session)) old->close();
     return SignInResult{welcome->display_name, profile->address, std::move(lost)};
 }
@@ -305,7 +302,14 @@ std::expected<json::Value, std::string> relay_command(ClientState& state, std::s
         if (conn->closed_locked()) return std::unexpected(not_connected_words(state));
     }
 
-    const std::uint64_t id = conn->take_request_id_locked();
+    // A request that may change the books and was sent before with its
+    // answer lost goes again under its first id: the host answers it as it
+    // did then instead of carrying it out twice.
+    const bool remembered = may_change_books(command);
+    const std::string login = remembered ? state.login() : std::string();
+    const std::string fingerprint = remembered ? std::string(command) + '\n' + json::write(args) : std::string();
+    const std::optional<std::uint64_t> resent = remembered ? state.lost_id(login, fingerprint) : std::nullopt;
+    const std::uint64_t id = resent ? *resent : conn->take_request_id_locked();
     const boundary::BoundaryRequest request{id, std::string(command), std::move(args)};
     TlsStream& stream = *conn->stream_locked();
     json::Value outcome;
@@ -316,20 +320,13 @@ std::expected<json::Value, std::string> relay_command(ClientState& state, std::s
     } else if (auto r = boundary::read_frame(stream, body)) {
         failed = frame_failure(*r, *conn, stream);
         // Sent, but the answer was lost: the host may have carried it out.
-        const boundary::RemoteCommand* found = boundary::find_remote_command(command);
-        if (found != nullptr && found->kind != boundary::AccessKind::Read) {
-            std::string login;
-            {
-                std::lock_guard login_lock(g_login_mutex);
-                login = g_login[&state];
-            }
-            note_in_doubt(state, id, command, login);
-        }
+        if (remembered) state.note_lost(LostRequest{id, std::string(command), fingerprint, login, false});
     } else if (auto reply = json::parse(body); !reply) {
         failed = reply_failure(reply.error().message());
     } else {
         const json::Value* rid = reply->is_object() ? reply->find("id") : nullptr;
         const std::uint64_t* n = rid ? rid->unsigned_if() : nullptr;
+        if (n && *n == id && remembered && !still_running(*reply)) state.answered(login, id);
         if (!n || *n != id) {
             failed = reply_failure("the host answered a different request");
         } else if (const json::Value* err = reply->find("err")) {

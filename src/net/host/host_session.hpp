@@ -66,6 +66,19 @@ inline constexpr std::string_view kUserTurnedOffText =
 // requests of this sign-in whose answers a client lost (request_memory.hpp).
 inline constexpr std::string_view kRequestOutcomesCommand = "request_outcomes";
 
+// The refusal of a request sent again while the host still carries it out
+// for an earlier session of the sign-in (a `business_rule` error): the client
+// keeps it as lost, to send again under the same id.
+inline constexpr std::string_view kStillRunningText =
+    "The host is still carrying out this request, sent before the connection was lost. Nothing was done twice. "
+    "Wait a moment, then look whether it was saved before you send it again.";
+
+// Tests only: asked after each request that may change the books was carried
+// out and its answer kept, before the answer is sent; true drops the
+// connection there, as a network that went away then. nullptr removes it.
+using ReplyDropHook = bool (*)(std::string_view command);
+void set_reply_drop_hook_for_tests(ReplyDropHook hook);
+
 // The request loop after the welcome (host_session calls it).
 void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::SessionActor& signed_in,
                      std::int64_t device_id, const std::string& address);

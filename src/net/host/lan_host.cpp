@@ -162,6 +162,8 @@ std::expected<std::shared_ptr<LanHost>, std::string> start_lan_host(HostStartOpt
     shared->limits = std::make_shared<ConnectionLimits>(options.limits);
     shared->timings = options.timings;
     if (options.now) shared->now = std::move(options.now);
+    // Answers a stopped run of the host gave are known again.
+    shared->requests->keep_in(shared->db, shared->now(), RequestMemory::WallClock::now());
     shared->accept_started();
     try {
         std::thread(host_accept_loop, fd, shared).detach();

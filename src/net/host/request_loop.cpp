@@ -6,6 +6,8 @@
 // thread's credential slot around it. Every frame read gets one reply.
 #include <fmt/format.h>
 
+#include <atomic>
+
 #include "boundary/maintenance.hpp"
 #include "boundary/messages.hpp"
 #include "boundary/remote_call.hpp"
@@ -73,6 +75,8 @@ bool send_reply(TlsStream& stream, const boundary::BoundaryReply& reply) {
     return !boundary::write_frame(stream, boundary::write_boundary_reply(refusal));
 }
 
+std::atomic<ReplyDropHook> g_reply_drop_hook{nullptr};
+
 // Every command but a plain read may change the books.
 bool may_change_books(const std::string& command) {
     const boundary::RemoteCommand* found = boundary::find_remote_command(command);
@@ -103,6 +107,8 @@ std::variant<json::Value, boundary::BoundaryError> outcomes_of(RequestMemory& me
 }
 
 }  // namespace
+
+void set_reply_drop_hook_for_tests(ReplyDropHook hook) { g_reply_drop_hook = hook; }
 
 void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::SessionActor& signed_in,
                      std::int64_t device_id, const std::string& address) {
@@ -157,6 +163,8 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
             if (recalled.seen == RequestMemory::Seen::Different) {
                 reply.outcome = boundary::invalid_request_error(
                     "its number was already used by another request of this sign-in, so nothing was done");
+            } else if (recalled.seen == RequestMemory::Seen::Running) {
+                reply.outcome = boundary::static_boundary_error(boundary::codes::kBusinessRule, kStillRunningText);
             } else {
                 std::optional<crypto::CredentialSlotScope> credential;
                 if (host.session_key) credential.emplace(*host.session_key);
@@ -167,6 +175,7 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
                 if (remembered) {
                     host.requests->remember(who, reply.id, fingerprint, boundary::write_boundary_reply(reply),
                                             answer.has_value());
+                    if (const ReplyDropHook drop = g_reply_drop_hook.load(); drop && drop(request->command)) break;
                 }
             }
         }

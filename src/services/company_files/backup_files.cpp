@@ -14,6 +14,7 @@
 #include "db/storage_faults.hpp"
 #include "models/company_files/backup_records.hpp"
 #include "services/company_files/backup_digest.hpp"
+#include "services/company_files/backups_made.hpp"
 #include "services/company_files/damaged_copy.hpp"
 #include "services/company_files/file_copy.hpp"
 #include "util/dates.hpp"
@@ -177,12 +178,14 @@ std::expected<bool, std::string> check_written_backup(const fs::path& path) {
 
 void set_written_backup_check_for_tests(BackupCheck check) { g_written_check.store(check); }
 
-std::expected<bool, std::string> check_and_seal_written_backup(const fs::path& path) {
+std::expected<bool, std::string> check_and_seal_written_backup(db::Database& db, const fs::path& path) {
     auto checked = check_written_backup(path);
     if (!checked || !*checked) return checked;
-    if (auto sealed = seal_backup(path); !sealed) {
+    auto sealed = seal_backup(path);
+    if (!sealed) {
         return std::unexpected("the digest of the copy could not be written beside it (" + sealed.error() + ")");
     }
+    record_backup_made(db, path, *sealed);
     return true;
 }
 
@@ -192,6 +195,7 @@ bool delete_backup_file(const fs::path& path, const fs::path& live_books) {
     if (is_same_file(path, live_books)) return false;
     if (::unlink(path.c_str()) != 0) return false;  // unlink refuses a folder
     remove_digest(path);
+    if (!live_books.empty()) forget_backup_made(live_books.parent_path(), path);
     return true;
 }
 

@@ -68,11 +68,14 @@ void set_written_backup_check_for_tests(BackupCheck check);
 // check_written_backup, then, for a copy that passed, its digest written
 // beside it (backup_digest.hpp): every backup kept carries one. A digest that
 // could not be written is a failure ("the digest of the copy could not be
-// written beside it ({})"), as a check that could not run.
-std::expected<bool, std::string> check_and_seal_written_backup(const fs::path& path);
+// written beside it ({})"), as a check that could not run. A sealed copy is
+// added to the record of the backups made of the company of `db`
+// (backups_made.hpp), so the restore screen offers it wherever it is.
+std::expected<bool, std::string> check_and_seal_written_backup(db::Database& db, const fs::path& path);
 
 // Deletes one backup and its digest, unless it is the live books under
-// another name (same file as `live_books`). A link is removed as a link.
+// another name (same file as `live_books`), and takes it out of the record of
+// the backups made of the company of `live_books`. A link is removed as a link.
 // True when it was deleted.
 bool delete_backup_file(const fs::path& path, const fs::path& live_books);
 

@@ -30,7 +30,7 @@ fs::path verified_backups_folder(const fs::path& company_dir) { return company_d
 
 std::expected<void, std::string> create_database_backup(db::Database& db, const fs::path& path) {
     if (auto written = write_backup_file(db, path); !written) return std::unexpected(written.error());
-    auto checked = check_and_seal_written_backup(path);
+    auto checked = check_and_seal_written_backup(db, path);
     if (checked && *checked) return {};
     remove_quietly(path);
     if (!checked) return std::unexpected("Backup could not be verified and was discarded: " + checked.error());
@@ -50,7 +50,7 @@ std::expected<models::BackupResult, std::string> create_verified_backup(db::Data
 
     fs::path path = unused_backup_path(folder, "accounting_backup_" + dates::local_now_formatted("%Y%m%d_%H%M%S"));
     if (auto written = write_backup_file(db, path); !written) return std::unexpected(written.error());
-    auto checked = check_and_seal_written_backup(path);
+    auto checked = check_and_seal_written_backup(db, path);
     if (!checked) return std::unexpected(checked.error());
 
     if (!*checked) {

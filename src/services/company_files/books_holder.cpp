@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "services/company_files/file_steps.hpp"
 #include "services/company_files/staged_restore.hpp"
 #include "util/dates.hpp"
 
@@ -319,42 +320,85 @@ std::optional<BooksHolderFacts> books_held_elsewhere(const fs::path& db_path) {
     return out;
 }
 
-ReadingHold::ReadingHold(const fs::path& db_path) {
-    const int fd = open_books_file(db_path);
-    if (fd < 0) return;
+namespace {
+
+// One lock request on the reading byte of `fd`: F_RDLCK, F_WRLCK or F_UNLCK.
+bool lock_reader_byte(int fd, short type) {
     struct flock range {};
-    range.l_type = F_RDLCK;
+    range.l_type = type;
     range.l_whence = SEEK_SET;
     range.l_start = kReaderByte;
     range.l_len = 1;
-    if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+    return ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
+// True when `fd` is the file now at `path`.
+bool still_at(int fd, const fs::path& path) {
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+ReadingHold::ReadingHold(const fs::path& db_path, std::chrono::milliseconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const int fd = open_books_file(db_path);
+        if (fd < 0) return;
+        if (lock_reader_byte(fd, F_RDLCK)) {
+            if (still_at(fd, db_path)) {
+                fd_ = fd;
+                return;
+            }
+            // A restore put other books in place while this waited.
+            (void)lock_reader_byte(fd, F_UNLCK);
+            keep_open_until_exit(fd);
+            continue;
+        }
         keep_open_until_exit(fd);
-        return;
+        if (errno != EAGAIN && errno != EACCES) return;
+        // A start is swapping a restored backup into place.
+        if (std::chrono::steady_clock::now() >= until) return;
+        reached_file_step("reading.waits");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    fd_ = fd;
 }
 
 ReadingHold::~ReadingHold() {
     if (fd_ < 0) return;
-    struct flock range {};
-    range.l_type = F_UNLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = kReaderByte;
-    range.l_len = 1;
-    (void)::fcntl(fd_, F_OFD_SETLK, &range);
+    (void)lock_reader_byte(fd_, F_UNLCK);
     keep_open_until_exit(fd_);
 }
 
-bool books_read_elsewhere(const fs::path& db_path) {
-    const int fd = probe_fd(db_path);
-    if (fd < 0) return false;
+RestoreGate::RestoreGate(const fs::path& db_path) {
+    // An exclusive lock needs the file open for writing.
+    const int fd = ::open(db_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+        if (lock_reader_byte(fd, F_WRLCK)) {
+            fd_ = fd;
+            return;
+        }
+        shut_ = errno != EAGAIN && errno != EACCES;
+        keep_open_until_exit(fd);
+        return;
+    }
+    // Books this copy may not write: it only looks whether a copy reads them
+    // (the swap, a rename in the folder, is then not shut off from readers).
+    const int probe = probe_fd(db_path);
+    if (probe < 0) return;
     struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     range.l_start = kReaderByte;
     range.l_len = 1;
-    if (::fcntl(fd, F_OFD_GETLK, &range) != 0) return false;
-    return range.l_type != F_UNLCK;
+    if (::fcntl(probe, F_OFD_GETLK, &range) == 0) shut_ = range.l_type == F_UNLCK;
+}
+
+RestoreGate::~RestoreGate() {
+    if (fd_ < 0) return;
+    (void)lock_reader_byte(fd_, F_UNLCK);
+    keep_open_until_exit(fd_);
 }
 
 void BooksHolder::keep(BooksHold hold) {
@@ -390,8 +434,7 @@ std::optional<std::string> looking_copy_refusal(db::Database& db) {
         "closed them since. Nothing of this change was saved. To work in them here, start Quorvane here again.");
 }
 
-void BooksHolder::keep_reading(const fs::path& db_path) {
-    auto reading = std::make_unique<ReadingHold>(db_path);
+void BooksHolder::keep_reading(std::unique_ptr<ReadingHold> reading) {
     std::lock_guard lock(mutex_);
     reading_ = std::move(reading);
 }

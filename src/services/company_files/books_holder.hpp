@@ -81,11 +81,15 @@ private:
 // A copy looking at the books while another holds them keeps a shared lock on
 // one byte of the company file (far past its pages and SQLite's own locks)
 // for as long as it has them open, so that the holder's start does not set
-// them aside under it (books_read_elsewhere). Not held when the file cannot be
-// opened or locked.
+// them aside under it (RestoreGate). The lock is taken before the books are
+// opened and is on the file at `db_path` when the hold is made: while a start
+// swaps a restored backup into place the looking copy waits (up to
+// `patience`), then takes its lock on the books put in place. Not held when
+// the file cannot be opened or locked, or the wait ran out.
 class ReadingHold {
 public:
-    explicit ReadingHold(const std::filesystem::path& db_path);
+    explicit ReadingHold(const std::filesystem::path& db_path,
+                         std::chrono::milliseconds patience = std::chrono::milliseconds{10'000});
     ~ReadingHold();
     ReadingHold(const ReadingHold&) = delete;
     ReadingHold& operator=(const ReadingHold&) = delete;
@@ -95,9 +99,25 @@ private:
     int fd_ = -1;
 };
 
-// True while a copy looking at the books at `db_path` (ReadingHold) has them
-// open, in this process or another.
-bool books_read_elsewhere(const std::filesystem::path& db_path);
+// Held by a start while it checks that no copy looks at the books and swaps a
+// restored backup into their place: an exclusive lock on the reading byte of
+// the company file at `db_path`, so the check and the swap are one step to a
+// looking copy. shut(): no copy looks at the books, and none begins to until
+// the gate is gone (ReadingHold waits, then locks the file then in place);
+// false while a copy looks at them (the restore must wait). A missing file
+// or one that cannot be opened is shut: there are no books to look at.
+class RestoreGate {
+public:
+    explicit RestoreGate(const std::filesystem::path& db_path);
+    ~RestoreGate();
+    RestoreGate(const RestoreGate&) = delete;
+    RestoreGate& operator=(const RestoreGate&) = delete;
+    bool shut() const { return shut_; }
+
+private:
+    int fd_ = -1;
+    bool shut_ = true;
+};
 
 // The outcome of asking for the books.
 struct HoldAttempt {
@@ -126,8 +146,9 @@ class BooksHolder {
 public:
     void keep(BooksHold hold);
     bool holds() const;
-    // Books opened only to look: their shared lock, kept while they are open.
-    void keep_reading(const std::filesystem::path& db_path);
+    // Books opened only to look: their shared lock (taken before they were
+    // opened), kept while they are open.
+    void keep_reading(std::unique_ptr<ReadingHold> reading);
     // True when these books were opened only to look while another copy held them.
     bool reading() const;
 

@@ -103,7 +103,7 @@ std::expected<models::BackupResult, std::string> make_scheduled_copy(db::Databas
     const std::string name_part = backup_name_part(db);
     const fs::path path = unused_backup_path(*folder, name_part + "_" + dates::local_now_formatted("%Y-%m-%d_%H%M%S"));
     if (auto written = write_backup_file(db, path); !written) return std::unexpected(written.error());
-    auto checked = check_and_seal_written_backup(path);
+    auto checked = check_and_seal_written_backup(db, path);
     if (!checked) {
         remove_backup_quietly(path);
         return std::unexpected("The backup couldn't be checked and was discarded: " + checked.error());

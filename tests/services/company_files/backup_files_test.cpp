@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "json/json.hpp"
 #include "util/dates.hpp"
@@ -275,6 +276,58 @@ TEST_F(VerifiedBackupCommands, KeepsTheTenNewestAndListsThemFirst) {
         EXPECT_FALSE(r.ok) << bad;
         EXPECT_EQ(r.body.rfind("invalid args `keepCount` for command `prune_backups`", 0), 0u) << r.body;
     }
+}
+
+// The restore screen's list: every backup this program made of the company,
+// wherever it was saved, with the verified backups of its folder; one no
+// longer on disk is dropped and said once.
+TEST_F(VerifiedBackupCommands, OwnBackupsAreEveryBackupMadeWhereverItWasSavedAndTheGoneAreSaid) {
+    auto own = [&] {
+        auto r = call("list_own_backups");
+        EXPECT_TRUE(r.ok) << r.body;
+        auto v = json::parse(r.body);
+        EXPECT_TRUE(v && v->is_object()) << r.body;
+        return v ? *v : json::Value();
+    };
+    auto paths = [](const json::Value& v) {
+        std::vector<std::string> out;
+        for (const json::Value& b : *v.find("backups")->array_if()) out.push_back(*b.find("path")->string_if());
+        return out;
+    };
+    EXPECT_EQ(call("list_own_backups").body, R"({"backups":[],"gone_text":null})");
+    test::TempDir documents;
+    const fs::path chosen = documents / "books-backup.db", later = documents / "later.db";
+    ASSERT_TRUE(call("create_database_backup", R"({"backupPath":")" + chosen.string() + R"("})").ok);
+    auto made = call("create_verified_backup");
+    ASSERT_TRUE(made.ok) << made.body;
+    const std::string in_folder = json::read_text<models::BackupResult>(made.body)->path;
+    ASSERT_TRUE(call("create_database_backup", R"({"backupPath":")" + later.string() + R"("})").ok);
+
+    json::Value listed = own();
+    EXPECT_EQ(paths(listed), (std::vector<std::string>{later.string(), in_folder, chosen.string()}));
+    for (const json::Value& b : *listed.find("backups")->array_if()) {
+        EXPECT_EQ(b.find("sha256")->string_if()->size(), 64u) << json::write(b);
+        EXPECT_GT(*b.find("size_bytes")->unsigned_if(), 0u);
+    }
+    EXPECT_TRUE(listed.find("gone_text")->is_null());
+    // The record is a file beside the books, not in them: a restore does not
+    // take it back, and the next start reads it.
+    EXPECT_TRUE(fs::exists(company.dir() / "backups-made.json"));
+
+    // One moved away: dropped, and said once in the program's words.
+    fs::remove(later);
+    listed = own();
+    EXPECT_EQ(paths(listed), (std::vector<std::string>{in_folder, chosen.string()}));
+    EXPECT_EQ(*listed.find("gone_text")->string_if(),
+              "A backup this program made is no longer where it was saved, so it is not listed: " + later.string() +
+                  ". If one was moved, type its new path below to restore from it.");
+    EXPECT_TRUE(own().find("gone_text")->is_null());
+
+    // A backup the program prunes leaves the record without a word.
+    EXPECT_EQ(call("prune_backups", R"({"keepCount":0})").body, "1");
+    listed = own();
+    EXPECT_EQ(paths(listed), (std::vector<std::string>{chosen.string()}));
+    EXPECT_TRUE(listed.find("gone_text")->is_null());
 }
 
 TEST_F(VerifiedBackupCommands, ACopyThatFailsItsCheckIsSetAsideAndPrunesNothing) {

@@ -1,4 +1,5 @@
 #include "services/company_files/restore_staging.hpp"
+#include "services/company_files/backups_made.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +81,11 @@ TEST_F(RestoreStaging, AGoodBackupIsStagedAndASecondOneReplacesIt) {
     // The chosen files are only read.
     EXPECT_EQ(test::read_bytes(dir / "first.db"), first);
     EXPECT_EQ(test::read_bytes(dir / "second.db"), second);
-    // Nothing but the staged file was added beside the database.
+    // Nothing but the staged file was added beside the database (the record
+    // of the backups made is Create Backup's).
     for (const auto& e : fs::directory_iterator(company.dir().path())) {
         const auto name = e.path().filename().string();
+        if (name == kBackupsMadeFile) continue;
         EXPECT_TRUE(name.rfind("accounting.db", 0) == 0) << name;
         EXPECT_EQ(name.find("restore-staging"), std::string::npos) << name;
     }
