@@ -421,7 +421,6 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_register_entries_date\n"
               "index qv_perf_register_entries_vendor\n"
               "index qv_perf_regkeys_by_category\n"
-              "index qv_perf_regkeys_by_day\n"
               "index qv_perf_regkeys_by_deposit\n"
               "index qv_perf_regkeys_by_entry\n"
               "index qv_perf_regkeys_by_line\n"

@@ -111,9 +111,9 @@ public:
     // Sums every touched day's lines again, in their order.
     Status finish() {
         if (touched_.empty()) return {};
-        auto read = conn_.prepare(fmt::format("SELECT entry_id, line_id, debit, credit FROM {} INDEXED BY {} WHERE "
+        auto read = conn_.prepare(fmt::format("SELECT entry_id, line_id, debit, credit FROM {} WHERE "
                                               "account_id = ?1 AND entry_date = ?2 ORDER BY entry_id, line_id",
-                                              db::kRegisterLines, db::kRegisterByDay));
+                                              db::kRegisterLines));
         if (!read) return fail(AppError::from_sqlite(read.error()));
         auto write = conn_.prepare(fmt::format("UPDATE {} SET day_cents = ?5, day_rest = ?6 WHERE account_id = ?1 AND "
                                                "entry_date = ?2 AND entry_id = ?3 AND line_id = ?4",
