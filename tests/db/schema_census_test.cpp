@@ -370,6 +370,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
     EXPECT_EQ(missing_from(steps, opened), "") << "schema objects missing after open";
     EXPECT_EQ(missing_from(opened, steps),
               "index qv_perf_bank_txn_account_txnid\n"
+              "index qv_perf_bank_txn_rule\n"
               "index qv_perf_bill_payments_bill_settled\n"
               "index qv_perf_bill_payments_check_number\n"
               "index qv_perf_bill_payments_date\n"

@@ -17,7 +17,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     auto n = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'qv\\_perf\\_%' ESCAPE '\\'",
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
-    EXPECT_EQ(*n, 72);
+    EXPECT_EQ(*n, 73);
     for (const char* name : {"qv_perf_invoices_customer_open_rated", "qv_perf_invoices_open_due",
                              "qv_perf_bills_vendor_open_rated", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_vendor_credit_applications_bill_dated",
@@ -29,7 +29,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_register_entries_vendor", "qv_perf_register_details_payee",
                              "qv_perf_register_details_check_number", "qv_perf_vendor_payments_entry",
                              "qv_perf_deposits_date", "qv_perf_time_entries_project_totals",
-                             "qv_perf_bank_txn_account_txnid", "qv_perf_customer_credit_applications_invoice_dated",
+                             "qv_perf_bank_txn_account_txnid", "qv_perf_bank_txn_rule", "qv_perf_customer_credit_applications_invoice_dated",
                              "qv_perf_payments_invoice_dated",
                              "qv_perf_customer_credit_applications_credit_dated",
                              "qv_perf_vendor_credit_applications_credit_dated", "qv_perf_customers_company_named",
