@@ -40,6 +40,7 @@
 #include "support/bench_fixture.hpp"
 #include "support/bench_statistics.hpp"
 #include "support/register_history.hpp"
+#include "support/sqlite_copy_rate.hpp"
 
 namespace {
 
@@ -594,10 +595,26 @@ BENCHMARK(BM_ParseCsv25k)->Unit(benchmark::kMillisecond);
 void BM_ParseCsv50k(benchmark::State& state) { parse_case(state, statement_fixture().csv50, "s.csv"); }
 BENCHMARK(BM_ParseCsv50k)->Unit(benchmark::kMillisecond);
 
-// One import, timed once; the counters give what it did.
-void import_case(benchmark::State& state, std::int64_t bank, const std::string& list) {
+// One import, timed once; the counters give what it did. `beside_sqlite`:
+// and SQLite's own insert of the rows it added (support/sqlite_copy_rate.hpp),
+// from a copy of the company as the import found it (sqlite_s, and the
+// import's share of that rate).
+void import_case(benchmark::State& state, std::int64_t bank, const std::string& list, bool beside_sqlite = false) {
     const std::string args = "{\"bankAccountId\":" + std::to_string(bank) + ",\"transactions\":" + list + "}";
     std::string body;
+    std::string file;
+    std::filesystem::path start;
+    if (beside_sqlite) {
+        auto g = qv::db::lock_connection(*fixture().state.database);
+        auto f = g->query_row("SELECT file FROM pragma_database_list WHERE name = 'main'",
+                              [](qv::db::Stmt& st) { return st.get_text(0); });
+        qv::bench::fixture_check(f.has_value(), "file");
+        file = *f;
+        start = std::filesystem::path(file).parent_path() / "statement-start.db";
+        std::filesystem::remove(start);
+        qv::bench::fixture_check(g->execute("VACUUM INTO ?1", start.string()).has_value(), "copy at start");
+    }
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto r = call("import_bank_transactions", args);
         if (!r.ok) {
@@ -610,17 +627,28 @@ void import_case(benchmark::State& state, std::int64_t bank, const std::string& 
         const std::size_t at = body.find(key);
         return at == std::string::npos ? -1.0 : std::atof(body.c_str() + at + std::strlen(key));
     };
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (beside_sqlite) {
+        auto fresh = qv::db::open_company_database(start.string());
+        qv::bench::fixture_check(fresh.has_value(), "open the copy at start");
+        const auto copy = qv::bench::sqlite_copy_rate(**fresh, file);
+        state.counters["sqlite_s"] = copy.seconds;
+        state.counters["sqlite_rows"] = static_cast<double>(copy.rows);
+        state.counters["share_of_sqlite_rate"] = copy.seconds / seconds;
+        fresh->reset();
+        std::filesystem::remove(start);
+    }
     state.counters["imported"] = number_after("\"imported\":");
     state.counters["duplicates"] = number_after("\"duplicates_skipped\":");
     state.counters["auto_posted"] = number_after("\"categorized\":");
     state.counters["suggested"] = number_after("\"suggested\":");
 }
 void BM_ImportFresh25k(benchmark::State& state) {
-    import_case(state, statement_fixture().bank25, statement_fixture().list25);
+    import_case(state, statement_fixture().bank25, statement_fixture().list25, true);
 }
 BENCHMARK(BM_ImportFresh25k)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_ImportFresh50k(benchmark::State& state) {
-    import_case(state, statement_fixture().bank50, statement_fixture().list50);
+    import_case(state, statement_fixture().bank50, statement_fixture().list50, true);
 }
 BENCHMARK(BM_ImportFresh50k)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_ImportDuplicates50k(benchmark::State& state) {

@@ -29,6 +29,7 @@
 #include "services/import/import_profiles.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/sqlite_copy_rate.hpp"
 #include "support/statement_profile.hpp"
 
 namespace {
@@ -140,6 +141,15 @@ void grouped_bench_size(int rows, const fs::path& program) {
     std::printf("  preview_grouped_import       %8.3f s   (dispatch, %.1f MB reply)\n",
                 grouped_bench_seconds_since(t0), preview.body.size() / 1e6);
 
+    // The company as the fresh run finds it, for SQLite's own insert of the
+    // rows the run adds (support/sqlite_copy_rate.hpp).
+    const fs::path company_file = dir / "quorvane" / "companies" / "bench" / "accounting.db";
+    const fs::path start = dir / "start.db";
+    {
+        auto g = qv::db::lock_connection(*db);
+        qv::bench::fixture_check(g->execute("VACUUM INTO ?1", start.string()).has_value(), "copy at start");
+    }
+    double fresh_s = 0;
     for (const char* pass : {"fresh", "again"}) {
         if (pass[0] == 'f') qv::bench::statement_profile(*db, true);
         t0 = std::chrono::steady_clock::now();
@@ -148,9 +158,17 @@ void grouped_bench_size(int rows, const fs::path& program) {
         qv::bench::fixture_check(run.ok, "run");
         const auto outcome = qv::json::read_text<qv::models::GroupedImportOutcome>(run.body);
         qv::bench::fixture_check(outcome.has_value(), "outcome");
+        const double seconds = grouped_bench_seconds_since(t0);
+        if (pass[0] == 'f') fresh_s = seconds;
         std::printf("  run_grouped_import (%s)   %8.3f s   imported %llu, skipped %llu, failed %llu\n", pass,
-                    grouped_bench_seconds_since(t0), static_cast<unsigned long long>(outcome->imported),
+                    seconds, static_cast<unsigned long long>(outcome->imported),
                     static_cast<unsigned long long>(outcome->skipped), static_cast<unsigned long long>(outcome->failed));
+        if (pass[0] != 'f') continue;
+        auto fresh = qv::db::open_company_database(start.string());
+        qv::bench::fixture_check(fresh.has_value(), "open the copy at start");
+        const auto copy = qv::bench::sqlite_copy_rate(**fresh, company_file.string());
+        std::printf("  SQLite's own insert of the same rows   %8.3f s   (%lld rows)   the import at %.2f of its rate\n",
+                    copy.seconds, static_cast<long long>(copy.rows), copy.seconds / fresh_s);
     }
 
     if (fs::exists(program)) {

@@ -25,6 +25,7 @@
 #include "models/import/iif_records.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/sqlite_copy_rate.hpp"
 #include "support/statement_profile.hpp"
 
 namespace {
@@ -134,11 +135,13 @@ void iif_bench_size(int blocks) {
                              "\"create_missing_vendors\":true,\"create_missing_items\":true}}";
     iif_bench_reset_peak();
     const double before = iif_bench_peak_mib();
+    double preview_s = 0, fresh_s = 0;
     for (const char* pass : {"cold", "warm"}) {
         const auto t0 = std::chrono::steady_clock::now();
         auto preview = qv::bench::call_command(app, "preview_iif_import", args);
         qv::bench::fixture_check(preview.ok, "preview");
-        std::printf("  preview_iif_import (%s)   %8.3f s   (%.1f MB reply)\n", pass, iif_bench_seconds_since(t0),
+        preview_s = iif_bench_seconds_since(t0);
+        std::printf("  preview_iif_import (%s)   %8.3f s   (%.1f MB reply)\n", pass, preview_s,
                     preview.body.size() / 1e6);
     }
     std::printf("  peak memory of the preview   +%.0f MiB\n", iif_bench_peak_mib() - before);
@@ -151,6 +154,7 @@ void iif_bench_size(int blocks) {
         if (pass[0] == 'f') qv::bench::statement_profile(*db, false);
         qv::bench::fixture_check(run.ok, "run");
         const double seconds = iif_bench_seconds_since(t0);
+        if (pass[0] == 'f') fresh_s = seconds;
         const auto result = qv::json::read_text<qv::models::IifImportResult>(run.body);
         qv::bench::fixture_check(result.has_value(), "result");
         std::printf("  run_iif_import (%s)   %8.3f s   %.0f blocks/s   imported %llu, already %llu, errors %zu, "
@@ -159,6 +163,17 @@ void iif_bench_size(int blocks) {
                     static_cast<unsigned long long>(result->already_imported), result->errors.size(),
                     iif_bench_peak_mib() - base);
         if (!result->errors.empty()) std::printf("    first error: %s\n", result->errors.front().c_str());
+    }
+    // SQLite's own insert of the rows the fresh run wrote, into a fresh
+    // company beside it (support/sqlite_copy_rate.hpp).
+    {
+        const fs::path base = dir / "sqlite";
+        auto fresh = iif_bench_company(base);
+        const auto copy = qv::bench::sqlite_copy_rate(
+            *fresh, (dir / "quorvane" / "companies" / "bench" / "accounting.db").string());
+        std::printf("  SQLite's own insert of the same rows   %8.3f s   (%lld rows)   the import at %.2f of its rate; "
+                    "the run %.1fx the warm preview\n",
+                    copy.seconds, static_cast<long long>(copy.rows), copy.seconds / fresh_s, fresh_s / preview_s);
     }
     app.database.reset();
     db.reset();

@@ -26,6 +26,7 @@
 #include "models/import/column_mapping.hpp"
 #include "services/import/mapped_import.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/sqlite_copy_rate.hpp"
 
 namespace {
 
@@ -132,6 +133,21 @@ std::int64_t mapped_bench_count(qv::db::Database& db, const char* sql) {
 
 void mapped_bench_run(qv::db::Database& db, const char* label, const char* kind, const std::string& text,
                       const std::vector<std::string>& fields, bool expect_refusal) {
+    // The company as the run found it, for SQLite's own insert of the rows
+    // the run adds (support/sqlite_copy_rate.hpp).
+    const std::string file = [&] {
+        auto g = qv::db::lock_connection(db);
+        auto r = g->query_row("SELECT file FROM pragma_database_list WHERE name = 'main'",
+                              [](qv::db::Stmt& st) { return st.get_text(0); });
+        qv::bench::fixture_check(r.has_value(), "file");
+        return *r;
+    }();
+    const fs::path start = fs::path(file).parent_path() / (std::string("start-") + kind + ".db");
+    fs::remove(start);
+    if (!expect_refusal) {
+        auto g = qv::db::lock_connection(db);
+        qv::bench::fixture_check(g->execute("VACUUM INTO ?1", start.string()).has_value(), "copy at start");
+    }
     mapped_bench_reset_peak();
     const double before = mapped_bench_peak_mib();
     const auto t0 = std::chrono::steady_clock::now();
@@ -147,6 +163,15 @@ void mapped_bench_run(qv::db::Database& db, const char* label, const char* kind,
     else
         std::printf("  %-22s %8.2f s  peak +%5.0f MiB (%5.0f MiB)  file %.1f MB  refused: %.60s...\n", label,
                     seconds, peak, mapped_bench_peak_mib(), text.size() / 1e6, qv::format_app_error(r.error()).c_str());
+    if (!expect_refusal) {
+        auto fresh = qv::db::open_company_database(start.string());
+        qv::bench::fixture_check(fresh.has_value(), "open the copy at start");
+        const auto copy = qv::bench::sqlite_copy_rate(**fresh, file);
+        std::printf("  %-22s %8.2f s  SQLite's own insert of the same %lld rows: the import at %.2f of its rate\n",
+                    "", copy.seconds, static_cast<long long>(copy.rows), copy.seconds / seconds);
+        fresh->reset();
+        fs::remove(start);
+    }
 }
 
 void mapped_bench_size(int rows) {

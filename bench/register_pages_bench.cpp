@@ -167,6 +167,9 @@ struct BookFigures {
     // date pages asked meanwhile.
     double held_ms = 0, page_while_held_median_ms = 0, page_while_held_worst_ms = 0;
     std::size_t pages_while_held = 0;
+    // Bytes of the file a kept line takes, and a journal line (its table and indexes).
+    double kept_bytes_per_line = 0, journal_bytes_per_line = 0;
+    std::int64_t kept_lines = 0;
     std::vector<std::pair<std::string, GrowthFigure>> before, after;
     // The holding while searched pages follow one another back to back:
     // before (steps only when the lock is free), after (the builder's).
@@ -281,6 +284,30 @@ void run_book(BookFigures& out, int lines, int rounds) {
             out.page_while_held_worst_ms = waits.back();
         }
     }
+    // The kept lines' size: every page of their tables and indexes (the
+    // full-text table's too) over the lines kept, beside the journal lines'
+    // own (their table and its indexes) over all of them.
+    {
+        auto g = qv::db::lock_connection(db);
+        const auto bytes_of = [&](const char* where) {
+            auto r = g->query_row(std::string("SELECT COALESCE(SUM(pgsize), 0) FROM dbstat WHERE ") + where,
+                                  [](qv::db::Stmt& s) { return s.get_double(0); });
+            fixture_check(r.has_value(), "dbstat");
+            return *r;
+        };
+        const auto count_of = [&](const char* sql) {
+            auto r = g->query_row(sql, [](qv::db::Stmt& s) { return s.get_double(0); });
+            fixture_check(r.has_value(), "count");
+            return *r;
+        };
+        const double kept = count_of("SELECT COUNT(*) FROM qv_perf_regkeys_lines");
+        const double journal = count_of("SELECT COUNT(*) FROM journal_entry_lines");
+        out.kept_bytes_per_line = bytes_of("name GLOB 'qv_perf_regkeys_*'") / std::max(kept, 1.0);
+        out.journal_bytes_per_line =
+            bytes_of("name IN (SELECT name FROM sqlite_schema WHERE tbl_name = 'journal_entry_lines')") /
+            std::max(journal, 1.0);
+        out.kept_lines = static_cast<std::int64_t>(kept);
+    }
     // The holding under back-to-back searches, each way on a fresh copy.
     const double seconds = env_int("QV_BENCH_HOLD_SECONDS", 30);
     qv::models::RegisterQuery none;
@@ -392,6 +419,9 @@ int main() {
                      "median %.2f ms, worst %.2f ms\n",
                      b->lines, b->held_ms, b->pages_while_held, b->page_while_held_median_ms,
                      b->page_while_held_worst_ms);
+    for (const BookFigures* b : {&small, &large})
+        std::fprintf(stderr, "%d lines: %lld kept lines, %.0f bytes a kept line; a journal line %.0f bytes\n", b->lines,
+                     static_cast<long long>(b->kept_lines), b->kept_bytes_per_line, b->journal_bytes_per_line);
     for (const BookFigures* b : {&small, &large})
         for (const auto& [way, h] : {std::pair{"before", &b->hold_before}, std::pair{"after", &b->hold_after}})
             std::fprintf(stderr, "%d lines, searches back to back, %s: %s in %.0f ms (held through entry %lld of "

@@ -13,13 +13,14 @@
 //       as a running balance carries it (whole cents, and the rest beside
 //       them), so that a line's balance is its day's opening and these.
 //       keyed by (account_id, entry_date, entry_id, line_id): the register's
-//       order; one index per column order (the key, then that order), one
-//       of that order with the amounts alone, and one by entry.
+//       order, which a running balance walks; one index per column order
+//       (the key, then that order), and one by entry.
 //       One more by line id: a line found by its id alone.
 //   qv_perf_regkeys_text(search_text)  full-text (trigram) table, contentless,
 //       one row per held line keyed by its line id with its search text:
-//       which lines hold a text of three characters or more. Written with
-//       the lines, in step (services/banking/register_keys_refresh.hpp).
+//       which lines hold each trigram (not where: a needle is asked for as
+//       all of its trigrams). Written with the lines, in step
+//       (services/banking/register_keys_refresh.hpp).
 //   qv_perf_regkeys_accounts(account_id, held_through)   the ledger accounts
 //       whose lines are held: every line when held_through is NULL; else
 //       the account is being held in steps, and only the lines of its
@@ -62,8 +63,6 @@ inline constexpr std::string_view kRegisterByMemo = "qv_perf_regkeys_by_memo";
 inline constexpr std::string_view kRegisterByCategory = "qv_perf_regkeys_by_category";
 inline constexpr std::string_view kRegisterByPayment = "qv_perf_regkeys_by_payment";
 inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_deposit";
-// The register's order with the amounts alone: what a running balance reads.
-inline constexpr std::string_view kRegisterByDay = "qv_perf_regkeys_by_day";
 // A held line by its line id.
 inline constexpr std::string_view kRegisterByLine = "qv_perf_regkeys_by_line";
 // The held lines' search texts, full-text by trigram (rowid: the line id).

@@ -115,14 +115,39 @@ void RunLookups::drop(const Watcher& w) {
         answers_[static_cast<std::size_t>(at)].reset();
 }
 
+RunLookupGrowth* RunLookups::find_grown(const void* question, std::string_view key) {
+    if (!active_) return nullptr;
+    for (auto& e : grown_)
+        if (e.question == question && e.key == key) return e.growth ? &*e.growth : nullptr;
+    return nullptr;
+}
+
+void RunLookups::remember_grown(const void* question, std::string_view key, std::string_view table,
+                                RunLookupGrowth growth) {
+    if (!active_) return;
+    for (auto& e : grown_)
+        if (e.question == question && e.key == key) {
+            e.table = std::string(table);
+            e.growth = std::move(growth);
+            return;
+        }
+    grown_.push_back(GrownEntry{question, std::string(key), std::string(table), std::move(growth)});
+}
+
 void RunLookups::forget() {
     by_id_.clear();
     answers_.clear();
     by_text_.clear();
     watched_.clear();
+    grown_.clear();
 }
 
 void RunLookups::changed(std::string_view table, std::int64_t rowid) {
+    for (auto& e : grown_) {
+        if (!e.growth || e.table != table) continue;
+        if (rowid > e.growth->through) e.growth->since.push_back(rowid);
+        else e.growth.reset();
+    }
     const auto it =
         std::find_if(watched_.begin(), watched_.end(), [&](const TableWatch& w) { return w.table == table; });
     if (it == watched_.end()) return;

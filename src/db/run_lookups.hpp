@@ -55,6 +55,16 @@ struct RunLookupAnswer {
     bool flag = false;
 };
 
+// An answer read from the rows of one table up to row id `through`, carried
+// over the rows added after them: those rows' ids are listed in `since` (in
+// the order they were reported, possibly more than once) for the asker to
+// read and fold in, after which it raises `through` and clears `since`.
+struct RunLookupGrowth {
+    RunLookupAnswer answer;
+    std::int64_t through = 0;
+    std::vector<std::int64_t> since;
+};
+
 class RunLookups {
 public:
     explicit RunLookups(Database& db);
@@ -78,6 +88,13 @@ public:
     const RunLookupAnswer* find_text(const void* question, std::string_view key) const;
     void remember_text(const void* question, std::string_view key, RunLookupAnswer answer,
                        std::initializer_list<RunLookupRow> rows);
+    // An answer over the rows of `table` (keyed by a short text, a few a
+    // run at most) that a change of a row above its `through` does not drop
+    // but lists in its `since`; a change of any other row of the table drops
+    // it. Null when not remembered; the pointer holds until the next
+    // remember_grown(), change or forget().
+    RunLookupGrowth* find_grown(const void* question, std::string_view key);
+    void remember_grown(const void* question, std::string_view key, std::string_view table, RunLookupGrowth growth);
     // Drops every answer (after a rollback to a savepoint).
     void forget();
 
@@ -128,6 +145,13 @@ private:
     std::vector<TextEntry> by_text_;
     // The few tables answers were read from, in first-use order.
     std::vector<TableWatch> watched_;
+    struct GrownEntry {
+        const void* question;
+        std::string key;
+        std::string table;
+        std::optional<RunLookupGrowth> growth;
+    };
+    std::vector<GrownEntry> grown_;
 };
 
 // This thread's active run memo on `c` while a transaction is open; null

@@ -162,6 +162,10 @@ constexpr const char* kSpeedIndexes[] = {
     // this bank account?) runs once per fetched line; the single-column
     // indexes leave it scanning every line of the account or of the id.
     "CREATE INDEX IF NOT EXISTS qv_perf_bank_txn_account_txnid ON bank_transactions(bank_account_id, transaction_id)",
+    // A bank rule's use is the count of the lines it filled, asked for every
+    // rule whenever the rules are read (the list, and the rules pass after
+    // each statement import): without it, a read of every line per rule.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bank_txn_rule ON bank_transactions(bank_rule_id) WHERE bank_rule_id IS NOT NULL",
     // The IIF import matches every customer, vendor and item name of a file
     // trimmed and ignoring case; on the very expressions it compares, each
     // name is one index lookup instead of a read of the whole list. A key

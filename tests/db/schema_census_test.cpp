@@ -370,6 +370,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
     EXPECT_EQ(missing_from(steps, opened), "") << "schema objects missing after open";
     EXPECT_EQ(missing_from(opened, steps),
               "index qv_perf_bank_txn_account_txnid\n"
+              "index qv_perf_bank_txn_rule\n"
               "index qv_perf_bill_payments_bill_settled\n"
               "index qv_perf_bill_payments_check_number\n"
               "index qv_perf_bill_payments_date\n"
@@ -423,7 +424,6 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_register_entries_date\n"
               "index qv_perf_register_entries_vendor\n"
               "index qv_perf_regkeys_by_category\n"
-              "index qv_perf_regkeys_by_day\n"
               "index qv_perf_regkeys_by_deposit\n"
               "index qv_perf_regkeys_by_entry\n"
               "index qv_perf_regkeys_by_line\n"

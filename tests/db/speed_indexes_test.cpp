@@ -29,7 +29,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_register_entries_vendor", "qv_perf_register_details_payee",
                              "qv_perf_register_details_check_number", "qv_perf_vendor_payments_entry",
                              "qv_perf_deposits_date", "qv_perf_time_entries_project_totals",
-                             "qv_perf_bank_txn_account_txnid", "qv_perf_customer_credit_applications_invoice_dated",
+                             "qv_perf_bank_txn_account_txnid", "qv_perf_bank_txn_rule", "qv_perf_customer_credit_applications_invoice_dated",
                              "qv_perf_payments_invoice_dated",
                              "qv_perf_customer_credit_applications_credit_dated",
                              "qv_perf_vendor_credit_applications_credit_dated", "qv_perf_customers_company_named",

@@ -90,9 +90,19 @@ inline void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, con
     EXPECT_GT(lines_seen, 2 * all_lines) << books;
 }
 
+// The needle's trigrams (ASCII needles) as the full-text query of lines
+// holding them all.
+inline std::string all_trigrams_match(const std::string& needle) {
+    std::string out;
+    for (std::size_t k = 0; k + 3 <= needle.size(); ++k)
+        out += (out.empty() ? "" : " AND ") + ("\"" + needle.substr(k, 3) + "\"");
+    return out;
+}
+
 // The held lines' full-text rows are in step with the held lines: one for
-// each, none besides, and each of `needles` (lowered) finds exactly the held
-// lines whose text holds it, as does every line's own text.
+// each, none besides, and each of `needles` (lowered) finds every held line
+// whose text holds it among those holding all of its trigrams, as does
+// every line's own text by its first and its last trigram.
 inline void expect_text_index_in_step(RegisterBooks& b, const std::string& books,
                                const std::vector<std::string>& needles = {"harbor", "typed again", "renamed harbor",
                                                                           "(moved)", "rent march", "acme supply"}) {
@@ -105,16 +115,26 @@ inline void expect_text_index_in_step(RegisterBooks& b, const std::string& books
     b.exec("INSERT INTO qv_perf_regkeys_text (qv_perf_regkeys_text, rank) VALUES ('integrity-check', 0)");
     for (const auto& needle : needles) {
         SCOPED_TRACE(needle);
-        const std::string quoted = "'\"" + needle + "\"'";
-        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text WHERE qv_perf_regkeys_text MATCH " + quoted),
+        const std::string match = "'" + all_trigrams_match(needle) + "'";
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text t JOIN qv_perf_regkeys_lines l ON l.line_id "
+                               "= t.rowid WHERE qv_perf_regkeys_text MATCH " + match +
+                               " AND instr(l.search_text, '" + needle + "') > 0"),
                   b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE instr(search_text, '" + needle +
                                "') > 0"));
+        // A line holding every trigram of the needle is found with them.
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text WHERE qv_perf_regkeys_text MATCH " + match +
+                               " AND rowid NOT IN (SELECT line_id FROM qv_perf_regkeys_lines)"),
+                  0);
     }
-    // Every held line of three characters or more by its own whole text.
-    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines l WHERE length(search_text) >= 3 AND NOT "
-                           "EXISTS (SELECT 1 FROM qv_perf_regkeys_text t WHERE t.qv_perf_regkeys_text MATCH '\"' || "
-                           "replace(l.search_text, '\"', '\"\"') || '\"' AND t.rowid = l.line_id)"),
-              0);
+    // Every held line of three characters or more by its own text's first
+    // and last trigrams.
+    for (const char* gram : {"substr(l.search_text, 1, 3)", "substr(l.search_text, -3)"})
+        EXPECT_EQ(b.scalar_int(std::string("SELECT COUNT(*) FROM qv_perf_regkeys_lines l WHERE length(search_text) >= 3 "
+                                           "AND NOT EXISTS (SELECT 1 FROM qv_perf_regkeys_text t WHERE "
+                                           "t.qv_perf_regkeys_text MATCH '\"' || replace(") +
+                               gram + ", '\"', '\"\"') || '\"' AND t.rowid = l.line_id)"),
+                  0)
+            << gram;
 }
 
 // Each held line's day sums are its day's lines through it, as they are now.

@@ -1,8 +1,13 @@
 #include "repositories/settings/series_numbers.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "db/connection.hpp"
+#include "db/run_lookups.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/like_pattern.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -51,27 +56,143 @@ SeriesSql series_sql(const NumberSeries& s) {
     return q;
 }
 
-}  // namespace
+// What the series' numbers say: the latest number ending in a digit (by
+// id), and, when it opens a stem of the series, the largest value of that
+// stem (none: no such number).
+struct SeriesState {
+    std::optional<std::string> latest;
+    bool top_read = false;
+    std::optional<std::int64_t> top;
+};
 
-Result<std::string> next_series_number(db::Connection& conn, const NumberSeries& series) {
-    const SeriesSql sql = series_sql(series);
+// The stem of a latest number as the series writes it, or none when it
+// starts no stem of the series.
+std::optional<std::string> series_stem(const NumberSeries& series, const std::optional<std::string>& latest,
+                                       std::optional<util::SeriesNumber>* split = nullptr) {
+    if (!latest) return std::nullopt;
+    auto last = util::split_series_number(*latest);
+    if (!last || last->stem.size() < series.prefix.size()) return std::nullopt;
+    if (split) *split = last;
+    return std::string(series.prefix) + last->stem.substr(series.prefix.size());
+}
+
+Result<std::optional<std::int64_t>> read_series_top(db::Connection& conn, const SeriesSql& sql,
+                                                    const std::string& stem) {
+    const auto digits_at = static_cast<std::int64_t>(stem.size() + 1);
+    return rows::mapped(conn.query_row(
+        sql.top, [](const db::Stmt& st) { return rows::read_opt_integer(st, 0); },
+        rows::literal_like_pattern(stem, false), digits_at));
+}
+
+// Both read from every row.
+Result<SeriesState> read_series_state(db::Connection& conn, const NumberSeries& series, const SeriesSql& sql) {
+    SeriesState out;
     auto latest = rows::mapped(conn.query_optional(
         sql.latest, [](const db::Stmt& st) { return rows::read_text(st, 0); },
         rows::literal_like_pattern(series.prefix, false)));
     if (!latest) return fail(latest.error());
+    out.latest = std::move(*latest);
+    if (auto stem = series_stem(series, out.latest)) {
+        auto top = read_series_top(conn, sql, *stem);
+        if (!top) return fail(top.error());
+        out.top_read = true;
+        out.top = *top;
+    }
+    return out;
+}
+
+std::string ascii_lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The state a bulk run remembered, brought over the rows it added since
+// (each read by its id, with the same tests as the whole read); none when
+// a row it adds opens another stem (then every row is read again).
+Result<std::optional<SeriesState>> grown_series_state(db::Connection& conn, const NumberSeries& series,
+                                                      db::RunLookupGrowth& grown) {
+    using Out = std::optional<SeriesState>;
+    SeriesState state{grown.answer.text, grown.answer.flag, grown.answer.number};
+    std::vector<std::int64_t> rows = std::move(grown.since);
+    grown.since.clear();
+    if (rows.empty()) return Out(std::move(state));
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const std::string t(series.table), c(series.column);
+    const std::string one = "SELECT " + c + ", " + c + " LIKE ?1 ESCAPE '\\' AND " + c + " GLOB '*[0-9]' FROM " + t +
+                            " WHERE id = ?2";
+    const auto before = series_stem(series, state.latest);
+    const std::string prefix_pattern = rows::literal_like_pattern(series.prefix, false);
+    for (const auto id : rows) {
+        auto row = rows::mapped(conn.query_optional(
+            one, [](const db::Stmt& st) { return std::pair(st.get_text(0), st.get_int64(1)); },
+            prefix_pattern, id));
+        if (!row) return fail(row.error());
+        if (*row && (*row)->second != 0) state.latest = (*row)->first;
+    }
+    const auto after = series_stem(series, state.latest);
+    if (after && (!before || !state.top_read || ascii_lowered(*before) != ascii_lowered(*after))) return Out{};
+    if (after) {
+        const auto digits_at = static_cast<std::int64_t>(after->size() + 1);
+        const std::string value = "SELECT CAST(SUBSTR(" + c + ", ?2) AS INTEGER) FROM " + t + " WHERE id = ?3 AND " +
+                                  c + " LIKE ?1 ESCAPE '\\' AND LENGTH(" + c + ") >= ?2 AND SUBSTR(" + c +
+                                  ", ?2) NOT GLOB '*[^0-9]*'";
+        const std::string stem_pattern = rows::literal_like_pattern(*after, false);
+        for (const auto id : rows) {
+            auto v = rows::mapped(conn.query_optional(
+                value, [](const db::Stmt& st) { return rows::read_opt_integer(st, 0); }, stem_pattern, digits_at,
+                id));
+            if (!v) return fail(v.error());
+            if (*v && **v && (!state.top || ***v > *state.top)) state.top = **v;
+        }
+    }
+    grown.through = std::max(grown.through, rows.back());
+    grown.answer = db::RunLookupAnswer{state.top, state.latest, state.top_read};
+    return Out(std::move(state));
+}
+
+// The question's tag for the run memo.
+constexpr char kSeriesQuestion = 0;
+
+// The series' state: in a bulk run, what the run read before and the rows
+// it added since (a run that numbers thousands of documents reads the
+// series whole once, not once a document); else read whole.
+Result<SeriesState> series_state(db::Connection& conn, const NumberSeries& series, const SeriesSql& sql) {
+    db::RunLookups* memo = db::run_lookups(conn);
+    if (!memo) return read_series_state(conn, series, sql);
+    const std::string key = std::string(series.table) + "." + std::string(series.column) + "." + std::string(series.prefix);
+    if (db::RunLookupGrowth* grown = memo->find_grown(&kSeriesQuestion, key)) {
+        auto state = grown_series_state(conn, series, *grown);
+        if (!state) return fail(state.error());
+        if (*state) return std::move(**state);
+    }
+    auto through = rows::mapped(conn.query_row("SELECT COALESCE(MAX(id), 0) FROM " + std::string(series.table),
+                                               [](const db::Stmt& st) { return rows::read_integer(st, 0); }));
+    if (!through) return fail(through.error());
+    auto state = read_series_state(conn, series, sql);
+    if (!state) return fail(state.error());
+    memo->remember_grown(&kSeriesQuestion, key, series.table,
+                         db::RunLookupGrowth{db::RunLookupAnswer{state->top, state->latest, state->top_read}, *through,
+                                             {}});
+    return state;
+}
+
+}  // namespace
+
+Result<std::string> next_series_number(db::Connection& conn, const NumberSeries& series) {
+    const SeriesSql sql = series_sql(series);
+    auto state = series_state(conn, series, sql);
+    if (!state) return fail(state.error());
     std::optional<util::SeriesNumber> last;
-    if (*latest) last = util::split_series_number(**latest);
-    if (!last || last->stem.size() < series.prefix.size())
-        return util::series_number(series.prefix, series.first, series.width);
+    const auto stem_of = series_stem(series, state->latest, &last);
+    if (!stem_of) return util::series_number(series.prefix, series.first, series.width);
     // The stem as the series writes it: the prefix as given, then the rest as stored.
-    const std::string stem = std::string(series.prefix) + last->stem.substr(series.prefix.size());
-    const auto digits_at = static_cast<std::int64_t>(stem.size() + 1);
-    auto top = rows::mapped(conn.query_row(
-        sql.top, [](const db::Stmt& st) { return rows::read_opt_integer(st, 0); },
-        rows::literal_like_pattern(stem, false), digits_at));
-    if (!top) return fail(top.error());
+    const std::string& stem = *stem_of;
     std::uint64_t next = last->value + 1;
-    if (*top && **top >= 0 && static_cast<std::uint64_t>(**top) >= next) next = static_cast<std::uint64_t>(**top) + 1;
+    const auto& top = state->top;
+    if (top && *top >= 0 && static_cast<std::uint64_t>(*top) >= next) next = static_cast<std::uint64_t>(*top) + 1;
     // A number written in another case or width may hold the next one: the
     // first free one is offered.
     for (;;) {

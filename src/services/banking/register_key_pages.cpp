@@ -112,13 +112,31 @@ std::string fts_string(std::string_view text) {
     return out + "\"";
 }
 
-// The needle as a full-text phrase of the held texts' trigrams, when one can
-// find it: three characters or more of well-formed text (a shorter one has
-// no trigram).
+// The needle's trigrams (of code points), each once, in order.
+std::vector<std::string> needle_trigrams(std::string_view needle) {
+    std::vector<std::size_t> starts;  // of each code point
+    for (std::size_t i = 0; i < needle.size(); ++i)
+        if ((static_cast<unsigned char>(needle[i]) & 0xC0) != 0x80) starts.push_back(i);
+    starts.push_back(needle.size());
+    std::vector<std::string> grams;
+    for (std::size_t k = 0; k + 3 < starts.size(); ++k)
+        grams.emplace_back(needle.substr(starts[k], starts[k + 3] - starts[k]));
+    std::sort(grams.begin(), grams.end());
+    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    return grams;
+}
+
+// The lines holding every trigram of the needle, as a full-text query, when
+// one can find them: three characters or more of well-formed text (a
+// shorter one has no trigram). The table keeps no places, so these are the
+// lines that may hold the needle (each line holding it among them), each
+// still checked against its text.
 std::optional<std::string> trigram_phrase(std::string_view needle) {
     if (util::utf8_error(needle)) return std::nullopt;
     if (util::count_code_points(needle) < 3) return std::nullopt;
-    return fts_string(needle);
+    std::string out;
+    for (const auto& g : needle_trigrams(needle)) out += (out.empty() ? "" : " AND ") + fts_string(g);
+    return out;
 }
 
 // How many held lines a trigram is counted in, at most: past it the trigram
@@ -139,15 +157,7 @@ Result<std::optional<std::string>> candidate_match(db::Connection& conn, std::st
     using Match = std::optional<std::string>;
     auto phrase = trigram_phrase(needle);
     if (!phrase) return Match{};
-    std::vector<std::size_t> starts;  // of each code point
-    for (std::size_t i = 0; i < needle.size(); ++i)
-        if ((static_cast<unsigned char>(needle[i]) & 0xC0) != 0x80) starts.push_back(i);
-    starts.push_back(needle.size());
-    std::vector<std::string> grams;
-    for (std::size_t k = 0; k + 3 < starts.size(); ++k)
-        grams.emplace_back(needle.substr(starts[k], starts[k + 3] - starts[k]));
-    std::sort(grams.begin(), grams.end());
-    grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+    const std::vector<std::string> grams = needle_trigrams(needle);
     if (grams.size() < 2) return Match(std::move(*phrase));
     std::vector<std::string> counted;
     for (std::size_t k = 0; k < std::min(grams.size(), kTrigramsCounted); ++k)
@@ -440,9 +450,9 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
     std::unordered_map<std::int64_t, double> found;
     found.reserve(lines.size());
     for (const auto& l : lines) found.emplace(l.line_id, 0.0);
-    auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} INDEXED BY {} WHERE account_id = ?1 "
+    auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} WHERE account_id = ?1 "
                                        "ORDER BY entry_date, entry_id, line_id",
-                                       db::kRegisterLines, db::kRegisterByDay));
+                                       db::kRegisterLines));
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
     RegisterRunning running;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <optional>
@@ -111,9 +112,9 @@ public:
     // Sums every touched day's lines again, in their order.
     Status finish() {
         if (touched_.empty()) return {};
-        auto read = conn_.prepare(fmt::format("SELECT entry_id, line_id, debit, credit FROM {} INDEXED BY {} WHERE "
+        auto read = conn_.prepare(fmt::format("SELECT entry_id, line_id, debit, credit FROM {} WHERE "
                                               "account_id = ?1 AND entry_date = ?2 ORDER BY entry_id, line_id",
-                                              db::kRegisterLines, db::kRegisterByDay));
+                                              db::kRegisterLines));
         if (!read) return fail(AppError::from_sqlite(read.error()));
         auto write = conn_.prepare(fmt::format("UPDATE {} SET day_cents = ?5, day_rest = ?6 WHERE account_id = ?1 AND "
                                                "entry_date = ?2 AND entry_id = ?3 AND line_id = ?4",
@@ -530,17 +531,28 @@ Result<bool> step_held_lines(db::Connection& conn) {
     if (auto r = bring_held_current(conn, *state, out); !r) return fail(r.error());
     bool more = false;
     if (!state->partial.empty()) {
-        const auto [account, after] = state->partial.front();
-        auto next = hold_account_step(conn, account, after, register_keys_limits().per_step, out);
-        if (!next) return fail(next.error());
-        auto r = *next ? conn.execute(fmt::format("UPDATE {} SET held_through = ?2 WHERE account_id = ?1",
-                                                  db::kRegisterAccounts),
-                                      account, **next)
-                       : conn.execute(fmt::format("UPDATE {} SET held_through = NULL WHERE account_id = ?1",
-                                                  db::kRegisterAccounts),
-                                      account);
+        // Runs of per_step lines until the step has taken its time: the
+        // holding then goes on at the same pace whether the commands between
+        // steps are short or long (each of them waits one step at most).
+        const auto limits = register_keys_limits();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.step_ms);
+        auto [account, after] = state->partial.front();
+        std::optional<std::int64_t> next;
+        for (;;) {
+            auto held = hold_account_step(conn, account, after, limits.per_step, out);
+            if (!held) return fail(held.error());
+            next = *held;
+            if (!next || std::chrono::steady_clock::now() >= until) break;
+            after = *next;
+        }
+        auto r = next ? conn.execute(fmt::format("UPDATE {} SET held_through = ?2 WHERE account_id = ?1",
+                                                 db::kRegisterAccounts),
+                                     account, *next)
+                      : conn.execute(fmt::format("UPDATE {} SET held_through = NULL WHERE account_id = ?1",
+                                                 db::kRegisterAccounts),
+                                     account);
         if (!r) return fail(AppError::from_sqlite(r.error()));
-        more = next->has_value() || state->partial.size() > 1;
+        more = next.has_value() || state->partial.size() > 1;
     }
     if (auto r = close_refresh(conn, *state, out); !r) return fail(r.error());
     return more;
@@ -573,14 +585,18 @@ bool in_savepoint(db::Connection& conn, F writes) {
 
 std::atomic<std::int64_t> g_at_once{RegisterKeysLimits{}.at_once};
 std::atomic<std::int64_t> g_per_step{RegisterKeysLimits{}.per_step};
+std::atomic<std::int64_t> g_step_ms{RegisterKeysLimits{}.step_ms};
 
 }  // namespace
 
-RegisterKeysLimits register_keys_limits() { return RegisterKeysLimits{g_at_once.load(), g_per_step.load()}; }
+RegisterKeysLimits register_keys_limits() {
+    return RegisterKeysLimits{g_at_once.load(), g_per_step.load(), g_step_ms.load()};
+}
 
 void set_register_keys_limits(RegisterKeysLimits limits) {
     g_at_once.store(std::max<std::int64_t>(limits.at_once, 1));
     g_per_step.store(std::max<std::int64_t>(limits.per_step, 1));
+    g_step_ms.store(std::max<std::int64_t>(limits.step_ms, 0));
 }
 
 bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {

@@ -21,14 +21,16 @@ namespace qv::banking {
 
 // How many lines are held at once. An account of more lines than `at_once`
 // (asked for the first time, or again after a change to most held lines)
-// is held in steps of about `per_step` lines each (an entry's lines are
-// never split between steps). Both at least 1. A step's lines go into
-// every column order's index at random places, and its commit writes each
-// index page it touched: 500 lines take some 10–30 ms, which is how long a
-// command may wait for the step under way.
+// is held in steps, each of runs of about `per_step` lines (an entry's
+// lines are never split between runs) until `step_ms` milliseconds have
+// passed since the step began (0: one run a step). Counts at least 1. A
+// run's lines go into every column order's index at random places: 500
+// lines take some 10–30 ms, so a step takes up to `step_ms` and one run
+// more, which is how long a command may wait for the step under way.
 struct RegisterKeysLimits {
     std::int64_t at_once = 10000;
     std::int64_t per_step = 500;
+    std::int64_t step_ms = 60;
 };
 RegisterKeysLimits register_keys_limits();
 // For tests, which hold small books in steps; process-wide.

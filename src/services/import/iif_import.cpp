@@ -202,6 +202,9 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     out.warnings = file.warnings;
     out.left_out = iif_left_out(file);
 
+    // The save path's repeated reads (products, settings, default accounts,
+    // the number series), once per run: the lists' and the blocks'.
+    const db::RunLookups lookups(db);
     IifCreatedCounts noted = ctx.created;
     std::uint64_t failed_line = 0;
     Status lists = db::with_transaction(db, [&]() -> Status { return import_iif_lists(ctx, file, &failed_line); });
@@ -218,8 +221,6 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);
     db::WriteBatch batch(db, kIifBatchBudget, false);
-    // The save path's repeated reads (products, settings, default accounts), once per run.
-    const db::RunLookups lookups(db);
     IifRun run{ctx, batch, file, keys, out};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;

@@ -75,7 +75,7 @@ TEST(RegisterKeysRefresh, AnAccountHeldInStepsAsTheBooksChangeEndsAsHeldAtOnce) 
     for (const std::uint32_t seed : {11u, 54u}) {
         const std::string books = "seed " + std::to_string(seed);
         SCOPED_TRACE(books);
-        test::RegisterKeysLimitsFor limits({40, 7});
+        test::RegisterKeysLimitsFor limits({40, 7, 0});
         RegisterBooks b;
         test::shuffled_books(b, seed);
         test::edge_entries(b);
@@ -110,7 +110,7 @@ TEST(RegisterKeysRefresh, AnAccountHeldInStepsAsTheBooksChangeEndsAsHeldAtOnce) 
 // A change to most held lines while an account is held in steps (more lines
 // than are held at once) starts every held account's steps again from none.
 TEST(RegisterKeysRefresh, ManyChangedEntriesStartTheStepsAgain) {
-    test::RegisterKeysLimitsFor limits({40, 30});
+    test::RegisterKeysLimitsFor limits({40, 30, 0});
     RegisterBooks b;
     test::shuffled_books(b, 77u);
     auto g = db::lock_connection(b.db());
@@ -121,7 +121,7 @@ TEST(RegisterKeysRefresh, ManyChangedEntriesStartTheStepsAgain) {
     test::many_entries(b, "MANY-", 2500, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
                        {b.rent, 1250, 0});
     // Larger steps from here: the books hold 2,500 lines more.
-    test::RegisterKeysLimitsFor larger({40, 400});
+    test::RegisterKeysLimitsFor larger({40, 400, 0});
     banking::step_register_keys(g.conn());
     // Both accounts from none, the first a step in.
     EXPECT_GE(held_through(b, b.savings_ledger), 0);
@@ -131,4 +131,26 @@ TEST(RegisterKeysRefresh, ManyChangedEntriesStartTheStepsAgain) {
     test::expect_text_index_in_step(b, "seed 77 and 2,500 more", {"harbor batch 1", "harbor"});
     const std::string stepped = held_rows(b);
     EXPECT_EQ(stepped, held_at_once(b));
+}
+
+// A step goes on run after run while it has time left: with time enough, one
+// step holds the large account whole, as a hold at once would; with none,
+// a step is one run.
+TEST(RegisterKeysRefresh, AStepHoldsRunsUntilItsTimeIsUp) {
+    for (const std::int64_t step_ms : {0, 600000}) {
+        SCOPED_TRACE(step_ms);
+        test::RegisterKeysLimitsFor limits({40, 7, step_ms});
+        RegisterBooks b;
+        test::shuffled_books(b, 54u);
+        auto g = db::lock_connection(b.db());
+        test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54");
+        ASSERT_EQ(held_through(b, b.checking), 0);
+        const bool more = banking::step_register_keys(g.conn());
+        EXPECT_EQ(more, step_ms == 0);
+        EXPECT_EQ(held_through(b, b.checking) == -1, step_ms > 0);
+        if (step_ms > 0) {
+            EXPECT_EQ(held_rows(b), held_at_once(b));
+            test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54, one step");
+        }
+    }
 }
