@@ -161,7 +161,10 @@ constexpr char kSeriesQuestion = 0;
 // series whole once, not once a document); else read whole.
 Result<SeriesState> series_state(db::Connection& conn, const NumberSeries& series, const SeriesSql& sql) {
     db::RunLookups* memo = db::run_lookups(conn);
-    if (!memo) return read_series_state(conn, series, sql);
+    // The memo follows the rows of the series' own table only: a series that
+    // also counts another table's numbers, or that skips renamed ones, is
+    // read whole.
+    if (!memo || !series.also.empty() || !series.retired_mark.empty()) return read_series_state(conn, series, sql);
     const std::string key = std::string(series.table) + "." + std::string(series.column) + "." + std::string(series.prefix);
     if (db::RunLookupGrowth* grown = memo->find_grown(&kSeriesQuestion, key)) {
         auto state = grown_series_state(conn, series, *grown);
