@@ -13,6 +13,7 @@
 #include "services/ledger/posting.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "util/money.hpp"
+#include "models/payroll/pay_run.hpp"
 
 namespace qv::ledger {
 
@@ -33,13 +34,13 @@ Result<std::optional<NetPayLine>> find_net_pay_line(db::Database& db, std::int64
         journal_entry_id, description));
 }
 
-Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, std::string_view pay_run_number,
+Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, std::string_view /*pay_run_number*/,
                                                              std::string_view pay_date, std::int64_t journal_entry_id,
                                                              std::optional<NetPayLine>& line,
                                                              const std::vector<NetPaySplit>& splits,
                                                              std::int64_t bank_ledger_account_id) {
     const auto not_on_line = [&] {
-        return fail(AppError::business_rule("Pay run " + std::string(pay_run_number) +
+        return fail(AppError::business_rule("The " + models::pay_run_name(pay_date) +
                                             "'s net pay isn't on the line checks are split from, so this check "
                                             "can't be posted on its own."));
     };
@@ -48,7 +49,7 @@ Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, s
     auto reconciled = banking::count_line_reconciliations(db, line->id);
     if (!reconciled) return fail(reconciled.error());
     if (*reconciled)
-        return fail(AppError::validation("Pay run " + std::string(pay_run_number) +
+        return fail(AppError::validation("The " + models::pay_run_name(pay_date) +
                                          "'s net pay is already in a bank reconciliation as one amount, so it can't "
                                          "be split into separate checks now. Remove it from the reconciliation "
                                          "first."));
