@@ -40,8 +40,8 @@ Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, s
                                                              const std::vector<NetPaySplit>& splits,
                                                              std::int64_t bank_ledger_account_id) {
     const auto not_on_line = [&] {
-        return fail(AppError::business_rule("The " + models::pay_run_name(pay_date) +
-                                            "'s net pay isn't on the line checks are split from, so this check "
+        return fail(AppError::business_rule("The net pay of the " + models::pay_run_name(pay_date) +
+                                            " isn't on the line checks are split from, so this check "
                                             "can't be posted on its own."));
     };
     if (splits.empty()) return std::vector<std::int64_t>{};
@@ -49,8 +49,8 @@ Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, s
     auto reconciled = banking::count_line_reconciliations(db, line->id);
     if (!reconciled) return fail(reconciled.error());
     if (*reconciled)
-        return fail(AppError::validation("The " + models::pay_run_name(pay_date) +
-                                         "'s net pay is already in a bank reconciliation as one amount, so it can't "
+        return fail(AppError::validation("The net pay of the " + models::pay_run_name(pay_date) +
+                                         " is already in a bank reconciliation as one amount, so it can't "
                                          "be split into separate checks now. Remove it from the reconciliation "
                                          "first."));
     if (auto s = ensure_open_period(db, pay_date, "printing paychecks for a pay run"); !s) return fail(s.error());

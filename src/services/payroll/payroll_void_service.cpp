@@ -101,7 +101,7 @@ Result<std::pair<std::string, std::optional<std::string>>> void_posting_date(db:
     if (!closed) return fail(closed.error());
     if (ledger::date_is_closed(pay_date, *closed))
         return std::pair{dates::local_today(),
-                         std::optional<std::string>(" (paid " + std::string(pay_date) + ", in a closed period)")};
+                         std::optional<std::string>(" (paid " + dates::display_date(pay_date) + ", in a closed period)")};
     return std::pair{std::string(pay_date), std::optional<std::string>{}};
 }
 
