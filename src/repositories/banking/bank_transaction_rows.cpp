@@ -81,8 +81,9 @@ DbResult<models::BankTransaction> read_bank_transaction_row(const db::Stmt& st, 
     t.created_at = r.opt_text(cols[kTxnColCreated]);
     t.bank_account_name = r.opt_text(cols[kTxnColBankName]);
     t.matched_entry_number = r.opt_text(cols[kTxnColEntryNumber]);
-    t.matched_entry_date = r.opt_text(cols[kTxnColEntryDate]);
-    t.matched_source_type = r.opt_text(cols[kTxnColEntrySource]);
+    // The matched entry's day and source, where the query has them.
+    if (!cols[kTxnColEntryDate].unresolved()) t.matched_entry_date = r.opt_text(cols[kTxnColEntryDate]);
+    if (!cols[kTxnColEntrySource].unresolved()) t.matched_source_type = r.opt_text(cols[kTxnColEntrySource]);
     // A line categorized on the feed shows what its entry names, where it has none of its own
     // (a query without those columns reads the line's own).
     auto blank = [](const std::optional<std::string>& v) { return !v || v->empty(); };
