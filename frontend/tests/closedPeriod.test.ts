@@ -62,9 +62,9 @@ describe('an entry as the screens name it', () => {
       [{ entry_number: '1043', source_type: null, entry_date: '2026-12-10' }, '1043'],
       [{ entry_number: 'ADJ-12', source_type: null, entry_date: '2026-12-10' }, 'ADJ-12'],
       [{ entry_number: 'DEP-1000', source_type: 'deposit', entry_date: '2026-12-10' }, 'DEP-1000'],
-      [{ entry_number: 'JE-1A2B3C4D', source_type: 'bill_payment', entry_date: '2026-12-10' }, 'Bill payment of Dec 10, 2026'],
-      [{ entry_number: 'BC-0F9E8D7C', source_type: 'bank_transaction', entry_date: '2026-12-28' }, 'Bank transaction of Dec 28, 2026'],
-      [{ entry_number: 'JE-MJ4K2L1Q', source_type: null, entry_date: '2026-01-05' }, 'Journal entry of Jan 5, 2026'],
+      [{ entry_number: 'JE-1A2B3C4D', source_type: 'bill_payment', entry_date: '2026-12-10' }, 'Bill payment of Dec\u00a010,\u00a02026'],
+      [{ entry_number: 'BC-0F9E8D7C', source_type: 'bank_transaction', entry_date: '2026-12-28' }, 'Bank transaction of Dec\u00a028,\u00a02026'],
+      [{ entry_number: 'JE-MJ4K2L1Q', source_type: null, entry_date: '2026-01-05' }, 'Journal entry of Jan\u00a05,\u00a02026'],
       [{ entry_number: 'REV-00112233' }, 'Journal entry'],
     ]
     for (const [entry, name] of cases) expect(entryName(entry)).toBe(name)
