@@ -56,6 +56,11 @@ export function sourceLabel(sourceType: string | null | undefined): string {
  */
 const MADE_NUMBER = /^([A-Z]{2,3}-[0-9A-F]{8}|JE-[0-9A-Z]{8,9})$/
 
+/** True for a number the program made (see MADE_NUMBER): a key, never said as a name. */
+export function isMadeEntryNumber(number: string | null | undefined): boolean {
+  return MADE_NUMBER.test((number ?? '').trim())
+}
+
 /**
  * An entry as the screens name it, the one rule of every list and dialog
  * that shows entries: its own number when a person gave it one ("1043",

@@ -101,6 +101,11 @@ TEST_F(JournalCorrections, AUserReversalsDateIsCheckedLikeAnyPostingDate) {
     auto ok = ledger::post_manual_reversal(co.db(), id, "2025-06-01", std::string(""));
     ASSERT_TRUE(ok) << ok.error().message();
     EXPECT_EQ(of(*ok, "entry_date || '|' || description"), "2025-06-01|Reversal of M-1 from 2025-05-01");
+    // A number the program made is no name: the memo names the entry by its day.
+    const auto made = post("JE-MJ4K2L1Q", "2025-06-05");
+    auto named = ledger::post_manual_reversal(co.db(), made, "2025-06-06", std::string(""));
+    ASSERT_TRUE(named) << named.error().message();
+    EXPECT_EQ(of(*named, "description"), "Reversal of the entry from 2025-06-05");
     // Lines keep their own descriptions and are numbered in the original's order.
     EXPECT_EQ(text("SELECT GROUP_CONCAT(line_order || ':' || debit_amount || '/' || credit_amount || ':' || "
                    "COALESCE(description, '-'), ' ') FROM (SELECT * FROM journal_entry_lines WHERE journal_entry_id = " +
