@@ -53,3 +53,36 @@ describe('stored words and codes as the screens say them', () => {
     expect(payRunName({ pay_date: '2026-12-31', run_type: 'off_cycle' }, true)).toBe('off-cycle pay run of Dec 31, 2026')
   })
 })
+
+import { entryName } from '../src/stores/ledgerJournal'
+
+describe('an entry as the screens name it', () => {
+  it('is its own number when a person gave one, else what it posts and its day', () => {
+    const cases: Array<[Parameters<typeof entryName>[0], string]> = [
+      [{ entry_number: '1043', source_type: null, entry_date: '2026-12-10' }, '1043'],
+      [{ entry_number: 'ADJ-12', source_type: null, entry_date: '2026-12-10' }, 'ADJ-12'],
+      [{ entry_number: 'DEP-1000', source_type: 'deposit', entry_date: '2026-12-10' }, 'DEP-1000'],
+      [{ entry_number: 'JE-1A2B3C4D', source_type: 'bill_payment', entry_date: '2026-12-10' }, 'Bill payment of Dec\u00a010,\u00a02026'],
+      [{ entry_number: 'BC-0F9E8D7C', source_type: 'bank_transaction', entry_date: '2026-12-28' }, 'Bank transaction of Dec\u00a028,\u00a02026'],
+      [{ entry_number: 'JE-MJ4K2L1Q', source_type: null, entry_date: '2026-01-05' }, 'Journal entry of Jan\u00a05,\u00a02026'],
+      [{ entry_number: 'REV-00112233' }, 'Journal entry'],
+    ]
+    for (const [entry, name] of cases) expect(entryName(entry)).toBe(name)
+  })
+})
+
+import { createPinia, setActivePinia } from 'pinia'
+import { useClosedPeriodStore } from '../src/stores/closedPeriod'
+import { todayIso } from '../src/composables/useDates'
+
+describe('a correction the closed period would refuse', () => {
+  it('is refused only for a closed date while today is closed too', () => {
+    setActivePinia(createPinia())
+    const store = useClosedPeriodStore()
+    expect(store.correctionRefused('2026-12-10')).toBe(false)
+    store.closedThrough = '2000-12-31'
+    expect([store.correctionRefused('2000-12-10'), store.correctionRefused('2001-01-02')]).toEqual([false, false])
+    store.closedThrough = '9999-12-31'
+    expect([store.correctionRefused(todayIso()), store.correctionRefused(null)]).toEqual([true, false])
+  })
+})

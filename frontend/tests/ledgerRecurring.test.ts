@@ -51,6 +51,7 @@ describe('schedule dates and texts', () => {
     expect(postedDueMessage([{ name: 'Rent', entry_date: '2026-03-01' }])).toBe('Posted 1 entry: Rent 2026-03-01.')
     expect(postedDueMessage([{ name: 'Rent', entry_date: '2026-02-01' }, { name: 'Rent', entry_date: '2026-03-01' }])).toBe('Posted 2 entries: Rent 2026-02-01; Rent 2026-03-01.')
     expect(postedNextMessage({ name: 'Rent', entry_date: '2026-04-01', entry_number: 'JE-9' })).toBe('Posted Rent dated Apr 1, 2026 (JE-9).')
+    expect(postedNextMessage({ name: 'Rent', entry_date: '2026-04-01', entry_number: 'JE-1A2B3C4D' })).toBe('Posted Rent dated Apr 1, 2026.')
     expect(madeRecurringMessage({ name: 'Rent', frequency: 'quarterly', next_run_date: '2026-04-30' })).toBe('“Rent” will post quarterly, next on Apr 30, 2026. Manage it under Accounting → Recurring Entries.')
   })
 

@@ -10,7 +10,10 @@ June 10, 2025, and closes the books through June 30, 2025 on screen:
   the change (not another action or day), and nothing changes;
 - a new invoice's form says when its date lies in the closed period, and a
   new draft dated there is refused at save in words, not stored;
-- a bill dated there says so on its page.
+- a bill dated there says so on its page;
+- the new bill and new sales receipt forms say when their date lies in the
+  closed period, and a new bill or receipt dated there is refused in words
+  naming its own kind and date as the screens write it, and not stored.
 Screenshots of the dialog, the invoice page and the refused edit are saved
 in the given folder.
 
@@ -50,6 +53,8 @@ def scenario(wd, shots):
                                                                      "unit_price": 40, "line_total": 40,
                                                                      "account_id": expense["id"]}]}}), "create_bill")
     bill_id = bill["id"] if isinstance(bill, dict) else bill
+    vendor_id = vendor if isinstance(vendor, int) else vendor["id"]
+    income = next(a for a in ok(invoke(wd, "get_accounts", {}), "get_accounts") if a["account_number"].startswith("4"))
 
     # --- the close dialog ------------------------------------------------------
     goto(wd, "/ledger/journal-entries", "journal-entries")
@@ -118,6 +123,41 @@ return $$('[data-test=close-period-dialog] button').filter(b => {
     notice = settle(wd, NOTICE, "the closed-period notice on the bill")
     check(notice.startswith("This bill is dated Jun 10, 2025, inside the closed period"),
           f"the bill's page says it lies in the closed period ({notice[:80]})")
+
+
+    # --- a new bill and a new sales receipt dated inside ------------------------
+    goto(wd, "/bills/new", "bill-form")
+    js(wd, "fill($('[data-view=bill-form] input[name=bill_date]'), '2025-06-15');")
+    notice = settle(wd, NOTICE, "the closed-period notice on the new bill")
+    check(notice.startswith("Jun 15, 2025 is inside the closed period (the books are closed through Jun 30, 2025)"),
+          f"the new bill's form says its date is in the closed period ({notice[:80]})")
+    goto(wd, "/sales/receipts", "sales-receipts")
+    js(wd, "const i = byText('[data-test=receipt-form] label', 'Date').querySelector('input'); fill(i, '06/15/2025');"
+           "i.dispatchEvent(new Event('blur'));")
+    notice = settle(wd, NOTICE, "the closed-period notice on the new receipt")
+    check(notice.startswith("Jun 15, 2025 is inside the closed period"),
+          f"the new receipt's form says its date is in the closed period ({notice[:80]})")
+    screenshot(wd, shots, "receipt-in-closed-period", "sales-receipts")
+    refusals = [
+        ("bill", "create_bill", {"bill": {
+            "bill_number": "MF-0615", "vendor_id": vendor_id, "bill_date": "2025-06-15", "due_date": "2025-07-15",
+            "status": "unpaid", "subtotal": 40, "tax_amount": 0, "total": 40, "amount_paid": 0, "balance_due": 40,
+            "currency_code": "USD", "exchange_rate": 1, "line_items": [{"line_order": 1, "description": "Flour", "quantity": 1,
+                                                                         "unit_price": 40, "line_total": 40,
+                                                                         "account_id": expense["id"]}]}},
+         "so a bill dated Jun 15, 2025 is not allowed", ("get_bills", {"filter": {}}), 1),
+        ("sales receipt", "create_sales_receipt", {"receipt": {
+            "customer_id": customer, "receipt_date": "2025-06-15", "amount": 45, "income_account_id": income["id"],
+            "payment_method": "cash", "reference_number": "",
+            "lines": [{"description": "Sourdough loaf", "quantity": 1, "unit_price": 45, "amount": 45}]}},
+         "so a sales receipt dated Jun 15, 2025 is not allowed", ("get_sales_receipts", {"filter": {}}), 0),
+    ]
+    for kind, command, args, words, (lister, filt), stays in refusals:
+        err = invoke(wd, command, args).get("err", "")
+        check(words in err and "2025-06-15" not in err and "journal entry" not in err,
+              f"a new {kind} dated inside is refused in words naming its kind and its own date ({err[:140]})")
+        count = len(ok(invoke(wd, lister, filt), lister))
+        check(count == stays, f"no {kind} more was stored ({count})")
 
 
 if __name__ == "__main__":

@@ -242,7 +242,7 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
     closed_no = js(wd, "return $('input[name=bill_number]').value;")
     js(wd, "$('[data-test=save-bill]').click();")
     refusal = take_message(wd)
-    check(refusal.startswith("The books are closed through 2025-06-30"),
+    check(refusal.startswith("The books are closed through Jun 30, 2025, so a bill dated Jun 15, 2025 is not allowed"),
           f"the closed-period bill is refused with the closed-period sentence ({refusal[:140]})")
     open_bills(wd)
     check(bill_row(wd, closed_no) is None, "the refused bill is not listed")

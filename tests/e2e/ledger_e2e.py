@@ -140,7 +140,7 @@ byText('[data-test=account-dialog] button', 'Save').click();
     settle(wd, "return !$('[data-test=save-entry]').disabled;", "the save button to enable")
     js(wd, "$('[data-test=save-entry]').click();")
     refusal = take_message(wd)
-    check("The books are closed through 2025-06-30, so a new journal entry" in refusal and "dated 2025-06-30 is not allowed." in refusal,
+    check("The books are closed through Jun 30, 2025, so a new journal entry" in refusal and "dated Jun 30, 2025 is not allowed." in refusal,
           f"the closed-period posting is refused with the closed-period sentence ({refusal[:120]})")
     check(js(wd, "return !!$('[data-view=journal-entry-form]');") is True, "the form stays open after the refusal")
     goto(wd, "/ledger/journal-entries", "journal-entries")

@@ -24,6 +24,7 @@ Screenshots of each screen are saved in the given folder.
 
     python3 payroll_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
+import datetime
 import os
 import re
 import sys
@@ -175,12 +176,15 @@ $('[data-test=save-order]').click();
     # side, net pay and what was withheld and is owed on the credit side
     goto(wd, "/ledger/journal-entries", "journal-entries")
     settle(wd, "return !!$('[data-test=entries-table]');", "the journal entries")
-    mine = [r for r in js(wd, "return rows('[data-test=entries-table]');") if run["pay_run_number"] in r[2]]
+    paid = datetime.date.fromisoformat(run["pay_date"])
+    memo = f"Payroll - pay run of {paid:%b} {paid.day}, {paid.year}"
+    mine = [r for r in js(wd, "return rows('[data-test=entries-table]');") if r[2].startswith(memo)]
+    check(all(run["pay_run_number"] not in r[2] for r in mine), f"the entry's memo names the run by its pay day ({mine})")
     posted = round(run["total_gross_pay"] + run["total_employer_taxes"], 2)
     check(len(mine) == 1 and money(mine[0][4]) == posted and money(mine[0][5]) == posted,
           f"the run posts one entry of its gross pay and employer taxes, {posted:.2f} ({mine})")
     if mine:
-        js(wd, "$$('[data-test=entries-table] tbody tr').find(r => r.cells[2].textContent.includes(arguments[0])).click();", run["pay_run_number"])
+        js(wd, "$$('[data-test=entries-table] tbody tr').find(r => r.cells[2].textContent.trim().startsWith(arguments[0])).click();", memo)
         totals = settle(wd, "const d = $('[data-test=entry-detail]'); return d ? [...byText('[data-test=entry-detail] tr', 'Totals:').cells].map(c => c.textContent.trim()) : null;", "the entry's detail")
         check(money(totals[1]) == posted and money(totals[2]) == posted,
               f"the entry opened from the ledger shows the same totals ({totals})")

@@ -7,8 +7,8 @@ an HTTPS stand-in of the update server, and drives the screens the way a
 person would, reading every check back from the page:
 - mileage: a rate of 0.70 and a vehicle from their screens; a trip of 12.5 mi
   totals $8.75; approved, reimbursed from the dialog with the one bank account
-  (the banner goes, the badge reads "reimbursed", the journal entry list shows
-  the "MI-" entry); editing the paid trip shows the lock message; "Undo" brings
+  (the banner goes, the badge reads "reimbursed", the journal entry list names
+  its entry "Mileage reimbursement of {day}", not by its made number); editing the paid trip shows the lock message; "Undo" brings
   it back to "Approved";
 - projects and time: a project at 50 an hour with an employee assigned; a timer
   from the project's "Start Timer" paused, resumed and stopped makes an entry
@@ -119,7 +119,8 @@ def mileage(wd, shots, bank_id):
     goto(wd, "/ledger/journal-entries", "journal-entries")
     settle(wd, "return !!$('[data-test=entries-table] tbody tr');", "the journal entries")
     numbers = cell_texts(wd, "[data-test=entries-table] tbody tr td:first-child")
-    check(any(n.startswith("MI-") for n in numbers), f"the journal entry list shows the MI- entry ({numbers})")
+    check(any(n.startswith("Mileage reimbursement of ") for n in numbers) and not any(n.startswith("MI-") for n in numbers),
+          f"the journal entry list names the reimbursement by what it posts and its day ({numbers})")
 
     # Editing the paid trip is refused with the lock message.
     goto(wd, f"/mileage/{trip_id}/edit", "mileage-form")

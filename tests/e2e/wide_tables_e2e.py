@@ -17,6 +17,8 @@ in turn (a route with an id opens the seeded record). On each one:
   button beside a field ("+ New vendor") is the thing a click on it reaches;
 - the page title, a cell holding a date ("Mar 3, 2026") or an amount
   ("$1,234,567.89"), and any date in running text stay on one line;
+- a name (a customer's, a vendor's, an employee's, a project's) takes at most
+  two lines as seen;
 - no visible text outside input fields shows a refusal's kind ("Validation
   error:", "Not found:", "Database error:"), an ISO date or a snake_case key.
 After the tour the invoice form's line grid, with a long service picked and
@@ -79,6 +81,23 @@ const lines = (node, start, end) => {
   const rects = [...range.getClientRects()].filter(r => r.width > 0 && r.height > 0).sort((a, b) => a.top - b.top);
   let count = 0, bottom = -Infinity;
   for (const r of rects) {
+    if ((r.top + r.bottom) / 2 > bottom) { count++; bottom = r.bottom; } else bottom = Math.max(bottom, r.bottom);
+  }
+  return count;
+};
+// The lines of a text node a person sees: those whose middle lies inside every
+// box above it that hides what overflows it.
+const seenLines = (node) => {
+  const range = document.createRange(); range.selectNodeContents(node);
+  let rects = [...range.getClientRects()].filter(r => r.width > 0 && r.height > 0);
+  for (let el = node.parentElement; el && el !== main; el = el.parentElement) {
+    const cs = getComputedStyle(el);
+    if (cs.overflowY === 'visible' && cs.overflowX === 'visible') continue;
+    const er = el.getBoundingClientRect();
+    rects = rects.filter(r => (r.top + r.bottom) / 2 >= er.top && (r.top + r.bottom) / 2 <= er.bottom);
+  }
+  let count = 0, bottom = -Infinity;
+  for (const r of rects.sort((a, b) => a.top - b.top)) {
     if ((r.top + r.bottom) / 2 > bottom) { count++; bottom = r.bottom; } else bottom = Math.max(bottom, r.bottom);
   }
   return count;
@@ -275,12 +294,13 @@ for (let n = walker.nextNode(); n; n = walker.nextNode()) {
     const card = !scrolled && n.parentElement.closest('.card, .stat, .tile, [class*="card"]');
     if (card && card !== main && r.right > card.getBoundingClientRect().right + 1) say(`the figure "${m[0]}" runs past its card`);
   }
-  // A name (a customer's, a vendor's, a contact's, an employee's) takes at most two lines.
+  // A name (a customer's, a vendor's, a contact's, an employee's, a project's)
+  // takes at most two lines as seen: lines a box clips away (a name clamped
+  // to two lines, its whole text in its title) are not seen.
   const whole = text.trim();
   if (NAMES.has(whole)) {
-    const allowed = Math.max(2, Math.ceil(whole.length / 30));
-    const count = lines(n);
-    if (count > allowed) say(`the name "${whole.slice(0, 40)}" takes ${count} lines`);
+    const count = seenLines(n);
+    if (count > 2) say(`the name "${whole.slice(0, 40)}" takes ${count} lines`);
   }
   // Stored keys and short forms are said in words.
   const badge = n.parentElement.closest('.badge, .pill');

@@ -45,6 +45,8 @@ export interface BankLine {
   amount: number
   reconciliation_status: string
   matched_entry_number?: string | null
+  matched_entry_date?: string | null
+  matched_source_type?: string | null
 }
 
 export const ACCOUNT_TYPES: ReadonlyArray<{ value: BankAccountType; form: string; list: string; symbol: string }> = [

@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
+import { todayIso } from '../composables/useDates'
 
 // The one "closed through" state the screens read: the date through which the
 // books are closed ("YYYY-MM-DD"), or null when no period is closed. Read once
@@ -35,5 +36,14 @@ export const useClosedPeriodStore = defineStore('closedPeriod', () => {
     return !!date && !!closedThrough.value && date.slice(0, 10) <= closedThrough.value
   }
 
-  return { closedThrough, loaded, refresh, ensure, isClosed }
+  /**
+   * True when a document dated `date` can't be corrected now: it lies in the
+   * closed period and so does today (the books closed through a day not yet
+   * come), so its void or reversal, which would post today, is refused.
+   */
+  function correctionRefused(date: string | null | undefined): boolean {
+    return isClosed(date) && isClosed(todayIso())
+  }
+
+  return { closedThrough, loaded, refresh, ensure, isClosed, correctionRefused }
 })

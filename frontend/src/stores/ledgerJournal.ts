@@ -1,6 +1,7 @@
 import { invokeCommand } from '../bridge/invoke'
 import { centsTotal, fieldNumber, withinAmountLimit } from '../composables/useMoneyFormat'
 import { storedWord } from '../composables/storedWords'
+import { formatDay } from '../composables/useDates'
 
 // Journal entries: the list's labels and totals, the form's lines with their
 // balance rule, and the records the form saves.
@@ -46,6 +47,34 @@ export const PAGE_STEP = 100
 export function sourceLabel(sourceType: string | null | undefined): string {
   if (!sourceType) return 'Manual'
   return storedWord(sourceType)
+}
+
+/**
+ * A number the program made for an entry, not one a person gave: a short
+ * prefix and eight hexadecimal digits ("JE-1A2B3C4D", "BC-…", "REV-…"), or a
+ * form's "JE-" and the time in base 36 (newEntryNumber).
+ */
+const MADE_NUMBER = /^([A-Z]{2,3}-[0-9A-F]{8}|JE-[0-9A-Z]{8,9})$/
+
+/** True for a number the program made (see MADE_NUMBER): a key, never said as a name. */
+export function isMadeEntryNumber(number: string | null | undefined): boolean {
+  return MADE_NUMBER.test((number ?? '').trim())
+}
+
+/**
+ * An entry as the screens name it, the one rule of every list and dialog
+ * that shows entries: its own number when a person gave it one ("1043",
+ * "ADJ-12"); else what it posts and its day ("Bill payment of Dec 10, 2026",
+ * "Journal entry of Dec 10, 2026" for a manual one or an unknown source), the
+ * day kept on one line. A
+ * made number stays the entry's key (searches, files); it is not shown.
+ */
+export function entryName(e: { entry_number?: string | null; source_type?: string | null; entry_date?: string | null }): string {
+  const number = (e.entry_number ?? '').trim()
+  if (number && !MADE_NUMBER.test(number)) return number
+  const what = e.source_type ? storedWord(e.source_type) : 'Journal entry'
+  // The day is one unit: its spaces don't break ("Dec\u00a010,\u00a02026").
+  return e.entry_date ? `${what} of ${formatDay(e.entry_date).replace(/ /g, '\u00a0')}` : what
 }
 
 /** Entries that are edited and reversed on the ledger screens: manual ones,

@@ -1,4 +1,4 @@
-import type { JournalLine } from './ledgerJournal'
+import { isMadeEntryNumber, type JournalLine } from './ledgerJournal'
 import { FREQUENCIES, describeRecurrence, nextRecurrenceDate } from '../composables/useRecurrence'
 import { formatDay } from './ledgerFormat'
 
@@ -68,7 +68,8 @@ export function postedDueMessage(posted: ReadonlyArray<PostedEntry>): string {
 }
 
 export function postedNextMessage(p: PostedEntry): string {
-  return `Posted ${p.name} dated ${formatDay(p.entry_date)} (${p.entry_number ?? ''}).`
+  const own = p.entry_number && !isMadeEntryNumber(p.entry_number) ? ` (${p.entry_number})` : ''
+  return `Posted ${p.name} dated ${formatDay(p.entry_date)}${own}.`
 }
 
 export function frequencyLabel(frequency: string): string {

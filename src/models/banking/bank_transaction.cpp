@@ -28,7 +28,9 @@ QV_JSON_RECORD(BankTransaction,
                field("import_batch_id", &Self::import_batch_id),
                field("created_at", &Self::created_at),
                field("bank_account_name", &Self::bank_account_name),
-               field("matched_entry_number", &Self::matched_entry_number));
+               field("matched_entry_number", &Self::matched_entry_number),
+               field("matched_entry_date", &Self::matched_entry_date),
+               field("matched_source_type", &Self::matched_source_type));
 
 QV_JSON_RECORD(BankTransactionFilter,
                field("bank_account_id", &Self::bank_account_id),

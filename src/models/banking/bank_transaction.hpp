@@ -42,6 +42,11 @@ struct BankTransaction {
     std::optional<std::string> created_at;
     std::optional<std::string> bank_account_name;
     std::optional<std::string> matched_entry_number;
+    // The matched entry's day and source type, so a screen names it as a
+    // person reads it ("Bill payment of Dec 10, 2026") rather than by a made
+    // number.
+    std::optional<std::string> matched_entry_date;
+    std::optional<std::string> matched_source_type;
 };
 QV_JSON_RECORD_DECLARE(BankTransaction);
 

@@ -1,8 +1,13 @@
 #include "models/payroll/pay_run.hpp"
 
 #include "json/record.hpp"
+#include "util/dates.hpp"
 
 namespace qv::models {
+
+std::string pay_run_name(std::string_view pay_date, bool off_cycle) {
+    return std::string(off_cycle ? "off-cycle pay run of " : "pay run of ") + dates::display_date(pay_date);
+}
 
 QV_JSON_RECORD(PayRunSummary, field("id", &Self::id), field("pay_run_number", &Self::pay_run_number),
                field("pay_period_start", &Self::pay_period_start), field("pay_period_end", &Self::pay_period_end),

@@ -5,12 +5,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/declare.hpp"
 #include "models/payroll/paycheck.hpp"
 
 namespace qv::models {
+
+// A pay run as a person names it in the program's words (refusals, memos): by
+// the day it pays, "pay run of Dec 31, 2026" ("off-cycle pay run of ..." for
+// `off_cycle`), an article put before it by the sentence. Its stored number
+// (PR-...) stays the program's key: the lines' descriptions the net pay is
+// found by, file names and the peers' references keep it.
+std::string pay_run_name(std::string_view pay_date, bool off_cycle = false);
 
 // One row of the pay-run list.
 struct PayRunSummary {

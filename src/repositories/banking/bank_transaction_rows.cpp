@@ -12,13 +12,13 @@ namespace {
 enum TxnCol : std::size_t {
     kTxnColStatus, kTxnColId, kTxnColAccount, kTxnColTxnId, kTxnColDate, kTxnColPostDate, kTxnColDescription, kTxnColOriginal, kTxnColAmount, kTxnColType, kTxnColCategory,
     kTxnColCheck, kTxnColMemo, kTxnColPayee, kTxnColMatched, kTxnColReconciledAt, kTxnColReconciledBy, kTxnColBatch, kTxnColCreated, kTxnColBankName, kTxnColEntryNumber,
-    kTxnColEntryPayee, kTxnColEntryCategory,
+    kTxnColEntryPayee, kTxnColEntryCategory, kTxnColEntryDate, kTxnColEntrySource,
 };
 constexpr std::string_view kTxnNames[] = {
     "reconciliation_status", "id", "bank_account_id", "transaction_id", "transaction_date", "post_date",
     "description", "original_description", "amount", "transaction_type", "category", "check_number", "memo",
     "payee", "matched_journal_entry_id", "reconciled_at", "reconciled_by", "import_batch_id", "created_at",
-    "bank_name", "entry_number", "entry_payee", "entry_category",
+    "bank_name", "entry_number", "entry_payee", "entry_category", "matched_entry_date", "matched_source_type",
 };
 
 }  // namespace
@@ -81,6 +81,9 @@ DbResult<models::BankTransaction> read_bank_transaction_row(const db::Stmt& st, 
     t.created_at = r.opt_text(cols[kTxnColCreated]);
     t.bank_account_name = r.opt_text(cols[kTxnColBankName]);
     t.matched_entry_number = r.opt_text(cols[kTxnColEntryNumber]);
+    // The matched entry's day and source, where the query has them.
+    if (!cols[kTxnColEntryDate].unresolved()) t.matched_entry_date = r.opt_text(cols[kTxnColEntryDate]);
+    if (!cols[kTxnColEntrySource].unresolved()) t.matched_source_type = r.opt_text(cols[kTxnColEntrySource]);
     // A line categorized on the feed shows what its entry names, where it has none of its own
     // (a query without those columns reads the line's own).
     auto blank = [](const std::optional<std::string>& v) { return !v || v->empty(); };

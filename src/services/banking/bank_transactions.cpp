@@ -20,7 +20,8 @@ namespace {
 // `entry_payee` is the customer or vendor of the entry it was posted to, and
 // `entry_category` that entry's other account ("Split (n accounts)" for more).
 #define QV_BANK_TXN_SELECT                                                                            \
-    "SELECT bt.*, ba.name as bank_name, je.entry_number, "                                          \
+    "SELECT bt.*, ba.name as bank_name, je.entry_number, je.entry_date AS matched_entry_date, "     \
+    "je.source_type AS matched_source_type, "                                                       \
     "CASE WHEN TRIM(COALESCE(v.company_name, '')) <> '' THEN TRIM(v.company_name) "                 \
     "WHEN TRIM(COALESCE(c.company_name, '')) <> '' THEN TRIM(c.company_name) "                      \
     "ELSE NULLIF(TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, '')), '') END "    \

@@ -5,6 +5,7 @@
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/ledger/journal_entry_rows.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
@@ -174,7 +175,11 @@ Result<std::int64_t> post_manual_reversal(db::Database& db, std::int64_t entry_i
         models::JournalEntry rev;
         rev.lines = mirrored_lines(original->lines, true, std::nullopt);
         rev.entry_date = std::string(date);
-        rev.description = "Reversal of " + original->entry_number + " from " + original->entry_date +
+        // A number the program made is no name: the memo names the entry by its day.
+        rev.description = "Reversal of " +
+                          (is_made_entry_number(original->entry_number) ? std::string("the entry")
+                                                                         : original->entry_number) +
+                          " from " + original->entry_date +
                           (memo && !memo->empty() ? " — " + *memo : std::string());
         rev.source_type = "reversal";
         rev.source_id = entry_id;

@@ -13,6 +13,7 @@
 #include "services/ledger/posting.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "util/money.hpp"
+#include "models/payroll/pay_run.hpp"
 
 namespace qv::ledger {
 
@@ -33,14 +34,14 @@ Result<std::optional<NetPayLine>> find_net_pay_line(db::Database& db, std::int64
         journal_entry_id, description));
 }
 
-Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, std::string_view pay_run_number,
+Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, std::string_view /*pay_run_number*/,
                                                              std::string_view pay_date, std::int64_t journal_entry_id,
                                                              std::optional<NetPayLine>& line,
                                                              const std::vector<NetPaySplit>& splits,
                                                              std::int64_t bank_ledger_account_id) {
     const auto not_on_line = [&] {
-        return fail(AppError::business_rule("Pay run " + std::string(pay_run_number) +
-                                            "'s net pay isn't on the line checks are split from, so this check "
+        return fail(AppError::business_rule("The net pay of the " + models::pay_run_name(pay_date) +
+                                            " isn't on the line checks are split from, so this check "
                                             "can't be posted on its own."));
     };
     if (splits.empty()) return std::vector<std::int64_t>{};
@@ -48,8 +49,8 @@ Result<std::vector<std::int64_t>> move_net_pay_to_bank_lines(db::Database& db, s
     auto reconciled = banking::count_line_reconciliations(db, line->id);
     if (!reconciled) return fail(reconciled.error());
     if (*reconciled)
-        return fail(AppError::validation("Pay run " + std::string(pay_run_number) +
-                                         "'s net pay is already in a bank reconciliation as one amount, so it can't "
+        return fail(AppError::validation("The net pay of the " + models::pay_run_name(pay_date) +
+                                         " is already in a bank reconciliation as one amount, so it can't "
                                          "be split into separate checks now. Remove it from the reconciliation "
                                          "first."));
     if (auto s = ensure_open_period(db, pay_date, "printing paychecks for a pay run"); !s) return fail(s.error());

@@ -11,7 +11,7 @@ namespace qv::ledger {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 31> kActions{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 33> kActions{{
     {"invoice", "an invoice"},
     {"bill", "a bill"},
     {"payment", "a customer payment"},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 31> kActions
     {"customer_credit_refund", "a credit refund"},
     {"vendor_credit", "a vendor credit"},
     {"vendor_credit_refund", "a vendor credit refund"},
+    {"vendor_prepayment", "a vendor prepayment"},
     {"refund", "a refund for a voided document"},
     {"payroll", "a pay run"},
     {"payroll_void", "voiding a pay run"},
@@ -43,6 +44,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 31> kActions
     {"opening_balance_close", "an opening balance"},
     {"depreciation", "depreciation"},
     {"asset_disposal", "an asset disposal"},
+    {"accountant", "an accountant's change"},
 }};
 
 }  // namespace
@@ -101,8 +103,8 @@ Status ensure_open_period(db::Connection& conn, std::string_view date, std::stri
     const auto closed = load_period_closed_through(conn);
     if (!date_is_closed(date, closed)) return {};
     return fail(AppError::validation(
-        "The books are closed through " + *closed + ", so " + std::string(action) + " dated " + std::string(date) +
-        " is not allowed. The closed period must keep the figures that were reported and filed. Post a correcting "
+        "The books are closed through " + dates::display_date(*closed) + ", so " + std::string(action) + " dated " +
+        dates::display_date(date) + " is not allowed. The closed period must keep the figures that were reported and filed. Post a correcting "
         "entry in the current open period instead (or reopen the period first, if that is genuinely what you "
         "intend)."));
 }

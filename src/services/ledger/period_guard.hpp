@@ -40,7 +40,8 @@ bool date_is_closed(std::string_view date, const std::optional<std::string>& clo
 // dated {date} is not allowed. The closed period must keep the figures that
 // were reported and filed. Post a correcting entry in the current open period
 // instead (or reopen the period first, if that is genuinely what you intend)."
-// when `date` lies in the closed period. Writes nothing.
+// when `date` lies in the closed period, both dates written as the screens
+// write them ("Dec 10, 2026"). Writes nothing.
 Status ensure_open_period(db::Database& db, std::string_view date, std::string_view action);
 Status ensure_open_period(db::Connection& conn, std::string_view date, std::string_view action);
 

@@ -224,7 +224,10 @@ Result<std::int64_t> post_journal_entry(db::Database& db, const models::JournalE
 
 Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::JournalEntry& entry,
                                             const PostOptions& options) {
-    return post_entry(db, entry, options, BalanceWording::NewEntry, "a new journal entry");
+    // A document's entry is named by its document ("a sales receipt"), a
+    // manual one (no source type) as a new journal entry.
+    const std::string_view action = entry.source_type ? closed_period_action(entry.source_type) : "a new journal entry";
+    return post_entry(db, entry, options, BalanceWording::NewEntry, action);
 }
 
 Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry) {

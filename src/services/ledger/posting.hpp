@@ -60,8 +60,9 @@ Result<std::int64_t> post_journal_entry(db::Database& db, const models::JournalE
 
 // The posting of an entry the caller has just built (a user's manual entry,
 // received payments, refunds, opening balances ...): the closed-period guard
-// with the action "a new journal entry" first (so an empty entry in a closed
-// period gets that message), then the checks and writes of
+// first (so an empty entry in a closed period gets that message), its action
+// the words of the entry's source type (closed_period_action: "a sales
+// receipt"), "a new journal entry" for an entry without one; then the checks and writes of
 // post_journal_entry with BalanceWording::NewEntry. Same transaction rules.
 Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::JournalEntry& entry,
                                             const PostOptions& options = {});

@@ -13,6 +13,8 @@
 #include "services/payroll_tax/paycheck_computation.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
+#include "models/payroll/pay_run.hpp"
+#include "util/dates.hpp"
 
 namespace qv::payroll {
 
@@ -114,9 +116,10 @@ Status check_period_unpaid(db::Database& db, const std::vector<models::Employee>
         if (!*paid) continue;
         const auto& p = **paid;
         return fail(AppError::validation(
-            e.first_name + " " + e.last_name + " was already paid for " + p.period_start + " to " + p.period_end +
-            " on the processed pay run paid " + p.pay_date + ", which shares days with " + args.pay_period_start +
-            " to " + args.pay_period_end + ". Choose a period after " + p.period_end +
+            e.first_name + " " + e.last_name + " was already paid for " + dates::display_date(p.period_start) +
+            " to " + dates::display_date(p.period_end) + " on the processed " + models::pay_run_name(p.pay_date) +
+            ", which shares days with " + dates::display_date(args.pay_period_start) + " to " +
+            dates::display_date(args.pay_period_end) + ". Choose a period after " + dates::display_date(p.period_end) +
             ", leave that employee off this run, or make an off-cycle run for extra pay."));
     }
     return {};

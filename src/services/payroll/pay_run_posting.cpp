@@ -13,6 +13,7 @@
 #include "services/payroll/payroll_journal.hpp"
 #include "services/payroll/pto_ledger.hpp"
 #include "util/dates.hpp"
+#include "models/payroll/pay_run.hpp"
 
 namespace qv::payroll {
 
@@ -84,7 +85,7 @@ Status post_pay_run(db::Database& db, std::int64_t pay_run_id) {
 
     models::JournalEntry entry;
     entry.entry_date = run->pay_date;
-    entry.description = "Payroll - Pay Run " + run->pay_run_number + " (" + dates::display_date(run->pay_period_start) +
+    entry.description = "Payroll - " + models::pay_run_name(run->pay_date, run->run_type == "off_cycle") + " (" + dates::display_date(run->pay_period_start) +
                         " to " + dates::display_date(run->pay_period_end) + ")";
     entry.source_type = "payroll";
     entry.source_id = pay_run_id;

@@ -12,6 +12,7 @@
 #include "services/ledger/net_pay_split.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/payroll/paycheck_service.hpp"
+#include "models/payroll/pay_run.hpp"
 
 namespace qv::payroll {
 
@@ -72,12 +73,12 @@ Result<NumberingBank> numbering_bank(db::Database& db, std::int64_t bank_account
 }
 
 // The holders of `number` on the account other than the renumber set: the
-// first one's (employee name, pay run number), none when it is free.
+// first one's (employee name, its pay run's pay date), none when it is free.
 Result<std::optional<std::pair<std::string, std::string>>> numbering_other_holder(
     db::Database& db, std::int64_t bank_account_id, const std::string& number, const std::set<std::int64_t>& moving) {
     auto g = db::lock_connection(db);
     auto holders = g->query_all(
-        "SELECT pi.id, COALESCE(e.first_name || ' ' || e.last_name, ''), COALESCE(pr.pay_run_number, '') "
+        "SELECT pi.id, COALESCE(e.first_name || ' ' || e.last_name, ''), COALESCE(pr.pay_date, '') "
         "FROM payroll_items pi LEFT JOIN employees e ON e.id = pi.employee_id LEFT JOIN pay_runs pr ON "
         "pr.id = pi.pay_run_id WHERE pi.check_bank_account_id = ?1 AND pi.check_number = ?2 ORDER BY pi.id",
         [](const db::Stmt& st) -> DbResult<std::tuple<std::int64_t, std::string, std::string>> {
@@ -109,7 +110,7 @@ Status numbering_check_free(db::Database& db, std::int64_t bank_account_id, cons
     if (!holder) return fail(holder.error());
     if (*holder)
         return fail(AppError::validation("Check #" + number + " on " + bank.name + " was already used for " +
-                                         (*holder)->first + "'s paycheck on pay run " + (*holder)->second +
+                                         (*holder)->first + "'s paycheck on the " + models::pay_run_name((*holder)->second) +
                                          ". Start from a different number."));
     auto other = number_on_other_checks(db, bank_account_id, number);
     if (!other) return fail(other.error());

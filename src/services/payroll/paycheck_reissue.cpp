@@ -14,6 +14,7 @@
 #include "services/payroll/paycheck_service.hpp"
 #include "util/field_checks.hpp"
 #include "util/unicode_space.hpp"
+#include "models/payroll/pay_run.hpp"
 
 namespace qv::payroll {
 
@@ -100,7 +101,7 @@ Result<models::PrintedPaycheck> reissue_in_transaction(db::Database& db, const m
         models::JournalEntry entry;
         entry.entry_date = request.date;
         entry.description = "Reissue paycheck #" + old_number + " as #" + new_number + " \u2014 " + name +
-                            ", Pay Run " + run->pay_run_number;
+                            ", " + models::pay_run_name(run->pay_date, run->run_type == "off_cycle");
         entry.source_type = "paycheck_reissue";
         entry.source_id = *item->id;
         entry.is_posted = true;

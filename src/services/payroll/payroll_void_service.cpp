@@ -20,6 +20,7 @@
 #include "services/payroll/pto_ledger.hpp"
 #include "util/dates.hpp"
 #include "util/unicode_space.hpp"
+#include "models/payroll/pay_run.hpp"
 
 namespace qv::payroll {
 
@@ -100,7 +101,7 @@ Result<std::pair<std::string, std::optional<std::string>>> void_posting_date(db:
     if (!closed) return fail(closed.error());
     if (ledger::date_is_closed(pay_date, *closed))
         return std::pair{dates::local_today(),
-                         std::optional<std::string>(" (paid " + std::string(pay_date) + ", in a closed period)")};
+                         std::optional<std::string>(" (paid " + dates::display_date(pay_date) + ", in a closed period)")};
     return std::pair{std::string(pay_date), std::optional<std::string>{}};
 }
 
@@ -187,11 +188,11 @@ Result<std::int64_t> void_pay_run(db::Database& db, std::int64_t pay_run_id, std
     const std::string why = void_svc_trimmed(reason);
 
     return db::with_transaction(db, [&]() -> Result<std::int64_t> {
-        auto entry_id = post_void_entry(db, when->first, "Void Pay Run " + run->pay_run_number + note,
+        auto entry_id = post_void_entry(db, when->first, "Void " + models::pay_run_name(run->pay_date, run->run_type == "off_cycle") + note,
                                         "payroll_void", pay_run_id, lines);
         if (!entry_id) return entry_id;
         if (auto s = reverse_run_pto(db, pay_run_id, std::nullopt, when->first,
-                                     "Pay run " + run->pay_run_number + " voided");
+                                     "The " + models::pay_run_name(run->pay_date, run->run_type == "off_cycle") + " was voided");
             !s)
             return fail(s.error());
         {
@@ -282,11 +283,11 @@ Result<std::int64_t> void_paycheck(db::Database& db, std::int64_t pay_run_id, st
 
     return db::with_transaction(db, [&]() -> Result<std::int64_t> {
         auto entry_id =
-            post_void_entry(db, when->first, "Void paycheck \u2014 " + name + ", Pay Run " + run->pay_run_number,
+            post_void_entry(db, when->first, "Void paycheck \u2014 " + name + ", " + models::pay_run_name(run->pay_date, run->run_type == "off_cycle"),
                             "paycheck_void", item_id, std::move(reversal));
         if (!entry_id) return entry_id;
         if (auto s = reverse_run_pto(db, pay_run_id, employee_id, when->first,
-                                     "Paycheck on pay run " + run->pay_run_number + " voided");
+                                     "Paycheck on the " + models::pay_run_name(run->pay_date, run->run_type == "off_cycle") + " voided");
             !s)
             return fail(s.error());
         {

@@ -20,6 +20,7 @@
 #include "util/letter_fold.hpp"
 #include "util/sha256.hpp"
 #include "util/money.hpp"
+#include "models/payroll/pay_run.hpp"
 
 namespace qv::payroll_tax {
 
@@ -254,8 +255,8 @@ Result<MadeAchFile> record_direct_deposit_file(db::Database& db, DirectDepositPl
         auto net_line = ledger::find_net_pay_line(db, journal_entry_id, "Net Pay - Pay Run " + run.pay_run_number);
         if (!net_line) return fail(net_line.error());
         if (!*net_line)
-            return fail(AppError::business_rule("Pay run " + run.pay_run_number +
-                                                "'s net pay isn't on the line paychecks are paid from."));
+            return fail(AppError::business_rule("The net pay of the " + models::pay_run_name(run.pay_date, run.run_type == "off_cycle") +
+                                                " isn't on the line paychecks are paid from."));
         const std::int64_t net_pay_account = (*net_line)->account_id;
         std::int64_t id = 0;
         {

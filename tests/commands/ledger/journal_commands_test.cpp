@@ -74,7 +74,7 @@ TEST(JournalCommands, CreateRefusalsComeInTheirOrder) {
     EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-05-01", negative)),
               "Validation error: Line 2 debit amount cannot be negative");
     EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-03-31", two_lines(cash, sales, "1.0", "1.0"))),
-              "Validation error: The books are closed through 2025-03-31, so a new journal entry dated 2025-03-31 is "
+              "Validation error: The books are closed through Mar 31, 2025, so a new journal entry dated Mar 31, 2025 is "
               "not allowed. The closed period must keep the figures that were reported and filed. Post a correcting "
               "entry in the current open period instead (or reopen the period first, if that is genuinely what you "
               "intend).");
@@ -89,7 +89,7 @@ TEST(JournalCommands, CreateRefusalsComeInTheirOrder) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 1);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'journal_entries'"), 1);
     EXPECT_EQ(co.refused("reverse_journal_entry", "{\"entryId\":1,\"date\":\"2025-03-31\"}"),
-              "Validation error: The books are closed through 2025-03-31, so a reversing entry dated 2025-03-31 is "
+              "Validation error: The books are closed through Mar 31, 2025, so a reversing entry dated Mar 31, 2025 is "
               "not allowed. The closed period must keep the figures that were reported and filed. Post a correcting "
               "entry in the current open period instead (or reopen the period first, if that is genuinely what you "
               "intend).");
@@ -139,7 +139,7 @@ TEST(JournalCommands, EditPathsAndTheirLimits) {
     EXPECT_EQ(co.scalar_text("SELECT action FROM audit_log ORDER BY id DESC LIMIT 1"), "UPDATE");
 
     const auto changed = entry_args("U-1", "2025-04-10", two_lines(cash, sales, "50.0", "50.0"), "", id);
-    EXPECT_NE(co.refused("update_journal_entry", changed).find("so editing the amounts of an entry dated 2025-03-10"),
+    EXPECT_NE(co.refused("update_journal_entry", changed).find("so editing the amounts of an entry dated Mar 10, 2025"),
               std::string::npos);
     EXPECT_DOUBLE_EQ(co.balance(cash), 40.0);
     co.exec("UPDATE company_settings SET period_closed_through = NULL");

@@ -198,8 +198,8 @@ TEST_F(OpeningCommands, CloseRefusals) {
          "Earnings."},
         {close_args(999999), "Not found: That account no longer exists"},
         {close_args(capital, "2025-06-30"),
-         "Validation error: The books are closed through 2025-12-31, so moving Opening Balance Equity dated "
-         "2025-06-30 is not allowed. The closed period must keep the figures that were reported and filed. Post a "
+         "Validation error: The books are closed through Dec 31, 2025, so moving Opening Balance Equity dated "
+         "Jun 30, 2025 is not allowed. The closed period must keep the figures that were reported and filed. Post a "
          "correcting entry in the current open period instead (or reopen the period first, if that is genuinely what "
          "you intend)."},
         {close_args(capital, "2026-1-5"), ""},

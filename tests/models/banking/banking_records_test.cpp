@@ -53,7 +53,7 @@ TEST(BankingRecords, KeysInDeclarationOrder) {
                  "post_date", "description", "original_description", "amount", "transaction_type", "category",
                  "check_number", "memo", "payee", "reconciliation_status", "matched_journal_entry_id",
                  "reconciled_at", "reconciled_by", "import_batch_id", "created_at", "bank_account_name",
-                 "matched_entry_number"),
+                 "matched_entry_number", "matched_entry_date", "matched_source_type"),
         QV_ENTRY(BankTransactionFilter, "BankTransactionFilter", "bank_account_id", "date_from", "date_to",
                  "reconciliation_status", "min_amount", "max_amount", "amount_sign", "search", "sort_direction",
                  "page", "per_page"),

@@ -287,14 +287,14 @@ TEST(BankCategorize, PostsTheEntryWithItsDescriptionAndRefusesInOrder) {
              b.close_through("2024-06-30");
              return b.request(open, b.rent);
          },
-         "Validation error: The books are closed through 2024-06-30, so a new journal entry dated 2024-06-03 can't be "
+         "Validation error: The books are closed through Jun 30, 2024, so a new journal entry dated Jun 3, 2024 can't be "
          "saved. Reopen the period first or change the date."},
     };
     const std::int64_t entries_before = b.scalar_int("SELECT COUNT(*) FROM journal_entries");
     for (const auto& c : cases) {
         const auto r = banking::categorize_transaction(b.db(), c.make());
         if (std::string(c.name) == "closed period")
-            EXPECT_EQ(refusal_text(r).rfind("Validation error: The books are closed through 2024-06-30", 0), 0u)
+            EXPECT_EQ(refusal_text(r).rfind("Validation error: The books are closed through Jun 30, 2024", 0), 0u)
                 << refusal_text(r);
         else
             EXPECT_EQ(refusal_text(r), c.expected) << c.name;

@@ -157,7 +157,7 @@ TEST(BankTransactionUndo, KeepsOthersEntriesAndRemovesItsOwn) {
     co.close_through("2024-03-31");
     auto refused = banking::undo_bank_transaction_match(co.db(), out);
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().message().find("The books are closed through 2024-03-31"), std::string::npos);
+    EXPECT_NE(refused.error().message().find("The books are closed through Mar 31, 2024"), std::string::npos);
     EXPECT_EQ(banking::load_bank_transaction(co.db(), out)->matched_journal_entry_id, e);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries WHERE id = " + std::to_string(e)), 1);
 }

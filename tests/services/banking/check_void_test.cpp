@@ -99,7 +99,7 @@ TEST(CheckVoid, RefusalsChangeNothing) {
     // A closed period, then a finalized reconciliation (a draft one does not block).
     b.close_through("2024-03-31");
     EXPECT_NE(refusal_text(banking::apply_check_void(b.db(), void_request("register", b.check_id, "2024-03-15")))
-                  .find("voiding a check dated 2024-03-15"),
+                  .find("voiding a check dated Mar 15, 2024"),
               std::string::npos);
     b.close_through("2024-01-01");
     b.exec("INSERT INTO bank_reconciliations (bank_account_id, statement_date, statement_ending_balance) VALUES (" +

@@ -183,7 +183,7 @@ TEST_F(DepositTest, RefusalsInOrderLeaveNothingStored) {
         auto d = make_deposit(books.db(), c.request);
         ASSERT_FALSE(d) << c.request.deposit_date;
         if (!c.refusal.empty()) EXPECT_EQ(test::refusal_text(d), c.refusal);
-        else EXPECT_NE(test::refusal_text(d).find("The books are closed through 2026-03-31"), std::string::npos)
+        else EXPECT_NE(test::refusal_text(d).find("The books are closed through Mar 31, 2026"), std::string::npos)
             << test::refusal_text(d);
     }
     EXPECT_EQ(books.count("deposits"), deposits);

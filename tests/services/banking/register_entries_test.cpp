@@ -239,7 +239,7 @@ TEST(RegisterEntries, CreatesWithDetailsAndReadsBack) {
     const auto before = b.scalar_int("SELECT COUNT(*) FROM journal_entries");
     b.close_through("2024-12-31");
     EXPECT_NE(refusal_text(banking::create_register_entry(b.db(), b.entry("check", 5.0, b.rent))).find(
-                  "The books are closed through 2024-12-31"),
+                  "The books are closed through Dec 31, 2024"),
               std::string::npos);
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM journal_entries"), before);
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_register_details"), 2);

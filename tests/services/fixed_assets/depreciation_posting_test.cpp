@@ -106,14 +106,14 @@ TEST_F(DepreciationPostingTest, ClosedPeriodRefusesTheWholeRunAndTheUndo) {
 
     auto r = post_depreciation_through(db(), "2024-04-30");
     ASSERT_FALSE(r);
-    EXPECT_THAT(r.error().message(), HasSubstr("closed through 2024-02-29, so a new journal entry dated 2024-02-29"));
+    EXPECT_THAT(r.error().message(), HasSubstr("closed through Feb 29, 2024, so depreciation dated Feb 29, 2024"));
     EXPECT_EQ(entries(), 1);
     EXPECT_EQ(int_of("SELECT COUNT(*) FROM fixed_asset_depreciation"), 1);
     EXPECT_EQ(balance("6600"), 100.00);
 
     auto u = undo_depreciation_period(db());
     ASSERT_FALSE(u);
-    EXPECT_THAT(u.error().message(), HasSubstr("removing depreciation dated 2024-01-31"));
+    EXPECT_THAT(u.error().message(), HasSubstr("removing depreciation dated Jan 31, 2024"));
     EXPECT_EQ(int_of("SELECT COUNT(*) FROM fixed_asset_depreciation"), 1);
     EXPECT_EQ(entries(), 1);
 }

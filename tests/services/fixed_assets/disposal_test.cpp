@@ -130,7 +130,7 @@ TEST_F(AssetDisposal, Refusals) {
     close_books_through("2024-07-31");
     auto closed = dispose_asset(db(), request(id, "2024-07-20", 100, bank));
     ASSERT_FALSE(closed);
-    EXPECT_THAT(closed.error().message(), HasSubstr("so disposing of an asset dated 2024-07-20 is not allowed"));
+    EXPECT_THAT(closed.error().message(), HasSubstr("so disposing of an asset dated Jul 20, 2024 is not allowed"));
     EXPECT_EQ(load(id).status, "active");
 
     // A catch-up month in the closed period rolls the whole disposal back.
@@ -139,7 +139,7 @@ TEST_F(AssetDisposal, Refusals) {
     const auto entries = int_of("SELECT COUNT(*) FROM journal_entries");
     auto r = dispose_asset(db(), request(late, "2024-04-10"));
     ASSERT_FALSE(r);
-    EXPECT_THAT(r.error().message(), HasSubstr("a new journal entry dated 2024-01-31"));
+    EXPECT_THAT(r.error().message(), HasSubstr("so depreciation dated Jan 31, 2024"));
     EXPECT_EQ(int_of("SELECT COUNT(*) FROM journal_entries"), entries);
     EXPECT_EQ(load(late).status, "active");
     EXPECT_FALSE(load(late).depreciated_through);

@@ -295,7 +295,7 @@ TEST_F(MappedRecordsTest, AnOpeningBalanceInTheClosedPeriodRefusesTheFileAndLeav
     const std::string refusal =
         company.refused("chart_of_accounts", {"account_number", "name", "opening_balance", "opening_balance_date"},
                         "6160,Phone,,\n6170,Rent,500,2025-06-30\n");
-    EXPECT_TRUE(refusal.starts_with("Validation error: Line 3: The books are closed through 2025-12-31, so "))
+    EXPECT_TRUE(refusal.starts_with("Validation error: Line 3: The books are closed through Dec 31, 2025, so "))
         << refusal;
     EXPECT_TRUE(refusal.ends_with(". Nothing was imported.")) << refusal;
     EXPECT_EQ(company.account("6160"), 0);

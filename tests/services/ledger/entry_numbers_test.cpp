@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "services/ledger/entry_numbers.hpp"
@@ -37,6 +38,17 @@ TEST(EntryNumbers, PrefixAndEightHexDigitsDrawnAnewEachTime) {
     for (auto& f : firsts) threads.emplace_back([&f] { f = new_entry_number("JE-"); });
     for (auto& t : threads) t.join();
     EXPECT_EQ(std::set<std::string>(firsts.begin(), firsts.end()).size(), firsts.size());
+}
+
+TEST(EntryNumbers, AMadeNumberIsToldFromAPersonsOwn) {
+    for (const char* prefix : {"JE-", "BC-", "REV-", "PR-"})
+        EXPECT_TRUE(is_made_entry_number(new_entry_number(prefix))) << prefix;
+    const std::pair<const char*, bool> cases[] = {
+        {"JE-MJ4K2L1Q", true}, {"JE-1A2B3C4D", true}, {"ACC-0F0F0F0F", true},
+        {"JE-1001", false},    {"ADJ-12", false},     {"M-1", false},   {"1043", false},
+        {"DEP-1000", false},   {"je-1a2b3c4d", false}, {"BIG-1A2B3C4G", false}, {"", false},
+    };
+    for (const auto& [number, made] : cases) EXPECT_EQ(is_made_entry_number(number), made) << number;
 }
 
 }  // namespace

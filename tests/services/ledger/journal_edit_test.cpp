@@ -82,7 +82,7 @@ TEST_F(JournalCorrections, AUserReversalsDateIsCheckedLikeAnyPostingDate) {
         {"2025-06-31", "Reversal date must be a valid date in YYYY-MM-DD format"},
         {"2025-6-1", "Reversal date must be a valid date in YYYY-MM-DD format"},
         {"2025-05-31",
-         "The books are closed through 2025-05-31, so a reversing entry dated 2025-05-31 is not allowed. The closed "
+         "The books are closed through May 31, 2025, so a reversing entry dated May 31, 2025 is not allowed. The closed "
          "period must keep the figures that were reported and filed. Post a correcting entry in the current open "
          "period instead (or reopen the period first, if that is genuinely what you intend)."},
     };
@@ -101,6 +101,11 @@ TEST_F(JournalCorrections, AUserReversalsDateIsCheckedLikeAnyPostingDate) {
     auto ok = ledger::post_manual_reversal(co.db(), id, "2025-06-01", std::string(""));
     ASSERT_TRUE(ok) << ok.error().message();
     EXPECT_EQ(of(*ok, "entry_date || '|' || description"), "2025-06-01|Reversal of M-1 from 2025-05-01");
+    // A number the program made is no name: the memo names the entry by its day.
+    const auto made = post("JE-MJ4K2L1Q", "2025-06-05");
+    auto named = ledger::post_manual_reversal(co.db(), made, "2025-06-06", std::string(""));
+    ASSERT_TRUE(named) << named.error().message();
+    EXPECT_EQ(of(*named, "description"), "Reversal of the entry from 2025-06-05");
     // Lines keep their own descriptions and are numbered in the original's order.
     EXPECT_EQ(text("SELECT GROUP_CONCAT(line_order || ':' || debit_amount || '/' || credit_amount || ':' || "
                    "COALESCE(description, '-'), ' ') FROM (SELECT * FROM journal_entry_lines WHERE journal_entry_id = " +
@@ -138,7 +143,7 @@ TEST_F(JournalCorrections, VoidReversalsMirrorTheEntryOnItsDateOrTodayWhenClosed
     const auto third = post("B-3", "2025-06-01", "bill");
     auto refused = ledger::post_reversing_entry(co.db(), third, "2025-03-01", "Void");
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().message().find("so reversing an entry dated 2025-03-01 is not allowed"), std::string::npos)
+    EXPECT_NE(refused.error().message().find("so reversing an entry dated Mar 1, 2025 is not allowed"), std::string::npos)
         << refused.error().message();
     auto missing = ledger::reverse_posted_entry(co.db(), 9999, "Void");
     ASSERT_FALSE(missing);
@@ -190,7 +195,7 @@ TEST_F(JournalCorrections, EditsInAClosedPeriodKeepToTheMemo) {
     extra.lines.push_back(line(cash, 0, 0, 4));
     auto z = ledger::edit_journal_entry(co.db(), extra);
     ASSERT_FALSE(z);
-    EXPECT_NE(z.error().message().find("so editing the amounts of an entry dated 2025-03-10"), std::string::npos);
+    EXPECT_NE(z.error().message().find("so editing the amounts of an entry dated Mar 10, 2025"), std::string::npos);
 
     // Moving an open entry into the closed period names the new date.
     co.close_through("2025-02-28");
@@ -198,7 +203,7 @@ TEST_F(JournalCorrections, EditsInAClosedPeriodKeepToTheMemo) {
     moved.entry_date = "2025-02-01";
     auto m = ledger::edit_journal_entry(co.db(), moved);
     ASSERT_FALSE(m);
-    EXPECT_NE(m.error().message().find("so moving an entry to a date dated 2025-02-01"), std::string::npos)
+    EXPECT_NE(m.error().message().find("so moving an entry to a date dated Feb 1, 2025"), std::string::npos)
         << m.error().message();
     EXPECT_EQ(of(id, "entry_date"), "2025-03-10");
     EXPECT_DOUBLE_EQ(co.balance(cash), 107.5);

@@ -39,7 +39,7 @@ TEST(JournalEdit, AdjustingMarkNeedsAnOpenDateExceptOnRegisterEntries) {
         auto r = ledger::edit_journal_entry(co.db(), *wanted);
         if (id == manual) {
             ASSERT_FALSE(r);
-            EXPECT_NE(r.error().message().find("so marking an entry as adjusting or not dated 2025-03-10"),
+            EXPECT_NE(r.error().message().find("so marking an entry as adjusting or not dated Mar 10, 2025"),
                       std::string::npos);
         } else {
             EXPECT_TRUE(r) << r.error().message();

@@ -136,8 +136,8 @@ TEST_F(OpeningBalance, AClosedEarlierEntryStaysInPlace) {
     co.close_through("2024-12-31");
     auto r = ledger::set_account_opening_balance(co.db(), checking, "2025-01-01", 900);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message().rfind("The books are closed through 2024-12-31, so removing an opening balance dated "
-                                        "2024-12-31 is not allowed.",
+    EXPECT_EQ(r.error().message().rfind("The books are closed through Dec 31, 2024, so removing an opening balance dated "
+                                        "Dec 31, 2024 is not allowed.",
                                         0),
               0u)
         << r.error().message();

@@ -98,7 +98,7 @@ TEST(LedgerPosting, ClosedPeriodRefusesTheClosingDateAndAcceptsTheNextDay) {
     auto closed = ledger::post_new_journal_entry(co.db(), entry("C-1", "2025-03-31", {line(cash, 5, 0), line(sales, 0, 5)}));
     ASSERT_FALSE(closed);
     EXPECT_EQ(format_app_error(closed.error()),
-              "Validation error: The books are closed through 2025-03-31, so a new journal entry dated 2025-03-31" +
+              "Validation error: The books are closed through Mar 31, 2025, so a new journal entry dated Mar 31, 2025" +
                   kClosedTail);
     EXPECT_TRUE(ledger::post_new_journal_entry(co.db(), entry("C-2", "2025-04-01", {line(cash, 5, 0), line(sales, 0, 5)})));
 
@@ -118,8 +118,8 @@ TEST(LedgerPosting, ClosedPeriodRefusesTheClosingDateAndAcceptsTheNextDay) {
         e.source_type = c.type;
         auto r = ledger::post_journal_entry(co.db(), e, {"JE-"});
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().message(), "The books are closed through 2025-03-31, so " + std::string(c.words) +
-                                           " dated 2025-02-01" + kClosedTail);
+        EXPECT_EQ(r.error().message(), "The books are closed through Mar 31, 2025, so " + std::string(c.words) +
+                                           " dated Feb 1, 2025" + kClosedTail);
     }
     EXPECT_DOUBLE_EQ(co.balance(cash), 5.0);
 }
@@ -190,8 +190,8 @@ TEST(LedgerPosting, DeleteSourceEntriesBacksOutAndRespectsGuards) {
     co.close_through("2025-02-28");
     auto closed = ledger::delete_source_entries(co.db(), "payment", 7);
     ASSERT_FALSE(closed);
-    EXPECT_EQ(closed.error().message(), "The books are closed through 2025-02-28, so removing a customer payment "
-                                        "dated 2025-02-10" + kClosedTail);
+    EXPECT_EQ(closed.error().message(), "The books are closed through Feb 28, 2025, so removing a customer payment "
+                                        "dated Feb 10, 2025" + kClosedTail);
     co.exec("UPDATE company_settings SET period_closed_through = NULL WHERE id = 1");
 
     co.exec("INSERT INTO bank_accounts (name, ledger_account_id) VALUES ('Main', " + std::to_string(cash) + ");"

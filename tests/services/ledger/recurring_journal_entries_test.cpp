@@ -276,8 +276,8 @@ TEST_F(RecurringJournal, RefusedOccurrencesLeaveNoEntryAndTheDatesUnchanged) {
     co.close_through("2025-01-31");
     auto c = ledger::generate_next_recurring_entry(co.db(), closed);
     ASSERT_FALSE(c);
-    EXPECT_EQ(c.error().message().rfind("The books are closed through 2025-01-31, so a new journal entry dated "
-                                        "2025-01-31 is not allowed.",
+    EXPECT_EQ(c.error().message().rfind("The books are closed through Jan 31, 2025, so a new journal entry dated "
+                                        "Jan 31, 2025 is not allowed.",
                                         0),
               0u)
         << c.error().message();

@@ -148,8 +148,8 @@ TEST_F(RegisterEdit, ClassChangeInTheClosedPeriodIsRefusedAndNothingStays) {
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().kind(), AppError::Kind::Validation);
     EXPECT_EQ(done.error().message(),
-              "The books are closed through 2025-01-31, so changing the class or location of an entry dated "
-              "2025-01-15 is not allowed. The closed period must keep the figures that were reported and filed. "
+              "The books are closed through Jan 31, 2025, so changing the class or location of an entry dated "
+              "Jan 15, 2025 is not allowed. The closed period must keep the figures that were reported and filed. "
               "Post a correcting entry in the current open period instead (or reopen the period first, if that is "
               "genuinely what you intend).");
     EXPECT_EQ(state(id), before);

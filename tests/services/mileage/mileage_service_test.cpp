@@ -143,8 +143,8 @@ TEST_F(MileagePayments, RefusalsInOrderLeaveTheBooksAsTheyWere) {
     }
     co.close_through("2026-04-30");
     EXPECT_TRUE(reimbursed_or_text(qv::mileage::reimburse_mileage_trips(db(), {{approved}, "2026-04-01", checking, {}}))
-                    .starts_with("Validation error: The books are closed through 2026-04-30, so a journal entry dated "
-                                 "2026-04-01 is not allowed."));
+                    .starts_with("Validation error: The books are closed through Apr 30, 2026, so a journal entry dated "
+                                 "Apr 1, 2026 is not allowed."));
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 0);
     EXPECT_EQ(co.scalar_int("SELECT is_active FROM accounts WHERE id = " + std::to_string(fallback)), 0);
     EXPECT_EQ(trip_text(approved, "status || ' ' || COALESCE(reimbursement_entry_id, '-')"), "approved -");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/payroll/pay_run_company.hpp"
+#include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace {
@@ -127,14 +128,14 @@ TEST_F(PayRunCreation, APeriodAlreadyPaidIsNotPaidAgain) {
     };
     processed_run(period("2026-12-01", "2026-12-31", "2026-12-31", {ada}));
     const std::string twice =
-        "Validation error: Ada Lovelace was already paid for 2026-12-01 to 2026-12-31 on the processed pay run paid "
-        "2026-12-31, which shares days with ";
+        "Validation error: Ada Lovelace was already paid for Dec 1, 2026 to Dec 31, 2026 on the processed pay run of "
+        "Dec 31, 2026, which shares days with ";
     for (const auto& [start, end] : {std::pair{"2026-12-16", "2026-12-31"}, std::pair{"2026-11-20", "2026-12-01"},
                                      std::pair{"2026-12-31", "2026-12-31"}}) {
         const auto overlapping = error_text(create_pay_run(db(), period(start, end, "2026-12-31", {bea, ada})));
         EXPECT_EQ(overlapping.rfind(twice, 0), 0u) << start << " to " << end << ": " << overlapping;
-        EXPECT_NE(overlapping.find(", which shares days with " + std::string(start) + " to " + end +
-                                  ". Choose a period after 2026-12-31, leave that employee off this run, or make an "
+        EXPECT_NE(overlapping.find(", which shares days with " + qv::dates::display_date(start) + " to " +
+                                   qv::dates::display_date(end) + ". Choose a period after Dec 31, 2026, leave that employee off this run, or make an "
                                   "off-cycle run for extra pay."),
                   std::string::npos)
             << overlapping;

@@ -61,7 +61,7 @@ TEST_F(PayRunLifecycle, ProcessingPostsOneBalancedEntryAndStampsTheRun) {
     EXPECT_EQ(entry->entry_number.substr(0, 3), "JE-");
     const std::string number = run_text(run, "pay_run_number");
     EXPECT_EQ(entry->description,
-              std::optional<std::string>("Payroll - Pay Run " + number + " (Mar 6, 2026 to Mar 6, 2026)"));
+              std::optional<std::string>("Payroll - pay run of Mar 6, 2026 (Mar 6, 2026 to Mar 6, 2026)"));
     // Two weekly paychecks of 40 hours at 25.00: 1,000.00 gross each, with
     // 78.08 federal (2026 percentage method), 50.00 state, 62.00 Social
     // Security (6.2 %) and 14.50 Medicare (1.45 %) withheld, so 795.42 net;

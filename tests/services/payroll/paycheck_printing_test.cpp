@@ -57,8 +57,8 @@ TEST_F(PaycheckPrinting, RefusalsLeaveNothingNumbered) {
         std::string out;
     } cases[] = {
         {{ann}, "1001",
-         "Validation error: Check #1001 on Payroll Checking was already used for Ann Lee's paycheck on pay run " +
-             run_number(run) + ". Start from a different number."},
+         "Validation error: Check #1001 on Payroll Checking was already used for Ann Lee's paycheck on the pay run of "
+         "Mar 6, 2026. Start from a different number."},
         {{ann}, "2001", used_by_register},
         {{ann}, "3001",
          "Validation error: Check #3001 on Payroll Checking is already used by a check written from the register or "

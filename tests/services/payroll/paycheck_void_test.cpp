@@ -99,8 +99,7 @@ TEST_F(PaycheckVoid, PaycheckVoidsThenTheRunReturnEveryBalance) {
     auto e = qv::ledger::load_journal_entry(db(), *entry_id);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->source_type, std::optional<std::string>("paycheck_void"));
-    EXPECT_EQ(e->description, std::optional<std::string>("Void paycheck \u2014 Ann Lee, Pay Run " +
-                                                         run_column(run, "pay_run_number")));
+    EXPECT_EQ(e->description, std::optional<std::string>("Void paycheck \u2014 Ann Lee, pay run of Mar 6, 2026"));
     bool net_back_on_bank = false;
     for (const auto& l : e->lines)
         if (l.description == std::optional<std::string>("Void: Paycheck #0998 \u2014 Ann Lee (Ann Lee)"))
@@ -157,11 +156,11 @@ TEST_F(PaycheckVoid, ClosedPayDatePostsTodayWithTheNote) {
               run_column(run, "pay_run_number") + "-V1 " + run_column(run, "pay_run_number") + "-V2");
     EXPECT_EQ(count("pay_runs WHERE voids_run_id = " + std::to_string(run) + " AND run_type = 'regular'"), 2);
     ASSERT_EQ(outcome(void_pay_run(db(), run, "")), "ok");
-    const std::string note = " (paid 2026-03-06, in a closed period)";
+    const std::string note = " (paid Mar 6, 2026, in a closed period)";
     const auto entry = scalar("SELECT void_journal_entry_id FROM pay_runs WHERE id = " + std::to_string(run));
     EXPECT_EQ(text("SELECT entry_date FROM journal_entries WHERE id = " + std::to_string(entry)), qv::dates::local_today());
     EXPECT_EQ(text("SELECT description FROM journal_entries WHERE id = " + std::to_string(entry)),
-              "Void Pay Run " + run_column(run, "pay_run_number") + note);
+              "Void pay run of Mar 6, 2026" + note);
     EXPECT_EQ(count("journal_entry_lines WHERE journal_entry_id = " + std::to_string(entry) +
                     " AND description NOT LIKE '%" + note + "'"),
               0);

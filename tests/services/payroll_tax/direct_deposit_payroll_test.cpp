@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "services/payroll_tax/direct_deposit_company.hpp"
+#include "util/dates.hpp"
 #include "util/sha256.hpp"
 
 namespace {
@@ -141,10 +142,10 @@ TEST_F(DirectDepositPayroll, HalfACentAndAUsedUpLine) {
     company.exec("UPDATE payroll_items SET check_number = NULL WHERE employee_id = " + std::to_string(carl));
     company.exec("UPDATE payroll_items SET net_pay = net_pay + 0.004 WHERE employee_id = " + std::to_string(bob));
     const auto before = balances();
-    EXPECT_EQ(deposit(run, {ann, bob, carl}), "Business rule violation: Pay run " +
-                                                  text("SELECT pay_run_number FROM pay_runs WHERE id = " +
-                                                       std::to_string(run)).value_or("") +
-                                                  "'s net pay isn't on the line checks are split from, so this check "
+    EXPECT_EQ(deposit(run, {ann, bob, carl}), "Business rule violation: The net pay of the pay run of " +
+                                                  qv::dates::display_date(*text("SELECT pay_date FROM pay_runs WHERE id = " +
+                                                                                std::to_string(run))) +
+                                                  " isn't on the line checks are split from, so this check "
                                                   "can't be posted on its own.");
     EXPECT_EQ(count("direct_deposit_files"), 0);
     EXPECT_EQ(balances(), before);
@@ -321,7 +322,7 @@ TEST_F(DirectDepositPayroll, TakingBackOneOfTwoFiles) {
               "Business rule violation: A paycheck in this file was voided since, so the file stays on record.");
     company.exec("DELETE FROM journal_entries WHERE entry_number = 'V-2'");
     company.exec("UPDATE company_settings SET period_closed_through = '2026-03-31' WHERE id = 1");
-    EXPECT_NE(remove(last_file.id).find("so taking back a direct deposit file dated 2026-03-06 is not allowed"),
+    EXPECT_NE(remove(last_file.id).find("so taking back a direct deposit file dated Mar 6, 2026 is not allowed"),
               std::string::npos);
     // A prenote file goes whatever the closed period.
     ASSERT_EQ(prenote({ann}).substr(0, 3), "101");

@@ -87,7 +87,7 @@ TEST(BillPaymentPosting, RefusalsStoreNothing) {
     co.exec("UPDATE bills SET currency_code = 'USD', exchange_rate = 1 WHERE id = " + std::to_string(id));
     co.close_through("2026-03-31");
     EXPECT_NE(refusal_of(purchases::record_bill_payment_tx(co.db(), bill_payment(id, 50.0)))
-                  .find("so a bill payment dated 2026-03-10 is not allowed"),
+                  .find("so a bill payment dated Mar 10, 2026 is not allowed"),
               std::string::npos);
     EXPECT_EQ(co.count("bill_payments"), 0);
     EXPECT_EQ(co.count("journal_entries"), rows_before);

@@ -136,7 +136,7 @@ TEST_F(PayBillsRun, EveryRefusalLeavesNothingBehind) {
     EXPECT_EQ(refused(pay_request({to_pay(a2, 1)}, std::nullopt, co.bank)),
               "Validation error: Bill A-2 is in EUR. Pay it from the bill, so the exchange difference posts.");
     co.close_through("2026-03-31");
-    EXPECT_NE(refused(pay_request({to_pay(a1, 10)}, std::nullopt, co.bank)).find("a new journal entry"),
+    EXPECT_NE(refused(pay_request({to_pay(a1, 10)}, std::nullopt, co.bank)).find("a bill payment dated"),
               std::string::npos);
     co.close_through("2026-01-01");
 

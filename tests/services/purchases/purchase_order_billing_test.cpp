@@ -152,7 +152,7 @@ TEST_F(PoBilling, ClosedPeriodOrCancelledOrderChangesNothing) {
     auto before = co.snapshot();
     auto bill = purchases::bill_purchase_order_lines(co.db(), request({}, true));
     ASSERT_FALSE(bill);
-    EXPECT_NE(format_app_error(bill.error()).find("a bill dated 2026-03-10"), std::string::npos)
+    EXPECT_NE(format_app_error(bill.error()).find("a bill dated Mar 10, 2026"), std::string::npos)
         << format_app_error(bill.error());
     EXPECT_EQ(co.snapshot(), before);
 

@@ -255,7 +255,7 @@ TEST_F(RecurringBills, AFailingRaiseStopsTheRunAndKeepsTheBillsBeforeIt) {
     const auto before = test::table_digest(co.db());
     auto closed = purchases::raise_next_recurring_bill(co.db(), first);
     ASSERT_FALSE(closed);
-    EXPECT_NE(format_app_error(closed.error()).find("so a bill dated 2026-04-01 is not allowed"), std::string::npos)
+    EXPECT_NE(format_app_error(closed.error()).find("so a bill dated Apr 1, 2026 is not allowed"), std::string::npos)
         << format_app_error(closed.error());
     EXPECT_EQ(test::table_digest(co.db()), before);
 }

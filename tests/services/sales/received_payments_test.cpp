@@ -148,7 +148,7 @@ TEST_F(ReceivedPayments, RemovalRefusalsInOrder) {
                             "The payment can't be removed now.");
     co.exec("UPDATE payments SET voided_at = NULL");
     co.close_through("2026-03-31");
-    EXPECT_NE(refusal_of().find("so removing a payment dated 2026-03-10 is not allowed"), std::string::npos);
+    EXPECT_NE(refusal_of().find("so removing a payment dated Mar 10, 2026 is not allowed"), std::string::npos);
     co.close_through("");
     EXPECT_EQ(refusal_of(), "<removed>");
     EXPECT_EQ(co.count("received_payments") + co.count("payments") + co.count("customer_credits"), 0);

@@ -151,7 +151,7 @@ TEST_F(ReturnedChecks, RefusalsBeforeAnythingIsWritten) {
               "Invoice " + na + " was voided after PMT-1000 paid it. Its refund already gave that part back.");
     co.exec("UPDATE payments SET voided_at = NULL");
     co.close_through("2026-03-31");
-    EXPECT_NE(refusal(request("received_payment", r.id)).find("The books are closed through 2026-03-31"),
+    EXPECT_NE(refusal(request("received_payment", r.id)).find("The books are closed through Mar 31, 2026"),
               std::string::npos);
     co.close_through("");
     auto bad_date = request("received_payment", r.id);

@@ -190,7 +190,7 @@ TEST_F(SalesReceiptBooking, RefusalsStoreNothing) {
     for (const Refusal& x : cases) EXPECT_EQ(refusal(x.r), x.text);
 
     co.close_through("2026-02-28");
-    EXPECT_NE(refusal(base).find("a new journal entry"), std::string::npos) << refusal(base);
+    EXPECT_NE(refusal(base).find("a sales receipt dated"), std::string::npos) << refusal(base);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM sales_receipts"), 0);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 0);
     EXPECT_EQ(next(), "SR-1000");

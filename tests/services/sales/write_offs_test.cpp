@@ -76,7 +76,7 @@ TEST_F(WriteOffs, Refusals) {
     co.exec("UPDATE invoices SET status = 'void' WHERE id = " + std::to_string(d));
     EXPECT_EQ(refusal(d), "Invoice " + nd + " is void.");
     co.close_through("2026-03-31");
-    EXPECT_NE(refusal(a).find("The books are closed through 2026-03-31"), std::string::npos);
+    EXPECT_NE(refusal(a).find("The books are closed through Mar 31, 2026"), std::string::npos);
     co.close_through("");
     EXPECT_EQ(co.count("customer_credits"), 0);
     const auto id = write_off(a, 100.004);

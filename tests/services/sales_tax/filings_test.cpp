@@ -91,7 +91,7 @@ TEST(SalesTaxFilings, PaymentWithBankAccountPostsThroughTheLedger) {
 
     co.close_through("2024-04-30");
     EXPECT_EQ(text(sales_tax::record_filing_payment(co.db(), id, 1, "2024-04-15", 48)).rfind(
-                  "Validation error: The books are closed through 2024-04-30, so a sales tax payment dated 2024-04-15", 0),
+                  "Validation error: The books are closed through Apr 30, 2024, so a sales tax payment dated Apr 15, 2024", 0),
               0u);
     EXPECT_EQ(co.scalar_text("SELECT status FROM sales_tax_filings WHERE id = " + std::to_string(id)), "draft");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entries"), 0);
