@@ -57,7 +57,10 @@ TEST(SalesTaxCommands, JurisdictionsThroughTheDispatch) {
     co.exec("UPDATE tax_rates SET is_active = 0");
     EXPECT_EQ(co.ok("delete_tax_jurisdiction", R"({"id":1})"), "null");
     EXPECT_EQ(co.scalar_text("SELECT COALESCE(jurisdiction_id, 'none') FROM tax_rates"), "none");
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 0);
+    // Only the two saves of the jurisdiction's form are in the audit trail.
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 2);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'tax_jurisdictions' AND action = 'UPDATE'"),
+              2);
 }
 
 TEST(SalesTaxCommands, FilingsReportAndPaymentThroughTheDispatch) {
