@@ -230,6 +230,8 @@ const AuditedSave kAuditedSaves[] = {
      "INSERT INTO saved_reports (id, name, definition) VALUES (1, 'Sales', '{}')",
      R"({"id":1,"name":"Sales by month","description":null,"definition":"{\"data_source\":\"invoices\",\"columns\":[\"invoice_number\"]}"})",
      "Sales by month"},
+    {"update_mileage_rate", "DELETE FROM mileage_rates; INSERT INTO mileage_rates (id, effective_date, rate_per_mile) VALUES (1, '2030-01-01', 0.7)",
+     R"({"rate":{"id":1,"effective_date":"2030-01-01","rate_per_mile":0.725,"notes":"Mid-year rate"}})", "Mid-year rate"},
     {"update_purchase_order_status",
      "INSERT INTO purchase_orders (id, po_number, vendor_id, order_date, status, subtotal, tax_amount, total) "
      "VALUES (1, 'PO-0001', 1, '2026-03-01', 'draft', 0, 0, 0)",
