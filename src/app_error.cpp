@@ -1,5 +1,7 @@
 #include "app_error.hpp"
 
+#include <cstdio>
+
 #include "db/db_error.hpp"
 #include "db/storage_faults.hpp"
 
@@ -16,7 +18,10 @@ const char* const kDamagedFileText =
 AppError AppError::from_sqlite(const DbError& e) {
     const int primary = e.code & 0xff;
     if (e.reported_by_sqlite && (primary == 11 /*SQLITE_CORRUPT*/ || primary == 26 /*SQLITE_NOTADB*/)) {
-        return damaged_file(std::string(kDamagedFileText) + " (SQLite reported: " + e.message + ")");
+        // SQLite's own text ("database disk image is malformed") is for the
+        // log; the person reads what the damage means and what to do.
+        std::fprintf(stderr, "damaged data file: %s\n", e.message.c_str());
+        return damaged_file(std::string(kDamagedFileText));
     }
     // A record that names one no longer there (a customer deleted, an entry
     // id mistyped) is the person's to mend, not a fault of the file.

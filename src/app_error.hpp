@@ -44,7 +44,7 @@ public:
 
     // Database failure -> service error. Corrupt/not-a-database results (any
     // extended code whose low byte is 11 or 26) become DamagedFile with the
-    // damaged-file text; a foreign-key refusal becomes Validation with
+    // damaged-file text alone (SQLite's own text goes to standard error); a foreign-key refusal becomes Validation with
     // kMissingReferenceText; everything else is Database with the error's text.
     static AppError from_sqlite(const DbError& e);
     // OS error of a file read, opened or used where the caller does not say

@@ -7,6 +7,8 @@ import { useRecurringInvoiceStore, type RecurringInvoice } from '../src/stores/r
 import { useServiceStore } from '../src/stores/service'
 import { useProductStore } from '../src/stores/product'
 import { emptyBankAccount, submitBankAccount } from '../src/stores/bankAccounts'
+import { useTrackingStore } from '../src/stores/tracking'
+import { useTimeTrackingStore } from '../src/stores/timeTracking'
 import { recordForSave, scheduleOf } from '../src/views/receivables/recurringInvoiceRules'
 
 // A save names the edit version its form read, so that the host refuses one
@@ -44,6 +46,10 @@ describe('each kind of record sends the version it was read at', () => {
     ['update_recurring_invoice', () => useRecurringInvoiceStore().updateRecurringInvoice({ id: 3, row_version: 6 } as never)],
     ['update_bank_account', () =>
       submitBankAccount({ editingId: 3, openingPending: false }, { ...emptyBankAccount(), id: 3, name: 'A', ledger_account_id: 5, row_version: 6 }, '2025-12-31')],
+    ['update_class', () => useTrackingStore().updateClass({ id: 3, name: 'East', is_active: true }, 6)],
+    ['update_location', () => useTrackingStore().updateLocation({ id: 3, name: 'Dock', is_active: true }, 6)],
+    ['update_project', () => useTimeTrackingStore().updateProject({ id: 3, name: 'Roof', row_version: 6 } as never)],
+    ['update_time_entry', () => useTimeTrackingStore().updateTimeEntry({ id: 3, entry_date: '2026-03-02', row_version: 6 } as never)],
   ])('%s', async (command, save) => {
     await save()
     expect(sent(command)).toMatchObject({ expectedRowVersion: 6 })

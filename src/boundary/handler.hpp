@@ -9,8 +9,9 @@
 //      arguments ignore `args`;
 //   2. for a change to a record clients can hold: check_record_not_held
 //      (leases), answering its record_busy unchanged;
-//   3. for an update of a row with a row_version: check_row_version
-//      (boundary_error_from_row_version);
+//   3. for an update of a row with a row_version: the save through
+//      remote_at_row_version (boundary/versioned_save.hpp), the version
+//      check and the writes in one transaction;
 //   4. for changes by an any-user command: the maintenance check;
 //   5. call the same service as the local command; map its error with
 //      boundary_error_from_app_error;

@@ -18,7 +18,7 @@ namespace qv::lib {
 namespace {
 
 // A check that runs just before a body and may refuse the call with a text.
-using Gate = std::optional<std::string> (*)(AppState&, std::string_view name, std::string_view args_json);
+using Gate = std::optional<std::string> (*)(AppState&, std::string_view name);
 
 // The database says a write to read-only books failed; when these are books
 // opened only to look while another copy held them, the refusal says that
@@ -31,20 +31,18 @@ void word_looking_copy_refusal(AppState& state, CommandReply& reply) {
     if (auto cause = company_files::looking_copy_refusal(*state.database)) reply.body = std::move(*cause);
 }
 
+// With the program's gate (the app password's lock), a body runs at the edit
+// version its save names (lib/edit_version_gate.hpp); without it, as it is.
 CommandReply run_body(const CommandBody& body, const CommandCall& call, Gate gate) {
+    CommandReply reply;
     if (gate) {
-        if (auto refusal = gate(call.state, call.name, call.args_json)) return CommandReply{false, std::move(*refusal)};
+        if (auto refusal = gate(call.state, call.name)) return CommandReply{false, std::move(*refusal)};
+        reply = run_at_edit_version(call.state, call.name, call.args_json, [&] { return body(call); });
+    } else {
+        reply = body(call);
     }
-    CommandReply reply = body(call);
     word_looking_copy_refusal(call.state, reply);
     return reply;
-}
-
-// The program's gates in order: the app password's lock, then a save's edit
-// version.
-std::optional<std::string> program_gates(AppState& state, std::string_view name, std::string_view args_json) {
-    if (auto locked = lock_gate_refusal(state, name)) return locked;
-    return edit_version_refusal(state, name, args_json);
 }
 
 // The gate runs where the body runs: on the calling thread for a synchronous
@@ -81,7 +79,7 @@ void dispatch_with(const CommandRegistry& registry, AppState& state, std::string
 }
 
 void dispatch_command(AppState& state, std::string_view name, std::string_view args_json, ReplySink settle) {
-    dispatch_gated(command_registry(), state, name, args_json, std::move(settle), &program_gates);
+    dispatch_gated(command_registry(), state, name, args_json, std::move(settle), &lock_gate_refusal);
 }
 
 }  // namespace qv::lib

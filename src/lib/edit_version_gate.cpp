@@ -2,19 +2,16 @@
 
 #include <cstdint>
 
+#include "app_error.hpp"
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
+#include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "services/ledger/row_version.hpp"
 
 namespace qv::lib {
 
 namespace {
-
-struct VersionedSave {
-    std::string_view command;
-    std::string_view table;
-    std::string_view record_key;  // the argument holding the record and its id
-};
 
 // The desktop's save commands whose records are read with their edit version.
 constexpr VersionedSave kVersionedSaves[] = {
@@ -31,6 +28,30 @@ constexpr VersionedSave kVersionedSaves[] = {
     {"update_journal_entry", "journal_entries", "entry"},
     {"update_bank_account", "bank_accounts", "account"},
     {"update_recurring_invoice", "recurring_invoices", "recurring"},
+    {"update_class", "classes", "class"},
+    {"update_location", "locations", "location"},
+    {"update_project", "projects", "project"},
+    {"update_time_entry", "time_entries", "entry"},
+    // Saved unchecked (see VersionedSave), audited by the table.
+    {"update_account", "accounts", "account", false},
+    {"update_budget", "budgets", "budget", false},
+    {"update_budget_item", "budget_items", "item", false},
+    {"update_customer_contact", "customer_contacts", "contact", false},
+    {"update_recurring_bill", "recurring_bills", "recurring", false},
+    {"update_tax_rate", "tax_rates", "rate", false},
+    {"update_tax_jurisdiction", "tax_jurisdictions", "jurisdiction", false},
+    {"update_exchange_rate", "exchange_rates", "rate", false},
+    {"update_vehicle", "vehicles", "vehicle", false},
+    {"update_mileage_entry", "mileage_entries", "entry", false},
+    {"update_mileage_rate", "mileage_rates", "rate", false},
+    {"update_garnishment", "garnishments", "garnishment", false},
+    {"update_sales_tax_filing", "sales_tax_filings", "filing", false},
+    {"update_email_template", "email_templates", "template", false},
+    {"update_local_tax_definition", "local_tax_definitions", "definition", false},
+    {"update_receipt", "receipts", "receipt", false},
+    {"update_custom_report", "saved_reports", "", false},
+    {"update_purchase_order_status", "purchase_orders", "", false},
+    {"update_bank_register_entry", "journal_entries", "", false, "journalEntryId"},
 };
 
 const VersionedSave* find_save(std::string_view command) {
@@ -47,28 +68,85 @@ std::optional<std::int64_t> integer_of(const json::Value* v) {
     return std::nullopt;
 }
 
+// The record the save names, with the version it read when it names one.
+std::optional<ledger::VersionedRecord> saved_record(const VersionedSave& save, std::string_view args_json) {
+    auto args = json::parse(args_json);
+    if (!args || !args->is_object()) return std::nullopt;
+    const json::Value* holder = save.record_key.empty() ? &*args : args->find(save.record_key);
+    const auto id = integer_of(holder ? holder->find(save.id_key) : nullptr);
+    if (!id) return std::nullopt;
+    return ledger::VersionedRecord{save.table, *id, integer_of(args->find("expectedRowVersion"))};
+}
+
+std::optional<json::Value> stored_values(db::Database& db, const ledger::VersionedRecord& record) {
+    auto g = db::lock_connection(db);
+    return ledger::read_row_values(g.conn(), record.table, record.id);
+}
+
+// The id of the last audit row written (0 for none).
+std::int64_t last_audit_row(db::Database& db) {
+    auto g = db::lock_connection(db);
+    return g->query_row("SELECT COALESCE(MAX(id), 0) FROM audit_log", [](db::Stmt& st) { return st.get_int64(0); })
+        .value_or(0);
+}
+
+// After a save of `record` (it stood as `before`): the fields it changed
+// that the save's own audit rows (written after audit row `mark`) did not
+// log, audited through the one writer as an "UPDATE" row of their old and new
+// values; nothing when every changed field is logged.
+void audit_unlogged_fields(db::Database& db, const ledger::VersionedRecord& record, std::int64_t mark,
+                           const std::optional<json::Value>& before) {
+    const auto after = stored_values(db, record);
+    if (!after) return;  // gone: its service's delete is its own to log
+    const json::Value empty = json::Value::object();
+    auto change = ledger::changed_fields(before ? *before : empty, *after);
+    {
+        auto g = db::lock_connection(db);
+        auto logged = g->query_all(
+            "SELECT new_values FROM audit_log WHERE id > ?1 AND table_name = ?2 AND record_id = ?3",
+            [](db::Stmt& st) { return st.get_optional_text(0).value_or(""); }, mark, record.table, record.id);
+        for (const auto& text : logged.value_or(std::vector<std::string>{})) {
+            const auto values = json::parse(text);
+            const json::Object* fields = values ? values->object_if() : nullptr;
+            if (!fields) continue;
+            for (const auto& m : *fields) {
+                change.old_values.erase(m.key);
+                change.new_values.erase(m.key);
+            }
+        }
+    }
+    if (change.new_values.size() == 0) return;
+    (void)ledger::write_audit_log(db, record.table, record.id, ledger::kAuditUpdate, json::write(change.old_values),
+                                  json::write(change.new_values));
+}
+
 }  // namespace
+
+std::span<const VersionedSave> versioned_saves() { return kVersionedSaves; }
 
 std::string_view edit_version_table(std::string_view command) {
     const auto* s = find_save(command);
     return s ? s->table : std::string_view{};
 }
 
-std::optional<std::string> edit_version_refusal(AppState& state, std::string_view command,
-                                                std::string_view args_json) {
+CommandReply run_at_edit_version(AppState& state, std::string_view command, std::string_view args_json,
+                                 const std::function<CommandReply()>& body) {
     const auto* save = find_save(command);
-    if (!save || !state.database) return std::nullopt;
-    // Cheap before the parse: most saves of the list carry no version.
-    if (args_json.find("expectedRowVersion") == std::string_view::npos) return std::nullopt;
-    auto args = json::parse(args_json);
-    if (!args) return std::nullopt;  // the body answers unreadable arguments in its own words
-    const auto expected = integer_of(args->find("expectedRowVersion"));
-    const json::Value* record = args->find(save->record_key);
-    const auto id = integer_of(record ? record->find("id") : nullptr);
-    if (!expected || !id) return std::nullopt;
-    auto checked = ledger::check_row_version(*state.database, save->table, *id, expected);
-    if (checked) return std::nullopt;
-    return checked.error().message;
+    if (!save || !state.database) return body();
+    const auto record = saved_record(*save, args_json);
+    if (!record) return body();
+    db::Database& db = *state.database;
+    const auto audited_body = [&] {
+        const auto before = stored_values(db, *record);
+        const std::int64_t mark = last_audit_row(db);
+        CommandReply reply = body();
+        if (reply.ok) audit_unlogged_fields(db, *record, mark, before);
+        return reply;
+    };
+    return ledger::save_at_row_version(
+        db, *record, audited_body, [](const CommandReply& r) { return r.ok; },
+        [](const ledger::RowVersionRefusal& r) { return CommandReply{false, r.message}; },
+        [](const AppError& e) { return CommandReply{false, format_app_error(e)}; });
 }
 
 }  // namespace qv::lib

@@ -3,6 +3,7 @@
 // command reads by refused in words rather than answered as $0.00.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "db/connection.hpp"
@@ -46,7 +47,14 @@ TEST_F(PlainRefusalWords, EachRefusalIsInWordsOnce) {
          "From date must be a valid date in YYYY-MM-DD format"},
         {"bank lines over no day", "get_bank_transactions", R"({"filter":{"date_to":"2026-13-01"}})",
          "To date must be a valid date in YYYY-MM-DD format"},
+        {"a file chooser the desktop can't show", "pick_file_parented", R"({"filters":[],"sayFailure":true})",
+         "This desktop could not open a file chooser (it has no file chooser service). Type the path of the file "
+         "instead."},
     };
+    // A desktop without its session bus: the chooser's service can't be reached.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string kept_bus = bus ? bus : "";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (company.dir().path() / "no-bus").string()).c_str(), 1);
     for (const Case& c : cases) {
         const auto r = call(c.command, c.args);
         EXPECT_FALSE(r.ok) << c.what << ": " << r.body;
@@ -56,6 +64,8 @@ TEST_F(PlainRefusalWords, EachRefusalIsInWordsOnce) {
             EXPECT_EQ(r.body.find(raw), std::string::npos) << c.what << " shows \"" << raw << "\": " << r.body;
         EXPECT_EQ(r.body.find(c.words, r.body.find(c.words) + 1), std::string::npos) << c.what << " said twice";
     }
+    if (bus) ::setenv("DBUS_SESSION_BUS_ADDRESS", kept_bus.c_str(), 1);
+    else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     auto g = db::lock_connection(company.db());
     auto n = g->query_row("SELECT COUNT(*) FROM recurring_invoices", [](db::Stmt& st) { return st.get_int64(0); });
     EXPECT_EQ(n ? *n : -1, 0);

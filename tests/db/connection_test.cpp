@@ -220,7 +220,7 @@ TEST(DamagedFile, CorruptAndForeignFilesGiveTheDamagedText) {
     auto f = open_company_database(foreign.string());
     ASSERT_FALSE(f);
     const std::string foreign_text = format_app_error(AppError::from_sqlite(f.error()));
-    EXPECT_EQ(foreign_text, std::string(kDamagedFileText) + " (SQLite reported: file is not a database)");
+    EXPECT_EQ(foreign_text, std::string(kDamagedFileText));
 
     // A real database whose table pages are overwritten.
     const auto path = dir / "damaged.db";
@@ -242,7 +242,7 @@ TEST(DamagedFile, CorruptAndForeignFilesGiveTheDamagedText) {
     ASSERT_FALSE(r);
     const AppError e = AppError::from_sqlite(r.error());
     EXPECT_EQ(e.kind(), AppError::Kind::DamagedFile);
-    EXPECT_EQ(format_app_error(e), std::string(kDamagedFileText) + " (SQLite reported: database disk image is malformed)");
+    EXPECT_EQ(format_app_error(e), std::string(kDamagedFileText));
 }
 
 TEST(AppErrorText, EachKindHasItsPattern) {

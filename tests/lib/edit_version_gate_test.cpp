@@ -79,19 +79,50 @@ TEST(EditVersionGate, AStaleDesktopProductSaveAfterALanBillIsRefusedAndKeepsTheS
     EXPECT_TRUE(resaved.ok) << resaved.body;
 }
 
-TEST(EditVersionGate, ASaveWithoutAVersionOrOutsideTheListPasses) {
+TEST(EditVersionGate, ASaveWithoutAVersionOrOutsideTheListRunsAsItIs) {
     RemoteHarness h;
     h.exec("INSERT INTO products (id, name, quantity_on_hand, track_inventory) VALUES (7, 'Widget', 4, 1)");
     lib::AppState state;
     state.database = h.shared();
-    EXPECT_FALSE(lib::edit_version_refusal(state, "update_product", R"({"product":{"id":7}})"));
-    EXPECT_FALSE(lib::edit_version_refusal(state, "get_product", R"({"id":7,"expectedRowVersion":0})"));
-    EXPECT_FALSE(lib::edit_version_refusal(state, "update_product", "not json, expectedRowVersion"));
-    const auto gone = lib::edit_version_refusal(state, "update_product", R"({"product":{"id":70},"expectedRowVersion":1})");
-    ASSERT_TRUE(gone);
-    EXPECT_EQ(*gone, "That record no longer exists.");
+    int ran = 0;
+    const auto body = [&] {
+        ++ran;
+        return lib::CommandReply{true, "ran"};
+    };
+    EXPECT_TRUE(lib::run_at_edit_version(state, "update_product", R"({"product":{"id":7}})", body).ok);
+    EXPECT_TRUE(lib::run_at_edit_version(state, "get_product", R"({"id":7,"expectedRowVersion":0})", body).ok);
+    EXPECT_TRUE(lib::run_at_edit_version(state, "update_product", "not json, expectedRowVersion", body).ok);
+    EXPECT_EQ(ran, 3);
+    const auto gone = lib::run_at_edit_version(state, "update_product", R"({"product":{"id":70},"expectedRowVersion":1})", body);
+    EXPECT_FALSE(gone.ok);
+    EXPECT_EQ(gone.body, "That record no longer exists.");
+    EXPECT_EQ(ran, 3);
     EXPECT_EQ(lib::edit_version_table("update_journal_entry"), "journal_entries");
     EXPECT_EQ(lib::edit_version_table("create_product"), "");
+}
+
+// The check and the save are one transaction: a save that fails after writing
+// leaves nothing, and a save at the current version keeps what it wrote.
+TEST(EditVersionGate, TheCheckAndTheSaveAreOneTransaction) {
+    RemoteHarness h;
+    h.exec("INSERT INTO products (id, name, quantity_on_hand, track_inventory) VALUES (7, 'Widget', 4, 1)");
+    lib::AppState state;
+    state.database = h.shared();
+    const std::string args = R"({"product":{"id":7},"expectedRowVersion":0})";
+    const auto write_then = [&](bool ok) {
+        return [&h, ok] {
+            auto g = db::lock_connection(h.db());
+            EXPECT_FALSE(g->autocommit()) << "the save runs inside the check's transaction";
+            (void)g->exec_batch("UPDATE products SET reorder_point = 9 WHERE id = 7");
+            return lib::CommandReply{ok, ok ? "saved" : "refused"};
+        };
+    };
+    EXPECT_FALSE(lib::run_at_edit_version(state, "update_product", args, write_then(false)).ok);
+    EXPECT_EQ(scalar(h, "SELECT reorder_point || '|' || row_version FROM products WHERE id = 7"), "0.0|0");
+    EXPECT_TRUE(lib::run_at_edit_version(state, "update_product", args, write_then(true)).ok);
+    EXPECT_EQ(scalar(h, "SELECT reorder_point || '|' || row_version FROM products WHERE id = 7"), "9.0|1");
+    // The version it read is now overtaken.
+    EXPECT_FALSE(lib::run_at_edit_version(state, "update_product", args, write_then(true)).ok);
 }
 
 }  // namespace

@@ -11,18 +11,19 @@ export interface TrackingListActions<Entry, Form> {
   fetch: (filter: TrackingFilter) => Promise<void>
   emptyForm: () => Form
   formOf: (entry: Entry) => Form
-  /** Creates (id null) or updates the record `id` from the form. */
-  save: (form: Form, id: number | null) => Promise<unknown>
+  /** Creates (id null) or updates the record `id`, read at edit version `version`, from the form. */
+  save: (form: Form, id: number | null, version?: number) => Promise<unknown>
   remove: (id: number) => Promise<unknown>
 }
 
-export function useTrackingList<Entry extends { id: number }, Form>(actions: TrackingListActions<Entry, Form>) {
+export function useTrackingList<Entry extends { id: number; row_version?: number }, Form>(actions: TrackingListActions<Entry, Form>) {
   const search = ref('')
   const status = ref<StatusChoice>('active')
   let searchTimer: ReturnType<typeof setTimeout> | null = null
 
   const dialogOpen = ref(false)
   const editingId = ref<number | null>(null)
+  let editingVersion: number | undefined
   const form = ref(actions.emptyForm()) as Ref<Form>
   const saving = ref(false)
   const saveError = ref('')
@@ -48,12 +49,14 @@ export function useTrackingList<Entry extends { id: number }, Form>(actions: Tra
 
   function openNew() {
     editingId.value = null
+    editingVersion = undefined
     form.value = actions.emptyForm()
     saveError.value = ''
     dialogOpen.value = true
   }
   function openEdit(entry: Entry) {
     editingId.value = entry.id
+    editingVersion = entry.row_version
     form.value = actions.formOf(entry)
     saveError.value = ''
     dialogOpen.value = true
@@ -65,7 +68,7 @@ export function useTrackingList<Entry extends { id: number }, Form>(actions: Tra
     saving.value = true
     saveError.value = ''
     try {
-      await actions.save(form.value, editingId.value)
+      await actions.save(form.value, editingId.value, editingVersion)
       dialogOpen.value = false
     } catch (e) {
       saveError.value = errorText(e)

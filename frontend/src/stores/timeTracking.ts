@@ -3,6 +3,7 @@ import { computed, ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { roundCents, roundToDecimals } from '../composables/useMoneyFormat'
 import { createCallState } from './callState'
+import { versionArgs } from './entityStore'
 
 // Projects, their team, time entries and running timers, for the project,
 // timer and time-entry screens; with the display rules those screens share
@@ -274,7 +275,7 @@ export const useTimeTrackingStore = defineStore('timeTracking', () => {
     return reply
   }
   async function updateProject(project: Project): Promise<unknown> {
-    const reply = await running(() => invokeCommand('update_project', { project }))
+    const reply = await running(() => invokeCommand('update_project', { project, ...versionArgs(project) }))
     await fetchProjects()
     return reply
   }
@@ -307,7 +308,7 @@ export const useTimeTrackingStore = defineStore('timeTracking', () => {
     return reply
   }
   async function updateTimeEntry(entry: TimeEntry): Promise<unknown> {
-    const reply = await running(() => invokeCommand('update_time_entry', { entry }))
+    const reply = await running(() => invokeCommand('update_time_entry', { entry, ...versionArgs(entry) }))
     await fetchTimeEntries()
     return reply
   }

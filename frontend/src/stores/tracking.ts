@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
+import { versionArgs } from './entityStore'
 
 // The tracking dimensions: the class tree and the flat location list, for the
 // Classes and Locations settings screens. After every change the list is read
@@ -19,6 +20,8 @@ export interface ClassListEntry {
   depth: number
   /** The names from the top ancestor down, joined with " > ". */
   full_name: string
+  /** The stored edit version, sent back with an edit's save. */
+  row_version?: number
 }
 
 export interface TrackingClass {
@@ -35,6 +38,8 @@ export interface LocationListEntry {
   description?: string | null
   address?: string | null
   is_active: boolean
+  /** The stored edit version, sent back with an edit's save. */
+  row_version?: number
 }
 
 export interface TrackingLocation {
@@ -139,8 +144,9 @@ export const useTrackingStore = defineStore('tracking', () => {
     return id
   }
 
-  async function updateClass(record: TrackingClass): Promise<void> {
-    await running(() => invokeCommand('update_class', { class: record }))
+  /** Saves an edited class; `version` is the edit version it was read with (a save over a later change is refused). */
+  async function updateClass(record: TrackingClass, version?: number): Promise<void> {
+    await running(() => invokeCommand('update_class', { class: record, ...versionArgs({ row_version: version }) }))
     await fetchClasses()
   }
 
@@ -170,8 +176,9 @@ export const useTrackingStore = defineStore('tracking', () => {
     return id
   }
 
-  async function updateLocation(record: TrackingLocation): Promise<void> {
-    await running(() => invokeCommand('update_location', { location: record }))
+  /** Saves an edited location; `version` is the edit version it was read with (a save over a later change is refused). */
+  async function updateLocation(record: TrackingLocation, version?: number): Promise<void> {
+    await running(() => invokeCommand('update_location', { location: record, ...versionArgs({ row_version: version }) }))
     await fetchLocations()
   }
 

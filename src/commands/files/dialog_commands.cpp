@@ -23,6 +23,10 @@ namespace qv::commands::dialog_detail {
 
 namespace {
 
+// A chooser the desktop could not show, in the program's words.
+constexpr const char* kNoFileChooserText =
+    "This desktop could not open a file chooser (it has no file chooser service). Type the path of the file instead.";
+
 // "x11:0x…" for the program's window, "" without one (Wayland, headless).
 std::string dialog_parent() {
     auto host = lib::window_host();
@@ -55,8 +59,10 @@ Result<std::optional<std::string>> pick_file_parented(lib::Arg<"filters", std::v
                                                       lib::Arg<"sayFailure", std::optional<bool>> say_failure) {
     auto paths = files::open_files_choice(dialog_parent(), *filters, false);
     if (!paths) {
-        if (say_failure->value_or(false))
-            return fail(AppError::io("This desktop's file chooser could not be opened (" + paths.error() + ")."));
+        // The system's reason ("Failed to execute child process "dbus-launch" …")
+        // is for the log; the person reads what to do instead.
+        std::fprintf(stderr, "file chooser: %s\n", paths.error().c_str());
+        if (say_failure->value_or(false)) return fail(AppError::not_found(kNoFileChooserText));
         return std::optional<std::string>();
     }
     if (paths->empty()) return std::optional<std::string>();

@@ -11,7 +11,8 @@ QV_JSON_RECORD(Location,
                field("address", &Self::address),
                field("is_active", &Self::is_active),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(LocationArgs, field("location", &Self::location));
 
@@ -24,7 +25,8 @@ QV_JSON_RECORD(LocationListEntry,
                field("name", &Self::name),
                field("description", &Self::description),
                field("address", &Self::address),
-               field("is_active", &Self::is_active));
+               field("is_active", &Self::is_active),
+               field("row_version", &Self::row_version));
 
 QV_JSON_RECORD(Currency,
                field("id", &Self::id),

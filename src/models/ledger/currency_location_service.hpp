@@ -19,6 +19,9 @@ struct Location {
     bool is_active = true;                   // required
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Location);
 
@@ -49,6 +52,7 @@ struct LocationListEntry {
     std::optional<std::string> description;
     std::optional<std::string> address;
     bool is_active = false;
+    std::int64_t row_version = 0;  // the stored edit version the edit dialog sends back
 };
 QV_JSON_RECORD_DECLARE(LocationListEntry);
 

@@ -11,7 +11,8 @@ QV_JSON_RECORD(Class,
                field("parent_id", &Self::parent_id),
                field("is_active", &Self::is_active),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(ClassFilter,
                field("search", &Self::search),
@@ -27,6 +28,7 @@ QV_JSON_RECORD(ClassListEntry,
                field("parent_name", &Self::parent_name),
                field("is_active", &Self::is_active),
                field("depth", &Self::depth),
-               field("full_name", &Self::full_name));
+               field("full_name", &Self::full_name),
+               field("row_version", &Self::row_version));
 
 }  // namespace qv::models

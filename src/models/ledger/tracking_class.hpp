@@ -20,6 +20,9 @@ struct Class {
     bool is_active = true;                   // required
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Class);
 
@@ -51,6 +54,7 @@ struct ClassListEntry {
     bool is_active = false;
     std::int32_t depth = 0;
     std::string full_name;
+    std::int64_t row_version = 0;  // the stored edit version the edit dialog sends back
 };
 QV_JSON_RECORD_DECLARE(ClassListEntry);
 

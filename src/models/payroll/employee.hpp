@@ -105,6 +105,10 @@ struct Employee {
     bool is_active = true;
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a single employee read
+    // (get_employee) so that the edit form can send it back as
+    // expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Employee);
 

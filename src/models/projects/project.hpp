@@ -33,6 +33,9 @@ struct Project {
     std::optional<double> total_amount;        // hours times their rates; none without entries
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Project);
 

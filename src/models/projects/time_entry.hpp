@@ -37,6 +37,9 @@ struct TimeEntry {
     // As read: the rate it bills at (repo::kTimeEntryRateSql: its own, else
     // its employee's on the project, else the project's, else 0). Never stored.
     std::optional<double> billing_rate;
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(TimeEntry);
 

@@ -5,6 +5,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/rows/built_query.hpp"
+#include "repositories/rows/column.hpp"
 #include "repositories/rows/row_reader.hpp"
 
 namespace qv::repo {
@@ -20,6 +21,7 @@ DbResult<models::ClassListEntry> read_class_list_row(const db::Stmt& st) {
     c.parent_id = r.opt_integer(3);
     c.parent_name = r.opt_text(4);
     c.is_active = r.int32_is_one(5);
+    c.row_version = r.integer(6);
     return r.finish(std::move(c));
 }
 
@@ -41,8 +43,9 @@ DbResult<models::Class> read_class_row(const db::Stmt& st) {
 Result<models::Class> query_class(db::Connection& conn, std::int64_t id) {
     return rows::found_or(
         conn.query_optional(
-            "SELECT id, name, description, parent_id, is_active, created_at, updated_at FROM classes WHERE id = ?1",
-            read_class_row, id),
+            "SELECT id, name, description, parent_id, is_active, created_at, updated_at, row_version FROM classes "
+            "WHERE id = ?1",
+            rows::with_row_version(read_class_row), id),
         "Class " + std::to_string(id) + " not found");
 }
 
@@ -106,7 +109,7 @@ Result<ClassTree> read_class_tree(db::Connection& conn) {
 
 Result<std::vector<models::ClassListEntry>> query_class_list(db::Connection& conn, const models::ClassFilter& filter) {
     rows::BuiltQuery b(
-        "SELECT c.id, c.name, c.description, c.parent_id, p.name as parent_name, c.is_active "
+        "SELECT c.id, c.name, c.description, c.parent_id, p.name as parent_name, c.is_active, c.row_version "
         "FROM classes c LEFT JOIN classes p ON c.parent_id = p.id WHERE 1=1");
     if (filter.search) {
         const std::string n = std::to_string(b.bind_next(rows::contains_pattern(*filter.search)));

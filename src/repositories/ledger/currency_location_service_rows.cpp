@@ -42,6 +42,7 @@ DbResult<models::LocationListEntry> read_location_row(const db::Stmt& st) {
     l.description = r.opt_text(2);
     l.address = r.opt_text(3);
     l.is_active = r.int32_is_one(4);
+    l.row_version = r.integer(5);
     return r.finish(std::move(l));
 }
 
@@ -83,7 +84,7 @@ Result<std::vector<models::ExchangeRateRow>> list_exchange_rates(db::Connection&
 
 Result<std::vector<models::LocationListEntry>> list_locations(db::Connection& conn,
                                                               const models::LocationFilter& filter) {
-    rows::BuiltQuery b("SELECT id, name, description, address, is_active FROM locations WHERE 1=1");
+    rows::BuiltQuery b("SELECT id, name, description, address, is_active, row_version FROM locations WHERE 1=1");
     if (filter.is_active) b.add(" AND is_active = ?", as_int_flag(*filter.is_active));
     if (filter.search) {
         const std::string n = std::to_string(b.bind_next(rows::contains_pattern(*filter.search)));

@@ -6,6 +6,7 @@
 
 #include "db/connection.hpp"
 #include "models/payroll/deposit_account_type.hpp"
+#include "repositories/rows/column.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/paging.hpp"
@@ -198,7 +199,7 @@ std::string build_employee_load_sql() {
         if (i) sql += ", ";
         sql += kEmployeeLoadNames[i];
     }
-    return sql + " FROM employees WHERE id = ?1";
+    return sql + ", row_version FROM employees WHERE id = ?1";
 }
 
 // A boolean whose NULL takes `if_null`; otherwise true only for exactly 1.
@@ -401,7 +402,8 @@ Result<models::Employee> load_employee(db::Database& db, std::int64_t id) {
     static const std::string sql = build_employee_load_sql();
     auto guard = db::lock_connection(db);
     rows::ColumnLookup cols(kEmployeeLoadNames);
-    auto row = guard->query_optional(sql, [&](const db::Stmt& st) { return read_employee_row(st, cols); }, id);
+    auto row = guard->query_optional(
+        sql, rows::with_row_version([&](const db::Stmt& st) { return read_employee_row(st, cols); }), id);
     auto e = rows::found_or(std::move(row), "Employee " + std::to_string(id) + " not found");
     if (!e) return e;
     auto lines = guard->query_all(

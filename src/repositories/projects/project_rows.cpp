@@ -148,13 +148,13 @@ Result<std::vector<models::Project>> list_projects(db::Connection& conn, const m
     q.append(rows::pagination_clause(std::optional<std::int64_t>(filter.page),
                                      std::optional<std::int64_t>(filter.per_page)));
     rows::ColumnLookup cols(kProjectRowNames);
-    return rows::mapped(q.query_all(conn, [&](db::Stmt& st) { return read_project_row(st, cols); }));
+    return rows::mapped(q.query_all(conn, rows::with_row_version([&](db::Stmt& st) { return read_project_row(st, cols); })));
 }
 
 Result<models::Project> load_project(db::Connection& conn, std::int64_t id) {
     rows::ColumnLookup cols(kProjectRowNames);
     auto row = conn.query_optional(project_query_head() + " AND p.id = ?1 GROUP BY p.id",
-                                   [&](db::Stmt& st) { return read_project_row(st, cols); }, id);
+                                   rows::with_row_version([&](db::Stmt& st) { return read_project_row(st, cols); }), id);
     if (!row || !*row) return fail(AppError::not_found("Project " + std::to_string(id) + " not found"));
     return std::move(**row);
 }

@@ -113,7 +113,7 @@ Result<std::vector<models::TimeEntry>> list_time_entries(db::Connection& conn, c
     q.append(rows::pagination_clause(std::optional<std::int64_t>(filter.page),
                                      std::optional<std::int64_t>(filter.per_page)));
     rows::ColumnLookup cols(kTimeEntryRowNames);
-    return rows::mapped(q.query_all(conn, [&](db::Stmt& st) { return read_time_entry_row(st, cols); }));
+    return rows::mapped(q.query_all(conn, rows::with_row_version([&](db::Stmt& st) { return read_time_entry_row(st, cols); })));
 }
 
 Result<models::TimeEntryTotals> time_entry_totals(db::Connection& conn, const models::TimeEntryFilter& filter) {
@@ -130,7 +130,7 @@ Result<models::TimeEntryTotals> time_entry_totals(db::Connection& conn, const mo
 Result<models::TimeEntry> load_time_entry(db::Connection& conn, std::int64_t id) {
     rows::ColumnLookup cols(kTimeEntryRowNames);
     auto row = conn.query_optional(time_entry_query_head() + " AND t.id = ?1",
-                                   [&](db::Stmt& st) { return read_time_entry_row(st, cols); }, id);
+                                   rows::with_row_version([&](db::Stmt& st) { return read_time_entry_row(st, cols); }), id);
     if (!row || !*row) return fail(AppError::not_found("Time entry " + std::to_string(id) + " not found"));
     return std::move(**row);
 }

@@ -73,6 +73,20 @@ const Naming* naming_of(std::string_view table) {
         {"classes", "SELECT name FROM classes WHERE id = ?1", ""},
         {"locations", "SELECT name FROM locations WHERE id = ?1", ""},
         {"pay_runs", "SELECT pay_run_number FROM pay_runs WHERE id = ?1", ""},
+        {"customer_contacts", "SELECT name FROM customer_contacts WHERE id = ?1", ""},
+        {"tax_rates", "SELECT name FROM tax_rates WHERE id = ?1", ""},
+        {"tax_jurisdictions", "SELECT name FROM tax_jurisdictions WHERE id = ?1", ""},
+        {"recurring_bills", "SELECT name FROM recurring_bills WHERE id = ?1", ""},
+        {"vehicles", "SELECT name FROM vehicles WHERE id = ?1", ""},
+        {"saved_reports", "SELECT name FROM saved_reports WHERE id = ?1", ""},
+        {"budgets", "SELECT name FROM budgets WHERE id = ?1", ""},
+        {"mileage_entries", "SELECT entry_date || ': ' || purpose FROM mileage_entries WHERE id = ?1", ""},
+        {"time_entries",
+         "SELECT entry_date || COALESCE(': ' || NULLIF(TRIM(description), ''), '') FROM time_entries WHERE id = ?1", ""},
+        {"exchange_rates",
+         "SELECT from_currency_code || ' to ' || to_currency_code || ' on ' || effective_date FROM exchange_rates "
+         "WHERE id = ?1",
+         ""},
     };
     for (const auto& n : kNamings)
         if (n.table == table) return &n;

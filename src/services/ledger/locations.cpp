@@ -6,6 +6,7 @@
 #include "db/plain_refusals.hpp"
 #include "models/ledger/currency_location_service.hpp"
 #include "repositories/ledger/currency_location_service_rows.hpp"
+#include "repositories/rows/column.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/ledger/tracking_use.hpp"
@@ -36,8 +37,9 @@ Result<models::Location> load_location(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
     return rows::found_or(
         g->query_optional(
-            "SELECT id, name, description, address, is_active, created_at, updated_at FROM locations WHERE id = ?1",
-            read_location, id),
+            "SELECT id, name, description, address, is_active, created_at, updated_at, row_version FROM locations "
+            "WHERE id = ?1",
+            rows::with_row_version(read_location), id),
         "Location " + std::to_string(id) + " not found");
 }
 

@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
-namespace qv::db {
-class Database;
-}
+#include "app_error.hpp"
+#include "db/connection.hpp"
 
 namespace qv::ledger {
 
@@ -35,5 +36,47 @@ struct RowVersionRefusal {
 std::expected<void, RowVersionRefusal> check_row_version(db::Database& db, std::string_view table,
                                                          std::int64_t record_id,
                                                          std::optional<std::int64_t> expected_version);
+
+// The record a save changes and the edit version its form read (none: the
+// save is not checked).
+struct VersionedRecord {
+    std::string_view table;
+    std::int64_t id = 0;
+    std::optional<std::int64_t> expected_version;
+};
+
+// The one way a save is made at the version its form read: one transaction
+// (db::with_transaction, the connection lock held from BEGIN to COMMIT) whose
+// first step is check_row_version, then `save()` (whose own transaction joins
+// this one, and whose UPDATE raises the version by the table's trigger). So no
+// other change can come between the check and the save's writes.
+//   save()            -> R, the save's own answer
+//   saved(const R&)   -> whether the save succeeded; when not, every write is
+//                        rolled back and its answer returned as it is
+//   refused(RowVersionRefusal) -> R, the answer of a stale or missing record
+//                        (nothing of the save runs)
+//   failed(AppError)  -> R, the answer of a failed BEGIN or COMMIT (nothing is
+//                        kept)
+// Inside a transaction already open on this thread everything joins it, and a
+// failure is left to that transaction's owner to roll back.
+template <class Save, class Saved, class Refused, class Failed>
+std::invoke_result_t<Save&> save_at_row_version(db::Database& db, const VersionedRecord& record, Save&& save,
+                                                Saved&& saved, Refused&& refused, Failed&& failed) {
+    using R = std::invoke_result_t<Save&>;
+    std::optional<R> answer;
+    bool save_succeeded = false;
+    auto done = db::with_transaction(db, [&]() -> Status {
+        if (auto v = check_row_version(db, record.table, record.id, record.expected_version); !v) {
+            answer.emplace(refused(v.error()));
+            return fail(AppError::validation(v.error().message));
+        }
+        answer.emplace(save());
+        save_succeeded = saved(*answer);
+        if (!save_succeeded) return fail(AppError::validation("the save failed"));
+        return {};
+    });
+    if (!done && (!answer || save_succeeded)) return failed(done.error());
+    return std::move(*answer);
+}
 
 }  // namespace qv::ledger

@@ -136,7 +136,10 @@ TEST(DialogPortalHelpers, AFileChooserThatCannotOpenIsToldWhenAsked) {
     (void)testing::internal::GetCapturedStderr();
     EXPECT_TRUE(quiet.ok && quiet.body == "null") << quiet.body;
     EXPECT_FALSE(told.ok);
-    EXPECT_EQ(told.body.rfind("IO error: This desktop's file chooser could not be opened (", 0), 0u) << told.body;
+    // In the program's words, without the system's reason.
+    EXPECT_EQ(told.body,
+              "Not found: This desktop could not open a file chooser (it has no file chooser service). Type the path "
+              "of the file instead.");
 }
 
 }  // namespace

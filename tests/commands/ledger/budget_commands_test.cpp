@@ -49,7 +49,8 @@ TEST(BudgetCommands, BudgetsAndItemsWithTheirAuditRows) {
     EXPECT_EQ(audit_trail(co),
               R"(budgets 1 INSERT - {"fiscal_year":2026,"name":"HQ operations"} | )"
               R"(budget_items 1 INSERT - {"account_id":)" + std::to_string(rent) + R"(,"budget_id":1} | )"
-              R"(budget_items 1 UPDATE  {"budget_id":1,"budgeted_amount":900.0} | budget_items 1 DELETE  - | )"
+              R"(budget_items 1 UPDATE  {"budget_id":1,"budgeted_amount":900.0} | )"
+              R"(budget_items 1 UPDATE {"variance":-200.0} {"variance":-300.0} | budget_items 1 DELETE  - | )"
               R"(budgets 1 DELETE {"fiscal_year":2026,"name":"HQ operations"} -)");
 }
 

@@ -68,5 +68,6 @@ TEST(CurrencyCommands, RatesLookupAndConversionThroughTheDispatch) {
                              "COALESCE(new_values, '-'), ' | ') FROM audit_log WHERE table_name = 'exchange_rates'"),
               R"(INSERT - {"from_currency_code":"EUR","rate":1.1,"to_currency_code":"USD"} | )"
               R"(UPDATE {"from_currency_code":"EUR","rate":1.1,"to_currency_code":"USD"} {"from_currency_code":"EUR","rate":1.25,"to_currency_code":"USD"} | )"
+              R"(UPDATE {"source":"manual"} {"source":"bank"} | )"
               R"(DELETE {"from_currency_code":"EUR","to_currency_code":"USD"} -)");
 }

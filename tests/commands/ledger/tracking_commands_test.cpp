@@ -10,8 +10,8 @@ TEST(TrackingCommands, ClassesThroughTheDispatchWithAuditRows) {
     EXPECT_EQ(co.ok("create_class", R"({"class":{"name":"Online","parent_id":1,"is_active":true}})"), "2");
     EXPECT_EQ(co.ok("get_classes", R"({"filter":{}})"),
               R"([{"id":1,"name":"Retail","description":null,"parent_id":null,"parent_name":null,"is_active":true,)"
-              R"("depth":0,"full_name":"Retail"},{"id":2,"name":"Online","description":null,"parent_id":1,)"
-              R"("parent_name":"Retail","is_active":true,"depth":1,"full_name":"Retail > Online"}])");
+              R"("depth":0,"full_name":"Retail","row_version":0},{"id":2,"name":"Online","description":null,"parent_id":1,)"
+              R"("parent_name":"Retail","is_active":true,"depth":1,"full_name":"Retail > Online","row_version":0}])");
     EXPECT_NE(co.ok("get_class", R"({"id":2})").find(R"("name":"Online")"), std::string::npos);
     EXPECT_EQ(co.refused("get_class", R"({"id":9})"), "Not found: Class 9 not found");
     EXPECT_EQ(co.refused("create_class", R"({"class":{"name":"X"}})"),
@@ -33,6 +33,7 @@ TEST(TrackingCommands, ClassesThroughTheDispatchWithAuditRows) {
                              "COALESCE(old_values, '-') || ' ' || COALESCE(new_values, '-'), ' | ') FROM audit_log"),
               R"(classes 1 INSERT - {"name":"Retail"} | classes 2 INSERT - {"name":"Online"} | )"
               R"(classes 2 UPDATE {"name":"Online"} {"name":"Web"} | )"
+              R"(classes 2 UPDATE {"is_active":1} {"is_active":0} | )"
               R"(classes 2 DELETE {"name":"Web"} -)");
 }
 
@@ -40,7 +41,7 @@ TEST(TrackingCommands, LocationsThroughTheDispatch) {
     LedgerCommands co;
     EXPECT_EQ(co.ok("create_location", R"({"location":{"name":"Store","address":"1 Main St","is_active":true}})"), "1");
     EXPECT_EQ(co.ok("get_locations", R"({"filter":{"search":"main"}})"),
-              R"([{"id":1,"name":"Store","description":null,"address":"1 Main St","is_active":true}])");
+              R"([{"id":1,"name":"Store","description":null,"address":"1 Main St","is_active":true,"row_version":0}])");
     EXPECT_NE(co.ok("get_location", R"({"id":1})").find(R"("address":"1 Main St")"), std::string::npos);
     EXPECT_EQ(co.refused("get_location", R"({"id":5})"), "Not found: Location 5 not found");
     EXPECT_EQ(co.refused("update_location", R"({"location":{"name":"Store","is_active":true}})"),
@@ -53,5 +54,5 @@ TEST(TrackingCommands, LocationsThroughTheDispatch) {
     co.exec("DELETE FROM journal_entry_lines");
     EXPECT_EQ(co.ok("delete_location", R"({"id":1})"), "null");
     EXPECT_EQ(co.scalar_text("SELECT group_concat(action || ' ' || COALESCE(old_values, '-'), ' | ') FROM audit_log"),
-              R"(INSERT - | UPDATE {"name":"Store"} | DELETE {"name":"Shop"})");
+              R"(INSERT - | UPDATE {"name":"Store"} | UPDATE {"address":"1 Main St"} | DELETE {"name":"Shop"})");
 }

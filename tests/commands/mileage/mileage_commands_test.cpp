@@ -69,6 +69,7 @@ TEST_F(MileageCommands, VehiclesAndRatesWithTheirAuditRows) {
     EXPECT_EQ(audit_rows(),
               R"(vehicles 1 INSERT - {"license_plate":"ABC-1","name":"Van"} | )"
               R"(vehicles 1 UPDATE {"license_plate":"ABC-1","name":"Van"} {"license_plate":null,"name":"Old van"} | )"
+              R"(vehicles 1 UPDATE {"is_active":1} {"is_active":0} | )"
               R"(mileage_rates 2 INSERT - {"effective_date":"2026-07-01","rate_per_mile":0.72} | )"
               R"(vehicles 1 DELETE {"license_plate":null,"name":"Old van"} - | )"
               R"(mileage_rates 2 DELETE {"effective_date":"2026-07-01","rate_per_mile":0.72} -)");
@@ -139,7 +140,9 @@ TEST_F(MileageCommands, TripsAreStoredWithTheirDerivedTotalAndLockedWhilePaid) {
     EXPECT_NE(rows.find(R"(mileage_entries 1 UPDATE {"distance":12.5,"purpose":null} {"distance":1.0,"purpose":null})"),
               std::string::npos);
     EXPECT_NE(rows.find(R"(mileage_entries 1 DELETE {"distance":1.0,"purpose":null} -)"), std::string::npos);
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE action = 'UPDATE'"), 2);  // no row for refusals
+    // No row for refusals; each of the two saves also logs the fields its
+    // service's own row leaves out.
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE action = 'UPDATE'"), 4);
     EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entries WHERE id = 1"),
               "Mileage reimbursement (1 trips) \u2014 Check 1042");
 }

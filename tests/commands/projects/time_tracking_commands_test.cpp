@@ -52,6 +52,7 @@ TEST_F(TimeTrackingCommands, ProjectsThroughTheDispatchWithAuditRows) {
     // Neither the refused update of project 99 nor the refused delete of
     // project 7 wrote an audit row.
     EXPECT_EQ(audit_rows(), R"(projects 1 INSERT - {"name":"X"} | projects 1 UPDATE {"name":"X"} {"name":"Y"} | )"
+                            R"(projects 1 UPDATE {"status":"active"} {"status":"on_hold"} | )"
                             R"(projects 1 DELETE {"name":"Y"} -)");
 }
 

@@ -173,7 +173,9 @@ TEST_F(PurchasesCommands, BillLifecycleThroughTheDispatch) {
     EXPECT_EQ(refused("delete_bill", R"({"id":1})"), "Not found: Bill 1 not found");
     EXPECT_EQ(audit("bills"),
               R"(INSERT - {"bill_number":"BILL-0007","total":40.0} | UPDATE {"status":"unpaid","total":40.0} )"
-              R"({"status":"unpaid","total":45.0} | UPDATE {"bill_number":"BILL-0007"} {"action":"void","refunded":0.0} | )"
+              R"({"status":"unpaid","total":45.0} | UPDATE {"balance_due":40.0,"journal_entry_id":1,"subtotal":40.0} )"
+              R"({"balance_due":45.0,"journal_entry_id":3,"subtotal":45.0} | )"
+              R"(UPDATE {"bill_number":"BILL-0007"} {"action":"void","refunded":0.0} | )"
               R"(UPDATE {"bill_number":"BILL-0007"} {"action":"void","refunded":0.0} | DELETE )"
               R"({"bill_number":"BILL-0007","total":45.0} -)");
     EXPECT_EQ(co.balance(co.account("2000")), 0.0);

@@ -32,9 +32,10 @@ protected:
                (lines.empty() ? std::string(R"([{"description":"Consulting","quantity":2,"unit_price":50}])") : lines) +
                extra + "}}";
     }
-    std::string audit(const std::string& action, const std::string& column) {
+    // The latest audit row of the kind, or (`back`) one that many rows before it.
+    std::string audit(const std::string& action, const std::string& column, int back = 0) {
         return company.scalar_text("SELECT " + column + " FROM audit_log WHERE table_name = 'estimates' AND action = '" +
-                                   action + "' ORDER BY id DESC LIMIT 1");
+                                   action + "' ORDER BY id DESC LIMIT 1 OFFSET " + std::to_string(back));
     }
     std::string status_of(std::int64_t id) {
         return company.scalar_text("SELECT status FROM estimates WHERE id = " + std::to_string(id));
@@ -187,8 +188,11 @@ TEST_F(EstimateCommandsTest, UpdateKeepsConversionFieldsAndDeleteAuditsOnlyRealR
     EXPECT_EQ(status_of(1), "draft");
     EXPECT_EQ(company.scalar_text("SELECT converted_at FROM estimates WHERE id = 1"), "2026-03-03 10:00:00");
     EXPECT_EQ(company.scalar_text("SELECT group_concat(description) FROM estimate_line_items"), "New");
-    EXPECT_EQ(audit("UPDATE", "old_values"), R"({"estimate_number":"EST-1000","status":"converted"})");
-    EXPECT_EQ(audit("UPDATE", "new_values"), R"({"estimate_number":"Q-1","status":"draft"})");
+    EXPECT_EQ(audit("UPDATE", "old_values", 1), R"({"estimate_number":"EST-1000","status":"converted"})");
+    EXPECT_EQ(audit("UPDATE", "new_values", 1), R"({"estimate_number":"Q-1","status":"draft"})");
+    // The fields the estimate's own row leaves out are logged beside it.
+    EXPECT_EQ(audit("UPDATE", "old_values"), R"({"subtotal":100.0,"total":100.0})");
+    EXPECT_EQ(audit("UPDATE", "new_values"), R"({"subtotal":30.0,"total":30.0})");
 
     EXPECT_EQ(refused("delete_estimate", R"({"id":42})"), "Not found: Estimate 42 not found");
     EXPECT_EQ(count("audit_log", "table_name = 'estimates' AND action = 'DELETE'"), 0);

@@ -27,10 +27,11 @@ protected:
     std::string create(const std::string& number, double price, const std::string& status = "sent") {
         return ok("create_invoice", R"({"invoice":)" + invoice_json(number, price, status) + "}");
     }
-    std::string audit(const std::string& action, const std::string& table = "invoices") {
+    // The latest audit row of the kind, or (`back`) one that many rows before it.
+    std::string audit(const std::string& action, const std::string& table = "invoices", int back = 0) {
         return company.scalar_text("SELECT COALESCE(old_values, 'NULL') || ' -> ' || COALESCE(new_values, 'NULL') "
                                    "FROM audit_log WHERE table_name = '" + table + "' AND action = '" + action +
-                                   "' ORDER BY id DESC LIMIT 1");
+                                   "' ORDER BY id DESC LIMIT 1 OFFSET " + std::to_string(back));
     }
 };
 
@@ -132,7 +133,11 @@ TEST_F(InvoiceCommands, ChangesWriteTheirAuditRows) {
     edited.insert(1, R"("id":)" + std::to_string(id) + ",");
     const std::string saved = ok("update_invoice", R"({"invoice":)" + edited + "}");
     EXPECT_NE(saved.find(R"("status":"partial")"), std::string::npos) << saved;
-    EXPECT_EQ(audit("UPDATE"), R"({"status":"partial","total":150.0} -> {"status":"partial","total":200.0})");
+    EXPECT_EQ(audit("UPDATE", "invoices", 1), R"({"status":"partial","total":150.0} -> {"status":"partial","total":200.0})");
+    // The fields the invoice's own row leaves out are logged beside it.
+    EXPECT_EQ(audit("UPDATE"),
+              R"({"balance_due":100.0,"journal_entry_id":1,"subtotal":150.0} -> )"
+              R"({"balance_due":150.0,"journal_entry_id":4,"subtotal":200.0})");
 
     EXPECT_EQ(refused("delete_invoice", R"({"id":)" + std::to_string(id) + "}"),
               "This invoice has been issued or has payments and can't be deleted. Void it instead — that reverses "

@@ -57,7 +57,10 @@ TEST(SalesTaxCommands, JurisdictionsThroughTheDispatch) {
     co.exec("UPDATE tax_rates SET is_active = 0");
     EXPECT_EQ(co.ok("delete_tax_jurisdiction", R"({"id":1})"), "null");
     EXPECT_EQ(co.scalar_text("SELECT COALESCE(jurisdiction_id, 'none') FROM tax_rates"), "none");
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 0);
+    // Only the two saves of the jurisdiction's form are in the audit trail.
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 2);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'tax_jurisdictions' AND action = 'UPDATE'"),
+              2);
 }
 
 TEST(SalesTaxCommands, FilingsReportAndPaymentThroughTheDispatch) {
@@ -105,5 +108,8 @@ TEST(SalesTaxCommands, FilingsReportAndPaymentThroughTheDispatch) {
     co.exec("UPDATE tax_jurisdictions SET next_filing_date = date('now', 'localtime', '+20 days')");
     EXPECT_NE(co.ok("get_upcoming_sales_tax_filings").find(R"("days_until_due":20,)"), std::string::npos);
     EXPECT_EQ(co.ok("get_upcoming_sales_tax_filings", R"({"daysAhead":10})"), "[]");
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 0);
+    // Only the filing form's save is in the audit trail.
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 1);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'sales_tax_filings' AND action = 'UPDATE'"),
+              1);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -71,11 +72,11 @@ RemoteResult remote_update_bank_account(const SessionActor& actor, db::Database&
     if (!a->account.id) return std::unexpected(invalid_args_error(std::string("Bank account ID required")));
     const std::int64_t id = *a->account.id;
     if (auto held = check_record_not_held(actor, db, kBankAccountsTable, id)) return std::unexpected(std::move(*held));
-    if (auto v = ledger::check_row_version(db, kBankAccountsTable, id, a->expected_row_version); !v)
-        return std::unexpected(boundary_error_from_row_version(v.error()));
-    if (auto r = from_text(banking::update_bank_account(db, a->account)); !r) return std::unexpected(std::move(r.error()));
-    record_remote_update(actor, db, kBankAccountsTable, id);
-    return remote_record(banking::load_bank_account(db, id));
+    return remote_at_row_version(db, kBankAccountsTable, id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto r = from_text(banking::update_bank_account(db, a->account)); !r) return std::unexpected(std::move(r.error()));
+        record_remote_update(actor, db, kBankAccountsTable, id);
+        return remote_record(banking::load_bank_account(db, id));
+    });
 }
 
 RemoteResult remote_delete_bank_account(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "models/items/inventory_valuation.hpp"
@@ -58,11 +59,11 @@ RemoteResult remote_update_product(const SessionActor& actor, db::Database& db, 
     if (!a->product.id) return std::unexpected(invalid_args_error("Product ID required"));
     const std::int64_t id = *a->product.id;
     if (auto held = check_record_not_held(actor, db, kProductsTable, id)) return std::unexpected(std::move(*held));
-    if (auto v = ledger::check_row_version(db, kProductsTable, id, a->expected_row_version); !v)
-        return std::unexpected(boundary_error_from_row_version(v.error()));
-    if (auto u = remote(items::update_product_record(db, a->product)); !u) return std::unexpected(std::move(u.error()));
-    record_remote_update(actor, db, kProductsTable, id);
-    return remote_record(items::load_product(db, id));
+    return remote_at_row_version(db, kProductsTable, id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto u = remote(items::update_product_record(db, a->product)); !u) return std::unexpected(std::move(u.error()));
+        record_remote_update(actor, db, kProductsTable, id);
+        return remote_record(items::load_product(db, id));
+    });
 }
 
 RemoteResult remote_delete_product(const SessionActor& actor, db::Database& db, json::Value args) {

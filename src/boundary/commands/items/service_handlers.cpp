@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "models/items/service.hpp"
@@ -60,11 +61,11 @@ RemoteResult remote_update_service(const SessionActor& actor, db::Database& db, 
     if (!a->service.id) return std::unexpected(invalid_args_error("Service ID required"));
     const std::int64_t id = *a->service.id;
     if (auto held = check_record_not_held(actor, db, kServicesTable, id)) return std::unexpected(std::move(*held));
-    if (auto v = ledger::check_row_version(db, kServicesTable, id, a->expected_row_version); !v)
-        return std::unexpected(boundary_error_from_row_version(v.error()));
-    if (auto u = remote(items::update_service_record(db, a->service)); !u) return std::unexpected(std::move(u.error()));
-    record_remote_update(actor, db, kServicesTable, id);
-    return remote_record(items::load_service(db, id));
+    return remote_at_row_version(db, kServicesTable, id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto u = remote(items::update_service_record(db, a->service)); !u) return std::unexpected(std::move(u.error()));
+        record_remote_update(actor, db, kServicesTable, id);
+        return remote_record(items::load_service(db, id));
+    });
 }
 
 RemoteResult remote_delete_service(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -5,6 +5,7 @@
 // the local command, then books the change (author stamp, audit row, notice,
 // release of the writer's leases) and answers.
 #include "boundary/news_log.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/bookkeeping.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
@@ -68,11 +69,11 @@ RemoteResult remote_update_account(const SessionActor& actor, db::Database& db, 
     if (!a->account.id) return std::unexpected(invalid_args_error("Account ID required"));
     const std::int64_t id = *a->account.id;
     if (auto held = check_record_not_held(actor, db, kAccountsTable, id)) return std::unexpected(std::move(*held));
-    if (auto v = ledger::check_row_version(db, kAccountsTable, id, a->expected_row_version); !v)
-        return std::unexpected(boundary_error_from_row_version(v.error()));
-    if (auto u = remote(ledger::update_account_row(db, a->account)); !u) return std::unexpected(std::move(u.error()));
-    record_remote_update(actor, db, kAccountsTable, id);
-    return remote_record(ledger::load_account(db, id));
+    return remote_at_row_version(db, kAccountsTable, id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto u = remote(ledger::update_account_row(db, a->account)); !u) return std::unexpected(std::move(u.error()));
+        record_remote_update(actor, db, kAccountsTable, id);
+        return remote_record(ledger::load_account(db, id));
+    });
 }
 
 RemoteResult remote_delete_account(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -111,14 +112,14 @@ RemoteResult remote_update_journal_entry(const SessionActor& actor, db::Database
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto msg = ledger::validate_journal_entry(a->entry)) return std::unexpected(books_validation(*msg));
     if (a->entry.id) {
-        const std::int64_t id = *a->entry.id;
-        if (auto held = check_record_not_held(actor, db, kEntriesTable, id)) return std::unexpected(std::move(*held));
-        if (auto v = ledger::check_row_version(db, kEntriesTable, id, a->expected_row_version); !v)
-            return std::unexpected(boundary_error_from_row_version(v.error()));
+        if (auto held = check_record_not_held(actor, db, kEntriesTable, *a->entry.id)) return std::unexpected(std::move(*held));
     }
-    if (auto e = remote(ledger::edit_journal_entry(db, a->entry)); !e) return std::unexpected(std::move(e.error()));
-    if (a->entry.id) record_remote_update(actor, db, kEntriesTable, *a->entry.id);
-    return json::Value();
+    const auto expected = a->entry.id ? a->expected_row_version : std::nullopt;
+    return remote_at_row_version(db, kEntriesTable, a->entry.id.value_or(0), expected, [&]() -> RemoteResult {
+        if (auto e = remote(ledger::edit_journal_entry(db, a->entry)); !e) return std::unexpected(std::move(e.error()));
+        if (a->entry.id) record_remote_update(actor, db, kEntriesTable, *a->entry.id);
+        return json::Value();
+    });
 }
 
 RemoteResult remote_reverse_journal_entry(const SessionActor& actor, db::Database& db, json::Value args) {

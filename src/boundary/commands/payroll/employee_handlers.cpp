@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/host_key.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
@@ -97,12 +98,12 @@ RemoteResult remote_update_employee(const SessionActor& actor, db::Database& db,
     if (!a->employee.id) return std::unexpected(static_boundary_error(codes::kInvalidArgs, "Employee ID required"));
     const std::int64_t id = *a->employee.id;
     if (auto held = check_record_not_held(actor, db, kEmployeesTable, id)) return std::unexpected(std::move(*held));
-    if (auto v = ledger::check_row_version(db, kEmployeesTable, id, a->expected_row_version); !v)
-        return std::unexpected(boundary_error_from_row_version(v.error()));
-    auto saved = payroll::update_employee_with_identifiers(db, **key, std::move(a->employee));
-    if (!saved) return std::unexpected(boundary_error_from_display_text(saved.error()));
-    record_remote_update(actor, db, kEmployeesTable, id);
-    return remote_record(repo::load_employee(db, id));
+    return remote_at_row_version(db, kEmployeesTable, id, a->expected_row_version, [&]() -> RemoteResult {
+        auto saved = payroll::update_employee_with_identifiers(db, **key, std::move(a->employee));
+        if (!saved) return std::unexpected(boundary_error_from_display_text(saved.error()));
+        record_remote_update(actor, db, kEmployeesTable, id);
+        return remote_record(repo::load_employee(db, id));
+    });
 }
 
 RemoteResult remote_delete_employee(const SessionActor& actor, db::Database& db, json::Value args) {

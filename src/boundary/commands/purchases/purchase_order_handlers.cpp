@@ -9,6 +9,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -73,12 +74,13 @@ RemoteResult remote_update_purchase_order(const SessionActor& actor, db::Databas
     if (!a) return std::unexpected(std::move(a.error()));
     if (a->order.id) {
         if (auto held = order_not_held(actor, db, *a->order.id)) return std::unexpected(std::move(*held));
-        if (auto v = ledger::check_row_version(db, kOrderHandlerTable, *a->order.id, a->expected_row_version); !v)
-            return std::unexpected(boundary_error_from_row_version(v.error()));
     }
-    if (auto r = remote(purchases::update_purchase_order_tx(db, a->order)); !r) return std::unexpected(std::move(r.error()));
-    if (a->order.id) record_remote_update(actor, db, kOrderHandlerTable, *a->order.id);
-    return json::Value();
+    const auto expected = a->order.id ? a->expected_row_version : std::nullopt;
+    return remote_at_row_version(db, kOrderHandlerTable, a->order.id.value_or(0), expected, [&]() -> RemoteResult {
+        if (auto r = remote(purchases::update_purchase_order_tx(db, a->order)); !r) return std::unexpected(std::move(r.error()));
+        if (a->order.id) record_remote_update(actor, db, kOrderHandlerTable, *a->order.id);
+        return json::Value();
+    });
 }
 
 RemoteResult remote_delete_purchase_order(const SessionActor& actor, db::Database& db, json::Value args) {

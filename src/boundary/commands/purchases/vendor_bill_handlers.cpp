@@ -9,6 +9,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "models/ledger/ledger_args.hpp"
@@ -33,14 +34,15 @@ BoundaryError payables_refusal(std::string text) {
     return boundary_error(std::string(codes::kValidation), std::move(text));
 }
 
-// The lease of another session on (table, id), then the row version when the
-// client sent one.
-std::optional<BoundaryError> payables_write_checks(const SessionActor& actor, db::Database& db,
-                                                   std::string_view table, std::int64_t id,
-                                                   std::optional<std::int64_t> version) {
-    if (auto held = check_record_not_held(actor, db, std::string(table), id)) return held;
-    if (auto v = ledger::check_row_version(db, table, id, version); !v) return boundary_error_from_row_version(v.error());
-    return std::nullopt;
+// The change of a record at (table, id) when it has an id: the lease of another
+// session first, then `save` at the row version the client sent (one
+// transaction); without an id, `save` as it is (the service refuses it).
+template <class Save>
+RemoteResult payables_save(const SessionActor& actor, db::Database& db, std::string_view table,
+                           std::optional<std::int64_t> id, std::optional<std::int64_t> version, Save&& save) {
+    if (!id) return save();
+    if (auto held = check_record_not_held(actor, db, std::string(table), *id)) return std::unexpected(std::move(*held));
+    return remote_at_row_version(db, table, *id, version, save);
 }
 
 RemoteResult remote_search_vendors(const SessionActor&, db::Database& db, json::Value args) {
@@ -77,12 +79,11 @@ RemoteResult remote_update_vendor(const SessionActor& actor, db::Database& db, j
     auto a = read_remote_args<models::VendorArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto text = purchases::validate_vendor(a->vendor)) return std::unexpected(payables_refusal(*text));
-    if (a->vendor.id)
-        if (auto e = payables_write_checks(actor, db, kVendorHandlerTable, *a->vendor.id, a->expected_row_version))
-            return std::unexpected(std::move(*e));
-    if (auto r = remote(purchases::change_vendor(db, a->vendor)); !r) return std::unexpected(std::move(r.error()));
-    if (a->vendor.id) record_remote_update(actor, db, kVendorHandlerTable, *a->vendor.id);
-    return json::Value();
+    return payables_save(actor, db, kVendorHandlerTable, a->vendor.id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto r = remote(purchases::change_vendor(db, a->vendor)); !r) return std::unexpected(std::move(r.error()));
+        if (a->vendor.id) record_remote_update(actor, db, kVendorHandlerTable, *a->vendor.id);
+        return json::Value();
+    });
 }
 
 RemoteResult remote_delete_vendor(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -141,12 +142,11 @@ RemoteResult remote_update_bill(const SessionActor& actor, db::Database& db, jso
     auto a = read_remote_args<models::BillArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto text = purchases::validate_bill(a->bill)) return std::unexpected(payables_refusal(*text));
-    if (a->bill.id)
-        if (auto e = payables_write_checks(actor, db, kBillHandlerTable, *a->bill.id, a->expected_row_version))
-            return std::unexpected(std::move(*e));
-    if (auto r = remote(purchases::save_bill_changes(db, a->bill)); !r) return std::unexpected(std::move(r.error()));
-    if (a->bill.id) record_remote_update(actor, db, kBillHandlerTable, *a->bill.id);
-    return json::Value();
+    return payables_save(actor, db, kBillHandlerTable, a->bill.id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto r = remote(purchases::save_bill_changes(db, a->bill)); !r) return std::unexpected(std::move(r.error()));
+        if (a->bill.id) record_remote_update(actor, db, kBillHandlerTable, *a->bill.id);
+        return json::Value();
+    });
 }
 
 RemoteResult remote_delete_bill(const SessionActor& actor, db::Database& db, json::Value args) {

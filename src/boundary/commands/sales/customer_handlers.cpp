@@ -9,6 +9,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -93,11 +94,11 @@ RemoteResult remote_update_customer(const SessionActor& actor, db::Database& db,
     const std::int64_t id = *a->customer.id;
     if (auto held = check_record_not_held(actor, db, std::string(kCustomerHandlerTable), id))
         return std::unexpected(std::move(*held));
-    if (auto v = ledger::check_row_version(db, std::string(kCustomerHandlerTable), id, a->expected_row_version); !v)
-        return std::unexpected(boundary_error_from_row_version(v.error()));
-    if (auto r = remote(sales::change_customer(db, a->customer)); !r) return std::unexpected(std::move(r.error()));
-    record_remote_update(actor, db, kCustomerHandlerTable, id);
-    return json::Value();
+    return remote_at_row_version(db, kCustomerHandlerTable, id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto r = remote(sales::change_customer(db, a->customer)); !r) return std::unexpected(std::move(r.error()));
+        record_remote_update(actor, db, kCustomerHandlerTable, id);
+        return json::Value();
+    });
 }
 
 RemoteResult remote_delete_customer(const SessionActor& actor, db::Database& db, json::Value args) {

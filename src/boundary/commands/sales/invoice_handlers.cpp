@@ -9,6 +9,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/commands/sales/invoice_id_args.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
@@ -86,13 +87,14 @@ RemoteResult remote_update_invoice(const SessionActor& actor, db::Database& db, 
     if (auto text = sales::validate_invoice(a->invoice, true)) return std::unexpected(invoice_handler_refusal(*text));
     if (a->invoice.id) {
         if (auto held = invoice_handler_not_held(actor, db, *a->invoice.id)) return std::unexpected(std::move(*held));
-        if (auto v = ledger::check_row_version(db, std::string(kInvoiceHandlerTable), *a->invoice.id, a->expected_row_version); !v)
-            return std::unexpected(boundary_error_from_row_version(v.error()));
     }
-    auto saved = remote(sales::update_existing_invoice(db, a->invoice));
-    if (!saved) return std::unexpected(std::move(saved.error()));
-    if (saved->id) record_remote_update(actor, db, kInvoiceHandlerTable, *saved->id);
-    return with_stored_row_version(db, kInvoiceHandlerTable, saved->id.value_or(0), record_result(*saved));
+    const auto expected = a->invoice.id ? a->expected_row_version : std::nullopt;
+    return remote_at_row_version(db, kInvoiceHandlerTable, a->invoice.id.value_or(0), expected, [&]() -> RemoteResult {
+        auto saved = remote(sales::update_existing_invoice(db, a->invoice));
+        if (!saved) return std::unexpected(std::move(saved.error()));
+        if (saved->id) record_remote_update(actor, db, kInvoiceHandlerTable, *saved->id);
+        return with_stored_row_version(db, kInvoiceHandlerTable, saved->id.value_or(0), record_result(*saved));
+    });
 }
 
 // The delete refusal travels as its bare sentence, as the local command

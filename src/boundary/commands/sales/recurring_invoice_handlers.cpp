@@ -9,6 +9,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -74,17 +75,17 @@ RemoteResult remote_update_recurring_invoice(const SessionActor& actor, db::Data
     const std::int64_t id = *a->recurring.id;
     if (auto held = check_record_not_held(actor, db, std::string(kRecurringHandlerTable), id))
         return std::unexpected(std::move(*held));
-    if (auto v = ledger::check_row_version(db, std::string(kRecurringHandlerTable), id, a->expected_row_version); !v)
-        return std::unexpected(boundary_error_from_row_version(v.error()));
-    if (auto v = remote(sales::validate_recurring_invoice(a->recurring)); !v) return std::unexpected(std::move(v.error()));
-    if (auto w = remote([&] {
-            auto g = db::lock_connection(db);
-            return repo::update_recurring_invoice_row(g.conn(), a->recurring);
-        }());
-        !w)
-        return std::unexpected(std::move(w.error()));
-    record_remote_update(actor, db, kRecurringHandlerTable, id);
-    return remote_record(load_handler_schedule(db, id));
+    return remote_at_row_version(db, kRecurringHandlerTable, id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto v = remote(sales::validate_recurring_invoice(a->recurring)); !v) return std::unexpected(std::move(v.error()));
+        if (auto w = remote([&] {
+                auto g = db::lock_connection(db);
+                return repo::update_recurring_invoice_row(g.conn(), a->recurring);
+            }());
+            !w)
+            return std::unexpected(std::move(w.error()));
+        record_remote_update(actor, db, kRecurringHandlerTable, id);
+        return remote_record(load_handler_schedule(db, id));
+    });
 }
 
 RemoteResult remote_delete_recurring_invoice(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -6,6 +6,7 @@
 // The two conversions into invoices announce the source record and book the
 // new invoice as created.
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
@@ -43,13 +44,6 @@ BoundaryError estimate_form_refusal(std::string text) {
     return e;
 }
 
-// The lease of another session, then the row version when one is sent.
-std::optional<BoundaryError> sales_write_checks(const SessionActor& actor, db::Database& db, const char* table,
-                                                std::int64_t id, std::optional<std::int64_t> version) {
-    if (auto held = check_record_not_held(actor, db, table, id)) return held;
-    if (auto v = ledger::check_row_version(db, table, id, version); !v) return boundary_error_from_row_version(v.error());
-    return std::nullopt;
-}
 
 RemoteResult remote_list_estimates(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::EstimateListArgs>(args.is_null() ? json::Value::object() : args);
@@ -80,13 +74,16 @@ RemoteResult remote_update_estimate(const SessionActor& actor, db::Database& db,
     if (auto msg = sales::validate_estimate(a->estimate, true))
         return std::unexpected(estimate_form_refusal(*msg));
     if (a->estimate.id) {
-        if (auto e = sales_write_checks(actor, db, kEstimatesLeaseTable, *a->estimate.id, a->expected_row_version))
-            return std::unexpected(std::move(*e));
+        if (auto held = check_record_not_held(actor, db, kEstimatesLeaseTable, *a->estimate.id))
+            return std::unexpected(std::move(*held));
     }
-    auto saved = remote(sales::update_existing_estimate(db, a->estimate));
-    if (!saved) return std::unexpected(std::move(saved.error()));
-    if (saved->id) record_remote_update(actor, db, kEstimatesLeaseTable, *saved->id);
-    return with_stored_row_version(db, kEstimatesLeaseTable, saved->id.value_or(0), record_result(*saved));
+    const auto expected = a->estimate.id ? a->expected_row_version : std::nullopt;
+    return remote_at_row_version(db, kEstimatesLeaseTable, a->estimate.id.value_or(0), expected, [&]() -> RemoteResult {
+        auto saved = remote(sales::update_existing_estimate(db, a->estimate));
+        if (!saved) return std::unexpected(std::move(saved.error()));
+        if (saved->id) record_remote_update(actor, db, kEstimatesLeaseTable, *saved->id);
+        return with_stored_row_version(db, kEstimatesLeaseTable, saved->id.value_or(0), record_result(*saved));
+    });
 }
 
 RemoteResult remote_delete_estimate(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -143,13 +140,16 @@ RemoteResult remote_update_sales_order(const SessionActor& actor, db::Database& 
     auto a = read_remote_args<models::SalesOrderArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (a->order.id) {
-        if (auto e = sales_write_checks(actor, db, kSalesOrdersLeaseTable, *a->order.id, a->expected_row_version))
-            return std::unexpected(std::move(*e));
+        if (auto held = check_record_not_held(actor, db, kSalesOrdersLeaseTable, *a->order.id))
+            return std::unexpected(std::move(*held));
     }
-    auto stored = remote(sales::update_existing_sales_order(db, a->order));
-    if (!stored) return std::unexpected(std::move(stored.error()));
-    if (stored->id) record_remote_update(actor, db, kSalesOrdersLeaseTable, *stored->id);
-    return with_stored_row_version(db, kSalesOrdersLeaseTable, stored->id.value_or(0), record_result(*stored));
+    const auto expected = a->order.id ? a->expected_row_version : std::nullopt;
+    return remote_at_row_version(db, kSalesOrdersLeaseTable, a->order.id.value_or(0), expected, [&]() -> RemoteResult {
+        auto stored = remote(sales::update_existing_sales_order(db, a->order));
+        if (!stored) return std::unexpected(std::move(stored.error()));
+        if (stored->id) record_remote_update(actor, db, kSalesOrdersLeaseTable, *stored->id);
+        return with_stored_row_version(db, kSalesOrdersLeaseTable, stored->id.value_or(0), record_result(*stored));
+    });
 }
 
 template <Status (*Change)(db::Database&, std::int64_t)>

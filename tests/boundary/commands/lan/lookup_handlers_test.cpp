@@ -37,7 +37,7 @@ TEST_F(SharedLookups, LocationsByFilterAndRefusalOfUnreadableArguments) {
     const json::Value all = h.ok(nobody, "get_locations", "{}");
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(json::write(all.array_if()->front()),
-              R"({"address":null,"description":"Old site","id":2,"is_active":false,"name":"Annex"})");
+              R"({"address":null,"description":"Old site","id":2,"is_active":false,"name":"Annex","row_version":0})");
 
     EXPECT_EQ(h.ok(nobody, "get_locations", R"({"filter":{"is_active":true}})").size(), 2u);
     EXPECT_EQ(h.ok(nobody, "get_locations", R"({"filter":{"search":"dock"}})").size(), 1u);

@@ -1,0 +1,263 @@
+// Every versioned save of the desktop, through the dispatch as the window
+// calls it: a form's save made on a read that another change has overtaken is
+// refused in words and changes nothing; a save at the current version goes
+// through. Every command of the gate's table has its row here.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "json/json.hpp"
+#include "lib/app_state.hpp"
+#include "lib/edit_version_gate.hpp"
+#include "support/dispatch_call.hpp"
+#include "support/remote_harness.hpp"
+
+namespace qv {
+namespace {
+
+using test::RemoteHarness;
+
+std::string saved_text(RemoteHarness& h, const std::string& sql) {
+    auto g = db::lock_connection(h.db());
+    return g->query_row(sql, [](db::Stmt& st) { return st.get_optional_text(0).value_or("(null)"); })
+        .value_or("(failed)");
+}
+
+// `text` with every `mark` replaced by `value`.
+std::string with_value(std::string text, std::string_view mark, const std::string& value) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+        text.replace(at, mark.size(), value);
+    return text;
+}
+
+struct SavedKind {
+    const char* update;
+    const char* get;
+    // The command that makes the record from `args` with the first value; null
+    // for a record the fixture inserts (as id 1).
+    const char* create;
+    // The create and update arguments: "@id", "@change", "@version", the
+    // ledger's cash, sales and supplies account ids "@cash", "@sales" and
+    // "@supplies" are filled in.
+    const char* args;
+    const char* first;   // the field as created
+    const char* other;   // the field as the other change saves it
+    const char* stale;   // the field as the form, on its old read, tries to save it
+    const char* stored;  // the field as stored ("@id" filled in)
+};
+
+const SavedKind kSavedKinds[] = {
+    {"update_customer", "get_customer", nullptr,
+     R"({"customer":{"id":@id,"company_name":"Acme",@change"shipping_same_as_billing":true,"tax_exempt":false,)"
+     R"("is_active":true},"expectedRowVersion":@version})",
+     "", R"("email":"other@example.com",)", R"("email":"stale@example.com",)", "SELECT email FROM customers WHERE id = @id"},
+    {"update_vendor", "get_vendor", nullptr,
+     R"({"vendor":{"id":@id,"company_name":"Paper Co",@change"is_active":true},"expectedRowVersion":@version})", "",
+     R"("email":"other@example.com",)", R"("email":"stale@example.com",)", "SELECT email FROM vendors WHERE id = @id"},
+    {"update_invoice", "get_invoice", "create_invoice",
+     R"({"invoice":{"id":@id,"customer_id":1,"invoice_date":"2026-03-02","due_date":"2026-04-01","status":"draft",)"
+     R"("invoice_number":"INV-1000",@change"line_items":[{"description":"W","quantity":1,"unit_price":80}]},)"
+     R"("expectedRowVersion":@version})",
+     R"("notes":"first",)", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM invoices WHERE id = @id"},
+    {"update_estimate", "get_estimate", "create_estimate",
+     R"({"estimate":{"id":@id,"estimate_number":"EST-1","customer_id":1,"estimate_date":"2026-03-02",@change)"
+     R"("line_items":[{"description":"W","quantity":1,"unit_price":80}]},"expectedRowVersion":@version})",
+     R"("notes":"first",)", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM estimates WHERE id = @id"},
+    {"update_sales_order", "get_sales_order", "create_sales_order",
+     R"({"order":{"id":@id,"order_number":"SO-1","customer_id":1,"order_date":"2026-03-02",@change)"
+     R"("line_items":[{"description":"W","quantity":4,"unit_price":5}]},"expectedRowVersion":@version})",
+     R"("notes":"first",)", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM sales_orders WHERE id = @id"},
+    {"update_purchase_order", "get_purchase_order", "create_purchase_order",
+     R"({"order":{"id":@id,"po_number":"PO-0001","vendor_id":1,"order_date":"2026-03-01","status":"draft",)"
+     R"("subtotal":50,"tax_amount":0,"total":50,@change"line_items":[{"description":"Reams","quantity":10,)"
+     R"("unit_price":5,"received_quantity":0,"line_total":50,"line_order":0}]},"expectedRowVersion":@version})",
+     R"("notes":"first",)", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM purchase_orders WHERE id = @id"},
+    {"update_bill", "get_bill", "create_bill",
+     R"({"bill":{"id":@id,"bill_number":"B-1",@change"vendor_id":1,"bill_date":"2026-03-02","due_date":"2026-04-01","status":"unpaid",)"
+     R"("subtotal":50,"tax_amount":0,"total":50,"amount_paid":0,"balance_due":50,"line_items":[{"account_id":@supplies,)"
+     R"("description":"Paper","quantity":1,"unit_price":50,"line_total":50,"line_order":0}]},"expectedRowVersion":@version})",
+     R"("notes":"first",)", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM bills WHERE id = @id"},
+    {"update_recurring_invoice", "get_recurring_invoice", "create_recurring_invoice",
+     R"({"recurring":{"id":@id,"customer_id":1,"start_date":"2026-01-01",@change"template_data":)"
+     R"("{\"line_items\":[{\"description\":\"Hosting\",\"quantity\":1,\"unit_price\":25}],\"discount_percent\":0}"},)"
+     R"("expectedRowVersion":@version})",
+     R"("next_run_date":"2026-02-01",)", R"("next_run_date":"2026-03-01",)", R"("next_run_date":"2026-04-01",)",
+     "SELECT next_run_date FROM recurring_invoices WHERE id = @id"},
+    {"update_journal_entry", "get_journal_entry", "create_journal_entry",
+     R"({"entry":{"id":@id,"entry_number":"R-1","entry_date":"2026-03-02",@change"lines":[{"account_id":@cash,)"
+     R"("debit_amount":12.5,"line_order":1},{"account_id":@sales,"credit_amount":12.5,"line_order":2}]},)"
+     R"("expectedRowVersion":@version})",
+     R"("description":"first",)", R"("description":"other",)", R"("description":"stale",)",
+     "SELECT description FROM journal_entries WHERE id = @id"},
+    {"update_product", "get_product", "create_product",
+     R"({"product":{"id":@id,"name":"Widget",@change"track_inventory":false},"expectedRowVersion":@version})",
+     R"("description":"first",)", R"("description":"other",)", R"("description":"stale",)",
+     "SELECT description FROM products WHERE id = @id"},
+    {"update_service", "get_service", "create_service",
+     R"({"service":{"id":@id,"name":"Setup",@change"default_price":10},"expectedRowVersion":@version})",
+     R"("description":"first",)", R"("description":"other",)", R"("description":"stale",)",
+     "SELECT description FROM services WHERE id = @id"},
+    {"update_bank_account", "get_bank_account", "create_bank_account",
+     R"({"account":{"id":@id,"name":"Main",@change"account_type":"checking","ledger_account_id":@cash,)"
+     R"("current_balance":0},"expectedRowVersion":@version})",
+     R"("institution_name":"First Bank",)", R"("institution_name":"Other Bank",)", R"("institution_name":"Stale Bank",)",
+     "SELECT institution_name FROM bank_accounts WHERE id = @id"},
+    {"update_employee", "get_employee", "create_employee",
+     R"({"employee":{"id":@id,"first_name":"Cy",@change"pay_rate":52000,"hire_date":"2026-01-05"},)"
+     R"("expectedRowVersion":@version})",
+     R"("last_name":"Nash",)", R"("last_name":"Other",)", R"("last_name":"Stale",)", "SELECT last_name FROM employees WHERE id = @id"},
+    {"update_class", "get_class", "create_class",
+     R"({"class":{"id":@id,@change"is_active":true},"expectedRowVersion":@version})",
+     R"("name":"East",)", R"("name":"East Other",)", R"("name":"East Stale",)", "SELECT name FROM classes WHERE id = @id"},
+    {"update_location", "get_location", "create_location",
+     R"({"location":{"id":@id,@change"is_active":true},"expectedRowVersion":@version})",
+     R"("name":"Dock",)", R"("name":"Dock Other",)", R"("name":"Dock Stale",)", "SELECT name FROM locations WHERE id = @id"},
+    {"update_project", "get_project", "create_project",
+     R"({"project":{"id":@id,@change"is_billable":true},"expectedRowVersion":@version})",
+     R"("name":"Roof",)", R"("name":"Roof Other",)", R"("name":"Roof Stale",)", "SELECT name FROM projects WHERE id = @id"},
+    {"update_time_entry", "get_time_entry", "create_time_entry",
+     R"({"entry":{"id":@id,"entry_date":"2026-03-02","duration_minutes":60,@change"is_billable":true},)"
+     R"("expectedRowVersion":@version})",
+     R"("description":"first",)", R"("description":"other",)", R"("description":"stale",)",
+     "SELECT description FROM time_entries WHERE id = @id"},
+};
+
+std::string version_in(const lib::CommandReply& read) {
+    auto record = json::parse(read.body);
+    const json::Value* v = record ? record->find("row_version") : nullptr;
+    return v && v->is_number() ? json::write(*v) : "absent";
+}
+
+TEST(EditVersionSaves, EveryVersionedSaveRefusesAStaleReadAndTakesTheCurrentOne) {
+    std::set<std::string> tested;
+    for (const SavedKind& k : kSavedKinds) {
+        SCOPED_TRACE(k.update);
+        tested.insert(k.update);
+        RemoteHarness h;
+        h.exec("INSERT INTO customers (company_name, email) VALUES ('Acme', 'old@example.com')");
+        h.exec("INSERT INTO vendors (company_name, email, is_active) VALUES ('Paper Co', 'old@example.com', 1)");
+        lib::AppState state;
+        state.database = h.shared();
+        const auto account = [&](const char* number) {
+            return saved_text(h, std::string("SELECT id FROM accounts WHERE account_number = '") + number + "'");
+        };
+        const std::string args = with_value(with_value(with_value(k.args, "@cash", account("1010")), "@sales", account("4000")),
+                                            "@supplies", account("6400"));
+        std::string id = "1";
+        if (k.create != nullptr) {
+            const auto made = test::dispatch_and_wait(
+                state, k.create, with_value(with_value(with_value(args, "\"id\":@id,", ""), "@change", k.first), ",\"expectedRowVersion\":@version", ""));
+            ASSERT_TRUE(made.ok) << made.body;
+            auto v = json::parse(made.body);
+            ASSERT_TRUE(v) << made.body;
+            id = json::write(v->find("id") != nullptr ? *v->find("id") : *v);
+        }
+        const auto save = [&](const char* change, const std::string& version) {
+            return test::dispatch_and_wait(state, k.update,
+                                           with_value(with_value(with_value(args, "@id", id), "@change", change), "@version", version));
+        };
+        const std::string get = R"({"id":)" + id + "}";
+        const std::string stored_sql = with_value(k.stored, "@id", id);
+
+        // The form reads the record with its version; another change is saved meanwhile.
+        const auto read = test::dispatch_and_wait(state, k.get, get);
+        ASSERT_TRUE(read.ok) << read.body;
+        const std::string form_version = version_in(read);
+        ASSERT_NE(form_version, "absent") << read.body;
+        const auto other = save(k.other, form_version);
+        ASSERT_TRUE(other.ok) << other.body;
+        const std::string other_stored = saved_text(h, stored_sql);
+        const std::string version_after = saved_text(h, "SELECT row_version FROM " +
+                                                            std::string(lib::edit_version_table(k.update)) + " WHERE id = " + id);
+
+        // The form's save on its old read is refused in words and changes nothing.
+        const auto stale = save(k.stale, form_version);
+        EXPECT_FALSE(stale.ok);
+        EXPECT_EQ(stale.body,
+                  "This record changed while you were editing \xE2\x80\x94 someone else saved it first. Reload to see "
+                  "the latest before saving again.");
+        EXPECT_EQ(saved_text(h, stored_sql), other_stored);
+        EXPECT_EQ(saved_text(h, "SELECT row_version FROM " + std::string(lib::edit_version_table(k.update)) +
+                                    " WHERE id = " + id),
+                  version_after);
+
+        // Read again, the same save goes through.
+        const auto again = test::dispatch_and_wait(state, k.get, get);
+        ASSERT_TRUE(again.ok) << again.body;
+        const auto current = save(k.stale, version_in(again));
+        EXPECT_TRUE(current.ok) << current.body;
+        EXPECT_NE(saved_text(h, stored_sql), other_stored);
+
+        // The change is in the audit trail with its value.
+        const std::string table(lib::edit_version_table(k.update));
+        const std::string value = saved_text(h, stored_sql);
+        EXPECT_EQ(saved_text(h, "SELECT COUNT(*) FROM audit_log WHERE table_name = '" + table + "' AND record_id = " + id +
+                                    " AND action = 'UPDATE' AND instr(new_values, '" + value + "') > 0"),
+                  "1")
+            << "no audit row of " << table << " holds " << value;
+    }
+    for (const auto& s : lib::versioned_saves())
+        if (s.form_sends_version) EXPECT_TRUE(tested.count(std::string(s.command))) << s.command;
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A form's save of a kind saved unchecked: the fixture's record (id 1), the
+// save's arguments, and the value the change leaves in the audit trail.
+struct AuditedSave {
+    const char* update;
+    const char* fixture;
+    const char* args;
+    const char* logged;  // found among the UPDATE row's new values
+};
+
+const AuditedSave kAuditedSaves[] = {
+    {"update_customer_contact",
+     "INSERT INTO customer_contacts (id, customer_id, name, email) VALUES (1, 1, 'Ann Lee', 'ann@example.com')",
+     R"({"contact":{"id":1,"customer_id":1,"name":"Ann Lee","email":"ann.lee@example.com","is_primary":false}})",
+     "ann.lee@example.com"},
+    {"update_tax_rate", "INSERT INTO tax_rates (id, name, rate, is_active) VALUES (1, 'County', 0.05, 1)",
+     R"({"rate":{"id":1,"name":"County Tax","rate":0.05,"is_active":true}})", "County Tax"},
+    {"update_vehicle", "INSERT INTO vehicles (id, name, is_active) VALUES (1, 'Van', 1)",
+     R"({"vehicle":{"id":1,"name":"Blue Van","is_active":true}})", "Blue Van"},
+    {"update_custom_report",
+     "INSERT INTO saved_reports (id, name, definition) VALUES (1, 'Sales', '{}')",
+     R"({"id":1,"name":"Sales by month","description":null,"definition":"{\"data_source\":\"invoices\",\"columns\":[\"invoice_number\"]}"})",
+     "Sales by month"},
+    {"update_mileage_rate", "DELETE FROM mileage_rates; INSERT INTO mileage_rates (id, effective_date, rate_per_mile) VALUES (1, '2030-01-01', 0.7)",
+     R"({"rate":{"id":1,"effective_date":"2030-01-01","rate_per_mile":0.725,"notes":"Mid-year rate"}})", "Mid-year rate"},
+    {"update_purchase_order_status",
+     "INSERT INTO purchase_orders (id, po_number, vendor_id, order_date, status, subtotal, tax_amount, total) "
+     "VALUES (1, 'PO-0001', 1, '2026-03-01', 'draft', 0, 0, 0)",
+     R"({"id":1,"status":"sent"})", "sent"},
+};
+
+std::string logged_text(RemoteHarness& h, const std::string& sql) { return saved_text(h, sql); }
+
+TEST(EditVersionSaves, EachKindOfFormSaveIsInTheAuditTrailWithItsValues) {
+    for (const AuditedSave& k : kAuditedSaves) {
+        SCOPED_TRACE(k.update);
+        RemoteHarness h;
+        h.exec("INSERT INTO customers (id, company_name) VALUES (1, 'Acme')");
+        h.exec("INSERT INTO vendors (id, company_name, is_active) VALUES (1, 'Paper Co', 1)");
+        h.exec(k.fixture);
+        lib::AppState state;
+        state.database = h.shared();
+        const auto saved = test::dispatch_and_wait(state, k.update, k.args);
+        ASSERT_TRUE(saved.ok) << saved.body;
+        const std::string table(lib::edit_version_table(k.update));
+        EXPECT_EQ(logged_text(h, "SELECT COUNT(*) FROM audit_log WHERE table_name = '" + table +
+                                     "' AND record_id = 1 AND action = 'UPDATE' AND instr(new_values, '" + k.logged +
+                                     "') > 0"),
+                  "1");
+    }
+}
+
+}  // namespace
+}  // namespace qv
