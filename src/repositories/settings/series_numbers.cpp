@@ -39,10 +39,18 @@ std::string each_column(const NumberSeries& s, const std::string& what) {
 }
 
 SeriesSql series_sql(const NumberSeries& s) {
-    const std::string t(s.table), c(s.column);
+    const std::string t(s.table);
+    // A retired number ("SO-1004-CANCELLED2") is read as the number it had
+    // ("SO-1004"): it starts no series of its own, and its value stays taken
+    // for the next blank number (its own text is freed for an import).
+    const std::string c = s.retired_mark.empty()
+                              ? std::string(s.column)
+                              : "(CASE WHEN INSTR(UPPER(" + std::string(s.column) + "), '" + std::string(s.retired_mark) +
+                                    "') > 0 THEN SUBSTR(" + std::string(s.column) + ", 1, INSTR(UPPER(" +
+                                    std::string(s.column) + "), '" + std::string(s.retired_mark) + "') - 1) ELSE " +
+                                    std::string(s.column) + " END)";
     SeriesSql q;
     q.latest = "SELECT " + c + " FROM " + t + " WHERE " + c + " LIKE ?1 ESCAPE '\\' AND " + c + " GLOB '*[0-9]'";
-    if (!s.retired_mark.empty()) q.latest += " AND INSTR(UPPER(" + c + "), '" + std::string(s.retired_mark) + "') = 0";
     q.latest += " ORDER BY id DESC LIMIT 1";
     if (s.also.empty()) {
         q.top = "SELECT MAX(CAST(SUBSTR(" + c + ", ?2) AS INTEGER)) FROM " + t + " WHERE " + c +

@@ -114,6 +114,12 @@ TEST(DocumentSeries, OtherNumbersInTheColumnLeaveTheSeriesAlone) {
         books.store("sales_orders", "order_number", "SO-1002-CANCELLED2", "2026-05-02");
         EXPECT_EQ(books.next(repo::DocumentSeries::SalesOrder), "SO-1004");
     }
+    {
+        // The only order so far was cancelled: its number is not offered again.
+        SeriesBooks books;
+        books.store("sales_orders", "order_number", "SO-1001-CANCELLED", "2026-05-01");
+        EXPECT_EQ(books.next(repo::DocumentSeries::SalesOrder), "SO-1002");
+    }
 }
 
 }  // namespace
