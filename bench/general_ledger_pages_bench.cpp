@@ -1,8 +1,8 @@
 // The general ledger's pages on the 1,000,000-line book (support/ledger_fixture.hpp,
 // 300,000 entries over ten years) beside the trial balance, through the
 // dispatch: each call's first time and its best of five warm calls; then the
-// month's first page and the trial balance called in turns, fifteen times
-// each, and the best of each (a busy machine slows both alike). The book
+// month's first page, two whole months and the trial balance called in
+// turns, fifteen times each, and the best of each (a busy machine slows both alike). The book
 // is built once and kept under /tmp ("quorvane-gl-pages-1000000.db"; removed
 // by hand to build it again); every run opens a copy of it.
 #include <algorithm>
@@ -66,15 +66,20 @@ int main() {
             for (int i = 0; i < 5; ++i) warm = std::min(warm, call_ms(app, name, args));
             std::fprintf(stderr, "%-20s %-82s %9.1f %9.1f\n", name, args.c_str(), first, warm);
         }
-        // The month's first page beside the trial balance, called in turns so
-        // that both meet the machine as it is: the best of each.
-        double tb = 1e300, month = 1e300;
+        // The month's first page and two whole months beside the trial
+        // balance, called in turns so that all meet the machine as it is: the
+        // best of each.
+        double tb = 1e300, month = 1e300, june = 1e300, march = 1e300;
         for (int round = 0; round < 15; ++round) {
             tb = std::min(tb, call_ms(app, calls[0].first, calls[0].second));
             month = std::min(month, call_ms(app, calls[1].first, calls[1].second));
+            june = std::min(june, call_ms(app, calls[3].first, calls[3].second));
+            march = std::min(march, call_ms(app, calls[4].first, calls[4].second));
         }
-        std::fprintf(stderr, "\nin turns, best of 15: trial balance %.1f ms, June page of 2,000 %.1f ms (%.2fx)\n", tb,
-                     month, month / tb);
+        std::fprintf(stderr,
+                     "\nin turns, best of 15: trial balance %.1f ms, June page of 2,000 %.1f ms (%.2fx), whole June "
+                     "%.1f ms (%.2fx), whole March 2019 %.1f ms (%.2fx)\n",
+                     tb, month, month / tb, june, june / tb, march, march / tb);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -273,15 +273,20 @@ constexpr const char* kSpeedIndexes[] = {
     kEntriesDateSource,
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_amounts ON journal_entry_lines(journal_entry_id, id, "
     "account_id, location_id, debit_amount, credit_amount)",
-    // A general-ledger page walks a range's lines in report order (each
-    // entry's lines by line order, then id) reading only the account and the
-    // amounts, to find where each account's lines on the page start and the
-    // running balance there, before it reads the page's own lines in full.
-    // Every line meets its condition; only that walk states it, so no other
-    // statement is planned through it (their rows, and so the order in which
-    // their sums add up, stay those of the indexes above).
-    "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, "
-    "id, account_id, debit_amount, credit_amount) WHERE line_order IS NULL OR line_order IS NOT NULL",
+    // The general ledger reads a range's lines in report order (each
+    // entry's lines by line order, then id) from this alone: a page walks
+    // the account and the amounts to find where each account's lines on the
+    // page start and the running balance there, and a whole report reads
+    // every line of the range with its class, without a line row or a sort.
+    // Every line meets its condition; only the general ledger's reads state
+    // it, so no other statement is planned through it (their rows, and so the
+    // order in which their sums add up, stay those of the indexes above).
+    // (An earlier build kept it without the class under another name; this
+    // one serves its reads, and it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_journal_lines_entry_order",
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_order_class ON journal_entry_lines(journal_entry_id, "
+    "line_order, id, account_id, debit_amount, credit_amount, class_id) WHERE line_order IS NULL OR line_order IS NOT "
+    "NULL",
     // The posted entries of a range by date, then id (the order of the plain
     // date index), from which that walk and a page's lines by date find them
     // without an entry row each. The second condition (true of every entry)

@@ -409,7 +409,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_journal_entries_reverses\n"
               "index qv_perf_journal_entries_source_date\n"
               "index qv_perf_journal_lines_entry_amounts\n"
-              "index qv_perf_journal_lines_entry_order\n"
+              "index qv_perf_journal_lines_entry_order_class\n"
               "index qv_perf_paycheck_reissues_old_number\n"
               "index qv_perf_payments_date\n"
               "index qv_perf_payments_invoice_dated\n"

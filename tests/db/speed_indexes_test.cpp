@@ -42,7 +42,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_payroll_items_check_number", "qv_perf_paycheck_reissues_old_number",
                              "qv_perf_invoices_aging_rated", "qv_perf_bills_aging_rated", "qv_perf_payments_date",
                              "qv_perf_journal_entries_date_source", "qv_perf_journal_lines_entry_amounts",
-                             "qv_perf_journal_lines_entry_order", "qv_perf_journal_entries_posted_date",
+                             "qv_perf_journal_lines_entry_order_class", "qv_perf_journal_entries_posted_date",
                              "qv_perf_bill_payments_date", "qv_perf_vendors_number_value",
                              "qv_perf_journal_entries_source_date", "qv_perf_invoices_receipt_amounts",
                              "qv_perf_invoices_date_settled", "qv_perf_bills_date_settled",
@@ -96,6 +96,9 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "qv_perf_invoices_customer_open_rated"},
         {"CREATE INDEX qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
          "qv_perf_bills_vendor_open_rated"},
+        {"CREATE INDEX qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, id, "
+         "account_id, debit_amount, credit_amount) WHERE line_order IS NULL OR line_order IS NOT NULL",
+         "qv_perf_journal_lines_entry_order_class"},
     };
     for (const auto& [sql, replaced_by] : earlier) ASSERT_TRUE(g->exec_batch(sql)) << sql;
     create_speed_indexes(g.conn());

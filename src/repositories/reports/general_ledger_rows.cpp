@@ -15,6 +15,10 @@ namespace {
 // qv_perf_journal_entries_posted_date, so that they find the posted entries
 // of the range there (date, then id) without reading an entry row each.
 #define QV_GL_POSTED " je.is_posted = 1 AND (je.entry_date IS NULL OR je.entry_date IS NOT NULL)"
+// And they find each entry's lines in report order, with the account, the
+// amounts and the class, in qv_perf_journal_lines_entry_order_class (no line
+// row, no sort) by stating its condition (true of every line).
+#define QV_GL_LINES_IN_ORDER " AND (jel.line_order IS NULL OR jel.line_order IS NOT NULL)"
 
 constexpr std::string_view kGeneralLedgerLinesSql =
     "SELECT je.id, je.entry_date, je.entry_number, COALESCE(je.description, ''), COALESCE(jel.debit_amount, 0),"
@@ -31,7 +35,7 @@ constexpr std::string_view kGeneralLedgerLinesByDateSql =
     " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id"
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
     " LEFT JOIN classes c ON c.id = jel.class_id"
-    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3 AND" QV_GL_POSTED
+    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3 AND" QV_GL_POSTED QV_GL_LINES_IN_ORDER
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?5 OFFSET ?4";
 
 constexpr std::string_view kGeneralLedgerRangeSql =
@@ -39,13 +43,13 @@ constexpr std::string_view kGeneralLedgerRangeSql =
     " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id, jel.account_id"
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
     " LEFT JOIN classes c ON c.id = jel.class_id"
-    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND je.is_posted = 1"
+    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND" QV_GL_POSTED QV_GL_LINES_IN_ORDER
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id";
 
 constexpr std::string_view kGeneralLedgerPrefixByDateSql =
     "SELECT COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0)"
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
-    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3 AND" QV_GL_POSTED
+    " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3 AND" QV_GL_POSTED QV_GL_LINES_IN_ORDER
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?4";
 
 constexpr std::string_view kGeneralLedgerPrefixSql =
@@ -55,15 +59,12 @@ constexpr std::string_view kGeneralLedgerPrefixSql =
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?4";
 
 // The range's lines of the accounts asked for in report order, account,
-// line id and amounts alone: qv_perf_journal_lines_entry_order holds each
-// entry's lines in line order, then id, with these columns. Its condition
-// (true of every line) is stated so that the planner may take it.
+// line id and amounts alone, from the same two indexes.
 constexpr std::string_view kGeneralLedgerRangeWalkSql =
     "SELECT jel.account_id, jel.id, COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0)"
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
     " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND" QV_GL_POSTED
-    " AND jel.account_id IN (SELECT value FROM json_each(?3))"
-    " AND (jel.line_order IS NULL OR jel.line_order IS NOT NULL)"
+    " AND jel.account_id IN (SELECT value FROM json_each(?3))" QV_GL_LINES_IN_ORDER
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id";
 
 // The full rows of the lines whose ids are given, in no order.
@@ -74,6 +75,7 @@ constexpr std::string_view kGeneralLedgerLinesByIdSql =
     " LEFT JOIN classes c ON c.id = jel.class_id WHERE jel.id IN (SELECT value FROM json_each(?1))";
 
 #undef QV_GL_POSTED
+#undef QV_GL_LINES_IN_ORDER
 
 DbResult<GeneralLedgerLineRow> read_general_ledger_line_row(const db::Stmt& st) {
     rows::RowReader r(st);

@@ -5,13 +5,17 @@
 // finds the lines: ranges of a day to several years, every account or one,
 // whole or by pages, and collapsed pages equal the collapsed whole report;
 // and a page's slices of many accounts read in one walk over the range equal
-// each account's own reading of them.
+// each account's own reading of them, and every account's lines read at
+// once equal the plain read they replaced.
 // Ranges start and end on a month's first day and in mid-month, so the
 // openings and range totals read whole months and single days of the kept
 // totals alike.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
@@ -172,6 +176,48 @@ void gl_expect_slices_equal_account_reads(db::Database& db, std::string_view fro
     }
 }
 
+// Every account's lines of the range read at once equal the plain read
+// through the date index and the lines' own rows, sorted afterwards (the
+// statement the covering walk replaced), row for row.
+void gl_expect_range_lines_equal_plain_read(db::Database& db, std::string_view from, std::string_view to) {
+    auto g = db::lock_connection(db);
+    auto& conn = g.conn();
+    auto plain = conn.query_all(
+        "SELECT je.id, je.entry_date, je.entry_number, COALESCE(je.description, ''), COALESCE(jel.debit_amount, 0),"
+        " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id, jel.account_id"
+        " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
+        " LEFT JOIN classes c ON c.id = jel.class_id"
+        " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND je.is_posted = 1"
+        " ORDER BY je.entry_date, je.id, jel.line_order, jel.id",
+        [](const db::Stmt& st) {
+            repo::GeneralLedgerLineRow r;
+            r.entry_id = st.get_int64(0);
+            r.entry_date = st.get_text(1);
+            r.entry_number = st.get_text(2);
+            r.description = st.get_text(3);
+            r.debit = st.get_double(4);
+            r.credit = st.get_double(5);
+            if (st.column_type(6) != db::ColumnType::Null) r.source_type = st.get_text(6);
+            if (st.column_type(7) != db::ColumnType::Null) r.source_id = st.get_int64(7);
+            if (st.column_type(8) != db::ColumnType::Null) r.class_name = st.get_text(8);
+            if (st.column_type(9) != db::ColumnType::Null) r.reverses_entry_id = st.get_int64(9);
+            return DbResult<std::pair<std::int64_t, repo::GeneralLedgerLineRow>>(
+                std::pair{st.get_int64(10), std::move(r)});
+        },
+        from, to);
+    ASSERT_TRUE(plain);
+    std::unordered_map<std::int64_t, std::vector<repo::GeneralLedgerLineRow>> want;
+    for (auto& [account, row] : *plain) want[account].push_back(std::move(row));
+    auto got = repo::read_general_ledger_range_lines(conn, from, to);
+    ASSERT_TRUE(got) << got.error().message();
+    EXPECT_EQ(got->size(), want.size()) << from << ".." << to;
+    for (const auto& [account, rows] : want) {
+        const auto it = got->find(account);
+        ASSERT_NE(it, got->end()) << from << ".." << to << " account " << account;
+        EXPECT_EQ(gl_rows_text(it->second), gl_rows_text(rows)) << from << ".." << to << " account " << account;
+    }
+}
+
 }  // namespace
 
 TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
@@ -216,6 +262,8 @@ TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
                                          .source_id = static_cast<std::int64_t>(i),
                                          .description = "entry " + std::to_string(i)}));
         }
+        // Lines without a line order come first in their entry.
+        books.exec("UPDATE journal_entry_lines SET line_order = NULL WHERE id % 11 = 0");
         const auto raw = gl_raw_lines(books.db());
         const std::pair<const char*, const char*> ranges[] = {
             {"2023-05-17", "2023-05-17"}, {"2023-06-01", "2023-06-30"}, {"2024-01-01", "2024-03-31"},
@@ -243,6 +291,7 @@ TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
                         << "book " << book << " " << from << ".." << to << " collapsed, limit " << limit;
             }
             gl_expect_slices_equal_account_reads(books.db(), from, to, rng);
+            gl_expect_range_lines_equal_plain_read(books.db(), from, to);
         }
     }
 }
