@@ -7,6 +7,7 @@
 #include "db/connection.hpp"
 #include "json/json.hpp"
 #include "json/record.hpp"
+#include "util/dates.hpp"
 
 namespace qv::audit {
 
@@ -72,7 +73,7 @@ const Naming* naming_of(std::string_view table) {
         {"projects", "SELECT name FROM projects WHERE id = ?1", ""},
         {"classes", "SELECT name FROM classes WHERE id = ?1", ""},
         {"locations", "SELECT name FROM locations WHERE id = ?1", ""},
-        {"pay_runs", "SELECT pay_run_number FROM pay_runs WHERE id = ?1", ""},
+        {"pay_runs", "SELECT 'Pay run of ' || pay_date FROM pay_runs WHERE id = ?1", ""},
         {"customer_contacts", "SELECT name FROM customer_contacts WHERE id = ?1", ""},
         {"tax_rates", "SELECT name FROM tax_rates WHERE id = ?1", ""},
         {"tax_jurisdictions", "SELECT name FROM tax_jurisdictions WHERE id = ?1", ""},
@@ -120,6 +121,27 @@ std::optional<std::int64_t> integer_of(const json::Value& v) {
     return std::nullopt;
 }
 
+// A name with every stored day in it ("2026-11-05") as the screens write it
+// ("Nov 5, 2026"); other text unchanged.
+std::string with_screen_dates(std::string text) {
+    const auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool starts = (i == 0 || !digit(i - 1)) && digit(i) && digit(i + 1) && digit(i + 2) && digit(i + 3) &&
+                            i + 4 < text.size() && text[i + 4] == '-' && digit(i + 5) && digit(i + 6) &&
+                            i + 7 < text.size() && text[i + 7] == '-' && digit(i + 8) && digit(i + 9) && !digit(i + 10);
+        if (starts) {
+            out += dates::display_date(std::string_view(text).substr(i, 10));
+            i += 10;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 // Answers each (sql, id) once per call.
 class Names {
 public:
@@ -131,7 +153,7 @@ public:
         if (auto it = cache_.find(key); it != cache_.end()) return it->second;
         auto r = c_.query_optional(sql, [](db::Stmt& st) { return st.get_optional_text(0); }, id);
         std::optional<std::string> out;
-        if (r && *r && **r && !(**r)->empty()) out = ***r;
+        if (r && *r && **r && !(**r)->empty()) out = with_screen_dates(***r);
         cache_.emplace(std::move(key), out);
         return out;
     }

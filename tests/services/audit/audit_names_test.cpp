@@ -39,7 +39,7 @@ TEST(AuditNames, RecordsByTheirNumbersAndMoneyInItsCurrency) {
     };
     const Expect expects[] = {
         {"journal_entries", 200, "JE-0007", "", ""},
-        {"payments", 27, "INV-1065 on 2026-03-02", "GBP", "invoice_id=INV-1065;journal_entry_id=JE-0007;"},
+        {"payments", 27, "INV-1065 on Mar 2, 2026", "GBP", "invoice_id=INV-1065;journal_entry_id=JE-0007;"},
         {"invoices", 66, "INV-1065", "GBP", "customer_id=Harbor Bakery;"},
         {"invoices", 999, "", "", ""},
         {"stock_adjustments", 5, "", "", ""},
