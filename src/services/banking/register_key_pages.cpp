@@ -678,7 +678,9 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
 Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Connection& conn, std::int64_t ledger,
                                                                         const models::RegisterQuery& q) {
     using Totals = std::optional<models::RegisterTotals>;
-    if (!register_keys_answer(q) || !refresh_register_keys(conn, ledger)) return Totals{};
+    if (!register_keys_answer(q)) return Totals{};
+    const auto through = refresh_register_keys_through(conn, ledger);
+    if (!through || *through <= 0) return Totals{};
     auto searched = searched_from(conn, ledger, q);
     if (!searched) return fail(searched.error());
     const auto& from = *searched;
@@ -704,6 +706,26 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
         if (st->get_int64(2) != 0) continue;
         deposits.add(st->get_double(0));
         payments.add(st->get_double(1));
+    }
+    if (*through != std::numeric_limits<std::int64_t>::max()) {
+        // Held in steps: the matches among the entries not yet held too.
+        auto unheld = unheld_lines(conn, ledger, *through);
+        if (!unheld) return fail(unheld.error());
+        auto reversed = conn.query_all(
+            "SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id > ?1",
+            [](db::Stmt& s) { return s.get_int64(0); }, *through);
+        if (!reversed) return fail(AppError::from_sqlite(reversed.error()));
+        std::sort(reversed->begin(), reversed->end());
+        std::optional<db::Stmt> cleared;
+        for (const auto& l : *unheld) {
+            auto shown = unheld_shown(conn, q, from.needle, from.amount, l, cleared);
+            if (!shown) return fail(shown.error());
+            if (!*shown) continue;
+            ++out.lines;
+            if (std::binary_search(reversed->begin(), reversed->end(), l.at.entry_id)) continue;
+            deposits.add(l.debit);
+            payments.add(l.credit);
+        }
     }
     out.deposit_cents = to_cents(deposits.rounded());
     out.payment_cents = to_cents(payments.rounded());
