@@ -471,6 +471,23 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
     return out;
 }
 
+// A line not yet held costs about twice what the pass spends on a line (it
+// is finished as a held line is): while an account is held in steps its
+// pages and totals are read from the held lines and the rest once this
+// share of its lines (two of three) is held, and the long way before.
+constexpr std::int64_t kHeldShareOf = 3;
+constexpr std::int64_t kHeldShareNeeded = 2;
+
+// True when enough of the ledger's lines are held for that read.
+Result<bool> held_enough(db::Connection& conn, std::int64_t ledger) {
+    auto lines = repo::register_line_count(conn, ledger);
+    if (!lines) return fail(AppError::from_sqlite(lines.error()));
+    auto held = conn.query_row(fmt::format("SELECT COUNT(*) FROM {} WHERE account_id = ?1", db::kRegisterLines),
+                               [](db::Stmt& st) { return st.get_int64(0); }, ledger);
+    if (!held) return fail(AppError::from_sqlite(held.error()));
+    return *held * kHeldShareOf >= *lines * kHeldShareNeeded;
+}
+
 // A line of entries not yet held while the account is held in steps, read
 // from the books: where it is, its amounts, its keys and its day's sums
 // through it.
@@ -681,6 +698,11 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
     if (!register_keys_answer(q)) return Totals{};
     const auto through = refresh_register_keys_through(conn, ledger);
     if (!through || *through <= 0) return Totals{};
+    if (*through != std::numeric_limits<std::int64_t>::max()) {
+        auto enough = held_enough(conn, ledger);
+        if (!enough) return fail(enough.error());
+        if (!*enough) return Totals{};
+    }
     auto searched = searched_from(conn, ledger, q);
     if (!searched) return fail(searched.error());
     const auto& from = *searched;
@@ -749,8 +771,12 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_
     const auto through = refresh_register_keys_through(conn, ledger);
     // None held yet: every line is the books' (the long way reads them so).
     if (!through || *through <= 0) return Page{};
-    if (*through != std::numeric_limits<std::int64_t>::max())
+    if (*through != std::numeric_limits<std::int64_t>::max()) {
+        auto enough = held_enough(conn, ledger);
+        if (!enough) return fail(enough.error());
+        if (!*enough) return Page{};
         return page_while_held_in_steps(conn, bank_account_id, ledger, *through, q, limit, offset);
+    }
     std::vector<KeyedLine> lines;
     if (auto r = keyed_page(conn, ledger, q, limit, offset, lines); !r) return fail(r.error());
     auto balances = balances_of(conn, ledger, lines);

@@ -72,8 +72,9 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
 }
 
 // While an account is held in steps, a page is read from its held lines and
-// the entries not yet held, and is the pass's page: stopped at the first
-// step, a third of the way, two thirds and one step before the end, with
+// the entries not yet held once two thirds of its lines are (the long way
+// before), and is the pass's page: stopped at the first step, a third of
+// the way, three quarters and one step before the end, with
 // every search, order, Show kind and range of days, and again after edits
 // between steps (held lines made stale, entries added past the held ones).
 TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
@@ -107,28 +108,37 @@ TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
         ASSERT_GT(steps, 6) << books;
         std::mt19937 rng(seed);
         int done = 0;
-        for (const int stop : {1, steps / 3, 2 * steps / 3, steps - 1}) {
+        int answered = 0;
+        for (const int stop : {1, steps / 3, 3 * steps / 4, steps - 1}) {
             while (done < stop) {
                 banking::step_register_keys(g.conn());
                 ++done;
             }
             const std::string at = books + ", " + std::to_string(done) + " of " + std::to_string(steps) + " steps";
             ASSERT_GT(held_through(), 0) << at;
-            // The held lines answer, with the rest read from the books.
+            // The held lines answer, with the rest read from the books, once
+            // two thirds of the lines are held.
+            const bool enough =
+                3 * b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = " +
+                                 std::to_string(b.checking)) >=
+                2 * b.scalar_int("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
+                                 "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = " +
+                                 std::to_string(b.checking));
+            answered += enough ? 1 : 0;
             for (const char* sort : {"date", "payee", "deposit"}) {
                 models::RegisterQuery q;
                 q.sort = sort;
                 q.search = "harbor";
                 const auto page = banking::register_page_from_keys(g.conn(), b.bank_a, b.checking, q, 5, 0);
                 ASSERT_TRUE(page) << format_app_error(page.error());
-                EXPECT_TRUE(page->has_value()) << at << ", " << sort;
+                EXPECT_EQ(page->has_value(), enough) << at << ", " << sort;
             }
-            if (done == steps / 3) {
+            if (done == 3 * steps / 4) {
                 expect_pages_equal_the_pass(b, b.bank_a, at, kEverySearch);
             } else {
                 expect_pages_equal_the_pass(b, b.bank_a, at, kSomeSearches);
             }
-            if (done != steps / 3)
+            if (done != 3 * steps / 4)
                 expect_pages_equal_the_pass(b, b.bank_a, at, {"", "harbor", "$19.99"}, qv::test::kKindsAndDays);
             // Edits between steps: stale held lines, new entries after them.
             // The void goes first, and a line is added to an entry (which
@@ -138,6 +148,7 @@ TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
             ASSERT_GT(held_through(), 0) << at;
             expect_pages_equal_the_pass(b, b.bank_a, at + ", after edits", kSomeSearches);
         }
+        EXPECT_GE(answered, 2) << books;
     }
 }
 

@@ -159,7 +159,8 @@ TEST(RegisterTotals, RefuseWhatThePagesRefuse) {
 }
 
 // While an account is held in steps the totals are read from its held lines
-// and the entries not yet held: the pass's, at a few stops on the way.
+// and the entries not yet held (from two thirds held on): the pass's, at a
+// few stops on the way.
 TEST(RegisterTotals, AreThePassesWhileTheAccountIsHeldInSteps) {
     for (const std::uint32_t seed : {11u, 54u}) {
         test::RegisterKeysLimitsFor limits({40, 7, 0});
@@ -170,13 +171,19 @@ TEST(RegisterTotals, AreThePassesWhileTheAccountIsHeldInSteps) {
         // Held by this thread throughout: no step but the test's own.
         auto g = db::lock_connection(b.db());
         ASSERT_TRUE(banking::register_totals(b.db(), b.bank_a, query_of("harbor")));
+        const auto count = [&](const std::string& sql) { return b.scalar_int(sql + std::to_string(b.checking)); };
+        // Read from the held lines and the rest from two thirds held on.
+        while (3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") <
+               2 * count("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
+                         "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = "))
+            ASSERT_TRUE(banking::step_register_keys(g.conn()));
         for (int stop = 0; stop < 3; ++stop) {
-            for (int k = 0; k < 3; ++k) banking::step_register_keys(g.conn());
+            if (stop > 0) banking::step_register_keys(g.conn());
             const auto through = b.scalar_int(
                 "SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE account_id = " +
                 std::to_string(b.checking));
             ASSERT_GT(through, 0) << books << ", stop " << stop;
-            expect_totals_of_the_pass(b, b.bank_a, books + ", " + std::to_string(3 * (stop + 1)) + " steps in");
+            expect_totals_of_the_pass(b, b.bank_a, books + ", stop " + std::to_string(stop));
         }
     }
 }
