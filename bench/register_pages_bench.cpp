@@ -31,7 +31,8 @@
 // and the searches meanwhile.
 //
 // Then, on a fresh copy whose holding is stopped once half the account's
-// entries are held, the searches, a reorder and a Show kind both ways: the
+// entries are held (QV_BENCH_HELD_PERCENT another share), the searches,
+// a reorder and a Show kind both ways: the
 // one pass, and the held lines with a read of the entries not yet held.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
@@ -366,7 +367,7 @@ void run_book(BookFigures& out, int lines, int rounds) {
         (void)qv::banking::refresh_register_keys(g.conn(), ledger_of(d, bank));
         for (;;) {
             std::tie(out.half_through, out.half_of) = held_through(d, bank);
-            if (out.half_through * 2 >= out.half_of) break;
+            if (out.half_through * 100 >= out.half_of * env_int("QV_BENCH_HELD_PERCENT", 50)) break;
             if (!qv::banking::step_register_keys(g.conn())) break;
         }
         std::vector<RegisterCase> half_cases;
