@@ -30,6 +30,11 @@
 // was held (or QV_BENCH_HOLD_SECONDS, 30, passed), how far the holding got,
 // and the searches meanwhile.
 //
+// Then, on a fresh copy whose holding is stopped once half the account's
+// entries are held (QV_BENCH_HELD_PERCENT another share), the searches,
+// a reorder and a Show kind both ways: the
+// one pass, and the held lines with a read of the entries not yet held.
+//
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_PER_STEP the lines
 // of each background step.
@@ -180,6 +185,11 @@ struct BookFigures {
         double search_median_ms = 0;
         std::int64_t held_through = 0, entries = 0;  // the last entry held, of the account's last
     } hold_before, hold_after;
+    // Searched and reordered pages while the account is half held (held
+    // through entry half_through of half_of): before, the one pass; after,
+    // the held lines and a read of the entries not yet held.
+    std::int64_t half_through = 0, half_of = 0;
+    std::vector<std::pair<std::string, GrowthFigure>> half_before, half_after;
 };
 
 // The account's holding in steps: the entry held through (every entry
@@ -347,6 +357,43 @@ void run_book(BookFigures& out, int lines, int rounds) {
                           "search while held");
         });
     }
+    {
+        // Half held: the account's steps taken by this thread, which holds
+        // the lock throughout (no builder's step runs meanwhile) and stops
+        // them once half its entries are held.
+        BookCopy copy(kept, "half-held");
+        auto& d = *copy.db;
+        auto g = qv::db::lock_connection(d);
+        (void)qv::banking::refresh_register_keys(g.conn(), ledger_of(d, bank));
+        for (;;) {
+            std::tie(out.half_through, out.half_of) = held_through(d, bank);
+            if (out.half_through * 100 >= out.half_of * env_int("QV_BENCH_HELD_PERCENT", 50)) break;
+            if (!qv::banking::step_register_keys(g.conn())) break;
+        }
+        std::vector<RegisterCase> half_cases;
+        for (const auto& c : cases)
+            if (c.name.rfind("search", 0) == 0 || c.name == "payee asc" || c.name == "payment desc" ||
+                c.name == "show payments")
+                half_cases.push_back(c);
+        std::vector<GrowthFigure> hb(half_cases.size()), ha(half_cases.size());
+        for (int round = 0; round < rounds; ++round)
+            for (std::size_t k = 0; k < half_cases.size(); ++k) {
+                const auto& c = half_cases[k];
+                qv::bench::time_growth(hb[k], round == 0, [&] {
+                    return rows_of(
+                        qv::banking::list_bank_register_matching_by_pass(d, bank, c.query, c.limit, c.offset));
+                });
+                qv::bench::time_growth(ha[k], round == 0, [&] {
+                    return rows_of(qv::banking::list_bank_register_matching(d, bank, c.query, c.limit, c.offset));
+                });
+            }
+        const auto still = held_through(d, bank);
+        fixture_check(still.first == out.half_through, "still half held");
+        for (std::size_t k = 0; k < half_cases.size(); ++k) {
+            out.half_before.emplace_back(half_cases[k].name, hb[k]);
+            out.half_after.emplace_back(half_cases[k].name, ha[k]);
+        }
+    }
     std::vector<GrowthFigure> before(cases.size()), after(cases.size());
     // QV_BENCH_CASE: only the cases whose names hold this text; QV_BENCH_AFTER_ONLY: no "before" (to profile).
     const char* only = std::getenv("QV_BENCH_CASE");
@@ -429,6 +476,11 @@ int main() {
                          b->lines, way, h->held ? "held" : "NOT held", h->held_ms,
                          static_cast<long long>(h->held_through), static_cast<long long>(h->entries), h->searches,
                          h->search_median_ms);
+    for (const BookFigures* b : {&small, &large})
+        std::fprintf(stderr, "%d lines: half held: through entry %lld of %lld\n", b->lines,
+                     static_cast<long long>(b->half_through), static_cast<long long>(b->half_of));
+    print_table("while half held, before (the one pass)", small, large, small.half_before, large.half_before);
+    print_table("while half held, after (held lines and the rest)", small, large, small.half_after, large.half_after);
     print_table("before (the one pass)", small, large, small.before, large.before);
     print_table("after (the kept keys)", small, large, small.after, large.after);
     return 0;

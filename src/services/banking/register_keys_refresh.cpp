@@ -210,8 +210,10 @@ std::string held_rows_sql(std::string_view where) {
            std::string(kRegisterJoinsSql) + "WHERE je.is_posted = 1 AND " + std::string(where);
 }
 
-// Every row of a statement on held_rows_sql, finished and written.
-Status put_finished_rows(db::Stmt& st, std::int64_t account, HeldLineWriter& out) {
+// Every row of a statement on held_rows_sql, finished and given to `put`
+// (account, day, entry id, line id, debit, credit, fields: a Status).
+template <class Put>
+Status put_finished_rows(db::Stmt& st, std::int64_t account, Put&& put) {
     for (;;) {
         auto has = st.step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
@@ -220,8 +222,8 @@ Status put_finished_rows(db::Stmt& st, std::int64_t account, HeldLineWriter& out
         const std::int64_t line_id = st.get_int64(kRegisterLineIdColumn);
         // The bank account only turns a transfer's type, which no key reads.
         const auto line = finish_register_row(row, 0, 0.0);
-        if (auto r = out.put(account, line.date, line.journal_entry_id, line_id, line.deposit, line.payment,
-                             register_line_fields(line));
+        if (auto r = put(account, line.date, line.journal_entry_id, line_id, line.deposit, line.payment,
+                         register_line_fields(line));
             !r)
             return r;
     }
@@ -237,8 +239,10 @@ struct EntryWindow {
 // through its entries' id range when they fill it (one walk, no lookup per
 // line), else row by row (through the account's index for all of them,
 // through the entries' index for a window).
-Status hold_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
-                          HeldLineWriter& out) {
+// Each line goes to `put` as put_finished_rows gives it.
+template <class Put>
+Status read_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
+                          Put&& put) {
     auto count = repo::register_line_count(conn, account);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     auto dense = register_dense_entry_range(conn, account, *count);
@@ -259,8 +263,8 @@ Status hold_account_lines(db::Connection& conn, std::int64_t account, const std:
         Status written;
         auto done = read_register_range(conn, read, *names, [&](const RegisterPassRow& row) {
             if (!written || !row.posted) return;
-            written = out.put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit,
-                              register_pass_fields(row, 0, texts));
+            written = put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit,
+                          register_pass_fields(row, 0, texts));
         });
         if (!done) return done;
         return written;
@@ -271,7 +275,13 @@ Status hold_account_lines(db::Connection& conn, std::int64_t account, const std:
     if (!st) return fail(AppError::from_sqlite(st.error()));
     auto bound = window ? st->bind_all(account, window->after, window->last) : st->bind_all(account);
     if (!bound) return fail(AppError::from_sqlite(bound.error()));
-    return put_finished_rows(*st, account, out);
+    return put_finished_rows(*st, account, put);
+}
+
+// The lines read_account_lines reads, written as held lines.
+Status hold_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
+                          HeldLineWriter& out) {
+    return read_account_lines(conn, account, window, [&](auto&&... line) { return out.put(line...); });
 }
 
 Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& out) {
@@ -363,7 +373,8 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
         for (const auto account : on) {
             rows->reset();
             if (auto b = rows->bind_all(account, entry); !b) return fail(AppError::from_sqlite(b.error()));
-            if (auto r = put_finished_rows(*rows, account, out); !r) return r;
+            if (auto r = put_finished_rows(*rows, account, [&](auto&&... line) { return out.put(line...); }); !r)
+                return r;
         }
     }
     return {};
@@ -469,16 +480,21 @@ Status close_refresh(db::Connection& conn, const HeldState& state, HeldLineWrite
     return {};
 }
 
-// The refresh's writes, inside the caller's savepoint: true when the
-// ledger's lines are held whole after them.
-Result<bool> refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
+// Held through every entry: the account is held whole.
+constexpr std::int64_t kHeldWhole = std::numeric_limits<std::int64_t>::max();
+
+// The refresh's writes, inside the caller's savepoint: the id of the last
+// entry whose lines of the ledger are held after them (kHeldWhole: all).
+Result<std::int64_t> refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
     HeldLineWriter out(conn);
     auto state = read_held_state(conn);
     if (!state) return fail(AppError::from_sqlite(state.error()));
     if (auto r = bring_held_current(conn, *state, out); !r) return fail(r.error());
     bool whole = std::find(state->whole.begin(), state->whole.end(), ledger) != state->whole.end();
-    const bool partial = std::any_of(state->partial.begin(), state->partial.end(),
-                                     [&](const auto& p) { return p.first == ledger; });
+    const auto in_steps = std::find_if(state->partial.begin(), state->partial.end(),
+                                       [&](const auto& p) { return p.first == ledger; });
+    const bool partial = in_steps != state->partial.end();
+    std::int64_t through = partial ? in_steps->second : 0;
     if (!whole && !partial) {
         auto lines = repo::register_line_count(conn, ledger);
         if (!lines) return fail(AppError::from_sqlite(lines.error()));
@@ -492,7 +508,7 @@ Result<bool> refresh_held_lines(db::Connection& conn, std::int64_t ledger) {
             return fail(AppError::from_sqlite(r.error()));
     }
     if (auto r = close_refresh(conn, *state, out); !r) return fail(r.error());
-    return whole;
+    return whole ? kHeldWhole : through;
 }
 
 // The account's lines of the entries after `after` (those up to it are
@@ -570,17 +586,17 @@ DbResult<bool> keys_current(db::Connection& conn, std::int64_t ledger) {
     return conn.query_row(sql, [](db::Stmt& s) { return s.get_int64(0) != 0; }, ledger);
 }
 
-// `writes` in a savepoint of its own: their answer, or false (and nothing
-// changed) when they failed.
-template <class F>
-bool in_savepoint(db::Connection& conn, F writes) {
-    if (!conn.exec_batch("SAVEPOINT qv_register_keys")) return false;
-    if (Result<bool> r = writes(); r) {
+// `writes` in a savepoint of its own: their answer, or `failed` (and
+// nothing changed) when they failed.
+template <class T, class F>
+T in_savepoint(db::Connection& conn, F writes, T failed) {
+    if (!conn.exec_batch("SAVEPOINT qv_register_keys")) return failed;
+    if (Result<T> r = writes(); r) {
         if (conn.exec_batch("RELEASE qv_register_keys")) return *r;
     }
     (void)conn.exec_batch("ROLLBACK TO qv_register_keys");
     (void)conn.exec_batch("RELEASE qv_register_keys");
-    return false;
+    return failed;
 }
 
 std::atomic<std::int64_t> g_at_once{RegisterKeysLimits{}.at_once};
@@ -599,12 +615,32 @@ void set_register_keys_limits(RegisterKeysLimits limits) {
     g_step_ms.store(std::max<std::int64_t>(limits.step_ms, 0));
 }
 
-bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
-    if (!db::register_keys_ready(conn)) return false;
+std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, std::int64_t ledger) {
+    if (!db::register_keys_ready(conn)) return std::nullopt;
     auto current = keys_current(conn, ledger);
-    if (!current) return false;
-    if (*current) return true;
-    return in_savepoint(conn, [&] { return refresh_held_lines(conn, ledger); });
+    if (!current) return std::nullopt;
+    if (*current) return kHeldWhole;
+    return in_savepoint(
+        conn,
+        [&]() -> Result<std::optional<std::int64_t>> {
+            auto through = refresh_held_lines(conn, ledger);
+            if (!through) return fail(through.error());
+            return std::optional<std::int64_t>(*through);
+        },
+        std::optional<std::int64_t>{});
+}
+
+bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
+    return refresh_register_keys_through(conn, ledger) == kHeldWhole;
+}
+
+Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
+                                  const UnheldLineSink& put) {
+    return read_account_lines(conn, ledger, EntryWindow{after, kHeldWhole},
+                              [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line,
+                                  double debit, double credit, const RegisterLineFields& fields) {
+                                  return put(date, entry, line, debit, credit, fields);
+                              });
 }
 
 bool register_keys_building(db::Connection& conn) {
@@ -617,7 +653,7 @@ bool register_keys_building(db::Connection& conn) {
 
 bool step_register_keys(db::Connection& conn) {
     if (!db::register_keys_ready(conn)) return false;
-    return in_savepoint(conn, [&] { return step_held_lines(conn); });
+    return in_savepoint(conn, [&] { return step_held_lines(conn); }, false);
 }
 
 }  // namespace qv::banking

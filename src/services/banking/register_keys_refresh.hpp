@@ -13,9 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
+#include "services/banking/register_query.hpp"
 
 namespace qv::banking {
 
@@ -45,6 +49,24 @@ void set_register_keys_limits(RegisterKeysLimits limits);
 // Costs the changed entries' lines, or, the first time for an account of no
 // more than `at_once` lines, a read of its whole history.
 bool refresh_register_keys(db::Connection& conn, std::int64_t ledger);
+
+// refresh_register_keys, telling how far the account's held lines may be
+// read: none when they may not (as false above); else the id of the last
+// entry whose lines are held, and current, (INT64_MAX when the account is
+// held whole; 0 when none of its lines is held yet). While the account is
+// held in steps its held lines are those of its posted entries up to that
+// id, each day's sums exact through them (the register's order within a
+// day is entry id, then line id).
+std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, std::int64_t ledger);
+
+// Each line of ledger account `ledger`'s posted entries after entry
+// `after`, finished as it would be held (in no set order): its day, entry
+// id, line id, debit, credit and fields (which last the call only). Under
+// the caller's lock; a failure of `put` ends the read with it.
+using UnheldLineSink = std::function<Status(std::string_view date, std::int64_t entry, std::int64_t line,
+                                            double debit, double credit, const RegisterLineFields& fields)>;
+Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
+                                  const UnheldLineSink& put);
 
 // Under the caller's lock: true when some account is being held in steps.
 bool register_keys_building(db::Connection& conn);

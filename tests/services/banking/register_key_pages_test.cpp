@@ -21,10 +21,13 @@
 #include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
+#include "services/banking/register_key_pages.hpp"
+#include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_view.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "support/register_books.hpp"
 #include "support/register_key_checks.hpp"
+#include "support/register_keys_limits.hpp"
 #include "support/register_random_books.hpp"
 
 using namespace qv;
@@ -65,6 +68,87 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
         // Balances from a walk of the held lines when the totals can't answer.
         b.exec("DROP TABLE qv_perf_ledger_month_totals");
         expect_pages_equal_the_pass(b, b.bank_a, books + ", without the totals");
+    }
+}
+
+// While an account is held in steps, a page is read from its held lines and
+// the entries not yet held once two thirds of its lines are (the long way
+// before), and is the pass's page: stopped at the first step, a third of
+// the way, three quarters and one step before the end, with
+// every search, order, Show kind and range of days, and again after edits
+// between steps (held lines made stale, entries added past the held ones).
+TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
+    for (const std::uint32_t seed : {11u, 54u}) {
+        const std::string books = "seed " + std::to_string(seed);
+        test::RegisterKeysLimitsFor limits({40, 7, 0});
+        RegisterBooks b;
+        qv::test::shuffled_books(b, seed);
+        qv::test::edge_entries(b);
+        // Held by this thread throughout: no step but the test's own.
+        auto g = db::lock_connection(b.db());
+        const auto held_through = [&] {
+            return b.scalar_int("SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE account_id = " +
+                                std::to_string(b.checking));
+        };
+        // Asked for once: bank A is held in steps from none.
+        expect_pages_equal_the_pass(b, b.bank_a, books, {"", "harbor"});
+        ASSERT_EQ(held_through(), 0);
+        int steps = 0;
+        {
+            // How many steps hold it whole, counted on a copy of the books.
+            RegisterBooks copy;
+            qv::test::shuffled_books(copy, seed);
+            qv::test::edge_entries(copy);
+            auto gc = db::lock_connection(copy.db());
+            models::RegisterQuery q;
+            q.search = "harbor";
+            ASSERT_TRUE(banking::list_bank_register_matching(copy.db(), copy.bank_a, q, 5, 0));
+            while (banking::step_register_keys(gc.conn())) ++steps;
+        }
+        ASSERT_GT(steps, 6) << books;
+        std::mt19937 rng(seed);
+        int done = 0;
+        int answered = 0;
+        for (const int stop : {1, steps / 3, 3 * steps / 4, steps - 1}) {
+            while (done < stop) {
+                banking::step_register_keys(g.conn());
+                ++done;
+            }
+            const std::string at = books + ", " + std::to_string(done) + " of " + std::to_string(steps) + " steps";
+            ASSERT_GT(held_through(), 0) << at;
+            // The held lines answer, with the rest read from the books, once
+            // two thirds of the lines are held.
+            const bool enough =
+                3 * b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = " +
+                                 std::to_string(b.checking)) >=
+                2 * b.scalar_int("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
+                                 "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = " +
+                                 std::to_string(b.checking));
+            answered += enough ? 1 : 0;
+            for (const char* sort : {"date", "payee", "deposit"}) {
+                models::RegisterQuery q;
+                q.sort = sort;
+                q.search = "harbor";
+                const auto page = banking::register_page_from_keys(g.conn(), b.bank_a, b.checking, q, 5, 0);
+                ASSERT_TRUE(page) << format_app_error(page.error());
+                EXPECT_EQ(page->has_value(), enough) << at << ", " << sort;
+            }
+            if (done == 3 * steps / 4) {
+                expect_pages_equal_the_pass(b, b.bank_a, at, kEverySearch);
+            } else {
+                expect_pages_equal_the_pass(b, b.bank_a, at, kSomeSearches);
+            }
+            if (done != 3 * steps / 4)
+                expect_pages_equal_the_pass(b, b.bank_a, at, {"", "harbor", "$19.99"}, qv::test::kKindsAndDays);
+            // Edits between steps: stale held lines, new entries after them.
+            // The void goes first, and a line is added to an entry (which
+            // then no longer balances, and can't be voided) at the last stop.
+            for (const int kind : {7, 0, 1, 2, 3, 5, 6, 8, 9}) random_edit(b, rng, kind, done);
+            if (done == steps - 1) random_edit(b, rng, 4, done);
+            ASSERT_GT(held_through(), 0) << at;
+            expect_pages_equal_the_pass(b, b.bank_a, at + ", after edits", kSomeSearches);
+        }
+        EXPECT_GE(answered, 2) << books;
     }
 }
 

@@ -16,7 +16,9 @@
 #include "services/banking/register_rows.hpp"
 #include "services/banking/register_totals.hpp"
 #include "services/banking/register_view.hpp"
+#include "services/banking/register_keys_refresh.hpp"
 #include "support/register_books.hpp"
+#include "support/register_keys_limits.hpp"
 #include "support/register_random_books.hpp"
 #include "util/money.hpp"
 
@@ -154,4 +156,34 @@ TEST(RegisterTotals, RefuseWhatThePagesRefuse) {
     EXPECT_NE(qv::test::refusal_text(banking::register_totals(b.db(), b.bank_a, bad)), "(passed)");
     EXPECT_EQ(qv::test::refusal_text(banking::register_count_line(b.db(), 999, models::RegisterQuery{})),
               "Not found: bank account 999 not found");
+}
+
+// While an account is held in steps the totals are read from its held lines
+// and the entries not yet held (from two thirds held on): the pass's, at a
+// few stops on the way.
+TEST(RegisterTotals, AreThePassesWhileTheAccountIsHeldInSteps) {
+    for (const std::uint32_t seed : {11u, 54u}) {
+        test::RegisterKeysLimitsFor limits({40, 7, 0});
+        RegisterBooks b;
+        qv::test::shuffled_books(b, seed);
+        qv::test::edge_entries(b);
+        const std::string books = "seed " + std::to_string(seed);
+        // Held by this thread throughout: no step but the test's own.
+        auto g = db::lock_connection(b.db());
+        ASSERT_TRUE(banking::register_totals(b.db(), b.bank_a, query_of("harbor")));
+        const auto count = [&](const std::string& sql) { return b.scalar_int(sql + std::to_string(b.checking)); };
+        // Read from the held lines and the rest from two thirds held on.
+        while (3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") <
+               2 * count("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
+                         "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = "))
+            ASSERT_TRUE(banking::step_register_keys(g.conn()));
+        for (int stop = 0; stop < 3; ++stop) {
+            if (stop > 0) banking::step_register_keys(g.conn());
+            const auto through = b.scalar_int(
+                "SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE account_id = " +
+                std::to_string(b.checking));
+            ASSERT_GT(through, 0) << books << ", stop " << stop;
+            expect_totals_of_the_pass(b, b.bank_a, books + ", stop " + std::to_string(stop));
+        }
+    }
 }
