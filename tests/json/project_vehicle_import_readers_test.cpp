@@ -54,17 +54,17 @@ TEST(ProjectVehicleImportReaders, ReadAsTheirCommandsSendThem) {
          "invalid length 3, expected struct Project with 17 elements"},
         {"Vehicle", &read_and_write<Vehicle>, R"({"name":"Van"})",
          R"({"id":null,"name":"Van","description":null,"year":null,"make":null,"model":null,"license_plate":null,)"
-         R"("odometer_start":0.0,"is_active":true,"created_at":null})"},
+         R"("odometer_start":0.0,"is_active":true,"created_at":null,"row_version":null})"},
         {"Vehicle", &read_and_write<Vehicle>, R"({"name":"Van","year":2021.0})",
          "invalid type: floating point `2021.0`, expected i32"},
         {"Vehicle", &read_and_write<Vehicle>, R"({"year":2021})", "missing field `name`"},
         // A short array: the defaulted odometer and flag may be left off, the
         // optional time stamp after them may not.
         {"Vehicle", &read_and_write<Vehicle>, R"([3,"Van",null,2019,"Ford","Transit","7ABC123"])",
-         "invalid length 9, expected struct Vehicle with 10 elements"},
+         "invalid length 9, expected struct Vehicle with 11 elements"},
         {"Vehicle", &read_and_write<Vehicle>, R"([3,"Van",null,2019,"Ford","Transit","7ABC123",100,false,null])",
          R"({"id":3,"name":"Van","description":null,"year":2019,"make":"Ford","model":"Transit",)"
-         R"("license_plate":"7ABC123","odometer_start":100.0,"is_active":false,"created_at":null})"},
+         R"("license_plate":"7ABC123","odometer_start":100.0,"is_active":false,"created_at":null,"row_version":null})"},
         {"ColumnMapping", &read_and_write<ColumnMapping>, R"([1,"E-mail","email"])",
          R"({"source_index":1,"source_header":"E-mail","target_field":"email"})"},
         {"ColumnMapping", &read_and_write<ColumnMapping>, R"([1,"E-mail"])",

@@ -116,7 +116,7 @@ std::vector<json::test::WrittenRow> written_form_rows() {
         "Vehicle",
         Vehicle{.id = 3, .name = "Service van", .description = "White cargo van", .year = 2021, .make = "Ford",
                 .model = "Transit", .license_plate = "7ABC123", .odometer_start = 18250.5, .is_active = true,
-                .created_at = "2026-01-15 08:00:00"},
+                .created_at = "2026-01-15 08:00:00", .row_version = 4},
         [] {
             Vehicle v;
             v.name = "Owner's car";

@@ -122,10 +122,29 @@ const SavedKind kSavedKinds[] = {
      R"("expectedRowVersion":@version})",
      R"("description":"first",)", R"("description":"other",)", R"("description":"stale",)",
      "SELECT description FROM time_entries WHERE id = @id"},
+    {"update_vehicle", "get_vehicle", "create_vehicle",
+     R"({"vehicle":{"id":@id,@change"is_active":true},"expectedRowVersion":@version})",
+     R"("name":"Van",)", R"("name":"Van Other",)", R"("name":"Van Stale",)", "SELECT name FROM vehicles WHERE id = @id"},
+    // The tax rates tab edits a rate as the list read it.
+    {"update_tax_rate", "get_tax_rates", "create_tax_rate",
+     R"({"rate":{"id":@id,@change"rate":5,"is_active":true,"jurisdiction_id":1},"expectedRowVersion":@version})",
+     R"("name":"County",)", R"("name":"County Other",)", R"("name":"County Stale",)",
+     "SELECT name FROM tax_rates WHERE id = @id"},
 };
 
-std::string version_in(const lib::CommandReply& read) {
-    auto record = json::parse(read.body);
+// The edit version of record `id` in a read: the record itself, or its entry
+// in a list read.
+std::string version_in(const lib::CommandReply& read, const std::string& id) {
+    auto body = json::parse(read.body);
+    if (!body) return "absent";
+    const json::Value* record = &*body;
+    if (body->is_array()) {
+        record = nullptr;
+        for (const json::Value& entry : *body->array_if()) {
+            const json::Value* entry_id = entry.find("id");
+            if (entry_id != nullptr && json::write(*entry_id) == id) record = &entry;
+        }
+    }
     const json::Value* v = record ? record->find("row_version") : nullptr;
     return v && v->is_number() ? json::write(*v) : "absent";
 }
@@ -138,6 +157,7 @@ TEST(EditVersionSaves, EveryVersionedSaveRefusesAStaleReadAndTakesTheCurrentOne)
         RemoteHarness h;
         h.exec("INSERT INTO customers (company_name, email) VALUES ('Acme', 'old@example.com')");
         h.exec("INSERT INTO vendors (company_name, email, is_active) VALUES ('Paper Co', 'old@example.com', 1)");
+        h.exec("INSERT INTO tax_jurisdictions (id, name, tax_rate) VALUES (1, 'State', 5)");
         lib::AppState state;
         state.database = h.shared();
         const auto account = [&](const char* number) {
@@ -164,7 +184,7 @@ TEST(EditVersionSaves, EveryVersionedSaveRefusesAStaleReadAndTakesTheCurrentOne)
         // The form reads the record with its version; another change is saved meanwhile.
         const auto read = test::dispatch_and_wait(state, k.get, get);
         ASSERT_TRUE(read.ok) << read.body;
-        const std::string form_version = version_in(read);
+        const std::string form_version = version_in(read, id);
         ASSERT_NE(form_version, "absent") << read.body;
         const auto other = save(k.other, form_version);
         ASSERT_TRUE(other.ok) << other.body;
@@ -186,7 +206,7 @@ TEST(EditVersionSaves, EveryVersionedSaveRefusesAStaleReadAndTakesTheCurrentOne)
         // Read again, the same save goes through.
         const auto again = test::dispatch_and_wait(state, k.get, get);
         ASSERT_TRUE(again.ok) << again.body;
-        const auto current = save(k.stale, version_in(again));
+        const auto current = save(k.stale, version_in(again, id));
         EXPECT_TRUE(current.ok) << current.body;
         EXPECT_NE(saved_text(h, stored_sql), other_stored);
 

@@ -9,7 +9,7 @@
 
 namespace qv::models {
 
-// One vehicle (10 fields). Required: `name`. Read without `odometer_start`
+// One vehicle (11 fields). Required: `name`. Read without `odometer_start`
 // it starts at 0, without `is_active` it is in use; the optional fields read
 // as none when their key is missing.
 struct Vehicle {
@@ -23,6 +23,9 @@ struct Vehicle {
     double odometer_start = 0.0;  // the reading when the vehicle was entered, in miles
     bool is_active = true;        // false retires the vehicle
     std::optional<std::string> created_at;
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(Vehicle);
 

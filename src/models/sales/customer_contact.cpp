@@ -25,7 +25,8 @@ QV_JSON_RECORD(TaxRate,
                field("is_active", &Self::is_active, defaulted),
                field("jurisdiction_id", &Self::jurisdiction_id, defaulted),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(UnreportedTaxRate,
                field("id", &Self::id),

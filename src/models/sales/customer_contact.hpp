@@ -26,7 +26,7 @@ struct CustomerContact {
 };
 QV_JSON_RECORD_DECLARE(CustomerContact);
 
-// One row of `tax_rates` (9 fields). `name` and `rate` are required.
+// One row of `tax_rates` (10 fields). `name` and `rate` are required.
 struct TaxRate {
     std::optional<std::int64_t> id;               // absent for a new rate
     std::string name;                             // required; lists sort by it
@@ -37,6 +37,9 @@ struct TaxRate {
     std::optional<std::int64_t> jurisdiction_id;  // defaults to absent
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(TaxRate);
 

@@ -43,6 +43,7 @@ DbResult<models::Vehicle> read_vehicle_row(const db::Stmt& st) {
     v.odometer_start = r.real(7);
     v.is_active = r.int32_is_one(8);
     v.created_at = r.opt_text(9);
+    v.row_version = r.integer(10);
     return r.finish(std::move(v));
 }
 

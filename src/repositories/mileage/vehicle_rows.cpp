@@ -16,8 +16,8 @@ namespace qv::repo {
 namespace {
 
 constexpr std::string_view kVehicleRowsSelect =
-    "SELECT id, name, description, year, make, model, license_plate, odometer_start, is_active, created_at "
-    "FROM vehicles";
+    "SELECT id, name, description, year, make, model, license_plate, odometer_start, is_active, created_at, "
+    "row_version FROM vehicles";
 constexpr std::string_view kMileageRateRowsSelect =
     "SELECT id, effective_date, rate_per_mile, rate_type, notes, created_at FROM mileage_rates";
 

@@ -12,7 +12,7 @@ namespace qv::repo {
 namespace {
 
 constexpr std::string_view kTaxRateNames[] = {
-    "id", "name", "rate", "description", "is_default", "is_active", "created_at", "updated_at", "jurisdiction_id",
+    "id", "name", "rate", "description", "is_default", "is_active", "created_at", "updated_at", "jurisdiction_id", "row_version",
 };
 
 }  // namespace
@@ -32,6 +32,7 @@ DbResult<models::TaxRate> read_tax_rate_row(const db::Stmt& st, TaxRateColumns& 
     t.created_at = r.opt_text(cols[6]);
     t.updated_at = r.opt_text(cols[7]);
     t.jurisdiction_id = r.opt_integer(cols[8]);
+    t.row_version = r.opt_integer(cols[9]);
     return r.finish(std::move(t));
 }
 

@@ -42,7 +42,7 @@ TEST(SalesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
     const Entry entries[] = {
         QV_ENTRY(Customer, 31),       QV_ENTRY(CustomerArgs, 2),   QV_ENTRY(CustomerFilter, 5),
         QV_ENTRY(CustomerListArgs, 1), QV_ENTRY(CustomerListRow, 7), QV_ENTRY(CustomerContact, 10),
-        QV_ENTRY(TaxRate, 9),         QV_ENTRY(ContactArgs, 1),    QV_ENTRY(CustomerIdArgs, 1),
+        QV_ENTRY(TaxRate, 10),        QV_ENTRY(ContactArgs, 1),    QV_ENTRY(CustomerIdArgs, 1),
         QV_ENTRY(MergeArgs, 2),       QV_ENTRY(LoserArgs, 1),      QV_ENTRY(StatementsArgs, 3),
         QV_ENTRY(GiftArgs, 2),        QV_ENTRY(FreightTaxArgs, 2),
     };
@@ -178,7 +178,7 @@ TEST(SalesRecords, ContactAndTaxRateReading) {
          "invalid length 11, expected fewer elements in array"},
         {sales_record_outcome<TaxRate>, R"({"name":"State","rate":6})",
          R"(ok {"id":null,"name":"State","rate":6.0,"description":null,"is_default":false,"is_active":true,)"
-         R"("jurisdiction_id":null,"created_at":null,"updated_at":null})"},
+         R"("jurisdiction_id":null,"created_at":null,"updated_at":null,"row_version":null})"},
         {sales_record_outcome<TaxRate>, R"({"name":"State","rate":6,"is_active":false})", R"(ok "is_active":false,)"},
         {sales_record_outcome<TaxRate>, R"({"name":"State"})", "missing field `rate`"},
         {sales_record_outcome<TaxRate>, R"({"rate":6})", "missing field `name`"},

@@ -54,6 +54,8 @@ export interface Vehicle {
   license_plate?: string | null
   odometer_start?: number | null
   is_active: boolean
+  /** The edit version the vehicle was read with; the save sends it back. */
+  row_version?: number
 }
 
 export interface MileageRate {

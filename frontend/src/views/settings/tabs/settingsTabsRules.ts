@@ -38,6 +38,8 @@ export interface TaxRateRecord {
   is_default: boolean
   is_active: boolean
   jurisdiction_id?: number | null
+  /** The edit version the rate was read with; the save sends it back. */
+  row_version?: number
 }
 
 /** The jurisdiction choice that makes a new jurisdiction for the rate as it is saved. */
