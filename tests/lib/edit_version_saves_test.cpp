@@ -219,7 +219,9 @@ TEST(EditVersionSaves, EveryVersionedSaveRefusesAStaleReadAndTakesTheCurrentOne)
             << "no audit row of " << table << " holds " << value;
     }
     for (const auto& s : lib::versioned_saves())
-        if (s.form_sends_version) EXPECT_TRUE(tested.count(std::string(s.command))) << s.command;
+        if (s.form_sends_version) {
+            EXPECT_TRUE(tested.count(std::string(s.command))) << s.command;
+        }
 }
 
 }  // namespace

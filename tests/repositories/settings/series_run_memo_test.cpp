@@ -50,7 +50,9 @@ TEST(SeriesNumbers, ARunsNextNumberIsTheWholeReadsAfterEveryWrite) {
         SCOPED_TRACE(write);
         std::string sql = write;
         if (const auto at = sql.find("<next>"); at != std::string::npos) sql.replace(at, 6, next);
-        if (!sql.empty()) ASSERT_TRUE(c.exec_batch(sql));
+        if (!sql.empty()) {
+            ASSERT_TRUE(c.exec_batch(sql));
+        }
         ASSERT_NE(db::run_lookups(c), nullptr);
         auto in_run = next_series_number(c, kVendorSeries);
         ASSERT_TRUE(in_run) << in_run.error().message();

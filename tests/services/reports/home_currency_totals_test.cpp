@@ -484,7 +484,9 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
                                               amount / 2);
             bills.push_back(b);
             if (coin(gen) == 0) books.exec("UPDATE bills SET project_id = 1 WHERE id = " + std::to_string(b));
-            if (coin(gen) == 3) ASSERT_TRUE(purchases::void_bill_tx(books.db(), b));
+            if (coin(gen) == 3) {
+                ASSERT_TRUE(purchases::void_bill_tx(books.db(), b));
+            }
             if (n % 3 == 0) {
                 models::CustomerCredit c;
                 c.credit_number = "CM-" + std::to_string(n);
