@@ -118,3 +118,13 @@ export function failureText(lead: string, e: unknown): string {
   if (kind === 'passing') return reason ? `${lead}\n${reason} ${TRY_AGAIN_TEXT}` : `${lead} ${TRY_AGAIN_TEXT}`
   return reason ? `${lead}\n${reason}` : lead
 }
+
+/**
+ * What a list or figure that failed to load says where it would be shown (`what` names it as a sentence
+ * does: "the vendors"): "The vendors could not be loaded." with the reason, "try again" only after a failure
+ * waiting may cure; a refusal as itself. Never the list's empty text.
+ */
+export function loadFailureText(what: string, e: unknown): string {
+  const named = what.charAt(0).toUpperCase() + what.slice(1)
+  return failureText(`${named} could not be loaded.`, e)
+}

@@ -172,6 +172,7 @@ export const useBillStore = defineStore('bill', () => {
     totals,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     fetchBills: (filter: Record<string, unknown> = billPageFilter({})) => base.fetchItems(filter),
     fetchBill: (id: number) => base.fetchItem(id),
     createBill: (bill: Partial<Bill>) => base.create<number>(bill),

@@ -5,9 +5,14 @@ import { errorText } from '../composables/errorText'
 // `running` sets `loading` for the call, clears `error` first, keeps a failure
 // in `error` and passes it on; `listing` is for list reads, whose failure stays
 // in `error` only and leaves the list as it was (the call returns normally).
+// The failure of the last list read is also kept whole in `failure` (null
+// after one that answered): it tells a refusal of the user's grant from a
+// failure waiting may cure, and a list screen shows it where its rows would be
+// (LoadFailure), never its empty text.
 export function createCallState() {
   const loading = ref(false)
   const error = ref<string | null>(null)
+  const failure = ref<unknown>(null)
 
   async function running<R>(work: () => Promise<R>): Promise<R> {
     loading.value = true
@@ -23,12 +28,14 @@ export function createCallState() {
   }
 
   async function listing(work: () => Promise<void>): Promise<void> {
+    failure.value = null
     try {
       await running(work)
-    } catch {
+    } catch (e) {
       // kept in `error`
+      failure.value = e
     }
   }
 
-  return { loading, error, running, listing }
+  return { loading, error, failure, running, listing }
 }

@@ -122,7 +122,7 @@ export const useCurrencyStore = defineStore('currency', () => {
   const currentCurrency = ref<Currency | null>(null)
   const currentExchangeRate = ref<ExchangeRate | null>(null)
   const exchangeRates = ref<ExchangeRateListEntry[]>([])
-  const { loading, error, running, listing } = createCallState()
+  const { loading, error, failure, running, listing } = createCallState()
 
   const fetchCurrencies = (filter: CurrencyFilter = {}) =>
     listing(async () => {
@@ -211,7 +211,7 @@ export const useCurrencyStore = defineStore('currency', () => {
   }
 
   return {
-    currencies, activeCurrencies, currentCurrency, currentExchangeRate, exchangeRates, loading, error,
+    currencies, activeCurrencies, currentCurrency, currentExchangeRate, exchangeRates, loading, error, failure,
     fetchCurrencies, fetchActiveCurrencies, fetchCurrency, fetchCurrencyByCode, createCurrency, updateCurrency,
     deleteCurrency, fetchExchangeRates, fetchExchangeRate, getExchangeRateForDate, createExchangeRate,
     updateExchangeRate, deleteExchangeRate, convertCurrency, getCurrencyByCode, getCurrencySymbol, formatWithCurrency,

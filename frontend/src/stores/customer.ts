@@ -77,6 +77,7 @@ export const useCustomerStore = defineStore('customer', () => {
     currentCustomer: base.currentItem,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     fetchCustomers: (filter?: Record<string, unknown>) => base.fetchItems(filter),
     fetchCustomer: (id: number) => base.fetchItem(id),
     fetchCustomerBalance: async (id: number): Promise<number | null> =>

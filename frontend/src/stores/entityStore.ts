@@ -33,19 +33,15 @@ export function versionArgs(record: unknown): { expectedRowVersion?: number } {
 export function createEntityStore<T>(commands: EntityCommands, entityArg: string, defaultFilter?: Record<string, unknown>) {
   const items = ref([]) as Ref<T[]>
   const currentItem = ref(null) as Ref<T | null>
-  const { loading, error, running } = createCallState()
+  const { loading, error, failure, running, listing } = createCallState()
 
   const filterCopy = () => (defaultFilter ? { ...defaultFilter } : {})
 
-  /** Loads the list; a failure is kept in `error` and the list stays as it was. */
-  async function fetchItems(filter: Record<string, unknown> = filterCopy()): Promise<void> {
-    try {
-      await running(async () => {
-        items.value = await invokeCommand<T[]>(commands.list, { filter })
-      })
-    } catch {
-      // kept in `error`
-    }
+  /** Loads the list; a failure is kept in `error` and `failure` and the list stays as it was. */
+  function fetchItems(filter: Record<string, unknown> = filterCopy()): Promise<void> {
+    return listing(async () => {
+      items.value = await invokeCommand<T[]>(commands.list, { filter })
+    })
   }
 
   function fetchItem(id: unknown): Promise<T> {
@@ -93,5 +89,5 @@ export function createEntityStore<T>(commands: EntityCommands, entityArg: string
     return result
   }
 
-  return { items, currentItem, loading, error, fetchItems, fetchItem, create, update, remove, removeMany }
+  return { items, currentItem, loading, error, failure, fetchItems, fetchItem, create, update, remove, removeMany }
 }

@@ -64,6 +64,7 @@ export const useEstimateStore = defineStore('estimate', () => {
     currentEstimate: base.currentItem,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     fetchEstimates: (filter: Record<string, unknown> = { per_page: ESTIMATE_PAGE_SIZE }) => base.fetchItems(filter),
     fetchEstimate: (id: number) => base.fetchItem(id),
     createEstimate: (estimate: Estimate) => base.create<Estimate>(estimate),

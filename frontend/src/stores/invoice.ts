@@ -140,6 +140,7 @@ export const useInvoiceStore = defineStore('invoice', () => {
     payments,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     totalOutstanding,
     fetchInvoices: (filter: Record<string, unknown> = { ...defaultFilter }) => base.fetchItems(filter),
     fetchInvoice: (id: number) => base.fetchItem(id),

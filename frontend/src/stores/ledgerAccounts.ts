@@ -160,13 +160,18 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
   const fiscalYearStart = ref('')
   const fiscalBalances = ref<FiscalBalances>(null)
 
+  /** The failure of the last read of the account list (null after one that answered). */
+  const failure = ref<unknown>(null)
+
   /** Reloads the account list, then the fiscal-year balances. A failed list
-   * keeps the previous one; failed balances drop the fiscal-year map. */
+   * keeps the previous one and its failure in `failure`; failed balances drop
+   * the fiscal-year map. */
   async function loadAccounts(): Promise<void> {
     try {
       accounts.value = await invokeCommand<Account[]>('get_accounts_including_inactive')
+      failure.value = null
     } catch (e) {
-      console.error('Failed to load accounts:', e)
+      failure.value = e
     }
     try {
       const reply = await invokeCommand<FiscalReply>('get_fiscal_year_balances', { asOfDate: todayIso() })
@@ -195,5 +200,5 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
     await invokeCommand('delete_account', { id })
   }
 
-  return { accounts, accountTypes, fiscalYearStart, fiscalBalances, loadAccounts, loadTypes, save, remove }
+  return { accounts, accountTypes, fiscalYearStart, fiscalBalances, failure, loadAccounts, loadTypes, save, remove }
 })

@@ -163,7 +163,7 @@ export const useBudgetStore = defineStore('budget', () => {
   const triggeredAlerts = ref<TriggeredBudgetAlert[]>([])
   const budgetVsActualReport = ref<BudgetVsActualReport | null>(null)
   const fiscalYears = ref<number[]>([])
-  const { loading, error, running, listing } = createCallState()
+  const { loading, error, failure, running, listing } = createCallState()
 
   /** A failure stays in `error` and leaves the list as it was. */
   function fetchBudgets(filter: BudgetFilter = {}): Promise<void> {
@@ -273,7 +273,7 @@ export const useBudgetStore = defineStore('budget', () => {
 
   return {
     budgets, currentBudget, currentBudgetWithItems, budgetItems, budgetAlerts, triggeredAlerts, budgetVsActualReport,
-    fiscalYears, loading, error,
+    fiscalYears, loading, error, failure,
     fetchBudgets, fetchBudget, fetchBudgetWithItems, createBudget, updateBudget, deleteBudget, fetchBudgetItems,
     createBudgetItem, updateBudgetItem, deleteBudgetItem, fetchBudgetAlerts, createBudgetAlert, updateBudgetAlert,
     deleteBudgetAlert, fetchTriggeredAlerts, fetchBudgetVsActual, refreshBudgetActuals, fetchFiscalYears,

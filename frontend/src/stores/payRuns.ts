@@ -203,6 +203,7 @@ export const usePayRunStore = defineStore('payRuns', () => {
     payRuns: base.items,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     fetchPayRuns: (filter: Record<string, unknown>) => base.fetchItems(filter),
     /** The runs the filter keeps, without touching the store's list; a refusal is thrown. */
     listPayRuns: (filter: Record<string, unknown>) => invokeCommand<PayRunRow[]>('get_pay_runs', { filter }),

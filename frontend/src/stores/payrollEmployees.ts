@@ -271,6 +271,7 @@ export const useEmployeeStore = defineStore('payrollEmployees', () => {
     employees: base.items,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     fetchEmployees: () => base.fetchItems({}),
     fetchEmployee: (id: number) => base.fetchItem(id),
     createEmployee: (e: Employee) => base.create(e),

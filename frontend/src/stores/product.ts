@@ -59,6 +59,7 @@ export const useProductStore = defineStore('product', () => {
     currentProduct: base.currentItem,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     fetchProducts: (filter: Record<string, unknown> = {}) => base.fetchItems(filter),
     fetchProduct: (id: number) => base.fetchItem(id),
     createProduct: (product: Partial<Product>) => base.create<number>(product),

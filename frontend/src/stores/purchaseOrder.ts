@@ -145,6 +145,7 @@ export const usePurchaseOrderStore = defineStore('purchaseOrder', () => {
     receipts,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     fetchPurchaseOrders,
     fetchPurchaseOrder: (id: number) => base.fetchItem(id),
     createPurchaseOrder: (order: Partial<PurchaseOrder>) => base.create<number>(order),

@@ -320,7 +320,7 @@ export const useSalesTaxStore = defineStore('salesTax', () => {
   const collectedTaxes = ref<SalesTaxCollected[]>([])
   const report = ref<SalesTaxReport | null>(null)
   const upcomingFilings = ref<UpcomingSalesTaxFiling[]>([])
-  const { loading, error, running, listing } = createCallState()
+  const { loading, error, failure, running, listing } = createCallState()
 
   const fetchJurisdictions = (filter: TaxJurisdictionFilter = {}) =>
     listing(async () => {
@@ -411,7 +411,7 @@ export const useSalesTaxStore = defineStore('salesTax', () => {
     })
 
   return {
-    jurisdictions, currentJurisdiction, currentFiling, filings, collectedTaxes, report, upcomingFilings, loading, error,
+    jurisdictions, currentJurisdiction, currentFiling, filings, collectedTaxes, report, upcomingFilings, loading, error, failure,
     fetchJurisdictions, fetchJurisdiction, createJurisdiction, updateJurisdiction, deleteJurisdiction,
     fetchCollectedTaxes, recordCollectedTax, fetchFilings, fetchFiling, createFiling, updateFiling, deleteFiling,
     markFilingFiled, markFilingPaid, generateFilingReport, fetchSalesTaxReport, fetchUpcomingFilings,

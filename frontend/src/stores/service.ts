@@ -34,6 +34,7 @@ export const useServiceStore = defineStore('service', () => {
     currentService: base.currentItem,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     fetchServices: (filter: Record<string, unknown> = {}) => base.fetchItems(filter),
     fetchService: (id: number) => base.fetchItem(id),
     createService: (service: Partial<Service>) => base.create<number>(service),

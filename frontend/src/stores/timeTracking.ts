@@ -255,7 +255,7 @@ export const useTimeTrackingStore = defineStore('timeTracking', () => {
   const projectEmployees = ref<ProjectEmployee[]>([])
   const timeEntries = ref<TimeEntry[]>([])
   const activeTimers = ref<ActiveTimer[]>([])
-  const { loading, error, running, listing } = createCallState()
+  const { loading, error, failure, running, listing } = createCallState()
 
   const runningTimers = computed(() => activeTimers.value.filter((t) => t.status === 'running'))
   const pausedTimers = computed(() => activeTimers.value.filter((t) => t.status === 'paused'))
@@ -359,7 +359,7 @@ export const useTimeTrackingStore = defineStore('timeTracking', () => {
   }
 
   return {
-    projects, currentProject, projectEmployees, timeEntries, activeTimers, loading, error,
+    projects, currentProject, projectEmployees, timeEntries, activeTimers, loading, error, failure,
     runningTimers, pausedTimers, activeProjects,
     fetchProjects, fetchProject, createProject, updateProject, deleteProject,
     fetchProjectEmployees, fetchEmployeeProjects, assignEmployee, unassignEmployee,

@@ -121,17 +121,13 @@ export const useTrackingStore = defineStore('tracking', () => {
   const currentClass = ref<TrackingClass | null>(null)
   const locations = ref<LocationListEntry[]>([])
   const currentLocation = ref<TrackingLocation | null>(null)
-  const { loading, error, running } = createCallState()
+  const { loading, error, failure, running, listing } = createCallState()
 
   /** Reads the class list; a failure is kept in `error` and the list stays as it was. */
   async function fetchClasses(filter: TrackingFilter = {}): Promise<void> {
-    try {
-      await running(async () => {
-        classes.value = await invokeCommand<ClassListEntry[]>('get_classes', { filter })
-      })
-    } catch {
-      // kept in `error`
-    }
+    await listing(async () => {
+      classes.value = await invokeCommand<ClassListEntry[]>('get_classes', { filter })
+    })
   }
 
   function fetchClass(id: number): Promise<TrackingClass> {
@@ -157,13 +153,9 @@ export const useTrackingStore = defineStore('tracking', () => {
 
   /** Reads the location list; a failure is kept in `error` and the list stays as it was. */
   async function fetchLocations(filter: TrackingFilter = {}): Promise<void> {
-    try {
-      await running(async () => {
-        locations.value = await invokeCommand<LocationListEntry[]>('get_locations', { filter })
-      })
-    } catch {
-      // kept in `error`
-    }
+    await listing(async () => {
+      locations.value = await invokeCommand<LocationListEntry[]>('get_locations', { filter })
+    })
   }
 
   function fetchLocation(id: number): Promise<TrackingLocation> {
@@ -188,7 +180,7 @@ export const useTrackingStore = defineStore('tracking', () => {
   }
 
   return {
-    classes, currentClass, locations, currentLocation, loading, error,
+    classes, currentClass, locations, currentLocation, loading, error, failure,
     fetchClasses, fetchClass, createClass, updateClass, deleteClass,
     fetchLocations, fetchLocation, createLocation, updateLocation, deleteLocation,
   }

@@ -59,6 +59,7 @@ export const useVendorStore = defineStore('vendor', () => {
     currentVendor: base.currentItem,
     loading: base.loading,
     error: base.error,
+    failure: base.failure,
     fetchVendors: (filter: Record<string, unknown> = {}) => base.fetchItems(filter),
     fetchVendor: (id: number) => base.fetchItem(id),
     /** The vendor's balance as the vendor list reads it (bills left open at home less open credits); null when unlisted. */
