@@ -21,6 +21,18 @@ export async function reportFailed(what: string, e: unknown): Promise<string | n
   return refused
 }
 
+/**
+ * A report screen's failure to read what it shows, for a screen that says other failures on its own error
+ * line rather than in an alert: a refusal of the user's grant as `refusal`, for the screen to show in place
+ * of the report (never with "try again"); any other failure as `text` (its reason; "try again" only when
+ * waiting may cure it).
+ */
+export function reportReadFailure(what: string, e: unknown): { refusal: string | null; text: string } {
+  console.error(`Failed to read the ${what}:`, e)
+  const refusal = grantRefusal(e)
+  return { refusal, text: refusal ? '' : reportFailureText(what, e) }
+}
+
 /** The query value as text, or '' when absent or repeated. */
 export function queryText(v: unknown): string {
   return typeof v === 'string' ? v : ''
