@@ -23,5 +23,9 @@ export default defineConfig({
     // Each test file still gets modules of its own, in a fresh V8 context of
     // a reused worker instead of a new process: a fifth of the time and CPU.
     pool: 'vmForks',
+    // Tests that mount a screen (its onMounted reads run) with a renderer into
+    // plain objects read the page's own build of each module, not the build
+    // for rendering to a string.
+    testTransformMode: { web: ['**/tests/mounted*.test.ts'] },
   },
 })

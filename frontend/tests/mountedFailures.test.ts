@@ -1,0 +1,272 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { createRenderer, createSSRApp, h, nextTick, type Component } from 'vue'
+import { renderToString } from 'vue/server-renderer'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import { BridgeError } from '../src/bridge/bridgeError'
+import { loadFailureText, TRY_AGAIN_TEXT } from '../src/composables/errorText'
+import { createCallState } from '../src/stores/callState'
+import { WHO_GRANTS_TEXT } from '../src/stores/grants'
+
+// A list or figure that fails to load says so where it would be: a refusal of the user's grant in
+// place (with who can grant it, never "try again"), another failure in words, never the empty text.
+
+vi.mock('../src/stores/ledgerFormat', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../src/stores/ledgerFormat')>()),
+  showAlert: async () => {},
+  askConfirm: async () => false,
+}))
+
+const REFUSED = new BridgeError('not_permitted', "You don't have access to payroll.")
+const HOST_GONE = new BridgeError('transport', 'The connection to the host was lost.')
+const HOST_FAULT = new BridgeError('internal', 'The host could not read its books.')
+
+function stubBridge(answer: (name: string) => unknown) {
+  const invoke = vi.fn(async (name: string) => answer(name))
+  vi.stubGlobal('window', Object.assign(new EventTarget(), { __QUORVANE__: { invoke }, alert: () => {}, confirm: () => false }))
+  vi.stubGlobal('document', Object.assign(new EventTarget(), { title: '', querySelector: () => null }))
+  return invoke
+}
+const failing = (e: unknown) => stubBridge(() => { throw e })
+
+afterEach(() => vi.unstubAllGlobals())
+
+describe('what a failed read says', () => {
+  it.each([
+    ['a refusal of a grant', REFUSED, `You don't have access to payroll. ${WHO_GRANTS_TEXT}`],
+    ['the host out of reach', HOST_GONE, `The vendors could not be loaded.\nThe connection to the host was lost. ${TRY_AGAIN_TEXT}`],
+    ['a fault of the host', HOST_FAULT, 'The vendors could not be loaded.\nThe host could not read its books.'],
+    ['a local database fault', 'Database error: disk I/O error', 'The vendors could not be loaded.\ndisk I/O error'],
+    ['a local refusal', 'Validation error: The end date is before the start date.', 'The end date is before the start date.'],
+    ['a file held by another program', 'Database error: database is locked', `The vendors could not be loaded.\ndatabase is locked ${TRY_AGAIN_TEXT}`],
+  ])('%s', (_what, e, text) => {
+    expect(loadFailureText('the vendors', e)).toBe(text)
+  })
+})
+
+describe('a store’s list read', () => {
+  it('keeps its failure whole until a read answers, and leaves the list as it was', async () => {
+    const state = createCallState()
+    const rows: number[] = [1]
+    await state.listing(async () => { throw REFUSED })
+    expect([state.failure.value, state.error.value, rows]).toEqual([REFUSED, "You don't have access to payroll.", [1]])
+    await state.listing(async () => {})
+    expect([state.failure.value, state.error.value]).toEqual([null, null])
+    await expect(state.running(async () => { throw HOST_GONE })).rejects.toBe(HOST_GONE)
+    expect(state.failure.value).toBeNull()
+  })
+
+  beforeEach(() => setActivePinia(createPinia()))
+
+  it.each([
+    ['vendors', async () => { const s = (await import('../src/stores/vendor')).useVendorStore(); await s.fetchVendors(); return s.failure }],
+    ['bills', async () => { const s = (await import('../src/stores/bill')).useBillStore(); await s.fetchBills(); return s.failure }],
+    ['employees', async () => { const s = (await import('../src/stores/payrollEmployees')).useEmployeeStore(); await s.fetchEmployees(); return s.failure }],
+    ['pay runs', async () => { const s = (await import('../src/stores/payRuns')).usePayRunStore(); await s.fetchPayRuns({}); return s.failure }],
+    ['classes', async () => { const s = (await import('../src/stores/tracking')).useTrackingStore(); await s.fetchClasses(); return s.failure }],
+    ['budgets', async () => { const s = (await import('../src/stores/ledgerBudgets')).useBudgetStore(); await s.fetchBudgets(); return s.failure }],
+    ['accounts', async () => { const s = (await import('../src/stores/ledgerAccounts')).useLedgerAccountsStore(); await s.loadAccounts(); return s.failure }],
+  ])('of %s keeps the failure for the screen', async (_what, read) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+    failing(HOST_GONE)
+    expect(await read()).toBe(HOST_GONE)
+  })
+})
+
+describe('LoadFailure', () => {
+  async function rendered(failure: unknown): Promise<string> {
+    const LoadFailure = (await import('../src/components/shared/LoadFailure.vue')).default
+    const app = createSSRApp({ render: () => h(LoadFailure as Component, { failure, what: 'the bills' }) })
+    app.use(createPinia())
+    return renderToString(app)
+  }
+
+  it('shows a refusal of a grant in place, with who can grant it, and another failure in words', async () => {
+    const refused = await rendered(REFUSED)
+    expect(refused).toContain('data-test="access-refusal"')
+    expect(refused).toContain(WHO_GRANTS_TEXT)
+    expect(refused.toLowerCase()).not.toContain('try again')
+    const gone = await rendered(HOST_GONE)
+    expect(gone).toContain('data-test="load-failure"')
+    expect(gone).toContain('The bills could not be loaded.')
+    expect(gone).toContain(TRY_AGAIN_TEXT)
+    expect(gone).not.toContain('access-refusal')
+  })
+})
+
+// A renderer into plain objects, so that a screen mounts (its onMounted reads run) without a browser.
+interface Node {
+  tag: string
+  text: string
+  attrs: Record<string, unknown>
+  children: Node[]
+  parent: Node | null
+  style: Record<string, string>
+  dataset: Record<string, string>
+  tagName: string
+  value?: unknown
+  options: Node[]
+  setAttribute(k: string, v: string): void
+  removeAttribute(k: string): void
+  addEventListener(): void
+  removeEventListener(): void
+}
+function node(tag: string, text = ''): Node {
+  const n: Node = {
+    tag, text, attrs: {}, children: [], options: [], parent: null, style: {}, dataset: {}, tagName: tag.toUpperCase(),
+    setAttribute(k, v) { n.attrs[k] = v },
+    removeAttribute(k) { delete n.attrs[k] },
+    addEventListener() {},
+    removeEventListener() {},
+  }
+  return n
+}
+function detach(child: Node): void {
+  const p = child.parent
+  if (p) p.children.splice(p.children.indexOf(child), 1)
+  child.parent = null
+}
+const { createApp: createPlainApp } = createRenderer<Node, Node>({
+  createElement: (tag) => node(tag),
+  createText: (text) => node('#text', text),
+  createComment: (text) => node('#comment', text),
+  setText: (n, text) => { n.text = text },
+  setElementText: (n, text) => { n.children = text ? [Object.assign(node('#text', text), { parent: n })] : [] },
+  insert: (child, parent, anchor) => {
+    detach(child)
+    const at = anchor ? parent.children.indexOf(anchor) : -1
+    parent.children.splice(at < 0 ? parent.children.length : at, 0, child)
+    child.parent = parent
+  },
+  remove: detach,
+  parentNode: (n) => n.parent,
+  nextSibling: (n) => (n.parent ? n.parent.children[n.parent.children.indexOf(n) + 1] ?? null : null),
+  patchProp: (el, key, _prev, next) => { el.attrs[key] = next },
+  insertStaticContent: (content, parent, anchor) => {
+    const n = node('#text', content.replace(/<[^>]*>/g, ''))
+    const at = anchor ? parent.children.indexOf(anchor) : -1
+    parent.children.splice(at < 0 ? parent.children.length : at, 0, n)
+    n.parent = parent
+    return [n, n]
+  },
+})
+function html(n: Node): string {
+  if (n.tag === '#text') return n.text
+  if (n.tag === '#comment') return ''
+  const attrs = Object.entries(n.attrs).filter(([k, v]) => !k.startsWith('on') && v !== null && v !== undefined && v !== false)
+    .map(([k, v]) => ` ${k}="${String(v)}"`).join('')
+  return `<${n.tag}${attrs}>${n.children.map(html).join('')}</${n.tag}>`
+}
+const settle = async () => {
+  for (let i = 0; i < 20; i += 1) {
+    await new Promise((r) => setTimeout(r, 0))
+    await nextTick()
+  }
+}
+
+async function mounted(load: () => Promise<{ default: unknown }>, path: string, e: unknown): Promise<string> {
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+  vi.spyOn(console, 'warn').mockImplementation(() => {})
+  failing(e)
+  const screen = (await load()).default as Component
+  const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/:rest(.*)*', component: { render: () => null } }] })
+  await router.push(path)
+  await router.isReady()
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  const app = createPlainApp(screen)
+  app.use(pinia)
+  app.use(router)
+  const root = node('div')
+  app.mount(root)
+  await settle()
+  const out = html(root)
+  app.unmount()
+  return out
+}
+
+const V = '../src/views/'
+// [screen, its module, its path]
+const REPORTS: Array<[string, () => Promise<{ default: unknown }>, string]> = [
+  ['Tax Summary', () => import(`${V}reports/TaxSummaryView.vue`), '/reports/tax-summary'],
+  ['Sales Tax Report', () => import(`${V}reports/SalesTaxReportView.vue`), '/reports/sales-tax'],
+  ['1099-NEC Report', () => import(`${V}reports/Report1099View.vue`), '/reports/1099'],
+  ['New Hires', () => import(`${V}reports/NewHireReportView.vue`), '/reports/new-hires'],
+  ["Workers' Comp", () => import(`${V}reports/WorkersCompReportView.vue`), '/reports/workers-comp'],
+  ['Profit & Loss', () => import(`${V}reports/ProfitLossView.vue`), '/reports/profit-loss'],
+  ['Balance Sheet', () => import(`${V}reports/BalanceSheetView.vue`), '/reports/balance-sheet'],
+  ['Payroll Summary', () => import(`${V}reports/PayrollSummaryView.vue`), '/reports/payroll-summary'],
+  ['Budget vs Actual', () => import(`${V}ledger/BudgetVsActualView.vue`), '/reports/budget-vs-actual?budget_id=1'],
+  ['Inventory Valuation', () => import(`${V}sales/InventoryValuationView.vue`), '/inventory/valuation'],
+  ['Reconciliation Report', () => import(`${V}banking/ReconciliationReportView.vue`), '/banking/reconciliations/1/report'],
+  ['Tax Liability', () => import(`${V}payroll_tax/TaxLiabilityView.vue`), '/payroll/tax-liability'],
+  ['W-2', () => import(`${V}payroll_tax/W2View.vue`), '/payroll/w2'],
+  ['Tax Forms', () => import(`${V}payroll_tax/TaxFormsView.vue`), '/payroll/tax-forms'],
+  ['Sales Tax Filings', () => import(`${V}reports/SalesTaxFilingsView.vue`), '/reports/sales-tax-filings'],
+  ['Customer Statements', () => import(`${V}receivables/CustomerStatementsView.vue`), '/statements'],
+  ['Subcontractors', () => import(`${V}expenses/SubcontractorView.vue`), '/subcontractors'],
+]
+
+describe('a report or figure screen the host refuses', () => {
+  it.each(REPORTS)('%s shows the refusal in place, without "try again"', async (_name, load, path) => {
+    const out = await mounted(load, path, REFUSED)
+    expect(out).toContain('data-test="access-refusal"')
+    expect(out).toContain(WHO_GRANTS_TEXT)
+    expect(out.toLowerCase()).not.toContain('try again')
+    expect(out).not.toContain('Loading report...')
+  })
+})
+
+// [screen, its module, its path, its empty text]
+const LISTS: Array<[string, () => Promise<{ default: unknown }>, string, string]> = [
+  ['Vendors', () => import(`${V}expenses/VendorListView.vue`), '/vendors', 'No vendors found'],
+  ['Bills', () => import(`${V}expenses/BillListView.vue`), '/bills', 'No bills found'],
+  ['Purchase Orders', () => import(`${V}expenses/PurchaseOrderListView.vue`), '/purchase-orders', 'No purchase orders found'],
+  ['Employees', () => import(`${V}payroll/EmployeeListView.vue`), '/payroll/employees', 'No employees found'],
+  ['Pay Runs', () => import(`${V}payroll/PayRunListView.vue`), '/payroll/pay-runs', 'No pay runs found'],
+  ['Customers', () => import(`${V}sales/CustomerListView.vue`), '/customers', 'No customers found'],
+  ['Products', () => import(`${V}sales/ProductListView.vue`), '/inventory', 'No products found'],
+  ['Invoices', () => import(`${V}invoices/InvoiceListView.vue`), '/invoices', 'No invoices found'],
+  ['Chart of Accounts', () => import(`${V}ledger/ChartOfAccountsView.vue`), '/accounts', 'No accounts found'],
+  ['Journal Entries', () => import(`${V}ledger/JournalEntryListView.vue`), '/journal-entries', 'No journal entries found'],
+  ['Bank Accounts', () => import(`${V}banking/BankAccountListView.vue`), '/banking/accounts', 'No bank accounts connected'],
+  ['Classes', () => import(`${V}settings/ClassesView.vue`), '/settings/classes', 'No classes found'],
+  ['Vehicles', () => import(`${V}mileage/VehicleListView.vue`), '/mileage/vehicles', 'No vehicles found'],
+  ['Bank Rules', () => import(`${V}banking/BankRulesView.vue`), '/banking/rules', 'No rules yet'],
+  ['Estimates', () => import(`${V}sales/EstimateListView.vue`), '/estimates', 'No estimates yet'],
+  ['Services', () => import(`${V}sales/ServiceListView.vue`), '/services', 'No services found'],
+  ['Sales Orders', () => import(`${V}sales/SalesOrderListView.vue`), '/sales-orders', 'No sales orders yet'],
+  ['Projects', () => import(`${V}projects/ProjectListView.vue`), '/projects', 'No projects found'],
+  ['Time Entries', () => import(`${V}projects/TimeEntryListView.vue`), '/time-entries', 'No time entries found'],
+  ['Receipts', () => import(`${V}receipts/ReceiptListView.vue`), '/receipts', 'No receipts found'],
+  ['Recurring Invoices', () => import(`${V}receivables/RecurringInvoiceListView.vue`), '/recurring-invoices', 'No recurring invoices found'],
+  ['Budgets', () => import(`${V}ledger/BudgetListView.vue`), '/budgets', 'No budgets found'],
+  ['Locations', () => import(`${V}settings/LocationsView.vue`), '/settings/locations', 'No locations found'],
+  ['Tax Jurisdictions', () => import(`${V}settings/TaxJurisdictionsView.vue`), '/settings/tax-jurisdictions', 'No tax jurisdictions found'],
+  ['Mileage', () => import(`${V}mileage/MileageListView.vue`), '/mileage', 'No mileage entries found'],
+  ['Mileage Rates', () => import(`${V}mileage/MileageRatesView.vue`), '/mileage/rates', 'No mileage rates configured'],
+  ['Bank Transactions', () => import(`${V}banking/BankAccountTransactionsView.vue`), '/banking/accounts/1/transactions', 'No transactions found'],
+  ['Currencies', () => import(`${V}settings/CurrenciesView.vue`), '/settings/currencies', 'No currencies configured yet'],
+  ['Recurring Bills', () => import(`${V}expenses/RecurringBillsView.vue`), '/recurring-bills', 'No recurring bills yet'],
+  ['Sales Receipts', () => import(`${V}receivables/SalesReceiptsView.vue`), '/sales-receipts', 'Nothing recorded yet'],
+  ['Deposits', () => import(`${V}banking/DepositsView.vue`), '/banking/deposits', 'No deposits yet'],
+  ['Recurring Entries', () => import(`${V}ledger/RecurringJournalEntriesView.vue`), '/recurring-journal-entries', 'No recurring entries'],
+  ['Fixed Assets', () => import(`${V}ledger/FixedAssetsView.vue`), '/fixed-assets', 'No fixed assets yet'],
+  ['Local Taxes', () => import(`${V}settings/LocalTaxesView.vue`), '/settings/local-taxes', 'No local taxes configured yet'],
+  ['State Tax Tables', () => import(`${V}settings/StateTaxTablesView.vue`), '/settings/state-tax-tables', 'No state tax tables'],
+  ['Vendor Credits', () => import(`${V}expenses/VendorCreditsView.vue`), '/vendor-credits', 'No vendor credits yet'],
+  ['Customer Credits', () => import(`${V}receivables/CustomerCreditsView.vue`), '/customer-credits', 'No customer credits yet'],
+]
+
+describe('a list whose read fails', () => {
+  it.each(LISTS)('%s says so where its rows would be, not its empty text', async (_name, load, path, empty) => {
+    const gone = await mounted(load, path, HOST_GONE)
+    expect(gone).toContain('data-test="load-failure"')
+    expect(gone).toContain('could not be loaded.')
+    expect(gone).toContain(TRY_AGAIN_TEXT)
+    expect(gone).not.toContain(empty)
+    const refused = await mounted(load, path, REFUSED)
+    expect(refused).toContain('data-test="access-refusal"')
+    expect(refused).not.toContain(empty)
+  })
+})
