@@ -164,17 +164,26 @@ const settle = async () => {
   }
 }
 
-async function mounted(load: () => Promise<{ default: unknown }>, path: string, e: unknown): Promise<string> {
+/** Mounts a screen whose every command fails with `e`, but those `answers` names. */
+async function mounted(load: () => Promise<{ default: unknown }>, path: string, e: unknown,
+  props: Record<string, unknown> = {}, answers: Record<string, unknown> = {}): Promise<string> {
   vi.spyOn(console, 'error').mockImplementation(() => {})
   vi.spyOn(console, 'warn').mockImplementation(() => {})
-  failing(e)
+  stubBridge((name) => {
+    if (name in answers) return answers[name]
+    throw e
+  })
   const screen = (await load()).default as Component
-  const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/:rest(.*)*', component: { render: () => null } }] })
+  const blank = { render: () => null }
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [{ path: '/:area/:id(\\d+)', component: blank }, { path: '/:rest(.*)*', component: blank }],
+  })
   await router.push(path)
   await router.isReady()
   const pinia = createPinia()
   setActivePinia(pinia)
-  const app = createPlainApp(screen)
+  const app = createPlainApp(screen, props)
   app.use(pinia)
   app.use(router)
   const root = node('div')
@@ -268,5 +277,25 @@ describe('a list whose read fails', () => {
     const refused = await mounted(load, path, REFUSED)
     expect(refused).toContain('data-test="access-refusal"')
     expect(refused).not.toContain(empty)
+  })
+})
+
+const CUSTOMER = { id: 1, customer_number: 'C-1', name: 'Harbor Books', is_active: true }
+const VENDOR = { id: 1, company_name: 'Bo Ray Supply', tax_id_type: 'ein', is_1099_eligible: false, w9_received: false, is_active: true }
+const PROJECT = { id: 1, name: 'East Wing', status: 'active', is_billable: false }
+// [page, its module, its path, the empty text of a list on it, the commands that answer]
+const PAGE_LISTS: Array<[string, () => Promise<{ default: unknown }>, string, string, Record<string, unknown>]> = [
+  ['a customer', () => import(`${V}sales/CustomerDetailView.vue`), '/customers/1', 'No invoices for this customer yet', { get_customer: CUSTOMER }],
+  ['a vendor', () => import(`${V}expenses/VendorDetailView.vue`), '/vendors/1', 'No bills yet for this vendor', { get_vendor: VENDOR }],
+  ['a project', () => import(`${V}projects/ProjectDetailView.vue`), '/projects/1', 'No employees assigned', { get_project: PROJECT }],
+  ['an employee’s local taxes', () => import(`${V}payroll/LocalTaxesPanel.vue`), '/payroll/employees/1/edit', 'No local taxes assigned', {}],
+  ['an employee’s time off', () => import(`${V}payroll/PtoLedgerPanel.vue`), '/payroll/employees/1/edit', 'Nothing yet.', {}],
+]
+
+describe('a list on a record’s page whose read fails', () => {
+  it.each(PAGE_LISTS)('on %s says so, not its empty text', async (_name, load, path, empty, answers) => {
+    const gone = await mounted(load, path, HOST_GONE, { employeeId: 1 }, answers)
+    expect(gone).toContain('data-test="load-failure"')
+    expect(gone).not.toContain(empty)
   })
 })
