@@ -17,6 +17,9 @@ On the second copy, moving between screens inside the page as links do:
 - Profit & Loss is shown; the report builder offers only the sources of
   sales and books, and the host's saved report of employees is refused in
   place of its result, as the dashboard's card of that pinned report says;
+- the Tax Summary is shown to a reader of books, with no error line, and its
+  account mapping offers no change; the 1099 report (purchasing) is refused
+  in place;
 - the company settings' Save and the classes' New Class are disabled with
   the refusal as their hint;
 - no screen says "try again" or invites to create a first record.
@@ -129,7 +132,8 @@ def refused_screens(client, shots):
     cases = [("/bills", no_access, "purchasing"), ("/vendors", no_access, "purchasing"),
              ("/payroll/employees", no_access, "payroll"), ("/payroll/pay-runs", no_access, "payroll"),
              ("/banking/accounts", no_access, "banking"), ("/reports/ap-aging", no_access, "purchasing"),
-             ("/reports/workers-comp", no_access, "payroll"), ("/invoices/new", read_only, "sales"),
+             ("/reports/workers-comp", no_access, "payroll"), ("/reports/1099", no_access, "purchasing"),
+             ("/invoices/new", read_only, "sales"),
              ("/ledger/journal-entries/new", read_only, "books")]
     for path, words, area in cases:
         text = visit(client, path)
@@ -217,6 +221,22 @@ def reports(client, shots):
     screenshot(client, shots, "narrow-builder-refused", "report-builder")
 
 
+def tax_summary(client):
+    text = visit(client, "/reports/tax-summary")
+    shown = settle(client, "return $('[data-test=tax-lines]') ? 'lines' : $('main.main [data-test=access-refusal]') ? "
+                   "'refused' : $('[data-test=error]') ? $('[data-test=error]').textContent.trim() : null;",
+                   "the tax summary", 20)
+    check(shown == "lines", f"the Tax Summary is shown to a reader of books ({shown})")
+    says_nothing_wrong(client, "/reports/tax-summary", text)
+    js(client, "$('[data-test=tab-map]').click();")
+    accept = settle(client, "const b = $('[data-test=accept-suggestions]'); return b ? [b.disabled, b.title] : null;",
+                    "the account mapping")
+    check(accept == [True, "You can look at books, but not change it."], f"Use the suggestions is not offered ({accept})")
+    lines = js(client, "return $$('[data-test=line-select]').map(s => s.disabled);")
+    check(lines and all(lines), f"no account's line can be changed ({lines})")
+    check(not js(client, "return !!$('[data-test=error]');"), "the mapping has no error line")
+
+
 def settings(client):
     text = visit(client, "/settings")
     save = settle(client, "const b = $('[data-test=save-company]'); return b ? [b.disabled, b.title] : null;",
@@ -237,6 +257,7 @@ def scenario(host, client, shots):
     refused_screens(client, shots)
     read_only_screens(client, records)
     reports(client, shots)
+    tax_summary(client)
     settings(client)
 
 
