@@ -1,7 +1,8 @@
 // The text a screen shows for a failure: the command bridge rejects with the
 // program's message text, which starts with its kind ("Validation error: ",
 // "Not found: " …). Every screen shows a failure through `errorText` (or the
-// shared `RefusalMessage` / `FormErrorBanner`, which use it), so the kind is
+// shared `RefusalMessage` / `FormErrorBanner`, and `LoadFailure` where a list
+// or figure failed to load, which use it), so the kind is
 // dropped here, once, and never per screen. An Error thrown on the page shows
 // its message without the "Error: " prefix.
 import { WHO_GRANTS_TEXT } from '../stores/grants'
