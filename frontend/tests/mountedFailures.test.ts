@@ -228,6 +228,7 @@ describe('a report or figure screen the host refuses', () => {
 
 // [screen, its module, its path, its empty text]
 const LISTS: Array<[string, () => Promise<{ default: unknown }>, string, string]> = [
+  ['the dashboard', () => import(`${V}ledger/DashboardView.vue`), '/', 'No customer owes anything yet'],
   ['Vendors', () => import(`${V}expenses/VendorListView.vue`), '/vendors', 'No vendors found'],
   ['Bills', () => import(`${V}expenses/BillListView.vue`), '/bills', 'No bills found'],
   ['Purchase Orders', () => import(`${V}expenses/PurchaseOrderListView.vue`), '/purchase-orders', 'No purchase orders found'],
