@@ -190,7 +190,11 @@ async function mounted(load: () => Promise<{ default: unknown }>, path: string, 
   app.mount(root)
   await settle()
   const out = html(root)
-  app.unmount()
+  try {
+    app.unmount()
+  } catch {
+    // a screen torn down before its last render settled; what it showed is read already
+  }
   return out
 }
 
@@ -298,5 +302,33 @@ describe('a list on a record’s page whose read fails', () => {
     const gone = await mounted(load, path, HOST_GONE, { employeeId: 1 }, answers)
     expect(gone).toContain('data-test="load-failure"')
     expect(gone).not.toContain(empty)
+  })
+})
+
+describe('the choices a form could not read', () => {
+  it.each([
+    ['none', [], ''],
+    ['one, the host out of reach', [{ what: 'the classes', failure: HOST_GONE }],
+      `The classes to choose from could not be loaded.\nThe connection to the host was lost. ${TRY_AGAIN_TEXT}`],
+    ['three, a fault', [{ what: 'the classes', failure: HOST_FAULT }, { what: 'the accounts', failure: HOST_FAULT },
+      { what: 'the products', failure: HOST_FAULT }],
+    'The classes, the accounts and the products to choose from could not be loaded.\nThe host could not read its books.'],
+    ['one refused', [{ what: 'the bank accounts', failure: new BridgeError('not_permitted', "You don't have access to banking.") }],
+      `The bank accounts to choose from are not shown: you don't have access to banking. ${WHO_GRANTS_TEXT}`],
+  ])('%s', async (_what, failed, text) => {
+    const { choicesFailureText } = await import('../src/composables/useChoiceLoads')
+    expect(choicesFailureText(failed)).toBe(text)
+  })
+
+  it.each([
+    ['a new bill', () => import(`${V}expenses/BillFormView.vue`), '/bills/new', 'the accounts'],
+    ['a new invoice', () => import(`${V}invoices/InvoiceFormView.vue`), '/invoices/new', 'the tax rates'],
+    ['a new employee', () => import(`${V}payroll/EmployeeFormView.vue`), '/payroll/employees/new', 'the local taxes'],
+    ['a new product', () => import(`${V}sales/ProductFormView.vue`), '/inventory/new', 'the vendors'],
+    ['a new purchase order', () => import(`${V}expenses/PurchaseOrderFormView.vue`), '/purchase-orders/new', 'the products'],
+  ])('%s says so above its fields', async (_name, load, path, names) => {
+    const out = await mounted(load, path, HOST_GONE)
+    expect(out).toContain('data-test="choices-failure"')
+    expect(out).toMatch(new RegExp(`${names}[^<]* to choose from could not be loaded\\.`, "i"))
   })
 })
