@@ -326,7 +326,9 @@ describe('the choices a form could not read', () => {
     ['a new employee', () => import(`${V}payroll/EmployeeFormView.vue`), '/payroll/employees/new', 'the local taxes'],
     ['a new product', () => import(`${V}sales/ProductFormView.vue`), '/inventory/new', 'the vendors'],
     ['a new purchase order', () => import(`${V}expenses/PurchaseOrderFormView.vue`), '/purchase-orders/new', 'the products'],
-  ])('%s says so above its fields', async (_name, load, path, names) => {
+    ['the bills’ vendor filter', () => import(`${V}expenses/BillListView.vue`), '/bills', 'the vendors'],
+    ['the timer', () => import(`${V}projects/TimerView.vue`), '/time-tracking', 'the employees'],
+  ])('%s says so above its content', async (_name, load, path, names) => {
     const out = await mounted(load, path, HOST_GONE)
     expect(out).toContain('data-test="choices-failure"')
     expect(out).toMatch(new RegExp(`${names}[^<]* to choose from could not be loaded\\.`, "i"))

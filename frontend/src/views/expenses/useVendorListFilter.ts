@@ -2,6 +2,7 @@ import { ref, watch } from 'vue'
 import { useRoute } from 'vue-router'
 import { invokeCommand } from '../../bridge/invoke'
 import type { Vendor } from '../../stores/vendor'
+import { useChoiceLoads } from '../../composables/useChoiceLoads'
 
 // The vendor, status and date filters of the bill and purchase order lists.
 // The vendor starts from the page's `?vendor=` (all vendors when it is absent
@@ -26,14 +27,12 @@ export function useVendorListFilter(fetchList: (filter: Record<string, unknown>)
   const reload = () => fetchList(filter())
   watch([vendorId, status, dateFrom, dateTo], () => void reload())
 
-  /** The active vendors the Vendor filter offers; a failed read is logged and leaves the list as it was. */
+  const { choices, text: choicesText } = useChoiceLoads()
+  /** The active vendors the Vendor filter offers; a failed read leaves the list as it was and is said in
+   * `choicesText`. */
   async function loadVendors(): Promise<void> {
-    try {
-      vendors.value = await invokeCommand<Vendor[]>('get_vendors', { filter: { is_active: true } })
-    } catch (e) {
-      console.error('Failed to load vendors:', e)
-    }
+    vendors.value = await choices('the vendors', () => invokeCommand<Vendor[]>('get_vendors', { filter: { is_active: true } }), vendors.value)
   }
 
-  return { vendors, vendorId, status, dateFrom, dateTo, reload, loadVendors }
+  return { vendors, vendorId, status, dateFrom, dateTo, reload, loadVendors, choicesText }
 }
