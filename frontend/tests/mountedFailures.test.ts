@@ -177,7 +177,10 @@ async function mounted(load: () => Promise<{ default: unknown }>, path: string, 
   const blank = { render: () => null }
   const router = createRouter({
     history: createMemoryHistory(),
-    routes: [{ path: '/:area/:id(\\d+)', component: blank }, { path: '/:rest(.*)*', component: blank }],
+    routes: [
+      { path: '/:area/:id(\\d+)/:tail?', component: blank }, { path: '/:area/:kind/:id(\\d+)/:tail?', component: blank },
+      { path: '/:rest(.*)*', component: blank },
+    ],
   })
   await router.push(path)
   await router.isReady()
@@ -295,6 +298,8 @@ const PAGE_LISTS: Array<[string, () => Promise<{ default: unknown }>, string, st
   ['a project', () => import(`${V}projects/ProjectDetailView.vue`), '/projects/1', 'No employees assigned', { get_project: PROJECT }],
   ['an employee’s local taxes', () => import(`${V}payroll/LocalTaxesPanel.vue`), '/payroll/employees/1/edit', 'No local taxes assigned', {}],
   ['an employee’s time off', () => import(`${V}payroll/PtoLedgerPanel.vue`), '/payroll/employees/1/edit', 'Nothing yet.', {}],
+  ['an employee’s form', () => import(`${V}payroll/EmployeeFormView.vue`), '/payroll/employees/1/edit', 'data-test="employee-form"', {}],
+  ['a pay run', () => import(`${V}payroll/PayRunDetailView.vue`), '/payroll/pay-runs/1', 'data-test="void-banner"', {}],
 ]
 
 describe('a list on a record’s page whose read fails', () => {
