@@ -25,6 +25,8 @@ function stubBridge(answer: (name: string) => unknown) {
   const invoke = vi.fn(async (name: string) => answer(name))
   vi.stubGlobal('window', Object.assign(new EventTarget(), { __QUORVANE__: { invoke }, alert: () => {}, confirm: () => false }))
   vi.stubGlobal('document', Object.assign(new EventTarget(), { title: '', querySelector: () => null }))
+  vi.stubGlobal('Document', class {})
+  vi.stubGlobal('ShadowRoot', class {})
   return invoke
 }
 const failing = (e: unknown) => stubBridge(() => { throw e })
@@ -110,6 +112,7 @@ interface Node {
   removeAttribute(k: string): void
   addEventListener(): void
   removeEventListener(): void
+  getRootNode(): Node
 }
 function node(tag: string, text = ''): Node {
   const n: Node = {
@@ -118,6 +121,8 @@ function node(tag: string, text = ''): Node {
     removeAttribute(k) { delete n.attrs[k] },
     addEventListener() {},
     removeEventListener() {},
+    // v-model asks for the root to learn whether the field has focus; a plain tree never has.
+    getRootNode() { let r: Node = n; while (r.parent) r = r.parent; return r },
   }
   return n
 }
