@@ -175,6 +175,7 @@ struct BookFigures {
     // Bytes of the file a kept line takes, and a journal line (its table and indexes).
     double kept_bytes_per_line = 0, journal_bytes_per_line = 0;
     std::int64_t kept_lines = 0;
+    std::vector<std::pair<std::string, double>> kept_objects;  // bytes a kept line, by object
     std::vector<std::pair<std::string, GrowthFigure>> before, after;
     // The holding while searched pages follow one another back to back:
     // before (steps only when the lock is free), after (the builder's).
@@ -317,6 +318,16 @@ void run_book(BookFigures& out, int lines, int rounds) {
             bytes_of("name IN (SELECT name FROM sqlite_schema WHERE tbl_name = 'journal_entry_lines')") /
             std::max(journal, 1.0);
         out.kept_lines = static_cast<std::int64_t>(kept);
+        // Each kept object's share of a kept line.
+        auto st = g->prepare("SELECT name, SUM(pgsize) FROM dbstat WHERE name GLOB 'qv_perf_regkeys_*' GROUP BY name "
+                             "ORDER BY 2 DESC");
+        fixture_check(st.has_value(), "dbstat by object");
+        for (;;) {
+            auto has = st->step();
+            fixture_check(has.has_value(), "dbstat row");
+            if (!*has) break;
+            out.kept_objects.emplace_back(st->get_text(0), st->get_double(1) / std::max(kept, 1.0));
+        }
     }
     // The holding under back-to-back searches, each way on a fresh copy.
     const double seconds = env_int("QV_BENCH_HOLD_SECONDS", 30);
@@ -469,6 +480,11 @@ int main() {
     for (const BookFigures* b : {&small, &large})
         std::fprintf(stderr, "%d lines: %lld kept lines, %.0f bytes a kept line; a journal line %.0f bytes\n", b->lines,
                      static_cast<long long>(b->kept_lines), b->kept_bytes_per_line, b->journal_bytes_per_line);
+    for (const BookFigures* b : {&small, &large}) {
+        std::fprintf(stderr, "%d lines, bytes a kept line by object:", b->lines);
+        for (const auto& [name, bytes] : b->kept_objects) std::fprintf(stderr, " %s %.0f", name.c_str(), bytes);
+        std::fprintf(stderr, "\n");
+    }
     for (const BookFigures* b : {&small, &large})
         for (const auto& [way, h] : {std::pair{"before", &b->hold_before}, std::pair{"after", &b->hold_after}})
             std::fprintf(stderr, "%d lines, searches back to back, %s: %s in %.0f ms (held through entry %lld of "

@@ -471,118 +471,99 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
     return out;
 }
 
-// A line not yet held costs about twice what the pass spends on a line (it
-// is finished as a held line is): while an account is held in steps its
-// pages and totals are read from the held lines and the rest once this
-// share of its lines (two of three) is held, and the long way before.
-constexpr std::int64_t kHeldShareOf = 3;
-constexpr std::int64_t kHeldShareNeeded = 2;
-
-// True when enough of the ledger's lines are held for that read.
-Result<bool> held_enough(db::Connection& conn, std::int64_t ledger) {
-    auto lines = repo::register_line_count(conn, ledger);
-    if (!lines) return fail(AppError::from_sqlite(lines.error()));
-    auto held = conn.query_row(fmt::format("SELECT COUNT(*) FROM {} WHERE account_id = ?1", db::kRegisterLines),
-                               [](db::Stmt& st) { return st.get_int64(0); }, ledger);
-    if (!held) return fail(AppError::from_sqlite(held.error()));
-    return *held * kHeldShareOf >= *lines * kHeldShareNeeded;
-}
-
-// A line of entries not yet held while the account is held in steps, read
-// from the books: where it is, its amounts, its keys and its day's sums
-// through it.
+// A line of entries not yet held, while the account is held in steps, that
+// the query shows: where it is, its amounts, its value in the query's column
+// order (0 in the register's own) and what the unheld lines of its day add
+// up to through it (from none: the day's held lines come before them all,
+// and their sums are added at the page).
 struct UnheldLine {
     KeyedLine at;
     double debit = 0.0;
     double credit = 0.0;
-    RegisterLineKeys keys;
+    Key key;
     RegisterRunning day;
 };
 
-// The account's lines of entries after `held_through`, each with its day's
-// sums: from the day's last held line (every held line of a day comes
-// before the day's unheld ones, in entry id then line id order), then the
-// unheld lines of the day in that order, as holding them would carry them.
-Result<std::vector<UnheldLine>> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through) {
+// The query with its From and To as the held lines' SQL reads them
+// (date_literal's form), so that an unheld line is tested alike.
+models::RegisterQuery as_held_lines_read(const models::RegisterQuery& q) {
+    models::RegisterQuery out = q;
+    for (auto* bound : {&out.from, &out.to})
+        if (const auto d = date_literal(*bound)) *bound = d->substr(1, d->size() - 2);
+    return out;
+}
+
+// The account's lines of entries after `held_through` that the query
+// shows, read from the books as the one pass reads them: each line is
+// tested first (its search text joined only when the query searches), and
+// only a shown one is kept, with its key in the query's order when `keyed`.
+// Every line's amount goes into its day's sums, in the register's order
+// within the day (entry id, then line id).
+Result<std::vector<UnheldLine>> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
+                                             const models::RegisterQuery& query, bool keyed) {
+    const models::RegisterQuery q = as_held_lines_read(query);
+    RegisterLineTest test(q);
+    std::optional<db::Stmt> cleared;
+    if (q.show == "uncleared") {
+        auto st = conn.prepare(
+            "SELECT EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = "
+            "i.reconciliation_id WHERE i.journal_entry_line_id = ?1 AND r.status = 'finalized')");
+        if (!st) return fail(AppError::from_sqlite(st.error()));
+        cleared.emplace(std::move(*st));
+    }
+    // Every unheld line's amount, by day (a number each day is given as met).
+    struct Amount {
+        std::int64_t entry, line;
+        std::uint32_t day;
+        std::int32_t shown;  // its place among the shown lines, or -1
+        double amount;
+    };
+    std::vector<Amount> amounts;
+    std::unordered_map<std::string, std::uint32_t> day_of;
     std::vector<UnheldLine> out;
     auto read = read_unheld_register_lines(
         conn, ledger, held_through,
         [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
             const RegisterLineFields& fields) -> Status {
-            out.push_back(UnheldLine{KeyedLine{line, std::string(date), entry}, debit, credit,
-                                     register_line_keys(fields), {}});
+            auto [at, fresh] = day_of.try_emplace(std::string(date), static_cast<std::uint32_t>(day_of.size()));
+            (void)fresh;
+            std::int32_t shown = -1;
+            bool is_shown = test.shown(fields);
+            if (is_shown && cleared) {
+                cleared->reset();
+                if (auto b = cleared->bind_all(line); !b) return fail(AppError::from_sqlite(b.error()));
+                auto has = cleared->step();
+                if (!has) return fail(AppError::from_sqlite(has.error()));
+                is_shown = !(*has && cleared->get_int64(0) != 0);
+            }
+            if (is_shown) {
+                shown = static_cast<std::int32_t>(out.size());
+                Key key = 0.0;
+                if (keyed) {
+                    if (q.sort == "payment") key = credit;
+                    else if (q.sort == "deposit") key = debit;
+                    else if (test.text_order()) key = std::string(test.text_key(fields));
+                    else key = test.number_key(fields);
+                }
+                out.push_back(UnheldLine{KeyedLine{line, std::string(date), entry}, debit, credit, std::move(key), {}});
+            }
+            amounts.push_back(Amount{entry, line, at->second, shown, debit - credit});
             return {};
         });
     if (!read) return fail(read.error());
-    std::sort(out.begin(), out.end(), [](const UnheldLine& a, const UnheldLine& b) {
-        return std::tie(a.at.date, a.at.entry_id, a.at.line_id) < std::tie(b.at.date, b.at.entry_id, b.at.line_id);
-    });
-    auto last = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND entry_date = "
-                                         "?2 ORDER BY entry_id DESC, line_id DESC LIMIT 1",
-                                         db::kRegisterLines));
-    if (!last) return fail(AppError::from_sqlite(last.error()));
-    RegisterRunning day;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (i == 0 || out[i].at.date != out[i - 1].at.date) {
-            last->reset();
-            if (auto b = last->bind_all(ledger, out[i].at.date); !b) return fail(AppError::from_sqlite(b.error()));
-            auto has = last->step();
-            if (!has) return fail(AppError::from_sqlite(has.error()));
-            day = *has ? RegisterRunning{last->get_int64(0), last->get_double(1)} : RegisterRunning{};
-        }
-        day.add(out[i].debit - out[i].credit);
-        out[i].day = day;
+    const auto in_order = [](const Amount& a, const Amount& b) { return std::tie(a.entry, a.line) < std::tie(b.entry, b.line); };
+    if (!std::is_sorted(amounts.begin(), amounts.end(), in_order)) std::sort(amounts.begin(), amounts.end(), in_order);
+    std::vector<RegisterRunning> days(day_of.size());
+    for (const auto& a : amounts) {
+        days[a.day].add(a.amount);
+        if (a.shown >= 0) out[static_cast<std::size_t>(a.shown)].day = days[a.day];
     }
     return out;
 }
 
-// True when the query shows the unheld line: shown_sql and kSearchSql on
-// it, as SQL reads them of a held line (the needle "" for no search).
-Result<bool> unheld_shown(db::Connection& conn, const models::RegisterQuery& q, const std::string& needle,
-                          const std::optional<double>& amount, const UnheldLine& l, std::optional<db::Stmt>& cleared) {
-    if (const auto from = date_literal(q.from); from && l.at.date < from->substr(1, from->size() - 2)) return false;
-    if (const auto to = date_literal(q.to); to && l.at.date > to->substr(1, to->size() - 2)) return false;
-    if (q.show == "payments" && !(l.credit > 0)) return false;
-    if (q.show == "deposits" && !(l.debit > 0)) return false;
-    if (q.show == "checks" && (l.keys.kinds & kRegisterKindCheck) == 0) return false;
-    if (q.show == "written" && (l.keys.kinds & kRegisterKindWritten) == 0) return false;
-    if (q.show == "to_print" && (l.keys.kinds & kRegisterKindToPrint) == 0) return false;
-    if (!needle.empty()) {
-        const bool text = l.keys.search.find(needle) != std::string::npos;
-        const bool near =
-            amount && (std::abs(l.credit - *amount) < 0.005 || std::abs(l.debit - *amount) < 0.005);
-        if (!text && !near) return false;
-    }
-    if (q.show == "uncleared") {
-        if (!cleared) {
-            auto st = conn.prepare(
-                "SELECT EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = "
-                "i.reconciliation_id WHERE i.journal_entry_line_id = ?1 AND r.status = 'finalized')");
-            if (!st) return fail(AppError::from_sqlite(st.error()));
-            cleared.emplace(std::move(*st));
-        }
-        cleared->reset();
-        if (auto b = cleared->bind_all(l.at.line_id); !b) return fail(AppError::from_sqlite(b.error()));
-        auto has = cleared->step();
-        if (!has) return fail(AppError::from_sqlite(has.error()));
-        if (*has && cleared->get_int64(0) != 0) return false;
-    }
-    return true;
-}
-
-// An unheld line's value in a column order, as its held row would keep it.
-Key unheld_key(const UnheldLine& l, std::string_view sort) {
-    if (sort == "num") return l.keys.num;
-    if (sort == "payee") return l.keys.payee;
-    if (sort == "memo") return l.keys.memo;
-    if (sort == "category") return l.keys.category;
-    if (sort == "payment") return l.credit;
-    return l.debit;  // deposit
-}
-
 // A line of a page read while its account is held in steps: held or not,
 // its key in the query's column order (none in the register's order) and,
-// unheld, its day's sums.
+// unheld, what its day's unheld lines add up to through it.
 struct MergedLine {
     KeyedLine at;
     Key key;
@@ -594,8 +575,9 @@ struct MergedLine {
 // held lines in the page's order (keyed_page), and every unheld line the
 // query shows, put in that order together (the key, then the register's
 // order newest first; or the register's order), the page cut from them;
-// each balance the day's opening and the line's day sums. None when the
-// ledger's totals can't give the openings (the caller reads the long way).
+// each balance the day's opening and the line's day sums (an unheld line's:
+// its day's last held line's and its own). None when the ledger's totals
+// can't give the openings (the caller reads the long way).
 Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_steps(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, std::int64_t held_through,
     const models::RegisterQuery& q, std::int64_t limit, std::int64_t offset) {
@@ -604,8 +586,10 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::vector<KeyedLine> held;
     if (auto r = keyed_page(conn, ledger, q, limit > 0 ? skip + limit : 0, 0, held); !r) return fail(r.error());
     const auto key = key_column(q.sort);
+    auto unheld = unheld_lines(conn, ledger, held_through, q, key.has_value());
+    if (!unheld) return fail(unheld.error());
     std::vector<MergedLine> lines;
-    lines.reserve(held.size());
+    lines.reserve(held.size() + unheld->size());
     {
         std::optional<db::Stmt> read_key_of;
         if (key) {
@@ -627,30 +611,22 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
             lines.push_back(MergedLine{std::move(l), std::move(k), std::nullopt});
         }
     }
-    auto unheld = unheld_lines(conn, ledger, held_through);
-    if (!unheld) return fail(unheld.error());
-    const std::string needle = register_search_needle(q);
-    const auto amount = needle.empty() ? std::optional<double>{} : register_search_amount(needle);
-    std::optional<db::Stmt> cleared;
-    for (auto& l : *unheld) {
-        auto shown = unheld_shown(conn, q, needle, amount, l, cleared);
-        if (!shown) return fail(shown.error());
-        if (!*shown) continue;
-        Key k = key ? unheld_key(l, q.sort) : Key(0.0);
-        lines.push_back(MergedLine{std::move(l.at), std::move(k), l.day});
-    }
+    for (auto& l : *unheld) lines.push_back(MergedLine{std::move(l.at), std::move(l.key), l.day});
     const bool asc = q.dir == "asc";
     const auto newer = [](const KeyedLine& a, const KeyedLine& b) {
         return std::tie(a.date, a.entry_id, a.line_id) > std::tie(b.date, b.entry_id, b.line_id);
     };
-    std::sort(lines.begin(), lines.end(), [&](const MergedLine& a, const MergedLine& b) {
+    // A whole order (no two lines alike), so the first lines are those a
+    // sort of them all would give.
+    const auto before = [&](const MergedLine& a, const MergedLine& b) {
         if (key && a.key != b.key) return asc ? a.key < b.key : b.key < a.key;
         if (!key && asc) return newer(b.at, a.at);
         return newer(a.at, b.at);
-    });
+    };
     const auto n = static_cast<std::int64_t>(lines.size());
     const std::int64_t first = std::min(skip, n);
     const std::int64_t end = limit > 0 ? std::min(n, first + limit) : n;
+    std::partial_sort(lines.begin(), lines.begin() + end, lines.end(), before);
     std::vector<MergedLine> page(std::make_move_iterator(lines.begin() + first),
                                  std::make_move_iterator(lines.begin() + end));
     // Each balance: the opening before its day and its day's sums.
@@ -665,21 +641,23 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
                                          "?2 AND entry_id = ?3 AND line_id = ?4",
                                          db::kRegisterLines));
     if (!sums) return fail(AppError::from_sqlite(sums.error()));
+    auto last_held = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND "
+                                              "entry_date = ?2 ORDER BY entry_id DESC, line_id DESC LIMIT 1",
+                                              db::kRegisterLines));
+    if (!last_held) return fail(AppError::from_sqlite(last_held.error()));
     std::vector<std::int64_t> ids;
     std::vector<double> balances;
     for (const auto& l : page) {
         RegisterRunning day;
-        if (l.day) {
-            day = *l.day;
-        } else {
-            sums->reset();
-            if (auto b = sums->bind_all(ledger, l.at.date, l.at.entry_id, l.at.line_id); !b)
-                return fail(AppError::from_sqlite(b.error()));
-            auto has = sums->step();
-            if (!has) return fail(AppError::from_sqlite(has.error()));
-            if (!*has) return Page{};
-            day = RegisterRunning{sums->get_int64(0), sums->get_double(1)};
-        }
+        db::Stmt& st = l.day ? *last_held : *sums;
+        st.reset();
+        auto b = l.day ? st.bind_all(ledger, l.at.date) : st.bind_all(ledger, l.at.date, l.at.entry_id, l.at.line_id);
+        if (!b) return fail(AppError::from_sqlite(b.error()));
+        auto has = st.step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (*has) day = RegisterRunning{st.get_int64(0), st.get_double(1)};
+        else if (!l.day) return Page{};
+        if (l.day) day = RegisterRunning{day.cents + l.day->cents, day.rest + l.day->rest};
         const auto d = static_cast<std::size_t>(std::lower_bound(days.begin(), days.end(), l.at.date) - days.begin());
         const auto& o = (**openings)[d];
         balances.push_back(RegisterRunning{o.cents + day.cents, o.rest + day.rest}.rounded());
@@ -698,11 +676,6 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
     if (!register_keys_answer(q)) return Totals{};
     const auto through = refresh_register_keys_through(conn, ledger);
     if (!through || *through <= 0) return Totals{};
-    if (*through != std::numeric_limits<std::int64_t>::max()) {
-        auto enough = held_enough(conn, ledger);
-        if (!enough) return fail(enough.error());
-        if (!*enough) return Totals{};
-    }
     auto searched = searched_from(conn, ledger, q);
     if (!searched) return fail(searched.error());
     const auto& from = *searched;
@@ -731,18 +704,14 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
     }
     if (*through != std::numeric_limits<std::int64_t>::max()) {
         // Held in steps: the matches among the entries not yet held too.
-        auto unheld = unheld_lines(conn, ledger, *through);
+        auto unheld = unheld_lines(conn, ledger, *through, q, false);
         if (!unheld) return fail(unheld.error());
         auto reversed = conn.query_all(
             "SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id > ?1",
             [](db::Stmt& s) { return s.get_int64(0); }, *through);
         if (!reversed) return fail(AppError::from_sqlite(reversed.error()));
         std::sort(reversed->begin(), reversed->end());
-        std::optional<db::Stmt> cleared;
         for (const auto& l : *unheld) {
-            auto shown = unheld_shown(conn, q, from.needle, from.amount, l, cleared);
-            if (!shown) return fail(shown.error());
-            if (!*shown) continue;
             ++out.lines;
             if (std::binary_search(reversed->begin(), reversed->end(), l.at.entry_id)) continue;
             deposits.add(l.debit);
@@ -771,12 +740,8 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_
     const auto through = refresh_register_keys_through(conn, ledger);
     // None held yet: every line is the books' (the long way reads them so).
     if (!through || *through <= 0) return Page{};
-    if (*through != std::numeric_limits<std::int64_t>::max()) {
-        auto enough = held_enough(conn, ledger);
-        if (!enough) return fail(enough.error());
-        if (!*enough) return Page{};
+    if (*through != std::numeric_limits<std::int64_t>::max())
         return page_while_held_in_steps(conn, bank_account_id, ledger, *through, q, limit, offset);
-    }
     std::vector<KeyedLine> lines;
     if (auto r = keyed_page(conn, ledger, q, limit, offset, lines); !r) return fail(r.error());
     auto balances = balances_of(conn, ledger, lines);
