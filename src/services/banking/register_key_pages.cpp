@@ -53,7 +53,7 @@ std::optional<KeyColumn> key_column(std::string_view sort) {
 
 // Among lines of one key the register's own order, newest first, as the
 // whole register's stable sort keeps them.
-constexpr std::string_view kNewestFirst = "entry_date DESC, entry_id DESC, line_id DESC";
+constexpr std::string_view kNewestFirst = "day DESC, entry_id DESC, line_id DESC";
 
 // The search's test on a held line (?4 the needle, ?5 the amount or NULL):
 // the needle in its lowered text, byte for byte, or the amount within half
@@ -71,13 +71,25 @@ std::optional<std::string> date_literal(std::string_view text) {
     return "'" + dates::format_civil_date(*d) + "'";
 }
 
+// A From or To date as the held lines' day, in SQL (a number).
+std::optional<std::string> day_literal(std::string_view text) {
+    const auto d = dates::parse_civil_date(text);
+    if (!d) return std::nullopt;
+    const auto day = db::register_day_number(dates::format_civil_date(*d));
+    if (!day) return std::nullopt;
+    return std::to_string(*day);
+}
+
+// A held line's day of its date text (as a held line's date is written).
+std::int64_t day_of(const std::string& date) { return db::register_day_number(date).value_or(-1); }
+
 // The query's days on a held line, as SQL after a condition: its date
 // within From and To (text order, as the pass compares them).
 // register_keys_answer has checked the dates.
 std::string days_sql(const models::RegisterQuery& q) {
     std::string out;
-    if (const auto from = date_literal(q.from)) out += " AND entry_date >= " + *from;
-    if (const auto to = date_literal(q.to)) out += " AND entry_date <= " + *to;
+    if (const auto from = day_literal(q.from)) out += " AND day >= " + *from;
+    if (const auto to = day_literal(q.to)) out += " AND day <= " + *to;
     return out;
 }
 
@@ -234,7 +246,7 @@ Status take_rows(db::Stmt& st, std::vector<KeyedLine>& out) {
         auto has = st.step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) return {};
-        out.push_back(KeyedLine{st.get_int64(0), st.get_text(1), st.get_int64(2)});
+        out.push_back(KeyedLine{st.get_int64(0), db::register_day_text(st.get_int64(1)), st.get_int64(2)});
     }
 }
 
@@ -264,7 +276,7 @@ Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn
     auto first = conn.prepare(fmt::format("SELECT {0} {1} ORDER BY {0} LIMIT 1", key.column, keys));
     auto next = conn.prepare(fmt::format("SELECT {0} {1} AND {0} > ?2 ORDER BY {0} LIMIT 1", key.column, keys));
     auto count = conn.prepare(fmt::format("SELECT COUNT(*) {} AND {} = ?2", from, key.column));
-    auto group = conn.prepare(fmt::format("SELECT line_id, entry_date, entry_id {} AND {} = ?2 ORDER BY {} LIMIT ?3 OFFSET ?4",
+    auto group = conn.prepare(fmt::format("SELECT line_id, day, entry_id {} AND {} = ?2 ORDER BY {} LIMIT ?3 OFFSET ?4",
                                           from, key.column, kNewestFirst));
     for (auto* st : {&first, &next, &count, &group})
         if (!*st) return fail(AppError::from_sqlite(st->error()));
@@ -360,11 +372,11 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     // from its end; ascending (all lines) or searched, sorted.
     const std::string order =
         key ? fmt::format("{} {}, {}", key->column, asc ? "ASC" : "DESC", kNewestFirst)
-            : std::string(asc ? "entry_date, entry_id, line_id" : kNewestFirst);
+            : std::string(asc ? "day, entry_id, line_id" : kNewestFirst);
     if (needle.empty()) {
         const std::string indexed = key && !asc ? fmt::format(" INDEXED BY {}", key->index) : "";
         return rows_of(conn,
-                       fmt::format("SELECT line_id, entry_date, entry_id FROM {}{} WHERE account_id = ?1{} ORDER BY {} "
+                       fmt::format("SELECT line_id, day, entry_id FROM {}{} WHERE account_id = ?1{} ORDER BY {} "
                                    "LIMIT ?2 OFFSET ?3",
                                    db::kRegisterLines, indexed, shown, order),
                        out, ledger, take, skip);
@@ -387,7 +399,7 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
         // the order are the first matches).
         const std::size_t before = out.size();
         const std::string first = fmt::format(
-            "SELECT line_id, entry_date, entry_id FROM (SELECT line_id, entry_date, entry_id, search_text, debit, credit "
+            "SELECT line_id, day, entry_id FROM (SELECT line_id, day, entry_id, search_text, debit, credit "
             "FROM {} WHERE account_id = ?1 ORDER BY {} LIMIT {}) WHERE {}{} ORDER BY {} LIMIT ?2 OFFSET ?3",
             db::kRegisterLines, order, kWalkFirst, kSearchSql, shown, order);
         if (auto r = rows_of(conn, first, out, ledger, take, skip, needle, amount); !r) return r;
@@ -399,7 +411,7 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     // shorter one, every held line of the account.
     auto searched = searched_from(conn, ledger, q);
     if (!searched) return fail(searched.error());
-    const std::string sql = fmt::format("SELECT line_id, entry_date, entry_id FROM {} ORDER BY {} LIMIT ?2 OFFSET ?3",
+    const std::string sql = fmt::format("SELECT line_id, day, entry_id FROM {} ORDER BY {} LIMIT ?2 OFFSET ?3",
                                         searched->sql, order);
     if (searched->match) return rows_of(conn, sql, out, ledger, take, skip, needle, amount, *searched->match);
     return rows_of(conn, sql, out, ledger, take, skip, needle, amount);
@@ -427,13 +439,13 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
         if (!openings) return fail(AppError::from_sqlite(openings.error()));
         if (*openings) {
             auto st = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND "
-                                               "entry_date = ?2 AND entry_id = ?3 AND line_id = ?4",
+                                               "day = ?2 AND entry_id = ?3 AND line_id = ?4",
                                                db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             bool all_found = true;
             for (const auto& l : lines) {
                 st->reset();
-                if (auto b = st->bind_all(ledger, l.date, l.entry_id, l.line_id); !b)
+                if (auto b = st->bind_all(ledger, day_of(l.date), l.entry_id, l.line_id); !b)
                     return fail(AppError::from_sqlite(b.error()));
                 auto has = st->step();
                 if (!has) return fail(AppError::from_sqlite(has.error()));
@@ -455,7 +467,7 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
     found.reserve(lines.size());
     for (const auto& l : lines) found.emplace(l.line_id, 0.0);
     auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} WHERE account_id = ?1 "
-                                       "ORDER BY entry_date, entry_id, line_id",
+                                       "ORDER BY day, entry_id, line_id",
                                        db::kRegisterLines));
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
@@ -494,23 +506,17 @@ models::RegisterQuery as_held_lines_read(const models::RegisterQuery& q) {
 }
 
 // The account's lines of entries after `held_through` that the query
-// shows, read from the books as the one pass reads them: each line is
-// tested first (its search text joined only when the query searches), and
-// only a shown one is kept, with its key in the query's order when `keyed`.
+// shows, read from the books as the one pass reads them: the texts only
+// when the query reads them, each line tested first (its search text
+// joined only when the query searches), and only a shown one kept, with
+// its key in the query's order when `keyed`.
 // Every line's amount goes into its day's sums, in the register's order
 // within the day (entry id, then line id).
 Result<std::vector<UnheldLine>> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
                                              const models::RegisterQuery& query, bool keyed) {
     const models::RegisterQuery q = as_held_lines_read(query);
     RegisterLineTest test(q);
-    std::optional<db::Stmt> cleared;
-    if (q.show == "uncleared") {
-        auto st = conn.prepare(
-            "SELECT EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = "
-            "i.reconciliation_id WHERE i.journal_entry_line_id = ?1 AND r.status = 'finalized')");
-        if (!st) return fail(AppError::from_sqlite(st.error()));
-        cleared.emplace(std::move(*st));
-    }
+    const UnheldLineRead what{register_query_reads_texts(q), q.show == "uncleared", q.show == "to_print"};
     // Every unheld line's amount, by day (a number each day is given as met).
     struct Amount {
         std::int64_t entry, line;
@@ -522,21 +528,12 @@ Result<std::vector<UnheldLine>> unheld_lines(db::Connection& conn, std::int64_t 
     std::unordered_map<std::string, std::uint32_t> day_of;
     std::vector<UnheldLine> out;
     auto read = read_unheld_register_lines(
-        conn, ledger, held_through,
+        conn, ledger, held_through, what,
         [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
             const RegisterLineFields& fields) -> Status {
-            auto [at, fresh] = day_of.try_emplace(std::string(date), static_cast<std::uint32_t>(day_of.size()));
-            (void)fresh;
+            const auto at = day_of.try_emplace(std::string(date), static_cast<std::uint32_t>(day_of.size())).first;
             std::int32_t shown = -1;
-            bool is_shown = test.shown(fields);
-            if (is_shown && cleared) {
-                cleared->reset();
-                if (auto b = cleared->bind_all(line); !b) return fail(AppError::from_sqlite(b.error()));
-                auto has = cleared->step();
-                if (!has) return fail(AppError::from_sqlite(has.error()));
-                is_shown = !(*has && cleared->get_int64(0) != 0);
-            }
-            if (is_shown) {
+            if (test.shown(fields)) {
                 shown = static_cast<std::int32_t>(out.size());
                 Key key = 0.0;
                 if (keyed) {
@@ -637,12 +634,12 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     auto openings = repo::register_openings_before(conn, ledger, days);
     if (!openings) return fail(AppError::from_sqlite(openings.error()));
     if (!*openings) return Page{};
-    auto sums = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND entry_date = "
+    auto sums = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND day = "
                                          "?2 AND entry_id = ?3 AND line_id = ?4",
                                          db::kRegisterLines));
     if (!sums) return fail(AppError::from_sqlite(sums.error()));
     auto last_held = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND "
-                                              "entry_date = ?2 ORDER BY entry_id DESC, line_id DESC LIMIT 1",
+                                              "day = ?2 ORDER BY entry_id DESC, line_id DESC LIMIT 1",
                                               db::kRegisterLines));
     if (!last_held) return fail(AppError::from_sqlite(last_held.error()));
     std::vector<std::int64_t> ids;
@@ -651,7 +648,8 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
         RegisterRunning day;
         db::Stmt& st = l.day ? *last_held : *sums;
         st.reset();
-        auto b = l.day ? st.bind_all(ledger, l.at.date) : st.bind_all(ledger, l.at.date, l.at.entry_id, l.at.line_id);
+        const std::int64_t day_number = day_of(l.at.date);
+        auto b = l.day ? st.bind_all(ledger, day_number) : st.bind_all(ledger, day_number, l.at.entry_id, l.at.line_id);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         auto has = st.step();
         if (!has) return fail(AppError::from_sqlite(has.error()));

@@ -63,10 +63,18 @@ std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, 
 // `after`, finished as it would be held (in no set order): its day, entry
 // id, line id, debit, credit and fields (which last the call only). Under
 // the caller's lock; a failure of `put` ends the read with it.
+// `what` says what the fields hold besides the day and the amounts: the
+// texts (register_query_reads_texts), the cleared mark (else false) and
+// the to-print mark (read with the texts in any case; else false).
+struct UnheldLineRead {
+    bool texts = true;
+    bool cleared = false;
+    bool to_print = false;
+};
 using UnheldLineSink = std::function<Status(std::string_view date, std::int64_t entry, std::int64_t line,
                                             double debit, double credit, const RegisterLineFields& fields)>;
 Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
-                                  const UnheldLineSink& put);
+                                  const UnheldLineRead& what, const UnheldLineSink& put);
 
 // Under the caller's lock: true when some account is being held in steps.
 bool register_keys_building(db::Connection& conn);
