@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -512,8 +513,21 @@ models::RegisterQuery as_held_lines_read(const models::RegisterQuery& q) {
 // its key in the query's order when `keyed`.
 // Every line's amount goes into its day's sums, in the register's order
 // within the day (entry id, then line id).
-Result<std::vector<UnheldLine>> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
-                                             const models::RegisterQuery& query, bool keyed) {
+// unheld_lines' answer: the shown lines and, in a text order, the texts
+// their keys number (a line's key is its text's place here).
+struct UnheldLines {
+    std::vector<UnheldLine> lines;
+    std::vector<std::string> texts;
+};
+
+// Texts looked up by a view (no copy made to look one up).
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+};
+
+Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
+                                 const models::RegisterQuery& query, bool keyed) {
     const models::RegisterQuery q = as_held_lines_read(query);
     RegisterLineTest test(q);
     const UnheldLineRead what{register_query_reads_texts(q), q.show == "uncleared", q.show == "to_print"};
@@ -525,26 +539,43 @@ Result<std::vector<UnheldLine>> unheld_lines(db::Connection& conn, std::int64_t 
         double amount;
     };
     std::vector<Amount> amounts;
-    std::unordered_map<std::string, std::uint32_t> day_of;
-    std::vector<UnheldLine> out;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> day_of;
+    std::string last_day;  // the day met last, and its number (lines of a day come together mostly)
+    std::uint32_t last_number = 0;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> text_of;
+    UnheldLines out;
+    const bool by_text = keyed && test.text_order();
     auto read = read_unheld_register_lines(
         conn, ledger, held_through, what,
         [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
             const RegisterLineFields& fields) -> Status {
-            const auto at = day_of.try_emplace(std::string(date), static_cast<std::uint32_t>(day_of.size())).first;
+            if (amounts.empty() || date != last_day) {
+                auto at = day_of.find(date);
+                if (at == day_of.end())
+                    at = day_of.emplace(std::string(date), static_cast<std::uint32_t>(day_of.size())).first;
+                last_day.assign(date);
+                last_number = at->second;
+            }
             std::int32_t shown = -1;
             if (test.shown(fields)) {
-                shown = static_cast<std::int32_t>(out.size());
+                shown = static_cast<std::int32_t>(out.lines.size());
                 Key key = 0.0;
-                if (keyed) {
+                if (by_text) {
+                    const std::string_view text = test.text_key(fields);
+                    auto at = text_of.find(text);
+                    if (at == text_of.end()) {
+                        at = text_of.emplace(std::string(text), static_cast<std::uint32_t>(out.texts.size())).first;
+                        out.texts.emplace_back(text);
+                    }
+                    key = static_cast<double>(at->second);
+                } else if (keyed) {
                     if (q.sort == "payment") key = credit;
                     else if (q.sort == "deposit") key = debit;
-                    else if (test.text_order()) key = std::string(test.text_key(fields));
                     else key = test.number_key(fields);
                 }
-                out.push_back(UnheldLine{KeyedLine{line, std::string(date), entry}, debit, credit, std::move(key), {}});
+                out.lines.push_back(UnheldLine{KeyedLine{line, std::string(date), entry}, debit, credit, key, {}});
             }
-            amounts.push_back(Amount{entry, line, at->second, shown, debit - credit});
+            amounts.push_back(Amount{entry, line, last_number, shown, debit - credit});
             return {};
         });
     if (!read) return fail(read.error());
@@ -553,7 +584,7 @@ Result<std::vector<UnheldLine>> unheld_lines(db::Connection& conn, std::int64_t 
     std::vector<RegisterRunning> days(day_of.size());
     for (const auto& a : amounts) {
         days[a.day].add(a.amount);
-        if (a.shown >= 0) out[static_cast<std::size_t>(a.shown)].day = days[a.day];
+        if (a.shown >= 0) out.lines[static_cast<std::size_t>(a.shown)].day = days[a.day];
     }
     return out;
 }
@@ -586,7 +617,7 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     auto unheld = unheld_lines(conn, ledger, held_through, q, key.has_value());
     if (!unheld) return fail(unheld.error());
     std::vector<MergedLine> lines;
-    lines.reserve(held.size() + unheld->size());
+    lines.reserve(held.size() + unheld->lines.size());
     {
         std::optional<db::Stmt> read_key_of;
         if (key) {
@@ -608,7 +639,23 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
             lines.push_back(MergedLine{std::move(l), std::move(k), std::nullopt});
         }
     }
-    for (auto& l : *unheld) lines.push_back(MergedLine{std::move(l.at), std::move(l.key), l.day});
+    if (key && key->text) {
+        // Every text as its rank among all of them, held lines' and unheld
+        // ones': the same order, compared as numbers.
+        std::vector<std::string> ranked = unheld->texts;
+        for (const auto& l : lines) ranked.push_back(std::get<std::string>(l.key));
+        std::sort(ranked.begin(), ranked.end());
+        ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
+        const auto rank_of = [&](const std::string& t) {
+            return static_cast<double>(std::lower_bound(ranked.begin(), ranked.end(), t) - ranked.begin());
+        };
+        for (auto& l : lines) l.key = rank_of(std::get<std::string>(l.key));
+        std::vector<double> unheld_rank;
+        unheld_rank.reserve(unheld->texts.size());
+        for (const auto& t : unheld->texts) unheld_rank.push_back(rank_of(t));
+        for (auto& l : unheld->lines) l.key = unheld_rank[static_cast<std::size_t>(std::get<double>(l.key))];
+    }
+    for (auto& l : unheld->lines) lines.push_back(MergedLine{std::move(l.at), std::move(l.key), l.day});
     const bool asc = q.dir == "asc";
     const auto newer = [](const KeyedLine& a, const KeyedLine& b) {
         return std::tie(a.date, a.entry_id, a.line_id) > std::tie(b.date, b.entry_id, b.line_id);
@@ -709,7 +756,7 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
             [](db::Stmt& s) { return s.get_int64(0); }, *through);
         if (!reversed) return fail(AppError::from_sqlite(reversed.error()));
         std::sort(reversed->begin(), reversed->end());
-        for (const auto& l : *unheld) {
+        for (const auto& l : unheld->lines) {
             ++out.lines;
             if (std::binary_search(reversed->begin(), reversed->end(), l.at.entry_id)) continue;
             deposits.add(l.debit);
