@@ -264,6 +264,9 @@ void run_book(BookFigures& out, int lines, int rounds) {
         bank = *id;
     }
     const auto cases = register_cases();
+    // QV_BENCH_HALF_ONLY: only the pages while half held (to profile them).
+    const bool half_only = std::getenv("QV_BENCH_HALF_ONLY") != nullptr;
+    if (!half_only) {
     // The first searched page on the copy: read the long way when the
     // account is larger than is held at once, its kept lines then held in
     // the background. Until they are, a date page every 20 ms, each timed
@@ -368,6 +371,7 @@ void run_book(BookFigures& out, int lines, int rounds) {
                           "search while held");
         });
     }
+    }
     {
         // Half held: the account's steps taken by this thread, which holds
         // the lock throughout (no builder's step runs meanwhile) and stops
@@ -405,6 +409,7 @@ void run_book(BookFigures& out, int lines, int rounds) {
             out.half_after.emplace_back(half_cases[k].name, ha[k]);
         }
     }
+    if (half_only) return;
     std::vector<GrowthFigure> before(cases.size()), after(cases.size());
     // QV_BENCH_CASE: only the cases whose names hold this text; QV_BENCH_AFTER_ONLY: no "before" (to profile).
     const char* only = std::getenv("QV_BENCH_CASE");

@@ -659,6 +659,40 @@ bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
 
 Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
                                   const UnheldLineRead& what, const UnheldLineSink& put) {
+    if (!what.texts) {
+        // The day, the amounts and the marks asked for alone, through the
+        // lines' entry index from the first entry not held ("+": never the
+        // account's index, which would walk the held lines too).
+        std::string sql = "SELECT jel.id, jel.journal_entry_id, COALESCE(jel.debit_amount, 0), "
+                          "COALESCE(jel.credit_amount, 0), je.entry_date, ";
+        sql += what.cleared ? "EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON "
+                              "r.id = i.reconciliation_id WHERE i.journal_entry_line_id = jel.id AND r.status = "
+                              "'finalized'), "
+                            : "0, ";
+        sql += what.to_print ? "COALESCE((SELECT d.to_print FROM bank_register_details d WHERE je.source_type = "
+                               "'bank_register' AND d.journal_entry_id = je.id), 0) "
+                             : "0 ";
+        sql += "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE "
+               "jel.journal_entry_id > ?2 AND +jel.account_id = ?1 AND je.is_posted = 1 ORDER BY "
+               "jel.journal_entry_id, jel.id";
+        auto st = conn.prepare(sql);
+        if (!st) return fail(AppError::from_sqlite(st.error()));
+        if (auto b = st->bind_all(ledger, after); !b) return fail(AppError::from_sqlite(b.error()));
+        RegisterLineFields fields;
+        for (;;) {
+            auto has = st->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) return {};
+            const std::string_view date = st->text_view(4);
+            fields.date = date;
+            fields.deposit = st->get_double(2);
+            fields.payment = st->get_double(3);
+            fields.cleared = st->get_int64(5) != 0;
+            fields.to_print = st->get_int64(6) != 0;
+            if (auto r = put(date, st->get_int64(1), st->get_int64(0), fields.deposit, fields.payment, fields); !r)
+                return r;
+        }
+    }
     return read_account_lines(
         conn, ledger, EntryWindow{after, kHeldWhole},
         [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
