@@ -22,9 +22,10 @@
 // round's call and the best of the later ones, then the large book's warm
 // figure over the small one's and over the date-ordered page's.
 //
-// Then the holding while searched pages (matching nothing, so each reads
-// the account the long way until its lines are held) follow one another
-// back to back, each way on a fresh copy: before, a step taken only when
+// Then the holding while searched pages (matching nothing: each reads the
+// lines not yet held from the books) follow one another
+// back to back, each way on a fresh copy: before (each search the long
+// way), a step taken only when
 // the lock is free (as the builder took them); after, the builder, which
 // takes its turn between two searches. Figures: the time until every line
 // was held (or QV_BENCH_HOLD_SECONDS, 30, passed), how far the holding got,
@@ -37,7 +38,8 @@
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_PER_STEP the lines
-// of each background step.
+// of each background step, QV_BENCH_HALF_ONLY only the pages while partly
+// held. The kept lines' size is also given object by object.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -210,8 +212,8 @@ std::pair<std::int64_t, std::int64_t> held_through(qv::db::Database& db, std::in
     return {t, *last};
 }
 
-// Searched pages back to back (none matching: each reads the account the
-// long way while it is being held) on `db` for at most `seconds`, or until
+// Searched pages back to back (none matching: each reads the lines not yet
+// held from the books) on `db` for at most `seconds`, or until
 // its lines are held; `search` runs one.
 template <class Search>
 BookFigures::Holding hold_under_searches(qv::db::Database& db, std::int64_t bank, double seconds, Search search) {

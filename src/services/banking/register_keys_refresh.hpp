@@ -8,8 +8,9 @@
 // 200,000 lines takes seconds, and the register answers that call the long
 // way (a few hundred milliseconds) instead. Its lines are then held in
 // steps (step_register_keys, which services/banking/register_keys_builder.hpp
-// runs on a thread of the company's own), and its pages read the kept keys
-// from the call after the last step on.
+// runs on a thread of the company's own); from the call after the first
+// step on, its pages read the kept keys and the lines not yet kept
+// (read_unheld_register_lines), and the kept keys alone after the last.
 #pragma once
 
 #include <cstdint>
