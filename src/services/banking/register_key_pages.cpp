@@ -490,11 +490,13 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
 // up to through it (from none: the day's held lines come before them all,
 // and their sums are added at the page).
 struct UnheldLine {
-    KeyedLine at;
+    std::int64_t day = 0;  // register_day_number of its date
+    std::int64_t entry_id = 0;
+    std::int64_t line_id = 0;
     double debit = 0.0;
     double credit = 0.0;
-    Key key;
-    RegisterRunning day;
+    double key = 0.0;  // in a text order, the text's place in UnheldLines::texts
+    RegisterRunning sums;
 };
 
 // The query with its From and To as the held lines' SQL reads them
@@ -514,10 +516,13 @@ models::RegisterQuery as_held_lines_read(const models::RegisterQuery& q) {
 // Every line's amount goes into its day's sums, in the register's order
 // within the day (entry id, then line id).
 // unheld_lines' answer: the shown lines and, in a text order, the texts
-// their keys number (a line's key is its text's place here).
+// their keys number (a line's key is its text's place here); `odd_day`
+// when a shown line's date is not of the form 'YYYY-MM-DD' (its day then
+// no number, and the page is read the long way).
 struct UnheldLines {
     std::vector<UnheldLine> lines;
     std::vector<std::string> texts;
+    bool odd_day = false;
 };
 
 // Texts looked up by a view (no copy made to look one up).
@@ -559,7 +564,7 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
             std::int32_t shown = -1;
             if (test.shown(fields)) {
                 shown = static_cast<std::int32_t>(out.lines.size());
-                Key key = 0.0;
+                double key = 0.0;
                 if (by_text) {
                     const std::string_view text = test.text_key(fields);
                     auto at = text_of.find(text);
@@ -573,7 +578,9 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
                     else if (q.sort == "deposit") key = debit;
                     else key = test.number_key(fields);
                 }
-                out.lines.push_back(UnheldLine{KeyedLine{line, std::string(date), entry}, debit, credit, key, {}});
+                const auto day = db::register_day_number(date);
+                out.odd_day = out.odd_day || !day;
+                out.lines.push_back(UnheldLine{day.value_or(0), entry, line, debit, credit, key, {}});
             }
             amounts.push_back(Amount{entry, line, last_number, shown, debit - credit});
             return {};
@@ -584,7 +591,7 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
     std::vector<RegisterRunning> days(day_of.size());
     for (const auto& a : amounts) {
         days[a.day].add(a.amount);
-        if (a.shown >= 0) out.lines[static_cast<std::size_t>(a.shown)].day = days[a.day];
+        if (a.shown >= 0) out.lines[static_cast<std::size_t>(a.shown)].sums = days[a.day];
     }
     return out;
 }
@@ -593,9 +600,11 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
 // its key in the query's column order (none in the register's order) and,
 // unheld, what its day's unheld lines add up to through it.
 struct MergedLine {
-    KeyedLine at;
-    Key key;
-    std::optional<RegisterRunning> day;
+    std::int64_t day = 0;  // register_day_number of its date
+    std::int64_t entry_id = 0;
+    std::int64_t line_id = 0;
+    double key = 0.0;  // in a text order, the text's rank
+    std::optional<RegisterRunning> sums;
 };
 
 // The page of a query while the account is held through entry
@@ -616,7 +625,9 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     const auto key = key_column(q.sort);
     auto unheld = unheld_lines(conn, ledger, held_through, q, key.has_value());
     if (!unheld) return fail(unheld.error());
+    if (unheld->odd_day) return Page{};
     std::vector<MergedLine> lines;
+    std::vector<std::string> held_texts;  // in a text order, each held line's key
     lines.reserve(held.size() + unheld->lines.size());
     {
         std::optional<db::Stmt> read_key_of;
@@ -626,46 +637,47 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
             if (!st) return fail(AppError::from_sqlite(st.error()));
             read_key_of.emplace(std::move(*st));
         }
-        for (auto& l : held) {
-            Key k = 0.0;
+        for (const auto& l : held) {
+            double k = 0.0;
             if (read_key_of) {
                 read_key_of->reset();
                 if (auto b = read_key_of->bind_all(l.line_id); !b) return fail(AppError::from_sqlite(b.error()));
                 auto has = read_key_of->step();
                 if (!has) return fail(AppError::from_sqlite(has.error()));
                 if (!*has) return Page{};
-                k = read_key(*read_key_of, 0, key->text);
+                if (key->text) held_texts.emplace_back(read_key_of->text_view(0));
+                else k = read_key_of->get_double(0);
             }
-            lines.push_back(MergedLine{std::move(l), std::move(k), std::nullopt});
+            lines.push_back(MergedLine{day_of(l.date), l.entry_id, l.line_id, k, std::nullopt});
         }
     }
     if (key && key->text) {
         // Every text as its rank among all of them, held lines' and unheld
         // ones': the same order, compared as numbers.
         std::vector<std::string> ranked = unheld->texts;
-        for (const auto& l : lines) ranked.push_back(std::get<std::string>(l.key));
+        ranked.insert(ranked.end(), held_texts.begin(), held_texts.end());
         std::sort(ranked.begin(), ranked.end());
         ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
         const auto rank_of = [&](const std::string& t) {
             return static_cast<double>(std::lower_bound(ranked.begin(), ranked.end(), t) - ranked.begin());
         };
-        for (auto& l : lines) l.key = rank_of(std::get<std::string>(l.key));
+        for (std::size_t i = 0; i < lines.size(); ++i) lines[i].key = rank_of(held_texts[i]);
         std::vector<double> unheld_rank;
         unheld_rank.reserve(unheld->texts.size());
         for (const auto& t : unheld->texts) unheld_rank.push_back(rank_of(t));
-        for (auto& l : unheld->lines) l.key = unheld_rank[static_cast<std::size_t>(std::get<double>(l.key))];
+        for (auto& l : unheld->lines) l.key = unheld_rank[static_cast<std::size_t>(l.key)];
     }
-    for (auto& l : unheld->lines) lines.push_back(MergedLine{std::move(l.at), std::move(l.key), l.day});
+    for (const auto& l : unheld->lines) lines.push_back(MergedLine{l.day, l.entry_id, l.line_id, l.key, l.sums});
     const bool asc = q.dir == "asc";
-    const auto newer = [](const KeyedLine& a, const KeyedLine& b) {
-        return std::tie(a.date, a.entry_id, a.line_id) > std::tie(b.date, b.entry_id, b.line_id);
+    const auto newer = [](const MergedLine& a, const MergedLine& b) {
+        return std::tie(a.day, a.entry_id, a.line_id) > std::tie(b.day, b.entry_id, b.line_id);
     };
     // A whole order (no two lines alike), so the first lines are those a
     // sort of them all would give.
     const auto before = [&](const MergedLine& a, const MergedLine& b) {
         if (key && a.key != b.key) return asc ? a.key < b.key : b.key < a.key;
-        if (!key && asc) return newer(b.at, a.at);
-        return newer(a.at, b.at);
+        if (!key && asc) return newer(b, a);
+        return newer(a, b);
     };
     const auto n = static_cast<std::int64_t>(lines.size());
     const std::int64_t first = std::min(skip, n);
@@ -674,10 +686,12 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::vector<MergedLine> page(std::make_move_iterator(lines.begin() + first),
                                  std::make_move_iterator(lines.begin() + end));
     // Each balance: the opening before its day and its day's sums.
+    std::vector<std::int64_t> day_numbers;
+    for (const auto& l : page) day_numbers.push_back(l.day);
+    std::sort(day_numbers.begin(), day_numbers.end());
+    day_numbers.erase(std::unique(day_numbers.begin(), day_numbers.end()), day_numbers.end());
     std::vector<std::string> days;
-    for (const auto& l : page) days.push_back(l.at.date);
-    std::sort(days.begin(), days.end());
-    days.erase(std::unique(days.begin(), days.end()), days.end());
+    for (const auto d : day_numbers) days.push_back(db::register_day_text(d));
     auto openings = repo::register_openings_before(conn, ledger, days);
     if (!openings) return fail(AppError::from_sqlite(openings.error()));
     if (!*openings) return Page{};
@@ -693,20 +707,20 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::vector<double> balances;
     for (const auto& l : page) {
         RegisterRunning day;
-        db::Stmt& st = l.day ? *last_held : *sums;
+        db::Stmt& st = l.sums ? *last_held : *sums;
         st.reset();
-        const std::int64_t day_number = day_of(l.at.date);
-        auto b = l.day ? st.bind_all(ledger, day_number) : st.bind_all(ledger, day_number, l.at.entry_id, l.at.line_id);
+        auto b = l.sums ? st.bind_all(ledger, l.day) : st.bind_all(ledger, l.day, l.entry_id, l.line_id);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         auto has = st.step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (*has) day = RegisterRunning{st.get_int64(0), st.get_double(1)};
-        else if (!l.day) return Page{};
-        if (l.day) day = RegisterRunning{day.cents + l.day->cents, day.rest + l.day->rest};
-        const auto d = static_cast<std::size_t>(std::lower_bound(days.begin(), days.end(), l.at.date) - days.begin());
+        else if (!l.sums) return Page{};
+        if (l.sums) day = RegisterRunning{day.cents + l.sums->cents, day.rest + l.sums->rest};
+        const auto d = static_cast<std::size_t>(std::lower_bound(day_numbers.begin(), day_numbers.end(), l.day) -
+                                                day_numbers.begin());
         const auto& o = (**openings)[d];
         balances.push_back(RegisterRunning{o.cents + day.cents, o.rest + day.rest}.rounded());
-        ids.push_back(l.at.line_id);
+        ids.push_back(l.line_id);
     }
     auto finished = finish_register_lines(conn, bank_account_id, ledger, ids, balances);
     if (!finished) return fail(finished.error());
@@ -758,7 +772,7 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
         std::sort(reversed->begin(), reversed->end());
         for (const auto& l : unheld->lines) {
             ++out.lines;
-            if (std::binary_search(reversed->begin(), reversed->end(), l.at.entry_id)) continue;
+            if (std::binary_search(reversed->begin(), reversed->end(), l.entry_id)) continue;
             deposits.add(l.debit);
             payments.add(l.credit);
         }
