@@ -22,9 +22,10 @@
 // round's call and the best of the later ones, then the large book's warm
 // figure over the small one's and over the date-ordered page's.
 //
-// Then the holding while searched pages (matching nothing, so each reads
-// the account the long way until its lines are held) follow one another
-// back to back, each way on a fresh copy: before, a step taken only when
+// Then the holding while searched pages (matching nothing: each reads the
+// lines not yet held from the books) follow one another
+// back to back, each way on a fresh copy: before (each search the long
+// way), a step taken only when
 // the lock is free (as the builder took them); after, the builder, which
 // takes its turn between two searches. Figures: the time until every line
 // was held (or QV_BENCH_HOLD_SECONDS, 30, passed), how far the holding got,
@@ -37,7 +38,8 @@
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_PER_STEP the lines
-// of each background step.
+// of each background step, QV_BENCH_HALF_ONLY only the pages while partly
+// held. The kept lines' size is also given object by object.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -175,6 +177,7 @@ struct BookFigures {
     // Bytes of the file a kept line takes, and a journal line (its table and indexes).
     double kept_bytes_per_line = 0, journal_bytes_per_line = 0;
     std::int64_t kept_lines = 0;
+    std::vector<std::pair<std::string, double>> kept_objects;  // bytes a kept line, by object
     std::vector<std::pair<std::string, GrowthFigure>> before, after;
     // The holding while searched pages follow one another back to back:
     // before (steps only when the lock is free), after (the builder's).
@@ -209,8 +212,8 @@ std::pair<std::int64_t, std::int64_t> held_through(qv::db::Database& db, std::in
     return {t, *last};
 }
 
-// Searched pages back to back (none matching: each reads the account the
-// long way while it is being held) on `db` for at most `seconds`, or until
+// Searched pages back to back (none matching: each reads the lines not yet
+// held from the books) on `db` for at most `seconds`, or until
 // its lines are held; `search` runs one.
 template <class Search>
 BookFigures::Holding hold_under_searches(qv::db::Database& db, std::int64_t bank, double seconds, Search search) {
@@ -263,6 +266,9 @@ void run_book(BookFigures& out, int lines, int rounds) {
         bank = *id;
     }
     const auto cases = register_cases();
+    // QV_BENCH_HALF_ONLY: only the pages while half held (to profile them).
+    const bool half_only = std::getenv("QV_BENCH_HALF_ONLY") != nullptr;
+    if (!half_only) {
     // The first searched page on the copy: read the long way when the
     // account is larger than is held at once, its kept lines then held in
     // the background. Until they are, a date page every 20 ms, each timed
@@ -317,6 +323,16 @@ void run_book(BookFigures& out, int lines, int rounds) {
             bytes_of("name IN (SELECT name FROM sqlite_schema WHERE tbl_name = 'journal_entry_lines')") /
             std::max(journal, 1.0);
         out.kept_lines = static_cast<std::int64_t>(kept);
+        // Each kept object's share of a kept line.
+        auto st = g->prepare("SELECT name, SUM(pgsize) FROM dbstat WHERE name GLOB 'qv_perf_regkeys_*' GROUP BY name "
+                             "ORDER BY 2 DESC");
+        fixture_check(st.has_value(), "dbstat by object");
+        for (;;) {
+            auto has = st->step();
+            fixture_check(has.has_value(), "dbstat row");
+            if (!*has) break;
+            out.kept_objects.emplace_back(st->get_text(0), st->get_double(1) / std::max(kept, 1.0));
+        }
     }
     // The holding under back-to-back searches, each way on a fresh copy.
     const double seconds = env_int("QV_BENCH_HOLD_SECONDS", 30);
@@ -357,6 +373,7 @@ void run_book(BookFigures& out, int lines, int rounds) {
                           "search while held");
         });
     }
+    }
     {
         // Half held: the account's steps taken by this thread, which holds
         // the lock throughout (no builder's step runs meanwhile) and stops
@@ -394,6 +411,7 @@ void run_book(BookFigures& out, int lines, int rounds) {
             out.half_after.emplace_back(half_cases[k].name, ha[k]);
         }
     }
+    if (half_only) return;
     std::vector<GrowthFigure> before(cases.size()), after(cases.size());
     // QV_BENCH_CASE: only the cases whose names hold this text; QV_BENCH_AFTER_ONLY: no "before" (to profile).
     const char* only = std::getenv("QV_BENCH_CASE");
@@ -469,6 +487,11 @@ int main() {
     for (const BookFigures* b : {&small, &large})
         std::fprintf(stderr, "%d lines: %lld kept lines, %.0f bytes a kept line; a journal line %.0f bytes\n", b->lines,
                      static_cast<long long>(b->kept_lines), b->kept_bytes_per_line, b->journal_bytes_per_line);
+    for (const BookFigures* b : {&small, &large}) {
+        std::fprintf(stderr, "%d lines, bytes a kept line by object:", b->lines);
+        for (const auto& [name, bytes] : b->kept_objects) std::fprintf(stderr, " %s %.0f", name.c_str(), bytes);
+        std::fprintf(stderr, "\n");
+    }
     for (const BookFigures* b : {&small, &large})
         for (const auto& [way, h] : {std::pair{"before", &b->hold_before}, std::pair{"after", &b->hold_after}})
             std::fprintf(stderr, "%d lines, searches back to back, %s: %s in %.0f ms (held through entry %lld of "

@@ -52,7 +52,7 @@ std::vector<DerivedObject> order_indexes() {
         {kRegisterByCategory, "category_key"}, {kRegisterByPayment, "credit"}, {kRegisterByDeposit, "debit"}};
     std::vector<DerivedObject> out;
     for (const auto& [name, key] : orders)
-        out.push_back({std::string(name), fmt::format("CREATE INDEX {} ON {}(account_id, {}, entry_date, entry_id, "
+        out.push_back({std::string(name), fmt::format("CREATE INDEX {} ON {}(account_id, {}, day, entry_id, "
                                                       "line_id)",
                                                       name, kRegisterLines, key)});
     return out;
@@ -61,12 +61,12 @@ std::vector<DerivedObject> order_indexes() {
 std::vector<DerivedObject> register_objects() {
     std::vector<DerivedObject> out;
     out.push_back({std::string(kRegisterLines),
-                   fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, entry_date TEXT NOT NULL, entry_id "
+                   fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, day INTEGER NOT NULL, entry_id "
                                "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
                                "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_key TEXT NOT NULL, category_key "
                                "TEXT NOT NULL, search_text TEXT NOT NULL, day_cents INTEGER NOT NULL, day_rest REAL NOT NULL, kinds "
                                "INTEGER NOT NULL, "
-                               "PRIMARY KEY (account_id, entry_date, entry_id, line_id)) WITHOUT ROWID",
+                               "PRIMARY KEY (account_id, day, entry_id, line_id)) WITHOUT ROWID",
                                kRegisterLines)});
     for (auto& index : order_indexes()) out.push_back(std::move(index));
     out.push_back({std::string(kRegisterByEntry),
@@ -162,6 +162,21 @@ std::vector<DerivedObject> register_objects() {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> register_day_number(std::string_view date) {
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < date.size(); ++i) {
+        if (i == 4 || i == 7) continue;
+        if (date[i] < '0' || date[i] > '9') return std::nullopt;
+        n = n * 10 + (date[i] - '0');
+    }
+    return n;
+}
+
+std::string register_day_text(std::int64_t day) {
+    return fmt::format("{:04}-{:02}-{:02}", day / 10000, day / 100 % 100, day % 100);
+}
 
 void create_register_keys(Connection& conn) {
     // Made again, the tables are empty: the register builds an account's

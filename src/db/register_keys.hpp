@@ -4,15 +4,17 @@
 // each column order and the lowered text a search looks in, so that such a
 // page reads the rows it shows from an index that holds its order.
 //
-//   qv_perf_regkeys_lines(account_id, entry_date, entry_id, line_id, debit, credit,
+//   qv_perf_regkeys_lines(account_id, day, entry_id, line_id, debit, credit,
 //                          num_key, payee_key, memo_key, category_key, search_text,
 //                          day_cents, day_rest, kinds)
+//       day: the entry's date 'YYYY-MM-DD' as the number YYYYMMDD
+//       (register_day_number: the same order, in 4 bytes, not 11).
 //       kinds: the line's Show kinds as bits (services/banking/register_query.hpp).
 //       day_cents and day_rest: what the account's held lines of the line's
 //       day add up to through this one (in entry id, then line id order),
 //       as a running balance carries it (whole cents, and the rest beside
 //       them), so that a line's balance is its day's opening and these.
-//       keyed by (account_id, entry_date, entry_id, line_id): the register's
+//       keyed by (account_id, day, entry_id, line_id): the register's
 //       order, which a running balance walks; one index per column order
 //       (the key, then that order), and one by entry.
 //       One more by line id: a line found by its id alone.
@@ -24,8 +26,8 @@
 //   qv_perf_regkeys_accounts(account_id, held_through)   the ledger accounts
 //       whose lines are held: every line when held_through is NULL; else
 //       the account is being held in steps, and only the lines of its
-//       entries up to id held_through are (the register then reads the
-//       account the long way).
+//       entries up to id held_through are (the register then reads those
+//       and the account's later lines from the books).
 //   qv_perf_regkeys_stale(entry_id)        entries whose held lines may be out of date
 //   qv_perf_regkeys_mark(through_line)     journal lines above this id are not yet held
 //
@@ -42,6 +44,9 @@
 // register reads its lines the long way until they are built again.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "db/db_error.hpp"
@@ -55,8 +60,8 @@ inline constexpr std::string_view kRegisterAccounts = "qv_perf_regkeys_accounts"
 inline constexpr std::string_view kRegisterStale = "qv_perf_regkeys_stale";
 inline constexpr std::string_view kRegisterMark = "qv_perf_regkeys_mark";
 
-// The index of each column order, on (account_id, key, entry_date,
-// entry_id, line_id).
+// The index of each column order, on (account_id, key, day, entry_id,
+// line_id).
 inline constexpr std::string_view kRegisterByNum = "qv_perf_regkeys_by_num";
 inline constexpr std::string_view kRegisterByPayee = "qv_perf_regkeys_by_payee";
 inline constexpr std::string_view kRegisterByMemo = "qv_perf_regkeys_by_memo";
@@ -67,6 +72,13 @@ inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_depos
 inline constexpr std::string_view kRegisterByLine = "qv_perf_regkeys_by_line";
 // The held lines' search texts, full-text by trigram (rowid: the line id).
 inline constexpr std::string_view kRegisterText = "qv_perf_regkeys_text";
+
+// A date 'YYYY-MM-DD' (ten characters, digits and dashes) as the kept
+// lines' day, the number YYYYMMDD, which orders as the text does; none for
+// a text of any other form (an account with such a date is not kept).
+// register_day_text gives the text again.
+std::optional<std::int64_t> register_day_number(std::string_view date);
+std::string register_day_text(std::int64_t day);
 
 // At open: makes the objects when the file's are not these (their rows then
 // start empty: no account held). A failure (a read-only or busy file) is

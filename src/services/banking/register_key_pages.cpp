@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -53,7 +54,7 @@ std::optional<KeyColumn> key_column(std::string_view sort) {
 
 // Among lines of one key the register's own order, newest first, as the
 // whole register's stable sort keeps them.
-constexpr std::string_view kNewestFirst = "entry_date DESC, entry_id DESC, line_id DESC";
+constexpr std::string_view kNewestFirst = "day DESC, entry_id DESC, line_id DESC";
 
 // The search's test on a held line (?4 the needle, ?5 the amount or NULL):
 // the needle in its lowered text, byte for byte, or the amount within half
@@ -71,13 +72,25 @@ std::optional<std::string> date_literal(std::string_view text) {
     return "'" + dates::format_civil_date(*d) + "'";
 }
 
+// A From or To date as the held lines' day, in SQL (a number).
+std::optional<std::string> day_literal(std::string_view text) {
+    const auto d = dates::parse_civil_date(text);
+    if (!d) return std::nullopt;
+    const auto day = db::register_day_number(dates::format_civil_date(*d));
+    if (!day) return std::nullopt;
+    return std::to_string(*day);
+}
+
+// A held line's day of its date text (as a held line's date is written).
+std::int64_t day_of(const std::string& date) { return db::register_day_number(date).value_or(-1); }
+
 // The query's days on a held line, as SQL after a condition: its date
 // within From and To (text order, as the pass compares them).
 // register_keys_answer has checked the dates.
 std::string days_sql(const models::RegisterQuery& q) {
     std::string out;
-    if (const auto from = date_literal(q.from)) out += " AND entry_date >= " + *from;
-    if (const auto to = date_literal(q.to)) out += " AND entry_date <= " + *to;
+    if (const auto from = day_literal(q.from)) out += " AND day >= " + *from;
+    if (const auto to = day_literal(q.to)) out += " AND day <= " + *to;
     return out;
 }
 
@@ -234,7 +247,7 @@ Status take_rows(db::Stmt& st, std::vector<KeyedLine>& out) {
         auto has = st.step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) return {};
-        out.push_back(KeyedLine{st.get_int64(0), st.get_text(1), st.get_int64(2)});
+        out.push_back(KeyedLine{st.get_int64(0), db::register_day_text(st.get_int64(1)), st.get_int64(2)});
     }
 }
 
@@ -264,7 +277,7 @@ Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn
     auto first = conn.prepare(fmt::format("SELECT {0} {1} ORDER BY {0} LIMIT 1", key.column, keys));
     auto next = conn.prepare(fmt::format("SELECT {0} {1} AND {0} > ?2 ORDER BY {0} LIMIT 1", key.column, keys));
     auto count = conn.prepare(fmt::format("SELECT COUNT(*) {} AND {} = ?2", from, key.column));
-    auto group = conn.prepare(fmt::format("SELECT line_id, entry_date, entry_id {} AND {} = ?2 ORDER BY {} LIMIT ?3 OFFSET ?4",
+    auto group = conn.prepare(fmt::format("SELECT line_id, day, entry_id {} AND {} = ?2 ORDER BY {} LIMIT ?3 OFFSET ?4",
                                           from, key.column, kNewestFirst));
     for (auto* st : {&first, &next, &count, &group})
         if (!*st) return fail(AppError::from_sqlite(st->error()));
@@ -360,11 +373,11 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     // from its end; ascending (all lines) or searched, sorted.
     const std::string order =
         key ? fmt::format("{} {}, {}", key->column, asc ? "ASC" : "DESC", kNewestFirst)
-            : std::string(asc ? "entry_date, entry_id, line_id" : kNewestFirst);
+            : std::string(asc ? "day, entry_id, line_id" : kNewestFirst);
     if (needle.empty()) {
         const std::string indexed = key && !asc ? fmt::format(" INDEXED BY {}", key->index) : "";
         return rows_of(conn,
-                       fmt::format("SELECT line_id, entry_date, entry_id FROM {}{} WHERE account_id = ?1{} ORDER BY {} "
+                       fmt::format("SELECT line_id, day, entry_id FROM {}{} WHERE account_id = ?1{} ORDER BY {} "
                                    "LIMIT ?2 OFFSET ?3",
                                    db::kRegisterLines, indexed, shown, order),
                        out, ledger, take, skip);
@@ -387,7 +400,7 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
         // the order are the first matches).
         const std::size_t before = out.size();
         const std::string first = fmt::format(
-            "SELECT line_id, entry_date, entry_id FROM (SELECT line_id, entry_date, entry_id, search_text, debit, credit "
+            "SELECT line_id, day, entry_id FROM (SELECT line_id, day, entry_id, search_text, debit, credit "
             "FROM {} WHERE account_id = ?1 ORDER BY {} LIMIT {}) WHERE {}{} ORDER BY {} LIMIT ?2 OFFSET ?3",
             db::kRegisterLines, order, kWalkFirst, kSearchSql, shown, order);
         if (auto r = rows_of(conn, first, out, ledger, take, skip, needle, amount); !r) return r;
@@ -399,7 +412,7 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     // shorter one, every held line of the account.
     auto searched = searched_from(conn, ledger, q);
     if (!searched) return fail(searched.error());
-    const std::string sql = fmt::format("SELECT line_id, entry_date, entry_id FROM {} ORDER BY {} LIMIT ?2 OFFSET ?3",
+    const std::string sql = fmt::format("SELECT line_id, day, entry_id FROM {} ORDER BY {} LIMIT ?2 OFFSET ?3",
                                         searched->sql, order);
     if (searched->match) return rows_of(conn, sql, out, ledger, take, skip, needle, amount, *searched->match);
     return rows_of(conn, sql, out, ledger, take, skip, needle, amount);
@@ -427,13 +440,13 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
         if (!openings) return fail(AppError::from_sqlite(openings.error()));
         if (*openings) {
             auto st = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND "
-                                               "entry_date = ?2 AND entry_id = ?3 AND line_id = ?4",
+                                               "day = ?2 AND entry_id = ?3 AND line_id = ?4",
                                                db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             bool all_found = true;
             for (const auto& l : lines) {
                 st->reset();
-                if (auto b = st->bind_all(ledger, l.date, l.entry_id, l.line_id); !b)
+                if (auto b = st->bind_all(ledger, day_of(l.date), l.entry_id, l.line_id); !b)
                     return fail(AppError::from_sqlite(b.error()));
                 auto has = st->step();
                 if (!has) return fail(AppError::from_sqlite(has.error()));
@@ -455,7 +468,7 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
     found.reserve(lines.size());
     for (const auto& l : lines) found.emplace(l.line_id, 0.0);
     auto st = conn.prepare(fmt::format("SELECT line_id, debit, credit FROM {} WHERE account_id = ?1 "
-                                       "ORDER BY entry_date, entry_id, line_id",
+                                       "ORDER BY day, entry_id, line_id",
                                        db::kRegisterLines));
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = st->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
@@ -471,122 +484,127 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
     return out;
 }
 
-// A line not yet held costs about twice what the pass spends on a line (it
-// is finished as a held line is): while an account is held in steps its
-// pages and totals are read from the held lines and the rest once this
-// share of its lines (two of three) is held, and the long way before.
-constexpr std::int64_t kHeldShareOf = 3;
-constexpr std::int64_t kHeldShareNeeded = 2;
-
-// True when enough of the ledger's lines are held for that read.
-Result<bool> held_enough(db::Connection& conn, std::int64_t ledger) {
-    auto lines = repo::register_line_count(conn, ledger);
-    if (!lines) return fail(AppError::from_sqlite(lines.error()));
-    auto held = conn.query_row(fmt::format("SELECT COUNT(*) FROM {} WHERE account_id = ?1", db::kRegisterLines),
-                               [](db::Stmt& st) { return st.get_int64(0); }, ledger);
-    if (!held) return fail(AppError::from_sqlite(held.error()));
-    return *held * kHeldShareOf >= *lines * kHeldShareNeeded;
-}
-
-// A line of entries not yet held while the account is held in steps, read
-// from the books: where it is, its amounts, its keys and its day's sums
-// through it.
+// A line of entries not yet held, while the account is held in steps, that
+// the query shows: where it is, its amounts, its value in the query's column
+// order (0 in the register's own) and what the unheld lines of its day add
+// up to through it (from none: the day's held lines come before them all,
+// and their sums are added at the page).
 struct UnheldLine {
-    KeyedLine at;
+    std::int64_t day = 0;  // register_day_number of its date
+    std::int64_t entry_id = 0;
+    std::int64_t line_id = 0;
     double debit = 0.0;
     double credit = 0.0;
-    RegisterLineKeys keys;
-    RegisterRunning day;
+    double key = 0.0;  // in a text order, the text's place in UnheldLines::texts
+    RegisterRunning sums;
 };
 
-// The account's lines of entries after `held_through`, each with its day's
-// sums: from the day's last held line (every held line of a day comes
-// before the day's unheld ones, in entry id then line id order), then the
-// unheld lines of the day in that order, as holding them would carry them.
-Result<std::vector<UnheldLine>> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through) {
-    std::vector<UnheldLine> out;
+// The query with its From and To as the held lines' SQL reads them
+// (date_literal's form), so that an unheld line is tested alike.
+models::RegisterQuery as_held_lines_read(const models::RegisterQuery& q) {
+    models::RegisterQuery out = q;
+    for (auto* bound : {&out.from, &out.to})
+        if (const auto d = date_literal(*bound)) *bound = d->substr(1, d->size() - 2);
+    return out;
+}
+
+// The account's lines of entries after `held_through` that the query
+// shows, read from the books as the one pass reads them: the texts only
+// when the query reads them, each line tested first (its search text
+// joined only when the query searches), and only a shown one kept, with
+// its key in the query's order when `keyed`.
+// Every line's amount goes into its day's sums, in the register's order
+// within the day (entry id, then line id).
+// unheld_lines' answer: the shown lines and, in a text order, the texts
+// their keys number (a line's key is its text's place here); `odd_day`
+// when a shown line's date is not of the form 'YYYY-MM-DD' (its day then
+// no number, and the page is read the long way).
+struct UnheldLines {
+    std::vector<UnheldLine> lines;
+    std::vector<std::string> texts;
+    bool odd_day = false;
+};
+
+// Texts looked up by a view (no copy made to look one up).
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+};
+
+Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
+                                 const models::RegisterQuery& query, bool keyed) {
+    const models::RegisterQuery q = as_held_lines_read(query);
+    RegisterLineTest test(q);
+    const UnheldLineRead what{register_query_reads_texts(q), q.show == "uncleared", q.show == "to_print"};
+    // Every unheld line's amount, by day (a number each day is given as met).
+    struct Amount {
+        std::int64_t entry, line;
+        std::uint32_t day;
+        std::int32_t shown;  // its place among the shown lines, or -1
+        double amount;
+    };
+    std::vector<Amount> amounts;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> day_of;
+    std::string last_day;  // the day met last, and its number (lines of a day come together mostly)
+    std::uint32_t last_number = 0;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> text_of;
+    UnheldLines out;
+    const bool by_text = keyed && test.text_order();
     auto read = read_unheld_register_lines(
-        conn, ledger, held_through,
+        conn, ledger, held_through, what,
         [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
             const RegisterLineFields& fields) -> Status {
-            out.push_back(UnheldLine{KeyedLine{line, std::string(date), entry}, debit, credit,
-                                     register_line_keys(fields), {}});
+            if (amounts.empty() || date != last_day) {
+                auto at = day_of.find(date);
+                if (at == day_of.end())
+                    at = day_of.emplace(std::string(date), static_cast<std::uint32_t>(day_of.size())).first;
+                last_day.assign(date);
+                last_number = at->second;
+            }
+            std::int32_t shown = -1;
+            if (test.shown(fields)) {
+                shown = static_cast<std::int32_t>(out.lines.size());
+                double key = 0.0;
+                if (by_text) {
+                    const std::string_view text = test.text_key(fields);
+                    auto at = text_of.find(text);
+                    if (at == text_of.end()) {
+                        at = text_of.emplace(std::string(text), static_cast<std::uint32_t>(out.texts.size())).first;
+                        out.texts.emplace_back(text);
+                    }
+                    key = static_cast<double>(at->second);
+                } else if (keyed) {
+                    if (q.sort == "payment") key = credit;
+                    else if (q.sort == "deposit") key = debit;
+                    else key = test.number_key(fields);
+                }
+                const auto day = db::register_day_number(date);
+                out.odd_day = out.odd_day || !day;
+                out.lines.push_back(UnheldLine{day.value_or(0), entry, line, debit, credit, key, {}});
+            }
+            amounts.push_back(Amount{entry, line, last_number, shown, debit - credit});
             return {};
         });
     if (!read) return fail(read.error());
-    std::sort(out.begin(), out.end(), [](const UnheldLine& a, const UnheldLine& b) {
-        return std::tie(a.at.date, a.at.entry_id, a.at.line_id) < std::tie(b.at.date, b.at.entry_id, b.at.line_id);
-    });
-    auto last = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND entry_date = "
-                                         "?2 ORDER BY entry_id DESC, line_id DESC LIMIT 1",
-                                         db::kRegisterLines));
-    if (!last) return fail(AppError::from_sqlite(last.error()));
-    RegisterRunning day;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (i == 0 || out[i].at.date != out[i - 1].at.date) {
-            last->reset();
-            if (auto b = last->bind_all(ledger, out[i].at.date); !b) return fail(AppError::from_sqlite(b.error()));
-            auto has = last->step();
-            if (!has) return fail(AppError::from_sqlite(has.error()));
-            day = *has ? RegisterRunning{last->get_int64(0), last->get_double(1)} : RegisterRunning{};
-        }
-        day.add(out[i].debit - out[i].credit);
-        out[i].day = day;
+    const auto in_order = [](const Amount& a, const Amount& b) { return std::tie(a.entry, a.line) < std::tie(b.entry, b.line); };
+    if (!std::is_sorted(amounts.begin(), amounts.end(), in_order)) std::sort(amounts.begin(), amounts.end(), in_order);
+    std::vector<RegisterRunning> days(day_of.size());
+    for (const auto& a : amounts) {
+        days[a.day].add(a.amount);
+        if (a.shown >= 0) out.lines[static_cast<std::size_t>(a.shown)].sums = days[a.day];
     }
     return out;
 }
 
-// True when the query shows the unheld line: shown_sql and kSearchSql on
-// it, as SQL reads them of a held line (the needle "" for no search).
-Result<bool> unheld_shown(db::Connection& conn, const models::RegisterQuery& q, const std::string& needle,
-                          const std::optional<double>& amount, const UnheldLine& l, std::optional<db::Stmt>& cleared) {
-    if (const auto from = date_literal(q.from); from && l.at.date < from->substr(1, from->size() - 2)) return false;
-    if (const auto to = date_literal(q.to); to && l.at.date > to->substr(1, to->size() - 2)) return false;
-    if (q.show == "payments" && !(l.credit > 0)) return false;
-    if (q.show == "deposits" && !(l.debit > 0)) return false;
-    if (q.show == "checks" && (l.keys.kinds & kRegisterKindCheck) == 0) return false;
-    if (q.show == "written" && (l.keys.kinds & kRegisterKindWritten) == 0) return false;
-    if (q.show == "to_print" && (l.keys.kinds & kRegisterKindToPrint) == 0) return false;
-    if (!needle.empty()) {
-        const bool text = l.keys.search.find(needle) != std::string::npos;
-        const bool near =
-            amount && (std::abs(l.credit - *amount) < 0.005 || std::abs(l.debit - *amount) < 0.005);
-        if (!text && !near) return false;
-    }
-    if (q.show == "uncleared") {
-        if (!cleared) {
-            auto st = conn.prepare(
-                "SELECT EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON r.id = "
-                "i.reconciliation_id WHERE i.journal_entry_line_id = ?1 AND r.status = 'finalized')");
-            if (!st) return fail(AppError::from_sqlite(st.error()));
-            cleared.emplace(std::move(*st));
-        }
-        cleared->reset();
-        if (auto b = cleared->bind_all(l.at.line_id); !b) return fail(AppError::from_sqlite(b.error()));
-        auto has = cleared->step();
-        if (!has) return fail(AppError::from_sqlite(has.error()));
-        if (*has && cleared->get_int64(0) != 0) return false;
-    }
-    return true;
-}
-
-// An unheld line's value in a column order, as its held row would keep it.
-Key unheld_key(const UnheldLine& l, std::string_view sort) {
-    if (sort == "num") return l.keys.num;
-    if (sort == "payee") return l.keys.payee;
-    if (sort == "memo") return l.keys.memo;
-    if (sort == "category") return l.keys.category;
-    if (sort == "payment") return l.credit;
-    return l.debit;  // deposit
-}
-
 // A line of a page read while its account is held in steps: held or not,
 // its key in the query's column order (none in the register's order) and,
-// unheld, its day's sums.
+// unheld, what its day's unheld lines add up to through it.
 struct MergedLine {
-    KeyedLine at;
-    Key key;
-    std::optional<RegisterRunning> day;
+    std::int64_t day = 0;  // register_day_number of its date
+    std::int64_t entry_id = 0;
+    std::int64_t line_id = 0;
+    double key = 0.0;  // in a text order, the text's rank
+    std::optional<RegisterRunning> sums;
 };
 
 // The page of a query while the account is held through entry
@@ -594,8 +612,9 @@ struct MergedLine {
 // held lines in the page's order (keyed_page), and every unheld line the
 // query shows, put in that order together (the key, then the register's
 // order newest first; or the register's order), the page cut from them;
-// each balance the day's opening and the line's day sums. None when the
-// ledger's totals can't give the openings (the caller reads the long way).
+// each balance the day's opening and the line's day sums (an unheld line's:
+// its day's last held line's and its own). None when the ledger's totals
+// can't give the openings (the caller reads the long way).
 Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_steps(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, std::int64_t held_through,
     const models::RegisterQuery& q, std::int64_t limit, std::int64_t offset) {
@@ -604,8 +623,12 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::vector<KeyedLine> held;
     if (auto r = keyed_page(conn, ledger, q, limit > 0 ? skip + limit : 0, 0, held); !r) return fail(r.error());
     const auto key = key_column(q.sort);
+    auto unheld = unheld_lines(conn, ledger, held_through, q, key.has_value());
+    if (!unheld) return fail(unheld.error());
+    if (unheld->odd_day) return Page{};
     std::vector<MergedLine> lines;
-    lines.reserve(held.size());
+    std::vector<std::string> held_texts;  // in a text order, each held line's key
+    lines.reserve(held.size() + unheld->lines.size());
     {
         std::optional<db::Stmt> read_key_of;
         if (key) {
@@ -614,76 +637,90 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
             if (!st) return fail(AppError::from_sqlite(st.error()));
             read_key_of.emplace(std::move(*st));
         }
-        for (auto& l : held) {
-            Key k = 0.0;
+        for (const auto& l : held) {
+            double k = 0.0;
             if (read_key_of) {
                 read_key_of->reset();
                 if (auto b = read_key_of->bind_all(l.line_id); !b) return fail(AppError::from_sqlite(b.error()));
                 auto has = read_key_of->step();
                 if (!has) return fail(AppError::from_sqlite(has.error()));
                 if (!*has) return Page{};
-                k = read_key(*read_key_of, 0, key->text);
+                if (key->text) held_texts.emplace_back(read_key_of->text_view(0));
+                else k = read_key_of->get_double(0);
             }
-            lines.push_back(MergedLine{std::move(l), std::move(k), std::nullopt});
+            lines.push_back(MergedLine{day_of(l.date), l.entry_id, l.line_id, k, std::nullopt});
         }
     }
-    auto unheld = unheld_lines(conn, ledger, held_through);
-    if (!unheld) return fail(unheld.error());
-    const std::string needle = register_search_needle(q);
-    const auto amount = needle.empty() ? std::optional<double>{} : register_search_amount(needle);
-    std::optional<db::Stmt> cleared;
-    for (auto& l : *unheld) {
-        auto shown = unheld_shown(conn, q, needle, amount, l, cleared);
-        if (!shown) return fail(shown.error());
-        if (!*shown) continue;
-        Key k = key ? unheld_key(l, q.sort) : Key(0.0);
-        lines.push_back(MergedLine{std::move(l.at), std::move(k), l.day});
+    if (key && key->text) {
+        // Every text as its rank among all of them, held lines' and unheld
+        // ones': the same order, compared as numbers.
+        std::vector<std::string> ranked = unheld->texts;
+        ranked.insert(ranked.end(), held_texts.begin(), held_texts.end());
+        std::sort(ranked.begin(), ranked.end());
+        ranked.erase(std::unique(ranked.begin(), ranked.end()), ranked.end());
+        const auto rank_of = [&](const std::string& t) {
+            return static_cast<double>(std::lower_bound(ranked.begin(), ranked.end(), t) - ranked.begin());
+        };
+        for (std::size_t i = 0; i < lines.size(); ++i) lines[i].key = rank_of(held_texts[i]);
+        std::vector<double> unheld_rank;
+        unheld_rank.reserve(unheld->texts.size());
+        for (const auto& t : unheld->texts) unheld_rank.push_back(rank_of(t));
+        for (auto& l : unheld->lines) l.key = unheld_rank[static_cast<std::size_t>(l.key)];
     }
+    for (const auto& l : unheld->lines) lines.push_back(MergedLine{l.day, l.entry_id, l.line_id, l.key, l.sums});
     const bool asc = q.dir == "asc";
-    const auto newer = [](const KeyedLine& a, const KeyedLine& b) {
-        return std::tie(a.date, a.entry_id, a.line_id) > std::tie(b.date, b.entry_id, b.line_id);
+    const auto newer = [](const MergedLine& a, const MergedLine& b) {
+        return std::tie(a.day, a.entry_id, a.line_id) > std::tie(b.day, b.entry_id, b.line_id);
     };
-    std::sort(lines.begin(), lines.end(), [&](const MergedLine& a, const MergedLine& b) {
+    // A whole order (no two lines alike), so the first lines are those a
+    // sort of them all would give.
+    const auto before = [&](const MergedLine& a, const MergedLine& b) {
         if (key && a.key != b.key) return asc ? a.key < b.key : b.key < a.key;
-        if (!key && asc) return newer(b.at, a.at);
-        return newer(a.at, b.at);
-    });
+        if (!key && asc) return newer(b, a);
+        return newer(a, b);
+    };
     const auto n = static_cast<std::int64_t>(lines.size());
     const std::int64_t first = std::min(skip, n);
     const std::int64_t end = limit > 0 ? std::min(n, first + limit) : n;
+    std::partial_sort(lines.begin(), lines.begin() + end, lines.end(), before);
     std::vector<MergedLine> page(std::make_move_iterator(lines.begin() + first),
                                  std::make_move_iterator(lines.begin() + end));
     // Each balance: the opening before its day and its day's sums.
+    std::vector<std::int64_t> day_numbers;
+    for (const auto& l : page) day_numbers.push_back(l.day);
+    std::sort(day_numbers.begin(), day_numbers.end());
+    day_numbers.erase(std::unique(day_numbers.begin(), day_numbers.end()), day_numbers.end());
     std::vector<std::string> days;
-    for (const auto& l : page) days.push_back(l.at.date);
-    std::sort(days.begin(), days.end());
-    days.erase(std::unique(days.begin(), days.end()), days.end());
+    for (const auto d : day_numbers) days.push_back(db::register_day_text(d));
     auto openings = repo::register_openings_before(conn, ledger, days);
     if (!openings) return fail(AppError::from_sqlite(openings.error()));
     if (!*openings) return Page{};
-    auto sums = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND entry_date = "
+    auto sums = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND day = "
                                          "?2 AND entry_id = ?3 AND line_id = ?4",
                                          db::kRegisterLines));
     if (!sums) return fail(AppError::from_sqlite(sums.error()));
+    auto last_held = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND "
+                                              "day = ?2 ORDER BY entry_id DESC, line_id DESC LIMIT 1",
+                                              db::kRegisterLines));
+    if (!last_held) return fail(AppError::from_sqlite(last_held.error()));
     std::vector<std::int64_t> ids;
     std::vector<double> balances;
     for (const auto& l : page) {
         RegisterRunning day;
-        if (l.day) {
-            day = *l.day;
-        } else {
-            sums->reset();
-            if (auto b = sums->bind_all(ledger, l.at.date, l.at.entry_id, l.at.line_id); !b)
-                return fail(AppError::from_sqlite(b.error()));
-            auto has = sums->step();
-            if (!has) return fail(AppError::from_sqlite(has.error()));
-            if (!*has) return Page{};
-            day = RegisterRunning{sums->get_int64(0), sums->get_double(1)};
-        }
-        const auto d = static_cast<std::size_t>(std::lower_bound(days.begin(), days.end(), l.at.date) - days.begin());
+        db::Stmt& st = l.sums ? *last_held : *sums;
+        st.reset();
+        auto b = l.sums ? st.bind_all(ledger, l.day) : st.bind_all(ledger, l.day, l.entry_id, l.line_id);
+        if (!b) return fail(AppError::from_sqlite(b.error()));
+        auto has = st.step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (*has) day = RegisterRunning{st.get_int64(0), st.get_double(1)};
+        else if (!l.sums) return Page{};
+        if (l.sums) day = RegisterRunning{day.cents + l.sums->cents, day.rest + l.sums->rest};
+        const auto d = static_cast<std::size_t>(std::lower_bound(day_numbers.begin(), day_numbers.end(), l.day) -
+                                                day_numbers.begin());
         const auto& o = (**openings)[d];
         balances.push_back(RegisterRunning{o.cents + day.cents, o.rest + day.rest}.rounded());
-        ids.push_back(l.at.line_id);
+        ids.push_back(l.line_id);
     }
     auto finished = finish_register_lines(conn, bank_account_id, ledger, ids, balances);
     if (!finished) return fail(finished.error());
@@ -698,11 +735,6 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
     if (!register_keys_answer(q)) return Totals{};
     const auto through = refresh_register_keys_through(conn, ledger);
     if (!through || *through <= 0) return Totals{};
-    if (*through != std::numeric_limits<std::int64_t>::max()) {
-        auto enough = held_enough(conn, ledger);
-        if (!enough) return fail(enough.error());
-        if (!*enough) return Totals{};
-    }
     auto searched = searched_from(conn, ledger, q);
     if (!searched) return fail(searched.error());
     const auto& from = *searched;
@@ -731,20 +763,16 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
     }
     if (*through != std::numeric_limits<std::int64_t>::max()) {
         // Held in steps: the matches among the entries not yet held too.
-        auto unheld = unheld_lines(conn, ledger, *through);
+        auto unheld = unheld_lines(conn, ledger, *through, q, false);
         if (!unheld) return fail(unheld.error());
         auto reversed = conn.query_all(
             "SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id > ?1",
             [](db::Stmt& s) { return s.get_int64(0); }, *through);
         if (!reversed) return fail(AppError::from_sqlite(reversed.error()));
         std::sort(reversed->begin(), reversed->end());
-        std::optional<db::Stmt> cleared;
-        for (const auto& l : *unheld) {
-            auto shown = unheld_shown(conn, q, from.needle, from.amount, l, cleared);
-            if (!shown) return fail(shown.error());
-            if (!*shown) continue;
+        for (const auto& l : unheld->lines) {
             ++out.lines;
-            if (std::binary_search(reversed->begin(), reversed->end(), l.at.entry_id)) continue;
+            if (std::binary_search(reversed->begin(), reversed->end(), l.entry_id)) continue;
             deposits.add(l.debit);
             payments.add(l.credit);
         }
@@ -771,12 +799,8 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_
     const auto through = refresh_register_keys_through(conn, ledger);
     // None held yet: every line is the books' (the long way reads them so).
     if (!through || *through <= 0) return Page{};
-    if (*through != std::numeric_limits<std::int64_t>::max()) {
-        auto enough = held_enough(conn, ledger);
-        if (!enough) return fail(enough.error());
-        if (!*enough) return Page{};
+    if (*through != std::numeric_limits<std::int64_t>::max())
         return page_while_held_in_steps(conn, bank_account_id, ledger, *through, q, limit, offset);
-    }
     std::vector<KeyedLine> lines;
     if (auto r = keyed_page(conn, ledger, q, limit, offset, lines); !r) return fail(r.error());
     auto balances = balances_of(conn, ledger, lines);

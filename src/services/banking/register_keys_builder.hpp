@@ -29,7 +29,8 @@ void hold_register_keys_in_background(db::Database& db);
 
 // After a read of `query` from `db`, still under the lock (`conn`): starts
 // the builder when the kept keys answer such a query and some account is
-// being held in steps (the read then went the long way).
+// being held in steps (the read then went the long way, or read the lines
+// not yet held from the books).
 void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query);
 
 }  // namespace qv::banking

@@ -71,7 +71,7 @@ public:
             // full-text row) before it is written again, and a second row of
             // one line would leave its full-text row out of step.
             auto st = conn_.prepare(fmt::format(
-                "INSERT INTO {} (account_id, entry_date, entry_id, line_id, debit, credit, num_key, payee_key, "
+                "INSERT INTO {} (account_id, day, entry_id, line_id, debit, credit, num_key, payee_key, "
                 "memo_key, category_key, search_text, day_cents, day_rest, kinds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
                 "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
                 db::kRegisterLines));
@@ -97,9 +97,13 @@ public:
         } else {
             touch(account, std::string(date));
         }
+        const auto day = db::register_day_number(date);
+        if (!day)
+            return fail(AppError::validation("The register keeps no line of a day written otherwise than "
+                                             "YYYY-MM-DD: " + std::string(date)));
         const auto keys = register_line_keys(fields);
         st_->reset();
-        auto b = st_->bind_all(account, date, entry, line, debit, credit, keys.num, keys.payee, keys.memo,
+        auto b = st_->bind_all(account, *day, entry, line, debit, credit, keys.num, keys.payee, keys.memo,
                                keys.category, keys.search, sums.cents, sums.rest, keys.kinds);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
@@ -113,11 +117,11 @@ public:
     Status finish() {
         if (touched_.empty()) return {};
         auto read = conn_.prepare(fmt::format("SELECT entry_id, line_id, debit, credit FROM {} WHERE "
-                                              "account_id = ?1 AND entry_date = ?2 ORDER BY entry_id, line_id",
+                                              "account_id = ?1 AND day = ?2 ORDER BY entry_id, line_id",
                                               db::kRegisterLines));
         if (!read) return fail(AppError::from_sqlite(read.error()));
         auto write = conn_.prepare(fmt::format("UPDATE {} SET day_cents = ?5, day_rest = ?6 WHERE account_id = ?1 AND "
-                                               "entry_date = ?2 AND entry_id = ?3 AND line_id = ?4",
+                                               "day = ?2 AND entry_id = ?3 AND line_id = ?4",
                                                db::kRegisterLines));
         if (!write) return fail(AppError::from_sqlite(write.error()));
         struct DayLine {
@@ -126,8 +130,9 @@ public:
         };
         std::vector<DayLine> day;
         for (const auto& [account, date] : touched_) {
+            const std::int64_t day_number = db::register_day_number(date).value_or(-1);
             read->reset();
-            if (auto b = read->bind_all(account, date); !b) return fail(AppError::from_sqlite(b.error()));
+            if (auto b = read->bind_all(account, day_number); !b) return fail(AppError::from_sqlite(b.error()));
             day.clear();
             RegisterRunning sums;
             for (;;) {
@@ -139,7 +144,7 @@ public:
             }
             for (const auto& l : day) {
                 write->reset();
-                if (auto b = write->bind_all(account, date, l.entry, l.line, l.sums.cents, l.sums.rest); !b)
+                if (auto b = write->bind_all(account, day_number, l.entry, l.line, l.sums.cents, l.sums.rest); !b)
                     return fail(AppError::from_sqlite(b.error()));
                 if (auto done = write->step(); !done) return fail(AppError::from_sqlite(done.error()));
             }
@@ -159,14 +164,15 @@ private:
     Status seed_run(std::int64_t account, std::string_view date, DayRun& run) {
         if (!last_) {
             auto st = conn_.prepare(fmt::format("SELECT entry_id, line_id, day_cents, day_rest FROM {} WHERE "
-                                                "account_id = ?1 AND entry_date = ?2 ORDER BY entry_id DESC, "
+                                                "account_id = ?1 AND day = ?2 ORDER BY entry_id DESC, "
                                                 "line_id DESC LIMIT 1",
                                                 db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             last_.emplace(std::move(*st));
         }
         last_->reset();
-        if (auto b = last_->bind_all(account, date); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto b = last_->bind_all(account, db::register_day_number(date).value_or(-1)); !b)
+            return fail(AppError::from_sqlite(b.error()));
         auto has = last_->step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) return {};
@@ -205,8 +211,8 @@ Status forget_held_lines(db::Connection& conn, std::string_view where, const A&.
 
 // The lines of account ?1 of posted entries as finished rows (the sides read
 // per row, no void or cleared mark: no key reads them), with `where` further.
-std::string held_rows_sql(std::string_view where) {
-    return register_columns_sql(RegisterColumnChoice{false, false, true}) + std::string(kRegisterByAccountSql) +
+std::string held_rows_sql(std::string_view where, bool cleared = false) {
+    return register_columns_sql(RegisterColumnChoice{false, cleared, true}) + std::string(kRegisterByAccountSql) +
            std::string(kRegisterJoinsSql) + "WHERE je.is_posted = 1 AND " + std::string(where);
 }
 
@@ -240,9 +246,10 @@ struct EntryWindow {
 // line), else row by row (through the account's index for all of them,
 // through the entries' index for a window).
 // Each line goes to `put` as put_finished_rows gives it.
+// `what`: as read_unheld_register_lines reads them (held lines: the texts).
 template <class Put>
 Status read_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
-                          Put&& put) {
+                          Put&& put, const UnheldLineRead& what = {}) {
     auto count = repo::register_line_count(conn, account);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     auto dense = register_dense_entry_range(conn, account, *count);
@@ -256,22 +263,38 @@ Status read_account_lines(db::Connection& conn, std::int64_t account, const std:
             read.range.last = std::min(window->last, read.range.last);
             if (read.range.first > read.range.last) return {};
         }
-        read.texts = true;
-        auto names = read_register_account_names(conn);
-        if (!names) return fail(names.error());
+        read.texts = what.texts;
+        read.cleared = what.cleared;
+        read.to_print = what.to_print;
+        RegisterAccountNames names;
+        if (what.texts) {
+            auto got = read_register_account_names(conn);
+            if (!got) return fail(got.error());
+            names = std::move(*got);
+        }
         RegisterFieldTexts texts;
         Status written;
-        auto done = read_register_range(conn, read, *names, [&](const RegisterPassRow& row) {
+        auto done = read_register_range(conn, read, names, [&](const RegisterPassRow& row) {
             if (!written || !row.posted) return;
-            written = put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit,
-                          register_pass_fields(row, 0, texts));
+            RegisterLineFields fields;
+            if (what.texts) {
+                fields = register_pass_fields(row, 0, texts);
+            } else {
+                fields.date = row.date;
+                fields.deposit = row.debit;
+                fields.payment = row.credit;
+                fields.to_print = row.to_print;
+            }
+            fields.cleared = row.cleared;
+            written = put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit, fields);
         });
         if (!done) return done;
         return written;
     }
     auto st = conn.prepare(held_rows_sql(window ? "jel.journal_entry_id > ?2 AND jel.journal_entry_id <= ?3 AND "
                                                   "+jel.account_id = ?1"
-                                                : "jel.account_id = ?1"));
+                                                : "jel.account_id = ?1",
+                                         what.cleared));
     if (!st) return fail(AppError::from_sqlite(st.error()));
     auto bound = window ? st->bind_all(account, window->after, window->last) : st->bind_all(account);
     if (!bound) return fail(AppError::from_sqlite(bound.error()));
@@ -337,7 +360,7 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
     // from one entry to another is then never held twice, which would put
     // its full-text row out of step when the older row went.
     // The days those lines leave are summed again, as are the days written.
-    auto left = conn.prepare(fmt::format("SELECT DISTINCT account_id, entry_date FROM {} WHERE entry_id IN (SELECT "
+    auto left = conn.prepare(fmt::format("SELECT DISTINCT account_id, day FROM {} WHERE entry_id IN (SELECT "
                                          "entry_id FROM {})",
                                          db::kRegisterLines, db::kRegisterStale));
     if (!left) return fail(AppError::from_sqlite(left.error()));
@@ -345,7 +368,7 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
         auto has = left->step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) break;
-        out.touch(left->get_int64(0), left->get_text(1));
+        out.touch(left->get_int64(0), db::register_day_text(left->get_int64(1)));
     }
     if (auto r = forget_held_lines(conn, fmt::format("entry_id IN (SELECT entry_id FROM {})", db::kRegisterStale));
         !r)
@@ -635,12 +658,46 @@ bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
 }
 
 Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
-                                  const UnheldLineSink& put) {
-    return read_account_lines(conn, ledger, EntryWindow{after, kHeldWhole},
-                              [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line,
-                                  double debit, double credit, const RegisterLineFields& fields) {
-                                  return put(date, entry, line, debit, credit, fields);
-                              });
+                                  const UnheldLineRead& what, const UnheldLineSink& put) {
+    if (!what.texts) {
+        // The day, the amounts and the marks asked for alone, through the
+        // lines' entry index from the first entry not held ("+": never the
+        // account's index, which would walk the held lines too).
+        std::string sql = "SELECT jel.id, jel.journal_entry_id, COALESCE(jel.debit_amount, 0), "
+                          "COALESCE(jel.credit_amount, 0), je.entry_date, ";
+        sql += what.cleared ? "EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON "
+                              "r.id = i.reconciliation_id WHERE i.journal_entry_line_id = jel.id AND r.status = "
+                              "'finalized'), "
+                            : "0, ";
+        sql += what.to_print ? "COALESCE((SELECT d.to_print FROM bank_register_details d WHERE je.source_type = "
+                               "'bank_register' AND d.journal_entry_id = je.id), 0) "
+                             : "0 ";
+        sql += "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE "
+               "jel.journal_entry_id > ?2 AND +jel.account_id = ?1 AND je.is_posted = 1 ORDER BY "
+               "jel.journal_entry_id, jel.id";
+        auto st = conn.prepare(sql);
+        if (!st) return fail(AppError::from_sqlite(st.error()));
+        if (auto b = st->bind_all(ledger, after); !b) return fail(AppError::from_sqlite(b.error()));
+        RegisterLineFields fields;
+        for (;;) {
+            auto has = st->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) return {};
+            const std::string_view date = st->text_view(4);
+            fields.date = date;
+            fields.deposit = st->get_double(2);
+            fields.payment = st->get_double(3);
+            fields.cleared = st->get_int64(5) != 0;
+            fields.to_print = st->get_int64(6) != 0;
+            if (auto r = put(date, st->get_int64(1), st->get_int64(0), fields.deposit, fields.payment, fields); !r)
+                return r;
+        }
+    }
+    return read_account_lines(
+        conn, ledger, EntryWindow{after, kHeldWhole},
+        [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
+            const RegisterLineFields& fields) { return put(date, entry, line, debit, credit, fields); },
+        what);
 }
 
 bool register_keys_building(db::Connection& conn) {

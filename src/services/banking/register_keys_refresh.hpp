@@ -8,8 +8,9 @@
 // 200,000 lines takes seconds, and the register answers that call the long
 // way (a few hundred milliseconds) instead. Its lines are then held in
 // steps (step_register_keys, which services/banking/register_keys_builder.hpp
-// runs on a thread of the company's own), and its pages read the kept keys
-// from the call after the last step on.
+// runs on a thread of the company's own); from the call after the first
+// step on, its pages read the kept keys and the lines not yet kept
+// (read_unheld_register_lines), and the kept keys alone after the last.
 #pragma once
 
 #include <cstdint>
@@ -63,10 +64,18 @@ std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, 
 // `after`, finished as it would be held (in no set order): its day, entry
 // id, line id, debit, credit and fields (which last the call only). Under
 // the caller's lock; a failure of `put` ends the read with it.
+// `what` says what the fields hold besides the day and the amounts: the
+// texts (register_query_reads_texts), the cleared mark (else false) and
+// the to-print mark (read with the texts in any case; else false).
+struct UnheldLineRead {
+    bool texts = true;
+    bool cleared = false;
+    bool to_print = false;
+};
 using UnheldLineSink = std::function<Status(std::string_view date, std::int64_t entry, std::int64_t line,
                                             double debit, double credit, const RegisterLineFields& fields)>;
 Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
-                                  const UnheldLineSink& put);
+                                  const UnheldLineRead& what, const UnheldLineSink& put);
 
 // Under the caller's lock: true when some account is being held in steps.
 bool register_keys_building(db::Connection& conn);

@@ -515,8 +515,8 @@ Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, s
     if (!ledger) return fail(ledger.error());
     auto g = db::lock_connection(db);
     auto page = register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys);
-    // A large account asked for the first time is held from now on, apart
-    // from this and the next calls, which read it the long way meanwhile.
+    // A large account asked for the first time is held from now on: this
+    // call reads it the long way, the next ones its held lines and the rest.
     if (from_keys) hold_register_keys_for(db, g.conn(), query);
     return page;
 }

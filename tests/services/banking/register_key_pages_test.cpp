@@ -72,11 +72,12 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
 }
 
 // While an account is held in steps, a page is read from its held lines and
-// the entries not yet held once two thirds of its lines are (the long way
-// before), and is the pass's page: stopped at the first step, a third of
-// the way, three quarters and one step before the end, with
-// every search, order, Show kind and range of days, and again after edits
-// between steps (held lines made stale, entries added past the held ones).
+// the entries not yet held from the first step on, whatever share is held,
+// and is the pass's page: stopped at the first and second steps (few lines
+// held), a tenth, a third of the way, three quarters and one step before
+// the end, with every search, order, Show kind and range of days, and again
+// after edits between steps (held lines made stale, entries added past the
+// held ones).
 TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
     for (const std::uint32_t seed : {11u, 54u}) {
         const std::string books = "seed " + std::to_string(seed);
@@ -109,29 +110,31 @@ TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
         std::mt19937 rng(seed);
         int done = 0;
         int answered = 0;
-        for (const int stop : {1, steps / 3, 3 * steps / 4, steps - 1}) {
+        const auto lines_of = [&](const std::string& where) {
+            return b.scalar_int("SELECT COUNT(*) FROM " + where + std::to_string(b.checking));
+        };
+        bool low_share = false;  // a stop with less than a third held
+        for (const int stop : {1, 2, steps / 10, steps / 3, 3 * steps / 4, steps - 1}) {
+            if (stop <= done) continue;
             while (done < stop) {
                 banking::step_register_keys(g.conn());
                 ++done;
             }
             const std::string at = books + ", " + std::to_string(done) + " of " + std::to_string(steps) + " steps";
             ASSERT_GT(held_through(), 0) << at;
-            // The held lines answer, with the rest read from the books, once
-            // two thirds of the lines are held.
-            const bool enough =
-                3 * b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = " +
-                                 std::to_string(b.checking)) >=
-                2 * b.scalar_int("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
-                                 "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = " +
-                                 std::to_string(b.checking));
-            answered += enough ? 1 : 0;
-            for (const char* sort : {"date", "payee", "deposit"}) {
+            // The held lines answer, with the rest read from the books, at
+            // any share held.
+            low_share = low_share || 3 * lines_of("qv_perf_regkeys_lines WHERE account_id = ") <
+                                         lines_of("journal_entry_lines l JOIN journal_entries e ON e.id = "
+                                                  "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = ");
+            for (const char* sort : {"date", "payee", "deposit", "num"}) {
                 models::RegisterQuery q;
                 q.sort = sort;
                 q.search = "harbor";
                 const auto page = banking::register_page_from_keys(g.conn(), b.bank_a, b.checking, q, 5, 0);
                 ASSERT_TRUE(page) << format_app_error(page.error());
-                EXPECT_EQ(page->has_value(), enough) << at << ", " << sort;
+                EXPECT_TRUE(page->has_value()) << at << ", " << sort;
+                answered += page->has_value() ? 1 : 0;
             }
             if (done == 3 * steps / 4) {
                 expect_pages_equal_the_pass(b, b.bank_a, at, kEverySearch);
@@ -148,7 +151,8 @@ TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
             ASSERT_GT(held_through(), 0) << at;
             expect_pages_equal_the_pass(b, b.bank_a, at + ", after edits", kSomeSearches);
         }
-        EXPECT_GE(answered, 2) << books;
+        EXPECT_GE(answered, 4 * 4) << books;
+        EXPECT_TRUE(low_share) << books;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "services/banking/register_rows.hpp"
 #include "services/banking/register_totals.hpp"
 #include "services/banking/register_view.hpp"
+#include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_refresh.hpp"
 #include "support/register_books.hpp"
 #include "support/register_keys_limits.hpp"
@@ -159,8 +160,8 @@ TEST(RegisterTotals, RefuseWhatThePagesRefuse) {
 }
 
 // While an account is held in steps the totals are read from its held lines
-// and the entries not yet held (from two thirds held on): the pass's, at a
-// few stops on the way.
+// and the entries not yet held, from the first step on: the pass's, at
+// stops from a few lines held to most of them.
 TEST(RegisterTotals, AreThePassesWhileTheAccountIsHeldInSteps) {
     for (const std::uint32_t seed : {11u, 54u}) {
         test::RegisterKeysLimitsFor limits({40, 7, 0});
@@ -172,17 +173,24 @@ TEST(RegisterTotals, AreThePassesWhileTheAccountIsHeldInSteps) {
         auto g = db::lock_connection(b.db());
         ASSERT_TRUE(banking::register_totals(b.db(), b.bank_a, query_of("harbor")));
         const auto count = [&](const std::string& sql) { return b.scalar_int(sql + std::to_string(b.checking)); };
-        // Read from the held lines and the rest from two thirds held on.
-        while (3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") <
-               2 * count("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
-                         "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = "))
-            ASSERT_TRUE(banking::step_register_keys(g.conn()));
-        for (int stop = 0; stop < 3; ++stop) {
-            if (stop > 0) banking::step_register_keys(g.conn());
+        const auto all = count("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
+                               "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = ");
+        ASSERT_TRUE(banking::step_register_keys(g.conn()));
+        for (int stop = 0; stop < 5; ++stop) {
+            // Stops 0 and 1 a step each (few lines held); then two thirds held, and a step on each time.
+            if (stop == 2)
+                while (3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") < 2 * all)
+                    ASSERT_TRUE(banking::step_register_keys(g.conn()));
+            else if (stop > 0)
+                banking::step_register_keys(g.conn());
+            if (stop < 2) EXPECT_LT(3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = "), all);
             const auto through = b.scalar_int(
                 "SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE account_id = " +
                 std::to_string(b.checking));
             ASSERT_GT(through, 0) << books << ", stop " << stop;
+            const auto keyed = banking::register_totals_from_keys(g.conn(), b.checking, query_of("harbor"));
+            ASSERT_TRUE(keyed) << format_app_error(keyed.error());
+            EXPECT_TRUE(keyed->has_value()) << books << ", stop " << stop;
             expect_totals_of_the_pass(b, b.bank_a, books + ", stop " + std::to_string(stop));
         }
     }
