@@ -51,6 +51,33 @@ ChangedFields changed_fields(const json::Value& before, const json::Value& after
 void audit_row_update(db::Database& db, std::string_view table, std::int64_t record_id,
                       const std::optional<json::Value>& before, const std::optional<json::Value>& after);
 
+// The id of the last audit row written on `db` (0 for none): the mark after
+// which a command's own audit rows are found.
+std::int64_t last_audit_row(db::Database& db);
+
+// The audit of a record a command created: an "INSERT" row whose new values
+// are the snapshot of the row as it now stands (inside the caller's
+// transaction). Nothing when the row cannot be read or is not one of the
+// program's tables, or when an "INSERT" of it is logged after audit row
+// `mark` (its service logged it). The writer's failure is dropped.
+void audit_inserted_row(db::Database& db, std::string_view table, std::int64_t record_id, std::int64_t mark);
+
+// The audit of every row of `table` whose id is above `first_unused_below`
+// (the table's largest id before the command ran): audit_inserted_row of each.
+void audit_rows_added(db::Database& db, std::string_view table, std::int64_t first_unused_below, std::int64_t mark);
+
+// The largest id of `table` (0 when empty, unreadable or not one of the program's tables).
+std::int64_t largest_row_id(db::Database& db, std::string_view table);
+
+// The audit of a command that named (table, id), read as `before` when it
+// started. Gone now: a "DELETE" row with `before` as old values, unless a
+// "DELETE" of it is logged after audit row `mark`. Still there: an "UPDATE"
+// of each field it changed that no audit row of it after `mark` logged as a
+// new value; nothing when every changed field is logged. Nothing when
+// `before` is none (the record did not exist).
+void audit_named_row(db::Database& db, std::string_view table, std::int64_t record_id, std::int64_t mark,
+                     const std::optional<json::Value>& before);
+
 // After a remote insert or update of (table, id): writes "INSERT" (inserted)
 // or "UPDATE" with the row snapshot as new values, or "DELETE" without values
 // when the row cannot be read. Does nothing outside a remote command, when

@@ -1,0 +1,230 @@
+#include "lib/record_audit_gate.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app_error.hpp"
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "lib/app_state.hpp"
+#include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
+
+namespace qv::lib {
+
+namespace {
+
+// Creates name no record; the others name theirs by the argument given.
+constexpr RecordedChange kRecordedChanges[] = {
+    // Customers and sales documents.
+    {"create_customer", "customers", "", ""},
+    {"delete_customer", "customers", "id", ""},
+    {"set_customer_payment_terms", "customers", "customerId", ""},
+    {"merge_customers", "customers", "loserId", ""},
+    {"create_customer_contact", "customer_contacts", "", ""},
+    {"delete_customer_contact", "customer_contacts", "id", ""},
+    {"create_estimate", "estimates", "", ""},
+    {"delete_estimate", "estimates", "id", ""},
+    {"convert_to_invoice", "estimates", "estimateId", ""},
+    {"convert_to_invoice", "invoices", "", ""},
+    {"create_sales_order", "sales_orders", "", ""},
+    {"cancel_sales_order", "sales_orders", "id", ""},
+    {"delete_sales_order", "sales_orders", "id", ""},
+    {"close_sales_order_short", "sales_orders", "id", ""},
+    {"create_invoice_from_sales_order", "invoices", "", ""},
+    {"create_invoice_from_sales_order", "sales_orders", "sales_order_id", "request"},
+    {"create_invoice", "invoices", "", ""},
+    {"delete_invoice", "invoices", "id", ""},
+    {"void_invoice", "invoices", "id", ""},
+    {"record_payment", "payments", "", ""},
+    {"delete_payment", "payments", "paymentId", ""},
+    {"create_recurring_invoice", "recurring_invoices", "", ""},
+    {"delete_recurring_invoice", "recurring_invoices", "id", ""},
+    {"create_sales_receipt", "sales_receipts", "", ""},
+    {"void_sales_receipt", "sales_receipts", "id", ""},
+    {"delete_received_payment", "received_payments", "id", ""},
+    {"issue_customer_credit", "customer_credits", "", ""},
+    {"void_customer_credit", "customer_credits", "creditId", ""},
+    {"apply_customer_credit", "customer_credits", "creditId", ""},
+    {"reverse_write_off", "customer_credits", "creditId", ""},
+    {"refund_customer_credit", "customer_credits", "credit_id", "refund"},
+    {"create_payment_link", "invoice_payment_links", "", ""},
+    // Vendors and purchase documents.
+    {"create_vendor", "vendors", "", ""},
+    {"delete_vendor", "vendors", "id", ""},
+    {"create_purchase_order", "purchase_orders", "", ""},
+    {"delete_purchase_order", "purchase_orders", "id", ""},
+    {"convert_purchase_order_to_bill", "bills", "", ""},
+    {"convert_purchase_order_to_bill", "purchase_orders", "purchase_order_id", "request"},
+    {"create_bill", "bills", "", ""},
+    {"delete_bill", "bills", "id", ""},
+    {"void_bill", "bills", "id", ""},
+    {"record_bill_payment", "bill_payments", "", ""},
+    {"delete_bill_payment", "bill_payments", "paymentId", ""},
+    {"delete_vendor_payment", "vendor_payments", "id", ""},
+    {"create_recurring_bill", "recurring_bills", "", ""},
+    {"delete_recurring_bill", "recurring_bills", "id", ""},
+    {"issue_vendor_credit", "vendor_credits", "", ""},
+    {"record_vendor_prepayment", "vendor_credits", "", ""},
+    {"void_vendor_prepayment", "vendor_credits", "creditId", ""},
+    {"apply_vendor_credit", "vendor_credits", "creditId", ""},
+    {"refund_vendor_credit", "vendor_credits", "creditId", ""},
+    {"delete_receipt", "receipts", "id", ""},
+    // Items.
+    {"create_product", "products", "", ""},
+    {"delete_product", "products", "id", ""},
+    {"create_service", "services", "", ""},
+    {"delete_service", "services", "id", ""},
+    // The ledger.
+    {"create_account", "accounts", "", ""},
+    {"delete_account", "accounts", "id", ""},
+    {"create_journal_entry", "journal_entries", "", ""},
+    {"reverse_journal_entry", "journal_entries", "entryId", ""},
+    {"set_opening_balance", "journal_entries", "", ""},
+    {"add_opening_invoice", "invoices", "", ""},
+    {"add_opening_bill", "bills", "", ""},
+    {"close_opening_balance_equity", "journal_entries", "", ""},
+    {"save_recurring_journal_entry", "recurring_journal_entries", "id", "recurring"},
+    {"delete_recurring_journal_entry", "recurring_journal_entries", "id", ""},
+    {"save_fixed_asset", "fixed_assets", "id", "asset"},
+    {"delete_fixed_asset", "fixed_assets", "id", ""},
+    {"dispose_fixed_asset", "fixed_assets", "asset_id", "request"},
+    {"undo_asset_disposal", "fixed_assets", "assetId", ""},
+    {"create_class", "classes", "", ""},
+    {"delete_class", "classes", "id", ""},
+    {"create_location", "locations", "", ""},
+    {"delete_location", "locations", "id", ""},
+    {"create_budget", "budgets", "", ""},
+    {"delete_budget", "budgets", "id", ""},
+    {"create_budget_item", "budget_items", "", ""},
+    {"delete_budget_item", "budget_items", "id", ""},
+    {"create_budget_alert", "budget_alerts", "", ""},
+    {"delete_budget_alert", "budget_alerts", "id", ""},
+    {"create_currency", "currencies", "", ""},
+    {"delete_currency", "currencies", "id", ""},
+    {"create_exchange_rate", "exchange_rates", "", ""},
+    {"delete_exchange_rate", "exchange_rates", "id", ""},
+    // Banking.
+    {"create_bank_account", "bank_accounts", "", ""},
+    {"delete_bank_account", "bank_accounts", "id", ""},
+    {"create_bank_register_entry", "journal_entries", "", ""},
+    {"create_deposit", "deposits", "", ""},
+    {"delete_deposit", "deposits", "id", ""},
+    {"save_bank_rule", "bank_rules", "id", "rule"},
+    {"delete_bank_rule", "bank_rules", "id", ""},
+    {"delete_bank_reconciliation", "bank_reconciliations", "reconciliationId", ""},
+    {"create_simplefin_mapping", "simplefin_account_mappings", "", ""},
+    {"delete_simplefin_mapping", "simplefin_account_mappings", "id", ""},
+    // Sales tax.
+    {"create_tax_rate", "tax_rates", "", ""},
+    {"create_tax_jurisdiction", "tax_jurisdictions", "", ""},
+    {"delete_tax_jurisdiction", "tax_jurisdictions", "id", ""},
+    {"record_sales_tax_collected", "sales_tax_collected", "", ""},
+    {"create_sales_tax_filing", "sales_tax_filings", "", ""},
+    {"delete_sales_tax_filing", "sales_tax_filings", "id", ""},
+    {"mark_sales_tax_filing_filed", "sales_tax_filings", "id", ""},
+    {"mark_sales_tax_filing_paid", "sales_tax_filings", "id", ""},
+    // Projects, time and mileage.
+    {"create_project", "projects", "", ""},
+    {"delete_project", "projects", "id", ""},
+    {"create_time_entry", "time_entries", "", ""},
+    {"delete_time_entry", "time_entries", "id", ""},
+    {"create_vehicle", "vehicles", "", ""},
+    {"delete_vehicle", "vehicles", "id", ""},
+    {"create_mileage_rate", "mileage_rates", "", ""},
+    {"delete_mileage_rate", "mileage_rates", "id", ""},
+    {"create_mileage_entry", "mileage_entries", "", ""},
+    {"delete_mileage_entry", "mileage_entries", "id", ""},
+    {"approve_mileage_entry", "mileage_entries", "id", ""},
+    {"undo_mileage_reimbursement", "mileage_entries", "id", ""},
+    // Payroll.
+    {"create_employee", "employees", "", ""},
+    {"delete_employee", "employees", "id", ""},
+    {"create_garnishment", "garnishments", "", ""},
+    {"delete_garnishment", "garnishments", "id", ""},
+    {"set_prior_payroll", "prior_payroll", "id", "prior"},
+    {"delete_prior_payroll", "prior_payroll", "id", ""},
+    {"create_pay_run", "pay_runs", "", ""},
+    {"approve_pay_run", "pay_runs", "id", ""},
+    {"delete_pay_run", "pay_runs", "id", ""},
+    {"void_pay_run", "pay_runs", "id", ""},
+    {"create_tax_payment", "tax_payments", "", ""},
+    {"delete_tax_payment", "tax_payments", "id", ""},
+    {"save_workers_comp_class", "workers_comp_classes", "id", "class"},
+    {"delete_workers_comp_class", "workers_comp_classes", "id", ""},
+    {"create_local_tax_definition", "local_tax_definitions", "", ""},
+    {"delete_local_tax_definition", "local_tax_definitions", "id", ""},
+    {"create_state_tax_table", "state_tax_tables", "", ""},
+    {"delete_state_tax_table", "state_tax_tables", "id", ""},
+    {"save_state_suta_table", "state_suta_tables", "id", "table"},
+    {"save_employer_suta_rate", "employer_suta_rates", "id", "rate"},
+    {"delete_employer_suta_rate", "employer_suta_rates", "id", ""},
+    // Reports and imports.
+    {"save_custom_report", "saved_reports", "", ""},
+    {"delete_custom_report", "saved_reports", "id", ""},
+    {"set_report_dashboard", "saved_reports", "id", ""},
+    {"save_import_profile", "import_profiles", "id", "profile"},
+    {"delete_import_profile", "import_profiles", "id", ""},
+    {"add_qbwc_connection", "qbwc_connections", "", ""},
+    {"delete_qbwc_connection", "qbwc_connections", "id", ""},
+    // Attachments and the company's users.
+    {"delete_attachment", "attachments", "attachmentId", ""},
+    {"create_company_user", "users", "", ""},
+    {"set_company_user_active", "users", "userId", ""},
+};
+
+std::optional<std::int64_t> recorded_integer(const json::Value* v) {
+    if (!v) return std::nullopt;
+    if (const auto* i = v->signed_if()) return *i;
+    if (const auto* u = v->unsigned_if(); u && *u <= static_cast<std::uint64_t>(INT64_MAX))
+        return static_cast<std::int64_t>(*u);
+    return std::nullopt;
+}
+
+// One table's part of a running command: the largest id before it ran, and
+// the record it names with the values it had.
+struct RecordWatch {
+    const RecordedChange* change = nullptr;
+    std::int64_t largest_id = 0;
+    std::optional<std::int64_t> named_id;
+    std::optional<json::Value> before;
+};
+
+}  // namespace
+
+std::span<const RecordedChange> recorded_changes() { return kRecordedChanges; }
+
+CommandReply run_recording_changes(AppState& state, std::string_view command, std::string_view args_json,
+                                   const std::function<CommandReply()>& body) {
+    std::vector<RecordWatch> watches;
+    for (const auto& c : kRecordedChanges)
+        if (c.command == command) watches.push_back(RecordWatch{&c});
+    if (watches.empty() || !state.database) return body();
+    db::Database& db = *state.database;
+    const auto args = json::parse(args_json);
+    for (auto& w : watches) {
+        if (w.change->id_key.empty() || !args || !args->is_object()) continue;
+        const json::Value* holder = w.change->record_key.empty() ? &*args : args->find(w.change->record_key);
+        w.named_id = recorded_integer(holder ? holder->find(w.change->id_key) : nullptr);
+    }
+    std::optional<CommandReply> reply;
+    auto done = db::with_transaction(db, [&](db::Connection& conn) -> Status {
+        for (auto& w : watches) {
+            w.largest_id = ledger::largest_row_id(db, w.change->table);
+            if (w.named_id) w.before = ledger::read_row_values(conn, w.change->table, *w.named_id);
+        }
+        const std::int64_t mark = ledger::last_audit_row(db);
+        reply.emplace(body());
+        if (!reply->ok) return fail(AppError::validation("the command failed"));
+        for (const auto& w : watches) {
+            ledger::audit_rows_added(db, w.change->table, w.largest_id, mark);
+            if (w.named_id) ledger::audit_named_row(db, w.change->table, *w.named_id, mark, w.before);
+        }
+        return {};
+    });
+    if (!done && (!reply || reply->ok)) return CommandReply{false, format_app_error(done.error())};
+    return std::move(*reply);
+}
+
+}  // namespace qv::lib
