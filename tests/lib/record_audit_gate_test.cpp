@@ -77,8 +77,8 @@ const MadeAndRemoved kMadeAndRemoved[] = {
      "delete_tax_jurisdiction", R"({"id":@id})", "DELETE", "Illinois", "Illinois"},
     {"garnishments", "create_garnishment",
      R"({"garnishment":{"employee_id":@employee,"garnishment_type":"creditor","method":"percent","amount":0,)"
-     R"("percent":15,"max_percent":50,"priority":1,"is_active":true,"case_number":"GC-77"}})",
-     "delete_garnishment", R"({"id":@id})", "DELETE", "GC-77", "Cy Nash: GC-77"},
+     R"("percent":15,"max_percent":50,"priority":1,"is_active":true,"description":"Case 2026-CS-1234"}})",
+     "delete_garnishment", R"({"id":@id})", "DELETE", "Case 2026-CS-1234", "Cy Nash: Creditor Case 2026-CS-1234"},
     {"fixed_assets", "save_fixed_asset",
      R"({"asset":{"name":"Van","asset_account_id":@asset,"accumulated_account_id":@accumulated,)"
      R"("expense_account_id":@depreciation,"acquired_date":"2026-01-02","in_service_date":"2026-01-02",)"
