@@ -50,6 +50,8 @@ constexpr RecordedChange kRecordedChanges[] = {
     {"reverse_write_off", "customer_credits", "creditId", ""},
     {"refund_customer_credit", "customer_credits", "credit_id", "refund"},
     {"create_payment_link", "invoice_payment_links", "", ""},
+    {"write_off_invoice", "customer_credits", "", ""},
+    {"receive_customer_payment", "received_payments", "", ""},
     // Vendors and purchase documents.
     {"create_vendor", "vendors", "", ""},
     {"delete_vendor", "vendors", "id", ""},
@@ -71,11 +73,22 @@ constexpr RecordedChange kRecordedChanges[] = {
     {"apply_vendor_credit", "vendor_credits", "creditId", ""},
     {"refund_vendor_credit", "vendor_credits", "creditId", ""},
     {"delete_receipt", "receipts", "id", ""},
+    {"pay_bills", "vendor_payments", "", ""},
+    {"pay_bills", "bill_payments", "", ""},
+    {"receive_purchase_order_items", "purchase_order_receipts", "", ""},
+    {"receive_purchase_order_items", "purchase_orders", "purchase_order_id", "request"},
+    {"bill_purchase_order", "bills", "", ""},
+    {"bill_purchase_order", "purchase_orders", "purchase_order_id", "request"},
+    {"upload_receipt", "receipts", "", ""},
+    {"upload_receipt_from_path", "receipts", "", ""},
+    {"discard_receipt", "receipts", "id", ""},
     // Items.
     {"create_product", "products", "", ""},
     {"delete_product", "products", "id", ""},
     {"create_service", "services", "", ""},
     {"delete_service", "services", "id", ""},
+    {"adjust_stock", "stock_adjustments", "", ""},
+    {"adjust_stock", "products", "productId", ""},
     // The ledger.
     {"create_account", "accounts", "", ""},
     {"delete_account", "accounts", "id", ""},
@@ -114,6 +127,12 @@ constexpr RecordedChange kRecordedChanges[] = {
     {"save_bank_rule", "bank_rules", "id", "rule"},
     {"delete_bank_rule", "bank_rules", "id", ""},
     {"delete_bank_reconciliation", "bank_reconciliations", "reconciliationId", ""},
+    {"start_bank_reconciliation", "bank_reconciliations", "", ""},
+    {"finalize_bank_reconciliation", "bank_reconciliations", "reconciliationId", ""},
+    {"reopen_bank_reconciliation", "bank_reconciliations", "reconciliationId", ""},
+    {"match_bank_transaction", "bank_transactions", "transactionId", ""},
+    {"exclude_bank_transaction", "bank_transactions", "transactionId", ""},
+    {"categorize_bank_transaction", "bank_transactions", "bank_transaction_id", "request"},
     {"create_simplefin_mapping", "simplefin_account_mappings", "", ""},
     {"delete_simplefin_mapping", "simplefin_account_mappings", "id", ""},
     // Sales tax.
@@ -130,6 +149,10 @@ constexpr RecordedChange kRecordedChanges[] = {
     {"delete_project", "projects", "id", ""},
     {"create_time_entry", "time_entries", "", ""},
     {"delete_time_entry", "time_entries", "id", ""},
+    {"stop_timer", "time_entries", "", ""},
+    {"stop_timer", "active_timers", "timerId", ""},
+    {"discard_timer", "active_timers", "timerId", ""},
+    {"assign_employee_to_project", "project_employees", "", ""},
     {"create_vehicle", "vehicles", "", ""},
     {"delete_vehicle", "vehicles", "id", ""},
     {"create_mileage_rate", "mileage_rates", "", ""},
@@ -141,6 +164,12 @@ constexpr RecordedChange kRecordedChanges[] = {
     // Payroll.
     {"create_employee", "employees", "", ""},
     {"delete_employee", "employees", "id", ""},
+    {"terminate_employee", "employees", "employee_id", "request"},
+    {"rehire_employee", "employees", "employeeId", ""},
+    {"move_contractor_to_vendors", "vendors", "", ""},
+    {"move_contractor_to_vendors", "employees", "employeeId", ""},
+    {"reissue_paycheck", "paycheck_reissues", "", ""},
+    {"adjust_pto_balance", "pto_ledger", "", ""},
     {"create_garnishment", "garnishments", "", ""},
     {"delete_garnishment", "garnishments", "id", ""},
     {"set_prior_payroll", "prior_payroll", "id", "prior"},
@@ -155,6 +184,7 @@ constexpr RecordedChange kRecordedChanges[] = {
     {"delete_workers_comp_class", "workers_comp_classes", "id", ""},
     {"create_local_tax_definition", "local_tax_definitions", "", ""},
     {"delete_local_tax_definition", "local_tax_definitions", "id", ""},
+    {"assign_local_tax_to_employee", "employee_local_taxes", "", ""},
     {"create_state_tax_table", "state_tax_tables", "", ""},
     {"delete_state_tax_table", "state_tax_tables", "id", ""},
     {"save_state_suta_table", "state_suta_tables", "id", "table"},
@@ -170,8 +200,12 @@ constexpr RecordedChange kRecordedChanges[] = {
     {"delete_qbwc_connection", "qbwc_connections", "id", ""},
     // Attachments and the company's users.
     {"delete_attachment", "attachments", "attachmentId", ""},
+    {"upload_attachment", "attachments", "", ""},
     {"create_company_user", "users", "", ""},
     {"set_company_user_active", "users", "userId", ""},
+    {"change_company_user_password", "users", "userId", ""},
+    {"rename_device", "paired_devices", "id", ""},
+    {"revoke_device", "paired_devices", "id", ""},
 };
 
 std::optional<std::int64_t> recorded_integer(const json::Value* v) {
@@ -202,7 +236,14 @@ CommandReply run_recording_changes(AppState& state, std::string_view command, st
         if (c.command == command) watches.push_back(RecordWatch{&c});
     if (watches.empty() || !state.database) return body();
     db::Database& db = *state.database;
-    const auto args = json::parse(args_json);
+    // Only a command that names its record has its arguments read again (an
+    // upload's are large).
+    std::optional<json::Value> args;
+    for (const auto& w : watches)
+        if (!w.change->id_key.empty() && !args) {
+            auto parsed = json::parse(args_json);
+            args = parsed ? std::move(*parsed) : json::Value();
+        }
     for (auto& w : watches) {
         if (w.change->id_key.empty() || !args || !args->is_object()) continue;
         const json::Value* holder = w.change->record_key.empty() ? &*args : args->find(w.change->record_key);

@@ -134,6 +134,12 @@ std::optional<json::Value> stored_row_values(db::Database& db, std::string_view 
 
 }  // namespace
 
+std::optional<std::string> read_row_snapshot(db::Database& db, std::string_view table, std::int64_t record_id) {
+    auto values = stored_row_values(db, table, record_id);
+    if (!values) return std::nullopt;
+    return json::write(*values);
+}
+
 void audit_inserted_row(db::Database& db, std::string_view table, std::int64_t record_id, std::int64_t mark) {
     if (logged_since(db, table, record_id, kAuditInsert, mark)) return;
     const auto values = stored_row_values(db, table, record_id);
@@ -164,9 +170,11 @@ void audit_rows_added(db::Database& db, std::string_view table, std::int64_t fir
 void audit_named_row(db::Database& db, std::string_view table, std::int64_t record_id, std::int64_t mark,
                      const std::optional<json::Value>& before) {
     if (!before) return;
+    // A service that logged the record's removal (a deletion, or a
+    // deactivation it counts as one) has logged what it removed.
+    if (logged_since(db, table, record_id, kAuditDelete, mark)) return;
     const auto after = stored_row_values(db, table, record_id);
     if (!after) {
-        if (logged_since(db, table, record_id, kAuditDelete, mark)) return;
         (void)write_audit_log(db, table, record_id, kAuditDelete, json::write(*before), std::nullopt);
         return;
     }

@@ -35,6 +35,10 @@ json::Value row_values(const db::Stmt& st);
 // one of the program's or the row cannot be read.
 std::optional<json::Value> read_row_values(db::Connection& c, std::string_view table, std::int64_t record_id);
 
+// read_row_values of (table, id) on `db` under the connection lock, as
+// compact JSON text; none as there.
+std::optional<std::string> read_row_snapshot(db::Database& db, std::string_view table, std::int64_t record_id);
+
 // The fields of two snapshots of one record whose values differ (a key found
 // in only one counts as null in the other): their old values and their new
 // ones, each an object of those fields only.
@@ -70,11 +74,11 @@ void audit_rows_added(db::Database& db, std::string_view table, std::int64_t fir
 std::int64_t largest_row_id(db::Database& db, std::string_view table);
 
 // The audit of a command that named (table, id), read as `before` when it
-// started. Gone now: a "DELETE" row with `before` as old values, unless a
-// "DELETE" of it is logged after audit row `mark`. Still there: an "UPDATE"
-// of each field it changed that no audit row of it after `mark` logged as a
-// new value; nothing when every changed field is logged. Nothing when
-// `before` is none (the record did not exist).
+// started. Nothing when a "DELETE" of it is logged after audit row `mark`
+// (its service logged the removal) or `before` is none (the record did not
+// exist). Gone now: a "DELETE" row with `before` as old values. Still there:
+// an "UPDATE" of each field it changed that no audit row of it after `mark`
+// logged as a new value; nothing when every changed field is logged.
 void audit_named_row(db::Database& db, std::string_view table, std::int64_t record_id, std::int64_t mark,
                      const std::optional<json::Value>& before);
 
