@@ -12,11 +12,11 @@
 //   - the record the arguments name is logged as "DELETE" with its old
 //     values when it is gone, or, still there, as an "UPDATE" of each field
 //     that changed and that the service's own rows did not log.
-// A command outside the table runs as it is.
+// A command outside the table (services/audit/recorded_changes.hpp) runs as
+// it is.
 #pragma once
 
 #include <functional>
-#include <span>
 #include <string_view>
 
 #include "lib/dispatch.hpp"
@@ -24,20 +24,6 @@
 namespace qv::lib {
 
 class AppState;
-
-// One record change of a command: the table it writes, and where its
-// arguments name the record it changes: the member `id_key` of the argument
-// `record_key` (an empty record key: the top-level argument `id_key`). An
-// empty id key names none (a create).
-struct RecordedChange {
-    std::string_view command;
-    std::string_view table;
-    std::string_view id_key;
-    std::string_view record_key;
-};
-
-// Every row of the table (a command may have several, one per table).
-std::span<const RecordedChange> recorded_changes();
 
 // Runs `body` for the call `command` with `args_json`, audited as above when
 // the command is in the table and books are open; otherwise as it is.

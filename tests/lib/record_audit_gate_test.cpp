@@ -2,7 +2,8 @@
 // window calls it: each kind's create leaves an "INSERT" row with the new
 // record's values, its removal a "DELETE" row with the old values (or, for a
 // void, an "UPDATE" of what changed), and the trail names the record as its
-// screen does. A refused create leaves no audit row.
+// screen does. A LAN user's removal is logged with the old values too. A
+// refused create leaves no audit row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "lib/app_state.hpp"
 #include "lib/command_table.hpp"
 #include "lib/record_audit_gate.hpp"
+#include "services/audit/recorded_changes.hpp"
 #include "services/ledger/program_tables.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/remote_harness.hpp"
@@ -189,6 +191,25 @@ TEST_F(RecordAuditGate, EachKindsCreateAndRemovalAreLoggedWithTheirValuesAndName
     }
 }
 
+// The same kinds made and removed by a LAN user: the host logs each removal
+// with the values the record had.
+TEST_F(RecordAuditGate, ARemoteRemovalIsLoggedWithTheOldValues) {
+    const auto admin = RemoteHarness::admin();
+    for (const MadeAndRemoved& k : kMadeAndRemoved) {
+        if (k.remove == nullptr || std::string_view(k.removal) != "DELETE") continue;
+        SCOPED_TRACE(k.remove);
+        (void)h.ok(admin, k.create, filled(k.create_args));
+        const std::string id = gate_text(h, std::string("SELECT MAX(id) FROM ") + k.table);
+        (void)h.ok(admin, k.remove, replaced(k.remove_args, "@id", id));
+        EXPECT_EQ(gate_text(h, std::string("SELECT COUNT(*) FROM ") + k.table + " WHERE id = " + id), "0");
+        const json::Value trail = history(k.table, id);
+        const json::Value* removal = only_row(trail, "DELETE");
+        ASSERT_NE(removal, nullptr);
+        EXPECT_NE(text_of(*removal, "old_values").find(k.logged), std::string::npos) << json::write(*removal);
+        EXPECT_EQ(text_of(*removal, "user_id"), "Alex Admin");
+    }
+}
+
 TEST_F(RecordAuditGate, ARefusedCreateLeavesNoAuditRow) {
     const std::string before = gate_text(h, "SELECT COUNT(*) FROM audit_log");
     const auto refused = test::dispatch_and_wait(
@@ -199,7 +220,7 @@ TEST_F(RecordAuditGate, ARefusedCreateLeavesNoAuditRow) {
 }
 
 TEST(RecordAuditGateTable, EveryRowNamesAProgramTableAndACommandOfTheWindow) {
-    for (const auto& c : lib::recorded_changes()) {
+    for (const auto& c : ledger::recorded_changes()) {
         SCOPED_TRACE(c.command);
         EXPECT_TRUE(lib::find_command(c.command).has_value());
         EXPECT_TRUE(ledger::is_program_table(c.table)) << c.table;

@@ -5,11 +5,13 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/recorded_changes.hpp"
 #include "services/ledger/program_tables.hpp"
 #include "util/utf8.hpp"
 
@@ -199,6 +201,43 @@ void audit_named_row(db::Database& db, std::string_view table, std::int64_t reco
                           json::write(change.new_values));
 }
 
+namespace {
+
+struct RemovedRow {
+    std::string table;
+    std::int64_t id = 0;
+    std::string values;
+};
+
+std::vector<RemovedRow>& removed_rows() {
+    thread_local std::vector<RemovedRow> rows;
+    return rows;
+}
+
+std::optional<std::string> removed_values(std::string_view table, std::int64_t record_id) {
+    for (const auto& r : removed_rows())
+        if (r.table == table && r.id == record_id) return r.values;
+    return std::nullopt;
+}
+
+}  // namespace
+
+RemovedRowValues::RemovedRowValues(db::Database& db, std::string_view command, const json::Value& args) {
+    for (const auto* change : recorded_changes_of(command)) {
+        const auto id = named_record_id(*change, args);
+        if (!id) continue;
+        auto values = read_row_snapshot(db, change->table, *id);
+        if (!values) continue;
+        removed_rows().push_back(RemovedRow{std::string(change->table), *id, std::move(*values)});
+        ++added_;
+    }
+}
+
+RemovedRowValues::~RemovedRowValues() {
+    auto& rows = removed_rows();
+    rows.resize(rows.size() - added_);
+}
+
 void audit_row_change(db::Database& db, std::string_view table, std::int64_t record_id, bool inserted) {
     if (!current_audit_user()) return;
     if (audit_row_touched(table, record_id)) return;
@@ -211,7 +250,7 @@ void audit_row_change(db::Database& db, std::string_view table, std::int64_t rec
         if (row && *row) snapshot = std::move(**row);
     }
     if (!snapshot) {
-        (void)write_audit_log(db, table, record_id, kAuditDelete, std::nullopt, std::nullopt);
+        (void)write_audit_log(db, table, record_id, kAuditDelete, removed_values(table, record_id), std::nullopt);
         return;
     }
     (void)write_audit_log(db, table, record_id, inserted ? kAuditInsert : kAuditUpdate, std::nullopt, snapshot);

@@ -2,6 +2,7 @@
 // audit of exports of sensitive data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -83,11 +84,26 @@ void audit_named_row(db::Database& db, std::string_view table, std::int64_t reco
                      const std::optional<json::Value>& before);
 
 // After a remote insert or update of (table, id): writes "INSERT" (inserted)
-// or "UPDATE" with the row snapshot as new values, or "DELETE" without values
-// when the row cannot be read. Does nothing outside a remote command, when
+// or "UPDATE" with the row snapshot as new values, or "DELETE" when the row
+// cannot be read (its old values those a live RemovedRowValues read, else none). Does nothing outside a remote command, when
 // the command's service has already audited that row, or when `table` is not
 // one of the program's tables. Never fails its caller.
 void audit_row_change(db::Database& db, std::string_view table, std::int64_t record_id, bool inserted);
+
+// While it lives on this thread (the LAN host, around one remote command):
+// the values each record that `command` names by `args` (recorded_changes.hpp)
+// had as the command began, read from `db`. audit_row_change logs them as the
+// old values of the "DELETE" of such a record that the command removed.
+class RemovedRowValues {
+public:
+    RemovedRowValues(db::Database& db, std::string_view command, const json::Value& args);
+    ~RemovedRowValues();
+    RemovedRowValues(const RemovedRowValues&) = delete;
+    RemovedRowValues& operator=(const RemovedRowValues&) = delete;
+
+private:
+    std::size_t added_ = 0;
+};
 
 // An "EXPORT" row with new values {"sent": description}; the writer's result.
 std::expected<void, std::string> audit_export(db::Database& db, std::string_view table, std::int64_t record_id,

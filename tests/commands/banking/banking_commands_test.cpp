@@ -182,9 +182,20 @@ TEST(ReconciliationCommands, AuditRowsFollowOnlySuccessfulChanges) {
     EXPECT_EQ(co.ok("delete_bank_reconciliation", "{\"reconciliationId\":" + rec + "}"), "null");
     EXPECT_EQ(co.refused("delete_bank_reconciliation", "{\"reconciliationId\":" + rec + "}"),
               "Not found: reconciliation " + rec + " not found");
-    EXPECT_EQ(co.audit("bank_reconciliations"),
-              "INSERT " + rec + " - {\"bank_account_id\":" + card + ",\"statement_date\":\"2024-01-31\"} | UPDATE " +
-                  rec + " {} {\"status\":\"finalized\"} | DELETE " + rec + " {} -");
+    // The finalizing also logs the time it stamped; the deletion logs the values removed.
+    const std::string rows = co.audit("bank_reconciliations");
+    EXPECT_EQ(rows.rfind("INSERT " + rec + " - {\"bank_account_id\":" + card + ",\"statement_date\":\"2024-01-31\"} | UPDATE " +
+                             rec + " {} {\"status\":\"finalized\"} | UPDATE " + rec +
+                             " {\"finalized_at\":null} {\"finalized_at\":\"",
+                         0),
+              0u)
+        << rows;
+    EXPECT_NE(rows.find(" | DELETE " + rec + " {\"bank_account_id\":" + card + ",\"beginning_balance\":0.0,\"finalized_at\":\""),
+              std::string::npos)
+        << rows;
+    EXPECT_TRUE(rows.ends_with(
+        "\"statement_date\":\"2024-01-31\",\"statement_ending_balance\":-250.0,\"status\":\"finalized\"} -"))
+        << rows;
     EXPECT_EQ(co.ok("get_reconciliation_summary", R"({"bankAccountId":5151})"),
               "{\"excluded\":0,\"matched\":0,\"reconciled\":0,\"total\":0,\"unreconciled\":0,\"unreconciled_amount\":0.0}");
 }
