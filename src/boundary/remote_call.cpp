@@ -48,12 +48,12 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
     ledger::AuditScope scope(actor.display_name);
     // A record change of the audited table runs with its audit in one
     // transaction (services/audit/recorded_changes.hpp), as the desktop's does.
-    const ledger::RemovedRowValues removals(db, name, args);
     ledger::RecordedChangeAudit audit(db, name, args);
     if (audit.empty()) return command->handler(actor, db, std::move(args));
     std::optional<RemoteResult> result;
     auto done = db::with_transaction(db, [&]() -> Status {
         audit.begin();
+        const ledger::CommandRowsBefore rows_before(db, name, args);
         result.emplace(command->handler(actor, db, std::move(args)));
         if (!*result) return fail(AppError::validation("the command was refused"));
         audit.finish();

@@ -191,8 +191,8 @@ TEST_F(RecordAuditGate, EachKindsCreateAndRemovalAreLoggedWithTheirValuesAndName
     }
 }
 
-// The same kinds made and removed by a LAN user: the host logs each removal
-// with the values the record had.
+// The same kinds made and removed by a LAN user: the host logs each create
+// as made and each removal with the values the record had.
 TEST_F(RecordAuditGate, ARemoteRemovalIsLoggedWithTheOldValues) {
     const auto admin = RemoteHarness::admin();
     for (const MadeAndRemoved& k : kMadeAndRemoved) {
@@ -207,6 +207,10 @@ TEST_F(RecordAuditGate, ARemoteRemovalIsLoggedWithTheOldValues) {
         ASSERT_NE(removal, nullptr);
         EXPECT_NE(text_of(*removal, "old_values").find(k.logged), std::string::npos) << json::write(*removal);
         EXPECT_EQ(text_of(*removal, "user_id"), "Alex Admin");
+        // The create is logged as made, with the new record's values.
+        const json::Value* insert = only_row(trail, "INSERT");
+        ASSERT_NE(insert, nullptr);
+        EXPECT_NE(text_of(*insert, "new_values").find(k.logged), std::string::npos) << json::write(*insert);
     }
 }
 

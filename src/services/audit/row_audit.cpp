@@ -203,38 +203,44 @@ void audit_named_row(db::Database& db, std::string_view table, std::int64_t reco
 
 namespace {
 
-struct RemovedRow {
+// One table of a running remote command as it began.
+struct RowsBefore {
     std::string table;
-    std::int64_t id = 0;
-    std::string values;
+    std::int64_t largest_id = 0;
+    std::optional<std::int64_t> named_id;
+    std::optional<std::string> named_values;
 };
 
-std::vector<RemovedRow>& removed_rows() {
-    thread_local std::vector<RemovedRow> rows;
+std::vector<RowsBefore>& rows_before() {
+    thread_local std::vector<RowsBefore> rows;
     return rows;
 }
 
 std::optional<std::string> removed_values(std::string_view table, std::int64_t record_id) {
-    for (const auto& r : removed_rows())
-        if (r.table == table && r.id == record_id) return r.values;
+    for (const auto& r : rows_before())
+        if (r.table == table && r.named_id == record_id && r.named_values) return r.named_values;
     return std::nullopt;
+}
+
+bool made_by_command(std::string_view table, std::int64_t record_id) {
+    for (const auto& r : rows_before())
+        if (r.table == table && record_id > r.largest_id) return true;
+    return false;
 }
 
 }  // namespace
 
-RemovedRowValues::RemovedRowValues(db::Database& db, std::string_view command, const json::Value& args) {
+CommandRowsBefore::CommandRowsBefore(db::Database& db, std::string_view command, const json::Value& args) {
     for (const auto* change : recorded_changes_of(command)) {
-        const auto id = named_record_id(*change, args);
-        if (!id) continue;
-        auto values = read_row_snapshot(db, change->table, *id);
-        if (!values) continue;
-        removed_rows().push_back(RemovedRow{std::string(change->table), *id, std::move(*values)});
+        RowsBefore r{std::string(change->table), largest_row_id(db, change->table), named_record_id(*change, args), {}};
+        if (r.named_id) r.named_values = read_row_snapshot(db, change->table, *r.named_id);
+        rows_before().push_back(std::move(r));
         ++added_;
     }
 }
 
-RemovedRowValues::~RemovedRowValues() {
-    auto& rows = removed_rows();
+CommandRowsBefore::~CommandRowsBefore() {
+    auto& rows = rows_before();
     rows.resize(rows.size() - added_);
 }
 
@@ -253,7 +259,8 @@ void audit_row_change(db::Database& db, std::string_view table, std::int64_t rec
         (void)write_audit_log(db, table, record_id, kAuditDelete, removed_values(table, record_id), std::nullopt);
         return;
     }
-    (void)write_audit_log(db, table, record_id, inserted ? kAuditInsert : kAuditUpdate, std::nullopt, snapshot);
+    (void)write_audit_log(db, table, record_id, inserted || made_by_command(table, record_id) ? kAuditInsert : kAuditUpdate,
+                          std::nullopt, snapshot);
 }
 
 std::expected<void, std::string> audit_export(db::Database& db, std::string_view table, std::int64_t record_id,

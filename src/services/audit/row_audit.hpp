@@ -85,21 +85,24 @@ void audit_named_row(db::Database& db, std::string_view table, std::int64_t reco
 
 // After a remote insert or update of (table, id): writes "INSERT" (inserted)
 // or "UPDATE" with the row snapshot as new values, or "DELETE" when the row
-// cannot be read (its old values those a live RemovedRowValues read, else none). Does nothing outside a remote command, when
+// cannot be read (its old values those a live CommandRowsBefore read, else
+// none); a row a live CommandRowsBefore saw made counts as inserted. Does nothing outside a remote command, when
 // the command's service has already audited that row, or when `table` is not
 // one of the program's tables. Never fails its caller.
 void audit_row_change(db::Database& db, std::string_view table, std::int64_t record_id, bool inserted);
 
-// While it lives on this thread (the LAN host, around one remote command):
-// the values each record that `command` names by `args` (recorded_changes.hpp)
-// had as the command began, read from `db`. audit_row_change logs them as the
-// old values of the "DELETE" of such a record that the command removed.
-class RemovedRowValues {
+// While it lives on this thread (the LAN host, inside one remote command's
+// transaction, before its handler runs): what the tables of `command`
+// (recorded_changes.hpp) held as the command began, read from `db`: each
+// table's largest id, and the values of each record `args` name.
+// audit_row_change logs a row above that id as "INSERT" (the command made
+// it), and the "DELETE" of a named record it removed with those old values.
+class CommandRowsBefore {
 public:
-    RemovedRowValues(db::Database& db, std::string_view command, const json::Value& args);
-    ~RemovedRowValues();
-    RemovedRowValues(const RemovedRowValues&) = delete;
-    RemovedRowValues& operator=(const RemovedRowValues&) = delete;
+    CommandRowsBefore(db::Database& db, std::string_view command, const json::Value& args);
+    ~CommandRowsBefore();
+    CommandRowsBefore(const CommandRowsBefore&) = delete;
+    CommandRowsBefore& operator=(const CommandRowsBefore&) = delete;
 
 private:
     std::size_t added_ = 0;

@@ -146,7 +146,10 @@ TEST(BankTransactionCommands, ListReadMovesAndFreeTexts) {
     EXPECT_EQ(co.ok("unmatch_bank_transaction", "{\"transactionId\":" + t + "}"), "null");
     EXPECT_EQ(co.refused("unmatch_bank_transaction", R"({"transactionId":4242})"),
               "Not found: Bank transaction 4242 not found");
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 0);
+    // The exclusion is in the audit trail with the status it changed.
+    EXPECT_EQ(co.scalar_text("SELECT group_concat(table_name || ' ' || action || ' ' || record_id || ' ' || new_values, ' | ') "
+                             "FROM audit_log"),
+              "bank_transactions UPDATE " + t + R"( {"reconciliation_status":"excluded"})");
 }
 
 TEST(ReconciliationCommands, AuditRowsFollowOnlySuccessfulChanges) {
