@@ -194,6 +194,26 @@ describe('audit trail reading', () => {
     expect(recordLabel(row('employees', 2, { first_name: 'Ann', last_name: 'Lee' }), known)).toBe('Employee Ann Lee')
     expect(recordLabel(row('customers', 8, null), known)).toBe('Customer #8')
   })
+  it('names a deleted record of every kind by the number or name its old values logged', () => {
+    const cases: Array<[string, Record<string, unknown>, string]> = [
+      ['sales_orders', { order_number: 'SO-1001', total: 20 }, 'Sales order SO-1001'],
+      ['purchase_orders', { po_number: 'PO-0001' }, 'Purchase order PO-0001'],
+      ['customer_credits', { credit_number: 'CC-1', amount: 30 }, 'Customer credit CC-1'],
+      ['vendor_credits', { credit_number: 'VC-1' }, 'Vendor credit VC-1'],
+      ['recurring_bills', { name: 'Rent' }, 'Recurring bill Rent'],
+      ['recurring_journal_entries', { name: 'Monthly rent' }, 'Recurring journal entry Monthly rent'],
+      ['fixed_assets', { name: 'Van', cost: 24000 }, 'Fixed asset Van'],
+      ['bank_rules', { name: 'Fees' }, 'Bank rule Fees'],
+      ['import_profiles', { name: 'Shop orders' }, 'Import mapping Shop orders'],
+      ['saved_reports', { name: 'Open invoices' }, 'Saved report Open invoices'],
+      ['tax_jurisdictions', { name: 'Illinois' }, 'Tax jurisdiction Illinois'],
+      ['customer_contacts', { name: 'Sam Reyes' }, 'Customer contact Sam Reyes'],
+      ['qbwc_connections', { app_name: 'Shop sync' }, 'Web Connector connection Shop sync'],
+      ['attachments', { original_name: 'lease.pdf' }, 'Attachment lease.pdf'],
+    ]
+    for (const [table_name, values, label] of cases)
+      expect(recordLabel({ table_name, record_id: 4, old_values: JSON.stringify(values), new_values: null })).toBe(label)
+  })
   it('labels tables and filters by who', () => {
     expect(tableLabel('accounts')).toBe('Account')
     expect(tableLabel('payroll_items')).toBe('Paycheck')

@@ -3,7 +3,14 @@
 #include "boundary/area_access.hpp"
 
 #include "json/json.hpp"
+#include <optional>
+
+#include "app_error.hpp"
+#include "boundary/errors.hpp"
+#include "db/connection.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/recorded_changes.hpp"
+#include "services/audit/row_audit.hpp"
 
 namespace qv::boundary {
 
@@ -39,7 +46,21 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
         if (auto holder = maintenance(actor)) return std::unexpected(maintenance_gate_error(*holder));
     }
     ledger::AuditScope scope(actor.display_name);
-    return command->handler(actor, db, std::move(args));
+    // A record change of the audited table runs with its audit in one
+    // transaction (services/audit/recorded_changes.hpp), as the desktop's does.
+    ledger::RecordedChangeAudit audit(db, name, args);
+    if (audit.empty()) return command->handler(actor, db, std::move(args));
+    std::optional<RemoteResult> result;
+    auto done = db::with_transaction(db, [&]() -> Status {
+        audit.begin();
+        const ledger::CommandRowsBefore rows_before(db, name, args);
+        result.emplace(command->handler(actor, db, std::move(args)));
+        if (!*result) return fail(AppError::validation("the command was refused"));
+        audit.finish();
+        return {};
+    });
+    if (!done && (!result || *result)) return std::unexpected(boundary_error_from_app_error(done.error()));
+    return std::move(*result);
 }
 
 BoundaryReply serve_request_body(const SessionActor& actor, db::Database& db, std::string_view body,

@@ -10,6 +10,7 @@
 #include "lib/command_table.hpp"
 #include "lib/edit_version_gate.hpp"
 #include "lib/lock_gate.hpp"
+#include "lib/record_audit_gate.hpp"
 #include "lib/runtime.hpp"
 #include "services/company_files/books_holder.hpp"
 
@@ -32,12 +33,15 @@ void word_looking_copy_refusal(AppState& state, CommandReply& reply) {
 }
 
 // With the program's gate (the app password's lock), a body runs at the edit
-// version its save names (lib/edit_version_gate.hpp); without it, as it is.
+// version its save names (lib/edit_version_gate.hpp), its record changes
+// audited (lib/record_audit_gate.hpp); without it, as it is.
 CommandReply run_body(const CommandBody& body, const CommandCall& call, Gate gate) {
     CommandReply reply;
     if (gate) {
         if (auto refusal = gate(call.state, call.name)) return CommandReply{false, std::move(*refusal)};
-        reply = run_at_edit_version(call.state, call.name, call.args_json, [&] { return body(call); });
+        reply = run_at_edit_version(call.state, call.name, call.args_json, [&] {
+            return run_recording_changes(call.state, call.name, call.args_json, [&] { return body(call); });
+        });
     } else {
         reply = body(call);
     }

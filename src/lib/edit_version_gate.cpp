@@ -83,43 +83,6 @@ std::optional<json::Value> stored_values(db::Database& db, const ledger::Version
     return ledger::read_row_values(g.conn(), record.table, record.id);
 }
 
-// The id of the last audit row written (0 for none).
-std::int64_t last_audit_row(db::Database& db) {
-    auto g = db::lock_connection(db);
-    return g->query_row("SELECT COALESCE(MAX(id), 0) FROM audit_log", [](db::Stmt& st) { return st.get_int64(0); })
-        .value_or(0);
-}
-
-// After a save of `record` (it stood as `before`): the fields it changed
-// that the save's own audit rows (written after audit row `mark`) did not
-// log, audited through the one writer as an "UPDATE" row of their old and new
-// values; nothing when every changed field is logged.
-void audit_unlogged_fields(db::Database& db, const ledger::VersionedRecord& record, std::int64_t mark,
-                           const std::optional<json::Value>& before) {
-    const auto after = stored_values(db, record);
-    if (!after) return;  // gone: its service's delete is its own to log
-    const json::Value empty = json::Value::object();
-    auto change = ledger::changed_fields(before ? *before : empty, *after);
-    {
-        auto g = db::lock_connection(db);
-        auto logged = g->query_all(
-            "SELECT new_values FROM audit_log WHERE id > ?1 AND table_name = ?2 AND record_id = ?3",
-            [](db::Stmt& st) { return st.get_optional_text(0).value_or(""); }, mark, record.table, record.id);
-        for (const auto& text : logged.value_or(std::vector<std::string>{})) {
-            const auto values = json::parse(text);
-            const json::Object* fields = values ? values->object_if() : nullptr;
-            if (!fields) continue;
-            for (const auto& m : *fields) {
-                change.old_values.erase(m.key);
-                change.new_values.erase(m.key);
-            }
-        }
-    }
-    if (change.new_values.size() == 0) return;
-    (void)ledger::write_audit_log(db, record.table, record.id, ledger::kAuditUpdate, json::write(change.old_values),
-                                  json::write(change.new_values));
-}
-
 }  // namespace
 
 std::span<const VersionedSave> versioned_saves() { return kVersionedSaves; }
@@ -138,9 +101,9 @@ CommandReply run_at_edit_version(AppState& state, std::string_view command, std:
     db::Database& db = *state.database;
     const auto audited_body = [&] {
         const auto before = stored_values(db, *record);
-        const std::int64_t mark = last_audit_row(db);
+        const std::int64_t mark = ledger::last_audit_row(db);
         CommandReply reply = body();
-        if (reply.ok) audit_unlogged_fields(db, *record, mark, before);
+        if (reply.ok) ledger::audit_named_row(db, record->table, record->id, mark, before);
         return reply;
     };
     return ledger::save_at_row_version(

@@ -34,6 +34,16 @@ export const AUDIT_TABLES: ReadonlyArray<[string, string]> = [
   ['currencies', 'Currency'], ['exchange_rates', 'Exchange rate'], ['attachments', 'Attachment'], ['receipts', 'Receipt'],
   ['company_settings', 'Company settings'], ['employees', 'Employee'], ['pay_runs', 'Pay run'], ['filings', 'Filing'],
   ['direct_deposit_files', 'Direct deposit file'], ['w2', 'W-2s, year'], ['payroll_items', 'Paycheck'],
+  ['sales_orders', 'Sales order'], ['purchase_orders', 'Purchase order'], ['recurring_invoices', 'Recurring invoice'],
+  ['recurring_bills', 'Recurring bill'], ['recurring_journal_entries', 'Recurring journal entry'],
+  ['customer_credits', 'Customer credit'], ['vendor_credits', 'Vendor credit'], ['customer_contacts', 'Customer contact'],
+  ['tax_rates', 'Tax rate'], ['tax_jurisdictions', 'Tax jurisdiction'], ['sales_tax_filings', 'Sales tax filing'],
+  ['garnishments', 'Garnishment'], ['prior_payroll', 'Prior payroll'], ['tax_payments', 'Payroll tax payment'],
+  ['local_tax_definitions', 'Local tax'], ['workers_comp_classes', "Workers' comp class"],
+  ['state_tax_tables', 'State withholding table'], ['state_suta_tables', 'State unemployment table'],
+  ['employer_suta_rates', 'Unemployment rate'], ['fixed_assets', 'Fixed asset'], ['bank_rules', 'Bank rule'],
+  ['saved_reports', 'Saved report'], ['import_profiles', 'Import mapping'], ['qbwc_connections', 'Web Connector connection'],
+  ['simplefin_account_mappings', 'Bank feed account'], ['invoice_payment_links', 'Payment link'], ['users', 'Company user'],
 ]
 
 export const AUDIT_ACTIONS: ReadonlyArray<[string, string, string]> = [
@@ -181,6 +191,7 @@ export function auditFrom(day: string): string | null {
 const RECORD_NAME_FIELDS = [
   'invoice_number', 'bill_number', 'entry_number', 'estimate_number', 'order_number', 'po_number', 'receipt_number',
   'credit_number', 'payment_number', 'pay_run_number', 'deposit_number', 'company_name', 'display_name', 'name',
+  'app_name', 'original_name',
 ] as const
 // The list a table's own ids are named from (see auditNames).
 const TABLE_NAMES: Readonly<Record<string, string>> = {

@@ -15,6 +15,7 @@
 #include "lib/command_binding.hpp"
 #include "models/ledger/budget.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "services/ledger/budget_actuals.hpp"
 #include "services/ledger/budget_alerts.hpp"
 #include "services/ledger/budget_checks.hpp"
@@ -55,8 +56,10 @@ Status update_budget_alert(db::Database& db, lib::Arg<"alert", models::BudgetAle
 
 Status delete_budget_alert(db::Database& db, lib::Arg<"id", std::int64_t> id) {
     return db::with_transaction(db, [&]() -> Status {
+        const auto before = ledger::read_row_snapshot(db, "budget_alerts", *id);
         if (auto del = ledger::delete_budget_alert_row(db, *id); !del) return del;
-        (void)ledger::write_audit_log(db, "budget_alerts", *id, ledger::kAuditDelete, std::string(), std::nullopt);
+        (void)ledger::write_audit_log(db, "budget_alerts", *id, ledger::kAuditDelete, before.value_or("{}"),
+                                      std::nullopt);
         return {};
     });
 }

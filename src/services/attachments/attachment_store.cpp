@@ -17,6 +17,7 @@
 #include "json/json.hpp"
 #include "json/record.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "util/field_checks.hpp"
 #include "util/uuid.hpp"
 
@@ -197,9 +198,11 @@ std::expected<void, std::string> remove_attachment(db::Database& db, std::int64_
         auto path = c.query_row("SELECT file_path FROM attachments WHERE id = ?1",
                                 [](db::Stmt& st) { return db::read_text(st, 0); }, id);
         if (!path) return fail(db::not_found_or_error(path.error(), "Attachment", id));
+        const auto before = ledger::read_row_snapshot(db, kAttachmentsTable, id);
         if (auto gone = c.execute("DELETE FROM attachments WHERE id = ?1", id); !gone)
             return fail(AppError::json(gone.error().message));
-        (void)ledger::write_audit_log(db, kAttachmentsTable, id, ledger::kAuditDelete, std::string(), std::nullopt);
+        (void)ledger::write_audit_log(db, kAttachmentsTable, id, ledger::kAuditDelete, before.value_or("{}"),
+                                      std::nullopt);
         return std::move(*path);
     });
     if (!file_path) return std::unexpected(file_path.error().message());

@@ -44,6 +44,9 @@ struct Naming {
 
 const Naming* naming_of(std::string_view table) {
     static const std::string customer_name = std::string("SELECT ") + kCustomerName + " FROM customers c WHERE c.id = ?1";
+    static const std::string recurring_invoice_name = std::string("SELECT ") + kCustomerName +
+                                                      " FROM recurring_invoices r JOIN customers c ON c.id = "
+                                                      "r.customer_id WHERE r.id = ?1";
     static const Naming kNamings[] = {
         {"journal_entries", "SELECT entry_number FROM journal_entries WHERE id = ?1", ""},
         {"invoices", "SELECT invoice_number FROM invoices WHERE id = ?1",
@@ -84,6 +87,60 @@ const Naming* naming_of(std::string_view table) {
         {"mileage_entries", "SELECT entry_date || ': ' || purpose FROM mileage_entries WHERE id = ?1", ""},
         {"time_entries",
          "SELECT entry_date || COALESCE(': ' || NULLIF(TRIM(description), ''), '') FROM time_entries WHERE id = ?1", ""},
+        {"customer_credits", "SELECT credit_number FROM customer_credits WHERE id = ?1", ""},
+        {"vendor_credits", "SELECT credit_number FROM vendor_credits WHERE id = ?1", ""},
+        {"recurring_invoices", recurring_invoice_name, ""},
+        {"recurring_journal_entries", "SELECT name FROM recurring_journal_entries WHERE id = ?1", ""},
+        {"fixed_assets", "SELECT name FROM fixed_assets WHERE id = ?1", ""},
+        {"bank_rules", "SELECT name FROM bank_rules WHERE id = ?1", ""},
+        {"import_profiles", "SELECT name FROM import_profiles WHERE id = ?1", ""},
+        {"garnishments",
+         "SELECT NULLIF(TRIM(COALESCE(e.first_name, '') || ' ' || COALESCE(e.last_name, '')), '') || ': ' || "
+         "CASE g.garnishment_type WHEN 'child_support' THEN 'Child support' WHEN 'creditor' THEN 'Creditor' "
+         "WHEN 'tax_levy' THEN 'Tax levy' WHEN 'student_loan' THEN 'Student loan' ELSE 'Other' END || "
+         "COALESCE(' ' || NULLIF(TRIM(g.description), ''), '') FROM garnishments g JOIN employees e ON e.id = "
+         "g.employee_id WHERE g.id = ?1",
+         ""},
+        {"sales_receipts", "SELECT receipt_number FROM sales_receipts WHERE id = ?1", ""},
+        {"received_payments", "SELECT receipt_number FROM received_payments WHERE id = ?1", ""},
+        {"vendor_payments", "SELECT payment_number FROM vendor_payments WHERE id = ?1", ""},
+        {"deposits",
+         "SELECT COALESCE(NULLIF(TRIM(deposit_number), ''), 'Deposit of ' || deposit_date) FROM deposits WHERE id = ?1",
+         ""},
+        {"bank_reconciliations",
+         "SELECT b.name || ' to ' || r.statement_date FROM bank_reconciliations r JOIN bank_accounts b ON b.id = "
+         "r.bank_account_id WHERE r.id = ?1",
+         ""},
+        {"receipts", "SELECT COALESCE(NULLIF(TRIM(original_name), ''), file_name) FROM receipts WHERE id = ?1", ""},
+        {"attachments", "SELECT COALESCE(NULLIF(TRIM(original_name), ''), file_name) FROM attachments WHERE id = ?1", ""},
+        {"currencies", "SELECT code || ' - ' || name FROM currencies WHERE id = ?1", ""},
+        {"mileage_rates", "SELECT 'Rate from ' || effective_date FROM mileage_rates WHERE id = ?1", ""},
+        {"local_tax_definitions", "SELECT name FROM local_tax_definitions WHERE id = ?1", ""},
+        {"workers_comp_classes",
+         "SELECT code || COALESCE(' - ' || NULLIF(TRIM(description), ''), '') FROM workers_comp_classes WHERE id = ?1", ""},
+        {"state_tax_tables", "SELECT state_code || ' ' || tax_year FROM state_tax_tables WHERE id = ?1", ""},
+        {"state_suta_tables", "SELECT state_code || ' ' || tax_year FROM state_suta_tables WHERE id = ?1", ""},
+        {"employer_suta_rates", "SELECT state_code || ' ' || tax_year FROM employer_suta_rates WHERE id = ?1", ""},
+        {"prior_payroll",
+         "SELECT NULLIF(TRIM(COALESCE(e.first_name, '') || ' ' || COALESCE(e.last_name, '')), '') || ', ' || "
+         "p.tax_year FROM prior_payroll p JOIN employees e ON e.id = p.employee_id WHERE p.id = ?1",
+         ""},
+        {"tax_payments", "SELECT tax_type || ' paid ' || payment_date FROM tax_payments WHERE id = ?1", ""},
+        {"sales_tax_filings",
+         "SELECT j.name || ', ' || f.period_start || ' to ' || f.period_end FROM sales_tax_filings f JOIN "
+         "tax_jurisdictions j ON j.id = f.jurisdiction_id WHERE f.id = ?1",
+         ""},
+        {"budget_items",
+         "SELECT a.account_number || ' - ' || a.name || ', ' || i.period_start || ' to ' || i.period_end FROM "
+         "budget_items i JOIN accounts a ON a.id = i.account_id WHERE i.id = ?1",
+         ""},
+        {"users", "SELECT COALESCE(NULLIF(TRIM(display_name), ''), login) FROM users WHERE id = ?1", ""},
+        {"qbwc_connections", "SELECT app_name FROM qbwc_connections WHERE id = ?1", ""},
+        {"simplefin_account_mappings",
+         "SELECT simplefin_account_name FROM simplefin_account_mappings WHERE id = ?1", ""},
+        {"invoice_payment_links",
+         "SELECT i.invoice_number FROM invoice_payment_links l JOIN invoices i ON i.id = l.invoice_id WHERE l.id = ?1",
+         "SELECT i.currency_code FROM invoice_payment_links l JOIN invoices i ON i.id = l.invoice_id WHERE l.id = ?1"},
         {"exchange_rates",
          "SELECT from_currency_code || ' to ' || to_currency_code || ' on ' || effective_date FROM exchange_rates "
          "WHERE id = ?1",

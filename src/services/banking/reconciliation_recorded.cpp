@@ -7,6 +7,7 @@
 #include "json/json.hpp"
 #include "models/banking/reconciliation.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/row_audit.hpp"
 #include "services/banking/bank_reconciliation.hpp"
 
 namespace qv::banking {
@@ -42,8 +43,10 @@ Result<models::BankReconciliation> finalize_reconciliation_recorded(db::Database
 
 Status delete_reconciliation_recorded(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&]() -> Status {
+        const auto before = ledger::read_row_snapshot(db, kReconciliationTable, id);
         if (auto r = delete_reconciliation(db, id); !r) return r;
-        (void)ledger::write_audit_log(db, kReconciliationTable, id, ledger::kAuditDelete, std::string("{}"), std::nullopt);
+        (void)ledger::write_audit_log(db, kReconciliationTable, id, ledger::kAuditDelete, before.value_or("{}"),
+                                      std::nullopt);
         return {};
     });
 }

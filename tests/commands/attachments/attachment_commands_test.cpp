@@ -139,7 +139,10 @@ TEST_F(AttachmentCommandsTest, UploadListDownloadDescribeDelete) {
     EXPECT_EQ(audit[0].old_values, std::nullopt);
     EXPECT_EQ(audit[0].new_values, R"({"entity_type":"invoice","original_name":"Scan 01.PDF"})");
     EXPECT_EQ(audit[1].action, "DELETE");
-    EXPECT_EQ(audit[1].old_values, "");
+    // The deletion logs the values the attachment had.
+    ASSERT_TRUE(audit[1].old_values.has_value());
+    EXPECT_NE(audit[1].old_values->find(R"("original_name":"Scan 01.PDF")"), std::string::npos) << *audit[1].old_values;
+    EXPECT_NE(audit[1].old_values->find(R"("description":"first page")"), std::string::npos) << *audit[1].old_values;
     EXPECT_EQ(audit[1].new_values, std::nullopt);
 }
 

@@ -146,7 +146,10 @@ TEST(BankTransactionCommands, ListReadMovesAndFreeTexts) {
     EXPECT_EQ(co.ok("unmatch_bank_transaction", "{\"transactionId\":" + t + "}"), "null");
     EXPECT_EQ(co.refused("unmatch_bank_transaction", R"({"transactionId":4242})"),
               "Not found: Bank transaction 4242 not found");
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 0);
+    // The exclusion is in the audit trail with the status it changed.
+    EXPECT_EQ(co.scalar_text("SELECT group_concat(table_name || ' ' || action || ' ' || record_id || ' ' || new_values, ' | ') "
+                             "FROM audit_log"),
+              "bank_transactions UPDATE " + t + R"( {"reconciliation_status":"excluded"})");
 }
 
 TEST(ReconciliationCommands, AuditRowsFollowOnlySuccessfulChanges) {
@@ -182,9 +185,20 @@ TEST(ReconciliationCommands, AuditRowsFollowOnlySuccessfulChanges) {
     EXPECT_EQ(co.ok("delete_bank_reconciliation", "{\"reconciliationId\":" + rec + "}"), "null");
     EXPECT_EQ(co.refused("delete_bank_reconciliation", "{\"reconciliationId\":" + rec + "}"),
               "Not found: reconciliation " + rec + " not found");
-    EXPECT_EQ(co.audit("bank_reconciliations"),
-              "INSERT " + rec + " - {\"bank_account_id\":" + card + ",\"statement_date\":\"2024-01-31\"} | UPDATE " +
-                  rec + " {} {\"status\":\"finalized\"} | DELETE " + rec + " {} -");
+    // The finalizing also logs the time it stamped; the deletion logs the values removed.
+    const std::string rows = co.audit("bank_reconciliations");
+    EXPECT_EQ(rows.rfind("INSERT " + rec + " - {\"bank_account_id\":" + card + ",\"statement_date\":\"2024-01-31\"} | UPDATE " +
+                             rec + " {} {\"status\":\"finalized\"} | UPDATE " + rec +
+                             " {\"finalized_at\":null} {\"finalized_at\":\"",
+                         0),
+              0u)
+        << rows;
+    EXPECT_NE(rows.find(" | DELETE " + rec + " {\"bank_account_id\":" + card + ",\"beginning_balance\":0.0,\"finalized_at\":\""),
+              std::string::npos)
+        << rows;
+    EXPECT_TRUE(rows.ends_with(
+        "\"statement_date\":\"2024-01-31\",\"statement_ending_balance\":-250.0,\"status\":\"finalized\"} -"))
+        << rows;
     EXPECT_EQ(co.ok("get_reconciliation_summary", R"({"bankAccountId":5151})"),
               "{\"excluded\":0,\"matched\":0,\"reconciled\":0,\"total\":0,\"unreconciled\":0,\"unreconciled_amount\":0.0}");
 }

@@ -136,7 +136,8 @@ TEST(BudgetCommands, AlertsActualsAndTheReport) {
     EXPECT_EQ(co.scalar_text("SELECT group_concat(action || ' ' || COALESCE(old_values, '-') || ' ' || "
                              "COALESCE(new_values, '-'), ' | ') FROM audit_log WHERE table_name = 'budget_alerts'"),
               R"(INSERT - {"alert_type":"overspend","budget_id":1} | )"
-              R"(UPDATE  {"budget_id":1,"threshold_percent":0.0} | DELETE  -)");
+              R"(UPDATE  {"budget_id":1,"threshold_percent":0.0} | DELETE {"alert_type":"threshold","budget_id":1,)"
+              R"("budget_item_id":1,"id":1,"is_enabled":0,"last_triggered_at":null,"threshold_percent":0.0} -)");
 }
 
 }  // namespace

@@ -141,8 +141,9 @@ TEST_F(MileageCommands, TripsAreStoredWithTheirDerivedTotalAndLockedWhilePaid) {
               std::string::npos);
     EXPECT_NE(rows.find(R"(mileage_entries 1 DELETE {"distance":1.0,"purpose":null} -)"), std::string::npos);
     // No row for refusals; each of the two saves also logs the fields its
-    // service's own row leaves out.
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE action = 'UPDATE'"), 4);
+    // service's own row leaves out, and the approval and the undone
+    // reimbursement log the status they changed.
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE action = 'UPDATE'"), 6);
     EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entries WHERE id = 1"),
               "Mileage reimbursement (1 trips) \u2014 Check 1042");
 }

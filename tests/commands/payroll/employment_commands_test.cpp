@@ -140,9 +140,11 @@ TEST_F(EmploymentCommands, MovesAContractorToTheNextFreeVendorNumber) {
                    where),
               "V-0003|Cody Contractor|ssn|1");
     EXPECT_EQ(standing(con), "0/-");
-    EXPECT_EQ(count("audit_log"), audits + 1);
-    EXPECT_EQ(cell("SELECT table_name || ' ' || action || ' ' || record_id FROM audit_log ORDER BY id DESC"),
-              "vendors INSERT " + reply);
+    // The new vendor, and the change the move made to the person's own record.
+    EXPECT_EQ(count("audit_log"), audits + 2);
+    EXPECT_EQ(cell("SELECT group_concat(table_name || ' ' || action || ' ' || record_id, ' | ') FROM (SELECT * FROM "
+                   "audit_log ORDER BY id DESC LIMIT 2)"),
+              "employees UPDATE " + id_text(con) + " | vendors INSERT " + reply);
     EXPECT_EQ(refused("move_contractor_to_vendors", "{\"employeeId\":9999}"), "Not found: Employee 9999 not found");
     EXPECT_NE(refused("move_contractor_to_vendors", "{}").find("employeeId"), std::string::npos);
 }

@@ -176,6 +176,8 @@ TEST_F(PurchasesCommands, BillLifecycleThroughTheDispatch) {
               R"({"status":"unpaid","total":45.0} | UPDATE {"balance_due":40.0,"journal_entry_id":1,"subtotal":40.0} )"
               R"({"balance_due":45.0,"journal_entry_id":3,"subtotal":45.0} | )"
               R"(UPDATE {"bill_number":"BILL-0007"} {"action":"void","refunded":0.0} | )"
+              R"(UPDATE {"balance_due":45.0,"journal_entry_id":3,"status":"unpaid"} )"
+              R"({"balance_due":0.0,"journal_entry_id":null,"status":"void"} | )"
               R"(UPDATE {"bill_number":"BILL-0007"} {"action":"void","refunded":0.0} | DELETE )"
               R"({"bill_number":"BILL-0007","total":45.0} -)");
     EXPECT_EQ(co.balance(co.account("2000")), 0.0);

@@ -104,7 +104,11 @@ TEST_F(ReceiptCommandsTest, PickedFilesKeepTheirExtensionAndGetAMediaType) {
         EXPECT_EQ(r.status, models::ReceiptStatus::Pending);
         EXPECT_EQ(r.file_size, static_cast<std::int64_t>(c.bytes));
         EXPECT_EQ(fs::file_size(folder() / r.file_name), c.bytes) << c.file_name;
-        EXPECT_EQ(audit(id), "") << "a picked file writes no audit row";
+        // A picked file is logged as an upload is, with the name it came with.
+        const std::string logged = audit(id);
+        EXPECT_EQ(logged.rfind("INSERT - {", 0), 0u) << logged;
+        EXPECT_NE(logged.find("\"original_name\":" + json::write(json::Value(std::string(c.file_name)))), std::string::npos)
+            << logged;
     }
 }
 

@@ -159,7 +159,10 @@ TEST_F(CustomerCommandsTest, PaymentTermsAloneAreStoredAndNegativeTermsRefused) 
               "Validation error: Payment terms cannot be negative");
     EXPECT_EQ(company.scalar_int("SELECT payment_terms FROM customers WHERE id = " + who), 45);
     EXPECT_EQ(ok("set_customer_payment_terms", R"({"customerId":777,"terms":10})"), "null");
-    EXPECT_EQ(count("audit_log"), 0);
+    // Only the change that was stored is in the audit trail, with its old and new terms.
+    EXPECT_EQ(count("audit_log"), 1);
+    EXPECT_EQ(company.scalar_text("SELECT action || ' ' || record_id || ' ' || old_values || ' ' || new_values FROM audit_log"),
+              "UPDATE " + who + R"( {"payment_terms":30} {"payment_terms":45})");
 }
 
 TEST_F(CustomerCommandsTest, DeleteRefusesCustomersWithHistory) {

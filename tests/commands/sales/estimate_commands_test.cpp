@@ -217,8 +217,13 @@ TEST_F(EstimateCommandsTest, ConversionMakesOneLiveDraftInvoiceAndAuditsTheStatu
     EXPECT_EQ(status_of(1), "converted");
     EXPECT_EQ(company.scalar_int("SELECT converted_to_invoice_id FROM estimates WHERE id = 1"),
               company.scalar_int("SELECT id FROM invoices"));
-    EXPECT_EQ(audit("UPDATE", "old_values"), R"({"status":"accepted"})");
-    EXPECT_EQ(audit("UPDATE", "new_values"), R"({"status":"Converted"})");
+    EXPECT_EQ(audit("UPDATE", "old_values", 1), R"({"status":"accepted"})");
+    EXPECT_EQ(audit("UPDATE", "new_values", 1), R"({"status":"Converted"})");
+    // The link to the invoice the conversion made is logged beside the status.
+    EXPECT_EQ(audit("UPDATE", "old_values"), R"({"converted_at":null,"converted_to_invoice_id":null})");
+    EXPECT_NE(audit("UPDATE", "new_values").find(R"("converted_to_invoice_id":)" +
+                                                  std::to_string(company.scalar_int("SELECT id FROM invoices")) + "}"),
+              std::string::npos);
 
     // A second conversion while that invoice lives is refused and changes nothing.
     const std::string number = company.scalar_text("SELECT invoice_number FROM invoices");
@@ -240,7 +245,7 @@ TEST_F(EstimateCommandsTest, AnExpiredEstimateConvertsAndAuditsItsExpiredStatus)
     ok("convert_to_invoice", R"({"estimateId":1})");
     EXPECT_EQ(status_of(1), "converted");
     EXPECT_EQ(count("invoices"), 1);
-    EXPECT_EQ(audit("UPDATE", "old_values"), R"({"status":"expired"})");
+    EXPECT_EQ(audit("UPDATE", "old_values", 1), R"({"status":"expired"})");
 }
 
 TEST_F(EstimateCommandsTest, ARefusedConversionLeavesNoInvoiceAndTheEstimateAsItWas) {

@@ -146,7 +146,11 @@ TEST_F(InvoiceCommands, ChangesWriteTheirAuditRows) {
     EXPECT_EQ(count("audit_log", "action = 'DELETE'"), 0);
 
     EXPECT_EQ(ok("void_invoice", R"({"id":)" + std::to_string(id) + "}"), "null");
-    EXPECT_EQ(audit("UPDATE"), R"({"invoice_number":"INV-1"} -> {"action":"void","refunded":50.0})");
+    EXPECT_EQ(audit("UPDATE", "invoices", 1), R"({"invoice_number":"INV-1"} -> {"action":"void","refunded":50.0})");
+    // The fields the void changed, each with its old and new value.
+    EXPECT_EQ(audit("UPDATE"),
+              R"({"amount_paid":50.0,"balance_due":150.0,"invoice_number":"INV-1","journal_entry_id":4,"status":"partial"})"
+              R"( -> {"amount_paid":0.0,"balance_due":0.0,"invoice_number":"INV-1-VOID","journal_entry_id":null,"status":"void"})");
     EXPECT_EQ(ok("void_invoice", R"({"id":)" + std::to_string(id) + "}"), "null");
 
     create("INV-2", 10, "draft");

@@ -83,7 +83,7 @@ TEST_F(ReceivablesCommands, CreditsApplicationsRefundsAndWriteOffs) {
                                   "action = 'DELETE'"),
               R"({"write_off_reversed":true})");
     EXPECT_EQ(company.scalar_text("SELECT new_values FROM audit_log WHERE table_name = 'customer_credits' AND "
-                                  "action = 'INSERT'"),
+                                  "action = 'INSERT' AND record_id = 2"),
               R"({"amount":90.0,"date":"2026-03-20","write_off":"INV-1000"})");
 }
 

@@ -57,8 +57,11 @@ TEST(SalesTaxCommands, JurisdictionsThroughTheDispatch) {
     co.exec("UPDATE tax_rates SET is_active = 0");
     EXPECT_EQ(co.ok("delete_tax_jurisdiction", R"({"id":1})"), "null");
     EXPECT_EQ(co.scalar_text("SELECT COALESCE(jurisdiction_id, 'none') FROM tax_rates"), "none");
-    // Only the two saves of the jurisdiction's form are in the audit trail.
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 2);
+    // The creates, the two saves of the jurisdiction's form and the delete
+    // are in the audit trail; the refusals left nothing.
+    EXPECT_EQ(co.scalar_text("SELECT group_concat(table_name || ' ' || action, ', ') FROM (SELECT * FROM audit_log ORDER BY id)"),
+              "tax_jurisdictions INSERT, tax_jurisdictions UPDATE, tax_jurisdictions UPDATE, sales_tax_filings INSERT, "
+              "sales_tax_collected INSERT, tax_jurisdictions DELETE");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'tax_jurisdictions' AND action = 'UPDATE'"),
               2);
 }
@@ -108,8 +111,12 @@ TEST(SalesTaxCommands, FilingsReportAndPaymentThroughTheDispatch) {
     co.exec("UPDATE tax_jurisdictions SET next_filing_date = date('now', 'localtime', '+20 days')");
     EXPECT_NE(co.ok("get_upcoming_sales_tax_filings").find(R"("days_until_due":20,)"), std::string::npos);
     EXPECT_EQ(co.ok("get_upcoming_sales_tax_filings", R"({"daysAhead":10})"), "[]");
-    // Only the filing form's save is in the audit trail.
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), 1);
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'sales_tax_filings' AND action = 'UPDATE'"),
-              1);
+    // The creates, the filing form's save and the filing's marks as filed and
+    // as paid are in the audit trail; the refusals left nothing.
+    EXPECT_EQ(co.scalar_text("SELECT group_concat(table_name || ' ' || action, ', ') FROM (SELECT * FROM audit_log ORDER BY id)"),
+              "tax_jurisdictions INSERT, sales_tax_filings INSERT, sales_tax_filings UPDATE, sales_tax_filings UPDATE, "
+              "sales_tax_filings UPDATE");
+    EXPECT_NE(co.scalar_text("SELECT new_values FROM audit_log WHERE table_name = 'sales_tax_filings' ORDER BY id DESC LIMIT 1")
+                  .find(R"("status":"paid")"),
+              std::string::npos);
 }

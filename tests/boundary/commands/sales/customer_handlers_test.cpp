@@ -135,7 +135,10 @@ TEST(CustomerHandlers, ContactsAreStampedAndAnnounceTheirCustomerOnly) {
     ASSERT_TRUE(id.unsigned_if());
     EXPECT_EQ(customer_notices(h), std::vector<std::string>{R"({"id":1,"kind":"row_changed","table":"customers"})"});
     EXPECT_EQ(customer_count(h, "SELECT COUNT(*) FROM customer_contacts WHERE created_by = 'Cler K' AND updated_by = 'Cler K'"), 1);
-    EXPECT_EQ(customer_count(h, "SELECT COUNT(*) FROM audit_log"), 0);
+    EXPECT_EQ(customer_count(h, "SELECT COUNT(*) FROM audit_log WHERE table_name = 'customer_contacts' AND "
+                                "action = 'INSERT' AND user_id = 'Cler K' AND instr(new_values, '\"name\":\"Sam\"') > 0"),
+              1);
+    EXPECT_EQ(customer_count(h, "SELECT COUNT(*) FROM audit_log"), 1);
 
     EXPECT_TRUE(h.ok(kAnn, "update_customer_contact",
                      R"({"contact":{"id":)" + std::to_string(*id.unsigned_if()) + R"(,"customer_id":1,"name":"Sam B","is_primary":true}})")
