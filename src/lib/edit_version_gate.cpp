@@ -1,6 +1,8 @@
 #include "lib/edit_version_gate.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "app_error.hpp"
 #include "json/json.hpp"
@@ -71,20 +73,23 @@ const SettingsRecord* find_settings(std::string_view command, bool save) {
     return nullptr;
 }
 
-// `reply` (an object) with "row_version" set to the contents version its
-// record has now; any other reply, or a record not there, as it is.
+// `reply` (an object without "row_version") with "row_version", the contents
+// version its record has now, added as its last key (the others keep their
+// order); any other reply, or a record not there, as it is.
 void with_contents_version(db::Database& db, std::string_view table, CommandReply& reply) {
     if (!reply.ok) return;
-    auto body = json::parse(reply.body);
-    if (!body || !body->is_object()) return;
+    const auto body = json::parse(reply.body);
+    if (!body || !body->is_object() || body->find("row_version")) return;
+    const auto close = reply.body.find_last_of('}');
+    if (close == std::string::npos) return;
     std::optional<std::int64_t> version;
     {
         auto g = db::lock_connection(db);
         version = ledger::contents_version(g.conn(), table, kSettingsRow);
     }
     if (!version) return;
-    body->set("row_version", json::Value(*version));
-    reply.body = json::write(*body);
+    const std::string member = "\"row_version\":" + std::to_string(*version);
+    reply.body.insert(close, body->size() == 0 ? member : "," + member);
 }
 
 const VersionedSave* find_save(std::string_view command) {
