@@ -324,3 +324,58 @@ TEST(EditVersion, EveryHostUpdateOfAVersionedRecordRefusesAStaleRead) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// A settings record over the LAN: its read, its save, and a text field.
+struct HostSettings {
+    const char* get;
+    const char* save;
+    const char* field;
+    const char* stored;
+    const char* start;  // fields the record is first stored with, as a JSON object, beside the read's
+};
+
+const HostSettings kHostSettings[] = {
+    {"get_payment_settings", "update_payment_settings", "payment_instructions",
+     "SELECT payment_instructions FROM payment_settings", "{}"},
+    {"get_email_settings", "update_email_settings", "from_name", "SELECT from_name FROM email_settings", "{}"},
+    {"get_direct_deposit_settings", "save_direct_deposit_settings", "odfi_name",
+     "SELECT odfi_name FROM direct_deposit_settings", R"({"odfi_routing":"011000015"})"},
+};
+
+std::string settings_args(json::Value record, const HostSettings& k, const char* value, const std::string& version) {
+    record.set(k.field, json::Value(std::string(value)));
+    json::Value args = json::Value::object();
+    args.set("settings", std::move(record));
+    if (version != "absent") args.set("expected_row_version", *json::parse(version));
+    return json::write(args);
+}
+
+TEST(EditVersion, ASettingsSaveOverTheLanOnAnOlderReadIsRefused) {
+    const auto ann = RemoteHarness::user(kAllAreas, kAllAreas, true, "Ann", 6);
+    const auto bob = RemoteHarness::user(kAllAreas, kAllAreas, true, "Bob", 7);
+    for (const HostSettings& k : kHostSettings) {
+        SCOPED_TRACE(k.save);
+        RemoteHarness h;
+        json::Value start = h.ok(ann, k.get);
+        const auto extra = json::parse(k.start);
+        ASSERT_TRUE(extra && extra->is_object());
+        for (const auto& m : *extra->object_if()) start.set(m.key, m.value);
+        h.ok(ann, k.save, settings_args(start, k, "Start", "absent"));
+
+        const json::Value ann_read = h.ok(ann, k.get);
+        const json::Value bob_read = h.ok(bob, k.get);
+        ASSERT_NE(version_of(ann_read), "absent");
+        const json::Value saved = h.ok(bob, k.save, settings_args(bob_read, k, "From Bob", version_of(bob_read)));
+        EXPECT_EQ(version_of(saved), version_of(h.ok(bob, k.get)));
+
+        const auto refused = h.err(ann, k.save, settings_args(ann_read, k, "From Ann", version_of(ann_read)));
+        EXPECT_EQ(refused.code, "stale");
+        EXPECT_EQ(stored_text(h, k.stored), "From Bob");
+    }
+}
+
+}  // namespace
+}  // namespace qv
