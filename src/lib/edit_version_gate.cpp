@@ -1,6 +1,8 @@
 #include "lib/edit_version_gate.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "app_error.hpp"
 #include "json/json.hpp"
@@ -34,25 +36,61 @@ constexpr VersionedSave kVersionedSaves[] = {
     {"update_time_entry", "time_entries", "entry"},
     {"update_vehicle", "vehicles", "vehicle"},
     {"update_tax_rate", "tax_rates", "rate"},
+    {"update_customer_contact", "customer_contacts", "contact"},
+    {"update_recurring_bill", "recurring_bills", "recurring"},
+    {"update_tax_jurisdiction", "tax_jurisdictions", "jurisdiction"},
+    {"update_exchange_rate", "exchange_rates", "rate"},
+    {"update_mileage_entry", "mileage_entries", "entry"},
+    {"update_custom_report", "saved_reports", ""},
+    {"update_purchase_order_status", "purchase_orders", ""},
+    {"update_bank_register_entry", "journal_entries", "", true, "journalEntryId"},
     // Saved unchecked (see VersionedSave), audited by the table.
     {"update_account", "accounts", "account", false},
     {"update_budget", "budgets", "budget", false},
     {"update_budget_item", "budget_items", "item", false},
-    {"update_customer_contact", "customer_contacts", "contact", false},
-    {"update_recurring_bill", "recurring_bills", "recurring", false},
-    {"update_tax_jurisdiction", "tax_jurisdictions", "jurisdiction", false},
-    {"update_exchange_rate", "exchange_rates", "rate", false},
-    {"update_mileage_entry", "mileage_entries", "entry", false},
+    // Records kept without an edit version.
     {"update_mileage_rate", "mileage_rates", "rate", false},
     {"update_garnishment", "garnishments", "garnishment", false},
     {"update_sales_tax_filing", "sales_tax_filings", "filing", false},
     {"update_email_template", "email_templates", "template", false},
     {"update_local_tax_definition", "local_tax_definitions", "definition", false},
     {"update_receipt", "receipts", "receipt", false},
-    {"update_custom_report", "saved_reports", "", false},
-    {"update_purchase_order_status", "purchase_orders", "", false},
-    {"update_bank_register_entry", "journal_entries", "", false, "journalEntryId"},
 };
+
+// The settings records: one row each (id 1), kept without an edit version
+// column, so versioned by their contents (ledger::contents_version).
+constexpr SettingsRecord kSettingsRecords[] = {
+    {"get_company_settings", "update_company_settings", "company_settings"},
+    {"get_payment_settings", "update_payment_settings", "payment_settings"},
+    {"get_email_settings", "update_email_settings", "email_settings"},
+    {"get_direct_deposit_settings", "save_direct_deposit_settings", "direct_deposit_settings"},
+};
+constexpr std::int64_t kSettingsRow = 1;
+
+const SettingsRecord* find_settings(std::string_view command, bool save) {
+    for (const auto& s : kSettingsRecords)
+        if ((save ? s.save : s.read) == command) return &s;
+    return nullptr;
+}
+
+// `reply` (an object without "row_version") with "row_version", the contents
+// version its record has now, added as its last key (the others keep their
+// order); any other reply, or a record not there, as it is.
+void with_contents_version(db::Database& db, std::string_view table, CommandReply& reply) {
+    if (!reply.ok) return;
+    const auto body = json::parse(reply.body);
+    if (!body || !body->is_object() || body->find("row_version")) return;
+    const auto close = reply.body.find_last_of('}');
+    if (close == std::string::npos) return;
+    std::optional<std::int64_t> version;
+    {
+        auto g = db::lock_connection(db);
+        version = ledger::contents_version(g.conn(), table, kSettingsRow);
+    }
+    if (!version) return;
+    const std::string member = "\"row_version\":" + std::to_string(*version);
+    reply.body.insert(close, body->size() == 0 ? member : "," + member);
+}
 
 const VersionedSave* find_save(std::string_view command) {
     for (const auto& s : kVersionedSaves)
@@ -87,15 +125,49 @@ std::optional<json::Value> stored_values(db::Database& db, const ledger::Version
 
 std::span<const VersionedSave> versioned_saves() { return kVersionedSaves; }
 
+std::span<const SettingsRecord> settings_records() { return kSettingsRecords; }
+
 std::string_view edit_version_table(std::string_view command) {
     const auto* s = find_save(command);
     return s ? s->table : std::string_view{};
 }
 
+namespace {
+
+// A settings read or save (see run_at_edit_version).
+CommandReply run_settings_call(db::Database& db, const SettingsRecord& record, bool save, std::string_view args_json,
+                               const std::function<CommandReply()>& body) {
+    if (!save) {
+        CommandReply reply = body();
+        with_contents_version(db, record.table, reply);
+        return reply;
+    }
+    auto args = json::parse(args_json);
+    const json::Value* sent = args && args->is_object() ? args->find("expectedRowVersion") : nullptr;
+    const ledger::VersionedRecord versioned{record.table, kSettingsRow, integer_of(sent), true};
+    return ledger::save_at_row_version(
+        db, versioned,
+        [&] {
+            CommandReply reply = body();
+            with_contents_version(db, record.table, reply);
+            return reply;
+        },
+        [](const CommandReply& r) { return r.ok; },
+        [](const ledger::RowVersionRefusal& r) { return CommandReply{false, r.message}; },
+        [](const AppError& e) { return CommandReply{false, format_app_error(e)}; });
+}
+
+}  // namespace
+
 CommandReply run_at_edit_version(AppState& state, std::string_view command, std::string_view args_json,
                                  const std::function<CommandReply()>& body) {
+    if (!state.database) return body();
+    if (const auto* settings = find_settings(command, true))
+        return run_settings_call(*state.database, *settings, true, args_json, body);
+    if (const auto* settings = find_settings(command, false))
+        return run_settings_call(*state.database, *settings, false, args_json, body);
     const auto* save = find_save(command);
-    if (!save || !state.database) return body();
+    if (!save) return body();
     const auto record = saved_record(*save, args_json);
     if (!record) return body();
     db::Database& db = *state.database;

@@ -45,6 +45,20 @@ struct VersionedSave {
 // Every save command of the table.
 std::span<const VersionedSave> versioned_saves();
 
+// A settings record (one row, id 1, of `table`) with no edit version column:
+// its version is its contents' digest (ledger::contents_version). The reply of
+// `read`, and of `save`, gives it as "row_version" beside the record's own
+// keys; `save` sent with "expectedRowVersion" other than the row's version now
+// is refused in the row-version check's words and changes nothing.
+struct SettingsRecord {
+    std::string_view read;
+    std::string_view save;
+    std::string_view table;
+};
+
+// Every settings record of the table.
+std::span<const SettingsRecord> settings_records();
+
 // The table of the record each versioned save command changes, or empty.
 std::string_view edit_version_table(std::string_view command);
 
@@ -52,7 +66,9 @@ std::string_view edit_version_table(std::string_view command);
 // that names its record runs as ledger::save_at_row_version, checked when it
 // names the version it read (the record changed: the row-version check's
 // words, "… Reload to see the latest …"; gone: "That record no longer
-// exists."), and audited as above; every other call runs as it is.
+// exists."), and audited as above; a settings read or save gives its record's
+// contents version, the save checked the same way (not audited here: the
+// settings stores log what they log); every other call runs as it is.
 // Unreadable arguments run the body, which answers them in its own words.
 CommandReply run_at_edit_version(AppState& state, std::string_view command, std::string_view args_json,
                                  const std::function<CommandReply()>& body);

@@ -144,7 +144,7 @@ std::vector<json::test::WrittenRow> written_form_rows() {
                       .reference_number = "LEASE-7", .notes = "Suite 200", .tax_amount = 0.0,
                       .lines = {full_bill_line()}, .is_active = true, .total = 1800.0,
                       .created_at = "2026-01-01 09:00:00", .updated_at = "2026-04-01 09:00:00",
-                      .template_error = std::nullopt},
+                      .row_version = 3, .template_error = std::nullopt},
         [] {
             RecurringBill b;
             b.name = "Water service";

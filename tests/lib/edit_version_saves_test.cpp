@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
@@ -46,6 +47,13 @@ struct SavedKind {
     const char* other;   // the field as the other change saves it
     const char* stale;   // the field as the form, on its old read, tries to save it
     const char* stored;  // the field as stored ("@id" filled in)
+    // The read's arguments ("@id" filled in); null reads {"id":@id}.
+    const char* get_args = nullptr;
+    // SQL run on the fixture first; null for none.
+    const char* fixture = nullptr;
+    // The create arguments ("@change" and the account ids filled in) when
+    // they are not `args` without its id and version; null for those.
+    const char* create_args = nullptr;
 };
 
 const SavedKind kSavedKinds[] = {
@@ -130,6 +138,52 @@ const SavedKind kSavedKinds[] = {
      R"({"rate":{"id":@id,@change"rate":5,"is_active":true,"jurisdiction_id":1},"expectedRowVersion":@version})",
      R"("name":"County",)", R"("name":"County Other",)", R"("name":"County Stale",)",
      "SELECT name FROM tax_rates WHERE id = @id"},
+    // The contacts card edits a contact as the customer's contact list read it.
+    {"update_customer_contact", "get_customer_contacts", "create_customer_contact",
+     R"({"contact":{"id":@id,"customer_id":1,@change"is_primary":false},"expectedRowVersion":@version})",
+     R"("name":"Ann",)", R"("name":"Ann Other",)", R"("name":"Ann Stale",)",
+     "SELECT name FROM customer_contacts WHERE id = @id", R"({"customerId":1})"},
+    {"update_recurring_bill", "list_recurring_bills", "create_recurring_bill",
+     R"({"recurring":{"id":@id,"name":"Rent","vendor_id":1,"frequency":"monthly","next_run_date":"2026-04-01",@change)"
+     R"("lines":[{"account_id":@supplies,"description":"Rent","quantity":1,"unit_price":50,"line_total":50,"line_order":0}]},)"
+     R"("expectedRowVersion":@version})",
+     R"("notes":"first",)", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM recurring_bills WHERE id = @id",
+     "{}"},
+    {"update_tax_jurisdiction", "get_tax_jurisdiction", "create_tax_jurisdiction",
+     R"({"jurisdiction":{"id":@id,"jurisdiction_type":"county","tax_rate":2,"is_active":true,"filing_frequency":"monthly",)"
+     R"(@change"freight_taxable":false},"expectedRowVersion":@version})",
+     R"("name":"Metro",)", R"("name":"Metro Other",)", R"("name":"Metro Stale",)",
+     "SELECT name FROM tax_jurisdictions WHERE id = @id"},
+    {"update_exchange_rate", "get_exchange_rate", "create_exchange_rate",
+     R"({"rate":{"id":@id,"from_currency_code":"EUR","to_currency_code":"USD","effective_date":"2026-03-01",@change)"
+     R"("source":"manual"},"expectedRowVersion":@version})",
+     R"("rate":1.125,)", R"("rate":1.25,)", R"("rate":1.375,)", "SELECT rate FROM exchange_rates WHERE id = @id"},
+    {"update_mileage_entry", "get_mileage_entry", "create_mileage_entry",
+     R"({"entry":{"id":@id,"entry_date":"2026-03-02","starting_location":"Depot","ending_location":"Site","distance":10,)"
+     R"("rate_per_mile":0.7,"total_amount":7,@change"is_billable":false},"expectedRowVersion":@version})",
+     R"("purpose":"first",)", R"("purpose":"other",)", R"("purpose":"stale",)",
+     "SELECT purpose FROM mileage_entries WHERE id = @id"},
+    // The report builder saves the report its saved-report list read.
+    {"update_custom_report", "list_custom_reports", nullptr,
+     R"({"id":@id,@change"description":null,"definition":"{\"data_source\":\"invoices\",\"columns\":[\"invoice_number\"]}",)"
+     R"("expectedRowVersion":@version})",
+     "", R"("name":"Sales Other",)", R"("name":"Sales Stale",)", "SELECT name FROM saved_reports WHERE id = @id", "{}",
+     "INSERT INTO saved_reports (id, name, definition) VALUES (1, 'Sales', '{}')"},
+    // "Mark as sent" on the order the detail page read.
+    {"update_purchase_order_status", "get_purchase_order", nullptr, R"({"id":@id,@change"expectedRowVersion":@version})", "",
+     R"("status":"sent",)", R"("status":"cancelled",)", "SELECT status FROM purchase_orders WHERE id = @id", nullptr,
+     "INSERT INTO purchase_orders (id, po_number, vendor_id, order_date, status, subtotal, tax_amount, total) "
+     "VALUES (1, 'PO-0001', 1, '2026-03-01', 'draft', 0, 0, 0)"},
+    // The register's check page saves the entry it read; the version is its journal entry's.
+    {"update_bank_register_entry", "get_bank_register_entry", "create_bank_register_entry",
+     R"({"journalEntryId":@id,"entry":{"bank_account_id":1,"entry_type":"withdrawal","date":"2026-03-02","amount":40,)"
+     R"("category_account_id":@supplies,@change"payee":"Paper Co"},"expectedRowVersion":@version})",
+     R"("memo":"first",)", R"("memo":"other",)", R"("memo":"stale",)", "SELECT description FROM journal_entries WHERE id = @id",
+     R"({"journalEntryId":@id})",
+     "INSERT INTO bank_accounts (id, name, account_type, ledger_account_id, current_balance) "
+     "VALUES (1, 'Main', 'checking', (SELECT id FROM accounts WHERE account_number = '1010'), 0)",
+     R"({"entry":{"bank_account_id":1,"entry_type":"withdrawal","date":"2026-03-02","amount":40,)"
+     R"("category_account_id":@supplies,@change"payee":"Paper Co"}})"},
 };
 
 // The edit version of record `id` in a read: the record itself, or its entry
@@ -158,17 +212,25 @@ TEST(EditVersionSaves, EveryVersionedSaveRefusesAStaleReadAndTakesTheCurrentOne)
         h.exec("INSERT INTO customers (company_name, email) VALUES ('Acme', 'old@example.com')");
         h.exec("INSERT INTO vendors (company_name, email, is_active) VALUES ('Paper Co', 'old@example.com', 1)");
         h.exec("INSERT INTO tax_jurisdictions (id, name, tax_rate) VALUES (1, 'State', 5)");
+        if (k.fixture != nullptr) h.exec(k.fixture);
         lib::AppState state;
         state.database = h.shared();
         const auto account = [&](const char* number) {
             return saved_text(h, std::string("SELECT id FROM accounts WHERE account_number = '") + number + "'");
         };
-        const std::string args = with_value(with_value(with_value(k.args, "@cash", account("1010")), "@sales", account("4000")),
-                                            "@supplies", account("6400"));
+        const auto with_accounts = [&](const char* text) {
+            return with_value(with_value(with_value(text, "@cash", account("1010")), "@sales", account("4000")), "@supplies",
+                              account("6400"));
+        };
+        const std::string args = with_accounts(k.args);
         std::string id = "1";
         if (k.create != nullptr) {
-            const auto made = test::dispatch_and_wait(
-                state, k.create, with_value(with_value(with_value(args, "\"id\":@id,", ""), "@change", k.first), ",\"expectedRowVersion\":@version", ""));
+            const std::string create_args =
+                k.create_args != nullptr
+                    ? with_value(with_accounts(k.create_args), "@change", k.first)
+                    : with_value(with_value(with_value(args, "\"id\":@id,", ""), "@change", k.first),
+                                 ",\"expectedRowVersion\":@version", "");
+            const auto made = test::dispatch_and_wait(state, k.create, create_args);
             ASSERT_TRUE(made.ok) << made.body;
             auto v = json::parse(made.body);
             ASSERT_TRUE(v) << made.body;
@@ -178,7 +240,7 @@ TEST(EditVersionSaves, EveryVersionedSaveRefusesAStaleReadAndTakesTheCurrentOne)
             return test::dispatch_and_wait(state, k.update,
                                            with_value(with_value(with_value(args, "@id", id), "@change", change), "@version", version));
         };
-        const std::string get = R"({"id":)" + id + "}";
+        const std::string get = k.get_args != nullptr ? with_value(k.get_args, "@id", id) : R"({"id":)" + id + "}";
         const std::string stored_sql = with_value(k.stored, "@id", id);
 
         // The form reads the record with its version; another change is saved meanwhile.
@@ -279,6 +341,103 @@ TEST(EditVersionSaves, EachKindOfFormSaveIsInTheAuditTrailWithItsValues) {
                                      "') > 0"),
                   "1");
     }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A settings form's save: the field its test changes and where it is stored.
+struct SettingsSave {
+    const char* read;
+    const char* save;
+    const char* field;   // a text field of the record as read
+    const char* stored;  // the field as stored
+    // The fields the record is first stored with beside the read's, as a JSON
+    // object; null for none.
+    const char* start = nullptr;
+};
+
+const SettingsSave kSettingsSaves[] = {
+    {"get_company_settings", "update_company_settings", "company_name", "SELECT company_name FROM company_settings"},
+    {"get_payment_settings", "update_payment_settings", "payment_instructions",
+     "SELECT payment_instructions FROM payment_settings"},
+    {"get_email_settings", "update_email_settings", "from_name", "SELECT from_name FROM email_settings"},
+    {"get_direct_deposit_settings", "save_direct_deposit_settings", "odfi_name",
+     "SELECT odfi_name FROM direct_deposit_settings", R"({"odfi_routing":"011000015"})"},
+};
+
+// The record of a settings read, its edit version taken out ("absent" when
+// it has none).
+std::pair<json::Value, std::string> settings_read(const lib::CommandReply& read) {
+    auto body = json::parse(read.body);
+    if (!body || !body->is_object()) return {json::Value::object(), "absent"};
+    const json::Value* v = body->find("row_version");
+    std::string version = v && v->is_number() ? json::write(*v) : "absent";
+    return {std::move(*body), version};
+}
+
+std::string settings_save_args(json::Value record, const char* field, const char* value, const std::string& version) {
+    record.set(field, json::Value(std::string(value)));
+    json::Value args = json::Value::object();
+    args.set("settings", std::move(record));
+    std::string text = json::write(args);
+    if (version != "absent") text.insert(text.size() - 1, ",\"expectedRowVersion\":" + version);
+    return text;
+}
+
+TEST(EditVersionSaves, ASettingsFormSavingOverAnotherReadersSaveIsRefusedAndChangesNothing) {
+    std::set<std::string> tested;
+    for (const SettingsSave& k : kSettingsSaves) {
+        SCOPED_TRACE(k.save);
+        tested.insert(k.save);
+        RemoteHarness h;
+        lib::AppState state;
+        state.database = h.shared();
+        const auto read = [&] {
+            const auto r = test::dispatch_and_wait(state, k.read, "{}");
+            EXPECT_TRUE(r.ok) << r.body;
+            return settings_read(r);
+        };
+        // The record is stored once, so that both readers read a stored row.
+        json::Value start = read().first;
+        if (k.start != nullptr) {
+            const auto fields = json::parse(k.start);
+            ASSERT_TRUE(fields && fields->is_object()) << k.start;
+            for (const auto& m : *fields->object_if()) start.set(m.key, m.value);
+        }
+        const auto made = test::dispatch_and_wait(state, k.save, settings_save_args(start, k.field, "Start", "absent"));
+        ASSERT_TRUE(made.ok) << made.body;
+
+        const auto [first_record, first_version] = read();
+        const auto [second_record, second_version] = read();
+        ASSERT_NE(first_version, "absent");
+        EXPECT_EQ(first_version, second_version);
+
+        const auto first = test::dispatch_and_wait(state, k.save, settings_save_args(first_record, k.field, "First", first_version));
+        ASSERT_TRUE(first.ok) << first.body;
+        // The save's reply gives the version a fresh read gives, so the form can save again.
+        EXPECT_EQ(settings_read(first).second, read().second);
+        EXPECT_NE(settings_read(first).second, first_version);
+
+        const auto second =
+            test::dispatch_and_wait(state, k.save, settings_save_args(second_record, k.field, "Second", second_version));
+        EXPECT_FALSE(second.ok);
+        EXPECT_EQ(second.body,
+                  "This record changed while you were editing \xE2\x80\x94 someone else saved it first. Reload to see "
+                  "the latest before saving again.");
+        EXPECT_EQ(saved_text(h, k.stored), "First");
+
+        // Read again, the second reader's save goes through.
+        const auto [again_record, again_version] = read();
+        const auto retried =
+            test::dispatch_and_wait(state, k.save, settings_save_args(again_record, k.field, "Second", again_version));
+        EXPECT_TRUE(retried.ok) << retried.body;
+        EXPECT_EQ(saved_text(h, k.stored), "Second");
+    }
+    for (const auto& s : lib::settings_records()) EXPECT_TRUE(tested.count(std::string(s.save))) << s.save;
 }
 
 }  // namespace

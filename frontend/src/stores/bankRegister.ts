@@ -38,6 +38,8 @@ export interface RegisterEntryDetail {
   reconciled: boolean
   printed_at?: string | null
   transfer_account_name?: string | null
+  /** The edit version of the journal entry as read; the save sends it back. */
+  row_version?: number
 }
 
 export interface RegisterRow {

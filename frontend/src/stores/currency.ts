@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
+import { versionArgs } from './entityStore'
 import { roundToDecimals, setCurrencyForms } from '../composables/useMoneyFormat'
 
 // Currencies and exchange rates, for the Currencies screen and for any screen
@@ -34,6 +35,8 @@ export interface ExchangeRateListEntry {
   rate: number
   effective_date: string
   source: string
+  /** The edit version the rate was read with; a save sends it back. */
+  row_version?: number
 }
 
 export interface ExchangeRate {
@@ -43,6 +46,8 @@ export interface ExchangeRate {
   rate: number
   effective_date: string
   source: string
+  /** The edit version the rate was read with; a save sends it back. */
+  row_version?: number
 }
 
 export interface CurrencyFilter {
@@ -182,7 +187,7 @@ export const useCurrencyStore = defineStore('currency', () => {
   }
 
   async function updateExchangeRate<R = unknown>(rate: ExchangeRate): Promise<R> {
-    const answer = await running(() => invokeCommand<R>('update_exchange_rate', { rate }))
+    const answer = await running(() => invokeCommand<R>('update_exchange_rate', { rate, ...versionArgs(rate) }))
     await fetchExchangeRates({})
     return answer
   }

@@ -62,6 +62,8 @@ export interface CustomerContact {
   phone?: string | null
   notes?: string | null
   is_primary: boolean
+  /** The edit version the contact was read with; a save sends it back. */
+  row_version?: number
 }
 
 export const useCustomerStore = defineStore('customer', () => {

@@ -2,7 +2,7 @@ import { defineStore } from 'pinia'
 import { ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { fieldNumber, roundCents } from '../composables/useMoneyFormat'
-import { createEntityStore } from './entityStore'
+import { createEntityStore, versionArgs } from './entityStore'
 import { keptCalls } from './keptCalls'
 import { saveThenReload } from './savedThenReload'
 
@@ -43,6 +43,8 @@ export interface PurchaseOrder {
   items_received?: number
   items_ordered?: number
   line_items: PurchaseOrderLineItem[]
+  /** The edit version the order was read with; a save sends it back. */
+  row_version?: number
 }
 
 export interface PurchaseOrderSummary {
@@ -126,10 +128,13 @@ export const usePurchaseOrderStore = defineStore('purchaseOrder', () => {
     })
   }
 
-  /** Sets the status word; reloads the open order when it is this one, then the list. */
-  async function updateStatus(id: number, status: string): Promise<void> {
+  /**
+   * Sets the status word of the order read at edit version `version` (none:
+   * unchecked); reloads the open order when it is this one, then the list.
+   */
+  async function updateStatus(id: number, status: string, version?: number): Promise<void> {
     await saveThenReload(
-      () => loadingWhile(() => invokeCommand('update_purchase_order_status', { id, status })),
+      () => loadingWhile(() => invokeCommand('update_purchase_order_status', { id, status, ...versionArgs({ row_version: version }) })),
       async () => {
         if (base.currentItem.value?.id === id) await base.fetchItem(id)
         await base.fetchItems(lastFilter)

@@ -58,6 +58,8 @@ export interface SavedReport {
   on_dashboard: boolean
   created_at?: string | null
   updated_at?: string | null
+  /** The edit version the report was read with; a save sends it back. */
+  row_version?: number
 }
 
 export const DEFAULT_ROW_LIMIT = 1000

@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
+import { versionArgs } from './entityStore'
 import { formatCurrency, roundCents } from '../composables/useMoneyFormat'
 import { previousMonth, toIsoDate } from '../composables/useDates'
 
@@ -28,6 +29,8 @@ export interface TaxJurisdiction {
   next_filing_date?: string | null
   rate_updated_at?: string | null
   freight_taxable: boolean
+  /** The edit version the jurisdiction was read with; a save sends it back. */
+  row_version?: number
 }
 
 export interface TaxJurisdictionFilter {
@@ -336,8 +339,9 @@ export const useSalesTaxStore = defineStore('salesTax', () => {
     return id
   }
 
-  async function updateJurisdiction(jurisdiction: TaxJurisdiction): Promise<void> {
-    await running(() => invokeCommand('update_tax_jurisdiction', { jurisdiction }))
+  /** Saves `jurisdiction` at the edit version `version` it was read with (none: unchecked). */
+  async function updateJurisdiction(jurisdiction: TaxJurisdiction, version?: number): Promise<void> {
+    await running(() => invokeCommand('update_tax_jurisdiction', { jurisdiction, ...versionArgs({ row_version: version }) }))
     await fetchJurisdictions({})
   }
 

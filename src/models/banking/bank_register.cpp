@@ -26,7 +26,8 @@ QV_JSON_RECORD(RegisterEntryArgs, field("entry", &Self::entry));
 
 QV_JSON_RECORD(UpdateRegisterEntryArgs,
                field("journal_entry_id", &Self::journal_entry_id),
-               field("entry", &Self::entry));
+               field("entry", &Self::entry),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 QV_JSON_RECORD(RegisterEntryDetail,
                field("journal_entry_id", &Self::journal_entry_id),
@@ -36,7 +37,8 @@ QV_JSON_RECORD(RegisterEntryDetail,
                field("transfer_account_name", &Self::transfer_account_name),
                field("voided", &Self::voided),
                field("reconciled", &Self::reconciled),
-               field("printed_at", &Self::printed_at));
+               field("printed_at", &Self::printed_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(BankRegisterLine,
                field("journal_entry_id", &Self::journal_entry_id),

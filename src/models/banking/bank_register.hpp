@@ -45,6 +45,7 @@ QV_JSON_RECORD_DECLARE(RegisterEntryArgs);
 struct UpdateRegisterEntryArgs {
     std::int64_t journal_entry_id = 0;  // required
     BankRegisterEntry entry;            // required
+    std::optional<std::int64_t> expected_row_version;  // the entry's version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(UpdateRegisterEntryArgs);
 
@@ -59,6 +60,9 @@ struct RegisterEntryDetail {
     bool voided = false;      // another entry reverses it
     bool reconciled = false;  // a line lies in a finalized reconciliation
     std::optional<std::string> printed_at;
+    // The edit version of the journal entry, so that the register's form can
+    // send it back with its save as expectedRowVersion.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(RegisterEntryDetail);
 

@@ -14,7 +14,8 @@ QV_JSON_RECORD(Location,
                field("updated_at", &Self::updated_at),
                field("row_version", &Self::row_version, defaulted));
 
-QV_JSON_RECORD(LocationArgs, field("location", &Self::location));
+QV_JSON_RECORD(LocationArgs, field("location", &Self::location),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 QV_JSON_RECORD(LocationFilter, field("search", &Self::search), field("is_active", &Self::is_active));
 
@@ -51,7 +52,8 @@ QV_JSON_RECORD(ExchangeRateRow,
                field("to_currency_code", &Self::to_currency_code),
                field("rate", &Self::rate),
                field("effective_date", &Self::effective_date),
-               field("source", &Self::source));
+               field("source", &Self::source),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(ExchangeRate,
                field("id", &Self::id),
@@ -60,7 +62,8 @@ QV_JSON_RECORD(ExchangeRate,
                field("rate", &Self::rate),
                field("effective_date", &Self::effective_date),
                field("source", &Self::source),
-               field("created_at", &Self::created_at));
+               field("created_at", &Self::created_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(CurrencyFilter, field("is_active", &Self::is_active), field("search", &Self::search));
 

@@ -28,6 +28,7 @@ QV_JSON_RECORD_DECLARE(Location);
 // Remote create_location / update_location.
 struct LocationArgs {
     Location location;  // required
+    std::optional<std::int64_t> expected_row_version;  // the version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(LocationArgs);
 
@@ -87,6 +88,7 @@ struct ExchangeRateRow {
     double rate = 0.0;
     std::string effective_date;
     std::string source;                      // "manual" unless set
+    std::optional<std::int64_t> row_version;  // the stored edit version
 };
 QV_JSON_RECORD_DECLARE(ExchangeRateRow);
 
@@ -100,6 +102,9 @@ struct ExchangeRate {
     std::string effective_date;              // required
     std::string source;                      // required ("manual", "api", "bank" ...)
     std::optional<std::string> created_at;
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(ExchangeRate);
 

@@ -15,7 +15,8 @@ QV_JSON_RECORD(MileageEntry, field("id", &Self::id), field("entry_date", &Self::
                field("created_at", &Self::created_at), field("updated_at", &Self::updated_at),
                field("vehicle_name", &Self::vehicle_name), field("customer_name", &Self::customer_name),
                field("project_name", &Self::project_name),
-               field("expense_account_name", &Self::expense_account_name));
+               field("expense_account_name", &Self::expense_account_name),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(MileageEntryFilter, field("vehicle_id", &Self::vehicle_id), field("customer_id", &Self::customer_id),
                field("project_id", &Self::project_id), field("status", &Self::status),

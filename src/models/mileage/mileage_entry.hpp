@@ -38,6 +38,9 @@ struct MileageEntry {
     std::optional<std::string> customer_name;
     std::optional<std::string> project_name;
     std::optional<std::string> expense_account_name;
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(MileageEntry);
 

@@ -40,7 +40,8 @@ QV_JSON_RECORD(PurchaseOrderReceipt, field("id", &Self::id), field("purchase_ord
 QV_JSON_RECORD(PurchaseOrderArgs, field("order", &Self::order),
                field("expected_row_version", &Self::expected_row_version, defaulted));
 QV_JSON_RECORD(PurchaseOrderListArgs, field("filter", &Self::filter, defaulted));
-QV_JSON_RECORD(PoStatusArgs, field("id", &Self::id), field("status", &Self::status));
+QV_JSON_RECORD(PoStatusArgs, field("id", &Self::id), field("status", &Self::status),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 QV_JSON_RECORD(OrderIdArgs, field("order_id", &Self::order_id));
 QV_JSON_RECORD(ReceiveItemsArgs, field("request", &Self::request));
 QV_JSON_RECORD(BillFromOrderArgs, field("request", &Self::request));

@@ -95,6 +95,7 @@ QV_JSON_RECORD_DECLARE(PurchaseOrderListArgs);
 struct PoStatusArgs {
     std::int64_t id = 0;  // required
     std::string status;   // required
+    std::optional<std::int64_t> expected_row_version;  // the version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(PoStatusArgs);
 

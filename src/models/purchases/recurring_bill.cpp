@@ -13,7 +13,8 @@ QV_JSON_RECORD(RecurringBill, field("id", &Self::id), field("name", &Self::name)
                field("reference_number", &Self::reference_number), field("notes", &Self::notes),
                field("tax_amount", &Self::tax_amount, defaulted | money), field("lines", &Self::lines, defaulted),
                field("is_active", &Self::is_active, defaulted), field("total", &Self::total, defaulted | money),
-               field("created_at", &Self::created_at), field("updated_at", &Self::updated_at));
+               field("created_at", &Self::created_at), field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(RecurringBillRunResult, field("recurring_bill_id", &Self::recurring_bill_id),
                field("name", &Self::name), field("bill_id", &Self::bill_id), field("bill_number", &Self::bill_number),
@@ -21,6 +22,7 @@ QV_JSON_RECORD(RecurringBillRunResult, field("recurring_bill_id", &Self::recurri
 
 QV_JSON_RECORD(RecurringBillTemplate, field("lines", &Self::lines));
 
-QV_JSON_RECORD(RecurringBillArgs, field("recurring", &Self::recurring));
+QV_JSON_RECORD(RecurringBillArgs, field("recurring", &Self::recurring),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 }  // namespace qv::models

@@ -14,7 +14,7 @@
 
 namespace qv::models {
 
-// 18 fields, in this order. `total` is computed when read:
+// 19 fields, in this order. `total` is computed when read:
 // round(sum of line totals + tax_amount) to cents.
 struct RecurringBill {
     std::optional<std::int64_t> id;                 // absent on create
@@ -35,6 +35,9 @@ struct RecurringBill {
     double total = 0.0;                             // defaults to 0; ignored on input
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 
     // Set when read: the stored template text could not be decoded, so
     // `lines` is empty for display only. Never read from or written to JSON.
@@ -62,7 +65,8 @@ QV_JSON_RECORD_DECLARE(RecurringBillTemplate);
 
 // Remote create_recurring_bill / update_recurring_bill.
 struct RecurringBillArgs {
-    RecurringBill recurring;  // required
+    RecurringBill recurring;                           // required
+    std::optional<std::int64_t> expected_row_version;  // the version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(RecurringBillArgs);
 

@@ -93,7 +93,8 @@ QV_JSON_RECORD(SavedReport,
                field("definition", &Self::definition),
                field("on_dashboard", &Self::on_dashboard),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(SaveReportArgs,
                field("name", &Self::name),
@@ -104,7 +105,8 @@ QV_JSON_RECORD(UpdateReportArgs,
                field("id", &Self::id),
                field("name", &Self::name),
                field("description", &Self::description, defaulted),
-               field("definition", &Self::definition));
+               field("definition", &Self::definition),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 QV_JSON_RECORD(SetDashboardArgs, field("id", &Self::id), field("on_dashboard", &Self::on_dashboard));
 

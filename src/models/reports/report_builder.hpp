@@ -72,6 +72,9 @@ struct SavedReport {
     bool on_dashboard = false;
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // The stored edit version, so that the builder can send it back with a
+    // save as expectedRowVersion.
+    std::int64_t row_version = 0;
 };
 QV_JSON_RECORD_DECLARE(SavedReport);
 
@@ -90,6 +93,7 @@ struct UpdateReportArgs {
     std::string name;
     std::optional<std::string> description;
     std::string definition;
+    std::optional<std::int64_t> expected_row_version;  // the version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(UpdateReportArgs);
 

@@ -14,7 +14,8 @@ QV_JSON_RECORD(CustomerContact,
                field("notes", &Self::notes),
                field("is_primary", &Self::is_primary, defaulted),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(TaxRate,
                field("id", &Self::id),
@@ -37,7 +38,8 @@ QV_JSON_RECORD(UnreportedTaxRate,
                field("is_active", &Self::is_active),
                field("tax_held", &Self::tax_held, money));
 
-QV_JSON_RECORD(ContactArgs, field("contact", &Self::contact));
+QV_JSON_RECORD(ContactArgs, field("contact", &Self::contact),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 QV_JSON_RECORD(CustomerIdArgs, field("customer_id", &Self::customer_id));
 

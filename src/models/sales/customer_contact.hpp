@@ -11,7 +11,7 @@
 
 namespace qv::models {
 
-// One row of `customer_contacts` (10 fields). Only `name` is required.
+// One row of `customer_contacts` (11 fields). Only `name` is required.
 struct CustomerContact {
     std::optional<std::int64_t> id;           // absent for a new contact
     std::optional<std::int64_t> customer_id;
@@ -23,6 +23,9 @@ struct CustomerContact {
     bool is_primary = false;                  // defaults to false
     std::optional<std::string> created_at;    // set by the database
     std::optional<std::string> updated_at;    // set by the database
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(CustomerContact);
 
@@ -58,7 +61,8 @@ QV_JSON_RECORD_DECLARE(UnreportedTaxRate);
 
 // Remote create_customer_contact / update_customer_contact.
 struct ContactArgs {
-    CustomerContact contact;  // required
+    CustomerContact contact;                           // required
+    std::optional<std::int64_t> expected_row_version;  // the version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(ContactArgs);
 

@@ -20,7 +20,8 @@ QV_JSON_RECORD(TaxJurisdiction,
                field("next_filing_date", &Self::next_filing_date),
                field("created_at", &Self::created_at),
                field("rate_updated_at", &Self::rate_updated_at, defaulted),
-               field("freight_taxable", &Self::freight_taxable, defaulted));
+               field("freight_taxable", &Self::freight_taxable, defaulted),
+               field("row_version", &Self::row_version, defaulted));
 
 QV_JSON_RECORD(TaxJurisdictionFilter,
                field("is_active", &Self::is_active),
@@ -38,6 +39,7 @@ QV_JSON_RECORD(TaxJurisdictionRow,
                field("filing_frequency", &Self::filing_frequency),
                field("next_filing_date", &Self::next_filing_date),
                field("rate_updated_at", &Self::rate_updated_at),
-               field("freight_taxable", &Self::freight_taxable));
+               field("freight_taxable", &Self::freight_taxable),
+               field("row_version", &Self::row_version, defaulted));
 
 }  // namespace qv::models

@@ -34,6 +34,9 @@ struct TaxJurisdiction {
     std::optional<std::string> created_at;
     std::optional<std::string> rate_updated_at;   // set by the store; input is not stored
     bool freight_taxable = false;                 // defaults to false
+    // The stored edit version, given with a read so that the edit form can
+    // send it back as expectedRowVersion; never stored from a record.
+    std::optional<std::int64_t> row_version;
 };
 QV_JSON_RECORD_DECLARE(TaxJurisdiction);
 
@@ -64,6 +67,7 @@ struct TaxJurisdictionRow {
     std::optional<std::string> next_filing_date;
     std::optional<std::string> rate_updated_at;
     bool freight_taxable = false;
+    std::optional<std::int64_t> row_version;  // the stored edit version
 };
 QV_JSON_RECORD_DECLARE(TaxJurisdictionRow);
 

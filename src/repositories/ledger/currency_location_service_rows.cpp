@@ -31,6 +31,7 @@ DbResult<models::ExchangeRateRow> read_exchange_rate_row(const db::Stmt& st) {
     x.rate = r.real(3);
     x.effective_date = r.text(4);
     x.source = r.text(5);
+    x.row_version = r.integer(6);
     return r.finish(std::move(x));
 }
 
@@ -73,7 +74,8 @@ Result<std::vector<models::CurrencyListEntry>> list_currencies(db::Connection& c
 Result<std::vector<models::ExchangeRateRow>> list_exchange_rates(db::Connection& conn,
                                                                  const ExchangeRateListQuery& q) {
     rows::BuiltQuery b(
-        "SELECT id, from_currency_code, to_currency_code, rate, effective_date, source FROM exchange_rates WHERE 1=1");
+        "SELECT id, from_currency_code, to_currency_code, rate, effective_date, source, row_version "
+        "FROM exchange_rates WHERE 1=1");
     if (q.from_currency_code) b.add(" AND from_currency_code = ?", *q.from_currency_code);
     if (q.to_currency_code) b.add(" AND to_currency_code = ?", *q.to_currency_code);
     if (q.date_from) b.add(" AND effective_date >= ?", *q.date_from);

@@ -22,7 +22,7 @@ std::string mileage_trip_select() {
         "m.status, m.notes, m.created_at, m.updated_at, v.name as vehicle_name, ";
     sql += kCustomerDisplayNameSql;
     sql +=
-        " as customer_name, p.name as project_name, a.name as expense_account_name FROM mileage_entries m "
+        " as customer_name, p.name as project_name, a.name as expense_account_name, m.row_version FROM mileage_entries m "
         "LEFT JOIN vehicles v ON v.id = m.vehicle_id LEFT JOIN customers c ON c.id = m.customer_id "
         "LEFT JOIN projects p ON p.id = m.project_id LEFT JOIN accounts a ON a.id = m.expense_account_id";
     return sql;

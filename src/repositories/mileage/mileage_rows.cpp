@@ -85,6 +85,7 @@ DbResult<models::MileageEntry> read_mileage_entry_row(const db::Stmt& st) {
     e.customer_name = r.opt_text(18);
     e.project_name = r.opt_text(19);
     e.expense_account_name = r.opt_text(20);
+    e.row_version = r.integer(21);
     return r.finish(std::move(e));
 }
 

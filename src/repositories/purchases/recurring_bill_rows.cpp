@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kRecurringBillSelectSql =
     "SELECT r.id, r.name, r.vendor_id, v.company_name, r.frequency, r.interval_count, "
     "r.next_run_date, r.end_date, r.last_run_date, r.due_days, r.reference_number, r.notes, "
-    "r.tax_amount, r.template_data, r.is_active, r.created_at, r.updated_at "
+    "r.tax_amount, r.template_data, r.is_active, r.created_at, r.updated_at, r.row_version "
     "FROM recurring_bills r JOIN vendors v ON v.id = r.vendor_id";
 
 }  // namespace
@@ -62,6 +62,7 @@ DbResult<models::RecurringBill> read_recurring_bill_row(const db::Stmt& st) {
     b.is_active = r.nonzero_flag(14);
     b.created_at = r.opt_text(15);
     b.updated_at = r.opt_text(16);
+    b.row_version = r.integer(17);
     return r.finish(std::move(b));
 }
 

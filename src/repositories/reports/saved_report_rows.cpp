@@ -7,8 +7,8 @@ namespace qv::rows {
 namespace {
 
 constexpr std::string_view kSelectSavedReportsSql =
-    "SELECT id, name, description, definition, on_dashboard, created_at, updated_at FROM saved_reports ORDER BY "
-    "name";
+    "SELECT id, name, description, definition, on_dashboard, created_at, updated_at, row_version FROM saved_reports "
+    "ORDER BY name";
 
 models::SavedReport read_saved_report(db::Stmt& st) {
     models::SavedReport r;
@@ -19,6 +19,7 @@ models::SavedReport read_saved_report(db::Stmt& st) {
     r.on_dashboard = st.get_optional_int64(4).value_or(0) != 0;
     r.created_at = st.get_optional_text(5);
     r.updated_at = st.get_optional_text(6);
+    r.row_version = st.get_optional_int64(7).value_or(0);
     return r;
 }
 

@@ -27,13 +27,14 @@ DbResult<models::CustomerContact> read_customer_contact_row(const db::Stmt& st) 
     c.is_primary = r.int32_is_one(7);
     c.created_at = r.opt_text(8);
     c.updated_at = r.opt_text(9);
+    c.row_version = r.integer(10);
     return r.finish(std::move(c));
 }
 
 Result<std::vector<models::CustomerContact>> fetch_customer_contacts(db::Connection& conn, std::int64_t customer_id) {
     return rows::mapped(conn.query_all(
-        "SELECT id, customer_id, name, title, email, phone, notes, is_primary, created_at, updated_at "
-        "FROM customer_contacts WHERE customer_id = ?1 ORDER BY is_primary DESC, name",
+        "SELECT id, customer_id, name, title, email, phone, notes, is_primary, created_at, updated_at, "
+        "row_version FROM customer_contacts WHERE customer_id = ?1 ORDER BY is_primary DESC, name",
         read_customer_contact_row, customer_id));
 }
 

@@ -162,6 +162,7 @@ DbResult<models::TaxJurisdictionRow> read_tax_jurisdiction_list_row(const db::St
     j.next_filing_date = r.opt_text(7);
     j.rate_updated_at = r.opt_text(8);
     j.freight_taxable = r.int32_is_one(9);
+    j.row_version = r.integer(10);
     return r.finish(std::move(j));
 }
 
@@ -179,13 +180,14 @@ DbResult<models::TaxJurisdiction> read_tax_jurisdiction_row(const db::Stmt& st) 
     j.created_at = r.opt_text(8);
     j.rate_updated_at = r.opt_text(9);
     j.freight_taxable = r.int32_is_one(10);
+    j.row_version = r.integer(11);
     return r.finish(std::move(j));
 }
 
 Result<std::vector<models::TaxJurisdictionRow>> query_tax_jurisdictions(db::Connection& conn,
                                                                        const models::TaxJurisdictionFilter& filter) {
     rows::BuiltQuery b(std::string(kJurisdictionColumns) +
-                       "rate_updated_at, COALESCE(freight_taxable, 0) AS freight_taxable "
+                       "rate_updated_at, COALESCE(freight_taxable, 0) AS freight_taxable, row_version "
                        "FROM tax_jurisdictions WHERE 1=1");
     if (filter.is_active) b.add(" AND is_active = ?", std::int64_t{*filter.is_active ? 1 : 0});
     if (filter.jurisdiction_type) b.add(" AND jurisdiction_type = ?", *filter.jurisdiction_type);
@@ -196,7 +198,7 @@ Result<std::vector<models::TaxJurisdictionRow>> query_tax_jurisdictions(db::Conn
 
 Result<models::TaxJurisdiction> query_tax_jurisdiction(db::Connection& conn, std::int64_t id) {
     const std::string sql = std::string(kJurisdictionColumns) +
-                            "created_at, rate_updated_at, COALESCE(freight_taxable, 0) AS freight_taxable "
+                            "created_at, rate_updated_at, COALESCE(freight_taxable, 0) AS freight_taxable, row_version "
                             "FROM tax_jurisdictions WHERE id = ?1";
     return rows::found_or(conn.query_optional(sql, read_tax_jurisdiction_row, id),
                           "Tax jurisdiction " + std::to_string(id) + " not found");

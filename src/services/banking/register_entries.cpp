@@ -143,6 +143,7 @@ Result<models::RegisterEntryDetail> load_register_entry(db::Database& db, std::i
 
     models::RegisterEntryDetail out;
     out.journal_entry_id = journal_entry_id;
+    out.row_version = je->row_version;
     out.voided = *voided;
     out.reconciled = ledger::count_reconciled_lines(db, journal_entry_id) > 0;
     auto& e = out.entry;

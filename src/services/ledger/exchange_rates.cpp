@@ -25,6 +25,7 @@ DbResult<models::ExchangeRate> read_rate(const db::Stmt& st) {
     x.effective_date = r.text(4);
     x.source = r.text(5);
     x.created_at = r.opt_text(6);
+    x.row_version = r.integer(7);
     return r.finish(std::move(x));
 }
 
@@ -33,7 +34,7 @@ DbResult<models::ExchangeRate> read_rate(const db::Stmt& st) {
 DbResult<std::optional<models::ExchangeRate>> latest_rate(db::Connection& c, std::string_view from,
                                                           std::string_view to, std::string_view date) {
     return c.query_optional(
-        "SELECT id, from_currency_code, to_currency_code, rate, effective_date, source, created_at "
+        "SELECT id, from_currency_code, to_currency_code, rate, effective_date, source, created_at, row_version "
         "FROM exchange_rates WHERE from_currency_code = ?1 AND to_currency_code = ?2 AND effective_date <= ?3 "
         "AND rate > 0 ORDER BY effective_date DESC, id DESC LIMIT 1",
         read_rate, from, to, date);
@@ -44,7 +45,7 @@ DbResult<std::optional<models::ExchangeRate>> latest_rate(db::Connection& c, std
 Result<models::ExchangeRate> load_exchange_rate(db::Database& db, std::int64_t id) {
     auto g = db::lock_connection(db);
     return rows::found_or(
-        g->query_optional("SELECT id, from_currency_code, to_currency_code, rate, effective_date, source, created_at "
+        g->query_optional("SELECT id, from_currency_code, to_currency_code, rate, effective_date, source, created_at, row_version "
                           "FROM exchange_rates WHERE id = ?1",
                           read_rate, id),
         "Exchange rate " + std::to_string(id) + " not found");

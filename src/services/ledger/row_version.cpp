@@ -1,22 +1,24 @@
 #include "services/ledger/row_version.hpp"
 
+#include <cstdint>
+#include <string>
+
 #include "db/connection.hpp"
+#include "json/json.hpp"
 #include "json/writer.hpp"
+#include "services/audit/row_audit.hpp"
 #include "services/ledger/program_tables.hpp"
 
 namespace qv::ledger {
 
-std::expected<void, RowVersionRefusal> check_row_version(db::Database& db, std::string_view table,
-                                                         std::int64_t record_id,
-                                                         std::optional<std::int64_t> expected_version) {
-    if (!expected_version) return {};
-    const RowVersionRefusal gone{"not_found", "That record no longer exists.", std::nullopt};
-    if (!is_program_table(table)) return std::unexpected(gone);
-    auto g = db::lock_connection(db);
-    auto stored = g->query_optional("SELECT row_version FROM " + std::string(table) + " WHERE id = ?1",
-                                    [](db::Stmt& st) { return st.get_int64(0); }, record_id);
-    if (!stored || !*stored) return std::unexpected(gone);
-    if (**stored == *expected_version) return {};
+namespace {
+
+const RowVersionRefusal& gone_refusal() {
+    static const RowVersionRefusal gone{"not_found", "That record no longer exists.", std::nullopt};
+    return gone;
+}
+
+RowVersionRefusal stale_refusal(std::string_view table, std::int64_t record_id, std::int64_t stored) {
     std::string details;
     json::Writer w(details);
     w.begin_object();
@@ -25,13 +27,56 @@ std::expected<void, RowVersionRefusal> check_row_version(db::Database& db, std::
     w.key("id");
     w.i64(record_id);
     w.key("row_version");
-    w.i64(**stored);
+    w.i64(stored);
     w.end_object();
-    return std::unexpected(RowVersionRefusal{
+    return RowVersionRefusal{
         "stale",
         "This record changed while you were editing — someone else saved it first. Reload to see the latest "
         "before saving again.",
-        std::move(details)});
+        std::move(details)};
+}
+
+}  // namespace
+
+std::expected<void, RowVersionRefusal> check_row_version(db::Database& db, std::string_view table,
+                                                         std::int64_t record_id,
+                                                         std::optional<std::int64_t> expected_version) {
+    if (!expected_version) return {};
+    if (!is_program_table(table)) return std::unexpected(gone_refusal());
+    auto g = db::lock_connection(db);
+    auto stored = g->query_optional("SELECT row_version FROM " + std::string(table) + " WHERE id = ?1",
+                                    [](db::Stmt& st) { return st.get_int64(0); }, record_id);
+    if (!stored || !*stored) return std::unexpected(gone_refusal());
+    if (**stored == *expected_version) return {};
+    return std::unexpected(stale_refusal(table, record_id, **stored));
+}
+
+std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id) {
+    const auto values = read_row_values(c, table, id);
+    if (!values) return std::nullopt;
+    // FNV-1a (64 bits) of the values as written, kept to 53 bits.
+    std::uint64_t h = 14695981039346656037ull;
+    for (const unsigned char ch : json::write(*values)) {
+        h ^= ch;
+        h *= 1099511628211ull;
+    }
+    return static_cast<std::int64_t>(h & ((std::uint64_t{1} << 53) - 1));
+}
+
+std::expected<void, RowVersionRefusal> check_contents_version(db::Database& db, std::string_view table,
+                                                              std::int64_t record_id,
+                                                              std::optional<std::int64_t> expected_version) {
+    if (!expected_version) return {};
+    auto g = db::lock_connection(db);
+    const auto stored = contents_version(g.conn(), table, record_id);
+    if (!stored) return std::unexpected(gone_refusal());
+    if (*stored == *expected_version) return {};
+    return std::unexpected(stale_refusal(table, record_id, *stored));
+}
+
+std::expected<void, RowVersionRefusal> check_record_version(db::Database& db, const VersionedRecord& record) {
+    return record.by_contents ? check_contents_version(db, record.table, record.id, record.expected_version)
+                              : check_row_version(db, record.table, record.id, record.expected_version);
 }
 
 }  // namespace qv::ledger

@@ -37,17 +37,35 @@ std::expected<void, RowVersionRefusal> check_row_version(db::Database& db, std::
                                                          std::int64_t record_id,
                                                          std::optional<std::int64_t> expected_version);
 
+// The contents version of a row kept without an edit version column (a
+// settings record): a digest of every stored value of row `id` of `table`,
+// a whole number from 0 to 2^53 - 1 (one a window script holds exactly).
+// Any change of any stored value gives another version (but for a digest
+// collision, about one in 2^53). None when the row is not there or the table
+// is not one of the program's. The caller holds the connection.
+std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id);
+
+// As check_row_version, the stored version being the row's contents_version.
+std::expected<void, RowVersionRefusal> check_contents_version(db::Database& db, std::string_view table,
+                                                              std::int64_t record_id,
+                                                              std::optional<std::int64_t> expected_version);
+
 // The record a save changes and the edit version its form read (none: the
-// save is not checked).
+// save is not checked). `by_contents`: the version is the row's
+// contents_version (its table has no row_version column).
 struct VersionedRecord {
     std::string_view table;
     std::int64_t id = 0;
     std::optional<std::int64_t> expected_version;
+    bool by_contents = false;
 };
+
+// check_row_version or check_contents_version of `record`, as it names.
+std::expected<void, RowVersionRefusal> check_record_version(db::Database& db, const VersionedRecord& record);
 
 // The one way a save is made at the version its form read: one transaction
 // (db::with_transaction, the connection lock held from BEGIN to COMMIT) whose
-// first step is check_row_version, then `save()` (whose own transaction joins
+// first step is check_record_version, then `save()` (whose own transaction joins
 // this one, and whose UPDATE raises the version by the table's trigger). So no
 // other change can come between the check and the save's writes.
 //   save()            -> R, the save's own answer
@@ -66,7 +84,7 @@ std::invoke_result_t<Save&> save_at_row_version(db::Database& db, const Versione
     std::optional<R> answer;
     bool save_succeeded = false;
     auto done = db::with_transaction(db, [&]() -> Status {
-        if (auto v = check_row_version(db, record.table, record.id, record.expected_version); !v) {
+        if (auto v = check_record_version(db, record); !v) {
             answer.emplace(refused(v.error()));
             return fail(AppError::validation(v.error().message));
         }

@@ -58,7 +58,7 @@ TEST(RegisterCommands, CreateReadUpdateAndAudit) {
                        "\"customer_id\":null,\"memo\":null,\"reference\":null,\"class_id\":null,\"location_id\":null,"
                        "\"splits\":[],\"payee_address\":null,\"to_print\":false},\"category_account_name\":\"Rent "
                        "Expense\",\"split_account_names\":[],\"transfer_account_name\":null,\"voided\":false,"
-                       "\"reconciled\":false,\"printed_at\":null}");
+                       "\"reconciled\":false,\"printed_at\":null,\"row_version\":1}");
 
     // A missing amount is refused before any work.
     const auto entries = co.scalar_int("SELECT COUNT(*) FROM journal_entries");

@@ -53,7 +53,8 @@ TEST(CurrencyCommands, RatesLookupAndConversionThroughTheDispatch) {
                   .find(R"("rate":1.25)"),
               std::string::npos);
     EXPECT_EQ(co.ok("get_exchange_rates", R"({"filter":{"from_currency_code":"EUR"}})"),
-              R"([{"id":1,"from_currency_code":"EUR","to_currency_code":"USD","rate":1.25,"effective_date":"2024-01-01","source":"bank"}])");
+              R"([{"id":1,"from_currency_code":"EUR","to_currency_code":"USD","rate":1.25,"effective_date":"2024-01-01","source":"bank",)"
+              R"("row_version":1}])");
     EXPECT_NE(co.ok("get_exchange_rate", R"({"id":1})").find(R"("source":"bank")"), std::string::npos);
     EXPECT_EQ(co.refused("get_exchange_rate", R"({"id":4})"), "Not found: Exchange rate 4 not found");
     EXPECT_EQ(co.ok("get_exchange_rate_for_date", R"({"fromCode":"USD","toCode":"EUR","date":"2024-03-31"})")

@@ -1,12 +1,25 @@
 // get_direct_deposit_settings and save_direct_deposit_settings through the
-// dispatch: the thirteen reply keys, and the offset account never sent back.
+// dispatch: the thirteen reply keys (and, once stored, the record's edit
+// version after them), and the offset account never sent back.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "commands/payroll_tax/payroll_tax_support.hpp"
 
 namespace {
 
 class DirectDepositSettingsCommands : public qv::test::PayrollTaxCommands {};
+
+// A reply of the stored settings without its last key, the edit version (a
+// digest of the stored row, time stamp included); "(no version)" when the
+// reply has none there.
+std::string without_version(const std::string& reply) {
+    const auto at = reply.rfind(",\"row_version\":");
+    if (at == std::string::npos || reply.find_first_not_of("0123456789", at + 15) != reply.size() - 1)
+        return "(no version) " + reply;
+    return reply.substr(0, at) + "}";
+}
 
 constexpr const char* kSettings =
     "{\"odfi_routing\":\"021-000-021\",\"odfi_name\":\"First Bank\",\"company_name\":\"Acme\","
@@ -23,7 +36,7 @@ TEST_F(DirectDepositSettingsCommands, ReadAndSave) {
         << fresh;
 
     const std::string saved = ok("save_direct_deposit_settings", std::string("{\"settings\":") + kSettings + "}");
-    EXPECT_EQ(saved,
+    EXPECT_EQ(without_version(saved),
               "{\"bank_account_id\":null,\"odfi_routing\":\"021000021\",\"odfi_name\":\"First Bank\","
               "\"company_name\":\"Acme\",\"company_identification\":\"1123456789\",\"immediate_origin\":\"1123456789\","
               "\"immediate_origin_name\":\"Acme Inc\",\"entry_description\":\"PAYROLL\",\"balanced\":true,"
@@ -35,7 +48,7 @@ TEST_F(DirectDepositSettingsCommands, ReadAndSave) {
               std::string::npos);
     std::string again = kSettings;
     again.replace(again.find("123456789012"), 12, "");
-    EXPECT_EQ(ok("save_direct_deposit_settings", "{\"settings\":" + again + "}"), saved);
+    EXPECT_EQ(without_version(ok("save_direct_deposit_settings", "{\"settings\":" + again + "}")), without_version(saved));
 }
 
 TEST_F(DirectDepositSettingsCommands, LockedEncryptionRefusesTheOffsetAccount) {

@@ -23,7 +23,7 @@ TEST(SalesTaxCommands, JurisdictionsThroughTheDispatch) {
               std::string::npos);
     const auto list = co.ok("get_tax_jurisdictions", R"({"filter":{"state_code":"OH"}})");
     EXPECT_EQ(list.rfind(R"([{"id":1,"name":"Ohio","jurisdiction_type":"state","state_code":"OH","tax_rate":5.75,"is_active":true,"filing_frequency":"quarterly","next_filing_date":"2024-04-30","rate_updated_at":")", 0), 0u);
-    EXPECT_NE(list.find(R"("freight_taxable":false}])"), std::string::npos);
+    EXPECT_NE(list.find(R"("freight_taxable":false,"row_version":0}])"), std::string::npos) << list;
     EXPECT_NE(co.ok("get_tax_jurisdiction", R"({"id":1})").find(R"("created_at":")"), std::string::npos);
     EXPECT_EQ(co.refused("get_tax_jurisdiction", R"({"id":3})"), "Not found: Tax jurisdiction 3 not found");
 

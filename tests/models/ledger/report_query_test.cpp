@@ -69,7 +69,7 @@ TEST(ReportQueryRecord, RefusalsCarryTheReadersTexts) {
 
 TEST(ReportQueryRecord, SavedReportArgumentsReadAndWrite) {
     EXPECT_EQ(test::value_error<models::UpdateReportArgs>(R"([1,"n"])"),
-              "invalid length 3, expected struct UpdateReportArgs with 4 elements");
+              "invalid length 3, expected struct UpdateReportArgs with 5 elements");
     EXPECT_EQ(test::value_error<models::UpdateReportArgs>(R"({"id":"1","name":"n","definition":"{}"})"),
               "invalid type: string \"1\", expected i64");
     auto save = json::read_text<models::SaveReportArgs>(R"({"name":"n","description":null,"definition":"{}"})");
@@ -77,13 +77,13 @@ TEST(ReportQueryRecord, SavedReportArgumentsReadAndWrite) {
     EXPECT_FALSE(save->description);
     EXPECT_EQ(test::keys_of(json::record_desc<models::SavedReport>()),
               (std::vector<std::string_view>{"id", "name", "description", "definition", "on_dashboard", "created_at",
-                                             "updated_at"}));
+                                             "updated_at", "row_version"}));
     models::SavedReport row;
     row.id = 3;
     row.name = "A";
     row.definition = "{\"data_source\":\"bills\"}";
     EXPECT_EQ(json::write(row), R"({"id":3,"name":"A","description":null,"definition":"{\"data_source\":\"bills\"}",)"
-                                R"("on_dashboard":false,"created_at":null,"updated_at":null})");
+                                R"("on_dashboard":false,"created_at":null,"updated_at":null,"row_version":0})");
 }
 
 }  // namespace

@@ -41,10 +41,10 @@ TEST(PurchaseOrderRecords, EveryRecordHasItsFieldsAndRoundTrips) {
         QV_PO_ENTRY(PurchaseOrderFilter, 4),     QV_PO_ENTRY(PurchaseOrderSummary, 10),
         QV_PO_ENTRY(ReceiveItemsRequest, 5),     QV_PO_ENTRY(PurchaseOrderReceipt, 8),
         QV_PO_ENTRY(PurchaseOrderReceiptItem, 5), QV_PO_ENTRY(PurchaseOrderArgs, 2),
-        QV_PO_ENTRY(PurchaseOrderListArgs, 1),   QV_PO_ENTRY(PoStatusArgs, 2),
+        QV_PO_ENTRY(PurchaseOrderListArgs, 1),   QV_PO_ENTRY(PoStatusArgs, 3),
         QV_PO_ENTRY(OrderIdArgs, 1),             QV_PO_ENTRY(ReceiveItemsArgs, 1),
-        QV_PO_ENTRY(BillFromOrderArgs, 1),       QV_PO_ENTRY(RecurringBill, 18),
-        QV_PO_ENTRY(RecurringBillRunResult, 6),  QV_PO_ENTRY(RecurringBillArgs, 1),
+        QV_PO_ENTRY(BillFromOrderArgs, 1),       QV_PO_ENTRY(RecurringBill, 19),
+        QV_PO_ENTRY(RecurringBillRunResult, 6),  QV_PO_ENTRY(RecurringBillArgs, 2),
         QV_PO_ENTRY(Receipt, 15),
     };
 #undef QV_PO_ENTRY
@@ -87,7 +87,7 @@ TEST(PurchaseOrderRecords, ReadingEdgeCases) {
         {&po_records_outcome<RecurringBill>, R"({"name":"Rent","vendor_id":1,"next_run_date":"d","frequency":"daily"})",
          "unknown variant `daily`"},
         {&po_records_outcome<RecurringBill>, R"([null,"Rent",1])",
-         "invalid length 3, expected struct RecurringBill with 18 elements"},
+         "invalid length 3, expected struct RecurringBill with 19 elements"},
         {&po_records_outcome<Receipt>,
          R"({"file_name":"a","original_name":"a","file_path":"/a","file_size":1,"status":"Pending"})",
          "unknown variant `Pending`"},

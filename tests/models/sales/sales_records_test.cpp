@@ -41,8 +41,8 @@ TEST(SalesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
 #define QV_ENTRY(T, N) Entry{#T, N, json::record_desc<T>(), &sales_round_trip<T>}
     const Entry entries[] = {
         QV_ENTRY(Customer, 31),       QV_ENTRY(CustomerArgs, 2),   QV_ENTRY(CustomerFilter, 5),
-        QV_ENTRY(CustomerListArgs, 1), QV_ENTRY(CustomerListRow, 7), QV_ENTRY(CustomerContact, 10),
-        QV_ENTRY(TaxRate, 10),        QV_ENTRY(ContactArgs, 1),    QV_ENTRY(CustomerIdArgs, 1),
+        QV_ENTRY(CustomerListArgs, 1), QV_ENTRY(CustomerListRow, 7), QV_ENTRY(CustomerContact, 11),
+        QV_ENTRY(TaxRate, 10),        QV_ENTRY(ContactArgs, 2),    QV_ENTRY(CustomerIdArgs, 1),
         QV_ENTRY(MergeArgs, 2),       QV_ENTRY(LoserArgs, 1),      QV_ENTRY(StatementsArgs, 3),
         QV_ENTRY(GiftArgs, 2),        QV_ENTRY(FreightTaxArgs, 2),
     };
@@ -167,15 +167,16 @@ TEST(SalesRecords, ContactAndTaxRateReading) {
     const SalesRecordCase cases[] = {
         {sales_record_outcome<CustomerContact>, R"({"name":"Ann"})",
          R"(ok {"id":null,"customer_id":null,"name":"Ann","title":null,"email":null,"phone":null,"notes":null,)"
-         R"("is_primary":false,"created_at":null,"updated_at":null})"},
+         R"("is_primary":false,"created_at":null,"updated_at":null,"row_version":null})"},
         {sales_record_outcome<CustomerContact>, R"({"customer_id":3})", "missing field `name`"},
         {sales_record_outcome<CustomerContact>, R"({"name":null})", "invalid type: null, expected a string"},
         {sales_record_outcome<CustomerContact>, R"({"name":"Ann","title":null})", R"(ok {"id":null)"},
         {sales_record_outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true])",
-         "invalid length 8, expected struct CustomerContact with 10 elements"},
+         "invalid length 8, expected struct CustomerContact with 11 elements"},
         {sales_record_outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true,null,null])", R"(ok "is_primary":true)"},
-        {sales_record_outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true,null,null,1])",
-         "invalid length 11, expected fewer elements in array"},
+        {sales_record_outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true,null,null,1])", R"(ok "row_version":1})"},
+        {sales_record_outcome<CustomerContact>, R"([null,3,"Ann",null,null,null,null,true,null,null,1,2])",
+         "invalid length 12, expected fewer elements in array"},
         {sales_record_outcome<TaxRate>, R"({"name":"State","rate":6})",
          R"(ok {"id":null,"name":"State","rate":6.0,"description":null,"is_default":false,"is_active":true,)"
          R"("jurisdiction_id":null,"created_at":null,"updated_at":null,"row_version":null})"},

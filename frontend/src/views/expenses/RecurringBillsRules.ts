@@ -17,6 +17,8 @@ export interface RecurringBill {
   is_active: boolean
   total?: number | null
   lines: BillLine[]
+  /** The edit version the schedule was read with; a save sends it back. */
+  row_version?: number
 }
 
 export interface RaisedBill { bill_id: number; bill_number: string; name: string; bill_date: string; total: number }

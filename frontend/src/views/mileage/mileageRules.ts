@@ -20,6 +20,8 @@ export interface MileageEntry {
   total_amount: number
   status: string
   notes?: string | null
+  /** The edit version the trip was read with; the save sends it back. */
+  row_version?: number
 }
 
 export interface MileageFilter {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "models/banking/bank_register.hpp"
@@ -139,11 +140,14 @@ RemoteResult remote_get_bank_register_entry(const SessionActor&, db::Database& d
 RemoteResult remote_update_bank_register_entry(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::UpdateRegisterEntryArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(banking::update_register_entry(db, a->journal_entry_id, a->entry)); !r)
-        return std::unexpected(std::move(r.error()));
-    announce_row_change(db, kJournalEntriesTable, a->journal_entry_id);
-    announce_row_change(db, kBankAccountsTable, a->entry.bank_account_id);
-    return json::Value();
+    return remote_at_row_version(
+        db, kJournalEntriesTable, a->journal_entry_id, a->expected_row_version, [&]() -> RemoteResult {
+            if (auto r = remote(banking::update_register_entry(db, a->journal_entry_id, a->entry)); !r)
+                return std::unexpected(std::move(r.error()));
+            announce_row_change(db, kJournalEntriesTable, a->journal_entry_id);
+            announce_row_change(db, kBankAccountsTable, a->entry.bank_account_id);
+            return json::Value();
+        });
 }
 
 RemoteResult remote_get_last_register_entry_for_payee(const SessionActor&, db::Database& db, json::Value args) {

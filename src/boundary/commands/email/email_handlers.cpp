@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "boundary/commands/email/email_host_settings.hpp"
 #include "boundary/remote_command_table.hpp"
+#include "boundary/versioned_save.hpp"
 #include "json/record.hpp"
 #include "models/email/email_args.hpp"
 #include "models/email/email_send.hpp"
@@ -59,6 +61,8 @@ constexpr const char* kNewPasswordLocked =
 constexpr const char* kRemindersNeedEmail =
     "Email isn't set up yet \u2014 set it up under Settings \u2192 Email to send reminders.";
 
+constexpr std::string_view kEmailSettingsTable = "email_settings";
+
 // The sending settings of this host: the password opened with the session
 // thread's key.
 std::expected<models::EmailSettings, BoundaryError> sending_settings(db::Database& db) {
@@ -68,7 +72,7 @@ std::expected<models::EmailSettings, BoundaryError> sending_settings(db::Databas
 RemoteResult remote_get_email_settings(const SessionActor&, db::Database& db, json::Value) {
     auto s = remote(repo::load_email_settings(db));
     if (!s) return std::unexpected(std::move(s.error()));
-    return email_settings_json(*s);
+    return with_contents_version(db, kEmailSettingsTable, email_settings_json(*s));
 }
 
 RemoteResult remote_update_email_settings(const SessionActor&, db::Database& db, json::Value args) {
@@ -80,11 +84,13 @@ RemoteResult remote_update_email_settings(const SessionActor&, db::Database& db,
     const bool new_password = pw && !pw->empty() && *pw != repo::kMaskedSmtpPassword;
     if (new_password && crypto::load_encryption_settings(db).encryption_enabled && !key->has_value())
         return std::unexpected(boundary_error(std::string(codes::kHostLocked), kNewPasswordLocked));
-    auto saved = remote(email::save_email_settings(db, *key, std::move(a->settings)));
-    if (!saved) return std::unexpected(std::move(saved.error()));
-    auto stored = remote(repo::load_email_settings(db));
-    if (!stored) return std::unexpected(std::move(stored.error()));
-    return email_settings_json(*stored);
+    return remote_at_contents_version(db, kEmailSettingsTable, expected_row_version_of(args), [&]() -> RemoteResult {
+        auto saved = remote(email::save_email_settings(db, *key, std::move(a->settings)));
+        if (!saved) return std::unexpected(std::move(saved.error()));
+        auto stored = remote(repo::load_email_settings(db));
+        if (!stored) return std::unexpected(std::move(stored.error()));
+        return email_settings_json(*stored);
+    });
 }
 
 RemoteResult remote_test_email_settings(const SessionActor&, db::Database& db, json::Value args) {

@@ -4,8 +4,10 @@
 // they refuse (parents, loops, rows still in use). The table name given to
 // the bookkeeping is always the handler's own.
 #include <cstdint>
+#include <optional>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "json/record.hpp"
 #include "models/ledger/currency_location_service.hpp"
@@ -18,9 +20,11 @@ namespace qv::boundary {
 
 struct RemoteClassArgs {
     models::Class cls;
+    std::optional<std::int64_t> expected_row_version;  // the version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(RemoteClassArgs);
-QV_JSON_RECORD(RemoteClassArgs, field("class", &Self::cls));
+QV_JSON_RECORD(RemoteClassArgs, field("class", &Self::cls),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 namespace {
 
@@ -47,9 +51,13 @@ RemoteResult remote_create_class(const SessionActor& actor, db::Database& db, js
 RemoteResult remote_update_class(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteClassArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(ledger::update_class_row(db, a->cls)); !r) return std::unexpected(std::move(r.error()));
-    record_remote_update(actor, db, kClassesTable, *a->cls.id);  // the store refuses a class without id
-    return json::Value();
+    const auto save = [&]() -> RemoteResult {
+        if (auto r = remote(ledger::update_class_row(db, a->cls)); !r) return std::unexpected(std::move(r.error()));
+        record_remote_update(actor, db, kClassesTable, *a->cls.id);  // the store refuses a class without id
+        return json::Value();
+    };
+    if (!a->cls.id) return save();
+    return remote_at_row_version(db, kClassesTable, *a->cls.id, a->expected_row_version, save);
 }
 
 RemoteResult remote_delete_class(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -80,9 +88,14 @@ RemoteResult remote_create_location(const SessionActor& actor, db::Database& db,
 RemoteResult remote_update_location(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::LocationArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(ledger::update_location_row(db, a->location)); !r) return std::unexpected(std::move(r.error()));
-    record_remote_update(actor, db, kLocationsTable, *a->location.id);  // the store refuses a location without id
-    return json::Value();
+    const auto save = [&]() -> RemoteResult {
+        if (auto r = remote(ledger::update_location_row(db, a->location)); !r)
+            return std::unexpected(std::move(r.error()));
+        record_remote_update(actor, db, kLocationsTable, *a->location.id);  // the store refuses a location without id
+        return json::Value();
+    };
+    if (!a->location.id) return save();
+    return remote_at_row_version(db, kLocationsTable, *a->location.id, a->expected_row_version, save);
 }
 
 RemoteResult remote_delete_location(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "json/record.hpp"
 #include "models/ledger/currency_location_service.hpp"
@@ -37,11 +38,14 @@ struct RemoteCurrencyArgs {
 QV_JSON_RECORD_DECLARE(RemoteCurrencyArgs);
 QV_JSON_RECORD(RemoteCurrencyArgs, field("currency", &Self::currency));
 
+// The rate and the edit version the client read (absent: unchecked).
 struct RemoteExchangeRateArgs {
     models::ExchangeRate rate;
+    std::optional<std::int64_t> expected_row_version;
 };
 QV_JSON_RECORD_DECLARE(RemoteExchangeRateArgs);
-QV_JSON_RECORD(RemoteExchangeRateArgs, field("rate", &Self::rate));
+QV_JSON_RECORD(RemoteExchangeRateArgs, field("rate", &Self::rate),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 // convert_currency: `amount` of `from_code` in `to_code` at the rate of `date`.
 struct RemoteConvertArgs {
@@ -142,9 +146,11 @@ RemoteResult remote_update_exchange_rate(const SessionActor& actor, db::Database
     if (!a) return std::unexpected(std::move(a.error()));
     if (!a->rate.id) return std::unexpected(boundary_error_from_display_text("Exchange rate ID required"));
     const std::int64_t id = *a->rate.id;
-    if (auto u = remote(ledger::update_exchange_rate_row(db, a->rate)); !u) return std::unexpected(u.error());
-    record_remote_update(actor, db, kExchangeRatesTable, id);
-    return remote_record(ledger::load_exchange_rate(db, id));
+    return remote_at_row_version(db, kExchangeRatesTable, id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto u = remote(ledger::update_exchange_rate_row(db, a->rate)); !u) return std::unexpected(u.error());
+        record_remote_update(actor, db, kExchangeRatesTable, id);
+        return remote_record(ledger::load_exchange_rate(db, id));
+    });
 }
 
 RemoteResult remote_delete_exchange_rate(const SessionActor& actor, db::Database& db, json::Value args) {

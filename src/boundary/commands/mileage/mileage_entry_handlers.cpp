@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/commands/mileage/mileage_entry_reply.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -31,11 +32,14 @@ struct RemoteMileageEntryListArgs {
 QV_JSON_RECORD_DECLARE(RemoteMileageEntryListArgs);
 QV_JSON_RECORD(RemoteMileageEntryListArgs, field("filter", &Self::filter, defaulted));
 
+// The trip and the edit version the client read (absent: unchecked).
 struct RemoteMileageEntryArgs {
     models::MileageEntry entry;
+    std::optional<std::int64_t> expected_row_version;
 };
 QV_JSON_RECORD_DECLARE(RemoteMileageEntryArgs);
-QV_JSON_RECORD(RemoteMileageEntryArgs, field("entry", &Self::entry));
+QV_JSON_RECORD(RemoteMileageEntryArgs, field("entry", &Self::entry),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 namespace {
 
@@ -84,10 +88,14 @@ RemoteResult remote_create_mileage_entry(const SessionActor& actor, db::Database
 RemoteResult remote_update_mileage_entry(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteMileageEntryArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto stored = mileage::update_mileage_entry(db, a->entry);
-    if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
-    record_remote_update(actor, db, kRemoteTripsTable, *a->entry.id);
-    return trip_reply_or_error(mileage::load_mileage_entry(db, *a->entry.id));
+    const auto save = [&]() -> RemoteResult {
+        auto stored = mileage::update_mileage_entry(db, a->entry);
+        if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
+        record_remote_update(actor, db, kRemoteTripsTable, *a->entry.id);
+        return trip_reply_or_error(mileage::load_mileage_entry(db, *a->entry.id));
+    };
+    if (!a->entry.id) return save();
+    return remote_at_row_version(db, kRemoteTripsTable, *a->entry.id, a->expected_row_version, save);
 }
 
 RemoteResult remote_delete_mileage_entry(const SessionActor& actor, db::Database& db, json::Value args) {

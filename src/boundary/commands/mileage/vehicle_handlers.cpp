@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "json/record.hpp"
 #include "models/ledger/ledger_args.hpp"
@@ -26,9 +27,11 @@ QV_JSON_RECORD(RemoteVehicleListArgs, field("filter", &Self::filter, defaulted))
 
 struct RemoteVehicleArgs {
     models::Vehicle vehicle;
+    std::optional<std::int64_t> expected_row_version;  // the version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(RemoteVehicleArgs);
-QV_JSON_RECORD(RemoteVehicleArgs, field("vehicle", &Self::vehicle));
+QV_JSON_RECORD(RemoteVehicleArgs, field("vehicle", &Self::vehicle),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 struct RemoteMileageRateListArgs {
     std::optional<models::MileageRateFilter> filter;  // absent or null: every rate
@@ -77,10 +80,14 @@ RemoteResult remote_create_vehicle(const SessionActor& actor, db::Database& db, 
 RemoteResult remote_update_vehicle(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteVehicleArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto stored = mileage::update_vehicle(db, a->vehicle);
-    if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
-    record_remote_update(actor, db, kVehiclesTable, *a->vehicle.id);
-    return remote_record(mileage::load_vehicle(db, *a->vehicle.id));
+    const auto save = [&]() -> RemoteResult {
+        auto stored = mileage::update_vehicle(db, a->vehicle);
+        if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
+        record_remote_update(actor, db, kVehiclesTable, *a->vehicle.id);
+        return remote_record(mileage::load_vehicle(db, *a->vehicle.id));
+    };
+    if (!a->vehicle.id) return save();
+    return remote_at_row_version(db, kVehiclesTable, *a->vehicle.id, a->expected_row_version, save);
 }
 
 RemoteResult remote_delete_vehicle(const SessionActor& actor, db::Database& db, json::Value args) {

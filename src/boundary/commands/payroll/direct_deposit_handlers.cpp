@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "boundary/bookkeeping.hpp"
@@ -19,6 +20,7 @@
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
+#include "boundary/versioned_save.hpp"
 #include "json/record.hpp"
 #include "models/payroll/direct_deposit.hpp"
 #include "models/payroll/direct_deposit_settings.hpp"
@@ -77,8 +79,12 @@ RemoteResult deliver_ach_file(db::Database& db, payroll_tax::MadeAchFile made, c
     return out;
 }
 
+constexpr std::string_view kDepositSettingsTable = "direct_deposit_settings";
+
 RemoteResult remote_get_direct_deposit_settings(const SessionActor&, db::Database& db, json::Value) {
-    return remote_record(payroll_tax::load_direct_deposit_settings(db));
+    auto read = remote_record(payroll_tax::load_direct_deposit_settings(db));
+    if (!read) return read;
+    return with_contents_version(db, kDepositSettingsTable, std::move(*read));
 }
 
 // A new offset account number (one with a digit) needs the host's data key.
@@ -93,7 +99,9 @@ RemoteResult remote_save_direct_deposit_settings(const SessionActor&, db::Databa
     } else {
         key = crypto::session_data_key();
     }
-    return remote_record(payroll_tax::store_direct_deposit_settings(db, *key, std::move(a->settings)));
+    return remote_at_contents_version(db, kDepositSettingsTable, expected_row_version_of(args), [&] {
+        return remote_record(payroll_tax::store_direct_deposit_settings(db, *key, std::move(a->settings)));
+    });
 }
 
 RemoteResult remote_get_direct_deposit_employees(const SessionActor&, db::Database& db, json::Value) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -29,9 +30,11 @@ QV_JSON_RECORD(RemoteProjectListArgs, field("filter", &Self::filter, defaulted))
 
 struct RemoteProjectArgs {
     models::Project project;
+    std::optional<std::int64_t> expected_row_version;  // the version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(RemoteProjectArgs);
-QV_JSON_RECORD(RemoteProjectArgs, field("project", &Self::project));
+QV_JSON_RECORD(RemoteProjectArgs, field("project", &Self::project),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 struct RemoteProjectIdArgs {
     std::int64_t project_id = 0;
@@ -77,10 +80,14 @@ RemoteResult remote_update_project(const SessionActor& actor, db::Database& db, 
         if (auto held = check_record_not_held(actor, db, kProjectsTable, *a->project.id))
             return std::unexpected(std::move(*held));
     }
-    auto stored = projects::update_project(db, a->project);
-    if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
-    record_remote_update(actor, db, kProjectsTable, *a->project.id);
-    return remote_record(projects::load_project(db, *a->project.id));
+    const auto save = [&]() -> RemoteResult {
+        auto stored = projects::update_project(db, a->project);
+        if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
+        record_remote_update(actor, db, kProjectsTable, *a->project.id);
+        return remote_record(projects::load_project(db, *a->project.id));
+    };
+    if (!a->project.id) return save();
+    return remote_at_row_version(db, kProjectsTable, *a->project.id, a->expected_row_version, save);
 }
 
 RemoteResult remote_delete_project(const SessionActor& actor, db::Database& db, json::Value args) {

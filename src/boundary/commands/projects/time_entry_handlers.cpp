@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "json/record.hpp"
 #include "models/ledger/ledger_args.hpp"
@@ -25,9 +26,11 @@ QV_JSON_RECORD(RemoteTimeEntryListArgs, field("filter", &Self::filter, defaulted
 
 struct RemoteTimeEntryArgs {
     models::TimeEntry entry;
+    std::optional<std::int64_t> expected_row_version;  // the version the client read; absent: unchecked
 };
 QV_JSON_RECORD_DECLARE(RemoteTimeEntryArgs);
-QV_JSON_RECORD(RemoteTimeEntryArgs, field("entry", &Self::entry));
+QV_JSON_RECORD(RemoteTimeEntryArgs, field("entry", &Self::entry),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 struct RemoteTimerArgs {
     models::ActiveTimer timer;
@@ -69,10 +72,14 @@ RemoteResult remote_create_time_entry(const SessionActor& actor, db::Database& d
 RemoteResult remote_update_time_entry(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteTimeEntryArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto stored = projects::update_time_entry(db, a->entry);
-    if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
-    record_remote_update(actor, db, kTimeEntriesTable, *a->entry.id);
-    return remote_record(projects::load_time_entry(db, *a->entry.id));
+    const auto save = [&]() -> RemoteResult {
+        auto stored = projects::update_time_entry(db, a->entry);
+        if (!stored) return std::unexpected(boundary_error_from_display_text(std::move(stored.error())));
+        record_remote_update(actor, db, kTimeEntriesTable, *a->entry.id);
+        return remote_record(projects::load_time_entry(db, *a->entry.id));
+    };
+    if (!a->entry.id) return save();
+    return remote_at_row_version(db, kTimeEntriesTable, *a->entry.id, a->expected_row_version, save);
 }
 
 RemoteResult remote_delete_time_entry(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -98,10 +98,12 @@ RemoteResult remote_update_purchase_order_status(const SessionActor& actor, db::
     if (auto held = order_not_held(actor, db, a->id)) return std::unexpected(std::move(*held));
     auto status = remote(purchases::read_purchase_order_status_text(a->status));
     if (!status) return std::unexpected(std::move(status.error()));
-    if (auto r = remote(purchases::set_purchase_order_status(db, a->id, *status)); !r)
-        return std::unexpected(std::move(r.error()));
-    record_remote_change(actor, db, kOrderHandlerTable, a->id);
-    return json::Value();
+    return remote_at_row_version(db, kOrderHandlerTable, a->id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto r = remote(purchases::set_purchase_order_status(db, a->id, *status)); !r)
+            return std::unexpected(std::move(r.error()));
+        record_remote_change(actor, db, kOrderHandlerTable, a->id);
+        return json::Value();
+    });
 }
 
 RemoteResult remote_receive_purchase_order_items(const SessionActor& actor, db::Database& db, json::Value args) {

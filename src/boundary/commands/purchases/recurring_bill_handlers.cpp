@@ -7,6 +7,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -48,10 +49,14 @@ RemoteResult remote_update_recurring_bill(const SessionActor& actor, db::Databas
     if (a->recurring.id)
         if (auto held = check_record_not_held(actor, db, std::string(kRecurringBillTable), *a->recurring.id))
             return std::unexpected(std::move(*held));
-    auto stored = remote(purchases::update_recurring_bill_row(db, a->recurring));
-    if (!stored) return std::unexpected(std::move(stored.error()));
-    if (stored->id) record_remote_update(actor, db, kRecurringBillTable, *stored->id);
-    return with_stored_row_version(db, kRecurringBillTable, stored->id.value_or(0), record_result(*stored));
+    const auto save = [&]() -> RemoteResult {
+        auto stored = remote(purchases::update_recurring_bill_row(db, a->recurring));
+        if (!stored) return std::unexpected(std::move(stored.error()));
+        if (stored->id) record_remote_update(actor, db, kRecurringBillTable, *stored->id);
+        return with_stored_row_version(db, kRecurringBillTable, stored->id.value_or(0), record_result(*stored));
+    };
+    if (!a->recurring.id) return save();
+    return remote_at_row_version(db, kRecurringBillTable, *a->recurring.id, a->expected_row_version, save);
 }
 
 RemoteResult remote_delete_recurring_bill(const SessionActor& actor, db::Database& db, json::Value args) {

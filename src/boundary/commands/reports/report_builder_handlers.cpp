@@ -7,6 +7,7 @@
 
 #include "boundary/area_access.hpp"
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "models/ledger/ledger_args.hpp"
 #include "models/reports/report_builder.hpp"
@@ -63,10 +64,12 @@ RemoteResult remote_save_custom_report(const SessionActor& actor, db::Database& 
 RemoteResult remote_update_custom_report(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::UpdateReportArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(reports::update_saved_report(db, a->id, a->name, a->description, a->definition)); !r)
-        return std::unexpected(std::move(r.error()));
-    record_remote_update(actor, db, kSavedReportsTable, a->id);
-    return json::Value();
+    return remote_at_row_version(db, kSavedReportsTable, a->id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto r = remote(reports::update_saved_report(db, a->id, a->name, a->description, a->definition)); !r)
+            return std::unexpected(std::move(r.error()));
+        record_remote_update(actor, db, kSavedReportsTable, a->id);
+        return json::Value();
+    });
 }
 
 RemoteResult remote_delete_custom_report(const SessionActor& actor, db::Database& db, json::Value args) {

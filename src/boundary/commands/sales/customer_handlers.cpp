@@ -137,10 +137,16 @@ RemoteResult remote_create_customer_contact(const SessionActor& actor, db::Datab
 RemoteResult remote_update_customer_contact(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::ContactArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto r = remote(sales::update_customer_contact_row(db, a->contact)); !r)
-        return std::unexpected(std::move(r.error()));
-    if (!a->contact.id) return json::Value();
-    return contact_handler_booked(actor, db, a->contact, *a->contact.id, false, json::Value());
+    if (!a->contact.id) {
+        if (auto r = remote(sales::update_customer_contact_row(db, a->contact)); !r)
+            return std::unexpected(std::move(r.error()));
+        return json::Value();
+    }
+    return remote_at_row_version(db, kContactHandlerTable, *a->contact.id, a->expected_row_version, [&]() -> RemoteResult {
+        if (auto r = remote(sales::update_customer_contact_row(db, a->contact)); !r)
+            return std::unexpected(std::move(r.error()));
+        return contact_handler_booked(actor, db, a->contact, *a->contact.id, false, json::Value());
+    });
 }
 
 RemoteResult remote_delete_customer_contact(const SessionActor&, db::Database& db, json::Value args) {

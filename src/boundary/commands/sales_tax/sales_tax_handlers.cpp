@@ -11,6 +11,7 @@
 #include <string>
 
 #include "boundary/bookkeeping.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "json/record.hpp"
 #include "json/value.hpp"
@@ -28,17 +29,22 @@
 
 namespace qv::boundary {
 
+// The record and the edit version the client read (absent: unchecked).
 struct RemoteJurisdictionArgs {
     models::TaxJurisdiction jurisdiction;
+    std::optional<std::int64_t> expected_row_version;
 };
 QV_JSON_RECORD_DECLARE(RemoteJurisdictionArgs);
-QV_JSON_RECORD(RemoteJurisdictionArgs, field("jurisdiction", &Self::jurisdiction));
+QV_JSON_RECORD(RemoteJurisdictionArgs, field("jurisdiction", &Self::jurisdiction),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 struct RemoteTaxRateArgs {
     models::TaxRate rate;
+    std::optional<std::int64_t> expected_row_version;
 };
 QV_JSON_RECORD_DECLARE(RemoteTaxRateArgs);
-QV_JSON_RECORD(RemoteTaxRateArgs, field("rate", &Self::rate));
+QV_JSON_RECORD(RemoteTaxRateArgs, field("rate", &Self::rate),
+               field("expected_row_version", &Self::expected_row_version, defaulted));
 
 struct RemoteTaxCollectedArgs {
     models::SalesTaxCollected collected;
@@ -103,10 +109,14 @@ RemoteResult remote_create_tax_jurisdiction(const SessionActor& actor, db::Datab
 RemoteResult remote_update_tax_jurisdiction(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteJurisdictionArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto u = remote(sales_tax::store_tax_jurisdiction_changes(db, a->jurisdiction)); !u)
-        return std::unexpected(u.error());
-    record_remote_update(actor, db, kJurisdictionsTable, *a->jurisdiction.id);
-    return json::Value();
+    const auto save = [&]() -> RemoteResult {
+        if (auto u = remote(sales_tax::store_tax_jurisdiction_changes(db, a->jurisdiction)); !u)
+            return std::unexpected(u.error());
+        record_remote_update(actor, db, kJurisdictionsTable, *a->jurisdiction.id);
+        return json::Value();
+    };
+    if (!a->jurisdiction.id) return save();
+    return remote_at_row_version(db, kJurisdictionsTable, *a->jurisdiction.id, a->expected_row_version, save);
 }
 
 RemoteResult remote_delete_tax_jurisdiction(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -130,11 +140,16 @@ RemoteResult remote_create_tax_rate(const SessionActor& actor, db::Database& db,
 RemoteResult remote_update_tax_rate(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<RemoteTaxRateArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto saved = remote(sales::save_tax_rate(db, a->rate));
-    if (!saved) return std::unexpected(std::move(saved.error()));
-    if (saved->made_jurisdiction_id) record_remote_create(actor, db, kJurisdictionsTable, *saved->made_jurisdiction_id);
-    record_remote_update(actor, db, kTaxRatesTable, saved->id);
-    return json::Value();
+    const auto save = [&]() -> RemoteResult {
+        auto saved = remote(sales::save_tax_rate(db, a->rate));
+        if (!saved) return std::unexpected(std::move(saved.error()));
+        if (saved->made_jurisdiction_id)
+            record_remote_create(actor, db, kJurisdictionsTable, *saved->made_jurisdiction_id);
+        record_remote_update(actor, db, kTaxRatesTable, saved->id);
+        return json::Value();
+    };
+    if (!a->rate.id) return save();
+    return remote_at_row_version(db, kTaxRatesTable, *a->rate.id, a->expected_row_version, save);
 }
 
 RemoteResult remote_get_unreported_tax_rates(const SessionActor&, db::Database& db, json::Value) {

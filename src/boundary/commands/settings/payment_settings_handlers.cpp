@@ -5,9 +5,11 @@
 // (present, not empty, not the mask) needs the host unlocked when the
 // company's encryption is on ("Stripe key").
 #include <string>
+#include <string_view>
 
 #include "boundary/host_key.hpp"
 #include "boundary/remote_command_table.hpp"
+#include "boundary/versioned_save.hpp"
 #include "models/settings/payment_settings.hpp"
 #include "services/crypto/credential_slot.hpp"
 #include "services/crypto/session_key.hpp"
@@ -17,6 +19,8 @@ namespace qv::boundary {
 
 namespace payment_settings_handlers {
 
+constexpr std::string_view kPaymentSettingsTable = "payment_settings";
+
 bool is_new_secret(const std::optional<std::string>& sent) {
     return sent && !sent->empty() && *sent != settings::kSecretMask;
 }
@@ -24,7 +28,7 @@ bool is_new_secret(const std::optional<std::string>& sent) {
 RemoteResult remote_get_payment_settings(const SessionActor&, db::Database& db, json::Value) {
     auto s = remote(settings::load_masked_payment_settings(db));
     if (!s) return std::unexpected(std::move(s.error()));
-    return record_result(*s);
+    return with_contents_version(db, kPaymentSettingsTable, record_result(*s));
 }
 
 RemoteResult remote_update_payment_settings(const SessionActor&, db::Database& db, json::Value args) {
@@ -38,9 +42,11 @@ RemoteResult remote_update_payment_settings(const SessionActor&, db::Database& d
     } else {
         key = crypto::session_data_key();
     }
-    auto saved = remote(settings::save_payment_settings(db, *key, std::move(a->settings)));
-    if (!saved) return std::unexpected(std::move(saved.error()));
-    return record_result(*saved);
+    return remote_at_contents_version(db, kPaymentSettingsTable, expected_row_version_of(args), [&]() -> RemoteResult {
+        auto saved = remote(settings::save_payment_settings(db, *key, std::move(a->settings)));
+        if (!saved) return std::unexpected(std::move(saved.error()));
+        return record_result(*saved);
+    });
 }
 
 }  // namespace payment_settings_handlers

@@ -174,3 +174,208 @@ TEST(EditVersion, ASaveAfterTheHoldLapsedAndAnotherSaveIsRefusedStale) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// A record the host updates at the version its client read, without a hold:
+// the read, the update and where the changed field is stored.
+struct HostEdited {
+    const char* update;
+    const char* get;
+    const char* get_args;  // "@id" filled in
+    // The command that makes the record from `create_args` ("@change" the first
+    // value); null for a record `fixture` inserts as id 1.
+    const char* create;
+    const char* create_args;
+    // The update arguments: "@id", "@change", "@version", "@supplies" filled in.
+    const char* args;
+    const char* first;
+    const char* bob;
+    const char* ann;
+    const char* stored;  // "@id" filled in
+    const char* fixture;
+};
+
+const HostEdited kHostEdited[] = {
+    {"update_customer_contact", "list_customer_contacts", R"({"customer_id":1})", "create_customer_contact",
+     R"({"contact":{"customer_id":1,@change"is_primary":false}})",
+     R"({"contact":{"id":@id,"customer_id":1,@change"is_primary":false},"expected_row_version":@version})",
+     R"("name":"Ann Lee",)", R"("name":"Ann Bob",)", R"("name":"Ann Ann",)",
+     "SELECT name FROM customer_contacts WHERE id = @id", nullptr},
+    {"update_recurring_bill", "list_recurring_bills", "null", "create_recurring_bill",
+     R"({"recurring":{"name":"Rent","vendor_id":1,"next_run_date":"2026-04-01",@change)"
+     R"("lines":[{"account_id":@supplies,"description":"Rent","quantity":1,"unit_price":50,"line_total":50,"line_order":0}]}})",
+     R"({"recurring":{"id":@id,"name":"Rent","vendor_id":1,"next_run_date":"2026-04-01",@change)"
+     R"("lines":[{"account_id":@supplies,"description":"Rent","quantity":1,"unit_price":50,"line_total":50,"line_order":0}]},)"
+     R"("expected_row_version":@version})",
+     R"("notes":"first",)", R"("notes":"from Bob",)", R"("notes":"from Ann",)",
+     "SELECT notes FROM recurring_bills WHERE id = @id", nullptr},
+    {"update_tax_jurisdiction", "get_tax_jurisdiction", R"({"id":@id})", "create_tax_jurisdiction",
+     R"({"jurisdiction":{"jurisdiction_type":"county","tax_rate":2,"is_active":true,"filing_frequency":"monthly",@change)"
+     R"("freight_taxable":false}})",
+     R"({"jurisdiction":{"id":@id,"jurisdiction_type":"county","tax_rate":2,"is_active":true,"filing_frequency":"monthly",)"
+     R"(@change"freight_taxable":false},"expected_row_version":@version})",
+     R"("name":"Metro",)", R"("name":"Metro Bob",)", R"("name":"Metro Ann",)",
+     "SELECT name FROM tax_jurisdictions WHERE id = @id", nullptr},
+    {"update_tax_rate", "get_tax_rates", "null", "create_tax_rate",
+     R"({"rate":{@change"rate":5,"is_active":true,"jurisdiction_id":1}})",
+     R"({"rate":{"id":@id,@change"rate":5,"is_active":true,"jurisdiction_id":1},"expected_row_version":@version})",
+     R"("name":"County",)", R"("name":"County Bob",)", R"("name":"County Ann",)",
+     "SELECT name FROM tax_rates WHERE id = @id", "INSERT INTO tax_jurisdictions (id, name, tax_rate) VALUES (1, 'State', 5)"},
+    {"update_exchange_rate", "get_exchange_rate", R"({"id":@id})", "create_exchange_rate",
+     R"({"rate":{"from_currency_code":"EUR","to_currency_code":"USD","effective_date":"2026-03-01",@change"source":"manual"}})",
+     R"({"rate":{"id":@id,"from_currency_code":"EUR","to_currency_code":"USD","effective_date":"2026-03-01",@change)"
+     R"("source":"manual"},"expected_row_version":@version})",
+     R"("rate":1.125,)", R"("rate":1.25,)", R"("rate":1.375,)", "SELECT rate FROM exchange_rates WHERE id = @id", nullptr},
+    {"update_mileage_entry", "get_mileage_entry", R"({"id":@id})", "create_mileage_entry",
+     R"({"entry":{"entry_date":"2026-03-02","starting_location":"Depot","ending_location":"Site","distance":10,)"
+     R"("rate_per_mile":0.7,"total_amount":7,@change"is_billable":false}})",
+     R"({"entry":{"id":@id,"entry_date":"2026-03-02","starting_location":"Depot","ending_location":"Site","distance":10,)"
+     R"("rate_per_mile":0.7,"total_amount":7,@change"is_billable":false},"expected_row_version":@version})",
+     R"("purpose":"first",)", R"("purpose":"from Bob",)", R"("purpose":"from Ann",)",
+     "SELECT purpose FROM mileage_entries WHERE id = @id", nullptr},
+    {"update_custom_report", "list_custom_reports", "null", nullptr, nullptr,
+     R"({"id":@id,@change"description":null,"definition":"{\"data_source\":\"invoices\",\"columns\":[\"invoice_number\"]}",)"
+     R"("expected_row_version":@version})",
+     "",
+     R"("name":"Sales Bob",)", R"("name":"Sales Ann",)", "SELECT name FROM saved_reports WHERE id = @id",
+     "INSERT INTO saved_reports (id, name, definition) VALUES (1, 'Sales', '{}')"},
+    {"update_purchase_order_status", "get_purchase_order", R"({"id":@id})", nullptr, nullptr,
+     R"({"id":@id,@change"expected_row_version":@version})", "", R"("status":"sent",)", R"("status":"cancelled",)",
+     "SELECT status FROM purchase_orders WHERE id = @id",
+     "INSERT INTO purchase_orders (id, po_number, vendor_id, order_date, status, subtotal, tax_amount, total) "
+     "VALUES (1, 'PO-0001', 1, '2026-03-01', 'draft', 0, 0, 0)"},
+    {"update_bank_register_entry", "get_bank_register_entry", R"({"journal_entry_id":@id})", "create_bank_register_entry",
+     R"({"entry":{"bank_account_id":1,"entry_type":"withdrawal","date":"2026-03-02","amount":40,)"
+     R"("category_account_id":@supplies,@change"payee":"Paper Co"}})",
+     R"({"journal_entry_id":@id,"entry":{"bank_account_id":1,"entry_type":"withdrawal","date":"2026-03-02","amount":40,)"
+     R"("category_account_id":@supplies,@change"payee":"Paper Co"},"expected_row_version":@version})",
+     R"("memo":"first",)", R"("memo":"from Bob",)", R"("memo":"from Ann",)",
+     "SELECT memo FROM bank_register_details WHERE journal_entry_id = @id",
+     "INSERT INTO bank_accounts (id, name, account_type, ledger_account_id, current_balance) "
+     "VALUES (1, 'Main', 'checking', (SELECT id FROM accounts WHERE account_number = '1010'), 0)"},
+    {"update_class", "get_class", R"({"id":@id})", "create_class", R"({"class":{@change"is_active":true}})",
+     R"({"class":{"id":@id,@change"is_active":true},"expected_row_version":@version})",
+     R"("name":"East",)", R"("name":"East Bob",)", R"("name":"East Ann",)", "SELECT name FROM classes WHERE id = @id",
+     nullptr},
+    {"update_location", "get_location", R"({"id":@id})", "create_location", R"({"location":{@change"is_active":true}})",
+     R"({"location":{"id":@id,@change"is_active":true},"expected_row_version":@version})",
+     R"("name":"Dock",)", R"("name":"Dock Bob",)", R"("name":"Dock Ann",)", "SELECT name FROM locations WHERE id = @id",
+     nullptr},
+    {"update_project", "get_project", R"({"id":@id})", "create_project", R"({"project":{@change"is_billable":true}})",
+     R"({"project":{"id":@id,@change"is_billable":true},"expected_row_version":@version})",
+     R"("name":"Roof",)", R"("name":"Roof Bob",)", R"("name":"Roof Ann",)", "SELECT name FROM projects WHERE id = @id",
+     nullptr},
+    {"update_vehicle", "get_vehicle", R"({"id":@id})", "create_vehicle", R"({"vehicle":{@change"is_active":true}})",
+     R"({"vehicle":{"id":@id,@change"is_active":true},"expected_row_version":@version})",
+     R"("name":"Van",)", R"("name":"Van Bob",)", R"("name":"Van Ann",)", "SELECT name FROM vehicles WHERE id = @id",
+     nullptr},
+};
+
+// The version of record `id` in a read: the record itself, or its entry in a list.
+std::string version_in(const json::Value& read, const std::string& id) {
+    const json::Value* record = &read;
+    if (const auto* list = read.array_if()) {
+        record = nullptr;
+        for (const json::Value& entry : *list)
+            if (const json::Value* e = entry.find("id"); e != nullptr && json::write(*e) == id) record = &entry;
+    }
+    return record != nullptr ? version_of(*record) : "absent";
+}
+
+TEST(EditVersion, EveryHostUpdateOfAVersionedRecordRefusesAStaleRead) {
+    const auto ann = RemoteHarness::user(kAllAreas, kAllAreas, false, "Ann", 6);
+    const auto bob = RemoteHarness::user(kAllAreas, kAllAreas, false, "Bob", 7);
+    for (const HostEdited& r : kHostEdited) {
+        SCOPED_TRACE(r.update);
+        RemoteHarness h;
+        h.exec("INSERT INTO customers (id, company_name) VALUES (1, 'Acme')");
+        h.exec("INSERT INTO vendors (id, company_name, is_active) VALUES (1, 'Paper Co', 1)");
+        if (r.fixture != nullptr) h.exec(r.fixture);
+        const std::string supplies = stored_text(h, "SELECT id FROM accounts WHERE account_number = '6400'");
+        std::string id = "1";
+        if (r.create != nullptr) {
+            const json::Value made = h.ok(ann, r.create, filled(filled(r.create_args, "@supplies", supplies), "@change", r.first));
+            id = json::write(made.find("id") != nullptr ? *made.find("id") : made);
+        }
+        const auto with = [&](const char* change, const std::string& version) {
+            return filled(filled(filled(filled(r.args, "@supplies", supplies), "@id", id), "@change", change), "@version",
+                          version);
+        };
+        const std::string get = filled(r.get_args, "@id", id);
+
+        // Both read the record; Bob saves first.
+        const std::string ann_read = version_in(h.ok(ann, r.get, get), id);
+        ASSERT_NE(ann_read, "absent");
+        h.ok(bob, r.update, with(r.bob, version_in(h.ok(bob, r.get, get), id)));
+        const std::string bob_value = stored_text(h, filled(r.stored, "@id", id));
+
+        // Ann's save on her read is refused in words; Bob's change stays.
+        const auto refused = h.err(ann, r.update, with(r.ann, ann_read));
+        EXPECT_EQ(refused.code, "stale");
+        EXPECT_EQ(stored_text(h, filled(r.stored, "@id", id)), bob_value);
+
+        // Read again, her save goes through.
+        h.ok(ann, r.update, with(r.ann, version_in(h.ok(ann, r.get, get), id)));
+        EXPECT_NE(stored_text(h, filled(r.stored, "@id", id)), bob_value);
+    }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A settings record over the LAN: its read, its save, and a text field.
+struct HostSettings {
+    const char* get;
+    const char* save;
+    const char* field;
+    const char* stored;
+    const char* start;  // fields the record is first stored with, as a JSON object, beside the read's
+};
+
+const HostSettings kHostSettings[] = {
+    {"get_payment_settings", "update_payment_settings", "payment_instructions",
+     "SELECT payment_instructions FROM payment_settings", "{}"},
+    {"get_email_settings", "update_email_settings", "from_name", "SELECT from_name FROM email_settings", "{}"},
+    {"get_direct_deposit_settings", "save_direct_deposit_settings", "odfi_name",
+     "SELECT odfi_name FROM direct_deposit_settings", R"({"odfi_routing":"011000015"})"},
+};
+
+std::string settings_args(json::Value record, const HostSettings& k, const char* value, const std::string& version) {
+    record.set(k.field, json::Value(std::string(value)));
+    json::Value args = json::Value::object();
+    args.set("settings", std::move(record));
+    if (version != "absent") args.set("expected_row_version", *json::parse(version));
+    return json::write(args);
+}
+
+TEST(EditVersion, ASettingsSaveOverTheLanOnAnOlderReadIsRefused) {
+    const auto ann = RemoteHarness::user(kAllAreas, kAllAreas, true, "Ann", 6);
+    const auto bob = RemoteHarness::user(kAllAreas, kAllAreas, true, "Bob", 7);
+    for (const HostSettings& k : kHostSettings) {
+        SCOPED_TRACE(k.save);
+        RemoteHarness h;
+        json::Value start = h.ok(ann, k.get);
+        const auto extra = json::parse(k.start);
+        ASSERT_TRUE(extra && extra->is_object());
+        for (const auto& m : *extra->object_if()) start.set(m.key, m.value);
+        h.ok(ann, k.save, settings_args(start, k, "Start", "absent"));
+
+        const json::Value ann_read = h.ok(ann, k.get);
+        const json::Value bob_read = h.ok(bob, k.get);
+        ASSERT_NE(version_of(ann_read), "absent");
+        const json::Value saved = h.ok(bob, k.save, settings_args(bob_read, k, "From Bob", version_of(bob_read)));
+        EXPECT_EQ(version_of(saved), version_of(h.ok(bob, k.get)));
+
+        const auto refused = h.err(ann, k.save, settings_args(ann_read, k, "From Ann", version_of(ann_read)));
+        EXPECT_EQ(refused.code, "stale");
+        EXPECT_EQ(stored_text(h, k.stored), "From Bob");
+    }
+}
+
+}  // namespace
+}  // namespace qv
