@@ -40,6 +40,22 @@ constexpr const char* kInvoicesDateSettled =
 constexpr const char* kBillsDateSettled =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_date_settled ON bills(bill_date, id, status, amount_paid, total)";
 
+constexpr const char* kBillsStatusDate =
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_status_date ON bills(status, bill_date, id) "
+    "WHERE bill_date IS NULL OR bill_date IS NOT NULL";
+constexpr const char* kInvoicesStatusAsOf =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_as_of ON invoices(status, due_date, balance_due, "
+    "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
+    "WHERE due_date IS NULL OR due_date IS NOT NULL";
+constexpr const char* kInvoicesOwingDate =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_date ON invoices(invoice_date, id) WHERE balance_due > 0.005";
+constexpr const char* kBillsOwingDate =
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_owing_date ON bills(bill_date, id, due_date, status, balance_due) "
+    "WHERE lower(COALESCE(status, '')) NOT IN ('paid', 'void') AND balance_due >= 0.005";
+constexpr const char* kEntriesPostedDate =
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_posted_date ON journal_entries(entry_date, id, is_posted) "
+    "WHERE is_posted = 1 AND (entry_date IS NULL OR entry_date IS NOT NULL)";
+
 // The customer list sums the open balances of each customer's invoices, each
 // at its rate (an invoice in another currency from its total and fee too);
 // with those in the index it never reads the invoice rows themselves. (An earlier build kept them without the rate under
@@ -237,15 +253,12 @@ constexpr const char* kSpeedIndexes[] = {
     // id). The condition (true of every bill) is stated only by that list, so
     // no total over a status is planned through it (their sums keep adding
     // up in the order of the status index).
-    "CREATE INDEX IF NOT EXISTS qv_perf_bills_status_date ON bills(status, bill_date, id) "
-    "WHERE bill_date IS NULL OR bill_date IS NOT NULL",
+    kBillsStatusDate,
     // How many invoices a status as of today selects (the notifications'
     // overdue count among them), from the columns the overdue rule reads
     // alone. The condition (true of every invoice) is stated only by that
     // count.
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_as_of ON invoices(status, due_date, balance_due, "
-    "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
-    "WHERE due_date IS NULL OR due_date IS NOT NULL",
+    kInvoicesStatusAsOf,
     // The notifications' first overdue invoices in the list's order (newest
     // date, then id): only the invoices with something owed are in it (an
     // invoice is overdue only while something is owed), so the page walks
@@ -253,12 +266,11 @@ constexpr const char* kSpeedIndexes[] = {
     // of sorting every overdue invoice. Its key and condition name no status,
     // so an overdue mark never writes it. The overdue filter states the very
     // condition.
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_date ON invoices(invoice_date, id) WHERE balance_due > 0.005",
+    kInvoicesOwingDate,
     // Likewise the first overdue bills, and how many there are: only the
     // bills with something owed and neither paid nor void, by date then id,
     // with the columns the overdue filter reads.
-    "CREATE INDEX IF NOT EXISTS qv_perf_bills_owing_date ON bills(bill_date, id, due_date, status, balance_due) "
-    "WHERE lower(COALESCE(status, '')) NOT IN ('paid', 'void') AND balance_due >= 0.005",
+    kBillsOwingDate,
     // Printing paychecks asks of every number it gives whether another
     // paycheck on the account holds it or a reissue retired it; without these
     // each number reads every paycheck of the company's history.
@@ -292,8 +304,7 @@ constexpr const char* kSpeedIndexes[] = {
     // without an entry row each. The second condition (true of every entry)
     // is stated only by those reads, so no other statement is planned
     // through it.
-    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_posted_date ON journal_entries(entry_date, id, is_posted) "
-    "WHERE is_posted = 1 AND (entry_date IS NULL OR entry_date IS NOT NULL)",
+    kEntriesPostedDate,
     // And a period's bill payments in date order from this (its invoice
     // payments from qv_perf_payments_date), instead of a read of every
     // payment and a sort.
@@ -350,6 +361,11 @@ constexpr HoldableIndex kHoldable[] = {
     {"bills", "qv_perf_bills_aging_rated", kBillsAging},
     {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
+    {"invoices", "qv_perf_invoices_status_as_of", kInvoicesStatusAsOf},
+    {"invoices", "qv_perf_invoices_owing_date", kInvoicesOwingDate},
+    {"bills", "qv_perf_bills_status_date", kBillsStatusDate},
+    {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},
+    {"journal_entries", "qv_perf_journal_entries_posted_date", kEntriesPostedDate},
 };
 
 }  // namespace

@@ -33,12 +33,14 @@ Result<std::vector<models::CustomerListRow>> get_customers(db::Database& db,
 }
 
 // A form's customer choice: a page of the active customers whose name starts
-// with `text` (20 unless `limit`, at most 100), or with `id` that customer.
+// with `text` (20 unless `limit`, at most 100), with `owing` the retired ones
+// who still owe something among them, or with `id` that customer.
 Result<std::vector<models::PartyChoice>> search_customers(db::Database& db, lib::Arg<"text", std::optional<std::string>> text,
                                                           lib::Arg<"limit", std::optional<std::int32_t>> limit,
-                                                          lib::Arg<"id", std::optional<std::int64_t>> id) {
+                                                          lib::Arg<"id", std::optional<std::int64_t>> id,
+                                                          lib::Arg<"owing", std::optional<bool>> owing) {
     return sales::search_customer_choices(db, text->value_or(std::string()),
-                                          limit->value_or(repo::kPartyChoiceDefaultLimit), *id);
+                                          limit->value_or(repo::kPartyChoiceDefaultLimit), *id, owing->value_or(false));
 }
 
 Result<models::Customer> get_customer(db::Database& db, lib::Arg<"id", std::int64_t> id) {

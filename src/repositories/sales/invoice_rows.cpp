@@ -307,8 +307,8 @@ Result<std::vector<models::OpenInvoiceForPayment>> fetch_open_invoices_for_payme
                                                                                    std::string_view home_currency) {
     return rows::mapped(conn.query_all(
         "SELECT id, invoice_number, invoice_date, due_date, total, balance_due, COALESCE(currency_code, '') "
-        "FROM invoices WHERE customer_id = ?1 AND status NOT IN ('paid', 'void', 'draft') "
-        "AND balance_due > 0.005 ORDER BY due_date, invoice_date, id",
+        "FROM invoices i WHERE customer_id = ?1 AND " QV_INVOICE_OPEN_FOR_PAYMENT_SQL("i")
+        " ORDER BY due_date, invoice_date, id",
         [&](db::Stmt& st) { return read_open_invoice_row(st, home_currency); }, customer_id));
 }
 

@@ -134,8 +134,14 @@ Result<std::vector<models::Invoice>> fetch_reminder_candidates(db::Connection& c
 // equals it with ASCII case folded; else it is the stored text unchanged.
 DbResult<models::OpenInvoiceForPayment> read_open_invoice_row(const db::Stmt& st, std::string_view home_currency);
 
-// The customer's invoices open for a payment: status none of paid, void,
-// draft and balance_due above 0.005; by due date, invoice date, id.
+// An invoice a payment may still go to (the row named `a`): status none of
+// paid, void, draft and balance_due above 0.005. A customer with one owes
+// something.
+#define QV_INVOICE_OPEN_FOR_PAYMENT_SQL(a) \
+    a ".status NOT IN ('paid', 'void', 'draft') AND " a ".balance_due > 0.005"
+
+// The customer's invoices open for a payment (QV_INVOICE_OPEN_FOR_PAYMENT_SQL);
+// by due date, invoice date, id.
 Result<std::vector<models::OpenInvoiceForPayment>> fetch_open_invoices_for_payment(db::Connection& conn,
                                                                                    std::int64_t customer_id,
                                                                                    std::string_view home_currency);

@@ -20,13 +20,20 @@ namespace qv::repo {
 inline constexpr std::int32_t kPartyChoiceMaxLimit = 100;
 inline constexpr std::int32_t kPartyChoiceDefaultLimit = 20;
 
-// The active customers whose listed name (kCustomerListedNameSql) starts with
-// `text` (ASCII letters matched without regard to case; leading and trailing
-// blanks of `text` ignored; empty: every active customer), in that name's
-// order (case aside, then id), at most `limit` (clamped to 1..100), from
-// qv_perf_customers_listed_name (the retired passed over in it).
-Result<std::vector<models::PartyChoice>> search_customer_choices(db::Connection& conn, std::string_view text,
-                                                                 std::int32_t limit);
+// Which customers a choice offers: the active ones (the invoice, estimate
+// and order forms), or those and the retired ones who still owe something,
+// an invoice open for a payment (QV_INVOICE_OPEN_FOR_PAYMENT_SQL; the
+// payment form).
+enum class CustomerChoiceScope { Active, ActiveOrOwing };
+
+// The customers of `scope` whose listed name (kCustomerListedNameSql) starts
+// with `text` (ASCII letters matched without regard to case; leading and
+// trailing blanks of `text` ignored; empty: every one of the scope), in that
+// name's order (case aside, then id), at most `limit` (clamped to 1..100),
+// from qv_perf_customers_listed_name (the others passed over in it).
+Result<std::vector<models::PartyChoice>> search_customer_choices(
+    db::Connection& conn, std::string_view text, std::int32_t limit,
+    CustomerChoiceScope scope = CustomerChoiceScope::Active);
 
 // The active vendors whose company name (blanks around it aside) starts with
 // `text`, likewise, from qv_perf_vendors_name_key.

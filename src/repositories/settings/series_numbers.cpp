@@ -144,9 +144,12 @@ Result<std::optional<SeriesState>> grown_series_state(db::Connection& conn, cons
     if (after && (!before || !state.top_read || ascii_lowered(*before) != ascii_lowered(*after))) return Out{};
     if (after) {
         const auto digits_at = static_cast<std::int64_t>(after->size() + 1);
-        const std::string value = "SELECT CAST(SUBSTR(" + c + ", ?2) AS INTEGER) FROM " + t + " WHERE id = ?3 AND " +
-                                  c + " LIKE ?1 ESCAPE '\\' AND LENGTH(" + c + ") >= ?2 AND SUBSTR(" + c +
-                                  ", ?2) NOT GLOB '*[^0-9]*'";
+        // The tests stand in the result, not in WHERE: a LIKE of a bound
+        // pattern there has SQLite prepare the statement again at every new
+        // binding, once a row here.
+        const std::string value = "SELECT CASE WHEN " + c + " LIKE ?1 ESCAPE '\\' AND LENGTH(" + c + ") >= ?2 AND SUBSTR(" +
+                                  c + ", ?2) NOT GLOB '*[^0-9]*' THEN CAST(SUBSTR(" + c + ", ?2) AS INTEGER) END FROM " +
+                                  t + " WHERE id = ?3";
         const std::string stem_pattern = rows::literal_like_pattern(*after, false);
         for (const auto id : rows) {
             auto v = rows::mapped(conn.query_optional(

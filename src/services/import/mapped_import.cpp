@@ -1,9 +1,12 @@
 #include "services/import/mapped_import.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "db/planner_statistics.hpp"
@@ -82,10 +85,17 @@ Status mapped_import_records(db::Database& db, MappedRecordKind kind, TextLines 
     MappedRecordKeys keys;
     if (auto r = load_mapped_record_keys(db, kind, keys); !r) return r;
 
-    // The decimal mark of each column, decided over every row before any is read.
+    // The decimal mark of each money column, decided over every row before
+    // any is read (from those columns' cells alone).
+    std::vector<models::ColumnMapping> money;
+    for (const auto& m : mappings)
+        if (std::find(std::begin(kMappedMoneyFields), std::end(kMappedMoneyFields), m.target_field) !=
+            std::end(kMappedMoneyFields))
+            money.push_back(m);
     MappedColumnMarks marks;
-    MappedImportLines mark_lines(after_header, width, mappings);
-    while (auto line = mark_lines.next()) marks.add(line->values, line->line);
+    MappedImportLines mark_lines(after_header, width, money);
+    if (!money.empty())
+        while (auto line = mark_lines.next()) marks.add(line->values, line->line);
 
     // First pass: every row checked; which ones to create is remembered.
     std::vector<bool> create;

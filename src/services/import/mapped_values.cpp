@@ -61,10 +61,12 @@ std::optional<std::string> mapped_text(const MappedValues& row, std::string_view
 }
 
 void MappedColumnMarks::add(const MappedValues& row, std::size_t line) {
-    for (const auto& [field, cell] : row) {
+    for (const std::string_view field : kMappedMoneyFields) {
+        const std::string* cell = mapped_cell(row, field);
+        if (!cell) continue;
         auto it = votes_.find(field);
-        if (it == votes_.end()) it = votes_.emplace(field, util::DecimalMarkVote{}).first;
-        it->second.add(cell, read_import_amount(cell), line);
+        if (it == votes_.end()) it = votes_.emplace(std::string(field), util::DecimalMarkVote{}).first;
+        it->second.add(*cell, read_import_amount(*cell), line);
     }
 }
 

@@ -27,13 +27,20 @@ using MappedValues = std::map<std::string, std::string, std::less<>>;
 std::optional<std::string> mapped_text(const MappedValues& row, std::string_view field);
 const std::string* mapped_cell(const MappedValues& row, std::string_view field);
 
-// The decimal mark of each field's column, decided over every row of the
-// file (util::DecimalMarkVote over each row's cell of the field, read as
-// read_import_amount reads it). Fed one row at a time before any row is read.
+// The fields read as money (read_mapped_money), of every kind of row. A
+// field read so must be listed here: only these columns' marks are decided.
+inline constexpr std::string_view kMappedMoneyFields[] = {"unit_price",      "cost_price", "default_price",
+                                                          "opening_balance", "amount",     "tax_amount"};
+
+// The decimal mark of each money field's column (kMappedMoneyFields),
+// decided over every row of the file (util::DecimalMarkVote over each row's
+// cell of the field, read as read_import_amount reads it). Fed one row at a
+// time before any row is read; the other fields' cells are not read.
 class MappedColumnMarks {
 public:
     void add(const MappedValues& row, std::size_t line);
-    // The field's vote; one that decides nothing for a field no row gives.
+    // The field's vote; one that decides nothing for a field no row gives
+    // and for one that is not a money field.
     const util::DecimalMarkVote& of(std::string_view field) const;
 
 private:

@@ -73,10 +73,12 @@ Status delete_customer_if_unused(db::Database& db, std::int64_t customer_id) {
 }
 
 Result<std::vector<models::PartyChoice>> search_customer_choices(db::Database& db, std::string_view text,
-                                                                 std::int32_t limit, std::optional<std::int64_t> id) {
+                                                                 std::int32_t limit, std::optional<std::int64_t> id,
+                                                                 bool owing) {
     auto g = db::lock_connection(db);
     if (id) return repo::customer_choice_of(g.conn(), *id);
-    return repo::search_customer_choices(g.conn(), text, limit);
+    return repo::search_customer_choices(
+        g.conn(), text, limit, owing ? repo::CustomerChoiceScope::ActiveOrOwing : repo::CustomerChoiceScope::Active);
 }
 
 Result<std::vector<models::CustomerListRow>> query_customer_list(db::Database& db,

@@ -50,10 +50,12 @@ Status update_customer_payment_terms(db::Database& db, std::int64_t customer_id,
 Status delete_customer_if_unused(db::Database& db, std::int64_t customer_id);
 
 // A form's customer choice (repositories/sales/party_choices.hpp): with `id`
-// that one customer (active or not), else the active customers whose name
-// starts with `text`, at most `limit`.
+// that one customer (active or not), else the customers whose name starts
+// with `text`, at most `limit`: the active ones, and with `owing` the retired
+// ones who still owe something too.
 Result<std::vector<models::PartyChoice>> search_customer_choices(db::Database& db, std::string_view text,
-                                                                 std::int32_t limit, std::optional<std::int64_t> id);
+                                                                 std::int32_t limit, std::optional<std::int64_t> id,
+                                                                 bool owing = false);
 
 // The customer list (repositories/sales/customer_rows.hpp query_customer_list).
 Result<std::vector<models::CustomerListRow>> query_customer_list(db::Database& db,

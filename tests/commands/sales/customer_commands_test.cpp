@@ -2,7 +2,10 @@
 // audit rows, and that a failed step leaves nothing stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/sales_company.hpp"
 
@@ -204,15 +207,60 @@ TEST_F(CustomerCommandsTest, SearchGivesAPageOfTheActiveCustomersByNameOrTheOneA
     const auto gone = customer("Lamp Gone");
     company.exec("UPDATE customers SET is_active = 0 WHERE id = " + std::to_string(gone));
     EXPECT_EQ(ok("search_customers", R"({"text":" LAMP","limit":5})"),
-              R"([{"id":1,"name":"Lamp Buyers"},{"id":2,"name":"lamp works"}])");
-    EXPECT_EQ(ok("search_customers", R"({"text":"lamp","limit":1})"), R"([{"id":1,"name":"Lamp Buyers"}])");
+              R"([{"id":1,"name":"Lamp Buyers","is_active":true},{"id":2,"name":"lamp works","is_active":true}])");
+    EXPECT_EQ(ok("search_customers", R"({"text":"lamp","limit":1})"),
+              R"([{"id":1,"name":"Lamp Buyers","is_active":true}])");
     EXPECT_EQ(ok("search_customers", "{}"),
-              R"([{"id":3,"name":"Dock Supply"},{"id":1,"name":"Lamp Buyers"},{"id":2,"name":"lamp works"}])");
-    EXPECT_EQ(ok("search_customers", R"({"id":)" + std::to_string(gone) + "}"), R"([{"id":4,"name":"Lamp Gone"}])");
+              R"([{"id":3,"name":"Dock Supply","is_active":true},{"id":1,"name":"Lamp Buyers","is_active":true},)"
+              R"({"id":2,"name":"lamp works","is_active":true}])");
+    EXPECT_EQ(ok("search_customers", R"({"id":)" + std::to_string(gone) + "}"),
+              R"([{"id":4,"name":"Lamp Gone","is_active":false}])");
     EXPECT_EQ(lamps, 1);
     company.exec("INSERT INTO vendors (company_name) VALUES ('Paper Mill'), ('  paper co '), ('Ink House')");
-    EXPECT_EQ(ok("search_vendors", R"({"text":"pap"})"), R"([{"id":2,"name":"paper co"},{"id":1,"name":"Paper Mill"}])");
-    EXPECT_EQ(ok("search_vendors", R"({"id":3})"), R"([{"id":3,"name":"Ink House"}])");
+    EXPECT_EQ(ok("search_vendors", R"({"text":"pap"})"),
+              R"([{"id":2,"name":"paper co","is_active":true},{"id":1,"name":"Paper Mill","is_active":true}])");
+    EXPECT_EQ(ok("search_vendors", R"({"id":3})"), R"([{"id":3,"name":"Ink House","is_active":true}])");
+}
+
+// The payment form's choice also offers the retired customers who still owe
+// something (an invoice open for a payment), marked as retired; the other
+// forms' choice keeps to the active ones.
+TEST_F(CustomerCommandsTest, ThePaymentSearchAlsoOffersRetiredCustomersWhoOwe) {
+    struct Retired {
+        const char* name;
+        const char* status;  // of its one invoice; none: no invoice
+        const char* balance_due;
+        bool owes;
+    } const retired[] = {
+        {"Hale Owing", "sent", "40", true},          {"Hale Partly Paid", "partial", "0.01", true},
+        {"Hale Overdue", "overdue", "12.5", true},   {"Hale Paid", "paid", "0", false},
+        {"Hale Void", "void", "90", false},          {"Hale Draft", "draft", "90", false},
+        {"Hale Settled", "sent", "0.004", false},    {"Hale Nothing", nullptr, nullptr, false},
+    };
+    const auto row = [](std::int64_t id, const std::string& name, bool active) {
+        return R"({"id":)" + std::to_string(id) + R"(,"name":")" + name + R"(","is_active":)" +
+               (active ? "true" : "false") + "}";
+    };
+    const std::string active = row(customer("Hale Active"), "Hale Active", true);
+    std::vector<std::pair<std::string, std::int64_t>> owing;
+    int n = 0;
+    for (const auto& r : retired) {
+        const auto id = customer(r.name);
+        company.exec("UPDATE customers SET is_active = 0 WHERE id = " + std::to_string(id));
+        if (r.status)
+            company.exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, "
+                         "total, balance_due) VALUES ('H-" + std::to_string(++n) + "', " + std::to_string(id) +
+                         ", '2026-01-05', '2026-02-04', '" + r.status + "', 90, 90, " + r.balance_due + ")");
+        if (r.owes) owing.emplace_back(r.name, id);
+    }
+    std::sort(owing.begin(), owing.end());  // Overdue, Owing, Partly Paid: the names' order
+    std::string with_owing = "[" + active;
+    for (const auto& [name, id] : owing) with_owing += "," + row(id, name, false);
+    EXPECT_EQ(ok("search_customers", R"({"text":"hale","owing":true})"), with_owing + "]");
+    for (const char* args : {R"({"text":"hale"})", R"({"text":"hale","owing":false})"})
+        EXPECT_EQ(ok("search_customers", args), "[" + active + "]") << args;
+    EXPECT_EQ(ok("search_customers", R"({"text":"hale o","owing":true,"limit":1})"),
+              "[" + row(owing[0].second, "Hale Overdue", false) + "]");
 }
 
 }  // namespace

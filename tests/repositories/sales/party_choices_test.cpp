@@ -1,7 +1,8 @@
 // A form's searching choice of customers and vendors: on random books each
-// search returns the active parties whose name starts with the text (ASCII
-// case aside), in name order, as many as asked, exactly as a filter over the
-// whole list would pick them; and with and without planner statistics the
+// search returns the active parties (with the payment form's scope, the
+// retired customers with an invoice open for a payment too) whose name
+// starts with the text (ASCII case aside), in name order, as many as asked,
+// exactly as a filter over the whole list would pick them; and with and without planner statistics the
 // search walks the name index in its order, sorting nothing.
 #include <gtest/gtest.h>
 
@@ -30,6 +31,14 @@ std::string party_choice_books(unsigned seed) {
         sql += std::string("INSERT INTO customers (company_name, first_name, last_name, is_active) VALUES (") +
                companies[rng() % 8] + ", " + firsts[rng() % 4] + ", " + lasts[rng() % 3] + ", " +
                (rng() % 5 == 0 ? "0" : "1") + ");";
+        // Every third customer has an invoice of some status and balance.
+        if (n % 3 == 0) {
+            const char* const statuses[] = {"'sent'", "'paid'", "'void'", "'draft'", "'overdue'", "'partial'"};
+            const char* const balances[] = {"0", "0.004", "0.01", "75"};
+            sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, total, "
+                   "balance_due) VALUES ('N-" + std::to_string(n) + "', " + std::to_string(n + 1) +
+                   ", '2026-01-05', '2026-02-04', " + statuses[rng() % 6] + ", 75, 75, " + balances[rng() % 4] + ");";
+        }
         sql += std::string("INSERT INTO vendors (company_name, is_active) VALUES (") + companies[rng() % 4] + ", " +
                (rng() % 5 == 0 ? "0" : "1") + ");";
     }
@@ -68,6 +77,10 @@ std::vector<std::string> ids_of(const Result<std::vector<models::PartyChoice>>& 
 constexpr const char* kActiveCustomerNames =
     "SELECT id, COALESCE(NULLIF(TRIM(company_name), ''), NULLIF(TRIM(COALESCE(first_name, '') || ' ' || "
     "COALESCE(last_name, '')), ''), '') FROM customers WHERE is_active = 1";
+constexpr const char* kActiveOrOwingCustomerNames =
+    "SELECT id, COALESCE(NULLIF(TRIM(company_name), ''), NULLIF(TRIM(COALESCE(first_name, '') || ' ' || "
+    "COALESCE(last_name, '')), ''), '') FROM customers c WHERE is_active = 1 OR id IN (SELECT customer_id FROM "
+    "invoices WHERE status NOT IN ('paid', 'void', 'draft') AND balance_due > 0.005)";
 constexpr const char* kActiveVendorNames =
     "SELECT id, TRIM(company_name) FROM vendors WHERE is_active = 1";
 
@@ -81,6 +94,9 @@ TEST(PartyChoices, RandomBooksGiveTheActivePartiesWhoseNameStartsWithTheText) {
                 EXPECT_EQ(ids_of(search_customer_choices(g.conn(), text, limit)),
                           expected_choices(g.conn(), kActiveCustomerNames, text, limit))
                     << "customers, seed " << seed << ", \"" << text << "\", " << limit;
+                EXPECT_EQ(ids_of(search_customer_choices(g.conn(), text, limit, CustomerChoiceScope::ActiveOrOwing)),
+                          expected_choices(g.conn(), kActiveOrOwingCustomerNames, text, limit))
+                    << "customers with the owing, seed " << seed << ", \"" << text << "\", " << limit;
                 EXPECT_EQ(ids_of(search_vendor_choices(g.conn(), text, limit)),
                           expected_choices(g.conn(), kActiveVendorNames, text, limit))
                     << "vendors, seed " << seed << ", \"" << text << "\", " << limit;
@@ -94,6 +110,7 @@ TEST(PartyChoices, RandomBooksGiveTheActivePartiesWhoseNameStartsWithTheText) {
         ASSERT_TRUE(one);
         ASSERT_EQ(one->size(), 1u);
         EXPECT_EQ(one->front().name, "Gone");
+        EXPECT_FALSE(one->front().is_active);
         EXPECT_TRUE(vendor_choice_of(g.conn(), 99999)->empty());
     }
 }
@@ -109,6 +126,10 @@ TEST(PartyChoices, SearchesWalkTheNameIndexesInOrder) {
             std::function<void()> run;
         } cases[] = {
             {"qv_perf_customers_listed_name", [&] { ASSERT_TRUE(search_customer_choices(g.conn(), "ac", 20)); }},
+            {"qv_perf_customers_listed_name",
+             [&] {
+                 ASSERT_TRUE(search_customer_choices(g.conn(), "ac", 20, CustomerChoiceScope::ActiveOrOwing));
+             }},
             {"qv_perf_vendors_name_key", [&] { ASSERT_TRUE(search_vendor_choices(g.conn(), "ac", 20)); }},
         };
         for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "services/import/mapped_documents.hpp"
 #include "services/import/mapped_values.hpp"
@@ -75,6 +76,40 @@ TEST(MappedImportValues, UnreadableCellsAreRefusedWithTheirLabelAndText) {
     EXPECT_EQ(read_mapped_date(row, "d", "Bill date").error().message(),
               "the Bill date \"2024-02-30\" isn't a date in YYYY-MM-DD form");
     EXPECT_EQ(read_mapped_date(row, "e", "Bill date").value(), "2024-02-29");
+}
+
+// Every money field's column decides its mark over the file: "1,200" reads
+// by the mark another cell of its column shows; a column that shows both is
+// refused, named by its label.
+TEST(MappedImportValues, EachMoneyColumnDecidesItsMarkOverTheFile) {
+    for (const std::string_view field : kMappedMoneyFields) {
+        const std::string f(field);
+        const struct {
+            const char* other;  // another cell of the column
+            std::optional<double> reads;
+        } cases[] = {{"12.50", 1200.0}, {"8,78", 1.2}, {"7", std::nullopt}};
+        for (const auto& c : cases) {
+            MappedColumnMarks marks;
+            const MappedValues two_ways{{f, "1,200"}, {"name", "1,5"}};
+            marks.add(two_ways, 2);
+            marks.add(MappedValues{{f, c.other}, {"name", "3.25"}}, 3);
+            const auto read = read_mapped_money(two_ways, f, "Price", marks);
+            if (c.reads) {
+                ASSERT_TRUE(read) << f << " " << c.other;
+                EXPECT_EQ(*read, c.reads) << f << " " << c.other;
+            } else {
+                EXPECT_FALSE(read) << f << " " << c.other;
+            }
+        }
+        MappedColumnMarks mixed;
+        mixed.add(MappedValues{{f, "1,200.50"}}, 2);
+        mixed.add(MappedValues{{f, "8,78"}}, 4);
+        EXPECT_EQ(read_mapped_money(MappedValues{{f, "5"}}, f, "Price", mixed).error().message(),
+                  "the Price column writes its amounts with both decimal marks: \"1,200.50\" on line 2 has a decimal "
+                  "point and \"8,78\" on line 4 a decimal comma; write every amount of the column with the same "
+                  "decimal mark")
+            << f;
+    }
 }
 
 TEST(MappedImportValues, RefusalNamesTheLineWithoutASecondFullStop) {

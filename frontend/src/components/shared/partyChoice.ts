@@ -1,15 +1,17 @@
 /**
  * The searching choice of a customer or a vendor: what it asks the program for and how it moves through the matches.
  * The choice never loads the whole list: it asks `search_customers` / `search_vendors` for a page of the active
- * parties whose name starts with what the person typed, and shows the form's current party by its id.
+ * parties whose name starts with what the person typed, and shows the form's current party by its id. The payment
+ * form's customer choice (`owing`) also offers the retired customers who still owe something, marked as inactive.
  */
 
 export type PartyKind = 'customer' | 'vendor'
 
-/** One match: the party's id and the name the choice shows. */
+/** One match: the party's id, the name the choice shows and whether it is active (absent: active). */
 export interface PartyChoiceRow {
   id: number
   name: string
+  is_active?: boolean
 }
 
 /** How many matches one search shows. */
@@ -23,9 +25,14 @@ export function partySearchCommand(kind: PartyKind): 'search_customers' | 'searc
   return kind === 'customer' ? 'search_customers' : 'search_vendors'
 }
 
-/** The arguments of a search for what was typed (blanks around it aside). */
-export function partySearchArgs(text: string): { text: string; limit: number } {
-  return { text: text.trim(), limit: PARTY_CHOICE_PAGE }
+/**
+ * The arguments of a search for what was typed (blanks around it aside); with `owing`, retired customers who still
+ * owe something are asked for beside the active ones.
+ */
+export function partySearchArgs(text: string, owing = false): { text: string; limit: number; owing?: true } {
+  const args: { text: string; limit: number; owing?: true } = { text: text.trim(), limit: PARTY_CHOICE_PAGE }
+  if (owing) args.owing = true
+  return args
 }
 
 /** The arguments that ask for the form's current party. */
@@ -46,6 +53,11 @@ export function partyLabel(row: PartyChoiceRow | null | undefined): string {
   return row.name.trim() === '' ? '(no name)' : row.name
 }
 
+/** A match as the list shows it: its name, and "(inactive)" after a retired party's. */
+export function partyOptionLabel(row: PartyChoiceRow): string {
+  return row.is_active === false ? `${partyLabel(row)} (inactive)` : partyLabel(row)
+}
+
 /** The highlighted match after an arrow key: down from none is the first; the ends stay put. */
 export function movedHighlight(current: number, count: number, key: 'ArrowDown' | 'ArrowUp'): number {
   if (count <= 0) return -1
@@ -58,10 +70,12 @@ export function partyPlaceholder(kind: PartyKind): string {
   return kind === 'customer' ? 'Type a customer name' : 'Type a vendor name'
 }
 
-/** What the list says when nothing matches. */
-export function noPartyText(kind: PartyKind, text: string): string {
+/** What the list says when nothing matches (`owing`: the search also asked for retired customers who owe). */
+export function noPartyText(kind: PartyKind, text: string, owing = false): string {
   const t = text.trim()
   const who = kind === 'customer' ? 'customer' : 'vendor'
+  if (owing && kind === 'customer')
+    return t === '' ? 'No active customers, nor retired ones who owe' : `No active customer, nor retired one who owes, has a name starting with "${t}"`
   return t === '' ? `No active ${who}s` : `No active ${who} name starts with "${t}"`
 }
 

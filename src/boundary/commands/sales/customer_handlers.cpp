@@ -59,7 +59,8 @@ RemoteResult remote_search_customers(const SessionActor&, db::Database& db, json
     auto a = read_remote_args<models::PartyChoiceArgs>(args.is_null() ? json::Value::object() : args);
     if (!a) return std::unexpected(std::move(a.error()));
     return remote_record(sales::search_customer_choices(db, a->text.value_or(std::string()),
-                                                        a->limit.value_or(repo::kPartyChoiceDefaultLimit), a->id));
+                                                        a->limit.value_or(repo::kPartyChoiceDefaultLimit), a->id,
+                                                        a->owing.value_or(false)));
 }
 
 RemoteResult remote_list_customers(const SessionActor&, db::Database& db, json::Value args) {

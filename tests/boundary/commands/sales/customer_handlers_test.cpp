@@ -106,6 +106,27 @@ TEST(CustomerHandlers, TheFrameOnCustomersCaseByCase) {
     }
 }
 
+// The host's customer search: with `owing` the retired customers who still
+// owe something come too, marked as retired; without it the active alone.
+TEST(CustomerHandlers, TheSearchOffersRetiredCustomersWhoOweOnlyWhenAsked) {
+    RemoteHarness h;
+    h.exec("INSERT INTO customers (company_name, is_active) VALUES ('Hale Active', 1), ('Hale Owing', 0), "
+           "('Hale Settled', 0);"
+           "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, total, "
+           "balance_due) VALUES ('H-1', 2, '2026-01-05', '2026-02-04', 'sent', 40, 40, 40), "
+           "('H-2', 3, '2026-01-05', '2026-02-04', 'paid', 40, 40, 0)");
+    const std::string active = R"({"id":1,"is_active":true,"name":"Hale Active"})";
+    const struct {
+        const char* args;
+        std::string reply;
+    } cases[] = {
+        {R"({"text":"hale","owing":true})", "[" + active + R"(,{"id":2,"is_active":false,"name":"Hale Owing"}])"},
+        {R"({"text":"hale"})", "[" + active + "]"},
+        {R"({"text":"hale","owing":false})", "[" + active + "]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(json::write(h.ok(kClerk, "search_customers", c.args)), c.reply) << c.args;
+}
+
 TEST(CustomerHandlers, AnUpdateIsStampedAuditedAndFreesTheWritersLeases) {
     RemoteHarness h;
     h.exec("INSERT INTO customers (company_name) VALUES ('Acme')");
