@@ -8,7 +8,9 @@
 // location, names, type, line count) and every debit and credit total to the
 // last bit, on random books edited line by line and entry by entry, with and
 // without the read indexes. The statements are made from these rows alone, so
-// each of their figures is the same too.
+// each of their figures is the same too. The cash flow's beginning cash,
+// read from the cash and bank accounts' totals alone, is the same cents as
+// the cash rows of the whole trial balance before the start.
 //
 // The profit and loss by location now reads the kept totals by location: the
 // same rows, each sum within a billionth of the reading of the lines, and
@@ -23,6 +25,7 @@
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/reports/cash_flow.hpp"
 #include "services/reports/location_profit_loss.hpp"
 #include "services/reports/trial_balances.hpp"
 #include "support/statement_books.hpp"
@@ -388,6 +391,14 @@ TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
                     ASSERT_TRUE(kept) << kept.error().message();
                     EXPECT_EQ(totals_text(*kept), ref_summary_text(conn, from, p.through, p.strict));
                 }
+                // The cash flow's beginning cash, read from the cash and bank
+                // accounts alone, is the cents of their rows in the whole
+                // trial balance before the start.
+                auto whole_before = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(p.from));
+                auto cash = reports::cash_before(conn, p.from);
+                ASSERT_TRUE(whole_before) << whole_before.error().message();
+                ASSERT_TRUE(cash) << cash.error().message();
+                EXPECT_EQ(*cash, reports::sum_by_account_types(*whole_before, {1}));
                 if (HasFatalFailure()) return;
             }
         }
