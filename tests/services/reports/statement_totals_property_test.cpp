@@ -10,7 +10,8 @@
 // without the read indexes. The statements are made from these rows alone, so
 // each of their figures is the same too. The cash flow's beginning cash,
 // read from the cash and bank accounts' totals alone, is the same cents as
-// the cash rows of the whole trial balance before the start.
+// the cash rows of the whole trial balance before the start; and the totals
+// of some accounts alone are those accounts' rows of the whole read.
 //
 // The profit and loss by location now reads the kept totals by location: the
 // same rows, each sum within a billionth of the reading of the lines, and
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/rows/collect.hpp"
@@ -338,6 +341,12 @@ void edit_totals_book(test::StatementBooks& b, std::mt19937& rng) {
     }
 }
 
+std::vector<std::int64_t> every_account_id(db::Connection& conn) {
+    auto ids = conn.query_all("SELECT id FROM accounts ORDER BY id", [](const db::Stmt& st) { return st.get_int64(0); });
+    EXPECT_TRUE(ids);
+    return ids ? *ids : std::vector<std::int64_t>{};
+}
+
 }  // namespace
 
 TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
@@ -399,6 +408,26 @@ TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
                 ASSERT_TRUE(whole_before) << whole_before.error().message();
                 ASSERT_TRUE(cash) << cash.error().message();
                 EXPECT_EQ(*cash, reports::sum_by_account_types(*whole_before, {1}));
+                // Some accounts' totals (the openings of a general ledger
+                // page, the cash accounts) are those accounts' rows of the
+                // whole read, to the bit.
+                for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{0}}) {
+                    std::vector<std::int64_t> ids;  // n accounts of the book's, or (0) every account
+                    for (std::size_t k = 0; k < n; ++k)
+                        ids.push_back(b.account(kBookAccounts[(static_cast<std::size_t>(step + book) + k * 5) % 12]));
+                    if (n == 0) ids = every_account_id(conn);
+                    for (const auto& asked : {repo::AccountTotalsQuery::dated_before(p.through),
+                                              repo::AccountTotalsQuery::range(std::nullopt, p.through)}) {
+                        auto some = repo::account_totals_of(conn, asked, ids);
+                        auto whole = repo::account_totals(conn, asked);
+                        ASSERT_TRUE(some) << some.error().message();
+                        ASSERT_TRUE(whole) << whole.error().message();
+                        std::erase_if(*whole, [&](const repo::AccountTotals& t) {
+                            return std::find(ids.begin(), ids.end(), t.account_id) == ids.end();
+                        });
+                        EXPECT_EQ(totals_text(*some), totals_text(*whole)) << n << " accounts";
+                    }
+                }
                 if (HasFatalFailure()) return;
             }
         }
