@@ -5,6 +5,8 @@
 // turns, fifteen times each, and the best of each (a busy machine slows both alike). The book
 // is built once and kept under /tmp ("quorvane-gl-pages-1000000.db"; removed
 // by hand to build it again); every run opens a copy of it.
+// QV_BENCH_GL_ENTRIES sets another number of entries (the same ten years):
+// 30000 gives the 100,000-line book ("quorvane-gl-pages-100000.db").
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,7 +36,8 @@ double call_ms(qv::lib::AppState& app, const char* name, const std::string& args
 }  // namespace
 
 int main() {
-    const fs::path kept = qv::bench::kept_ledger_book(qv::bench::kMillionLineEntries);
+    const int entries = qv::bench::env_int("QV_BENCH_GL_ENTRIES", qv::bench::kMillionLineEntries);
+    const fs::path kept = qv::bench::kept_ledger_book(entries);
     const fs::path dir = fs::temp_directory_path() / ("quorvane-gl-pages-copy-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -53,6 +53,11 @@ Result<std::unordered_set<std::int64_t>> read_accumulated_depreciation_accounts(
     return std::unordered_set<std::int64_t>(ids->begin(), ids->end());
 }
 
+Result<std::vector<std::int64_t>> read_account_ids_of_type(db::Connection& conn, std::int64_t type_id) {
+    return rows::mapped(conn.query_all("SELECT id FROM accounts WHERE account_type_id = ?1 ORDER BY id",
+                                       [](const db::Stmt& st) { return rows::read_integer(st, 0); }, type_id));
+}
+
 Result<std::unordered_map<std::string, std::int64_t>> read_account_type_ids(db::Connection& conn) {
     auto read = [](const db::Stmt& st) -> DbResult<std::pair<std::string, std::int64_t>> {
         rows::RowReader r(st);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "app_error.hpp"
 
@@ -45,6 +46,9 @@ Result<std::int64_t> count_posted_adjusting_entries(db::Connection& conn, std::s
 // numbered "1510", or one whose lower-cased name contains "accumulated
 // depreciation" or "accumulated amortization".
 Result<std::unordered_set<std::int64_t>> read_accumulated_depreciation_accounts(db::Connection& conn);
+
+// Ids of the accounts (active or retired) of type `type_id`, in id order.
+Result<std::vector<std::int64_t>> read_account_ids_of_type(db::Connection& conn, std::int64_t type_id);
 
 // Every account's type id by account number.
 Result<std::unordered_map<std::string, std::int64_t>> read_account_type_ids(db::Connection& conn);

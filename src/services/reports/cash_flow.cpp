@@ -32,7 +32,11 @@ std::int64_t sum_by_account_types(const std::vector<repo::AccountTotals>& totals
 }
 
 Result<std::int64_t> cash_before(db::Connection& conn, std::string_view start_date) {
-    auto before = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(start_date));
+    // Only the cash and bank accounts' history is read: the same rows of
+    // those accounts as the whole trial balance before the start holds.
+    auto cash_accounts = repo::read_account_ids_of_type(conn, 1);
+    if (!cash_accounts) return fail(cash_accounts.error());
+    auto before = repo::account_totals_of(conn, repo::AccountTotalsQuery::dated_before(start_date), *cash_accounts);
     if (!before) return fail(before.error());
     return sum_by_account_types(*before, {1});
 }

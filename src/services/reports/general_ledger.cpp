@@ -44,47 +44,69 @@ struct GlOpenings {
 
 // The sections of the range, with opening and closing balances (both from
 // the kept totals, as the trial balance reads them). The range's totals are
-// read for every account; all history and the fiscal year before the start
-// only for the accounts of the sections that want them (`page`: those a page
-// shows; none: all), so that a page reads the openings it shows. A section
-// not wanted keeps opening 0 and counts no lines before the range.
+// read for every account; the openings only for the accounts of the sections
+// that want them (`page`: those a page shows; none: all), so that a page
+// reads the openings it shows: all history before the start for the balance
+// sheet's accounts, the fiscal year before the start for revenue and expense.
+// A section not wanted keeps opening 0 and counts no lines before the range.
+//
+// A revenue or expense account's history before its fiscal year counts only
+// its lines, to choose how its own lines are found. With two sections wanted
+// and some balance sheet account holding lines before the start, no section
+// reads its lines on its own (one read over the range is cheaper than theirs
+// together, see gl_range_lines, and a page of two sections walks the range),
+// so that history is not read; its line count is then the fiscal year's.
 Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLedgerQuery& q,
                                            std::optional<GlOpenings> page = std::nullopt) {
     std::vector<GlSection> out;
     if (q.start_date > q.end_date) return out;
     auto range = repo::account_totals(conn, q.start_date, q.end_date);
     if (!range) return fail(range.error());
+    const auto income_statement = [](const repo::AccountTotals& t) {
+        return t.category == "revenue" || t.category == "expense";
+    };
     std::int64_t range_lines = 0;
     for (const auto& t : *range) range_lines += std::max<std::int64_t>(t.line_count, 0);
-    std::vector<std::int64_t> wanted;
+    std::vector<std::int64_t> wanted_balance, wanted_income;
     std::int64_t at = 0;
     for (const auto& t : *range) {
         if (t.line_count <= 0 || (q.account_id && *q.account_id != t.account_id)) continue;
         if (!page || (at < page->offset + page->limit && at + t.line_count > page->offset))
-            wanted.push_back(t.account_id);
+            (income_statement(t) ? wanted_income : wanted_balance).push_back(t.account_id);
         at += t.line_count;
     }
     const std::string fy_start = fiscal_year_start_date(q.start_date, repo::read_fiscal_year_start_month(conn));
-    auto before = repo::account_totals_of(conn, repo::AccountTotalsQuery::dated_before(q.start_date), wanted);
-    if (!before) return fail(before.error());
     std::unordered_map<std::int64_t, double> all_history;
     std::unordered_map<std::int64_t, std::int64_t> lines_before;
-    for (const auto& t : *before) {
-        all_history[t.account_id] = t.debit_total - t.credit_total;
-        lines_before[t.account_id] = t.line_count;
-    }
+    const auto read_history = [&](const std::vector<std::int64_t>& accounts) -> Result<void> {
+        auto before = repo::account_totals_of(conn, repo::AccountTotalsQuery::dated_before(q.start_date), accounts);
+        if (!before) return fail(before.error());
+        for (const auto& t : *before) {
+            all_history[t.account_id] = t.debit_total - t.credit_total;
+            lines_before[t.account_id] = t.line_count;
+        }
+        return {};
+    };
+    if (auto read = read_history(wanted_balance); !read) return fail(read.error());
+    const bool balance_lines_before = std::any_of(lines_before.begin(), lines_before.end(),
+                                                  [](const auto& kv) { return kv.second > 0; });
+    if (wanted_balance.size() + wanted_income.size() < 2 || !balance_lines_before)
+        if (auto read = read_history(wanted_income); !read) return fail(read.error());
     std::unordered_map<std::int64_t, double> year_to_date;
     if (fy_start < q.start_date) {
-        auto ytd = repo::account_totals_of(conn, repo::AccountTotalsQuery::dated_before(q.start_date, fy_start), wanted);
+        auto ytd =
+            repo::account_totals_of(conn, repo::AccountTotalsQuery::dated_before(q.start_date, fy_start), wanted_income);
         if (!ytd) return fail(ytd.error());
-        for (const auto& t : *ytd) year_to_date[t.account_id] = t.debit_total - t.credit_total;
+        for (const auto& t : *ytd) {
+            year_to_date[t.account_id] = t.debit_total - t.credit_total;
+            lines_before.emplace(t.account_id, t.line_count);
+        }
     }
     for (auto& t : *range) {
         if (t.line_count <= 0 || (q.account_id && *q.account_id != t.account_id)) continue;
         GlSection s;
         s.sign = t.normal_balance == "credit" ? -1 : 1;
-        const bool income_statement = t.category == "revenue" || t.category == "expense";
-        const auto& opening_map = income_statement ? year_to_date : all_history;
+        const auto& opening_map = income_statement(t) ? year_to_date : all_history;
         const auto it = opening_map.find(t.account_id);
         const double opening = it == opening_map.end() ? 0.0 : it->second;
         s.opening_cents = s.sign * to_cents(opening);

@@ -8,7 +8,10 @@
 // location, names, type, line count) and every debit and credit total to the
 // last bit, on random books edited line by line and entry by entry, with and
 // without the read indexes. The statements are made from these rows alone, so
-// each of their figures is the same too.
+// each of their figures is the same too. The cash flow's beginning cash,
+// read from the cash and bank accounts' totals alone, is the same cents as
+// the cash rows of the whole trial balance before the start; and the totals
+// of some accounts alone are those accounts' rows of the whole read.
 //
 // The profit and loss by location now reads the kept totals by location: the
 // same rows, each sum within a billionth of the reading of the lines, and
@@ -19,10 +22,13 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/reports/cash_flow.hpp"
 #include "services/reports/location_profit_loss.hpp"
 #include "services/reports/trial_balances.hpp"
 #include "support/statement_books.hpp"
@@ -335,6 +341,12 @@ void edit_totals_book(test::StatementBooks& b, std::mt19937& rng) {
     }
 }
 
+std::vector<std::int64_t> every_account_id(db::Connection& conn) {
+    auto ids = conn.query_all("SELECT id FROM accounts ORDER BY id", [](const db::Stmt& st) { return st.get_int64(0); });
+    EXPECT_TRUE(ids);
+    return ids ? *ids : std::vector<std::int64_t>{};
+}
+
 }  // namespace
 
 TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
@@ -387,6 +399,34 @@ TEST(StatementTotalsProperty, TotalsEqualTheOldQueries) {
                     auto kept = repo::account_totals(conn, kept_query);
                     ASSERT_TRUE(kept) << kept.error().message();
                     EXPECT_EQ(totals_text(*kept), ref_summary_text(conn, from, p.through, p.strict));
+                }
+                // The cash flow's beginning cash, read from the cash and bank
+                // accounts alone, is the cents of their rows in the whole
+                // trial balance before the start.
+                auto whole_before = repo::account_totals(conn, repo::AccountTotalsQuery::dated_before(p.from));
+                auto cash = reports::cash_before(conn, p.from);
+                ASSERT_TRUE(whole_before) << whole_before.error().message();
+                ASSERT_TRUE(cash) << cash.error().message();
+                EXPECT_EQ(*cash, reports::sum_by_account_types(*whole_before, {1}));
+                // Some accounts' totals (the openings of a general ledger
+                // page, the cash accounts) are those accounts' rows of the
+                // whole read, to the bit.
+                for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{0}}) {
+                    std::vector<std::int64_t> ids;  // n accounts of the book's, or (0) every account
+                    for (std::size_t k = 0; k < n; ++k)
+                        ids.push_back(b.account(kBookAccounts[(static_cast<std::size_t>(step + book) + k * 5) % 12]));
+                    if (n == 0) ids = every_account_id(conn);
+                    for (const auto& asked : {repo::AccountTotalsQuery::dated_before(p.through),
+                                              repo::AccountTotalsQuery::range(std::nullopt, p.through)}) {
+                        auto some = repo::account_totals_of(conn, asked, ids);
+                        auto whole = repo::account_totals(conn, asked);
+                        ASSERT_TRUE(some) << some.error().message();
+                        ASSERT_TRUE(whole) << whole.error().message();
+                        std::erase_if(*whole, [&](const repo::AccountTotals& t) {
+                            return std::find(ids.begin(), ids.end(), t.account_id) == ids.end();
+                        });
+                        EXPECT_EQ(totals_text(*some), totals_text(*whole)) << n << " accounts";
+                    }
                 }
                 if (HasFatalFailure()) return;
             }
