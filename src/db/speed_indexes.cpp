@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/connection.hpp"
+#include "db/bill_payment_totals.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/receipt_totals.hpp"
@@ -365,6 +366,7 @@ void create_speed_indexes(Connection& conn) {
     const bool bypassed = create_ledger_totals(conn);
     create_cash_totals(conn, bypassed);
     create_receipt_totals(conn, bypassed);
+    create_bill_paid_totals(conn, bypassed);
     create_register_keys(conn);
 }
 
