@@ -327,10 +327,20 @@ std::vector<DerivedObject> bill_paid_objects() {
     document_trigger("bill_added", "AFTER", "INSERT", "bills", {}, {step_one("NEW.id", 1)});
     document_trigger("bill_removing", "BEFORE", "DELETE", "bills", {}, {step_one("OLD.id", -1)});
     const std::string bill_columns = "UPDATE OF id, bill_date, status, total, amount_paid, journal_entry_id";
-    const std::string bill_differs =
-        "OLD.id IS NOT NEW.id OR OLD.bill_date IS NOT NEW.bill_date OR OLD.total IS NOT NEW.total OR "
-        "OLD.amount_paid IS NOT NEW.amount_paid OR OLD.journal_entry_id IS NOT NEW.journal_entry_id OR "
-        "(OLD.status IN ('paid', 'partial')) IS NOT (NEW.status IN ('paid', 'partial'))";
+    // The date, status and amount_paid matter only to the part without
+    // payment rows: a change to them alone moves nothing unless that part is
+    // there before or after (a payment recorded with its bill's amount_paid
+    // brings none). The bill's payments are the same before and after.
+    const auto settles = [](std::string_view b) {
+        return fmt::format("({0}.status IN ('paid', 'partial') AND COALESCE({0}.amount_paid, 0) - COALESCE((SELECT "
+                           "SUM(sp.amount) FROM bill_payments sp WHERE sp.bill_id = {0}.id), 0) > 0.005)",
+                           b);
+    };
+    const std::string bill_differs = fmt::format(
+        "OLD.id IS NOT NEW.id OR OLD.total IS NOT NEW.total OR OLD.journal_entry_id IS NOT NEW.journal_entry_id OR "
+        "((OLD.bill_date IS NOT NEW.bill_date OR OLD.amount_paid IS NOT NEW.amount_paid OR "
+        "(OLD.status IN ('paid', 'partial')) IS NOT (NEW.status IN ('paid', 'partial'))) AND ({} OR {}))",
+        settles("OLD"), settles("NEW"));
     document_trigger("bill_leaving", "BEFORE", bill_columns, "bills", bill_differs, {step_one("OLD.id", -1)});
     document_trigger("bill_arrived", "AFTER", bill_columns, "bills", bill_differs, {step_one("NEW.id", 1)});
     return out;
