@@ -186,10 +186,6 @@ std::vector<DerivedObject> bill_paid_objects() {
     out.push_back({std::string(kBillPaidStep),
                    fmt::format("CREATE TABLE {} (bill_id, sign INTEGER NOT NULL)", kBillPaidStep)});
     out.push_back({std::string(kBillPaidHeld), fmt::format("CREATE TABLE {} (bill_id)", kBillPaidHeld)});
-    // The journal lines' triggers find a bill by its entry.
-    out.push_back({"qv_perf_billpaid_bill_entries",
-                   "CREATE INDEX qv_perf_billpaid_bill_entries ON bills(journal_entry_id) WHERE journal_entry_id IS "
-                   "NOT NULL"});
     const auto trigger = [&](std::string_view name, const std::string& head, const std::string& body) {
         out.push_back({fmt::format("qv_perf_billpaid_{}", name),
                        fmt::format("CREATE TRIGGER qv_perf_billpaid_{} {} BEGIN\n{}END", name, head, body)});

@@ -53,7 +53,6 @@ inline constexpr std::string_view kBillPaidTotalsObjects[] = {
     "qv_perf_billpaid_scratch",
     "qv_perf_billpaid_step",
     "qv_perf_billpaid_held",
-    "qv_perf_billpaid_bill_entries",
     "qv_perf_billpaid_on_step",
     "qv_perf_billpaid_payment_adding",
     "qv_perf_billpaid_payment_added",

@@ -299,6 +299,10 @@ constexpr const char* kSpeedIndexes[] = {
     // payments from qv_perf_payments_date), instead of a read of every
     // payment and a sort.
     "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_date ON bill_payments(payment_date, id, bill_id, amount)",
+    // The kept bill payment totals' triggers on journal lines find the bill
+    // of a line's entry here (db/bill_payment_totals.hpp).
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_journal_entry ON bills(journal_entry_id) WHERE journal_entry_id IS NOT "
+    "NULL",
     // The cash-basis figures' other reads, each from one index without a
     // table row: a period's refund entries (by source, then date); the
     // invoices a receipt is spread over (by id) and those dated in a period
