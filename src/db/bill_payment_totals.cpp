@@ -55,9 +55,14 @@ constexpr std::string_view kBillPaidTotalCounts = "{0}.total > 0.005";
 // and the part of amount_paid beyond its payments' sum (settled 1).
 std::string bill_paid_amounts_sql(bool one_bill) {
     const std::string counts = fmt::format(fmt::runtime(kBillPaidTotalCounts), "b");
-    const std::string payment_of = one_bill ? " AND bp.bill_id = NEW.bill_id" : "";
-    const std::string applied_of = one_bill ? " AND va.bill_id = NEW.bill_id" : "";
+    const std::string payment_of =
+        one_bill ? " AND bp.bill_id = NEW.bill_id AND (NEW.skip_kind IS NOT 1 OR bp.id IS NOT NEW.skip_id)" : "";
+    const std::string applied_of = one_bill ? " AND va.bill_id = NEW.bill_id AND (NEW.skip_kind IS NOT 2 OR va.id IS "
+                                              "NOT NEW.skip_id) AND (NEW.skip_kind IS NOT 3 OR vc.id IS NOT "
+                                              "NEW.skip_id)"
+                                            : "";
     const std::string bill_of = one_bill ? " AND b.id = NEW.bill_id" : "";
+    const std::string paid_of = one_bill ? " AND (NEW.skip_kind IS NOT 1 OR pp.id IS NOT NEW.skip_id)" : "";
     return fmt::format(
         "INSERT INTO {0} (bill_id, paid_date, amount, settled, total) "
         "SELECT bp.bill_id, bp.payment_date, bp.amount, 0, b.total FROM bills b JOIN bill_payments bp "
@@ -67,25 +72,27 @@ std::string bill_paid_amounts_sql(bool one_bill) {
         "COALESCE(vc.is_prepayment, 0) = 1 WHERE {1}{3} AND va.applied_date IS NOT NULL "
         "UNION ALL SELECT id, bill_date, unrecorded, 1, total FROM (SELECT b.id, b.bill_date, "
         "COALESCE(b.amount_paid, 0) - COALESCE((SELECT SUM(pp.amount) FROM bill_payments pp WHERE pp.bill_id = "
-        "b.id), 0) AS unrecorded, b.total FROM bills b WHERE {1}{4} AND b.status IN ('paid', 'partial') AND "
+        "b.id{5}), 0) AS unrecorded, b.total FROM bills b WHERE {1}{4} AND b.status IN ('paid', 'partial') AND "
         "b.bill_date IS NOT NULL) WHERE unrecorded > 0.005;\n",
-        kBillPaidAmounts, counts, payment_of, applied_of, bill_of);
+        kBillPaidAmounts, counts, payment_of, applied_of, bill_of, paid_of);
 }
 
 // The shares of every bill in the amounts table: its journal entry's debits
 // over 0 per account and location when it names an entry, else its lines'
 // totals per account and location.
-std::string bill_paid_shares_sql() {
+std::string bill_paid_shares_sql(bool one_bill) {
     const std::string bills = fmt::format("b.id IN (SELECT bill_id FROM {})", kBillPaidAmounts);
+    const std::string posted_of = one_bill ? " AND (NEW.skip_kind IS NOT 5 OR l.id IS NOT NEW.skip_id)" : "";
+    const std::string line_of = one_bill ? " AND (NEW.skip_kind IS NOT 4 OR li.id IS NOT NEW.skip_id)" : "";
     return fmt::format(
         "INSERT INTO {0} (bill_id, account_id, location_key, amount) "
         "SELECT b.id, l.account_id, IFNULL(l.location_id, -1), SUM(l.debit_amount) FROM bills b CROSS JOIN "
         "journal_entry_lines l ON l.journal_entry_id = b.journal_entry_id WHERE {1} AND l.debit_amount > 0 AND "
-        "l.account_id IS NOT NULL GROUP BY b.id, l.account_id, l.location_id "
+        "l.account_id IS NOT NULL{2} GROUP BY b.id, l.account_id, l.location_id "
         "UNION ALL SELECT b.id, li.account_id, IFNULL(li.location_id, -1), SUM(li.line_total) FROM bills b "
         "CROSS JOIN bill_line_items li ON li.bill_id = b.id WHERE {1} AND b.journal_entry_id IS NULL AND "
-        "li.account_id IS NOT NULL GROUP BY b.id, li.account_id, li.location_id;\n",
-        kBillPaidShares, bills);
+        "li.account_id IS NOT NULL{3} GROUP BY b.id, li.account_id, li.location_id;\n",
+        kBillPaidShares, bills, posted_of, line_of);
 }
 
 // The parts of every row of the amounts table over its bill's shares,
@@ -154,7 +161,7 @@ std::string bill_paid_may_count(std::string_view bill) {
 
 std::string bill_paid_rebuild_sql() {
     std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {};\n", kBillPaidDay, kBillPaidMonth) +
-                      bill_paid_clear_work_sql() + bill_paid_amounts_sql(false) + bill_paid_shares_sql() +
+                      bill_paid_clear_work_sql() + bill_paid_amounts_sql(false) + bill_paid_shares_sql(false) +
                       bill_paid_parts_sql();
     sql += fmt::format(
         "INSERT INTO {0} (paid_date, account_id, location_key, amount_cents, amount_rest, part_count) "
@@ -184,7 +191,7 @@ std::vector<DerivedObject> bill_paid_objects() {
                                "NOT NULL, PRIMARY KEY (day, account_id, location_key)) WITHOUT ROWID",
                                kBillPaidScratch)});
     out.push_back({std::string(kBillPaidStep),
-                   fmt::format("CREATE TABLE {} (bill_id, sign INTEGER NOT NULL)", kBillPaidStep)});
+                   fmt::format("CREATE TABLE {} (bill_id, sign INTEGER NOT NULL, skip_kind INTEGER, skip_id)", kBillPaidStep)});
     out.push_back({std::string(kBillPaidHeld), fmt::format("CREATE TABLE {} (bill_id)", kBillPaidHeld)});
     const auto trigger = [&](std::string_view name, const std::string& head, const std::string& body) {
         out.push_back({fmt::format("qv_perf_billpaid_{}", name),
@@ -195,7 +202,7 @@ std::vector<DerivedObject> bill_paid_objects() {
     // (sign -1) or adds them (sign 1). The triggers on the documents stay
     // small (each firing sets up a frame as large as its program): each only
     // puts the bills it touches through the step table.
-    std::string work = bill_paid_amounts_sql(true) + bill_paid_shares_sql() + bill_paid_parts_sql();
+    std::string work = bill_paid_amounts_sql(true) + bill_paid_shares_sql(true) + bill_paid_parts_sql();
     for (const auto& t : kBillPaidTables) work += bill_paid_scratch_into_sql(t, "NEW.sign");
     trigger("on_step", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kBillPaidStep),
             work + bill_paid_clear_work_sql());
@@ -207,18 +214,22 @@ std::vector<DerivedObject> bill_paid_objects() {
         std::string insert;
         std::string any;
     };
-    const auto step_one = [](std::string_view bill, int sign, std::string_view also = {}) {
+    // `skip` (SQL: kind, id; see the step table) leaves one row out of the
+    // bill as the step reads it: the bill as it stood before that row came.
+    const auto step_one = [](std::string_view bill, int sign, std::string_view also = {},
+                             std::string_view skip = "NULL, NULL") {
         const std::string when =
             (also.empty() ? std::string() : "(" + std::string(also) + ") AND ") + bill_paid_may_count(bill);
-        return Step{fmt::format("INSERT INTO {} (bill_id, sign) SELECT {}, {} WHERE {}", kBillPaidStep, bill, sign,
-                                when),
+        return Step{fmt::format("INSERT INTO {} (bill_id, sign, skip_kind, skip_id) SELECT {}, {}, {} WHERE {}",
+                                kBillPaidStep, bill, sign, skip, when),
                     when};
     };
     // The bills of a set (`from_where`: FROM and WHERE naming x.bill_id), each once.
-    const auto step_many = [](std::string_view from_where, int sign) {
+    const auto step_many = [](std::string_view from_where, int sign, std::string_view skip = "NULL, NULL") {
         const std::string may = bill_paid_may_count("x.bill_id");
-        return Step{fmt::format("INSERT INTO {} (bill_id, sign) SELECT DISTINCT x.bill_id, {} {} AND {}",
-                                kBillPaidStep, sign, from_where, may),
+        return Step{fmt::format("INSERT INTO {} (bill_id, sign, skip_kind, skip_id) SELECT DISTINCT x.bill_id, {}, {} "
+                                "{} AND {}",
+                                kBillPaidStep, sign, skip, from_where, may),
                     fmt::format("EXISTS (SELECT 1 {} AND {})", from_where, may)};
     };
     const std::string clear_step = fmt::format("DELETE FROM {};\n", kBillPaidStep);
@@ -239,11 +250,15 @@ std::vector<DerivedObject> bill_paid_objects() {
     // A row that names its bill by bill_id (payments, applications, lines):
     // the bill taken away before and added after; a row moved to another
     // bill, both.
+    // A new row is taken in after it is written, the bill as it stood
+    // without it taken away first (a trigger before the write would run
+    // for a row a conflict clause then leaves out).
     const auto bill_row_triggers = [&](std::string_view prefix, std::string_view table, std::string_view columns,
-                                       std::string_view differs) {
+                                       std::string_view differs, int kind) {
         const auto named = [&](std::string_view what) { return fmt::format("{}_{}", prefix, what); };
-        document_trigger(named("adding"), "BEFORE", "INSERT", table, {}, {step_one("NEW.bill_id", -1)});
-        document_trigger(named("added"), "AFTER", "INSERT", table, {}, {step_one("NEW.bill_id", 1)});
+        const std::string skip = fmt::format("{}, NEW.id", kind);
+        document_trigger(named("added"), "AFTER", "INSERT", table, {},
+                         {step_one("NEW.bill_id", -1, {}, skip), step_one("NEW.bill_id", 1)});
         document_trigger(named("removing"), "BEFORE", "DELETE", table, {}, {step_one("OLD.bill_id", -1)});
         document_trigger(named("removed"), "AFTER", "DELETE", table, {}, {step_one("OLD.bill_id", 1)});
         const std::string moved = "NEW.bill_id IS NOT OLD.bill_id";
@@ -255,13 +270,16 @@ std::vector<DerivedObject> bill_paid_objects() {
     };
     bill_row_triggers("payment", "bill_payments", "bill_id, payment_date, amount",
                       "OLD.bill_id IS NOT NEW.bill_id OR OLD.payment_date IS NOT NEW.payment_date OR "
-                      "OLD.amount IS NOT NEW.amount");
+                      "OLD.amount IS NOT NEW.amount",
+                      1);
     bill_row_triggers("applied", "vendor_credit_applications", "bill_id, credit_id, applied_date, amount",
                       "OLD.bill_id IS NOT NEW.bill_id OR OLD.credit_id IS NOT NEW.credit_id OR "
-                      "OLD.applied_date IS NOT NEW.applied_date OR OLD.amount IS NOT NEW.amount");
+                      "OLD.applied_date IS NOT NEW.applied_date OR OLD.amount IS NOT NEW.amount",
+                      2);
     bill_row_triggers("line", "bill_line_items", "bill_id, account_id, location_id, line_total",
                       "OLD.bill_id IS NOT NEW.bill_id OR OLD.account_id IS NOT NEW.account_id OR "
-                      "OLD.location_id IS NOT NEW.location_id OR OLD.line_total IS NOT NEW.line_total");
+                      "OLD.location_id IS NOT NEW.location_id OR OLD.line_total IS NOT NEW.line_total",
+                      4);
     // A vendor credit: the bills it is applied to (by its old and its new
     // id), when it comes, goes, or becomes or stops being a prepayment. (Its
     // deletion takes its applications with it; those go through their own
@@ -271,8 +289,8 @@ std::vector<DerivedObject> bill_paid_objects() {
     };
     const std::string credit_differs =
         "OLD.id IS NOT NEW.id OR (COALESCE(OLD.is_prepayment, 0) = 1) IS NOT (COALESCE(NEW.is_prepayment, 0) = 1)";
-    document_trigger("credit_adding", "BEFORE", "INSERT", "vendor_credits", {}, {step_many(credit_bills("NEW.id"), -1)});
-    document_trigger("credit_added", "AFTER", "INSERT", "vendor_credits", {}, {step_many(credit_bills("NEW.id"), 1)});
+    document_trigger("credit_added", "AFTER", "INSERT", "vendor_credits", {},
+                     {step_many(credit_bills("NEW.id"), -1, "3, NEW.id"), step_many(credit_bills("NEW.id"), 1)});
     // A deleted credit's applications may be gone (its cascade) before the
     // credit's last trigger runs, so its bills are held from the first.
     {
@@ -298,10 +316,9 @@ std::vector<DerivedObject> bill_paid_objects() {
     const auto entry_bills = [](std::string_view entry) {
         return fmt::format("FROM (SELECT id AS bill_id FROM bills WHERE journal_entry_id = {}) x WHERE 1", entry);
     };
-    document_trigger("posted_adding", "BEFORE", "INSERT", "journal_entry_lines", {},
-                     {step_many(entry_bills("NEW.journal_entry_id"), -1)});
     document_trigger("posted_added", "AFTER", "INSERT", "journal_entry_lines", {},
-                     {step_many(entry_bills("NEW.journal_entry_id"), 1)});
+                     {step_many(entry_bills("NEW.journal_entry_id"), -1, "5, NEW.id"),
+                      step_many(entry_bills("NEW.journal_entry_id"), 1)});
     document_trigger("posted_removing", "BEFORE", "DELETE", "journal_entry_lines", {},
                      {step_many(entry_bills("OLD.journal_entry_id"), -1)});
     document_trigger("posted_removed", "AFTER", "DELETE", "journal_entry_lines", {},

@@ -32,7 +32,8 @@
 // directly).
 //
 // A change takes away the whole bill it touches as it stood and adds it as
-// it stands. The work tables the triggers pass rows through are empty
+// it stands (a new row: the bill without it, then with it, both read after
+// the row is written). The work tables the triggers pass rows through are empty
 // outside a write. The tables hold no figure of their own: dropping them (or
 // any of their triggers) loses nothing, and the next open builds them again.
 #pragma once
@@ -54,31 +55,26 @@ inline constexpr std::string_view kBillPaidTotalsObjects[] = {
     "qv_perf_billpaid_step",
     "qv_perf_billpaid_held",
     "qv_perf_billpaid_on_step",
-    "qv_perf_billpaid_payment_adding",
     "qv_perf_billpaid_payment_added",
     "qv_perf_billpaid_payment_removing",
     "qv_perf_billpaid_payment_removed",
     "qv_perf_billpaid_payment_leaving",
     "qv_perf_billpaid_payment_arrived",
-    "qv_perf_billpaid_applied_adding",
     "qv_perf_billpaid_applied_added",
     "qv_perf_billpaid_applied_removing",
     "qv_perf_billpaid_applied_removed",
     "qv_perf_billpaid_applied_leaving",
     "qv_perf_billpaid_applied_arrived",
-    "qv_perf_billpaid_credit_adding",
     "qv_perf_billpaid_credit_added",
     "qv_perf_billpaid_credit_removing",
     "qv_perf_billpaid_credit_removed",
     "qv_perf_billpaid_credit_leaving",
     "qv_perf_billpaid_credit_arrived",
-    "qv_perf_billpaid_line_adding",
     "qv_perf_billpaid_line_added",
     "qv_perf_billpaid_line_removing",
     "qv_perf_billpaid_line_removed",
     "qv_perf_billpaid_line_leaving",
     "qv_perf_billpaid_line_arrived",
-    "qv_perf_billpaid_posted_adding",
     "qv_perf_billpaid_posted_added",
     "qv_perf_billpaid_posted_removing",
     "qv_perf_billpaid_posted_removed",
