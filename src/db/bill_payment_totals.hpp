@@ -13,11 +13,11 @@
 // a prepayment credit to it (applied_date, amount); and, when its status is
 // 'paid' or 'partial' and amount_paid (NULL as 0) less the sum of all its
 // payments is over half a cent, that difference (under bill_date). A part of
-// amount a is spread as the cash-basis statements spread it: a × (group ÷
-// total) ... precisely group × (a ÷ total), for each group of the bill's
-// shares: the debits over 0 of its journal entry per account and location
-// when it names an entry, else its lines' line_total per account and
-// location. Parts without a date are not kept (no period holds them).
+// amount a is spread as the cash-basis statements spread it: group × (a ÷
+// total) for each group of the bill's shares, which are the debits over 0
+// of its journal entry per account and location when it names an entry,
+// else its lines' line_total per account and location. Parts without a date
+// are not kept (no period holds them).
 //
 // account_id is the group's account (its number, name and category are read
 // when reading, so a change to an account moves nothing here; the statements
