@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/connection.hpp"
+#include "db/bill_payment_totals.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/receipt_totals.hpp"
@@ -309,6 +310,10 @@ constexpr const char* kSpeedIndexes[] = {
     // payments from qv_perf_payments_date), instead of a read of every
     // payment and a sort.
     "CREATE INDEX IF NOT EXISTS qv_perf_bill_payments_date ON bill_payments(payment_date, id, bill_id, amount)",
+    // The kept bill payment totals' triggers on journal lines find the bill
+    // of a line's entry here (db/bill_payment_totals.hpp).
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_journal_entry ON bills(journal_entry_id) WHERE journal_entry_id IS NOT "
+    "NULL",
     // The cash-basis figures' other reads, each from one index without a
     // table row: a period's refund entries (by source, then date); the
     // invoices a receipt is spread over (by id) and those dated in a period
@@ -381,6 +386,7 @@ void create_speed_indexes(Connection& conn) {
     const bool bypassed = create_ledger_totals(conn);
     create_cash_totals(conn, bypassed);
     create_receipt_totals(conn, bypassed);
+    create_bill_paid_totals(conn, bypassed);
     create_register_keys(conn);
 }
 

@@ -119,6 +119,26 @@ struct CashReceiptGroup {
 Result<std::optional<std::vector<CashReceiptGroup>>> read_cash_receipt_totals(db::Connection& conn, std::string_view from,
                                                                std::string_view through);
 
+// What the period's bill payments, prepayment applications and settlements
+// without payment rows cost the expense accounts, as the file keeps them
+// (db/bill_payment_totals.hpp): per account and location (none for
+// location_key -1), the kept whole cents plus their rests; and one row
+// (settlements true, amount 0) counting the settlements without payment
+// rows. By account id, then location.
+struct CashBillPaidGroup {
+    bool settlements = false;
+    std::string account_number;
+    std::string account_name;
+    std::optional<std::int64_t> location_id;
+    double amount = 0.0;
+    std::int64_t count = 0;
+};
+// None when the file keeps no bill payment totals (the bills are then read
+// from the documents). Fails when a kept location is no integer.
+Result<std::optional<std::vector<CashBillPaidGroup>>> read_cash_bill_paid_totals(db::Connection& conn,
+                                                                                 std::string_view from,
+                                                                                 std::string_view through);
+
 // The freight income account: an account with role "freight_income" or
 // numbered "4300", one with a role first; none when there is neither.
 std::optional<StatementAccount> read_freight_income_account(db::Connection& conn);

@@ -115,6 +115,16 @@ void cash_add_kept_receipts(const CashBasisAccounts& accounts, const std::vector
     }
 }
 
+// The kept bill payments into the expenses, and their settlements' count.
+void cash_add_kept_bill_payments(const std::vector<repo::CashBillPaidGroup>& groups, CashBasisFigures& f) {
+    for (const auto& g : groups) {
+        if (g.settlements) f.undated_settlement_count += static_cast<std::uint64_t>(g.count);
+        else
+            purchases::add_to_account_location_totals(f.expenses, g.account_number, g.account_name, g.location_id,
+                                                      g.amount);
+    }
+}
+
 }  // namespace
 
 CashBasisAccounts read_cash_basis_accounts(db::Connection& conn) {
@@ -195,26 +205,40 @@ Result<CashBasisFigures> collect_cash_basis_figures(db::Connection& conn, std::s
     if (auto s = receive(unrecorded, true, 1.0); !s) return fail(s.error());
     if (auto s = receive(*refunds, false, -1.0); !s) return fail(s.error());
 
-    auto bill_payments = repo::read_cash_bill_payments(conn, start_date, end_date);
-    if (!bill_payments) return fail(bill_payments.error());
-    auto prepayments = repo::read_cash_prepayment_applications(conn, start_date, end_date);
-    if (!prepayments) return fail(prepayments.error());
-    auto settlements = repo::read_cash_bill_settlements(conn, start_date, end_date);
-    if (!settlements) return fail(settlements.error());
+    // The bill payments, prepayment applications and settlements without
+    // payment rows likewise come from the kept bill totals when the file has
+    // them; the few vendor refunds are always read from their entries.
+    auto kept_bills = repo::read_cash_bill_paid_totals(conn, start_date, end_date);
+    if (!kept_bills) return fail(kept_bills.error());
+    std::vector<repo::BillPaidAmount> bill_payments, prepayments;
+    std::vector<repo::BillPaymentTotals> settlements;
+    if (*kept_bills) {
+        cash_add_kept_bill_payments(**kept_bills, f);
+    } else {
+        auto paid = repo::read_cash_bill_payments(conn, start_date, end_date);
+        if (!paid) return fail(paid.error());
+        auto applied = repo::read_cash_prepayment_applications(conn, start_date, end_date);
+        if (!applied) return fail(applied.error());
+        auto settled = repo::read_cash_bill_settlements(conn, start_date, end_date);
+        if (!settled) return fail(settled.error());
+        bill_payments = std::move(*paid);
+        prepayments = std::move(*applied);
+        settlements = std::move(*settled);
+    }
     auto vendor_refunds = repo::read_cash_bill_refunds(conn, start_date, end_date);
     if (!vendor_refunds) return fail(vendor_refunds.error());
     std::vector<std::int64_t> bill_ids;
-    for (const auto& [bill, amount, total] : *bill_payments) bill_ids.push_back(bill);
-    for (const auto& [bill, amount, total] : *prepayments) bill_ids.push_back(bill);
-    for (const auto& [bill, paid, total, recorded] : *settlements) bill_ids.push_back(bill);
+    for (const auto& [bill, amount, total] : bill_payments) bill_ids.push_back(bill);
+    for (const auto& [bill, amount, total] : prepayments) bill_ids.push_back(bill);
+    for (const auto& [bill, paid, total, recorded] : settlements) bill_ids.push_back(bill);
     for (const auto& [bill, total, credited] : *vendor_refunds) bill_ids.push_back(bill);
     auto bill_shares = cash_bill_shares(conn, bill_ids);
     if (!bill_shares) return fail(bill_shares.error());
-    for (const auto& [bill, amount, total] : *bill_payments)
+    for (const auto& [bill, amount, total] : bill_payments)
         cash_allocate_bill(*bill_shares, bill, amount, total, f.expenses);
-    for (const auto& [bill, amount, total] : *prepayments)
+    for (const auto& [bill, amount, total] : prepayments)
         cash_allocate_bill(*bill_shares, bill, amount, total, f.expenses);
-    for (const auto& [bill, paid, total, recorded] : *settlements) {
+    for (const auto& [bill, paid, total, recorded] : settlements) {
         if (!(total > kCashHalfCent && paid - recorded > kCashHalfCent)) continue;
         cash_allocate_bill(*bill_shares, bill, paid - recorded, total, f.expenses);
         ++f.undated_settlement_count;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <random>
 
+#include "db/bill_payment_totals.hpp"
 #include "json/json.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/reports/cash_basis.hpp"
@@ -406,25 +407,30 @@ std::string cash_statement_text(const std::vector<models::AccountBalanceRow>& li
     return out;
 }
 
-// The figures read with the kept receipt totals out of the file (a trigger
-// dropped in a savepoint that is then undone): receipts from the documents.
+// The figures read with the kept receipt and bill payment totals out of the
+// file (their triggers dropped in a savepoint that is then undone): receipts
+// and bill payments from the documents.
 Result<reports::CashBasisFigures> figures_from_documents(db::Connection& conn, std::string_view from,
                                                          std::string_view to) {
-    EXPECT_TRUE(conn.exec_batch("SAVEPOINT no_receipts; DROP TRIGGER qv_perf_receipt_on_step"));
+    EXPECT_TRUE(conn.exec_batch("SAVEPOINT no_receipts; DROP TRIGGER qv_perf_receipt_on_step; "
+                                "DROP TRIGGER qv_perf_billpaid_on_step"));
     auto f = reports::collect_cash_basis_figures(conn, from, to);
     EXPECT_TRUE(conn.exec_batch("ROLLBACK TO no_receipts; RELEASE no_receipts"));
     return f;
 }
 
-// The figures with the receipts from the kept totals: the income to a
-// billionth (each receipt's share is the reference's, summed in another
-// order), the rest to the last bit; from the documents, all to the last bit.
+// The figures with the receipts and bill payments from the kept totals: the
+// income and expenses to a billionth (each part is the reference's, summed
+// in another order) and every statement line to the cent; from the
+// documents, all to the last bit.
 void expect_figures_of_reference(db::Connection& conn, std::string_view from, std::string_view to,
                                  const reports::CashBasisFigures& want) {
     auto got = reports::collect_cash_basis_figures(conn, from, to);
     ASSERT_TRUE(got) << got.error().message();
     expect_cash_amounts_close(got->income, want.income);
-    EXPECT_EQ(cash_figures_text(got->expenses), cash_figures_text(want.expenses));
+    expect_cash_amounts_close(got->expenses, want.expenses);
+    EXPECT_EQ(cash_statement_text(reports::cash_basis_lines(got->expenses)),
+              cash_statement_text(reports::cash_basis_lines(want.expenses)));
     EXPECT_EQ(got->undated_settlement_count, want.undated_settlement_count);
     auto documents = figures_from_documents(conn, from, to);
     ASSERT_TRUE(documents) << documents.error().message();
@@ -679,4 +685,200 @@ TEST(CashBasisProperty, TextLocationFailsOnlyInAnEntryThatMovesCash) {
     auto g = db::lock_connection(b.db());
     EXPECT_FALSE(repo::read_direct_cash_entry_lines(g.conn(), "2024-01-01", "2024-12-31"));
     EXPECT_FALSE(grouped_direct_cash_lines(g.conn(), "2024-01-01", "2024-12-31"));
+}
+
+namespace {
+
+// One random change to the book's bills, written as another program could
+// write it (each in its own transaction, now and then undone): a payment
+// added, voided (a negative row naming it), deleted, or its amount, date or
+// bill changed; a bill's total, amount_paid, status, date or posting
+// changed, a bill deleted with its rows or a new one written; a bill line
+// added, deleted or changed; a prepayment or credit applied, unapplied or
+// moved, a credit becoming or ceasing to be a prepayment, or deleted; a line
+// of a bill's posting changed, added or deleted; an expense account's type
+// changed.
+void edit_bill_book(test::StatementBooks& b, std::mt19937& rng, const std::vector<std::int64_t>& accounts) {
+    auto g = db::lock_connection(b.db());
+    auto& c = g.conn();
+    const auto pick_id = [&](const std::string& from) {
+        auto id = c.query_row("SELECT COALESCE((SELECT id FROM " + from +
+                                  " ORDER BY id LIMIT 1 OFFSET abs(?1) % MAX(1, (SELECT COUNT(*) FROM " + from +
+                                  "))), 0)",
+                              [](db::Stmt& s) { return s.get_int64(0); }, static_cast<std::int64_t>(rng() % 100000));
+        return id ? *id : 0;
+    };
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2024 + static_cast<int>(rng() % 2),
+                  1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28));
+    const std::string day(date);
+    const double amount = static_cast<double>(1 + rng() % 50000) / 100.0 + (rng() % 4 == 0 ? 0.004 : 0.0);
+    const std::int64_t bill = pick_id("bills"), payment = pick_id("bill_payments");
+    const std::int64_t account = accounts[rng() % accounts.size()];
+    const std::optional<std::int64_t> location =
+        rng() % 3 == 0 ? std::nullopt : std::optional<std::int64_t>(1 + rng() % 2);
+    const bool undo = rng() % 8 == 0;
+    EXPECT_TRUE(c.exec_batch("BEGIN"));
+    switch (rng() % 20) {
+        case 0:
+            (void)c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (?1, ?2, ?3)", bill, day,
+                            amount);
+            break;
+        case 1:
+            (void)c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount, voids_payment_id) SELECT "
+                            "bill_id, ?2, -amount, id FROM bill_payments WHERE id = ?1",
+                            payment, day);
+            break;
+        case 2: (void)c.execute("DELETE FROM bill_payments WHERE id = ?1", payment); break;
+        case 3: (void)c.execute("UPDATE bill_payments SET amount = ?2 WHERE id = ?1", payment, amount); break;
+        case 4: (void)c.execute("UPDATE bill_payments SET payment_date = ?2 WHERE id = ?1", payment, day); break;
+        case 5: (void)c.execute("UPDATE bill_payments SET bill_id = ?2 WHERE id = ?1", payment, bill); break;
+        case 6: (void)c.execute("UPDATE bills SET total = ?2 WHERE id = ?1", bill, rng() % 6 ? amount : 0.0); break;
+        case 7:
+            (void)c.execute("UPDATE bills SET amount_paid = ?2, status = ?3 WHERE id = ?1", bill, amount,
+                            std::string(rng() % 3 == 0 ? "open" : rng() % 2 ? "paid" : "partial"));
+            break;
+        case 8: (void)c.execute("UPDATE bills SET bill_date = ?2 WHERE id = ?1", bill, day); break;
+        case 9:
+            (void)c.execute("UPDATE bills SET journal_entry_id = ?2 WHERE id = ?1", bill,
+                            rng() % 2 ? std::optional<std::int64_t>(pick_id("journal_entries")) : std::nullopt);
+            break;
+        case 10:
+            (void)c.execute("DELETE FROM bill_payments WHERE bill_id = ?1", bill);
+            (void)c.execute("DELETE FROM vendor_credit_applications WHERE bill_id = ?1", bill);
+            (void)c.execute("DELETE FROM bills WHERE id = ?1", bill);
+            break;
+        case 11: {
+            (void)c.execute("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, "
+                            "amount_paid) VALUES ('NB-' || (SELECT COUNT(*) + 1000 FROM bills), 1, ?1, ?1, 'partial', "
+                            "?2, ?2, ?3)",
+                            day, amount, amount / 3);
+            const auto id = c.last_insert_rowid();
+            (void)c.execute("INSERT INTO bill_line_items (bill_id, account_id, description, line_total, location_id) "
+                            "VALUES (?1, ?2, 'n', ?3, ?4), (?1, ?5, 'n', ?6, NULL)",
+                            id, b.account("6200"), amount / 2, location, b.account("6300"), amount / 2);
+            (void)c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (?1, ?2, ?3)", id, day,
+                            amount / 5);
+            break;
+        }
+        case 12:
+            (void)c.execute("INSERT INTO bill_line_items (bill_id, account_id, description, line_total, location_id) "
+                            "VALUES (?1, ?2, 'x', ?3, ?4)",
+                            bill, account, amount, location);
+            break;
+        case 13: (void)c.execute("DELETE FROM bill_line_items WHERE id = ?1", pick_id("bill_line_items")); break;
+        case 14:
+            (void)c.execute("UPDATE bill_line_items SET line_total = ?2, location_id = ?3, account_id = ?4 WHERE id = ?1",
+                            pick_id("bill_line_items"), amount, location, account);
+            break;
+        case 15:
+            if (rng() % 2)
+                (void)c.execute("INSERT INTO vendor_credit_applications (credit_id, bill_id, amount, applied_date) "
+                                "VALUES (?1, ?2, ?3, ?4)",
+                                static_cast<std::int64_t>(1 + rng() % 2), bill, amount / 4, day);
+            else
+                (void)c.execute("UPDATE vendor_credit_applications SET applied_date = ?2, bill_id = ?3 WHERE id = ?1",
+                                pick_id("vendor_credit_applications"), day, bill);
+            break;
+        case 16:
+            if (rng() % 4)
+                (void)c.execute("UPDATE vendor_credits SET is_prepayment = 1 - is_prepayment WHERE id = ?1",
+                                static_cast<std::int64_t>(1 + rng() % 2));
+            else
+                (void)c.execute("DELETE FROM vendor_credits WHERE id = ?1", static_cast<std::int64_t>(1 + rng() % 2));
+            break;
+        case 17: {
+            const std::string posted = "journal_entry_lines WHERE journal_entry_id IN (SELECT journal_entry_id FROM bills)";
+            const std::int64_t line = pick_id(posted);
+            if (rng() % 3 == 0) (void)c.execute("DELETE FROM journal_entry_lines WHERE id = ?1", line);
+            else
+                (void)c.execute("UPDATE journal_entry_lines SET debit_amount = ?2, location_id = ?3 WHERE id = ?1",
+                                line, amount, location);
+            break;
+        }
+        case 18:
+            (void)c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                            "credit_amount, location_id) SELECT journal_entry_id, ?2, ?3, 0, ?4 FROM bills WHERE id = "
+                            "?1 AND journal_entry_id IS NOT NULL",
+                            bill, account, amount, location);
+            break;
+        case 19:
+            if (rng() % 3 == 0)
+                (void)c.execute("UPDATE accounts SET account_type_id = ?2 WHERE id = ?1", b.account("6300"),
+                                static_cast<std::int64_t>(rng() % 2 ? 2 : 15));
+            break;
+    }
+    EXPECT_TRUE(c.exec_batch(undo ? "ROLLBACK" : "COMMIT"));
+}
+
+// Each kept table's rows as "key cents count" lines (rests beside them).
+std::vector<std::pair<std::string, double>> kept_bill_rows(db::Connection& c, const char* table, const char* key) {
+    auto rows = c.query_all(std::string("SELECT ") + key + ", account_id, location_key, amount_cents, part_count, "
+                                "amount_rest FROM " + table + " ORDER BY 1, 2, 3",
+                            [](db::Stmt& s) {
+                                return std::pair<std::string, double>(
+                                    s.get_text(0) + " " + std::to_string(s.get_int64(1)) + " " +
+                                        std::to_string(s.get_int64(2)) + " " + std::to_string(s.get_int64(3)) + " " +
+                                        std::to_string(s.get_int64(4)),
+                                    s.get_double(5));
+                            });
+    EXPECT_TRUE(rows) << table;
+    return rows ? *rows : std::vector<std::pair<std::string, double>>{};
+}
+
+// The kept bill tables equal a fresh fill of them (made in a savepoint that
+// is then undone): every key, cent sum and count exactly, each rest to a
+// billionth of a cent.
+void expect_kept_bills_fresh(db::Connection& c) {
+    const std::pair<const char*, const char*> tables[] = {{"qv_perf_billpaid_day_totals", "paid_date"},
+                                                          {"qv_perf_billpaid_month_totals", "month"}};
+    std::vector<std::vector<std::pair<std::string, double>>> kept, fresh;
+    for (const auto& [t, k] : tables) kept.push_back(kept_bill_rows(c, t, k));
+    ASSERT_TRUE(c.exec_batch("SAVEPOINT fresh"));
+    EXPECT_TRUE(db::rebuild_bill_paid_totals(c));
+    for (const auto& [t, k] : tables) fresh.push_back(kept_bill_rows(c, t, k));
+    ASSERT_TRUE(c.exec_batch("ROLLBACK TO fresh; RELEASE fresh"));
+    for (std::size_t t = 0; t < kept.size(); ++t) {
+        ASSERT_EQ(kept[t].size(), fresh[t].size()) << tables[t].first;
+        for (std::size_t i = 0; i < kept[t].size(); ++i) {
+            EXPECT_EQ(kept[t][i].first, fresh[t][i].first) << tables[t].first;
+            EXPECT_NEAR(kept[t][i].second, fresh[t][i].second, 1e-11) << kept[t][i].first;
+        }
+    }
+}
+
+}  // namespace
+
+// Books whose bills, payments, credits and postings are edited row by row:
+// the kept bill payment totals stay those of a fresh fill, and the figures
+// (kept, and read from the documents) those of the one-payment-at-a-time
+// reading: each amount to a billionth, every statement line to the cent,
+// the settlements' count exactly.
+TEST(CashBasisProperty, EditedBillsGiveTheOldFigures) {
+    std::mt19937 rng(1170);
+    for (int book = 0; book < 3; ++book) {
+        test::StatementBooks b;
+        fill_cash_book(b, rng);
+        std::vector<std::int64_t> accounts;
+        for (const char* n : {"6200", "6300", "6700", "1300", "5000", "2000"}) accounts.push_back(b.account(n));
+        const std::pair<const char*, const char*> periods[] = {
+            {"2024-01-01", "2024-12-31"}, {"2024-03-15", "2025-06-30"}, {"2025-02-01", "2025-02-28"},
+            {"2023-12-01", "2026-01-31"},
+        };
+        for (int step = 0; step < 160; ++step) {
+            edit_bill_book(b, rng, accounts);
+            if (step % 16 != 15) continue;
+            auto g = db::lock_connection(b.db());
+            auto& conn = g.conn();
+            SCOPED_TRACE("book " + std::to_string(book) + " step " + std::to_string(step));
+            expect_kept_bills_fresh(conn);
+            for (const auto& [from, to] : periods) {
+                SCOPED_TRACE(std::string(from) + ".." + to);
+                auto want = reference_cash_figures(conn, from, to, &repo::read_direct_cash_entry_lines);
+                ASSERT_TRUE(want) << want.error().message();
+                expect_figures_of_reference(conn, from, to, *want);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
 }
