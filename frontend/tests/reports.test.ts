@@ -4,7 +4,7 @@ import {
 } from '../src/stores/reportsPeriods'
 import { changeOf, comparativeRows, hasChangeColumns, hasTotalColumn, percentOf, totalOf, type ComparativeReply } from '../src/stores/reportsComparative'
 import { cellText, definitionText, emptyQuery, outputColumns, queryFromDefinition, type BuilderSource } from '../src/stores/reportsBuilder'
-import { auditChanges, auditFrom, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel } from '../src/stores/reportsAudit'
+import { auditChanges, auditFrom, dayPieces, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel } from '../src/stores/reportsAudit'
 import { appendLedgerPage, ledgerLineCount, type GeneralLedgerPage } from '../src/stores/reports'
 import { groupTransactionRows, nextVendorSort, shownVendors } from '../src/stores/reportsGroups'
 import { collectReportRows } from '../src/composables/useReportExport'
@@ -133,6 +133,16 @@ describe('audit trail reading', () => {
     const r = { action: 'UPDATE', old_values: '{"name":"Cash","is_active":true}', new_values: '{"name":"Petty Cash","is_active":true,"note":""}' }
     expect(auditChanges(r)).toEqual([{ field: 'Name', text: 'Cash → Petty Cash' }])
     expect(auditChanges({ action: 'UPDATE', old_values: '{"a":1}', new_values: '{"a":1}' })).toEqual([])
+  })
+  it('reads a column that stores JSON text as the record or list it holds, and keeps each day whole', () => {
+    const template = JSON.stringify({ line_items: [{ description: 'Room', amount: 10 }], discount_percent: 0 })
+    expect(auditChanges({ action: 'INSERT', old_values: null, new_values: JSON.stringify({ template_data: template, next_date: '2025-09-28' }) }))
+      .toEqual([{ field: 'Template data', text: 'Line items: 1 line; Discount percent: 0' }, { field: 'Next date', text: 'Sep 28, 2025' }])
+    expect(auditChanges({ action: 'INSERT', old_values: null, new_values: '{"memo":"{not json"}' })).toEqual([{ field: 'Memo', text: '{not json' }])
+    expect(dayPieces('Next Sep 28, 2025 and Jun 1, 2026')).toEqual([
+      { text: 'Next ', day: false }, { text: 'Sep 28, 2025', day: true }, { text: ' and ', day: false }, { text: 'Jun 1, 2026', day: true },
+    ])
+    expect(dayPieces('')).toEqual([{ text: '', day: false }])
   })
   it('reads deletions, creations and values that are no object', () => {
     expect(auditChanges({ action: 'DELETE', old_values: '{"account_number":"1010"}', new_values: '' })).toEqual([{ field: 'Account number', text: '1010' }])

@@ -119,6 +119,15 @@ function shown(value: unknown, field = '', record: Record<string, unknown> = {},
     return Object.keys(inner).map((k) => `${fieldWord(k)}: ${shown(inner[k], k, inner, names, row)}`).join('; ')
   }
   const text = String(value)
+  // A column that stores a record or a list as JSON text ("line_items" of a template) is shown as one.
+  if (/^\s*[[{]/.test(text)) {
+    try {
+      const inner: unknown = JSON.parse(text)
+      if (inner !== null && typeof inner === 'object') return shown(inner, field, record, names, row)
+    } catch {
+      // not JSON: shown as it was written
+    }
+  }
   if (/^\d{4}-\d{2}-\d{2}$/.test(text)) return formatDay(text)
   if (/^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/.test(text)) return formatTimestamp(text)
   if (SNAKE_KEY.test(text) || (KEY_FIELD.test(field) && /^[a-z]+$/.test(text))) return storedWord(text)
@@ -255,5 +264,19 @@ export function auditNames(lists: { accounts?: NamedRow[]; bankAccounts?: NamedR
     vendor: map(lists.vendors, (r) => r.company_name || r.display_name || ''),
   }
   for (const f of ACCOUNT_ID_FIELDS) out[f] = accounts
+  return out
+}
+
+/** A shown text in pieces, each day ("Sep 28, 2025") a piece of its own so the screen keeps it on one line. */
+export function dayPieces(text: string): Array<{ text: string; day: boolean }> {
+  const out: Array<{ text: string; day: boolean }> = []
+  let at = 0
+  for (const m of text.matchAll(/[A-Z][a-z]{2,8} \d{1,2}, \d{4}/g)) {
+    const i = m.index ?? 0
+    if (i > at) out.push({ text: text.slice(at, i), day: false })
+    out.push({ text: m[0], day: true })
+    at = i + m[0].length
+  }
+  if (at < text.length || out.length === 0) out.push({ text: text.slice(at), day: false })
   return out
 }
