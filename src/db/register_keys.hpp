@@ -16,8 +16,8 @@
 //       them), so that a line's balance is its day's opening and these.
 //       keyed by (account_id, day, entry_id, line_id): the register's
 //       order, which a running balance walks; one index per column order
-//       (the key, then that order), and one by entry.
-//       One more by line id: a line found by its id alone.
+//       (the key, then that order), and one by (entry_id, line_id): a line
+//       known by its id alone is found by its entry's id in the journal.
 //   qv_perf_regkeys_text(search_text)  full-text (trigram) table, contentless,
 //       one row per held line keyed by its line id with its search text:
 //       which lines hold each trigram (not where: a needle is asked for as
@@ -68,8 +68,8 @@ inline constexpr std::string_view kRegisterByMemo = "qv_perf_regkeys_by_memo";
 inline constexpr std::string_view kRegisterByCategory = "qv_perf_regkeys_by_category";
 inline constexpr std::string_view kRegisterByPayment = "qv_perf_regkeys_by_payment";
 inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_deposit";
-// A held line by its line id.
-inline constexpr std::string_view kRegisterByLine = "qv_perf_regkeys_by_line";
+// The held lines by (entry_id, line_id).
+inline constexpr std::string_view kRegisterByEntry = "qv_perf_regkeys_by_entry";
 // The held lines' search texts, full-text by trigram (rowid: the line id).
 inline constexpr std::string_view kRegisterText = "qv_perf_regkeys_text";
 

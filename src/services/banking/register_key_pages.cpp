@@ -222,8 +222,9 @@ Result<bool> many_candidates(db::Connection& conn, std::int64_t ledger, const st
 // which do match.
 std::string searched_candidates_sql() {
     return fmt::format(
-        "line_id IN (SELECT rowid FROM {0} WHERE {0} MATCH ?6 UNION ALL SELECT line_id FROM {1} INDEXED BY {2} "
-        "WHERE account_id = ?1 AND credit BETWEEN ?5 - 0.01 AND ?5 + 0.01 UNION ALL SELECT line_id FROM {1} "
+        "(entry_id, line_id) IN (SELECT jel.journal_entry_id, jel.id FROM {0} JOIN journal_entry_lines jel ON "
+        "jel.id = {0}.rowid WHERE {0} MATCH ?6 UNION ALL SELECT entry_id, line_id FROM {1} INDEXED BY {2} "
+        "WHERE account_id = ?1 AND credit BETWEEN ?5 - 0.01 AND ?5 + 0.01 UNION ALL SELECT entry_id, line_id FROM {1} "
         "INDEXED BY {3} WHERE account_id = ?1 AND debit BETWEEN ?5 - 0.01 AND ?5 + 0.01)",
         db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit);
 }
@@ -353,7 +354,7 @@ Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, co
     }
     if (out.match)
         out.sql = fmt::format("{} INDEXED BY {} WHERE account_id = ?1 AND {} AND {}{}", db::kRegisterLines,
-                              db::kRegisterByLine, searched_candidates_sql(), kSearchSql, shown);
+                              db::kRegisterByEntry, searched_candidates_sql(), kSearchSql, shown);
     else
         out.sql = fmt::format("{} WHERE account_id = ?1 AND {}{}", db::kRegisterLines, kSearchSql, shown);
     return out;
@@ -632,8 +633,9 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     {
         std::optional<db::Stmt> read_key_of;
         if (key) {
-            auto st = conn.prepare(fmt::format("SELECT {} FROM {} INDEXED BY {} WHERE line_id = ?1", key->column,
-                                               db::kRegisterLines, db::kRegisterByLine));
+            auto st = conn.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1 AND day = ?2 AND entry_id "
+                                               "= ?3 AND line_id = ?4",
+                                               key->column, db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             read_key_of.emplace(std::move(*st));
         }
@@ -641,7 +643,7 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
             double k = 0.0;
             if (read_key_of) {
                 read_key_of->reset();
-                if (auto b = read_key_of->bind_all(l.line_id); !b) return fail(AppError::from_sqlite(b.error()));
+                if (auto b = read_key_of->bind_all(ledger, day_of(l.date), l.entry_id, l.line_id); !b) return fail(AppError::from_sqlite(b.error()));
                 auto has = read_key_of->step();
                 if (!has) return fail(AppError::from_sqlite(has.error()));
                 if (!*has) return Page{};
