@@ -57,16 +57,26 @@ std::vector<DerivedObject> order_indexes() {
     return out;
 }
 
+// The search text from its parts (register_search_from_parts in SQL),
+// or search_whole when it is held whole.
+std::string search_text_sql() {
+    std::string joined;
+    for (auto part : {"search_reference", "payee_key", "memo_key", "category_key", "search_rest"})
+        joined += fmt::format("{}iif({} <> '', ' ' || {}, '')", joined.empty() ? "" : " || ", part, part);
+    return fmt::format("coalesce(search_whole, substr({}, 2))", joined);
+}
+
 std::vector<DerivedObject> register_objects() {
     std::vector<DerivedObject> out;
     out.push_back({std::string(kRegisterLines),
                    fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, day INTEGER NOT NULL, entry_id "
                                "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
                                "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_key TEXT NOT NULL, category_key "
-                               "TEXT NOT NULL, search_text TEXT NOT NULL, day_cents INTEGER NOT NULL, day_rest REAL NOT NULL, kinds "
-                               "INTEGER NOT NULL, "
+                               "TEXT NOT NULL, search_reference TEXT NOT NULL, search_rest TEXT NOT NULL, search_whole TEXT, "
+                               "search_text TEXT GENERATED ALWAYS AS ({}) VIRTUAL, day_cents INTEGER NOT NULL, "
+                               "day_rest REAL NOT NULL, kinds INTEGER NOT NULL, "
                                "PRIMARY KEY (account_id, day, entry_id, line_id)) WITHOUT ROWID",
-                               kRegisterLines)});
+                               kRegisterLines, search_text_sql())});
     for (auto& index : order_indexes()) out.push_back(std::move(index));
     // By entry, then line: an entry's held lines, and a line found by its
     // entry and its id (a line id alone is first looked up in the journal).

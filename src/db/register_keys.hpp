@@ -5,8 +5,13 @@
 // page reads the rows it shows from an index that holds its order.
 //
 //   qv_perf_regkeys_lines(account_id, day, entry_id, line_id, debit, credit,
-//                          num_key, payee_key, memo_key, category_key, search_text,
-//                          day_cents, day_rest, kinds)
+//                          num_key, payee_key, memo_key, category_key,
+//                          search_reference, search_rest, search_whole,
+//                          search_text, day_cents, day_rest, kinds)
+//       search_text: the lowered text a search looks in, not stored but
+//       joined from the keys' texts and the two parts beside them
+//       (register_line_keys, services/banking/register_query.hpp), or
+//       search_whole when it is held whole (NULL otherwise).
 //       day: the entry's date 'YYYY-MM-DD' as the number YYYYMMDD
 //       (register_day_number: the same order, in 4 bytes, not 11).
 //       kinds: the line's Show kinds as bits (services/banking/register_query.hpp).
