@@ -14,13 +14,12 @@ namespace qv::db {
 namespace {
 
 constexpr std::string_view kRegisterGlob = "qv_perf_regkeys_*";
-constexpr std::string_view kRegisterByEntry = "qv_perf_regkeys_by_entry";
 
 // The objects register_keys_ready looks for (the triggers are made with them).
-constexpr std::array<std::string_view, 13> kRegisterObjects = {
+constexpr std::array<std::string_view, 12> kRegisterObjects = {
     kRegisterLines,    kRegisterAccounts, kRegisterStale,      kRegisterMark,      kRegisterByNum,
     kRegisterByPayee,  kRegisterByMemo,   kRegisterByCategory, kRegisterByPayment, kRegisterByDeposit,
-    kRegisterByEntry,  kRegisterByLine,   kRegisterText};
+    kRegisterByEntry,  kRegisterText};
 
 // Marks stale the entries `entries` gives (SQL: a SELECT of entry ids, or
 // one id as an expression); a NULL id is no entry. Only those not stale
@@ -58,29 +57,40 @@ std::vector<DerivedObject> order_indexes() {
     return out;
 }
 
+// The search text from its parts (register_search_from_parts in SQL),
+// or search_whole when it is held whole.
+std::string search_text_sql() {
+    std::string joined;
+    for (auto part : {"search_reference", "payee_key", "memo_key", "category_key", "search_rest"})
+        joined += fmt::format("{}iif({} <> '', ' ' || {}, '')", joined.empty() ? "" : " || ", part, part);
+    return fmt::format("coalesce(search_whole, substr({}, 2))", joined);
+}
+
 std::vector<DerivedObject> register_objects() {
     std::vector<DerivedObject> out;
     out.push_back({std::string(kRegisterLines),
                    fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, day INTEGER NOT NULL, entry_id "
                                "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
                                "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_key TEXT NOT NULL, category_key "
-                               "TEXT NOT NULL, search_text TEXT NOT NULL, day_cents INTEGER NOT NULL, day_rest REAL NOT NULL, kinds "
-                               "INTEGER NOT NULL, "
+                               "TEXT NOT NULL, search_reference TEXT NOT NULL, search_rest TEXT NOT NULL, search_whole TEXT, "
+                               "search_text TEXT GENERATED ALWAYS AS ({}) VIRTUAL, day_cents INTEGER NOT NULL, "
+                               "day_rest REAL NOT NULL, kinds INTEGER NOT NULL, "
                                "PRIMARY KEY (account_id, day, entry_id, line_id)) WITHOUT ROWID",
-                               kRegisterLines)});
+                               kRegisterLines, search_text_sql())});
     for (auto& index : order_indexes()) out.push_back(std::move(index));
+    // By entry, then line: an entry's held lines, and a line found by its
+    // entry and its id (a line id alone is first looked up in the journal).
     out.push_back({std::string(kRegisterByEntry),
-                   fmt::format("CREATE INDEX {} ON {}(entry_id)", kRegisterByEntry, kRegisterLines)});
-    out.push_back({std::string(kRegisterByLine),
-                   fmt::format("CREATE INDEX {} ON {}(line_id)", kRegisterByLine, kRegisterLines)});
+                   fmt::format("CREATE INDEX {} ON {}(entry_id, line_id)", kRegisterByEntry, kRegisterLines)});
     // Contentless: the text is the held line's; the search checks each line
     // it finds against that text, so this only narrows which are read. The
     // texts are lowered already, so the trigrams are taken as they are.
     // Which lines hold a trigram and nothing more (no places: detail=none),
-    // so a needle is asked for as all of its trigrams, not as a phrase.
+    // so a needle is asked for as all of its trigrams, not as a phrase; and
+    // no sizes of the texts (columnsize=0: nothing here ranks by them).
     out.push_back({std::string(kRegisterText),
                    fmt::format("CREATE VIRTUAL TABLE {} USING fts5(search_text, content='', "
-                               "tokenize='trigram case_sensitive 1', detail=none)",
+                               "tokenize='trigram case_sensitive 1', detail=none, columnsize=0)",
                                kRegisterText)});
     out.push_back({std::string(kRegisterAccounts),
                    fmt::format("CREATE TABLE {} (account_id INTEGER PRIMARY KEY, held_through INTEGER)", kRegisterAccounts)});

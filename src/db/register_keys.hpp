@@ -5,8 +5,13 @@
 // page reads the rows it shows from an index that holds its order.
 //
 //   qv_perf_regkeys_lines(account_id, day, entry_id, line_id, debit, credit,
-//                          num_key, payee_key, memo_key, category_key, search_text,
-//                          day_cents, day_rest, kinds)
+//                          num_key, payee_key, memo_key, category_key,
+//                          search_reference, search_rest, search_whole,
+//                          search_text, day_cents, day_rest, kinds)
+//       search_text: the lowered text a search looks in, not stored but
+//       joined from the keys' texts and the two parts beside them
+//       (register_line_keys, services/banking/register_query.hpp), or
+//       search_whole when it is held whole (NULL otherwise).
 //       day: the entry's date 'YYYY-MM-DD' as the number YYYYMMDD
 //       (register_day_number: the same order, in 4 bytes, not 11).
 //       kinds: the line's Show kinds as bits (services/banking/register_query.hpp).
@@ -16,8 +21,8 @@
 //       them), so that a line's balance is its day's opening and these.
 //       keyed by (account_id, day, entry_id, line_id): the register's
 //       order, which a running balance walks; one index per column order
-//       (the key, then that order), and one by entry.
-//       One more by line id: a line found by its id alone.
+//       (the key, then that order), and one by (entry_id, line_id): a line
+//       known by its id alone is found by its entry's id in the journal.
 //   qv_perf_regkeys_text(search_text)  full-text (trigram) table, contentless,
 //       one row per held line keyed by its line id with its search text:
 //       which lines hold each trigram (not where: a needle is asked for as
@@ -68,8 +73,8 @@ inline constexpr std::string_view kRegisterByMemo = "qv_perf_regkeys_by_memo";
 inline constexpr std::string_view kRegisterByCategory = "qv_perf_regkeys_by_category";
 inline constexpr std::string_view kRegisterByPayment = "qv_perf_regkeys_by_payment";
 inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_deposit";
-// A held line by its line id.
-inline constexpr std::string_view kRegisterByLine = "qv_perf_regkeys_by_line";
+// The held lines by (entry_id, line_id).
+inline constexpr std::string_view kRegisterByEntry = "qv_perf_regkeys_by_entry";
 // The held lines' search texts, full-text by trigram (rowid: the line id).
 inline constexpr std::string_view kRegisterText = "qv_perf_regkeys_text";
 

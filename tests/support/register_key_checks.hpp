@@ -99,6 +99,20 @@ inline std::string all_trigrams_match(const std::string& needle) {
     return out;
 }
 
+// The rows the full-text table holds: the count it keeps (the first
+// varint of its averages record, block 1 of its data table).
+inline std::int64_t full_text_rows(RegisterBooks& b) {
+    const std::string hex = b.scalar_text("SELECT hex(block) FROM qv_perf_regkeys_text_data WHERE id = 1");
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i + 2 <= hex.size() && i < 18; i += 2) {
+        const auto byte = static_cast<std::uint64_t>(std::stoul(hex.substr(i, 2), nullptr, 16));
+        if (i == 16) return static_cast<std::int64_t>((n << 8) | byte);
+        n = (n << 7) | (byte & 0x7f);
+        if ((byte & 0x80) == 0) break;
+    }
+    return static_cast<std::int64_t>(n);
+}
+
 // The held lines' full-text rows are in step with the held lines: one for
 // each, none besides, and each of `needles` (lowered) finds every held line
 // whose text holds it among those holding all of its trigrams, as does
@@ -107,11 +121,9 @@ inline void expect_text_index_in_step(RegisterBooks& b, const std::string& books
                                const std::vector<std::string>& needles = {"harbor", "typed again", "renamed harbor",
                                                                           "(moved)", "rent march", "acme supply"}) {
     SCOPED_TRACE(books);
-    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text_docsize"),
-              b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines"));
-    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text_docsize WHERE id NOT IN (SELECT line_id FROM "
-                           "qv_perf_regkeys_lines)"),
-              0);
+    // As many rows as held lines; with every held line found below by its
+    // own text, none besides them.
+    EXPECT_EQ(full_text_rows(b), b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines"));
     b.exec("INSERT INTO qv_perf_regkeys_text (qv_perf_regkeys_text, rank) VALUES ('integrity-check', 0)");
     for (const auto& needle : needles) {
         SCOPED_TRACE(needle);

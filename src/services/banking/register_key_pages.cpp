@@ -217,14 +217,16 @@ Result<bool> many_candidates(db::Connection& conn, std::int64_t ledger, const st
 }
 
 // The held lines a search may find (?1 the account, ?5 the amount or NULL,
-// ?6 the full-text query of candidate_match): those the full-text table finds and
-// those whose payment or deposit is near the amount. kSearchSql then tells
-// which do match.
+// ?6 the full-text query of candidate_match), as (cand_entry, cand_line)
+// once each: those the full-text table finds (their entries from the
+// journal) and those whose payment or deposit is near the amount.
+// kSearchSql then tells which do match.
 std::string searched_candidates_sql() {
     return fmt::format(
-        "line_id IN (SELECT rowid FROM {0} WHERE {0} MATCH ?6 UNION ALL SELECT line_id FROM {1} INDEXED BY {2} "
-        "WHERE account_id = ?1 AND credit BETWEEN ?5 - 0.01 AND ?5 + 0.01 UNION ALL SELECT line_id FROM {1} "
-        "INDEXED BY {3} WHERE account_id = ?1 AND debit BETWEEN ?5 - 0.01 AND ?5 + 0.01)",
+        "SELECT jel.journal_entry_id AS cand_entry, jel.id AS cand_line FROM {0} JOIN journal_entry_lines jel ON "
+        "jel.id = {0}.rowid WHERE {0} MATCH ?6 UNION SELECT entry_id, line_id FROM {1} INDEXED BY {2} "
+        "WHERE account_id = ?1 AND credit BETWEEN ?5 - 0.01 AND ?5 + 0.01 UNION SELECT entry_id, line_id FROM {1} "
+        "INDEXED BY {3} WHERE account_id = ?1 AND debit BETWEEN ?5 - 0.01 AND ?5 + 0.01",
         db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit);
 }
 
@@ -352,8 +354,9 @@ Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, co
         if (*many) out.match.reset();
     }
     if (out.match)
-        out.sql = fmt::format("{} INDEXED BY {} WHERE account_id = ?1 AND {} AND {}{}", db::kRegisterLines,
-                              db::kRegisterByLine, searched_candidates_sql(), kSearchSql, shown);
+        out.sql = fmt::format("(SELECT {0}.* FROM ({1}) CROSS JOIN {0} INDEXED BY {2} ON entry_id = cand_entry AND "
+                              "line_id = cand_line WHERE account_id = ?1 AND {3}{4})",
+                              db::kRegisterLines, searched_candidates_sql(), db::kRegisterByEntry, kSearchSql, shown);
     else
         out.sql = fmt::format("{} WHERE account_id = ?1 AND {}{}", db::kRegisterLines, kSearchSql, shown);
     return out;
@@ -632,8 +635,9 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     {
         std::optional<db::Stmt> read_key_of;
         if (key) {
-            auto st = conn.prepare(fmt::format("SELECT {} FROM {} INDEXED BY {} WHERE line_id = ?1", key->column,
-                                               db::kRegisterLines, db::kRegisterByLine));
+            auto st = conn.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1 AND day = ?2 AND entry_id "
+                                               "= ?3 AND line_id = ?4",
+                                               key->column, db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             read_key_of.emplace(std::move(*st));
         }
@@ -641,7 +645,7 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
             double k = 0.0;
             if (read_key_of) {
                 read_key_of->reset();
-                if (auto b = read_key_of->bind_all(l.line_id); !b) return fail(AppError::from_sqlite(b.error()));
+                if (auto b = read_key_of->bind_all(ledger, day_of(l.date), l.entry_id, l.line_id); !b) return fail(AppError::from_sqlite(b.error()));
                 auto has = read_key_of->step();
                 if (!has) return fail(AppError::from_sqlite(has.error()));
                 if (!*has) return Page{};

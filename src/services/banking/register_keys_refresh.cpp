@@ -72,8 +72,8 @@ public:
             // one line would leave its full-text row out of step.
             auto st = conn_.prepare(fmt::format(
                 "INSERT INTO {} (account_id, day, entry_id, line_id, debit, credit, num_key, payee_key, "
-                "memo_key, category_key, search_text, day_cents, day_rest, kinds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-                "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
+                "memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, kinds) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, NULLIF(?13, ''), ?14, ?15, ?16)",
                 db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             st_.emplace(std::move(*st));
@@ -104,7 +104,8 @@ public:
         const auto keys = register_line_keys(fields);
         st_->reset();
         auto b = st_->bind_all(account, *day, entry, line, debit, credit, keys.num, keys.payee, keys.memo,
-                               keys.category, keys.search, sums.cents, sums.rest, keys.kinds);
+                               keys.category, keys.search_reference, keys.search_rest, keys.search_whole, sums.cents,
+                               sums.rest, keys.kinds);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
         text_->reset();

@@ -110,6 +110,17 @@ void join_searched_texts(const RegisterLineFields& l, std::string& out) {
     add(l.customer_name.value_or(""));
 }
 
+// The searched texts after the category (description, vendor's and
+// customer's names), joined as join_searched_texts joins them, into `out`.
+void join_rest_texts(const RegisterLineFields& l, std::string& out) {
+    out.clear();
+    for (auto part : {l.description, l.vendor_name.value_or(""), l.customer_name.value_or("")}) {
+        if (part.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += part;
+    }
+}
+
 }  // namespace
 
 std::optional<double> register_search_amount(std::string_view q) {
@@ -137,8 +148,24 @@ RegisterLineKeys register_line_keys(const RegisterLineFields& l) {
     std::string joined;
     join_searched_texts(l, joined);
     lower_into(joined, k.search);
+    lower_into(l.reference.value_or(std::string_view{}), k.search_reference);
+    join_rest_texts(l, joined);
+    lower_into(joined, k.search_rest);
+    if (register_search_from_parts(k.search_reference, k.payee, k.memo, k.category, k.search_rest) != k.search)
+        k.search_whole = k.search;
     k.kinds = register_line_kinds(l);
     return k;
+}
+
+std::string register_search_from_parts(std::string_view reference, std::string_view payee, std::string_view memo,
+                                       std::string_view category, std::string_view rest) {
+    std::string out;
+    for (auto part : {reference, payee, memo, category, rest}) {
+        if (part.empty()) continue;
+        if (!out.empty()) out += ' ';
+        out += part;
+    }
+    return out;
 }
 
 RegisterLineFields register_line_fields(const models::BankRegisterLine& l) {

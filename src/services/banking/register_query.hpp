@@ -95,9 +95,23 @@ struct RegisterLineKeys {
     std::string memo;
     std::string category;
     std::string search;  // the searched texts joined and lowered, as RegisterLineTest matches them
+    // `search` in parts, so a keeper need not hold the keys' texts twice:
+    // the lowered reference, and the lowered description, vendor's and
+    // customer's names joined; `search` is these with payee, memo and
+    // category joined as register_search_from_parts joins them, or, when a
+    // lowering of the whole differs from its parts' (some letters lower by
+    // their neighbours), search_whole is `search` (else empty).
+    std::string search_reference;
+    std::string search_rest;
+    std::string search_whole;
     std::int64_t kinds = 0;  // register_line_kinds
 };
 RegisterLineKeys register_line_keys(const RegisterLineFields& line);
+
+// The parts (reference, payee, memo, category, rest) joined by single
+// spaces, empty ones left out.
+std::string register_search_from_parts(std::string_view reference, std::string_view payee, std::string_view memo,
+                                       std::string_view category, std::string_view rest);
 
 // The search text trimmed and lowered, as a line's kept search text is
 // looked in ("" for no search), and read as an amount (a positive number

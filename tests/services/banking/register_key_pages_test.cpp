@@ -272,7 +272,7 @@ TEST(RegisterKeyPages, TheFullTextTableIsMadeAgainAtOpenWithTheOtherKeys) {
         }
         // Made again, the set holds no account until a page needs one.
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_accounts"), *damage ? 0 : 1);
-        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE name GLOB 'qv_perf_regkeys_text*'"), 5);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE name GLOB 'qv_perf_regkeys_text*'"), 4);
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE name = 'qv_perf_regkeys_text' AND sql GLOB "
                                "'*content=*'"),
                   1);

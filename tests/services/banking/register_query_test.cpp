@@ -227,3 +227,57 @@ TEST(RegisterQuery, TheWholeRegisterOfAnEmptyOrUnknownAccount) {
     EXPECT_EQ(*text, json::write(*lines));
     EXPECT_EQ(refusal_text(banking::bank_register_json(b.db(), 999)), "Not found: bank account 999 not found");
 }
+
+// The kept lines hold a line's search text as the parts beside its order
+// keys; joined again as the kept table reads it, it is the line's whole
+// search text, whatever is empty and whatever lowers as it does.
+TEST(RegisterQuery, AKeptLinesSearchTextIsItsPartsJoined) {
+    struct Case {
+        const char* reference;
+        const char* payee;
+        const char* memo;
+        const char* description;
+        const char* category;
+        const char* vendor;
+        const char* customer;
+    };
+    const Case cases[] = {
+        {"1001", "Harbor Lights", "March RENT", "Rent", "Rent Expense", "Harbor LLC", ""},
+        {"", "", "", "Opening balance", "Equity", "", ""},
+        {"", "", "", "", "", "", ""},
+        {"7", "", "Memo only", "", "", "", "Acme Supply"},
+        {"", "ÉCOLE Ñandú", "ΟΔΟΣ", "ΣΟΦΙΑ", "Çà", "ΣΣ", "İstanbul"},
+        {"Σ", "Σ", "Σ", "", "Σ", "", "Σ"},
+    };
+    RegisterBooks b;
+    std::int64_t line = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.payee) + "|" + c.memo + "|" + c.description);
+        banking::RegisterLineFields f;
+        f.date = "2024-01-02";
+        f.reference = *c.reference ? std::optional<std::string_view>(c.reference) : std::nullopt;
+        f.payee = *c.payee ? std::optional<std::string_view>(c.payee) : std::nullopt;
+        f.memo = *c.memo ? std::optional<std::string_view>(c.memo) : std::nullopt;
+        f.description = c.description;
+        f.category = c.category;
+        f.vendor_name = *c.vendor ? std::optional<std::string_view>(c.vendor) : std::nullopt;
+        f.customer_name = *c.customer ? std::optional<std::string_view>(c.customer) : std::nullopt;
+        const auto k = banking::register_line_keys(f);
+        if (k.search_whole.empty())
+            EXPECT_EQ(banking::register_search_from_parts(k.search_reference, k.payee, k.memo, k.category,
+                                                          k.search_rest),
+                      k.search);
+        else
+            EXPECT_EQ(k.search_whole, k.search);
+        const auto quoted = [](const std::string& s) { return "'" + s + "'"; };
+        ++line;
+        b.exec("INSERT INTO qv_perf_regkeys_lines (account_id, day, entry_id, line_id, debit, credit, num_key, "
+               "payee_key, memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, "
+               "kinds) VALUES (1, 20240102, " + std::to_string(line) + ", " + std::to_string(line) + ", 0, 0, 0, " +
+               quoted(k.payee) + ", " + quoted(k.memo) + ", " + quoted(k.category) + ", " +
+               quoted(k.search_reference) + ", " + quoted(k.search_rest) + ", NULLIF(" + quoted(k.search_whole) +
+               ", ''), 0, 0, 0)");
+        EXPECT_EQ(b.scalar_text("SELECT search_text FROM qv_perf_regkeys_lines WHERE line_id = " + std::to_string(line)),
+                  k.search);
+    }
+}
