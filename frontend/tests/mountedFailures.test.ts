@@ -344,3 +344,32 @@ describe('the choices a form could not read', () => {
     expect(out).toMatch(new RegExp(`${names}[^<]* to choose from could not be loaded\\.`, "i"))
   })
 })
+
+// [figure, its module, its path, its props, the commands that answer, what its failure names]
+const FIGURES: Array<[string, () => Promise<{ default: unknown }>, string, Record<string, unknown>, Record<string, unknown>, string]> = [
+  ['a customer’s balance', () => import(`${V}sales/CustomerDetailView.vue`), '/customers/1', {},
+    { get_customer: CUSTOMER, get_invoices: [], get_customer_payments: [] }, 'The balance'],
+  ['a customer’s total invoiced', () => import(`${V}sales/CustomerDetailView.vue`), '/customers/1', {},
+    { get_customer: CUSTOMER, get_customers: [], get_customer_payments: [] }, 'The total invoiced'],
+  ['a vendor’s balance', () => import(`${V}expenses/VendorDetailView.vue`), '/vendors/1', {},
+    { get_vendor: VENDOR, get_bills: [] }, 'The balance due'],
+  ['a project’s profitability', () => import(`${V}projects/ProjectDetailView.vue`), '/projects/1', {},
+    { get_project: PROJECT }, "The project's profitability"],
+  ['an invoice form’s home currency', () => import(`${V}invoices/InvoiceFormView.vue`), '/invoices/new', {},
+    {}, "The company's home currency"],
+  ['the e-file mandate banner', () => import(`${V}payroll_tax/EfileReadinessBanner.vue`), '/payroll/w2', { taxYear: 2026 },
+    {}, 'Whether your 2026 information returns must be e-filed'],
+]
+
+describe('a figure or banner beside a screen’s content whose read fails', () => {
+  it.each(FIGURES)('%s says so in its place, never a figure standing for "unknown"', async (_name, load, path, props, answers, what) => {
+    const gone = await mounted(load, path, HOST_GONE, props, answers)
+    expect(gone).toContain(`${what} could not be loaded.`)
+    expect(gone).toContain(TRY_AGAIN_TEXT)
+    const refused = await mounted(load, path, REFUSED, props, answers)
+    expect(refused).toContain('data-test="access-refusal"')
+    expect(refused).toContain(WHO_GRANTS_TEXT)
+    expect(refused.toLowerCase()).not.toContain('try again')
+    expect(refused).not.toContain(`${what} could not be loaded.`)
+  })
+})
