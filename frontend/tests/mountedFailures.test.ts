@@ -359,6 +359,14 @@ const FIGURES: Array<[string, () => Promise<{ default: unknown }>, string, Recor
     {}, "The company's home currency"],
   ['the e-file mandate banner', () => import(`${V}payroll_tax/EfileReadinessBanner.vue`), '/payroll/w2', { taxYear: 2026 },
     {}, 'Whether your 2026 information returns must be e-filed'],
+  ['the bill figures', () => import(`${V}expenses/BillListView.vue`), '/bills', {}, { get_bills: [] }, 'The bill figures'],
+  ['the withholdings owed', () => import(`${V}payroll_tax/TaxLiabilityView.vue`), '/payroll/tax-liability', {}, {},
+    'The withholdings owed'],
+  ['the company settings form', () => import(`${V}settings/SettingsView.vue`), '/settings', {}, {}, 'The company settings'],
+  ['the recurring invoices’ sending setting', () => import(`${V}receivables/RecurringInvoiceListView.vue`), '/recurring-invoices', {},
+    { get_recurring_invoices: [] }, "The company's setting for sending generated invoices"],
+  ['the withholding notice', () => import(`${V}payroll/WithholdingReclassNotice.vue`), '/payroll/pay-runs', {}, {},
+    'The notice of extra withholding counted as tax'],
 ]
 
 describe('a figure or banner beside a screen’s content whose read fails', () => {
