@@ -367,6 +367,15 @@ const FIGURES: Array<[string, () => Promise<{ default: unknown }>, string, Recor
     { get_recurring_invoices: [] }, "The company's setting for sending generated invoices"],
   ['the withholding notice', () => import(`${V}payroll/WithholdingReclassNotice.vue`), '/payroll/pay-runs', {}, {},
     'The notice of extra withholding counted as tax'],
+  ['a customer’s credits', () => import('../src/components/shared/PartyCreditsCard.vue'), '/customers/1',
+    { kind: 'customer', partyId: 1 }, {}, "The customer's credits"],
+  ['a vendor’s credits', () => import('../src/components/shared/PartyCreditsCard.vue'), '/vendors/1',
+    { kind: 'vendor', partyId: 1 }, {}, "The vendor's credits"],
+  ['the register’s totals', () => import(`${V}banking/BankRegisterView.vue`), '/banking/accounts/1/register', {},
+    { get_bank_account: { id: 1, name: 'Checking' }, get_bank_accounts: [], get_accounts: [], get_bank_register: [] },
+    "The register's totals"],
+  ['the chart’s fiscal-year balances', () => import(`${V}ledger/ChartOfAccountsView.vue`), '/accounts', {},
+    { get_accounts_including_inactive: [] }, "This fiscal year's income and expense balances (those shown are since the books began)"],
 ]
 
 describe('a figure or banner beside a screen’s content whose read fails', () => {
