@@ -390,3 +390,13 @@ describe('a figure or banner beside a screen’s content whose read fails', () =
     expect(refused).not.toContain(`${what} could not be loaded.`)
   })
 })
+
+describe('a list whose read fails counts nothing', () => {
+  it.each([
+    ['Invoices', () => import(`${V}invoices/InvoiceListView.vue`), '/invoices', 'Outstanding: $0.00'],
+    ['Customers', () => import(`${V}sales/CustomerListView.vue`), '/customers', '0 customers'],
+    ['Services', () => import(`${V}sales/ServiceListView.vue`), '/services', '0 services'],
+  ])('%s shows no count or total of rows it could not read', async (_name, load, path, count) => {
+    for (const e of [HOST_GONE, REFUSED]) expect(await mounted(load, path, e)).not.toContain(count)
+  })
+})
