@@ -374,6 +374,15 @@ const FIGURES: Array<[string, () => Promise<{ default: unknown }>, string, Recor
   ['the register’s totals', () => import(`${V}banking/BankRegisterView.vue`), '/banking/accounts/1/register', {},
     { get_bank_account: { id: 1, name: 'Checking' }, get_bank_accounts: [], get_accounts: [], get_bank_register: [] },
     "The register's totals"],
+  ['the triggered budget alerts', () => import(`${V}ledger/BudgetListView.vue`), '/budgets', {}, { get_budgets: [] },
+    'The triggered budget alerts'],
+  ['the paired machines', () => import(`${V}settings/MultiUserView.vue`), '/settings/multi-user', {}, {}, 'The paired machines'],
+  ['the access log', () => import(`${V}settings/MultiUserView.vue`), '/settings/multi-user', {}, {}, 'The access log'],
+  ['the company’s users', () => import(`${V}settings/MultiUserView.vue`), '/settings/multi-user', {}, {}, 'The users'],
+  ['the tax rates', () => import(`${V}settings/tabs/TaxRatesTab.vue`), '/settings', {}, {}, 'The tax rates'],
+  ['the e-mail settings', () => import(`${V}settings/tabs/EmailTab.vue`), '/settings', {}, {}, 'The e-mail settings'],
+  ['the e-mail templates', () => import(`${V}settings/tabs/EmailTab.vue`), '/settings', {}, {}, 'The e-mail templates'],
+  ['the payment settings', () => import(`${V}settings/tabs/PaymentsTab.vue`), '/settings', {}, {}, 'The payment settings'],
   ['the chart’s fiscal-year balances', () => import(`${V}ledger/ChartOfAccountsView.vue`), '/accounts', {},
     { get_accounts_including_inactive: [] }, "This fiscal year's income and expense balances (those shown are since the books began)"],
 ]
@@ -388,6 +397,7 @@ describe('a figure or banner beside a screen’s content whose read fails', () =
     expect(refused).toContain(WHO_GRANTS_TEXT)
     expect(refused.toLowerCase()).not.toContain('try again')
     expect(refused).not.toContain(`${what} could not be loaded.`)
+    for (const form of ['data-tab-panel="company"', 'data-test="email-form"', 'data-test="payments-form"']) expect(gone).not.toContain(form)
   })
 })
 
