@@ -344,3 +344,69 @@ describe('the choices a form could not read', () => {
     expect(out).toMatch(new RegExp(`${names}[^<]* to choose from could not be loaded\\.`, "i"))
   })
 })
+
+// [figure, its module, its path, its props, the commands that answer, what its failure names]
+const FIGURES: Array<[string, () => Promise<{ default: unknown }>, string, Record<string, unknown>, Record<string, unknown>, string]> = [
+  ['a customer’s balance', () => import(`${V}sales/CustomerDetailView.vue`), '/customers/1', {},
+    { get_customer: CUSTOMER, get_invoices: [], get_customer_payments: [] }, 'The balance'],
+  ['a customer’s total invoiced', () => import(`${V}sales/CustomerDetailView.vue`), '/customers/1', {},
+    { get_customer: CUSTOMER, get_customers: [], get_customer_payments: [] }, 'The total invoiced'],
+  ['a vendor’s balance', () => import(`${V}expenses/VendorDetailView.vue`), '/vendors/1', {},
+    { get_vendor: VENDOR, get_bills: [] }, 'The balance due'],
+  ['a project’s profitability', () => import(`${V}projects/ProjectDetailView.vue`), '/projects/1', {},
+    { get_project: PROJECT }, "The project's profitability"],
+  ['an invoice form’s home currency', () => import(`${V}invoices/InvoiceFormView.vue`), '/invoices/new', {},
+    {}, "The company's home currency"],
+  ['the e-file mandate banner', () => import(`${V}payroll_tax/EfileReadinessBanner.vue`), '/payroll/w2', { taxYear: 2026 },
+    {}, 'Whether your 2026 information returns must be e-filed'],
+  ['the bill figures', () => import(`${V}expenses/BillListView.vue`), '/bills', {}, { get_bills: [] }, 'The bill figures'],
+  ['the withholdings owed', () => import(`${V}payroll_tax/TaxLiabilityView.vue`), '/payroll/tax-liability', {}, {},
+    'The withholdings owed'],
+  ['the company settings form', () => import(`${V}settings/SettingsView.vue`), '/settings', {}, {}, 'The company settings'],
+  ['the recurring invoices’ sending setting', () => import(`${V}receivables/RecurringInvoiceListView.vue`), '/recurring-invoices', {},
+    { get_recurring_invoices: [] }, "The company's setting for sending generated invoices"],
+  ['the withholding notice', () => import(`${V}payroll/WithholdingReclassNotice.vue`), '/payroll/pay-runs', {}, {},
+    'The notice of extra withholding counted as tax'],
+  ['a customer’s credits', () => import('../src/components/shared/PartyCreditsCard.vue'), '/customers/1',
+    { kind: 'customer', partyId: 1 }, {}, "The customer's credits"],
+  ['a vendor’s credits', () => import('../src/components/shared/PartyCreditsCard.vue'), '/vendors/1',
+    { kind: 'vendor', partyId: 1 }, {}, "The vendor's credits"],
+  ['the register’s totals', () => import(`${V}banking/BankRegisterView.vue`), '/banking/accounts/1/register', {},
+    { get_bank_account: { id: 1, name: 'Checking' }, get_bank_accounts: [], get_accounts: [], get_bank_register: [] },
+    "The register's totals"],
+  ['the triggered budget alerts', () => import(`${V}ledger/BudgetListView.vue`), '/budgets', {}, { get_budgets: [] },
+    'The triggered budget alerts'],
+  ['the paired machines', () => import(`${V}settings/MultiUserView.vue`), '/settings/multi-user', {}, {}, 'The paired machines'],
+  ['the access log', () => import(`${V}settings/MultiUserView.vue`), '/settings/multi-user', {}, {}, 'The access log'],
+  ['the company’s users', () => import(`${V}settings/MultiUserView.vue`), '/settings/multi-user', {}, {}, 'The users'],
+  ['the tax rates', () => import(`${V}settings/tabs/TaxRatesTab.vue`), '/settings', {}, {}, 'The tax rates'],
+  ['the e-mail settings', () => import(`${V}settings/tabs/EmailTab.vue`), '/settings', {}, {}, 'The e-mail settings'],
+  ['the e-mail templates', () => import(`${V}settings/tabs/EmailTab.vue`), '/settings', {}, {}, 'The e-mail templates'],
+  ['the payment settings', () => import(`${V}settings/tabs/PaymentsTab.vue`), '/settings', {}, {}, 'The payment settings'],
+  ['the chart’s fiscal-year balances', () => import(`${V}ledger/ChartOfAccountsView.vue`), '/accounts', {},
+    { get_accounts_including_inactive: [] }, "This fiscal year's income and expense balances (those shown are since the books began)"],
+]
+
+describe('a figure or banner beside a screen’s content whose read fails', () => {
+  it.each(FIGURES)('%s says so in its place, never a figure standing for "unknown"', async (_name, load, path, props, answers, what) => {
+    const gone = await mounted(load, path, HOST_GONE, props, answers)
+    expect(gone).toContain(`${what} could not be loaded.`)
+    expect(gone).toContain(TRY_AGAIN_TEXT)
+    const refused = await mounted(load, path, REFUSED, props, answers)
+    expect(refused).toContain('data-test="access-refusal"')
+    expect(refused).toContain(WHO_GRANTS_TEXT)
+    expect(refused.toLowerCase()).not.toContain('try again')
+    expect(refused).not.toContain(`${what} could not be loaded.`)
+    for (const form of ['data-tab-panel="company"', 'data-test="email-form"', 'data-test="payments-form"']) expect(gone).not.toContain(form)
+  })
+})
+
+describe('a list whose read fails counts nothing', () => {
+  it.each([
+    ['Invoices', () => import(`${V}invoices/InvoiceListView.vue`), '/invoices', 'Outstanding: $0.00'],
+    ['Customers', () => import(`${V}sales/CustomerListView.vue`), '/customers', '0 customers'],
+    ['Services', () => import(`${V}sales/ServiceListView.vue`), '/services', '0 services'],
+  ])('%s shows no count or total of rows it could not read', async (_name, load, path, count) => {
+    for (const e of [HOST_GONE, REFUSED]) expect(await mounted(load, path, e)).not.toContain(count)
+  })
+})

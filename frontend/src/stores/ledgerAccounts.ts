@@ -159,6 +159,8 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
   const accountTypes = ref<AccountType[]>([])
   const fiscalYearStart = ref('')
   const fiscalBalances = ref<FiscalBalances>(null)
+  // The failure of the last read of this fiscal year's balances (null when they were read).
+  const fiscalFailure = ref<unknown>(null)
 
   /** The failure of the last read of the account list (null after one that answered). */
   const failure = ref<unknown>(null)
@@ -177,8 +179,9 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
       const reply = await invokeCommand<FiscalReply>('get_fiscal_year_balances', { asOfDate: todayIso() })
       fiscalYearStart.value = reply.fiscal_year_start ?? ''
       fiscalBalances.value = new Map((reply.balances ?? []).map((b) => [b.account_id, b.balance]))
+      fiscalFailure.value = null
     } catch (e) {
-      console.error('Failed to load fiscal-year balances:', e)
+      fiscalFailure.value = e
       fiscalYearStart.value = ''
       fiscalBalances.value = null
     }
@@ -200,5 +203,5 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
     await invokeCommand('delete_account', { id })
   }
 
-  return { accounts, accountTypes, fiscalYearStart, fiscalBalances, failure, loadAccounts, loadTypes, save, remove }
+  return { accounts, accountTypes, fiscalYearStart, fiscalBalances, fiscalFailure, failure, loadAccounts, loadTypes, save, remove }
 })
