@@ -142,16 +142,15 @@ bool books_file_locked_elsewhere(const fs::path& db_path) {
     return errno == EWOULDBLOCK;
 }
 
-// The process of this machine holding the company file's lock, from the
-// system's table of locks; none when it is not found there.
-std::optional<BooksHolderFacts> books_file_holder_process(const fs::path& db_path) {
-    struct stat st {};
-    if (::stat(db_path.c_str(), &st) != 0) return std::nullopt;
-    char dev_ino[96];
-    std::snprintf(dev_ino, sizeof dev_ino, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino));
+// One pass over the system's table of locks for the process holding a
+// write lock on `dev_ino`. The table is read in large pieces so that a pass
+// sees one state of it: read a page at a time, locks taken or let go by
+// other processes between two reads shift the lines, and a line can be missed.
+std::optional<BooksHolderFacts> holder_in_lock_table(const char* dev_ino) {
     std::FILE* locks = std::fopen("/proc/locks", "re");
     if (locks == nullptr) return std::nullopt;
+    std::vector<char> buffer(std::size_t{1} << 20);  // outlives `locks`: closed below
+    (void)std::setvbuf(locks, buffer.data(), _IOFBF, buffer.size());
     std::optional<BooksHolderFacts> out;
     char line[512];
     while (!out && std::fgets(line, sizeof line, locks) != nullptr) {
@@ -171,6 +170,21 @@ std::optional<BooksHolderFacts> books_file_holder_process(const fs::path& db_pat
     }
     std::fclose(locks);
     return out;
+}
+
+// The process of this machine holding the company file's lock, from the
+// system's table of locks; none when it is not found there (looked for in
+// up to three passes, since a busy table can still move under one).
+std::optional<BooksHolderFacts> books_file_holder_process(const fs::path& db_path) {
+    struct stat st {};
+    if (::stat(db_path.c_str(), &st) != 0) return std::nullopt;
+    char dev_ino[96];
+    std::snprintf(dev_ino, sizeof dev_ino, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    for (int pass = 0; pass < 3; ++pass) {
+        if (auto found = holder_in_lock_table(dev_ino)) return found;
+    }
+    return std::nullopt;
 }
 
 // Who holds the books, when the company file's lock is taken: the
