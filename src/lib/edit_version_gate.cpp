@@ -49,34 +49,16 @@ constexpr VersionedSave kVersionedSaves[] = {
     {"update_account", "accounts", "account", false},
     {"update_budget", "budgets", "budget", false},
     {"update_budget_item", "budget_items", "item", false},
-    // Records kept without an edit version column: versioned by their contents.
-    {"update_mileage_rate", "mileage_rates", "rate", true, "id", true},
-    {"update_garnishment", "garnishments", "garnishment", true, "id", true},
-    {"update_sales_tax_filing", "sales_tax_filings", "filing", true, "id", true},
-    {"update_email_template", "email_templates", "template", true, "id", true},
-    {"update_local_tax_definition", "local_tax_definitions", "definition", true, "id", true},
-    {"update_receipt", "receipts", "receipt", true, "id", true},
+    // Records kept without an edit version column: versioned by their contents
+    // (ledger::contents_versioned_save).
+    {"update_mileage_rate", "mileage_rates", "rate"},
+    {"update_garnishment", "garnishments", "garnishment"},
+    {"update_sales_tax_filing", "sales_tax_filings", "filing"},
+    {"update_email_template", "email_templates", "template"},
+    {"update_local_tax_definition", "local_tax_definitions", "definition"},
+    {"update_receipt", "receipts", "receipt"},
 };
 
-// The reads of the records above: each record of the reply (the reply itself,
-// or every member of the array it is) gets its contents version.
-struct ContentsVersionedRead {
-    std::string_view command;
-    std::string_view table;
-};
-constexpr ContentsVersionedRead kContentsVersionedReads[] = {
-    {"get_mileage_rates", "mileage_rates"},
-    {"get_mileage_rate", "mileage_rates"},
-    {"get_garnishments", "garnishments"},
-    {"get_sales_tax_filings", "sales_tax_filings"},
-    {"get_sales_tax_filing", "sales_tax_filings"},
-    {"get_email_templates", "email_templates"},
-    {"get_email_template", "email_templates"},
-    {"get_local_tax_definitions", "local_tax_definitions"},
-    {"get_local_tax_definition", "local_tax_definitions"},
-    {"get_receipts", "receipts"},
-    {"get_receipt", "receipts"},
-};
 
 // The settings records: one row each (id 1), kept without an edit version
 // column, so versioned by their contents (ledger::contents_version).
@@ -113,25 +95,9 @@ void with_contents_version(db::Database& db, std::string_view table, CommandRepl
     reply.body.insert(close, body->size() == 0 ? member : "," + member);
 }
 
-std::optional<std::int64_t> integer_of(const json::Value* v);
-
-// `record` (an object with an integer "id" and no "row_version") given
-// "row_version", the contents version its row of `table` has now; whether it
-// was. Anything else, or a row not there, as it is. The caller holds the
-// connection.
-bool add_contents_version(db::Connection& c, std::string_view table, json::Value& record) {
-    if (!record.is_object() || record.find("row_version")) return false;
-    const auto id = integer_of(record.find("id"));
-    if (!id) return false;
-    const auto version = ledger::contents_version(c, table, *id);
-    if (!version) return false;
-    record.set("row_version", *version);
-    return true;
-}
-
-// A successful reply of a read of kContentsVersionedReads, or of a save of a
-// record versioned by contents, with the contents version of each record it
-// gives (see add_contents_version); any other reply as it is.
+// A successful reply of a read or save of records versioned by their
+// contents, with the contents version of each record it gives
+// (ledger::add_contents_versions); any other reply as it is.
 void with_record_contents_versions(db::Database& db, std::string_view table, CommandReply& reply) {
     if (!reply.ok) return;
     auto body = json::parse(reply.body);
@@ -139,19 +105,9 @@ void with_record_contents_versions(db::Database& db, std::string_view table, Com
     bool added = false;
     {
         auto g = db::lock_connection(db);
-        if (auto* items = body->array_if()) {
-            for (auto& item : *items) added = add_contents_version(g.conn(), table, item) || added;
-        } else {
-            added = add_contents_version(g.conn(), table, *body);
-        }
+        added = ledger::add_contents_versions(g.conn(), table, *body);
     }
     if (added) reply.body = json::write(*body);
-}
-
-const ContentsVersionedRead* find_contents_read(std::string_view command) {
-    for (const auto& r : kContentsVersionedReads)
-        if (r.command == command) return &r;
-    return nullptr;
 }
 
 const VersionedSave* find_save(std::string_view command) {
@@ -175,7 +131,7 @@ std::optional<ledger::VersionedRecord> saved_record(const VersionedSave& save, s
     const json::Value* holder = save.record_key.empty() ? &*args : args->find(save.record_key);
     const auto id = integer_of(holder ? holder->find(save.id_key) : nullptr);
     if (!id) return std::nullopt;
-    return ledger::VersionedRecord{save.table, *id, integer_of(args->find("expectedRowVersion")), save.by_contents};
+    return ledger::VersionedRecord{save.table, *id, integer_of(args->find("expectedRowVersion")), ledger::contents_versioned_save(save.command) != nullptr};
 }
 
 std::optional<json::Value> stored_values(db::Database& db, const ledger::VersionedRecord& record) {
@@ -228,7 +184,7 @@ CommandReply run_at_edit_version(AppState& state, std::string_view command, std:
         return run_settings_call(*state.database, *settings, true, args_json, body);
     if (const auto* settings = find_settings(command, false))
         return run_settings_call(*state.database, *settings, false, args_json, body);
-    if (const auto* read = find_contents_read(command)) {
+    if (const auto* read = ledger::contents_versioned_read(command)) {
         CommandReply reply = body();
         with_record_contents_versions(*state.database, read->table, reply);
         return reply;
@@ -243,7 +199,7 @@ CommandReply run_at_edit_version(AppState& state, std::string_view command, std:
         const std::int64_t mark = ledger::last_audit_row(db);
         CommandReply reply = body();
         if (reply.ok) ledger::audit_named_row(db, record->table, record->id, mark, before);
-        if (save->by_contents) with_record_contents_versions(db, record->table, reply);
+        if (record->by_contents) with_record_contents_versions(db, record->table, reply);
         return reply;
     };
     return ledger::save_at_row_version(

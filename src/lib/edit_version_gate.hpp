@@ -40,10 +40,6 @@ struct VersionedSave {
     // its version without anyone's edit; its form saves unchecked.)
     bool form_sends_version = true;
     std::string_view id_key = "id";
-    // Whether the table has no row_version column, so the record's version
-    // is its contents' digest (ledger::contents_version): its reads and this
-    // save's reply give it as "row_version" on each record.
-    bool by_contents = false;
 };
 
 // Every save command of the table.
