@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
@@ -102,12 +103,57 @@ void with_record_contents_versions(db::Database& db, std::string_view table, Com
     if (!reply.ok) return;
     auto body = json::parse(reply.body);
     if (!body) return;
-    bool added = false;
+    const json::Value before = *body;
     {
         auto g = db::lock_connection(db);
-        added = ledger::add_contents_versions(g.conn(), table, *body);
+        if (!ledger::add_contents_versions(g.conn(), table, *body)) return;
     }
-    if (added) reply.body = json::write(*body);
+    // The version each record gained, in the order of the reply's records.
+    std::vector<std::optional<std::string>> added;
+    const auto gained = [](const json::Value& was, const json::Value& now) -> std::optional<std::string> {
+        if (!now.is_object() || was.find("row_version")) return std::nullopt;
+        const json::Value* v = now.find("row_version");
+        return v ? std::optional<std::string>(json::write(*v)) : std::nullopt;
+    };
+    if (const auto* items = body->array_if()) {
+        for (std::size_t i = 0; i < items->size(); ++i) {
+            if (!(*items)[i].is_object()) return;
+            added.push_back(gained((*before.array_if())[i], (*items)[i]));
+        }
+    } else {
+        added.push_back(gained(before, *body));
+    }
+    // The reply's text as it was (keys in their order, numbers as written),
+    // each record's version added as its last key.
+    const int record_depth = body->is_array() ? 2 : 1;
+    std::string out;
+    out.reserve(reply.body.size() + added.size() * 32);
+    int depth = 0;
+    bool in_text = false;
+    bool escaped = false;
+    std::size_t record = 0;
+    for (const char ch : reply.body) {
+        if (in_text) {
+            out += ch;
+            if (escaped) escaped = false;
+            else if (ch == '\\') escaped = true;
+            else if (ch == '"') in_text = false;
+            continue;
+        }
+        if (ch == '"') {
+            in_text = true;
+        } else if (ch == '{' || ch == '[') {
+            ++depth;
+        } else if (ch == '}' || ch == ']') {
+            if (depth == record_depth && ch == '}') {
+                if (record < added.size() && added[record]) out += ",\"row_version\":" + *added[record];
+                ++record;
+            }
+            --depth;
+        }
+        out += ch;
+    }
+    if (record == added.size()) reply.body = std::move(out);
 }
 
 const VersionedSave* find_save(std::string_view command) {
