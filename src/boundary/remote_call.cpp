@@ -7,6 +7,8 @@
 
 #include "app_error.hpp"
 #include "boundary/errors.hpp"
+#include "boundary/versioned_save.hpp"
+#include "services/ledger/row_version.hpp"
 #include "db/connection.hpp"
 #include "services/audit/audit_log.hpp"
 #include "services/audit/recorded_changes.hpp"
@@ -37,6 +39,15 @@ bool maintenance_gate_applies(const RemoteCommand& command) {
     return true;
 }
 
+namespace {
+
+// `command` run as it is, a record change of the audited table with its
+// audit in one transaction.
+RemoteResult run_audited_command(const SessionActor& actor, db::Database& db, const RemoteCommand& command,
+                                 std::string_view name, json::Value args);
+
+}  // namespace
+
 RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std::string_view name, json::Value args,
                                 const MaintenanceQuestion& maintenance) {
     const RemoteCommand* command = find_remote_command(name);
@@ -46,15 +57,59 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
         if (auto holder = maintenance(actor)) return std::unexpected(maintenance_gate_error(*holder));
     }
     ledger::AuditScope scope(actor.display_name);
+    // A read of records kept without an edit version gives each record's
+    // contents version as "row_version"; a save of one that names the
+    // version its client read ("expected_row_version") is checked against it
+    // in the save's transaction, a stale read refused and nothing changed.
+    if (const auto* read = ledger::contents_versioned_read(name)) {
+        RemoteResult r = run_audited_command(actor, db, *command, name, std::move(args));
+        if (r) {
+            auto g = db::lock_connection(db);
+            ledger::add_contents_versions(g.conn(), read->table, *r);
+        }
+        return r;
+    }
+    if (const auto* save = ledger::contents_versioned_save(name)) {
+        const json::Value* holder = args.is_object() ? args.find(save->record_key) : nullptr;
+        const json::Value* id = holder ? holder->find("id") : nullptr;
+        const auto expected = expected_row_version_of(args);
+        if (id && id->signed_if() == nullptr && id->unsigned_if() == nullptr) id = nullptr;
+        if (id && expected) {
+            const std::int64_t record_id =
+                id->signed_if() ? *id->signed_if() : static_cast<std::int64_t>(*id->unsigned_if());
+            return ledger::save_at_row_version(
+                db, ledger::VersionedRecord{save->table, record_id, expected, true},
+                [&]() -> RemoteResult {
+                    RemoteResult r = run_audited_command(actor, db, *command, name, std::move(args));
+                    if (r) {
+                        auto g = db::lock_connection(db);
+                        ledger::add_contents_versions(g.conn(), save->table, *r);
+                    }
+                    return r;
+                },
+                [](const RemoteResult& r) { return r.has_value(); },
+                [](const ledger::RowVersionRefusal& r) -> RemoteResult {
+                    return std::unexpected(boundary_error_from_row_version(r));
+                },
+                [](const AppError& e) -> RemoteResult { return std::unexpected(boundary_error_from_app_error(e)); });
+        }
+    }
+    return run_audited_command(actor, db, *command, name, std::move(args));
+}
+
+namespace {
+
+RemoteResult run_audited_command(const SessionActor& actor, db::Database& db, const RemoteCommand& command,
+                                 std::string_view name, json::Value args) {
     // A record change of the audited table runs with its audit in one
     // transaction (services/audit/recorded_changes.hpp), as the desktop's does.
     ledger::RecordedChangeAudit audit(db, name, args);
-    if (audit.empty()) return command->handler(actor, db, std::move(args));
+    if (audit.empty()) return command.handler(actor, db, std::move(args));
     std::optional<RemoteResult> result;
     auto done = db::with_transaction(db, [&]() -> Status {
         audit.begin();
         const ledger::CommandRowsBefore rows_before(db, name, args);
-        result.emplace(command->handler(actor, db, std::move(args)));
+        result.emplace(command.handler(actor, db, std::move(args)));
         if (!*result) return fail(AppError::validation("the command was refused"));
         audit.finish();
         return {};
@@ -62,6 +117,8 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
     if (!done && (!result || *result)) return std::unexpected(boundary_error_from_app_error(done.error()));
     return std::move(*result);
 }
+
+}  // namespace
 
 BoundaryReply serve_request_body(const SessionActor& actor, db::Database& db, std::string_view body,
                                  const MaintenanceQuestion& maintenance) {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app_error.hpp"
+#include "db/connection.hpp"
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
 #include "services/audit/audit_log.hpp"
@@ -48,14 +50,16 @@ constexpr VersionedSave kVersionedSaves[] = {
     {"update_account", "accounts", "account", false},
     {"update_budget", "budgets", "budget", false},
     {"update_budget_item", "budget_items", "item", false},
-    // Records kept without an edit version.
-    {"update_mileage_rate", "mileage_rates", "rate", false},
-    {"update_garnishment", "garnishments", "garnishment", false},
-    {"update_sales_tax_filing", "sales_tax_filings", "filing", false},
-    {"update_email_template", "email_templates", "template", false},
-    {"update_local_tax_definition", "local_tax_definitions", "definition", false},
-    {"update_receipt", "receipts", "receipt", false},
+    // Records kept without an edit version column: versioned by their contents
+    // (ledger::contents_versioned_save).
+    {"update_mileage_rate", "mileage_rates", "rate"},
+    {"update_garnishment", "garnishments", "garnishment"},
+    {"update_sales_tax_filing", "sales_tax_filings", "filing"},
+    {"update_email_template", "email_templates", "template"},
+    {"update_local_tax_definition", "local_tax_definitions", "definition"},
+    {"update_receipt", "receipts", "receipt"},
 };
+
 
 // The settings records: one row each (id 1), kept without an edit version
 // column, so versioned by their contents (ledger::contents_version).
@@ -92,6 +96,66 @@ void with_contents_version(db::Database& db, std::string_view table, CommandRepl
     reply.body.insert(close, body->size() == 0 ? member : "," + member);
 }
 
+// A successful reply of a read or save of records versioned by their
+// contents, with the contents version of each record it gives
+// (ledger::add_contents_versions); any other reply as it is.
+void with_record_contents_versions(db::Database& db, std::string_view table, CommandReply& reply) {
+    if (!reply.ok) return;
+    auto body = json::parse(reply.body);
+    if (!body) return;
+    const json::Value before = *body;
+    {
+        auto g = db::lock_connection(db);
+        if (!ledger::add_contents_versions(g.conn(), table, *body)) return;
+    }
+    // The version each record gained, in the order of the reply's records.
+    std::vector<std::optional<std::string>> added;
+    const auto gained = [](const json::Value& was, const json::Value& now) -> std::optional<std::string> {
+        if (!now.is_object() || was.find("row_version")) return std::nullopt;
+        const json::Value* v = now.find("row_version");
+        return v ? std::optional<std::string>(json::write(*v)) : std::nullopt;
+    };
+    if (const auto* items = body->array_if()) {
+        for (std::size_t i = 0; i < items->size(); ++i) {
+            if (!(*items)[i].is_object()) return;
+            added.push_back(gained((*before.array_if())[i], (*items)[i]));
+        }
+    } else {
+        added.push_back(gained(before, *body));
+    }
+    // The reply's text as it was (keys in their order, numbers as written),
+    // each record's version added as its last key.
+    const int record_depth = body->is_array() ? 2 : 1;
+    std::string out;
+    out.reserve(reply.body.size() + added.size() * 32);
+    int depth = 0;
+    bool in_text = false;
+    bool escaped = false;
+    std::size_t record = 0;
+    for (const char ch : reply.body) {
+        if (in_text) {
+            out += ch;
+            if (escaped) escaped = false;
+            else if (ch == '\\') escaped = true;
+            else if (ch == '"') in_text = false;
+            continue;
+        }
+        if (ch == '"') {
+            in_text = true;
+        } else if (ch == '{' || ch == '[') {
+            ++depth;
+        } else if (ch == '}' || ch == ']') {
+            if (depth == record_depth && ch == '}') {
+                if (record < added.size() && added[record]) out += ",\"row_version\":" + *added[record];
+                ++record;
+            }
+            --depth;
+        }
+        out += ch;
+    }
+    if (record == added.size()) reply.body = std::move(out);
+}
+
 const VersionedSave* find_save(std::string_view command) {
     for (const auto& s : kVersionedSaves)
         if (s.command == command) return &s;
@@ -113,7 +177,7 @@ std::optional<ledger::VersionedRecord> saved_record(const VersionedSave& save, s
     const json::Value* holder = save.record_key.empty() ? &*args : args->find(save.record_key);
     const auto id = integer_of(holder ? holder->find(save.id_key) : nullptr);
     if (!id) return std::nullopt;
-    return ledger::VersionedRecord{save.table, *id, integer_of(args->find("expectedRowVersion"))};
+    return ledger::VersionedRecord{save.table, *id, integer_of(args->find("expectedRowVersion")), ledger::contents_versioned_save(save.command) != nullptr};
 }
 
 std::optional<json::Value> stored_values(db::Database& db, const ledger::VersionedRecord& record) {
@@ -166,6 +230,11 @@ CommandReply run_at_edit_version(AppState& state, std::string_view command, std:
         return run_settings_call(*state.database, *settings, true, args_json, body);
     if (const auto* settings = find_settings(command, false))
         return run_settings_call(*state.database, *settings, false, args_json, body);
+    if (const auto* read = ledger::contents_versioned_read(command)) {
+        CommandReply reply = body();
+        with_record_contents_versions(*state.database, read->table, reply);
+        return reply;
+    }
     const auto* save = find_save(command);
     if (!save) return body();
     const auto record = saved_record(*save, args_json);
@@ -176,6 +245,7 @@ CommandReply run_at_edit_version(AppState& state, std::string_view command, std:
         const std::int64_t mark = ledger::last_audit_row(db);
         CommandReply reply = body();
         if (reply.ok) ledger::audit_named_row(db, record->table, record->id, mark, before);
+        if (record->by_contents) with_record_contents_versions(db, record->table, reply);
         return reply;
     };
     return ledger::save_at_row_version(

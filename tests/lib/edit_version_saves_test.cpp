@@ -174,6 +174,42 @@ const SavedKind kSavedKinds[] = {
      R"("status":"sent",)", R"("status":"cancelled",)", "SELECT status FROM purchase_orders WHERE id = @id", nullptr,
      "INSERT INTO purchase_orders (id, po_number, vendor_id, order_date, status, subtotal, tax_amount, total) "
      "VALUES (1, 'PO-0001', 1, '2026-03-01', 'draft', 0, 0, 0)"},
+    // Records kept without an edit version column: their version is their contents'.
+    {"update_mileage_rate", "get_mileage_rate", nullptr,
+     R"({"rate":{"id":@id,"effective_date":"2030-01-01","rate_per_mile":0.7,@change"rate_type":"standard"},)"
+     R"("expectedRowVersion":@version})",
+     "", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM mileage_rates WHERE id = @id", nullptr,
+     "DELETE FROM mileage_rates; INSERT INTO mileage_rates (id, effective_date, rate_per_mile) VALUES (1, '2030-01-01', 0.7)"},
+    {"update_garnishment", "get_garnishments", nullptr,
+     R"({"garnishment":{"id":@id,"employee_id":1,"garnishment_type":"child_support","method":"fixed","amount":50,)"
+     R"("percent":0,"max_percent":25,"priority":100,@change"is_active":true},"expectedRowVersion":@version})",
+     "", R"("description":"other",)", R"("description":"stale",)", "SELECT description FROM garnishments WHERE id = @id",
+     R"({"employeeId":1})",
+     "INSERT INTO employees (id, first_name, last_name, pay_rate) VALUES (1, 'Ann', 'Lee', 20); "
+     "INSERT INTO garnishments (id, employee_id, garnishment_type, amount) VALUES (1, 1, 'child_support', 50)"},
+    {"update_sales_tax_filing", "get_sales_tax_filing", nullptr,
+     R"({"filing":{"id":@id,"jurisdiction_id":1,"period_start":"2026-01-01","period_end":"2026-01-31","gross_sales":0,)"
+     R"("taxable_sales":0,"exempt_sales":0,"tax_collected":0,"tax_due":0,"adjustments":0,@change"status":"draft"},)"
+     R"("expectedRowVersion":@version})",
+     "", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM sales_tax_filings WHERE id = @id", nullptr,
+     "INSERT INTO sales_tax_filings (id, jurisdiction_id, period_start, period_end) VALUES (1, 1, '2026-01-01', '2026-01-31')"},
+    {"update_email_template", "get_email_templates", nullptr,
+     R"({"template":{"id":@id,"template_type":"invoice","body_html":"B",@change"is_active":true},"expectedRowVersion":@version})",
+     "", R"("subject":"Other",)", R"("subject":"Stale",)", "SELECT subject FROM email_templates WHERE id = @id", "{}",
+     "DELETE FROM email_templates WHERE id = 1 OR template_type = 'invoice'; "
+     "INSERT INTO email_templates (id, template_type, subject, body_html) VALUES (1, 'invoice', 'Invoice', 'B')"},
+    {"update_local_tax_definition", "get_local_tax_definition", nullptr,
+     R"({"definition":{"id":@id,"name":"City","tax_type":"flat","default_rate":0.01,"is_employer_paid":false,)"
+     R"("is_active":true,@change"display_order":1},"expectedRowVersion":@version})",
+     "", R"("description":"other",)", R"("description":"stale",)",
+     "SELECT description FROM local_tax_definitions WHERE id = @id", nullptr,
+     "INSERT INTO local_tax_definitions (id, name, default_rate) VALUES (1, 'City', 0.01)"},
+    {"update_receipt", "get_receipt", nullptr,
+     R"({"receipt":{"id":@id,"file_name":"r.png","original_name":"r.png","file_path":"/nowhere/r.png","file_size":10,)"
+     R"("mime_type":"image/png",@change"status":"pending"},"expectedRowVersion":@version})",
+     "", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM receipts WHERE id = @id", nullptr,
+     "INSERT INTO receipts (id, file_name, original_name, file_path, file_size, mime_type) "
+     "VALUES (1, 'r.png', 'r.png', '/nowhere/r.png', 10, 'image/png')"},
     // The register's check page saves the entry it read; the version is its journal entry's.
     {"update_bank_register_entry", "get_bank_register_entry", "create_bank_register_entry",
      R"({"journalEntryId":@id,"entry":{"bank_account_id":1,"entry_type":"withdrawal","date":"2026-03-02","amount":40,)"

@@ -375,7 +375,7 @@ export const useSalesTaxStore = defineStore('salesTax', () => {
   }
 
   async function updateFiling(filing: SalesTaxFiling): Promise<void> {
-    await running(() => invokeCommand('update_sales_tax_filing', { filing }))
+    await running(() => invokeCommand('update_sales_tax_filing', { filing, ...versionArgs(filing) }))
     await fetchFilings({})
   }
 

@@ -63,6 +63,72 @@ std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view
     return static_cast<std::int64_t>(h & ((std::uint64_t{1} << 53) - 1));
 }
 
+namespace {
+
+constexpr ContentsVersionedCall kContentsVersionedSaves[] = {
+    {"update_mileage_rate", "mileage_rates", "rate"},
+    {"update_garnishment", "garnishments", "garnishment"},
+    {"update_sales_tax_filing", "sales_tax_filings", "filing"},
+    {"update_email_template", "email_templates", "template"},
+    {"update_local_tax_definition", "local_tax_definitions", "definition"},
+    {"update_receipt", "receipts", "receipt"},
+};
+
+constexpr ContentsVersionedCall kContentsVersionedReads[] = {
+    {"get_mileage_rates", "mileage_rates", ""},
+    {"get_mileage_rate", "mileage_rates", ""},
+    {"get_garnishments", "garnishments", ""},
+    {"get_sales_tax_filings", "sales_tax_filings", ""},
+    {"get_sales_tax_filing", "sales_tax_filings", ""},
+    {"get_email_templates", "email_templates", ""},
+    {"get_email_template", "email_templates", ""},
+    {"get_local_tax_definitions", "local_tax_definitions", ""},
+    {"get_local_tax_definition", "local_tax_definitions", ""},
+    {"get_receipts", "receipts", ""},
+    {"get_receipt", "receipts", ""},
+};
+
+std::optional<std::int64_t> whole_number_of(const json::Value* v) {
+    if (!v) return std::nullopt;
+    if (const auto* i = v->signed_if()) return *i;
+    if (const auto* u = v->unsigned_if(); u && *u <= static_cast<std::uint64_t>(INT64_MAX))
+        return static_cast<std::int64_t>(*u);
+    return std::nullopt;
+}
+
+bool add_record_contents_version(db::Connection& c, std::string_view table, json::Value& record) {
+    if (!record.is_object() || record.find("row_version")) return false;
+    const auto id = whole_number_of(record.find("id"));
+    if (!id) return false;
+    const auto version = contents_version(c, table, *id);
+    if (!version) return false;
+    record.set("row_version", json::Value(*version));
+    return true;
+}
+
+}  // namespace
+
+const ContentsVersionedCall* contents_versioned_save(std::string_view command) {
+    for (const auto& s : kContentsVersionedSaves)
+        if (s.command == command) return &s;
+    return nullptr;
+}
+
+const ContentsVersionedCall* contents_versioned_read(std::string_view command) {
+    for (const auto& r : kContentsVersionedReads)
+        if (r.command == command) return &r;
+    return nullptr;
+}
+
+bool add_contents_versions(db::Connection& c, std::string_view table, json::Value& reply) {
+    bool added = false;
+    if (auto* items = reply.array_if()) {
+        for (auto& item : *items) added = add_record_contents_version(c, table, item) || added;
+        return added;
+    }
+    return add_record_contents_version(c, table, reply);
+}
+
 std::expected<void, RowVersionRefusal> check_contents_version(db::Database& db, std::string_view table,
                                                               std::int64_t record_id,
                                                               std::optional<std::int64_t> expected_version) {

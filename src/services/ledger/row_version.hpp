@@ -13,6 +13,7 @@
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
+#include "json/value.hpp"
 
 namespace qv::ledger {
 
@@ -44,6 +45,26 @@ std::expected<void, RowVersionRefusal> check_row_version(db::Database& db, std::
 // collision, about one in 2^53). None when the row is not there or the table
 // is not one of the program's. The caller holds the connection.
 std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id);
+
+// A read or save of records kept without an edit version column, whose
+// version is their contents_version: a save names its record as the member
+// `record_key` of its arguments, with its integer "id"; a read's
+// `record_key` is empty.
+struct ContentsVersionedCall {
+    std::string_view command;
+    std::string_view table;
+    std::string_view record_key;
+};
+
+// The call of the table named `command` (a save, or a read), or null.
+const ContentsVersionedCall* contents_versioned_save(std::string_view command);
+const ContentsVersionedCall* contents_versioned_read(std::string_view command);
+
+// `reply` (a record, or an array of them) with "row_version", its
+// contents_version now, on each record of `table` it holds (an object with
+// an integer "id" and no "row_version"; a row not there is left as it is).
+// Whether any was added. The caller holds the connection.
+bool add_contents_versions(db::Connection& c, std::string_view table, json::Value& reply);
 
 // As check_row_version, the stored version being the row's contents_version.
 std::expected<void, RowVersionRefusal> check_contents_version(db::Database& db, std::string_view table,

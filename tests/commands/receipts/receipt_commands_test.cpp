@@ -216,7 +216,7 @@ TEST_F(ReceiptCommandsTest, ListFiltersByStatusVendorAndDateNewestFirst) {
     auto all = call("get_receipts");
     EXPECT_NE(all.body.find("{\"id\":3,\"original_name\":\"c.png\",\"file_size\":3,\"mime_type\":null,"
                             "\"status\":\"discarded\",\"vendor_name\":\"OFFICE_DEPOT\",\"amount\":null,"
-                            "\"receipt_date\":null,\"bill_id\":null,\"created_at\":\"2026-01-11 09:00:00\"}"),
+                            "\"receipt_date\":null,\"bill_id\":null,\"created_at\":\"2026-01-11 09:00:00\",\"row_version\":"),
               std::string::npos)
         << all.body;
     EXPECT_EQ(call("get_pending_receipts_count").body, "1");

@@ -73,8 +73,11 @@ TEST(SalesTaxCommands, FilingsReportAndPaymentThroughTheDispatch) {
     EXPECT_EQ(co.ok("create_sales_tax_filing", kFiling), "1");
     EXPECT_EQ(co.refused("create_sales_tax_filing", R"({"filing":{"jurisdiction_id":1,"period_start":"a","period_end":"b","gross_sales":0,"taxable_sales":0,"exempt_sales":0,"tax_collected":0,"tax_due":0,"adjustments":0}})"),
               "invalid args `filing` for command `create_sales_tax_filing`: missing field `status`");
-    EXPECT_EQ(co.ok("get_sales_tax_filings", R"({"filter":{"status":"draft"}})"),
-              R"([{"id":1,"jurisdiction_id":1,"jurisdiction_name":"Ohio","period_start":"2024-01-01","period_end":"2024-03-31","gross_sales":1000.0,"taxable_sales":800.0,"tax_collected":46.0,"tax_due":46.0,"status":"draft","filed_at":null,"paid_at":null}])");
+    // Each filing read carries its contents version last.
+    const std::string drafts = co.ok("get_sales_tax_filings", R"({"filter":{"status":"draft"}})");
+    EXPECT_EQ(drafts.substr(0, drafts.find(",\"row_version\":")),
+              R"([{"id":1,"jurisdiction_id":1,"jurisdiction_name":"Ohio","period_start":"2024-01-01","period_end":"2024-03-31","gross_sales":1000.0,"taxable_sales":800.0,"tax_collected":46.0,"tax_due":46.0,"status":"draft","filed_at":null,"paid_at":null)");
+    EXPECT_EQ(drafts.back(), ']');
     EXPECT_EQ(co.ok("get_sales_tax_filings", R"({"filter":{"status":"Draft"}})"), "[]");
     EXPECT_EQ(co.refused("get_sales_tax_filing", R"({"id":5})"), "Not found: Sales tax filing 5 not found");
     EXPECT_EQ(co.refused("update_sales_tax_filing", kFiling), "Validation error: Filing ID required");

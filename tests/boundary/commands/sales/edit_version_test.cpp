@@ -267,6 +267,38 @@ const HostEdited kHostEdited[] = {
      R"({"project":{"id":@id,@change"is_billable":true},"expected_row_version":@version})",
      R"("name":"Roof",)", R"("name":"Roof Bob",)", R"("name":"Roof Ann",)", "SELECT name FROM projects WHERE id = @id",
      nullptr},
+    // Records kept without an edit version column: their version is their contents'.
+    {"update_mileage_rate", "get_mileage_rate", R"({"id":@id})", nullptr, nullptr,
+     R"({"rate":{"id":@id,"effective_date":"2030-01-01","rate_per_mile":0.7,@change"rate_type":"standard"},)"
+     R"("expected_row_version":@version})",
+     "", R"("notes":"from Bob",)", R"("notes":"from Ann",)", "SELECT notes FROM mileage_rates WHERE id = @id",
+     "DELETE FROM mileage_rates; INSERT INTO mileage_rates (id, effective_date, rate_per_mile) VALUES (1, '2030-01-01', 0.7)"},
+    {"update_garnishment", "get_garnishments", R"({"employee_id":1})", nullptr, nullptr,
+     R"({"garnishment":{"id":@id,"employee_id":1,"garnishment_type":"child_support","method":"fixed","amount":50,)"
+     R"("percent":0,"max_percent":25,"priority":100,@change"is_active":true},"expected_row_version":@version})",
+     "", R"("description":"from Bob",)", R"("description":"from Ann",)",
+     "SELECT description FROM garnishments WHERE id = @id",
+     "INSERT INTO employees (id, first_name, last_name, pay_rate) VALUES (1, 'Ann', 'Lee', 20); "
+     "INSERT INTO garnishments (id, employee_id, garnishment_type, amount) VALUES (1, 1, 'child_support', 50)"},
+    {"update_sales_tax_filing", "get_sales_tax_filing", R"({"id":@id})", nullptr, nullptr,
+     R"({"filing":{"id":@id,"jurisdiction_id":1,"period_start":"2026-01-01","period_end":"2026-01-31","gross_sales":0,)"
+     R"("taxable_sales":0,"exempt_sales":0,"tax_collected":0,"tax_due":0,"adjustments":0,@change"status":"draft"},)"
+     R"("expected_row_version":@version})",
+     "", R"("notes":"from Bob",)", R"("notes":"from Ann",)", "SELECT notes FROM sales_tax_filings WHERE id = @id",
+     "INSERT INTO tax_jurisdictions (id, name, tax_rate) VALUES (1, 'State', 5); "
+     "INSERT INTO sales_tax_filings (id, jurisdiction_id, period_start, period_end) VALUES (1, 1, '2026-01-01', '2026-01-31')"},
+    {"update_local_tax_definition", "get_local_tax_definitions", "null", nullptr, nullptr,
+     R"({"definition":{"id":@id,"name":"City","tax_type":"flat","default_rate":0.01,"is_employer_paid":false,)"
+     R"("is_active":true,@change"display_order":1},"expected_row_version":@version})",
+     "", R"("description":"from Bob",)", R"("description":"from Ann",)",
+     "SELECT description FROM local_tax_definitions WHERE id = @id",
+     "INSERT INTO local_tax_definitions (id, name, default_rate) VALUES (1, 'City', 0.01)"},
+    {"update_receipt", "get_receipt", R"({"id":@id})", nullptr, nullptr,
+     R"({"receipt":{"id":@id,"file_name":"r.png","original_name":"r.png","file_path":"/nowhere/r.png","file_size":10,)"
+     R"("mime_type":"image/png",@change"status":"pending"},"expected_row_version":@version})",
+     "", R"("notes":"from Bob",)", R"("notes":"from Ann",)", "SELECT notes FROM receipts WHERE id = @id",
+     "INSERT INTO receipts (id, file_name, original_name, file_path, file_size, mime_type) "
+     "VALUES (1, 'r.png', 'r.png', '/nowhere/r.png', 10, 'image/png')"},
     {"update_vehicle", "get_vehicle", R"({"id":@id})", "create_vehicle", R"({"vehicle":{@change"is_active":true}})",
      R"({"vehicle":{"id":@id,@change"is_active":true},"expected_row_version":@version})",
      R"("name":"Van",)", R"("name":"Van Bob",)", R"("name":"Van Ann",)", "SELECT name FROM vehicles WHERE id = @id",
