@@ -18,14 +18,32 @@ export default defineConfig({
     modulePreload: { polyfill: false },
   },
   test: {
-    include: ['tests/**/*.test.ts'],
     environment: 'node',
-    // Each test file still gets modules of its own, in a fresh V8 context of
-    // a reused worker instead of a new process: a fifth of the time and CPU.
-    pool: 'vmForks',
-    // Tests that mount a screen (its onMounted reads run) with a renderer into
-    // plain objects read the page's own build of each module, not the build
-    // for rendering to a string.
-    testTransformMode: { web: ['**/tests/mounted*.test.ts'] },
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: 'unit',
+          include: ['tests/**/*.test.ts'],
+          exclude: ['tests/mounted*.test.ts'],
+          // Each test file still gets modules of its own, in a fresh V8 context
+          // of a reused worker instead of a new process: a fifth of the time and CPU.
+          pool: 'vmForks',
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: 'mounted',
+          include: ['tests/mounted*.test.ts'],
+          // Tests that mount a screen (its onMounted reads run) with a renderer
+          // into plain objects read the page's own build of each module, not the
+          // build for rendering to a string; in processes of their own, since a
+          // reused worker would hand those builds to the next file it runs.
+          testTransformMode: { web: ['**/tests/mounted*.test.ts'] },
+          pool: 'forks',
+        },
+      },
+    ],
   },
 })
