@@ -229,7 +229,7 @@ RecordedChangeAudit::RecordedChangeAudit(db::Database& db, std::string_view comm
     : db_(db) {
     bool names = false;
     for (const auto* c : recorded_changes_of(command)) {
-        watches_.push_back(Watch{c});
+        watches_.push_back(Watch{c, 0, std::nullopt, std::nullopt});
         names = names || !c->id_key.empty();
     }
     if (!names) return;
@@ -242,7 +242,7 @@ RecordedChangeAudit::RecordedChangeAudit(db::Database& db, std::string_view comm
 
 RecordedChangeAudit::RecordedChangeAudit(db::Database& db, std::string_view command, const json::Value& args)
     : db_(db) {
-    for (const auto* c : recorded_changes_of(command)) watches_.push_back(Watch{c, 0, named_record_id(*c, args)});
+    for (const auto* c : recorded_changes_of(command)) watches_.push_back(Watch{c, 0, named_record_id(*c, args), std::nullopt});
 }
 
 void RecordedChangeAudit::begin() {
