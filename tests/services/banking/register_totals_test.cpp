@@ -178,12 +178,16 @@ TEST(RegisterTotals, AreThePassesWhileTheAccountIsHeldInSteps) {
         ASSERT_TRUE(banking::step_register_keys(g.conn()));
         for (int stop = 0; stop < 5; ++stop) {
             // Stops 0 and 1 a step each (few lines held); then two thirds held, and a step on each time.
-            if (stop == 2)
-                while (3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") < 2 * all)
+            if (stop == 2) {
+                while (3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") < 2 * all) {
                     ASSERT_TRUE(banking::step_register_keys(g.conn()));
-            else if (stop > 0)
+                }
+            } else if (stop > 0) {
                 banking::step_register_keys(g.conn());
-            if (stop < 2) EXPECT_LT(3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = "), all);
+            }
+            if (stop < 2) {
+                EXPECT_LT(3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = "), all);
+            }
             const auto through = b.scalar_int(
                 "SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE account_id = " +
                 std::to_string(b.checking));
