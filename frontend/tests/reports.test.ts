@@ -4,7 +4,7 @@ import {
 } from '../src/stores/reportsPeriods'
 import { changeOf, comparativeRows, hasChangeColumns, hasTotalColumn, percentOf, totalOf, type ComparativeReply } from '../src/stores/reportsComparative'
 import { cellText, definitionText, emptyQuery, outputColumns, queryFromDefinition, type BuilderSource } from '../src/stores/reportsBuilder'
-import { auditChanges, auditFrom, dayPieces, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel } from '../src/stores/reportsAudit'
+import { auditChanges, auditFrom, wholePieces, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel } from '../src/stores/reportsAudit'
 import { appendLedgerPage, ledgerLineCount, type GeneralLedgerPage } from '../src/stores/reports'
 import { groupTransactionRows, nextVendorSort, shownVendors } from '../src/stores/reportsGroups'
 import { collectReportRows } from '../src/composables/useReportExport'
@@ -129,6 +129,28 @@ describe('audit trail reading', () => {
     expect(recordLabel({ table_name: 'journal_entries', record_id: 200, old_values: null, new_values: null, record_name: 'JE-0007' }))
       .toBe('Journal entry JE-0007')
   })
+  it.each([
+    ['pay_runs', 'total_deductions', 600354.74, '$600,354.74'],
+    ['pay_runs', 'total_employer_taxes', 43451.46, '$43,451.46'],
+    ['payroll_items', 'federal_tax', 1200, '$1,200.00'],
+    ['employees', 'pay_rate', 31.5, '$31.50'],
+    ['employees', 'pto_balance', 12.5, '12.5'],
+    ['employees', 'employer_match_percent', 4, '4'],
+    ['time_entries', 'hours', 7.25, '7.25'],
+    ['products', 'quantity_on_hand', 14, '14'],
+    ['tax_rates', 'rate', 8.25, '8.25'],
+    ['mileage_rates', 'rate', 0.7, '$0.70'],
+    ['invoices', 'exchange_rate', 1.27, '1.27'],
+  ])('shows %s.%s %j as %s', (table, field, value, want) => {
+    const changes = auditChanges({ table_name: table, action: 'INSERT', old_values: null, new_values: JSON.stringify({ [field]: value }) })
+    expect(changes[0]?.text).toBe(want)
+  })
+  it('names a record whose name says its kind once', () => {
+    const run = (name: string) => recordLabel({ table_name: 'pay_runs', record_id: 2, old_values: null, new_values: null, record_name: name })
+    expect(run('Pay run of 2026-12-18')).toBe('Pay run of 2026-12-18')
+    expect(run('Off-cycle pay run of 2026-12-18')).toBe('Off-cycle pay run of 2026-12-18')
+    expect(recordLabel({ table_name: 'invoices', record_id: 9, old_values: null, new_values: null, record_name: 'INV-1002' })).toBe('Invoice INV-1002')
+  })
   it('lists only the changed fields of a change', () => {
     const r = { action: 'UPDATE', old_values: '{"name":"Cash","is_active":true}', new_values: '{"name":"Petty Cash","is_active":true,"note":""}' }
     expect(auditChanges(r)).toEqual([{ field: 'Name', text: 'Cash → Petty Cash' }])
@@ -139,10 +161,21 @@ describe('audit trail reading', () => {
     expect(auditChanges({ action: 'INSERT', old_values: null, new_values: JSON.stringify({ template_data: template, next_date: '2025-09-28' }) }))
       .toEqual([{ field: 'Template data', text: 'Line items: 1 line; Discount percent: 0' }, { field: 'Next date', text: 'Sep 28, 2025' }])
     expect(auditChanges({ action: 'INSERT', old_values: null, new_values: '{"memo":"{not json"}' })).toEqual([{ field: 'Memo', text: '{not json' }])
-    expect(dayPieces('Next Sep 28, 2025 and Jun 1, 2026')).toEqual([
-      { text: 'Next ', day: false }, { text: 'Sep 28, 2025', day: true }, { text: ' and ', day: false }, { text: 'Jun 1, 2026', day: true },
+    expect(wholePieces('Next Sep 28, 2025 and Jun 1, 2026')).toEqual([
+      { text: 'Next ', whole: false }, { text: 'Sep 28, 2025', whole: true }, { text: ' and ', whole: false }, { text: 'Jun 1, 2026', whole: true },
     ])
-    expect(dayPieces('')).toEqual([{ text: '', day: false }])
+    expect(wholePieces('')).toEqual([{ text: '', whole: false }])
+  })
+  it.each([
+    ['Purchase order PO-2026-000123456', ['PO-2026-000123456']],
+    ['V-70351-A → V-70351-B', ['V-70351-A', 'V-70351-B']],
+    ['Total gross pay: $1,534,307.69 → ($12.00)', ['$1,534,307.69', '($12.00)']],
+    ['Amount: £84,250.00 and -€186,400.00', ['£84,250.00', '-€186,400.00']],
+    ['Posted Dec 18, 2026 to INV-1065', ['Dec 18, 2026', 'INV-1065']],
+  ])('keeps days, document numbers and figures whole in %j', (text, whole) => {
+    const pieces = wholePieces(text)
+    expect(pieces.map((p) => p.text).join('')).toBe(text)
+    expect(pieces.filter((p) => p.whole).map((p) => p.text)).toEqual(whole)
   })
   it('reads deletions, creations and values that are no object', () => {
     expect(auditChanges({ action: 'DELETE', old_values: '{"account_number":"1010"}', new_values: '' })).toEqual([{ field: 'Account number', text: '1010' }])

@@ -3,6 +3,7 @@
 import { formatDay, formatTimestamp } from '../composables/useDates'
 import { formatCurrency } from '../composables/useMoneyFormat'
 import { fieldWord, storedWord } from '../composables/storedWords'
+import { isMoneyField } from './auditMoneyFields'
 
 export interface AuditRow {
   id: number
@@ -71,7 +72,6 @@ function valuesOf(text: string | null | undefined): Record<string, unknown> {
   return { value: parsed }
 }
 
-const MONEY_FIELD = /(^|_)(amount|total|subtotal|balance|balance_due|price|cost|paid|fee|wage|gross|net|pay|limit)$/
 const SNAKE_KEY = /^[a-z]+(_[a-z]+)+$/
 // Fields that hold a stored key even when it is one word ("finalized", "salary").
 const KEY_FIELD = /(^|_)(status|type|kind|frequency|method|basis|role)$/
@@ -93,6 +93,8 @@ export const ACCOUNT_ID_FIELDS: ReadonlyArray<string> = [
 interface RowContext {
   references?: ReadonlyArray<{ field: string; name: string }>
   currency?: string | null
+  /** The table the row was logged for; some columns are money in one table only. */
+  table?: string
 }
 
 function shown(value: unknown, field = '', record: Record<string, unknown> = {}, names: AuditNames = {}, row: RowContext = {}): string {
@@ -107,7 +109,7 @@ function shown(value: unknown, field = '', record: Record<string, unknown> = {},
       if (named) return named
       return names[kind]?.get(value) ?? `#${value}`
     }
-    if (!MONEY_FIELD.test(field)) return String(value)
+    if (!isMoneyField(field, row.table)) return String(value)
     return row.currency ? formatCurrency(value, row.currency) : formatCurrency(value)
   }
   if (Array.isArray(value)) {
@@ -143,10 +145,10 @@ export interface AuditChange {
  * for a deletion the before value, otherwise the after value. A name logged beside an id
  * ("customer_name" beside "customer_id") names the id and is not listed again. */
 export function auditChanges(
-  row: Pick<AuditRow, 'action' | 'old_values' | 'new_values'> & Partial<Pick<AuditRow, 'references' | 'currency_code'>>,
+  row: Pick<AuditRow, 'action' | 'old_values' | 'new_values'> & Partial<Pick<AuditRow, 'references' | 'currency_code' | 'table_name'>>,
   known: AuditNames = {},
 ): AuditChange[] {
-  const context: RowContext = { references: row.references, currency: row.currency_code }
+  const context: RowContext = { references: row.references, currency: row.currency_code, table: row.table_name }
   const before = valuesOf(row.old_values)
   const after = valuesOf(row.new_values)
   const keys = [...Object.keys(before), ...Object.keys(after).filter((k) => !(k in before))]
@@ -207,6 +209,12 @@ const TABLE_NAMES: Readonly<Record<string, string>> = {
   customers: 'customer', vendors: 'vendor', bank_accounts: 'bank_account', accounts: 'account',
 }
 
+/** A kind and a name as one label; a name that already says its kind ("Pay run of Dec 18, 2026",
+ * "Off-cycle pay run of …") is the label alone. */
+function named(kind: string, name: string): string {
+  return name.toLowerCase().includes(kind.toLowerCase()) ? name : `${kind} ${name}`
+}
+
 /**
  * The record a row is about, by its name: its kind then the name the program
  * gives it now (the entry's number, "INV-1065 on 2026-03-02" for a payment),
@@ -219,7 +227,7 @@ export function recordLabel(
   known: AuditNames = {},
 ): string {
   const kind = tableLabel(row.table_name)
-  if (row.record_name) return `${kind} ${row.record_name}`
+  if (row.record_name) return named(kind, row.record_name)
   const values = { ...valuesOf(row.old_values), ...valuesOf(row.new_values) }
   const text = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v).trim() : '')
   let name = ''
@@ -231,7 +239,7 @@ export function recordLabel(
   }
   const list = TABLE_NAMES[row.table_name]
   if (!name && list && row.record_id !== null && row.record_id !== undefined) name = known[list]?.get(row.record_id) ?? ''
-  if (name) return `${kind} ${name}`
+  if (name) return named(kind, name)
   return row.record_id === null || row.record_id === undefined ? kind : `${kind} #${row.record_id}`
 }
 
@@ -267,16 +275,21 @@ export function auditNames(lists: { accounts?: NamedRow[]; bankAccounts?: NamedR
   return out
 }
 
-/** A shown text in pieces, each day ("Sep 28, 2025") a piece of its own so the screen keeps it on one line. */
-export function dayPieces(text: string): Array<{ text: string; day: boolean }> {
-  const out: Array<{ text: string; day: boolean }> = []
+// What a reader takes in as one unit: a day ("Sep 28, 2025"), a document number ("PO-2026-000123456",
+// "V-70351-A") and a figure ("$1,534,307.69", "(£84,250.00)", "-€12.00").
+const WHOLE = /[A-Z][a-z]{2,8} \d{1,2}, \d{4}|\b[A-Z]{1,5}-\d[\dA-Z]*(?:-[\dA-Z]+)*\b|\(?-?(?:[A-Z]{3} ?)?[$£€¥]?-?\d{1,3}(?:,\d{3})*\.\d\d\)?/g
+
+/** A shown text in pieces, each day, document number and figure a piece of its own (`whole`), so the
+ * screen keeps it on one line; the pieces joined are the text. */
+export function wholePieces(text: string): Array<{ text: string; whole: boolean }> {
+  const out: Array<{ text: string; whole: boolean }> = []
   let at = 0
-  for (const m of text.matchAll(/[A-Z][a-z]{2,8} \d{1,2}, \d{4}/g)) {
+  for (const m of text.matchAll(WHOLE)) {
     const i = m.index ?? 0
-    if (i > at) out.push({ text: text.slice(at, i), day: false })
-    out.push({ text: m[0], day: true })
+    if (i > at) out.push({ text: text.slice(at, i), whole: false })
+    out.push({ text: m[0], whole: true })
     at = i + m[0].length
   }
-  if (at < text.length || out.length === 0) out.push({ text: text.slice(at), day: false })
+  if (at < text.length || out.length === 0) out.push({ text: text.slice(at), whole: false })
   return out
 }

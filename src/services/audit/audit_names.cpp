@@ -76,7 +76,10 @@ const Naming* naming_of(std::string_view table) {
         {"projects", "SELECT name FROM projects WHERE id = ?1", ""},
         {"classes", "SELECT name FROM classes WHERE id = ?1", ""},
         {"locations", "SELECT name FROM locations WHERE id = ?1", ""},
-        {"pay_runs", "SELECT 'Pay run of ' || pay_date FROM pay_runs WHERE id = ?1", ""},
+        {"pay_runs",
+         "SELECT CASE run_type WHEN 'off_cycle' THEN 'Off-cycle pay run of ' ELSE 'Pay run of ' END || pay_date "
+         "FROM pay_runs WHERE id = ?1",
+         ""},
         {"customer_contacts", "SELECT name FROM customer_contacts WHERE id = ?1", ""},
         {"tax_rates", "SELECT name FROM tax_rates WHERE id = ?1", ""},
         {"tax_jurisdictions", "SELECT name FROM tax_jurisdictions WHERE id = ?1", ""},

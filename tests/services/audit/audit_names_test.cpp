@@ -20,16 +20,20 @@ TEST(AuditNames, RecordsByTheirNumbersAndMoneyInItsCurrency) {
         "INSERT INTO journal_entries (id, entry_number, entry_date) VALUES (200, 'JE-0007', '2026-03-02');"
         "INSERT INTO payments (id, invoice_id, payment_date, amount, journal_entry_id) VALUES "
         "(27, 66, '2026-03-02', 84250, 200);"
+        "INSERT INTO pay_runs (id, pay_run_number, pay_period_start, pay_period_end, pay_date, run_type) VALUES "
+        "(2, 'PR-1', '2026-12-01', '2026-12-15', '2026-12-18', 'regular'),"
+        "(3, 'PR-2', '2026-12-01', '2026-12-15', '2026-12-19', 'off_cycle');"
         "DELETE FROM audit_log;"
         "INSERT INTO audit_log (table_name, record_id, action, new_values) VALUES "
         "('journal_entries', 200, 'INSERT', '{\"entry_number\":\"JE-0007\"}'),"
         "('payments', 27, 'INSERT', '{\"invoice_id\":66,\"amount\":84250,\"journal_entry_id\":200}'),"
         "('invoices', 66, 'UPDATE', '{\"customer_id\":3}'),"
         "('invoices', 999, 'DELETE', NULL),"
-        "('stock_adjustments', 5, 'INSERT', '{\"product_id\":12345}')");
+        "('stock_adjustments', 5, 'INSERT', '{\"product_id\":12345}'),"
+        "('pay_runs', 2, 'INSERT', NULL), ('pay_runs', 3, 'INSERT', NULL)");
     auto rows = audit::query_audit_trail(co.db(), audit::AuditFilter{});
     ASSERT_TRUE(rows) << rows.error();
-    ASSERT_EQ(rows->size(), 5u);
+    ASSERT_EQ(rows->size(), 7u);
     struct Expect {
         const char* table;
         std::int64_t id;
@@ -43,6 +47,8 @@ TEST(AuditNames, RecordsByTheirNumbersAndMoneyInItsCurrency) {
         {"invoices", 66, "INV-1065", "GBP", "customer_id=Harbor Bakery;"},
         {"invoices", 999, "", "", ""},
         {"stock_adjustments", 5, "", "", ""},
+        {"pay_runs", 2, "Pay run of Dec 18, 2026", "", ""},
+        {"pay_runs", 3, "Off-cycle pay run of Dec 19, 2026", "", ""},
     };
     for (const Expect& x : expects) {
         const audit::AuditTrailEntry* row = nullptr;
