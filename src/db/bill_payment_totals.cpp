@@ -370,15 +370,34 @@ std::vector<DerivedObject> bill_paid_objects() {
                            "SUM(sp.amount) FROM bill_payments sp WHERE sp.bill_id = {0}.id), 0) > 0.005)",
                            b);
     };
+    // A new entry (or none) with the very shares the bill had moves none of
+    // its parts: a voided bill's entry, cleared, leaves the lines that entry
+    // was posted from. Neither the bill's lines nor any entry's lines change
+    // with the bill, so the test gives the same answer before and after.
+    const auto shares_of = [](std::string_view entry, std::string_view bill) {
+        return fmt::format(
+            "SELECT account_id, location_id, SUM(debit_amount) FROM journal_entry_lines WHERE journal_entry_id = {0} "
+            "AND debit_amount > 0 AND account_id IS NOT NULL GROUP BY 1, 2 "
+            "UNION ALL SELECT account_id, location_id, SUM(line_total) FROM bill_line_items WHERE {0} IS NULL AND "
+            "bill_id = {1} AND account_id IS NOT NULL GROUP BY 1, 2",
+            entry, bill);
+    };
+    const std::string same_shares = fmt::format(
+        "(NOT EXISTS (SELECT * FROM ({0}) EXCEPT SELECT * FROM ({1})) AND NOT EXISTS (SELECT * FROM ({1}) EXCEPT "
+        "SELECT * FROM ({0})))",
+        shares_of("OLD.journal_entry_id", "OLD.id"), shares_of("NEW.journal_entry_id", "NEW.id"));
     const std::string bill_differs = fmt::format(
-        "OLD.id IS NOT NEW.id OR OLD.total IS NOT NEW.total OR OLD.journal_entry_id IS NOT NEW.journal_entry_id OR "
-        "((OLD.bill_date IS NOT NEW.bill_date OR OLD.amount_paid IS NOT NEW.amount_paid OR "
-        "(OLD.status IN ('paid', 'partial')) IS NOT (NEW.status IN ('paid', 'partial'))) AND ({} OR {}))",
-        settles("OLD"), settles("NEW"));
-    // A new date, status or amount_paid alone moves only that part: the
-    // payments and applications stay as they are.
-    const std::string bill_scope = "CASE WHEN OLD.id IS NEW.id AND OLD.total IS NEW.total AND OLD.journal_entry_id IS "
-                                   "NEW.journal_entry_id THEN 0 END";
+        "OLD.id IS NOT NEW.id OR OLD.total IS NOT NEW.total OR (OLD.journal_entry_id IS NOT NEW.journal_entry_id AND "
+        "NOT {2}) OR ((OLD.bill_date IS NOT NEW.bill_date OR OLD.amount_paid IS NOT NEW.amount_paid OR "
+        "(OLD.status IN ('paid', 'partial')) IS NOT (NEW.status IN ('paid', 'partial'))) AND ({0} OR {1}))",
+        settles("OLD"), settles("NEW"), same_shares);
+    // A new date, status or amount_paid alone (or with an entry of the same
+    // shares) moves only that part: the payments and applications stay as
+    // they are.
+    const std::string bill_scope = fmt::format(
+        "CASE WHEN OLD.id IS NEW.id AND OLD.total IS NEW.total AND (OLD.journal_entry_id IS NEW.journal_entry_id OR "
+        "{}) THEN 0 END",
+        same_shares);
     document_trigger("bill_leaving", "BEFORE", bill_columns, "bills", bill_differs,
                      {step_one("OLD.id", -1, {}, "NULL, NULL", bill_scope)});
     document_trigger("bill_arrived", "AFTER", bill_columns, "bills", bill_differs,
