@@ -55,18 +55,28 @@ constexpr std::string_view kBillPaidTotalCounts = "{0}.total > 0.005";
 // and the part of amount_paid beyond its payments' sum (settled 1).
 std::string bill_paid_amounts_sql(bool one_bill) {
     const std::string counts = fmt::format(fmt::runtime(kBillPaidTotalCounts), "b");
+    // One bill: all its payments when the step names none, else only the one
+    // it names (0: none), found by its id.
     const std::string payment_of =
-        one_bill ? " AND bp.bill_id = NEW.bill_id AND (NEW.skip_kind IS NOT 1 OR bp.id IS NOT NEW.skip_id)" : "";
-    const std::string applied_of = one_bill ? " AND va.bill_id = NEW.bill_id AND (NEW.skip_kind IS NOT 2 OR va.id IS "
-                                              "NOT NEW.skip_id) AND (NEW.skip_kind IS NOT 3 OR vc.id IS NOT "
-                                              "NEW.skip_id)"
+        one_bill ? " AND bp.bill_id = NEW.bill_id AND NEW.payment_id IS NULL AND (NEW.skip_kind IS NOT 1 OR bp.id IS "
+                   "NOT NEW.skip_id)"
+                 : "";
+    const std::string one_payment =
+        one_bill ? fmt::format("UNION ALL SELECT bp.bill_id, bp.payment_date, bp.amount, 0, b.total FROM bill_payments "
+                               "bp JOIN bills b ON b.id = bp.bill_id WHERE bp.id = NEW.payment_id AND bp.bill_id = "
+                               "NEW.bill_id AND {} AND bp.payment_date IS NOT NULL ",
+                               counts)
+                 : std::string();
+    const std::string applied_of = one_bill ? " AND va.bill_id = NEW.bill_id AND NEW.payment_id IS NULL AND "
+                                              "(NEW.skip_kind IS NOT 2 OR va.id IS NOT NEW.skip_id) AND "
+                                              "(NEW.skip_kind IS NOT 3 OR vc.id IS NOT NEW.skip_id)"
                                             : "";
     const std::string bill_of = one_bill ? " AND b.id = NEW.bill_id" : "";
     const std::string paid_of = one_bill ? " AND (NEW.skip_kind IS NOT 1 OR pp.id IS NOT NEW.skip_id)" : "";
     return fmt::format(
         "INSERT INTO {0} (bill_id, paid_date, amount, settled, total) "
         "SELECT bp.bill_id, bp.payment_date, bp.amount, 0, b.total FROM bills b JOIN bill_payments bp "
-        "ON bp.bill_id = b.id WHERE {1}{2} AND bp.payment_date IS NOT NULL "
+        "ON bp.bill_id = b.id WHERE {1}{2} AND bp.payment_date IS NOT NULL {6}"
         "UNION ALL SELECT va.bill_id, va.applied_date, va.amount, 0, b.total FROM bills b JOIN "
         "vendor_credit_applications va ON va.bill_id = b.id JOIN vendor_credits vc ON vc.id = va.credit_id AND "
         "COALESCE(vc.is_prepayment, 0) = 1 WHERE {1}{3} AND va.applied_date IS NOT NULL "
@@ -74,7 +84,7 @@ std::string bill_paid_amounts_sql(bool one_bill) {
         "COALESCE(b.amount_paid, 0) - COALESCE((SELECT SUM(pp.amount) FROM bill_payments pp WHERE pp.bill_id = "
         "b.id{5}), 0) AS unrecorded, b.total FROM bills b WHERE {1}{4} AND b.status IN ('paid', 'partial') AND "
         "b.bill_date IS NOT NULL) WHERE unrecorded > 0.005;\n",
-        kBillPaidAmounts, counts, payment_of, applied_of, bill_of, paid_of);
+        kBillPaidAmounts, counts, payment_of, applied_of, bill_of, paid_of, one_payment);
 }
 
 // The shares of every bill in the amounts table: its journal entry's debits
@@ -191,7 +201,8 @@ std::vector<DerivedObject> bill_paid_objects() {
                                "NOT NULL, PRIMARY KEY (day, account_id, location_key)) WITHOUT ROWID",
                                kBillPaidScratch)});
     out.push_back({std::string(kBillPaidStep),
-                   fmt::format("CREATE TABLE {} (bill_id, sign INTEGER NOT NULL, skip_kind INTEGER, skip_id)", kBillPaidStep)});
+                   fmt::format("CREATE TABLE {} (bill_id, sign INTEGER NOT NULL, skip_kind INTEGER, skip_id, payment_id)",
+                               kBillPaidStep)});
     out.push_back({std::string(kBillPaidHeld), fmt::format("CREATE TABLE {} (bill_id)", kBillPaidHeld)});
     const auto trigger = [&](std::string_view name, const std::string& head, const std::string& body) {
         out.push_back({fmt::format("qv_perf_billpaid_{}", name),
@@ -216,12 +227,15 @@ std::vector<DerivedObject> bill_paid_objects() {
     };
     // `skip` (SQL: kind, id; see the step table) leaves one row out of the
     // bill as the step reads it: the bill as it stood before that row came.
+    // `payment` (SQL) scopes the step: NULL, all the bill's parts; else only
+    // that payment's (0: none) and the part without payment rows.
     const auto step_one = [](std::string_view bill, int sign, std::string_view also = {},
-                             std::string_view skip = "NULL, NULL") {
+                             std::string_view skip = "NULL, NULL", std::string_view payment = "NULL") {
         const std::string when =
             (also.empty() ? std::string() : "(" + std::string(also) + ") AND ") + bill_paid_may_count(bill);
-        return Step{fmt::format("INSERT INTO {} (bill_id, sign, skip_kind, skip_id) SELECT {}, {}, {} WHERE {}",
-                                kBillPaidStep, bill, sign, skip, when),
+        return Step{fmt::format("INSERT INTO {} (bill_id, sign, skip_kind, skip_id, payment_id) SELECT {}, {}, {}, {} "
+                                "WHERE {}",
+                                kBillPaidStep, bill, sign, skip, payment, when),
                     when};
     };
     // The bills of a set (`from_where`: FROM and WHERE naming x.bill_id), each once.
@@ -253,33 +267,40 @@ std::vector<DerivedObject> bill_paid_objects() {
     // A new row is taken in after it is written, the bill as it stood
     // without it taken away first (a trigger before the write would run
     // for a row a conflict clause then leaves out).
+    // A payment (`own_part`) moves only itself and its bill's part without
+    // payment rows (which the payment changes), however many payments and
+    // applications the bill has; any other row moves its whole bill.
     const auto bill_row_triggers = [&](std::string_view prefix, std::string_view table, std::string_view columns,
-                                       std::string_view differs, int kind) {
+                                       std::string_view differs, int kind, bool own_part) {
         const auto named = [&](std::string_view what) { return fmt::format("{}_{}", prefix, what); };
         const std::string skip = fmt::format("{}, NEW.id", kind);
+        const std::string_view none = own_part ? "0" : "NULL", old_row = own_part ? "OLD.id" : "NULL",
+                               new_row = own_part ? "NEW.id" : "NULL";
+        constexpr std::string_view kAll = "NULL, NULL";
         document_trigger(named("added"), "AFTER", "INSERT", table, {},
-                         {step_one("NEW.bill_id", -1, {}, skip), step_one("NEW.bill_id", 1)});
-        document_trigger(named("removing"), "BEFORE", "DELETE", table, {}, {step_one("OLD.bill_id", -1)});
-        document_trigger(named("removed"), "AFTER", "DELETE", table, {}, {step_one("OLD.bill_id", 1)});
+                         {step_one("NEW.bill_id", -1, {}, skip, none), step_one("NEW.bill_id", 1, {}, kAll, new_row)});
+        document_trigger(named("removing"), "BEFORE", "DELETE", table, {},
+                         {step_one("OLD.bill_id", -1, {}, kAll, old_row)});
+        document_trigger(named("removed"), "AFTER", "DELETE", table, {}, {step_one("OLD.bill_id", 1, {}, kAll, none)});
         const std::string moved = "NEW.bill_id IS NOT OLD.bill_id";
         const std::string update = fmt::format("UPDATE OF {}", columns);
         document_trigger(named("leaving"), "BEFORE", update, table, differs,
-                         {step_one("OLD.bill_id", -1), step_one("NEW.bill_id", -1, moved)});
+                         {step_one("OLD.bill_id", -1, {}, kAll, old_row), step_one("NEW.bill_id", -1, moved, kAll, none)});
         document_trigger(named("arrived"), "AFTER", update, table, differs,
-                         {step_one("NEW.bill_id", 1), step_one("OLD.bill_id", 1, moved)});
+                         {step_one("NEW.bill_id", 1, {}, kAll, new_row), step_one("OLD.bill_id", 1, moved, kAll, none)});
     };
     bill_row_triggers("payment", "bill_payments", "bill_id, payment_date, amount",
                       "OLD.bill_id IS NOT NEW.bill_id OR OLD.payment_date IS NOT NEW.payment_date OR "
                       "OLD.amount IS NOT NEW.amount",
-                      1);
+                      1, true);
     bill_row_triggers("applied", "vendor_credit_applications", "bill_id, credit_id, applied_date, amount",
                       "OLD.bill_id IS NOT NEW.bill_id OR OLD.credit_id IS NOT NEW.credit_id OR "
                       "OLD.applied_date IS NOT NEW.applied_date OR OLD.amount IS NOT NEW.amount",
-                      2);
+                      2, false);
     bill_row_triggers("line", "bill_line_items", "bill_id, account_id, location_id, line_total",
                       "OLD.bill_id IS NOT NEW.bill_id OR OLD.account_id IS NOT NEW.account_id OR "
                       "OLD.location_id IS NOT NEW.location_id OR OLD.line_total IS NOT NEW.line_total",
-                      4);
+                      4, false);
     // A vendor credit: the bills it is applied to (by its old and its new
     // id), when it comes, goes, or becomes or stops being a prepayment. (Its
     // deletion takes its applications with it; those go through their own
@@ -349,13 +370,38 @@ std::vector<DerivedObject> bill_paid_objects() {
                            "SUM(sp.amount) FROM bill_payments sp WHERE sp.bill_id = {0}.id), 0) > 0.005)",
                            b);
     };
+    // A new entry (or none) with the very shares the bill had moves none of
+    // its parts: a voided bill's entry, cleared, leaves the lines that entry
+    // was posted from. Neither the bill's lines nor any entry's lines change
+    // with the bill, so the test gives the same answer before and after.
+    const auto shares_of = [](std::string_view entry, std::string_view bill) {
+        return fmt::format(
+            "SELECT account_id, location_id, SUM(debit_amount) FROM journal_entry_lines WHERE journal_entry_id = {0} "
+            "AND debit_amount > 0 AND account_id IS NOT NULL GROUP BY 1, 2 "
+            "UNION ALL SELECT account_id, location_id, SUM(line_total) FROM bill_line_items WHERE {0} IS NULL AND "
+            "bill_id = {1} AND account_id IS NOT NULL GROUP BY 1, 2",
+            entry, bill);
+    };
+    const std::string same_shares = fmt::format(
+        "(NOT EXISTS (SELECT * FROM ({0}) EXCEPT SELECT * FROM ({1})) AND NOT EXISTS (SELECT * FROM ({1}) EXCEPT "
+        "SELECT * FROM ({0})))",
+        shares_of("OLD.journal_entry_id", "OLD.id"), shares_of("NEW.journal_entry_id", "NEW.id"));
     const std::string bill_differs = fmt::format(
-        "OLD.id IS NOT NEW.id OR OLD.total IS NOT NEW.total OR OLD.journal_entry_id IS NOT NEW.journal_entry_id OR "
-        "((OLD.bill_date IS NOT NEW.bill_date OR OLD.amount_paid IS NOT NEW.amount_paid OR "
-        "(OLD.status IN ('paid', 'partial')) IS NOT (NEW.status IN ('paid', 'partial'))) AND ({} OR {}))",
-        settles("OLD"), settles("NEW"));
-    document_trigger("bill_leaving", "BEFORE", bill_columns, "bills", bill_differs, {step_one("OLD.id", -1)});
-    document_trigger("bill_arrived", "AFTER", bill_columns, "bills", bill_differs, {step_one("NEW.id", 1)});
+        "OLD.id IS NOT NEW.id OR OLD.total IS NOT NEW.total OR (OLD.journal_entry_id IS NOT NEW.journal_entry_id AND "
+        "NOT {2}) OR ((OLD.bill_date IS NOT NEW.bill_date OR OLD.amount_paid IS NOT NEW.amount_paid OR "
+        "(OLD.status IN ('paid', 'partial')) IS NOT (NEW.status IN ('paid', 'partial'))) AND ({0} OR {1}))",
+        settles("OLD"), settles("NEW"), same_shares);
+    // A new date, status or amount_paid alone (or with an entry of the same
+    // shares) moves only that part: the payments and applications stay as
+    // they are.
+    const std::string bill_scope = fmt::format(
+        "CASE WHEN OLD.id IS NEW.id AND OLD.total IS NEW.total AND (OLD.journal_entry_id IS NEW.journal_entry_id OR "
+        "{}) THEN 0 END",
+        same_shares);
+    document_trigger("bill_leaving", "BEFORE", bill_columns, "bills", bill_differs,
+                     {step_one("OLD.id", -1, {}, "NULL, NULL", bill_scope)});
+    document_trigger("bill_arrived", "AFTER", bill_columns, "bills", bill_differs,
+                     {step_one("NEW.id", 1, {}, "NULL, NULL", bill_scope)});
     return out;
 }
 

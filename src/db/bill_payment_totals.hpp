@@ -31,10 +31,14 @@
 // Vendor refunds are not here (the statements read those few entries
 // directly).
 //
-// A change takes away the whole bill it touches as it stood and adds it as
-// it stands (a new row: the bill without it, then with it, both read after
-// the row is written). The work tables the triggers pass rows through are empty
-// outside a write. The tables hold no figure of their own: dropping them (or
+// A change takes away what it touches as it stood and adds it as it stands
+// (a new row: the bill without it, then with it, both read after the row is
+// written, so a row a conflict clause leaves out moves nothing): a payment
+// written, changed or removed, that payment and its bill's part without
+// payment rows; a bill's new date, status or amount_paid, that part only;
+// any other change (the bill's total, id or entry, its lines, postings or
+// applications, a credit's prepayment mark) the whole bill. The work tables
+// the triggers pass rows through are empty outside a write. The tables hold no figure of their own: dropping them (or
 // any of their triggers) loses nothing, and the next open builds them again.
 #pragma once
 

@@ -66,6 +66,11 @@ std::string receipt_scratch_table_sql() {
                        kReceiptScratch);
 }
 
+// A step row's skip_kind: the row skip_id names is read as not there (the
+// invoice as it stood before that row was written).
+constexpr int kReceiptSkipPayment = 1;
+constexpr int kReceiptSkipLine = 2;
+
 // An invoice's total (NULL as 0) is over half a cent: its receipts count.
 constexpr std::string_view kReceiptTotalCounts = "COALESCE({0}.total, 0) > 0.005";
 
@@ -75,7 +80,8 @@ constexpr std::string_view kReceiptTotalCounts = "COALESCE({0}.total, 0) > 0.005
 // payments when the invoice is neither void nor draft and that part is over
 // half a cent. Of every invoice, or (in the step trigger) of the step row's
 // invoice only: all its payments when the row names no payment, else only
-// the payment it names (0: none), and always the part without payment rows.
+// the payment it names (0: none), and always the part without payment rows
+// (its sum leaving out a payment the row skips).
 // A payment written or removed so moves only itself and that part, however
 // many payments the invoice has.
 std::string receipt_amounts_sql(bool one_invoice) {
@@ -99,11 +105,13 @@ std::string receipt_amounts_sql(bool one_invoice) {
         "INSERT INTO {0} (invoice_id, receipt_date, amount, settled, goods, freight, late_fee, total) {1} "
         "UNION ALL SELECT id, invoice_date, unrecorded, 1, goods, freight, late_fee, total FROM (SELECT i.id, "
         "i.invoice_date, i.amount_paid - COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = "
-        "i.id), 0) AS unrecorded, {4} FROM invoices i WHERE {2} AND i.status NOT IN ('void', 'draft') AND "
+        "i.id{5}), 0) AS unrecorded, {4} FROM invoices i WHERE {2} AND i.status NOT IN ('void', 'draft') AND "
         "i.invoice_date IS NOT NULL{3}) WHERE unrecorded > 0.005;\n",
         kReceiptAmounts, payments, counts, one_invoice ? " AND i.id = NEW.invoice_id" : "",
         "MAX(COALESCE(i.subtotal, 0) - COALESCE(i.discount_amount, 0), 0.0) AS goods, COALESCE(i.freight_amount, 0) "
-        "AS freight, COALESCE(i.late_fee_amount, 0) AS late_fee, i.total AS total");
+        "AS freight, COALESCE(i.late_fee_amount, 0) AS late_fee, i.total AS total",
+        one_invoice ? fmt::format(" AND (NEW.skip_kind IS NOT {} OR pp.id IS NOT NEW.skip_id)", kReceiptSkipPayment)
+                    : std::string());
 }
 
 // What names a line's income: its service, else its product, else nothing
@@ -116,9 +124,13 @@ constexpr std::string_view kReceiptLineAmount = "COALESCE(line_total, 0) - COALE
 
 // The line groups' weights of every invoice in the amounts table: each
 // group's sum over the sum of all the invoice's lines, or one weight of 1 to
-// sales revenue when that sum is within half a cent of 0 (no lines too).
-std::string receipt_shares_sql() {
-    const std::string invoices = fmt::format("invoice_id IN (SELECT invoice_id FROM {})", kReceiptAmounts);
+// sales revenue when that sum is within half a cent of 0 (no lines too). In
+// the step trigger (`one_invoice`), a line the step row skips is left out.
+std::string receipt_shares_sql(bool one_invoice) {
+    const std::string skip =
+        one_invoice ? fmt::format(" AND (NEW.skip_kind IS NOT {} OR id IS NOT NEW.skip_id)", kReceiptSkipLine)
+                    : std::string();
+    const std::string invoices = fmt::format("invoice_id IN (SELECT invoice_id FROM {}){}", kReceiptAmounts, skip);
     return fmt::format(
         "INSERT INTO {0} (invoice_id, income_kind, income_ref, location_key, weight) "
         "SELECT g.invoice_id, g.kind, g.ref, g.location_key, g.amount / t.amount FROM "
@@ -127,9 +139,9 @@ std::string receipt_shares_sql() {
         "(SELECT invoice_id, TOTAL({4}) AS amount FROM invoice_line_items WHERE {1} GROUP BY 1) t "
         "ON t.invoice_id = g.invoice_id WHERE ABS(t.amount) > 0.005 "
         "UNION ALL SELECT a.invoice_id, {6}, 0, -1, 1.0 FROM (SELECT DISTINCT invoice_id FROM {5}) a "
-        "WHERE ABS((SELECT TOTAL({4}) FROM invoice_line_items l WHERE l.invoice_id = a.invoice_id)) <= 0.005;\n",
+        "WHERE ABS((SELECT TOTAL({4}) FROM invoice_line_items l WHERE l.invoice_id = a.invoice_id{7})) <= 0.005;\n",
         kReceiptShares, invoices, kReceiptLineKind, kReceiptLineRef, kReceiptLineAmount, kReceiptAmounts,
-        static_cast<int>(kReceiptSales));
+        static_cast<int>(kReceiptSales), skip);
 }
 
 // The parts of every receipt in the amounts table, summed per day and key
@@ -193,7 +205,7 @@ std::string receipt_invoice_may_count(std::string_view invoice) {
 
 std::string receipt_rebuild_sql() {
     std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {};\n", kReceiptDay, kReceiptMonth) +
-                      receipt_clear_work_sql() + receipt_amounts_sql(false) + receipt_shares_sql() +
+                      receipt_clear_work_sql() + receipt_amounts_sql(false) + receipt_shares_sql(false) +
                       receipt_parts_sql();
     sql += fmt::format(
         "INSERT INTO {0} (receipt_date, income_kind, income_ref, location_key, amount_cents, amount_rest, part_count) "
@@ -213,7 +225,8 @@ std::vector<DerivedObject> receipt_objects() {
     out.push_back({std::string(kReceiptShares), receipt_shares_table_sql()});
     out.push_back({std::string(kReceiptScratch), receipt_scratch_table_sql()});
     out.push_back({std::string(kReceiptStep),
-                   fmt::format("CREATE TABLE {} (invoice_id, sign INTEGER NOT NULL, payment_id)", kReceiptStep)});
+                   fmt::format("CREATE TABLE {} (invoice_id, sign INTEGER NOT NULL, payment_id, skip_kind INTEGER, skip_id)",
+                               kReceiptStep)});
     const auto trigger = [&](std::string_view name, const std::string& head, const std::string& body) {
         out.push_back({fmt::format("qv_perf_receipt_{}", name),
                        fmt::format("CREATE TRIGGER qv_perf_receipt_{} {} BEGIN\n{}END", name, head, body)});
@@ -225,21 +238,22 @@ std::vector<DerivedObject> receipt_objects() {
     // receipt_amounts_sql). Every firing of a trigger sets up a frame as
     // large as its program, so the triggers on the documents stay small:
     // each only puts the invoices it touches through the step table.
-    std::string work = receipt_amounts_sql(true) + receipt_shares_sql() + receipt_parts_sql();
+    std::string work = receipt_amounts_sql(true) + receipt_shares_sql(true) + receipt_parts_sql();
     for (const auto& t : kReceiptTables) work += receipt_scratch_into_sql(t, "NEW.sign");
     trigger("on_step", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kReceiptStep), work + receipt_clear_work_sql());
 
     // Puts `invoice` through with `sign` and `payment` (SQL; NULL: all its
     // receipts) when it may count (as the tables hold it when the statement
-    // runs) and `also` holds.
+    // runs) and `also` holds. `skip` (SQL: kind, id) leaves the row just
+    // written out of the invoice as the step reads it.
     struct Step {
         std::string insert;  // the statement, without its condition
         std::string when;    // its condition
     };
     const auto step = [](std::string_view invoice, int sign, std::string_view payment = "NULL",
-                         std::string_view also = {}) {
-        return Step{fmt::format("INSERT INTO {} (invoice_id, sign, payment_id) SELECT {}, {}, {}", kReceiptStep,
-                                invoice, sign, payment),
+                         std::string_view also = {}, std::string_view skip = "NULL, NULL") {
+        return Step{fmt::format("INSERT INTO {} (invoice_id, sign, payment_id, skip_kind, skip_id) SELECT {}, {}, {}, {}",
+                                kReceiptStep, invoice, sign, payment, skip),
                     (also.empty() ? std::string() : "(" + std::string(also) + ") AND ") +
                         receipt_invoice_may_count(invoice)};
     };
@@ -265,8 +279,13 @@ std::vector<DerivedObject> receipt_objects() {
     // A payment: itself and its invoice's part without payment rows (which
     // the payment changes), that part taken away before and added after. A
     // payment moved to another invoice changes that invoice's part too.
-    document_trigger("payment_adding", "BEFORE", "INSERT", "payments", {}, {step("NEW.invoice_id", -1, "0")});
-    document_trigger("payment_added", "AFTER", "INSERT", "payments", {}, {step("NEW.invoice_id", 1, "NEW.id")});
+    // A new row (payment or line) is taken in after it is written, the
+    // invoice as it stood without it taken away first: a trigger before the
+    // write would also run for a row a conflict clause then leaves out.
+    const std::string new_payment = fmt::format("{}, NEW.id", kReceiptSkipPayment);
+    const std::string new_line = fmt::format("{}, NEW.id", kReceiptSkipLine);
+    document_trigger("payment_added", "AFTER", "INSERT", "payments", {},
+                     {step("NEW.invoice_id", -1, "0", {}, new_payment), step("NEW.invoice_id", 1, "NEW.id")});
     document_trigger("payment_removing", "BEFORE", "DELETE", "payments", {}, {step("OLD.invoice_id", -1, "OLD.id")});
     document_trigger("payment_removed", "AFTER", "DELETE", "payments", {}, {step("OLD.invoice_id", 1, "0")});
     const std::string payment_moved = "NEW.invoice_id IS NOT OLD.invoice_id";
@@ -280,8 +299,8 @@ std::vector<DerivedObject> receipt_objects() {
                      {step("NEW.invoice_id", 1, "NEW.id"), step("OLD.invoice_id", 1, "0", payment_moved)});
     // A line: its invoice (before and after), all of it; a line moved to
     // another invoice, both.
-    document_trigger("line_adding", "BEFORE", "INSERT", "invoice_line_items", {}, {step("NEW.invoice_id", -1)});
-    document_trigger("line_added", "AFTER", "INSERT", "invoice_line_items", {}, {step("NEW.invoice_id", 1)});
+    document_trigger("line_added", "AFTER", "INSERT", "invoice_line_items", {},
+                     {step("NEW.invoice_id", -1, "NULL", {}, new_line), step("NEW.invoice_id", 1)});
     document_trigger("line_removing", "BEFORE", "DELETE", "invoice_line_items", {}, {step("OLD.invoice_id", -1)});
     document_trigger("line_removed", "AFTER", "DELETE", "invoice_line_items", {}, {step("OLD.invoice_id", 1)});
     const std::string line_moved = "NEW.invoice_id IS NOT OLD.invoice_id";

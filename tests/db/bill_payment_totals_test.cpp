@@ -135,6 +135,16 @@ TEST(BillPaidTotals, DamagedTablesAndTriggersAreRemadeAtOpen) {
         {"DROP TRIGGER qv_perf_billpaid_line_added; CREATE TRIGGER qv_perf_billpaid_line_added AFTER INSERT ON "
          "bill_line_items BEGIN SELECT 1; END",
          true},
+        // An earlier layout: a step table without the payment it is scoped to
+        // (its trigger goes with the table it was on, and every trigger that
+        // names the column fails), and a trigger of an earlier set that takes
+        // each new payment's bill away before the write.
+        {"DROP TABLE qv_perf_billpaid_step; CREATE TABLE qv_perf_billpaid_step (bill_id, sign INTEGER NOT NULL, "
+         "skip_kind INTEGER, skip_id)",
+         false},
+        {"CREATE TRIGGER qv_perf_billpaid_payment_adding BEFORE INSERT ON bill_payments FOR EACH ROW BEGIN INSERT "
+         "INTO qv_perf_billpaid_step (bill_id, sign) VALUES (NEW.bill_id, -1); DELETE FROM qv_perf_billpaid_step; END",
+         true},
     };
     for (const auto& d : damages) {
         SCOPED_TRACE(d.sql);
@@ -157,6 +167,111 @@ TEST(BillPaidTotals, DamagedTablesAndTriggersAreRemadeAtOpen) {
         BillPaidBook more(g.conn(), 8);
         for (int i = 0; i < 10; ++i) more.edit();
         expect_bill_paid_totals_true(g.conn(), "edited after the reopen");
+    }
+}
+
+// Rows an INSERT's conflict clause leaves out (their id taken, a required
+// value missing) move nothing, beside the rows the same statement writes.
+// The bill has a payment, a prepayment application and a part of
+// amount_paid without payment rows (80 paid, 30 of it by the payment).
+TEST(BillPaidTotals, RowsAConflictClauseLeavesOutMoveNothing) {
+    test::CompanyDb company;
+    auto g = lock_connection(company.db());
+    Connection& c = g.conn();
+    ASSERT_TRUE(c.exec_batch(
+        "INSERT INTO vendors (id, company_name) VALUES (1, 'Supply Co');"
+        "INSERT INTO vendor_credits (id, credit_number, vendor_id, credit_date, amount, is_prepayment) VALUES "
+        "(1, 'VC-1', 1, '2024-01-01', 500, 1);"
+        "INSERT INTO bills (id, bill_number, vendor_id, bill_date, due_date, status, subtotal, total, amount_paid) "
+        "VALUES (1, 'B-1', 1, '2024-03-10', '2024-04-10', 'partial', 100, 100, 80);"
+        "INSERT INTO bill_line_items (id, bill_id, account_id, description, line_total) VALUES "
+        "(1, 1, 1, 'Paper', 60), (2, 1, 2, 'Ink', 40);"
+        "INSERT INTO bill_payments (id, bill_id, payment_date, amount) VALUES (1, 1, '2024-03-20', 30);"
+        "INSERT INTO vendor_credit_applications (id, credit_id, bill_id, amount, applied_date) VALUES "
+        "(1, 1, 1, 10, '2024-03-25')"));
+    expect_bill_paid_totals_true(c, "the first bill");
+    struct Case {
+        const char* sql;
+        std::int64_t written;
+    };
+    const Case cases[] = {
+        {"INSERT OR IGNORE INTO bill_payments (id, bill_id, payment_date, amount) VALUES (1, 1, '2024-04-02', 12.5)",
+         0},
+        {"INSERT OR IGNORE INTO bill_payments (bill_id, payment_date, amount) VALUES (1, NULL, 12.5)", 0},
+        {"INSERT OR IGNORE INTO bill_line_items (id, bill_id, account_id, description, line_total) VALUES "
+         "(2, 1, 3, 'x', 25)",
+         0},
+        {"INSERT OR IGNORE INTO vendor_credit_applications (id, credit_id, bill_id, amount, applied_date) VALUES "
+         "(1, 1, 1, 5, '2024-04-01')",
+         0},
+        {"INSERT OR IGNORE INTO bills (id, bill_number, vendor_id, bill_date, due_date, status, subtotal, total, "
+         "amount_paid) VALUES (1, 'B-9', 1, '2024-05-01', '2024-05-01', 'paid', 50, 50, 50)",
+         0},
+        {"INSERT OR IGNORE INTO bill_payments (id, bill_id, payment_date, amount) VALUES (1, 1, '2024-05-05', 3), "
+         "(7, 1, '2024-05-06', 4)",
+         1},
+        {"INSERT OR IGNORE INTO bill_line_items (id, bill_id, account_id, description, line_total) VALUES "
+         "(1, 1, 3, 'x', 5), (8, 1, 3, 'Toner', 25)",
+         1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        const auto before = kept_bill_paid_rows(c);
+        ASSERT_TRUE(c.exec_batch(k.sql));
+        EXPECT_EQ(c.changes(), k.written);
+        if (k.written == 0) {
+            EXPECT_EQ(kept_bill_paid_rows(c), before);
+        }
+        expect_bill_paid_totals_true(c, k.sql);
+    }
+}
+
+// A bill's entry changed, cleared or set: what moves is what the bill's
+// shares and its part without payment rows make of it. An entry with the
+// very shares of the bill's lines (the entry it was posted with, cleared
+// when it is voided) moves nothing.
+TEST(BillPaidTotals, AnEntryWithTheSameSharesMovesNothing) {
+    test::CompanyDb company;
+    auto g = lock_connection(company.db());
+    Connection& c = g.conn();
+    ASSERT_TRUE(c.exec_batch(
+        "INSERT INTO vendors (id, company_name) VALUES (1, 'Supply Co');"
+        "INSERT INTO locations (id, name) VALUES (1, 'North');"
+        "INSERT INTO vendor_credits (id, credit_number, vendor_id, credit_date, amount, is_prepayment) VALUES "
+        "(1, 'VC-1', 1, '2024-01-01', 500, 1);"
+        "INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) VALUES (1, 'JE-1', '2024-03-10', 1), "
+        "(2, 'JE-2', '2024-03-10', 1);"
+        "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES "
+        "(1, 1, 60, 0), (1, 2, 40, 0), (1, 3, 0, 100), (2, 1, 100, 0), (2, 3, 0, 100);"
+        "INSERT INTO bills (id, bill_number, vendor_id, bill_date, due_date, status, subtotal, total, amount_paid, "
+        "journal_entry_id) VALUES (1, 'B-1', 1, '2024-03-10', '2024-04-10', 'partial', 100, 100, 80, 1);"
+        "INSERT INTO bill_line_items (id, bill_id, account_id, description, line_total) VALUES "
+        "(1, 1, 1, 'Paper', 60), (2, 1, 2, 'Ink', 40);"
+        "INSERT INTO bill_payments (id, bill_id, payment_date, amount) VALUES (1, 1, '2024-03-20', 30);"
+        "INSERT INTO vendor_credit_applications (id, credit_id, bill_id, amount, applied_date) VALUES "
+        "(1, 1, 1, 10, '2024-03-25')"));
+    expect_bill_paid_totals_true(c, "the first bill");
+    struct Case {
+        const char* sql;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"UPDATE bills SET journal_entry_id = NULL WHERE id = 1", false},
+        {"UPDATE bills SET journal_entry_id = 1 WHERE id = 1", false},
+        {"UPDATE bills SET journal_entry_id = 2 WHERE id = 1", true},
+        {"UPDATE bills SET journal_entry_id = 1 WHERE id = 1", true},
+        {"UPDATE bills SET journal_entry_id = NULL, amount_paid = 90 WHERE id = 1", true},
+        {"UPDATE bills SET journal_entry_id = 1, status = 'void', amount_paid = 0 WHERE id = 1", true},
+        // Posted from an entry, the bill's lines are not its shares.
+        {"UPDATE bill_line_items SET location_id = 1 WHERE id = 2", false},
+        {"UPDATE bills SET journal_entry_id = NULL WHERE id = 1", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        const auto before = kept_bill_paid_rows(c);
+        ASSERT_TRUE(c.exec_batch(k.sql));
+        EXPECT_EQ(kept_bill_paid_rows(c) != before, k.moves);
+        expect_bill_paid_totals_true(c, k.sql);
     }
 }
 

@@ -515,9 +515,15 @@ public:
                 if (pick(2)) (void)c_.exec_batch("UPDATE invoices SET status = 'overdue' WHERE status = 'sent'");
                 else (void)c_.exec_batch("UPDATE invoices SET status = 'sent' WHERE status = 'overdue'");
                 return true;
-            case 31:
+            case 31:  // and a payment and a line under ids taken already, which are left out
                 (void)c_.execute("UPDATE invoices SET notes = ?2, due_date = ?3 WHERE id = ?1", invoice,
                                  "n" + std::to_string(number_), date());
+                (void)c_.execute("INSERT OR IGNORE INTO payments (id, invoice_id, payment_date, amount) VALUES (?1, "
+                                 "?2, '2024-06-30', 25)",
+                                 payment, invoice);
+                (void)c_.execute("INSERT OR IGNORE INTO invoice_line_items (id, invoice_id, description, line_total) "
+                                 "VALUES (?1, ?2, 'Again', 25)",
+                                 line, invoice);
                 return true;
             case 32: {  // the income account is found when reading
                 const auto k = pick(3);
@@ -599,6 +605,54 @@ TEST_P(ReceiptTotalsProperty, KeptTablesEqualAFreshFillAndThePlainReading) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ReceiptTotalsProperty, ::testing::Values(1u, 2u, 3u, 4u));
 
+// Rows an INSERT's conflict clause leaves out (their id taken, a required
+// value missing) move nothing, beside the rows the same statement writes.
+// The invoice has a part of amount_paid without payment rows (80 paid, 30
+// of it by a payment) and lines, which a new payment or line changes.
+TEST(ReceiptTotals, RowsAConflictClauseLeavesOutMoveNothing) {
+    test::CompanyDb company;
+    auto g = lock_connection(company.db());
+    Connection& c = g.conn();
+    ASSERT_TRUE(c.exec_batch(
+        "INSERT INTO customers (id, customer_number, company_name) VALUES (1, 'K-1', 'Alder');"
+        "INSERT INTO locations (id, name) VALUES (1, 'North');"
+        "INSERT INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, status, subtotal, total, "
+        "amount_paid) VALUES (1, 'R-1', 1, '2024-03-10', '2024-04-10', 'partial', 100, 100, 80);"
+        "INSERT INTO invoice_line_items (id, invoice_id, description, line_total, location_id) VALUES "
+        "(1, 1, 'Design', 60, 1), (2, 1, 'Setup', 40, NULL);"
+        "INSERT INTO payments (id, invoice_id, payment_date, amount) VALUES (1, 1, '2024-03-20', 30)"));
+    expect_receipt_totals_true(c, "the first invoice");
+    struct Case {
+        const char* sql;
+        std::int64_t written;
+    };
+    const Case cases[] = {
+        {"INSERT OR IGNORE INTO payments (id, invoice_id, payment_date, amount) VALUES (1, 1, '2024-04-02', 12.5)", 0},
+        {"INSERT OR IGNORE INTO payments (invoice_id, payment_date, amount) VALUES (1, NULL, 12.5)", 0},
+        {"INSERT OR IGNORE INTO invoice_line_items (id, invoice_id, description, line_total) VALUES (2, 1, 'x', 25)",
+         0},
+        {"INSERT OR IGNORE INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, status, subtotal, "
+         "total, amount_paid) VALUES (1, 'R-9', 1, '2024-05-01', '2024-05-01', 'paid', 50, 50, 50)",
+         0},
+        {"INSERT OR IGNORE INTO payments (id, invoice_id, payment_date, amount) VALUES (1, 1, '2024-05-05', 3), "
+         "(7, 1, '2024-05-06', 4)",
+         1},
+        {"INSERT OR IGNORE INTO invoice_line_items (id, invoice_id, description, line_total, location_id) VALUES "
+         "(1, 1, 'x', 5, NULL), (8, 1, 'More', 25, 1)",
+         1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        const auto before = receipt_snapshot(c);
+        ASSERT_TRUE(c.exec_batch(k.sql));
+        EXPECT_EQ(c.changes(), k.written);
+        if (k.written == 0) {
+            expect_same_receipt_snapshot(receipt_snapshot(c), before, "left out");
+        }
+        expect_receipt_totals_true(c, k.sql);
+    }
+}
+
 // Damage to the derived objects: the next open makes them again and fills
 // the tables, invoices written meanwhile included.
 TEST(ReceiptTotals, DamagedTablesAndTriggersAreRemadeAtOpen) {
@@ -618,6 +672,17 @@ TEST(ReceiptTotals, DamagedTablesAndTriggersAreRemadeAtOpen) {
         // Same name, other text: present, but not the trigger this program makes.
         {"DROP TRIGGER qv_perf_receipt_line_added; CREATE TRIGGER qv_perf_receipt_line_added AFTER INSERT ON "
          "invoice_line_items BEGIN SELECT 1; END",
+         true},
+        // An earlier layout: a step table without the row it skips (its
+        // trigger goes with the table it was on, and every trigger that names
+        // the columns fails), and a trigger of an earlier set that takes each
+        // new payment's part without payment rows away before the write.
+        {"DROP TABLE qv_perf_receipt_step; CREATE TABLE qv_perf_receipt_step (invoice_id, sign INTEGER NOT NULL, "
+         "payment_id)",
+         false},
+        {"CREATE TRIGGER qv_perf_receipt_payment_adding BEFORE INSERT ON payments FOR EACH ROW BEGIN INSERT INTO "
+         "qv_perf_receipt_step (invoice_id, sign, payment_id) VALUES (NEW.invoice_id, -1, 0); DELETE FROM "
+         "qv_perf_receipt_step; END",
          true},
     };
     for (const auto& d : damages) {

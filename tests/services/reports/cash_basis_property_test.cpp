@@ -719,7 +719,7 @@ void edit_bill_book(test::StatementBooks& b, std::mt19937& rng, const std::vecto
         rng() % 3 == 0 ? std::nullopt : std::optional<std::int64_t>(1 + rng() % 2);
     const bool undo = rng() % 8 == 0;
     EXPECT_TRUE(c.exec_batch("BEGIN"));
-    switch (rng() % 20) {
+    switch (rng() % 24) {
         case 0:
             (void)c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (?1, ?2, ?3)", bill, day,
                             amount);
@@ -806,6 +806,42 @@ void edit_bill_book(test::StatementBooks& b, std::mt19937& rng, const std::vecto
             if (rng() % 3 == 0)
                 (void)c.execute("UPDATE accounts SET account_type_id = ?2 WHERE id = ?1", b.account("6300"),
                                 static_cast<std::int64_t>(rng() % 2 ? 2 : 15));
+            break;
+        case 20:  // under an id taken already (left out), or a new one
+            if (rng() % 3)
+                (void)c.execute("INSERT OR IGNORE INTO bill_payments (id, bill_id, payment_date, amount) VALUES "
+                                "(?1, ?2, ?3, ?4)",
+                                payment, bill, day, amount);
+            else
+                (void)c.execute("INSERT OR IGNORE INTO bill_line_items (id, bill_id, account_id, description, "
+                                "line_total) VALUES (?1, ?2, ?3, 'again', ?4)",
+                                pick_id("bill_line_items"), bill, account, amount);
+            break;
+        case 21:  // a payment recorded with its bill's amount_paid and status
+            (void)c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (?1, ?2, ?3)", bill, day,
+                            amount);
+            (void)c.execute("UPDATE bills SET amount_paid = COALESCE(amount_paid, 0) + ?2, status = CASE WHEN "
+                            "COALESCE(amount_paid, 0) + ?2 >= total - 0.005 THEN 'paid' ELSE 'partial' END WHERE id = ?1",
+                            bill, amount);
+            break;
+        case 22:  // every column a payment's part reads at once
+            (void)c.execute("UPDATE bill_payments SET amount = ?2, payment_date = ?3, bill_id = ?4 WHERE id = ?1",
+                            payment, amount, day, bill);
+            break;
+        case 23:  // posted from its lines (an entry of the same shares), or its entry cleared as a void clears it
+            if (rng() % 2) {
+                (void)c.execute("INSERT INTO journal_entries (entry_number, entry_date, is_posted) VALUES ('JB-' || ?1 "
+                                "|| '-' || (SELECT COUNT(*) FROM journal_entries), ?2, 1)",
+                                bill, day);
+                const auto entry = c.last_insert_rowid();
+                (void)c.execute("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                                "credit_amount, location_id) SELECT ?1, account_id, line_total, 0, location_id FROM "
+                                "bill_line_items WHERE bill_id = ?2",
+                                entry, bill);
+                (void)c.execute("UPDATE bills SET journal_entry_id = ?2 WHERE id = ?1", bill, entry);
+            } else {
+                (void)c.execute("UPDATE bills SET journal_entry_id = NULL WHERE id = ?1", bill);
+            }
             break;
     }
     EXPECT_TRUE(c.exec_batch(undo ? "ROLLBACK" : "COMMIT"));
