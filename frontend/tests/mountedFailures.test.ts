@@ -467,7 +467,7 @@ const SIDE_READS: Array<[string, () => Promise<{ default: unknown }>, string, Re
     "The due date is 30 days after the bill date, not the vendor's own terms: check it before saving.", [], undefined],
   ['the names the audit trail gives logged ids', () => import(`${V}reports/AuditTrailView.vue`), '/reports/audit-trail', {},
     { get_audit_log: [] }, 'The names of the accounts, bank accounts, customers and vendors',
-    'The changes that name those records show their numbers instead.', [], undefined],
+    'The changes that name accounts, bank accounts, customers and vendors show their numbers instead.', [], undefined],
   ["the header's notifications", () => import(`${D}layout/AppHeader.vue`), '/', {}, {}, 'The overdue bills', null,
     ['All caught up!', 'Loading...'], (root) => click(root, 'bell')],
   ["a form's closed-period notice", () => import(`${D}shared/ClosedPeriodNotice.vue`), '/bills/1',
