@@ -169,9 +169,18 @@ const settle = async () => {
   }
 }
 
-/** Mounts a screen whose every command fails with `e`, but those `answers` names. */
+/** Calls the click handler of the first element whose data-test is `test` (the screen's own, as a person would). */
+async function click(root: Node, test: string): Promise<void> {
+  const find = (n: Node): Node | null => (n.attrs['data-test'] === test ? n : n.children.map(find).find((x) => x) ?? null)
+  const el = find(root)
+  if (!el) throw new Error(`nothing to click named ${test}`)
+  await (el.attrs.onClick as (ev: unknown) => unknown)({ target: el, preventDefault: () => {}, stopPropagation: () => {} })
+  await settle()
+}
+
+/** Mounts a screen whose every command fails with `e`, but those `answers` names; `act` runs on it before it is read. */
 async function mounted(load: () => Promise<{ default: unknown }>, path: string, e: unknown,
-  props: Record<string, unknown> = {}, answers: Record<string, unknown> = {}): Promise<string> {
+  props: Record<string, unknown> = {}, answers: Record<string, unknown> = {}, act?: (root: Node) => Promise<void>): Promise<string> {
   vi.spyOn(console, 'error').mockImplementation(() => {})
   vi.spyOn(console, 'warn').mockImplementation(() => {})
   stubBridge((name) => {
@@ -197,6 +206,7 @@ async function mounted(load: () => Promise<{ default: unknown }>, path: string, 
   const root = node('div')
   app.mount(root)
   await settle()
+  if (act) await act(root)
   const out = html(root)
   try {
     app.unmount()
@@ -408,5 +418,183 @@ describe('a list whose read fails counts nothing', () => {
     ['Services', () => import(`${V}sales/ServiceListView.vue`), '/services', '0 services'],
   ])('%s shows no count or total of rows it could not read', async (_name, load, path, count) => {
     for (const e of [HOST_GONE, REFUSED]) expect(await mounted(load, path, e)).not.toContain(count)
+  })
+})
+
+const INVOICE = {
+  id: 1, invoice_number: 'INV-1065', customer_id: 1, customer_name: 'Harbor Books', status: 'sent', invoice_date: '2026-11-02',
+  due_date: '2026-12-02', line_items: [], subtotal: 90, tax_amount: 0, total: 90, amount_paid: 0, balance_due: 90,
+}
+const ESTIMATE = {
+  id: 1, estimate_number: 'EST-7', customer_id: 1, customer_name: 'Harbor Books', status: 'draft', estimate_date: '2026-11-02',
+  line_items: [], subtotal: 90, discount_percent: 0, discount_amount: 0, tax_amount: 0, total: 90,
+}
+const BILL = {
+  id: 1, bill_number: 'B-12', vendor_id: 1, vendor_name: 'Bo Ray Supply', status: 'partial', bill_date: '2026-11-02',
+  due_date: '2026-12-02', line_items: [], subtotal: 90, tax_amount: 0, total: 90, amount_paid: 40, balance_due: 50,
+}
+const CHECK_PAYMENT = { id: 3, bill_id: 1, payment_date: '2026-11-09', amount: 40, payment_method: 'check', reference_number: '1207' }
+const CHECKING = { id: 1, name: 'Checking', account_type: 'checking', is_active: true }
+const PAY_RUN = {
+  id: 1, pay_run_number: 'PR-3', items: [{ employee_id: 1, employee_name: 'Ann Lee', net_pay: 900, check_number: null }],
+}
+const PRINT_HELD = /<button[^>]*disabled="true"[^>]*data-test="(print|preview|download)"/g
+const printHeld = (out: string) => (out.match(PRINT_HELD) ?? []).length
+
+const D = '../src/components/'
+// [piece, its module, its path, its props, the commands that answer, what its failure names, what it does without it,
+//  what it never shows then, a person's steps before it is read]
+const SIDE_READS: Array<[string, () => Promise<{ default: unknown }>, string, Record<string, unknown>, Record<string, unknown>,
+  string, string | null, string[], ((root: Node) => Promise<void>) | undefined]> = [
+  ["a printed invoice's company details", () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1', {},
+    { get_invoice: INVOICE, get_invoice_payments: [] }, "The company's details",
+    "The invoice is not printed or made into a PDF without the company's details.", ['data-test="invoice-print"'], undefined],
+  ["a printed estimate's customer details", () => import(`${V}sales/EstimateDetailView.vue`), '/estimates/1', {},
+    { get_estimate: ESTIMATE, get_company_settings: { company_name: 'Quill & Ink' } }, "The customer's details",
+    "The estimate is not printed or made into a PDF without the customer's details.", ['data-test="estimate-print"'], undefined],
+  ["an invoice's payment link", () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1', {},
+    { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: {}, get_customer: CUSTOMER, get_customer_contacts: [] },
+    "The invoice's card-payment link", 'Whether it has one is not known here, so none is offered and the printed invoice carries none.',
+    ['Create Payment Link'], undefined],
+  ["a bill's vendor details", () => import(`${V}expenses/BillDetailView.vue`), '/bills/1', {},
+    { get_bill: BILL, get_bill_payments: [CHECK_PAYMENT], get_bank_accounts: [] }, "The vendor's details",
+    "A check printed here would lack the vendor's address, so none is printed from this page.", ['title="Print this check"'], undefined],
+  ["a new bill's vendor terms", () => import(`${V}expenses/BillFormView.vue`), '/bills/new?copy=1', {},
+    { get_bill: { ...BILL, line_items: [] }, get_next_bill_number: 'B-13' }, "The vendor's terms and default account",
+    "The due date and the lines' expense account are not taken from the vendor: check them before saving.", [], undefined],
+  ["a bill from an order's vendor terms", () => import(`${V}expenses/PurchaseOrderBillDialog.vue`), '/purchase-orders/1',
+    { order: { id: 1, vendor_id: 1, po_number: 'PO-4', line_items: [] } }, {}, "The vendor's payment terms",
+    "The due date is 30 days after the bill date, not the vendor's own terms: check it before saving.", [], undefined],
+  ['the names the audit trail gives logged ids', () => import(`${V}reports/AuditTrailView.vue`), '/reports/audit-trail', {},
+    { get_audit_log: [] }, 'The names of the accounts, bank accounts, customers and vendors',
+    'The changes that name accounts, bank accounts, customers and vendors show their numbers instead.', [], undefined],
+  ["the header's notifications", () => import(`${D}layout/AppHeader.vue`), '/', {}, {}, 'The overdue bills', null,
+    ['All caught up!', 'Loading...'], (root) => click(root, 'bell')],
+  ["a form's closed-period notice", () => import(`${D}shared/ClosedPeriodNotice.vue`), '/bills/1',
+    { kind: 'posted', noun: 'bill', date: '2026-01-05' }, {}, 'The date the books are closed through',
+    "Whether this bill's date lies in a closed period is not known here; a save into a closed period is still refused.", [], undefined],
+  ["the new-hire report's company details", () => import(`${V}reports/NewHireReportView.vue`), '/reports/new-hires', {},
+    { get_new_hire_report: [] }, "The employer's name and FEIN", 'The registry asks for them; this report, printed, would lack them.',
+    ['data-test="employer"'], undefined],
+  ['the encryption status', () => import(`${V}settings/EncryptionSettingsView.vue`), '/settings/encryption', {}, {},
+    "Whether the company's protected values are encrypted",
+    'Turning encryption on or off, changing its password and unlocking are offered once it can be read.',
+    ['Encryption Disabled', 'data-test="enable-form"', 'data-test="disable-form"'], undefined],
+  ["the backup's data summary", () => import(`${V}settings/ExportBackupView.vue`), '/settings/export', {},
+    { get_exportable_tables: [] }, 'The count of records in each part of the books',
+    'The exports and backups below do not depend on it.', [], undefined],
+  ['the hosting status', () => import(`${V}settings/MultiUserView.vue`), '/settings/multi-user', {}, {},
+    'Whether this machine is hosting', 'Start and Stop Hosting are offered once it can be read.',
+    ['Not hosting', 'data-test="start-hosting"', 'data-test="stop-hosting"'], undefined],
+  ['the local tax brackets', () => import(`${V}settings/LocalTaxesView.vue`), '/settings/local-taxes', {},
+    { get_local_tax_definitions: [{ id: 4, name: 'Akron City Tax', description: '', jurisdiction: '', tax_type: 'graduated',
+      default_rate: 0, is_employer_paid: false, is_active: true, display_order: 0, bracket_count: 2 }] },
+    'The brackets of Akron City Tax', 'Saving would replace them with none, so this tax is not saved from here until they can be read.',
+    ['data-test="add-bracket"'], (root) => click(root, 'edit')],
+  ['the giving wording', () => import(`${V}settings/SettingsView.vue`), '/settings?tab=invoicing', {},
+    { get_company_settings: { company_name: 'Quill & Ink' } }, 'The giving statement wording',
+    'Its form is not offered, so that blank wording is not saved over the stored words.', ['data-test="save-giving"'], undefined],
+  ["a paycheck printing's next check number", () => import(`${V}payroll/PrintPaychecksDialog.vue`), '/payroll/pay-runs/1',
+    { run: PAY_RUN }, { get_bank_accounts: [CHECKING] }, "The account's next check number",
+    'No number is offered: type the number of the check in the printer.', ['placeholder="1001"'], undefined],
+  ["a reissued paycheck's next check number", () => import(`${V}payroll/ReissueCheckDialog.vue`), '/payroll/pay-runs/1',
+    { run: PAY_RUN, item: { employee_id: 1, employee_name: 'Ann Lee', net_pay: 900, check_number: '1207', check_bank_account_id: 1 } },
+    {}, "The account's next check number", 'No number is offered: type the number of the check in the printer.', [], undefined],
+  ["register checks' next check number", () => import(`${D}banking/PrintRegisterChecksDialog.vue`), '/banking/accounts/1/register',
+    { bankAccountId: 1, checks: [{ journal_entry_id: 8, date: '2026-11-09', payee: 'Bo Ray Supply', amount: 40, reference: null }] },
+    {}, "The account's next check number", 'No number is offered: type the number of the check in the printer.', [], undefined],
+  ["paid bills' next check number", () => import(`${V}expenses/PayBillsView.vue`), '/bills/pay', {},
+    { get_bank_accounts: [CHECKING], get_bills: [], get_vendor_payments: [] }, "The account's next check number",
+    'No number is offered: type the number of the check in the printer.', [], undefined],
+]
+
+const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')
+
+describe('a piece read beside a screen’s content whose read fails', () => {
+  it.each(SIDE_READS)('%s says so, small, in its place', async (_name, load, path, props, answers, what, lacking, never, act) => {
+    const gone = await mounted(load, path, HOST_GONE, props, answers, act)
+    expect(gone).toMatch(new RegExp(`class="load-failure compact"[^>]*>${escaped(what)} could not be loaded\\.\\n`))
+    expect(gone).toContain(TRY_AGAIN_TEXT)
+    const refused = await mounted(load, path, REFUSED, props, answers, act)
+    expect(refused).toContain('class="access-refusal compact"')
+    expect(refused).toContain(WHO_GRANTS_TEXT)
+    expect(refused.toLowerCase()).not.toContain('try again')
+    expect(refused).not.toContain(`${what} could not be loaded.`)
+    for (const out of [gone, refused]) {
+      if (lacking) expect(out).toContain(lacking)
+      for (const absent of never) expect(out).not.toContain(absent)
+    }
+  })
+})
+
+describe('a printed document whose company or customer details cannot be read', () => {
+  it.each([
+    ['an invoice, its company details', () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1',
+      { get_invoice: INVOICE, get_invoice_payments: [], get_customer: CUSTOMER, get_customer_contacts: [] },
+      "This invoice is not printed or made into a PDF without the company's details, which could not be read."],
+    ['an invoice, its customer details', () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1',
+      { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: {} },
+      "This invoice is not printed or made into a PDF without the customer's details, which could not be read."],
+    ['an estimate, both', () => import(`${V}sales/EstimateDetailView.vue`), '/estimates/1', { get_estimate: ESTIMATE },
+      "This estimate is not printed or made into a PDF without the company's details and the customer's details, which could not be read."],
+  ])('%s: Print, Preview and Download PDF are held back, and the page prints the reason only', async (_name, load, path, answers, held) => {
+    for (const e of [HOST_GONE, REFUSED]) {
+      const out = await mounted(load, path, e, {}, answers)
+      expect(printHeld(out)).toBe(3)
+      expect(out).toContain(`title="${held}"`)
+      expect(out).toContain(`data-test="print-held">${held}<`)
+    }
+  })
+
+  it('is printed as usual once both are read', async () => {
+    const out = await mounted(() => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1', HOST_GONE, {},
+      { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: { company_name: 'Quill & Ink' }, get_customer: CUSTOMER,
+        get_customer_contacts: [] })
+    expect(printHeld(out)).toBe(0)
+    expect(out).toContain('data-test="invoice-print"')
+    expect(out).not.toContain('data-test="print-held"')
+  })
+})
+
+describe('the header’s notifications under a narrow grant', () => {
+  it('shows the notices the user may read, says which it could not, and marks the bell', async () => {
+    const overdue = { id: 9, invoice_number: 'INV-1065', customer_name: 'Harbor Books', balance_due: 90, due_date: '2026-01-02' }
+    const out = await mounted(() => import(`${D}layout/AppHeader.vue`), '/', new BridgeError('not_permitted', "You don't have access to purchasing."),
+      {}, { get_invoices: [overdue], count_invoices: 1, get_pending_receipts_count: 0 }, (root) => click(root, 'bell'))
+    expect(out).toContain('INV-1065 - Harbor Books')
+    expect(out).toContain("You don't have access to purchasing.")
+    expect(out).toContain('title="The overdue bills could not be read: open the panel to see why."')
+    expect(out).not.toContain('data-test="bell-unread"') // the count stands: one invoice is overdue
+    expect(out).not.toContain('All caught up!')
+  })
+})
+
+describe('the closed-through date', () => {
+  beforeEach(() => setActivePinia(createPinia()))
+
+  it('keeps a failed read for the notice, reads again at the next ask, and forgets the failure once answered', async () => {
+    let answer: () => unknown = () => { throw HOST_GONE }
+    const invoke = stubBridge(() => answer())
+    const store = (await import('../src/stores/closedPeriod')).useClosedPeriodStore()
+    await store.ensure()
+    expect([store.failure, store.loaded, store.closedThrough]).toEqual([HOST_GONE, false, null])
+    answer = () => '2026-06-30'
+    await store.ensure()
+    expect([store.failure, store.loaded, store.closedThrough, invoke.mock.calls.length]).toEqual([null, true, '2026-06-30', 2])
+    await store.ensure()
+    expect(invoke.mock.calls.length).toBe(2)
+  })
+})
+
+describe('the next check number', () => {
+  it.each([
+    ['an account with checks', () => 1208, { number: '1208', failure: null }],
+    ['an account without any yet', () => null, { number: null, failure: null }],
+    ['a refusal', () => { throw REFUSED }, { number: null, failure: REFUSED }],
+    ['the host out of reach', () => { throw HOST_GONE }, { number: null, failure: HOST_GONE }],
+  ])('of %s is offered only when read', async (_what, answer, read) => {
+    stubBridge(answer)
+    const { readNextCheckNumber } = await import('../src/stores/bankLists')
+    expect(await readNextCheckNumber(1)).toEqual(read)
   })
 })

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest'
-import { badgeText, notificationCount, overdueBills, overdueText, owedInvoices } from '../src/navigation/notifications'
+import {
+  badgeText, notificationCount, notificationsUnreadText, overdueBills, overdueText, owedInvoices,
+} from '../src/navigation/notifications'
 
 describe('notifications', () => {
   it('lists bills due before today that are neither paid nor void', () => {
@@ -49,5 +51,16 @@ describe('notifications', () => {
       expect(overdueText('2026-03-05', new Date(2026, 2, 5, hour, 30)), `${hour}:30`).toBe('Due today')
       expect(overdueText('2026-02-26', new Date(2026, 2, 5, hour, 59)), `${hour}:59`).toBe('7 days overdue')
     }
+  })
+})
+
+describe('the bell when some notices could not be read', () => {
+  it.each([
+    [[], null],
+    [['the overdue bills'], 'The overdue bills could not be read: open the panel to see why.'],
+    [['the overdue invoices', 'the overdue bills', 'the receipts waiting for review'],
+      'The overdue invoices, the overdue bills and the receipts waiting for review could not be read: open the panel to see why.'],
+  ])('%j', (unread, title) => {
+    expect(notificationsUnreadText(unread)).toBe(title)
   })
 })

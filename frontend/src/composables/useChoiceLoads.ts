@@ -13,7 +13,8 @@ export interface ChoiceFailure {
   failure: unknown
 }
 
-function joined(names: ReadonlyArray<string>): string {
+/** "a", "a and b", "a, b and c". */
+export function joinedNames(names: ReadonlyArray<string>): string {
   return names.length <= 1 ? (names[0] ?? '') : `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`
 }
 
@@ -24,7 +25,7 @@ function joined(names: ReadonlyArray<string>): string {
  */
 export function choicesFailureText(failed: ReadonlyArray<ChoiceFailure>): string {
   if (failed.length === 0) return ''
-  const names = joined(failed.map((f) => f.what))
+  const names = joinedNames(failed.map((f) => f.what))
   const lead = `${names.charAt(0).toUpperCase()}${names.slice(1)} to choose from`
   const first = failed[0]!.failure
   const refused = grantRefusal(first)

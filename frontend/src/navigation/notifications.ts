@@ -1,6 +1,7 @@
 // The header's notifications: overdue invoices and bills, pending receipts.
 import { calendarDaysBetween, toIsoDate } from '../composables/useDates'
 import { fieldNumber } from '../composables/useMoneyFormat'
+import { joinedNames } from '../composables/useChoiceLoads'
 
 export interface OverdueInvoice {
   id: number
@@ -55,7 +56,9 @@ export function overdueText(dueDate: string | null | undefined, now: Date = new 
   return days === 1 ? '1 day overdue' : `${days} days overdue`
 }
 
-/** The panel's line when the notifications could not be loaded. */
-export function notificationsFailedText(reason: string): string {
-  return `The notifications couldn't be loaded: ${reason}`
+/** The bell's title when some kinds of notice could not be read (`unread` names them), or null when none. */
+export function notificationsUnreadText(unread: ReadonlyArray<string>): string | null {
+  if (unread.length === 0) return null
+  const names = joinedNames(unread)
+  return `${names.charAt(0).toUpperCase()}${names.slice(1)} could not be read: open the panel to see why.`
 }

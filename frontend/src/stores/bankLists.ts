@@ -66,12 +66,19 @@ export async function payeeNames(): Promise<string[]> {
   }
 }
 
-export async function nextCheckNumber(bankAccountId: number): Promise<string | null> {
+/** The words beside a check number field whose next number could not be read (the field is left empty). */
+export const CHECK_NUMBER_LACKING = 'No number is offered: type the number of the check in the printer.'
+
+/**
+ * The next check number of a bank account, as the number field offers it, or null when the account has none
+ * yet; a read that fails answers null and its failure, so the form says so and offers no guessed number.
+ */
+export async function readNextCheckNumber(bankAccountId: number): Promise<{ number: string | null; failure: unknown }> {
   try {
-    const n = await invokeCommand<string | null>('get_next_check_number', { bankAccountId })
-    return n === null || n === undefined ? null : String(n)
-  } catch {
-    return null
+    const n = await invokeCommand<string | number | null>('get_next_check_number', { bankAccountId })
+    return { number: n === null || n === undefined ? null : String(n), failure: null }
+  } catch (e) {
+    return { number: null, failure: e }
   }
 }
 

@@ -6,11 +6,14 @@ import { todayIso } from '../composables/useDates'
 // The one "closed through" state the screens read: the date through which the
 // books are closed ("YYYY-MM-DD"), or null when no period is closed. Read once
 // when a screen first asks, and again after the close dialog changes it
-// (refresh). A failed read leaves the last known date (at first none): the
-// program's own guard still refuses what the closed period forbids.
+// (refresh). A failed read leaves the last known date (at first none) and is
+// kept in `failure` (null after a read that answered), which the notice shows
+// in its place; the next screen that asks reads again. The program's own guard
+// still refuses what the closed period forbids.
 export const useClosedPeriodStore = defineStore('closedPeriod', () => {
   const closedThrough = ref<string | null>(null)
   const loaded = ref(false)
+  const failure = ref<unknown>(null)
   let reading: Promise<void> | null = null
 
   async function refresh(): Promise<void> {
@@ -18,8 +21,10 @@ export const useClosedPeriodStore = defineStore('closedPeriod', () => {
       try {
         closedThrough.value = (await invokeCommand<string | null>('get_period_closed_through')) || null
         loaded.value = true
+        failure.value = null
       } catch (e) {
-        console.error('Failed to load the closed-through date:', e)
+        failure.value = e
+        reading = null
       }
     })()
     return reading
@@ -45,5 +50,5 @@ export const useClosedPeriodStore = defineStore('closedPeriod', () => {
     return isClosed(date) && isClosed(todayIso())
   }
 
-  return { closedThrough, loaded, refresh, ensure, isClosed, correctionRefused }
+  return { closedThrough, loaded, failure, refresh, ensure, isClosed, correctionRefused }
 })
