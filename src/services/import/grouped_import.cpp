@@ -10,7 +10,6 @@
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
-#include "db/run_sync.hpp"
 #include "db/write_batch.hpp"
 #include "models/purchases/purchase_order.hpp"
 #include "models/sales/invoice.hpp"
@@ -362,8 +361,6 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);
-    // The batches' commits wait for the disk once, when the run ends.
-    const db::RunDeferredSync sync(db);
     db::WriteBatch batch(db, kGroupedBatchBudget, true);
     // The save path's repeated reads (products, settings, default accounts), once per run.
     const db::RunLookups lookups(db);
