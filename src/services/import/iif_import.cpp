@@ -8,6 +8,7 @@
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
+#include "db/run_sync.hpp"
 #include "db/write_batch.hpp"
 #include "services/import/iif_left_out.hpp"
 #include "services/import/iif_lists.hpp"
@@ -215,11 +216,15 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
         if (auto r = reset_iif_import_context(ctx); !r) return fail(r.error());
     }
 
-    // The blocks in short batches, each block under its own savepoint.
+    // The blocks in short batches, each block under its own savepoint. The
+    // batches' commits wait for the disk once, when the run ends (the sync is
+    // destroyed after the last batch commits and before the held indexes'
+    // build).
     const db::StatisticsAfterRun statistics(db);
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);
+    const db::RunDeferredSync sync(db);
     db::WriteBatch batch(db, kIifBatchBudget, false);
     IifRun run{ctx, batch, file, keys, out};
     IifRunMark mark = iif_run_mark(run);

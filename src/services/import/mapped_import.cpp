@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
 #include "services/import/csv_text.hpp"
 #include "services/import/mapped_documents.hpp"
+#include "services/import/mapped_record_lines.hpp"
 #include "services/import/mapped_records.hpp"
 #include "util/text.hpp"
 #include "util/unicode_space.hpp"
@@ -43,89 +45,49 @@ std::optional<MappedImportKind> mapped_import_kind(std::string_view entity_type)
     return std::nullopt;
 }
 
-// One line after the header of a record kind: blank when every field within
-// the header's width is empty; otherwise its map (which may be empty).
-struct MappedImportLine {
-    std::size_t line = 0;
-    bool blank = false;
-    MappedValues values;
-};
-
-class MappedImportLines {
-public:
-    MappedImportLines(TextLines lines, std::size_t width, const std::vector<models::ColumnMapping>& mappings)
-        : lines_(lines), width_(width), mappings_(mappings) {}
-
-    std::optional<MappedImportLine> next() {
-        const auto text = lines_.next();
-        if (!text) return std::nullopt;
-        const CsvRow row = fit_row_to_width(split_csv_line(*text), width_);
-        MappedImportLine out;
-        out.line = lines_.line_number();
-        out.blank = true;
-        for (const auto& field : row)
-            if (!field.empty()) out.blank = false;
-        if (out.blank) return out;
-        for (const auto& m : mappings_) {
-            if (m.source_index >= width_) continue;
-            const std::string& field = row[static_cast<std::size_t>(m.source_index)];
-            if (!field.empty()) out.values.insert_or_assign(m.target_field, field);
-        }
-        return out;
-    }
-
-private:
-    TextLines lines_;
-    std::size_t width_;
-    const std::vector<models::ColumnMapping>& mappings_;
-};
-
 Status mapped_import_records(db::Database& db, MappedRecordKind kind, TextLines after_header, std::size_t width,
                              const std::vector<models::ColumnMapping>& mappings, models::ImportResult& result) {
     MappedRecordKeys keys;
     if (auto r = load_mapped_record_keys(db, kind, keys); !r) return r;
 
+    // Every line split once, then the passes over what it kept.
+    const MappedRecordLines lines(after_header, width, mappings);
+
     // The decimal mark of each money column, decided over every row before
     // any is read (from those columns' cells alone).
-    std::vector<models::ColumnMapping> money;
-    for (const auto& m : mappings)
-        if (std::find(std::begin(kMappedMoneyFields), std::end(kMappedMoneyFields), m.target_field) !=
-            std::end(kMappedMoneyFields))
-            money.push_back(m);
     MappedColumnMarks marks;
-    MappedImportLines mark_lines(after_header, width, money);
-    if (!money.empty())
-        while (auto line = mark_lines.next()) marks.add(line->values, line->line);
+    const bool has_money = std::any_of(mappings.begin(), mappings.end(), [](const models::ColumnMapping& m) {
+        return std::find(std::begin(kMappedMoneyFields), std::end(kMappedMoneyFields), m.target_field) !=
+               std::end(kMappedMoneyFields);
+    });
+    if (has_money)
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!lines.blank(i)) marks.add(lines.values(i, kMappedMoneyFields), lines.line_number(i));
 
     // First pass: every row checked; which ones to create is remembered.
-    std::vector<bool> create;
-    MappedImportLines check_lines(after_header, width, mappings);
-    while (auto line = check_lines.next()) {
+    std::vector<bool> create(lines.size(), false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         ++result.total_rows;
-        create.push_back(false);
-        if (line->blank) {
+        if (lines.blank(i)) {
             ++result.skipped;
             continue;
         }
-        auto verdict = check_mapped_record(kind, line->values, marks, keys);
-        if (!verdict) return fail(mapped_import_refusal(line->line, verdict.error()));
+        auto verdict = check_mapped_record(kind, lines.values(i), marks, keys);
+        if (!verdict) return fail(mapped_import_refusal(lines.line_number(i), verdict.error()));
         if (*verdict) {
             ++result.skipped;
-            result.errors.push_back({line->line, format_app_error(AppError::validation(**verdict))});
+            result.errors.push_back({lines.line_number(i), format_app_error(AppError::validation(**verdict))});
             continue;
         }
-        create.back() = true;
+        create[i] = true;
         ++result.imported;
     }
 
     // Second pass: the kept rows created in file order.
-    MappedImportLines create_lines(after_header, width, mappings);
-    for (std::size_t i = 0; i < create.size(); ++i) {
-        auto line = create_lines.next();
-        if (!line) break;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!create[i]) continue;
-        if (auto made = create_mapped_record(db, kind, line->values, marks); !made)
-            return fail(mapped_import_refusal(line->line, made.error()));
+        if (auto made = create_mapped_record(db, kind, lines.values(i), marks); !made)
+            return fail(mapped_import_refusal(lines.line_number(i), made.error()));
     }
     return {};
 }
@@ -158,6 +120,7 @@ Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_vi
     {
         // The save path's repeated reads (products, settings, default accounts), once per run.
         const db::RunLookups lookups(db);
+        const db::RunPageCache cache(db, db::kBulkRunCacheKib);
         done = db::with_transaction(db, [&]() -> Status {
             if (const auto* record = std::get_if<MappedRecordKind>(&*kind))
                 return mapped_import_records(db, *record, lines, header.size(), mappings, result);
