@@ -356,7 +356,8 @@ TEST(LanHosting, StoppingEndsSignedInSessionsAtOnce) {
     for (const char* command : {"list_accounts", "create_customer"}) {
         const auto later = lan.relay(command, R"({"name":"Northwind Wholesale Distribution Partners LLC"})");
         ASSERT_NE(later.find("rejected"), nullptr) << command;
-        EXPECT_EQ(*later.find("rejected")->string_if(), net::still_lost_words(net::LinkFault::Ended)) << command;
+        EXPECT_EQ(*later.find("rejected")->string_if(), net::cut_off_words(net::still_lost_words(net::LinkFault::Ended)))
+            << command;
     }
     // The host back on its port: signing in again works; after a disconnect the plain text is back.
     const auto port = lan.host->port();
