@@ -296,7 +296,7 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
     EXPECT_EQ(LanFixture::err_code(r), "transport");
     EXPECT_EQ(LanFixture::err_message(r), revoked);
     r = lan.relay("list_accounts");
-    EXPECT_EQ(*r.find("rejected")->string_if(), revoked);
+    EXPECT_EQ(*r.find("rejected")->string_if(), net::cut_off_words(revoked));
     EXPECT_TRUE(LanFixture::eventually([&] {
         return lan.text("SELECT detail FROM access_log WHERE event = 'signed_out'") ==
                std::optional<std::string>("the machine's pairing was revoked");
@@ -322,7 +322,7 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
     EXPECT_EQ(LanFixture::err_message(r), net::kUserTurnedOffText);
     r = lan.relay("list_accounts");
     ASSERT_NE(r.find("rejected"), nullptr);
-    EXPECT_EQ(*r.find("rejected")->string_if(), net::kUserTurnedOffText);
+    EXPECT_EQ(*r.find("rejected")->string_if(), net::cut_off_words(net::kUserTurnedOffText));
     // Grants changed mid-session apply at once.
     ASSERT_TRUE(lan::set_user_active_flag(lan.db(), pat, true).has_value());
     ASSERT_TRUE(lan.sign_in("pat").has_value());
