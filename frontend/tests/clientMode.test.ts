@@ -67,6 +67,55 @@ describe('invokeCommand in client mode', () => {
     expect(sent()).toEqual([{ command: wire, args: wireArgs }])
   })
 
+  describe('the company settings, sent by the host without their contents version', () => {
+    const SETTINGS = { company_name: 'Harbor Co', city: 'Dayton' }
+    const OLDER_HOST = { err: { code: 'unknown_command', message: "'get_company_settings_version' is not a command this host understands." } }
+    const answering = (lookup: unknown) => (c: string) =>
+      c === 'get_company_settings_version' ? lookup : c === 'get_company_settings' ? { ok: SETTINGS } : { ok: { company_name: 'Saved' } }
+
+    it.each([
+      ['a host with the lookup', { ok: { row_version: 9007 } }, { ...SETTINGS, row_version: 9007 }],
+      ['an older host, which saves unchecked', OLDER_HOST, SETTINGS],
+    ])('are read with the version asked first, from %s', async (_host, lookup, read) => {
+      host = answering(lookup)
+      await expect(invokeCommand('get_company_settings')).resolves.toEqual(read)
+      expect(sent()).toEqual([
+        { command: 'get_company_settings_version', args: {} },
+        { command: 'get_company_settings', args: {} },
+      ])
+    })
+
+    it('are not read when the lookup fails otherwise', async () => {
+      host = answering({ err: { code: 'transport', message: 'The host stopped answering.' } })
+      await expect(failure(invokeCommand('get_company_settings'))).resolves.toMatchObject({ code: 'transport' })
+      expect(sent()).toHaveLength(1)
+    })
+
+    it.each([
+      ['read again with their new version', { ok: { row_version: 9008 } }, { ...SETTINGS, row_version: 9008 }],
+      ['the save\'s own answer when the read again fails', { err: { code: 'transport', message: 'gone' } }, { company_name: 'Saved' }],
+    ])('are saved with the version read, then %s', async (_then, lookup, answer) => {
+      host = answering(lookup)
+      const saved = invokeCommand('update_company_settings', { settings: { ...SETTINGS, row_version: 9007 }, expectedRowVersion: 9007 })
+      await expect(saved).resolves.toEqual(answer)
+      expect(sent()[0]).toEqual({
+        command: 'update_company_settings',
+        args: { settings: { ...SETTINGS, row_version: 9007 }, expected_row_version: 9007 },
+      })
+      expect(sent().slice(1).map((c) => c.command)).toEqual(
+        'ok' in lookup ? ['get_company_settings_version', 'get_company_settings'] : ['get_company_settings_version'],
+      )
+    })
+
+    it('pass a refused save on, asking nothing more', async () => {
+      const stale = { err: { code: 'stale', message: 'This record changed while you were editing — someone else saved it first. Reload to see the latest before saving again.' } }
+      host = (c) => (c === 'update_company_settings' ? stale : { ok: null })
+      const e = await failure(invokeCommand('update_company_settings', { settings: SETTINGS, expectedRowVersion: 1 }))
+      expect([e.code, e.message]).toEqual(['stale', stale.err.message])
+      expect(sent()).toHaveLength(1)
+    })
+  })
+
   it('keeps this machine\'s commands local', async () => {
     await invokeCommand('list_access_log', { limit: 50 })
     expect(calls).toEqual([{ name: 'list_access_log', args: { limit: 50 } }])

@@ -7,7 +7,9 @@ import {
   LOCAL_COMMANDS,
   REWRITTEN_CALLS,
   SAME_NAME_COMMANDS,
+  SAVES_READ_AGAIN,
   TRANSFER_COMMANDS,
+  VERSION_LOOKUPS,
 } from '../src/bridge/clientTables'
 
 // The host's remote command table, read from its source so the two cannot drift.
@@ -19,7 +21,7 @@ const hostNames = new Set([...hostSource.matchAll(/\{"([a-z0-9_]+)", /g)].map((m
 
 describe('client-mode tables', () => {
   it('hold the listed numbers of names', () => {
-    expect(hostNames.size).toBe(553)
+    expect(hostNames.size).toBe(554)
     // 60 of this machine's commands and the access log of its own host.
     expect(LOCAL_COMMANDS.size).toBe(61)
     expect(LOCAL_COMMANDS.has('list_access_log')).toBe(true)
@@ -36,6 +38,7 @@ describe('client-mode tables', () => {
       ...Object.values(DOCUMENT_COMMANDS).map((d) => d.wire),
       ...Object.values(REWRITTEN_CALLS).map((r) => r.wire),
       ...[...TRANSFER_COMMANDS].filter((n) => n !== 'upload_receipt_from_path'),
+      ...Object.values(VERSION_LOOKUPS),
     ]
     expect(wires.filter((w) => !hostNames.has(w))).toEqual([])
   })
@@ -50,5 +53,9 @@ describe('client-mode tables', () => {
     ]
     expect(new Set(routed).size).toBe(routed.length)
     expect(routed.filter((n) => LOCAL_COMMANDS.has(n))).toEqual([])
+    // A versioned read or save goes under its own name too, and each save's read has its lookup.
+    const versioned = [...Object.keys(VERSION_LOOKUPS), ...Object.keys(SAVES_READ_AGAIN)]
+    expect(versioned.filter((n) => !SAME_NAME_COMMANDS.has(n))).toEqual([])
+    expect(Object.values(SAVES_READ_AGAIN).filter((r) => !(r in VERSION_LOOKUPS))).toEqual([])
   })
 })

@@ -598,3 +598,48 @@ describe('the next check number', () => {
     expect(await readNextCheckNumber(1)).toEqual(read)
   })
 })
+
+// What the program answers every call for the host's books once this computer is cut off from its host.
+const CUT_OFF =
+  'The host stopped answering: the connection to it was lost. This computer is no longer connected to it, so ' +
+  'nothing of this request was sent. Check that Quorvane is still running on the host computer and that this ' +
+  "computer can reach it, then sign in to the host again from the company menu. Until then this computer's own " +
+  "books stay closed, so that nothing is shown from them or saved into them in the host's place. To work in this " +
+  "computer's own company instead, choose “Open this computer's company” on the red banner."
+
+describe('a screen while this computer is cut off from its host', () => {
+  beforeEach(async () => (await import('../src/bridge/clientMode')).setClientMode(true))
+  afterEach(async () => (await import('../src/bridge/clientMode')).setClientMode(false))
+
+  const CUT_OFF_LISTS = LISTS.filter(([name]) => ['Customers', 'Invoices', 'Vendors', 'Chart of Accounts', 'Employees'].includes(name))
+
+  it.each(CUT_OFF_LISTS)('%s shows the refusal where its rows would be, asking nothing of this computer’s books', async (_name, load, path, empty) => {
+    const out = await mounted(load, path, CUT_OFF)
+    expect(out).toContain('data-test="load-failure"')
+    expect(out).toContain(CUT_OFF)
+    expect(out).not.toContain(empty)
+    expect(out.toLowerCase()).not.toContain('try again')
+    const { LOCAL_COMMANDS } = await import('../src/bridge/clientTables')
+    const asked = (window as unknown as { __QUORVANE__: { invoke: { mock: { calls: unknown[][] } } } }).__QUORVANE__.invoke.mock.calls
+    expect(asked.length).toBeGreaterThan(0)
+    expect(asked.map(([name]) => name).filter((n) => !LOCAL_COMMANDS.has(n as string))).toEqual([])
+  })
+
+  it('keeps the red banner with the ways back to the host and to this computer’s own company', async () => {
+    const Banner = (await import('../src/components/banners/RemoteSessionBanner.vue')).default as Component
+    const { useRemoteStore, OPEN_OWN_COMPANY_TEXT } = await import('../src/stores/remote')
+    const cutOff = {
+      setup() {
+        const remote = useRemoteStore()
+        remote.cutOff = true
+        remote.lostWords = CUT_OFF
+        return () => h(Banner)
+      },
+    }
+    const out = await mounted(async () => ({ default: cutOff }), '/customers', CUT_OFF)
+    expect(out).toContain('data-test="remote-lost"')
+    expect(out).toContain(CUT_OFF)
+    expect(out).toContain('Reconnect')
+    expect(out).toContain(`data-test="open-own-company">${OPEN_OWN_COMPANY_TEXT}`)
+  })
+})

@@ -5,8 +5,9 @@ import { useRemoteStore, type CatchUpAnswer } from '../src/stores/remote'
 import { holdStopsSave, LAPSED_HOLD_SAVE_TEXT, useLease } from '../src/composables/useLease'
 import { dialogQueue, settleHead } from '../src/composables/dialogs'
 import { useCustomerStore } from '../src/stores/customer'
-import { isClientMode } from '../src/bridge/clientMode'
+import { isClientMode, setClientMode } from '../src/bridge/clientMode'
 import { callHost } from '../src/bridge/clientRoute'
+import { invokeCommand } from '../src/bridge/invoke'
 
 // A fake window shell: the client commands answer at once; remote_invoke asks `host`.
 type Call = { name: string; args: Record<string, unknown> }
@@ -39,6 +40,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers()
   vi.unstubAllGlobals()
+  setClientMode(false)
 })
 
 const hostCalls = () => calls.filter((c) => c.name === 'remote_invoke').map((c) => [c.args.command, c.args.args])
@@ -121,11 +123,12 @@ describe('the client session store', () => {
     host = () => ({ err: { code: 'device_revoked', message: "This machine's access to the host has been revoked." } })
     await remote.call('list_accounts', {}).catch(() => {})
     await remote.poll()
-    expect([remote.lostConnection, remote.lostReason, remote.connected, isClientMode()]).toEqual([
+    expect([remote.lostConnection, remote.lostReason, remote.connected, remote.cutOff, isClientMode()]).toEqual([
       true,
       "This machine's access to the host has been revoked.",
       false,
-      false,
+      true,
+      true,
     ])
     host = (c) => (c === 'catch_up' ? { err: { code: 'transport', message: 'the connection closed' } } : { ok: {} })
     await remote.signIn('ann', 'right-password')
@@ -187,6 +190,54 @@ describe('the client session store', () => {
       await remote.signIn('ann', 'right-password')
       expect([remote.lostConnection, remote.lostWords], c.name).toEqual([false, null])
     }
+  })
+})
+
+describe('a host lost mid-session', () => {
+  // What the program answers every call for the host's books once the session ended by itself.
+  const CUT_OFF =
+    'The host stopped answering: the connection to it was lost. This computer is no longer connected to it, so ' +
+    'nothing of this request was sent. Check that Quorvane is still running on the host computer and that this ' +
+    "computer can reach it, then sign in to the host again from the company menu. Until then this computer's own " +
+    "books stay closed, so that nothing is shown from them or saved into them in the host's place. To work in this " +
+    "computer's own company instead, choose “Open this computer's company” on the red banner."
+
+  async function cutOff() {
+    const remote = await signedIn()
+    host = () => {
+      throw CUT_OFF
+    }
+    await remote.poll()
+    calls = []
+    return remote
+  }
+
+  it("leaves this machine cut off: the screens' reads and saves go to the host's side and are refused there in words", async () => {
+    const remote = await cutOff()
+    expect([remote.cutOff, remote.connected, remote.lostConnection, isClientMode()]).toEqual([true, false, true, true])
+    const customers = useCustomerStore()
+    await customers.fetchCustomers()
+    expect([customers.failure, customers.customers]).toEqual([CUT_OFF, []])
+    await expect(invokeCommand('create_customer', { customer: { company_name: 'Wrong File Traders' } })).rejects.toBe(CUT_OFF)
+    await expect(invokeCommand('get_company_settings')).rejects.toBe(CUT_OFF)
+    // Nothing was asked of this computer's own books; no poll runs on.
+    expect(calls.map((c) => c.name)).toEqual(['remote_invoke', 'remote_invoke', 'remote_invoke'])
+    await vi.advanceTimersByTimeAsync(15_000)
+    expect(calls).toHaveLength(3)
+  })
+
+  it.each([
+    ['a disconnect opens this computer’s own books', 'client_disconnect', false, 'get_customers'],
+    ['a sign-in reaches the host again', 'client_sign_in', true, 'remote_invoke'],
+  ])('ends when %s', async (_what, step, clientMode, listedBy) => {
+    const remote = await cutOff()
+    host = (command) => (command === 'catch_up' ? catchUp() : { ok: command === 'describe' ? {} : [] })
+    if (step === 'client_disconnect') await remote.disconnect()
+    else await remote.signIn('ann', 'right-password')
+    expect([remote.cutOff, isClientMode()]).toEqual([false, clientMode])
+    calls = []
+    await useCustomerStore().fetchCustomers()
+    expect(calls.map((c) => c.name)).toEqual([listedBy])
   })
 })
 

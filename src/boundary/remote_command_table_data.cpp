@@ -1,4 +1,4 @@
-// The 553 remote commands: name, access kind and area, in 17 tables in list
+// The 554 remote commands: name, access kind and area, in 17 tables in list
 // order. Data only; the lookup and the handler binding live in
 // command_table.cpp. Within a table, rows are grouped by area and kind.
 #include "boundary/remote_command_table.hpp"
@@ -666,10 +666,11 @@ constexpr std::array<RemoteCommandSpec, 12> kTable14 = {{
     {"clear_employee_bank_details", W, Y},
 }};
 
-// Shared lookups (5).
-constexpr std::array<RemoteCommandSpec, 5> kTable15 = {{
+// Shared lookups (6).
+constexpr std::array<RemoteCommandSpec, 6> kTable15 = {{
     // any signed-in user
     {"get_company_settings", ANY, NONE},
+    {"get_company_settings_version", ANY, NONE},
     {"get_tax_rates", ANY, NONE},
     {"get_tax_jurisdictions", ANY, NONE},
     {"get_classes", ANY, NONE},

@@ -60,22 +60,30 @@ inline json::Value with_contents_version(db::Database& db, std::string_view tabl
 
 // `save()` of the settings record of `table` made at the contents version the
 // client read (none: unchecked), in one transaction with the check; its
-// answer (when it succeeds) given the version the row has after it.
+// answer as `save()` gives it. For a reply whose form is fixed (the company
+// settings' 36 keys): the client asks the version by a lookup of its own.
 template <class Save>
-RemoteResult remote_at_contents_version(db::Database& db, std::string_view table,
-                                        std::optional<std::int64_t> expected_version, Save&& save) {
+RemoteResult remote_checked_at_contents_version(db::Database& db, std::string_view table,
+                                                std::optional<std::int64_t> expected_version, Save&& save) {
     return ledger::save_at_row_version(
-        db, ledger::VersionedRecord{table, 1, expected_version, true},
-        [&]() -> RemoteResult {
-            RemoteResult r = save();
-            if (!r) return r;
-            return with_contents_version(db, table, std::move(*r));
-        },
+        db, ledger::VersionedRecord{table, 1, expected_version, true}, save,
         [](const RemoteResult& r) { return r.has_value(); },
         [](const ledger::RowVersionRefusal& r) -> RemoteResult {
             return std::unexpected(boundary_error_from_row_version(r));
         },
         [](const AppError& e) -> RemoteResult { return std::unexpected(boundary_error_from_app_error(e)); });
+}
+
+// As remote_checked_at_contents_version, the answer (when it succeeds) given
+// the version the row has after the save.
+template <class Save>
+RemoteResult remote_at_contents_version(db::Database& db, std::string_view table,
+                                        std::optional<std::int64_t> expected_version, Save&& save) {
+    return remote_checked_at_contents_version(db, table, expected_version, [&]() -> RemoteResult {
+        RemoteResult r = save();
+        if (!r) return r;
+        return with_contents_version(db, table, std::move(*r));
+    });
 }
 
 }  // namespace qv::boundary

@@ -8,6 +8,7 @@
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
 #include "lib/command_table.hpp"
+#include "lib/cut_off_gate.hpp"
 #include "lib/edit_version_gate.hpp"
 #include "lib/lock_gate.hpp"
 #include "lib/record_audit_gate.hpp"
@@ -75,6 +76,13 @@ void dispatch_gated(const CommandRegistry& registry, AppState& state, std::strin
     });
 }
 
+// The program's gates, in turn: the app password's lock, then this computer
+// cut off from the host it worked in (lib/cut_off_gate.hpp).
+std::optional<std::string> program_gate_refusal(AppState& state, std::string_view name) {
+    if (auto locked = lock_gate_refusal(state, name)) return locked;
+    return cut_off_gate_refusal(state, name);
+}
+
 }  // namespace
 
 void dispatch_with(const CommandRegistry& registry, AppState& state, std::string_view name,
@@ -83,7 +91,7 @@ void dispatch_with(const CommandRegistry& registry, AppState& state, std::string
 }
 
 void dispatch_command(AppState& state, std::string_view name, std::string_view args_json, ReplySink settle) {
-    dispatch_gated(command_registry(), state, name, args_json, std::move(settle), &lock_gate_refusal);
+    dispatch_gated(command_registry(), state, name, args_json, std::move(settle), &program_gate_refusal);
 }
 
 }  // namespace qv::lib

@@ -25,7 +25,9 @@ using ReplySink = std::function<void(CommandReply)>;
 // through the main-thread poster when one is installed (see runtime.hpp).
 // An unknown name (or a listed name whose body is not built) settles with
 // "Command {name} not found". While the app password locks the program, the
-// other commands are refused before their body runs (lib/lock_gate.hpp).
+// other commands are refused before their body runs (lib/lock_gate.hpp); so
+// are those that read or write company data while this computer is cut off
+// from the host it worked in (lib/cut_off_gate.hpp).
 void dispatch_command(AppState& state, std::string_view name, std::string_view args_json, ReplySink settle);
 
 }  // namespace qv::lib

@@ -109,6 +109,13 @@ std::string still_lost_words(LinkFault fault) {
            "was sent." + std::string(kReconnect);
 }
 
+std::string cut_off_words(std::string_view ended) {
+    return std::string(ended) +
+           " Until then this computer's own books stay closed, so that nothing is shown from them or saved into "
+           "them in the host's place. To work in this computer's own company instead, choose \u201COpen this "
+           "computer's company\u201D on the red banner.";
+}
+
 std::string session_ended_words(std::string_view why) {
     return "The connection to the host was ended (" + std::string(why) +
            "), so nothing of this request was sent. Sign in to the host again from the company menu.";

@@ -46,6 +46,13 @@ std::string lost_host_words(LinkFault fault);
 // reach the host again.
 std::string still_lost_words(LinkFault fault);
 
+// What every command that reads or writes company data answers while this
+// computer is cut off from its host (a session ended by itself, no sign-in or
+// disconnect since): `ended`, the words the session ended with, then that this
+// computer's own books are not opened in the host's place and how to open them
+// on purpose instead.
+std::string cut_off_words(std::string_view ended);
+
 // Every relayed command after a session that ended for another reason (a
 // reply for another request, an unreadable reply, a request too large to
 // send): `why` is that reply's text, quoted as the cause.

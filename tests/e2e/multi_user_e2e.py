@@ -14,8 +14,9 @@ program under one private Xvfb, each with a data folder of its own, both on
   form on the client says so.
 - Stopping hosting ends the client's session at the next poll: its banner
   and every later command say the host stopped answering and how to sign
-  in again; hosting again on the port, Ann signs back in from the company
-  menu.
+  in again, and the chart of accounts shows that in place of its rows
+  instead of this computer's own books; hosting again on the port, Ann
+  signs back in from the company menu.
 - Revoking the client's machine on the host ends its session at the next
   poll with the revocation sentence; the host's Recent Activity lists the
   pairing, the sign-ins and the sign-outs; a user's new password is typed
@@ -185,6 +186,14 @@ def host_lost(host, client, shots, port):
               f"{command} after the loss keeps saying so ({later})")
     for raw in ("os error", "Connection reset", "connection closed", "Not connected to a host"):
         check(raw not in lost, f"the banner has no {raw!r}")
+    # Cut off, a list shows the refusal where its rows would be, never this computer's own books.
+    check(js(client, "return !!$('[data-test=open-own-company]');"), "the red banner offers this computer's company")
+    follow(client, "/ledger/accounts", "chart-of-accounts")
+    refused = settle(client, "const f = $('[data-test=load-failure]'); return f ? f.textContent.trim() : null;",
+                     "the chart's refusal in place", 15)
+    check("The host stopped answering" in refused and "Open this computer's company" in refused,
+          f"the chart says the host stopped answering and what to do ({refused})")
+    check("No accounts found" not in js(client, "return document.body.textContent;"), "the chart is not shown empty")
     started = None
     for _ in range(40):  # the old listener may hold the port a moment longer
         started = invoke(host, "start_hosting", {"port": port})

@@ -280,8 +280,9 @@ TEST(LanRelay, IdsCountOnAndRepliesAreReadAsTheClientPromises) {
     EXPECT_EQ(c.relay(), R"({"err":{"code":"unknown","message":"no code"}})");
     EXPECT_EQ(c.relay(), R"({"err":{"code":"validation","message":"both"}})");
     EXPECT_EQ(c.relay(), R"({"err":{"code":"transport","message":"the host answered a different request"}})");
-    EXPECT_EQ(c.relay(), "rejected: The connection to the host was ended (the host answered a different request), "
-                         "so nothing of this request was sent. Sign in to the host again from the company menu.");
+    EXPECT_EQ(c.relay(), "rejected: " + net::cut_off_words("The connection to the host was ended (the host answered a "
+                                                           "different request), so nothing of this request was sent. "
+                                                           "Sign in to the host again from the company menu."));
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}));
     auto status = net::client_status_of(c.dir.path(), c.state);
     EXPECT_EQ(json::write(status), R"({"connected":false,"display_name":null,"address":null})");
@@ -294,7 +295,7 @@ TEST(LanRelay, ASilentHostEndsTheSessionWithTransport) {
     EXPECT_EQ(r, R"({"err":{"code":"transport","message":)" + json::write(json::Value(net::lost_host_words(
                                                                   net::LinkFault::TimedOut))) +
                      "}}");
-    EXPECT_EQ(c.relay(), "rejected: " + net::still_lost_words(net::LinkFault::TimedOut));
+    EXPECT_EQ(c.relay(), "rejected: " + net::cut_off_words(net::still_lost_words(net::LinkFault::TimedOut)));
 }
 
 // A host that dies with a request in flight: the reply says so in words, and
@@ -318,7 +319,8 @@ TEST(LanRelay, AHostLostMidRequestIsToldInWordsUntilASignInOrDisconnect) {
         for (const char* raw : {"os error", "Connection reset", "connection closed", "Broken pipe", "timed out"})
             EXPECT_EQ(lost.find(raw), std::string::npos) << k.name << ": " << lost;
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(c.relay("create_invoice"), "rejected: " + net::still_lost_words(k.fault)) << k.name << " " << i;
+            EXPECT_EQ(c.relay("create_invoice"), "rejected: " + net::cut_off_words(net::still_lost_words(k.fault)))
+                << k.name << " " << i;
         EXPECT_EQ(json::write(net::client_status_of(c.dir.path(), c.state)),
                   R"({"connected":false,"display_name":null,"address":null})");
         net::disconnect_client(c.state);

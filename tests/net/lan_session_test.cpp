@@ -296,7 +296,7 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
     EXPECT_EQ(LanFixture::err_code(r), "transport");
     EXPECT_EQ(LanFixture::err_message(r), revoked);
     r = lan.relay("list_accounts");
-    EXPECT_EQ(*r.find("rejected")->string_if(), revoked);
+    EXPECT_EQ(*r.find("rejected")->string_if(), net::cut_off_words(revoked));
     EXPECT_TRUE(LanFixture::eventually([&] {
         return lan.text("SELECT detail FROM access_log WHERE event = 'signed_out'") ==
                std::optional<std::string>("the machine's pairing was revoked");
@@ -322,7 +322,7 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
     EXPECT_EQ(LanFixture::err_message(r), net::kUserTurnedOffText);
     r = lan.relay("list_accounts");
     ASSERT_NE(r.find("rejected"), nullptr);
-    EXPECT_EQ(*r.find("rejected")->string_if(), net::kUserTurnedOffText);
+    EXPECT_EQ(*r.find("rejected")->string_if(), net::cut_off_words(net::kUserTurnedOffText));
     // Grants changed mid-session apply at once.
     ASSERT_TRUE(lan::set_user_active_flag(lan.db(), pat, true).has_value());
     ASSERT_TRUE(lan.sign_in("pat").has_value());
@@ -356,7 +356,8 @@ TEST(LanHosting, StoppingEndsSignedInSessionsAtOnce) {
     for (const char* command : {"list_accounts", "create_customer"}) {
         const auto later = lan.relay(command, R"({"name":"Northwind Wholesale Distribution Partners LLC"})");
         ASSERT_NE(later.find("rejected"), nullptr) << command;
-        EXPECT_EQ(*later.find("rejected")->string_if(), net::still_lost_words(net::LinkFault::Ended)) << command;
+        EXPECT_EQ(*later.find("rejected")->string_if(), net::cut_off_words(net::still_lost_words(net::LinkFault::Ended)))
+            << command;
     }
     // The host back on its port: signing in again works; after a disconnect the plain text is back.
     const auto port = lan.host->port();

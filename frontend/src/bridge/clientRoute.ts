@@ -6,7 +6,9 @@ import {
   HOST_NAMES,
   REWRITTEN_CALLS,
   SAME_NAME_COMMANDS,
+  SAVES_READ_AGAIN,
   TRANSFER_COMMANDS,
+  VERSION_LOOKUPS,
   type DocumentRoute,
 } from './clientTables'
 
@@ -142,9 +144,46 @@ async function document(name: string, route: DocumentRoute, args: Args): Promise
   return route.resultField === null ? null : (answer?.[route.resultField] ?? null)
 }
 
+/**
+ * Read `name` of a record whose contents version the host gives by `lookup` only: the record with that version as
+ * `row_version`, which its form sends back with the save (`expectedRowVersion`). The version is asked first: a save
+ * landing between the two calls leaves the form a version older than what it shows, so its save is refused as
+ * stale, never one that would overwrite a change it did not show. A host older than the lookup answers
+ * `unknown_command`: the record then comes without a version and its save goes unchecked, as before.
+ */
+async function versionedRead<T>(name: string, lookup: string, args: Args): Promise<T> {
+  let version: unknown
+  try {
+    version = (await callHost<{ row_version?: unknown } | null>(lookup, {}))?.row_version
+  } catch (e) {
+    if (!(e instanceof BridgeError && e.code === 'unknown_command')) throw e
+  }
+  const record = await callHost<T>(name, toSnakeKeys(args))
+  if (typeof version !== 'number' || !record || typeof record !== 'object') return record
+  return { ...record, row_version: version } as T
+}
+
+/**
+ * Save `name` of such a record, then its read `read` again (with its version, as above), which answers for the
+ * save; when that read fails, the save's own answer, without a version (the form keeps the one it read, so a
+ * second save from it is refused as stale rather than let through unchecked).
+ */
+async function versionedSave<T>(name: string, read: string, args: Args): Promise<T> {
+  const saved = await callHost<T>(name, toSnakeKeys(args))
+  try {
+    return await versionedRead<T>(read, VERSION_LOOKUPS[read], {})
+  } catch {
+    return saved
+  }
+}
+
 /** Routes call `name` to the host as client mode says; a name in no table is `local_only`, with no call made. */
 export async function routeToHost<T>(name: string, args: Args | undefined): Promise<T> {
   const a = args ?? {}
+  const lookup = VERSION_LOOKUPS[name]
+  if (lookup) return versionedRead<T>(name, lookup, a)
+  const readAgain = SAVES_READ_AGAIN[name]
+  if (readAgain) return versionedSave<T>(name, readAgain, a)
   if (TRANSFER_COMMANDS.has(name)) return (await transfer(name, a)) as T
   const doc = DOCUMENT_COMMANDS[name]
   if (doc) return (await document(name, doc, a)) as T

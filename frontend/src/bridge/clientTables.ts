@@ -77,6 +77,20 @@ export const REWRITTEN_CALLS: Readonly<Record<string, { wire: string; args: Reco
   },
 }
 
+/**
+ * Reads of a record the host sends in a fixed form with no place for its contents version (the company settings'
+ * 36 keys, which other copies of the program read too) → the host's lookup of that version. Both names are also
+ * in SAME_NAME_COMMANDS: the read goes under its own name, after the lookup.
+ */
+export const VERSION_LOOKUPS: Readonly<Record<string, string>> = {
+  get_company_settings: 'get_company_settings_version',
+}
+
+/** Saves of those records → the read that gives the form the record as stored with its version after the save. */
+export const SAVES_READ_AGAIN: Readonly<Record<string, string>> = {
+  update_company_settings: 'get_company_settings',
+}
+
 /** Commands the host knows under the same name. */
 export const SAME_NAME_COMMANDS: ReadonlySet<string> = new Set([
   'search_customers', 'search_vendors', 'get_customer', 'create_customer', 'update_customer', 'delete_customer', 'create_customer_contact',

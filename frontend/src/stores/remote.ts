@@ -9,6 +9,13 @@ import { rememberLost, rememberRevoked, setClientMode, takeLostMessage, takeRevo
 // who is editing which record, whether the books are closed for maintenance —
 // and why a session ended by itself. Its client commands always run on this
 // machine (the window shell directly). The only writer of the client-mode flag.
+//
+// A session that ended by itself leaves this machine cut off, still in client
+// mode: every screen's call keeps going to the host's side, where the program
+// refuses it in words (the host stopped answering, how to reconnect, how to
+// open this computer's own company instead), so this computer's own books are
+// never shown or changed in the host's place. A sign-in or a disconnect (this
+// computer's own company opened on purpose) ends it.
 
 /** This machine's pairing with a host, as `client_profile` answers it. */
 export interface HostProfile {
@@ -40,6 +47,8 @@ export interface CatchUpAnswer {
 
 export const DISCONNECT_QUESTION = 'Disconnect from the host? Unsaved edits on this screen are dropped.'
 export const LOST_CONNECTION_TEXT = 'The connection to the host was lost. Nothing typed but unsaved made it over.'
+/** The cut-off banner's button that opens this computer's own company (a disconnect); the refusals name it. */
+export const OPEN_OWN_COMPANY_TEXT = "Open this computer's company"
 
 /** How often the change notices are asked for, in ms. */
 export const POLL_INTERVAL_MS = 5_000
@@ -59,6 +68,8 @@ export const useRemoteStore = defineStore('remote', () => {
   const lostReason = ref<string | null>(null)
   /** Why the host was lost, in the program's words (the host stopped answering, how to sign in again). */
   const lostWords = ref<string | null>(null)
+  /** The session ended by itself and neither a sign-in nor a disconnect came since. */
+  const cutOff = ref(false)
   // Said once after signing in again: which changes sent before the
   // connection was lost were saved on the host.
   const lostRequests = ref<string[]>([])
@@ -85,11 +96,21 @@ export const useRemoteStore = defineStore('remote', () => {
   function localDisconnect() {
     stopPolling()
     connected.value = false
+    cutOff.value = false
     displayName.value = ''
     busy.value = {}
     maintenanceHolder.value = null
     useGrantsStore().clear()
     setClientMode(false)
+  }
+
+  /** The session ended by itself: no more polls, client mode and the host's grants kept. */
+  function cutOffFromHost() {
+    stopPolling()
+    connected.value = false
+    cutOff.value = true
+    busy.value = {}
+    maintenanceHolder.value = null
   }
 
   async function forget(): Promise<void> {
@@ -147,7 +168,7 @@ export const useRemoteStore = defineStore('remote', () => {
    * One poll: any failure ends the session here, with the host's revocation
    * text when there was one, else the words of the failure that ended the
    * session (this poll's, an earlier call's, or the program's refusal to send
-   * after it).
+   * after it), and leaves this machine cut off from the host.
    */
   async function poll(): Promise<void> {
     if (!connected.value) return
@@ -159,7 +180,7 @@ export const useRemoteStore = defineStore('remote', () => {
       lostConnection.value = true
       lostReason.value = takeRevokedMessage()
       lostWords.value = takeLostMessage() ?? (typeof e === 'string' && e ? e : null)
-      localDisconnect()
+      cutOffFromHost()
       return
     }
     seen.value = answer.seen
@@ -179,6 +200,7 @@ export const useRemoteStore = defineStore('remote', () => {
     displayName.value = answer.display_name
     lostRequests.value = answer.lost_requests ?? []
     connected.value = true
+    cutOff.value = false
     lostConnection.value = false
     lostReason.value = null
     lostWords.value = null
@@ -229,6 +251,7 @@ export const useRemoteStore = defineStore('remote', () => {
     lostConnection,
     lostReason,
     lostWords,
+    cutOff,
     loadProfile,
     pair,
     forget,

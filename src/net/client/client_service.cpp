@@ -254,13 +254,19 @@ std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::
     return SignInResult{welcome->display_name, profile->address, std::move(lost)};
 }
 
+std::optional<std::string> cut_off_refusal(const ClientState& state) {
+    std::string ended = state.ended_words();
+    if (ended.empty()) return std::nullopt;
+    return cut_off_words(ended);
+}
+
 namespace {
 
 // What a relayed call answers while there is no session: why the last one
 // ended by itself, else the plain "sign in first".
 std::string not_connected_words(const ClientState& state) {
-    std::string words = state.ended_words();
-    return words.empty() ? std::string(kNotConnectedText) : words;
+    auto cut_off = cut_off_refusal(state);
+    return cut_off ? std::move(*cut_off) : std::string(kNotConnectedText);
 }
 
 // How one relayed exchange failed on the wire, when it did.

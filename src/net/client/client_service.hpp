@@ -78,11 +78,18 @@ std::expected<SignInResult, std::string> sign_in_to_host(const std::filesystem::
 
 inline constexpr std::string_view kNotConnectedText = "Not connected to a host. Sign in first.";
 
+// While this computer is cut off from its host (the last session ended by
+// itself and neither a sign-in nor a disconnect came since): what a command
+// that reads or writes company data answers, the session's ending words with
+// cut_off_words. None when connected, never signed in, or disconnected on
+// purpose (this computer's own books are then the ones open).
+std::optional<std::string> cut_off_refusal(const ClientState& state);
+
 // One relayed command: {"ok": value} or {"err": {"code", "message"}}. A
 // `transport` outcome ends the session; its message says the host stopped
 // answering (or did not answer in time) and how to sign in again when the
-// connection failed. No session: rejected with why the last session ended
-// by itself (the same words, and that nothing was sent) until a sign-in or a
+// connection failed. No session: rejected with cut_off_refusal (why the last
+// session ended by itself, that nothing was sent) until a sign-in or a
 // disconnect, else kNotConnectedText. After a `device_revoked` answer the
 // connection's failure is told with the revocation's text.
 std::expected<json::Value, std::string> relay_command(ClientState& state, std::string_view command, json::Value args);

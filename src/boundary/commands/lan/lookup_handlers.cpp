@@ -1,8 +1,9 @@
 // The shared lookups every screen needs, open to any signed-in user whatever
-// the grants: company settings, the active tax rates, the tax jurisdictions,
-// the classes and the locations. They only read: no lease, no notice, and the
+// the grants: company settings and their contents version, the active tax
+// rates, the tax jurisdictions, the classes and the locations. They only read: no lease, no notice, and the
 // maintenance gate lets them through.
 #include "boundary/remote_command_table.hpp"
+#include "boundary/versioned_save.hpp"
 #include "boundary/commands/settings/company_settings_json.hpp"
 #include "db/connection.hpp"
 #include "models/ledger/currency_location_service.hpp"
@@ -24,6 +25,17 @@ RemoteResult get_company_settings(const SessionActor&, db::Database& db, json::V
     auto settings = remote(settings::load_company_settings(db));
     if (!settings) return std::unexpected(std::move(settings.error()));
     return company_settings_to_json(*settings);
+}
+
+// No arguments: {"row_version": n}, the contents version of the company
+// settings row now (ledger::contents_version), which update_company_settings
+// checks as "expected_row_version". The settings themselves travel in their
+// fixed 36-key form, which has no place for it. A client asks this before it
+// reads the settings: a save landing between the two leaves it holding a
+// version older than what it shows, so its own save is refused as stale and
+// never overwrites a change it did not see. No row: {}.
+RemoteResult get_company_settings_version(const SessionActor&, db::Database& db, json::Value) {
+    return with_contents_version(db, "company_settings", json::Value::object());
 }
 
 // LocationListArgs: `args` must be an object or an array; an absent filter
@@ -68,6 +80,7 @@ RemoteResult get_classes(const SessionActor&, db::Database& db, json::Value args
 
 void register_lookup_handlers(RemoteHandlerBinder& binder) {
     binder.bind("get_company_settings", &get_company_settings);
+    binder.bind("get_company_settings_version", &get_company_settings_version);
     binder.bind("get_locations", &get_locations);
     binder.bind("get_tax_rates", &get_tax_rates);
     binder.bind("get_tax_jurisdictions", &get_tax_jurisdictions);
