@@ -49,7 +49,8 @@ void BackgroundSteps::run(Database& db) {
             std::lock_guard guard(mutex_);
             wanted_ = false;  // a wake from here on asks one more look
         }
-        const bool more = step_(db.unlocked_connection());
+        const bool more =
+            step_(db.unlocked_connection(), [&db] { return db.connection_lock().others_waiting(); });
         db.connection_lock().unlock();
         if (!more) continue;
         std::unique_lock guard(mutex_);

@@ -4,8 +4,9 @@
 // each under one hold of the connection lock, taken in turn with the
 // commands (so the holding goes on while searches follow one another), with
 // a pause between them so that the commands waiting for the lock go first.
-// A command waits at most one step (some tens of milliseconds) for the
-// builder.
+// A step gives way to a command waiting for the lock once it has run
+// RegisterKeysLimits::yield_ms, so a command waits about that and one run
+// of lines at most for the builder.
 #pragma once
 
 namespace qv::db {
