@@ -331,8 +331,9 @@ Status ascending_part(db::Connection& conn, std::int64_t ledger, const KeyColumn
 }
 
 // The parts of a column order with no search, in the page's order, as SQL
-// after a condition: the keys below the blank one and above it, each from
-// the order's index (which holds no blank key), and the blank key's lines,
+// after a condition: the whole order from its index when that holds every
+// line; else the keys below the blank one and above it, each from the
+// order's index (which holds no blank key), and the blank key's lines,
 // which are read from the table in the register's order (newest first, as
 // the lines of one key are). A text has no key below the blank one.
 struct OrderPart {
@@ -341,6 +342,7 @@ struct OrderPart {
 };
 
 std::vector<OrderPart> order_parts(const KeyColumn& key, bool asc) {
+    if (!db::register_order_leaves_blank(key.column)) return {OrderPart{"", true}};
     const std::string held = " AND " + db::register_order_held_sql(key.column);
     const std::string_view blank = db::register_order_blank(key.column);
     std::vector<OrderPart> out;
