@@ -27,7 +27,9 @@ public:
     // One step on the connection, its lock held: true when more is left to
     // do (the next step follows the pause), false when the work is done or
     // failed (the thread ends until the next wake). `waited` tells whether a
-    // command waits for the lock meanwhile (a step may end early for it).
+    // command waits for the lock meanwhile (a step may end early for it),
+    // once the step has run as long as it waited for its own turn (up to
+    // 60 ms): behind long commands back to back the work still goes on.
     using Waited = std::function<bool()>;
     using Step = std::function<bool(Connection&, const Waited& waited)>;
 

@@ -5,8 +5,10 @@
 // commands (so the holding goes on while searches follow one another), with
 // a pause between them so that the commands waiting for the lock go first.
 // A step gives way to a command waiting for the lock once it has run
-// RegisterKeysLimits::yield_ms, so a command waits about that and one run
-// of lines at most for the builder.
+// RegisterKeysLimits::yield_ms, and as long as it waited for its turn (up
+// to 60 ms, db/background_steps.hpp): a command asked while the builder
+// runs alone waits about yield_ms and one run of lines; behind searches
+// back to back each step takes up to 60 ms, so the holding goes on.
 #pragma once
 
 namespace qv::db {
