@@ -11,6 +11,13 @@ namespace {
 // while it waits for this one).
 constexpr auto kLockWait = std::chrono::milliseconds(50);
 
+// A step is told of a waiting command only once it has run as long as it
+// waited for its turn, up to this: behind long commands back to back the
+// work still gets about a share of the lock of this length, and a command
+// asked while the work is alone waits no more than the step's own short
+// time.
+constexpr auto kMostGrace = std::chrono::milliseconds(60);
+
 }  // namespace
 
 BackgroundSteps::~BackgroundSteps() {
@@ -43,13 +50,18 @@ void BackgroundSteps::run(Database& db) {
     for (;;) {
         if (stopping()) return;
         // In turn with the commands: the lock when its holder lets it go.
+        const auto asked = std::chrono::steady_clock::now();
         while (!db.connection_lock().try_lock_for(kLockWait))
             if (stopping()) return;
+        const auto got = std::chrono::steady_clock::now();
+        const auto grace = std::min<std::chrono::steady_clock::duration>(got - asked, kMostGrace);
         {
             std::lock_guard guard(mutex_);
             wanted_ = false;  // a wake from here on asks one more look
         }
-        const bool more = step_(db.unlocked_connection());
+        const bool more = step_(db.unlocked_connection(), [&db, got, grace] {
+            return std::chrono::steady_clock::now() - got >= grace && db.connection_lock().others_waiting();
+        });
         db.connection_lock().unlock();
         if (!more) continue;
         std::unique_lock guard(mutex_);

@@ -26,10 +26,17 @@ class BackgroundSteps {
 public:
     // One step on the connection, its lock held: true when more is left to
     // do (the next step follows the pause), false when the work is done or
-    // failed (the thread ends until the next wake).
-    using Step = std::function<bool(Connection&)>;
+    // failed (the thread ends until the next wake). `waited` tells whether a
+    // command waits for the lock meanwhile (a step may end early for it),
+    // once the step has run as long as it waited for its own turn (up to
+    // 60 ms): behind long commands back to back the work still goes on.
+    using Waited = std::function<bool()>;
+    using Step = std::function<bool(Connection&, const Waited& waited)>;
 
     BackgroundSteps(Step step, std::chrono::milliseconds pause) : step_(std::move(step)), pause_(pause) {}
+    // A step that runs to its end whoever waits.
+    BackgroundSteps(std::function<bool(Connection&)> step, std::chrono::milliseconds pause)
+        : BackgroundSteps([step = std::move(step)](Connection& conn, const Waited&) { return step(conn); }, pause) {}
     BackgroundSteps(const BackgroundSteps&) = delete;
     BackgroundSteps& operator=(const BackgroundSteps&) = delete;
     // Stops after the step under way (the company is closing).

@@ -288,6 +288,13 @@ bool ConnectionLock::try_lock_for(std::chrono::milliseconds wait) {
     return true;
 }
 
+bool ConnectionLock::others_waiting() {
+    std::lock_guard turns(turns_mutex_);
+    // The turns after the one served, less those given up.
+    const auto given_up = std::count_if(given_up_.begin(), given_up_.end(), [&](std::uint64_t t) { return t > serving_; });
+    return next_turn_ - serving_ > 1 + static_cast<std::uint64_t>(given_up);
+}
+
 bool ConnectionLock::held_by_this_thread() const {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }

@@ -205,6 +205,9 @@ public:
     // else gives up its turn.
     bool try_lock_for(std::chrono::milliseconds wait);
     void unlock();
+    // True when another thread waits for its turn (for the holder: someone
+    // waits for it to let go).
+    bool others_waiting();
     bool held_by_this_thread() const;
 
 private:

@@ -44,16 +44,18 @@ std::string any_differs(const std::vector<std::string_view>& columns) {
     return out;
 }
 
-// The index of each column order.
+// The index of each column order: of every line, or of the lines whose key
+// is not blank (register_order_held_sql).
 std::vector<DerivedObject> order_indexes() {
     const std::pair<std::string_view, std::string_view> orders[] = {
         {kRegisterByNum, "num_key"},           {kRegisterByPayee, "payee_key"},  {kRegisterByMemo, "memo_key"},
         {kRegisterByCategory, "category_key"}, {kRegisterByPayment, "credit"}, {kRegisterByDeposit, "debit"}};
     std::vector<DerivedObject> out;
     for (const auto& [name, key] : orders)
-        out.push_back({std::string(name), fmt::format("CREATE INDEX {} ON {}(account_id, {}, day, entry_id, "
-                                                      "line_id)",
-                                                      name, kRegisterLines, key)});
+        out.push_back({std::string(name),
+                       fmt::format("CREATE INDEX {} ON {}(account_id, {}, day, entry_id, line_id){}", name,
+                                   kRegisterLines, key,
+                                   register_order_leaves_blank(key) ? " WHERE " + register_order_held_sql(key) : "")});
     return out;
 }
 
@@ -172,6 +174,18 @@ std::vector<DerivedObject> register_objects() {
 }
 
 }  // namespace
+
+bool register_order_leaves_blank(std::string_view key) {
+    return key == "num_key" || key == "payee_key" || key == "credit" || key == "debit";
+}
+
+std::string_view register_order_blank(std::string_view key) {
+    return key == "payee_key" || key == "memo_key" || key == "category_key" ? "''" : "0";
+}
+
+std::string register_order_held_sql(std::string_view key) {
+    return fmt::format("{} <> {}", key, register_order_blank(key));
+}
 
 std::optional<std::int64_t> register_day_number(std::string_view date) {
     if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;

@@ -21,7 +21,8 @@
 //       them), so that a line's balance is its day's opening and these.
 //       keyed by (account_id, day, entry_id, line_id): the register's
 //       order, which a running balance walks; one index per column order
-//       (the key, then that order), and one by (entry_id, line_id): a line
+//       (the key, then that order; some of the lines whose key in it is
+//       not blank only), and one by (entry_id, line_id): a line
 //       known by its id alone is found by its entry's id in the journal.
 //   qv_perf_regkeys_text(search_text)  full-text (trigram) table, contentless,
 //       one row per held line keyed by its line id with its search text:
@@ -66,7 +67,12 @@ inline constexpr std::string_view kRegisterStale = "qv_perf_regkeys_stale";
 inline constexpr std::string_view kRegisterMark = "qv_perf_regkeys_mark";
 
 // The index of each column order, on (account_id, key, day, entry_id,
-// line_id).
+// line_id). Those of the check number, the payee, the payment and the
+// deposit hold only the lines whose key is not blank (0 for a number, ''
+// for a text): most of an account's lines are blank in those orders (no
+// check number, no payee; a deposit pays nothing), and are read in the
+// register's own order from the table, where they are in that order. A
+// memo or a category is seldom blank, so their indexes hold every line.
 inline constexpr std::string_view kRegisterByNum = "qv_perf_regkeys_by_num";
 inline constexpr std::string_view kRegisterByPayee = "qv_perf_regkeys_by_payee";
 inline constexpr std::string_view kRegisterByMemo = "qv_perf_regkeys_by_memo";
@@ -77,6 +83,15 @@ inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_depos
 inline constexpr std::string_view kRegisterByEntry = "qv_perf_regkeys_by_entry";
 // The held lines' search texts, full-text by trigram (rowid: the line id).
 inline constexpr std::string_view kRegisterText = "qv_perf_regkeys_text";
+
+// True when the index of the column order of `key` (a column of the
+// lines) leaves out the blank key; that key as SQL ("0", or "''" for a text
+// key: payee_key, memo_key, category_key); and the condition of the lines
+// such an index holds ("key <> blank"), which a query must state word for
+// word for SQLite to read the index.
+bool register_order_leaves_blank(std::string_view key);
+std::string_view register_order_blank(std::string_view key);
+std::string register_order_held_sql(std::string_view key);
 
 // A date 'YYYY-MM-DD' (ten characters, digits and dashes) as the kept
 // lines' day, the number YYYYMMDD, which orders as the text does; none for

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "db/connection.hpp"
@@ -79,6 +80,49 @@ TEST(BackgroundSteps, StopWhenTheCompanyClosesAndRunAgainWhenWoken) {
     left = 3;
     steps.wake(*db);
     EXPECT_TRUE(within(20s, [] { return counted.load() == 5; }));
+}
+
+// One step that makes a command wait for the lock (a thread of its own
+// asking for it), then asks `waited` until it says so: how long that took.
+std::atomic<std::int64_t> told_after_ms{-1};
+std::thread told_command;  // joined by the test
+
+bool told_step(Connection&, const BackgroundSteps::Waited& waited, Database& db) {
+    const auto start = std::chrono::steady_clock::now();
+    told_command = std::thread([&db] { auto g = lock_connection(db); });
+    const auto until = start + 20s;
+    while (!waited() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    told_after_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return false;
+}
+
+Database* told_db = nullptr;
+struct ToldSteps : BackgroundSteps {
+    ToldSteps() : BackgroundSteps([](Connection& c, const Waited& w) { return told_step(c, w, *told_db); }, 5ms) {}
+};
+
+// A step is told of a waiting command at once when it had its turn at once,
+// and only once it has run as long as it waited for its turn (up to 60 ms)
+// when a command held the lock meanwhile (the work's share behind long
+// commands).
+TEST(BackgroundSteps, AStepIsToldOfAWaitingCommandOnceItHasRunAsLongAsItWaited) {
+    for (const auto held : {0ms, 200ms}) {
+        SCOPED_TRACE(held.count());
+        auto db = *open_company_database(":memory:");
+        told_db = db.get();
+        told_after_ms = -1;
+        {
+            auto g = lock_connection(*db);
+            db->shared_state<ToldSteps>().wake(*db);
+            std::this_thread::sleep_for(held);
+        }
+        ASSERT_TRUE(within(30s, [] { return told_after_ms.load() >= 0; }));
+        EXPECT_LT(told_after_ms.load(), 20000) << "never told";
+        if (held > 0ms) {
+            EXPECT_GE(told_after_ms.load(), 55);  // as long as it waited, up to 60 ms
+        }
+        told_command.join();  // it has the lock once the step lets it go
+    }
 }
 
 }  // namespace

@@ -167,6 +167,30 @@ TEST(ConnectionLock, ReentrantOnOneThreadWhileAnotherWaits) {
     EXPECT_FALSE(db->connection_lock().held_by_this_thread());
 }
 
+// The holder is told when another thread waits for its turn, and not for a
+// turn given up after a time-out nor once the waiter has had it.
+TEST(ConnectionLock, TellsItsHolderWhenAnotherWaits) {
+    auto db = *open_company_database(":memory:");
+    auto& lock = db->connection_lock();
+    lock.lock();
+    EXPECT_FALSE(lock.others_waiting());
+    std::thread impatient([&] { EXPECT_FALSE(lock.try_lock_for(std::chrono::milliseconds(20))); });
+    impatient.join();
+    EXPECT_FALSE(lock.others_waiting()) << "a turn given up";
+    std::thread waiter([&] {
+        lock.lock();
+        lock.unlock();
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!lock.others_waiting() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    EXPECT_TRUE(lock.others_waiting());
+    lock.unlock();
+    waiter.join();
+    lock.lock();
+    EXPECT_FALSE(lock.others_waiting()) << "the waiter has had its turn";
+    lock.unlock();
+}
+
 // A thread that lets the lock go and asks for it again at once waits behind
 // the one already waiting; a turn given up after a time-out is passed over.
 TEST(ConnectionLock, ThreadsTakeItInTheOrderTheyAsked) {

@@ -219,14 +219,16 @@ Result<bool> many_candidates(db::Connection& conn, std::int64_t ledger, const st
 // The held lines a search may find (?1 the account, ?5 the amount or NULL,
 // ?6 the full-text query of candidate_match), as (cand_entry, cand_line)
 // once each: those the full-text table finds (their entries from the
-// journal) and those whose payment or deposit is near the amount.
+// journal) and those whose payment or deposit is near the amount (an
+// amount of a cent or more: a payment or deposit of 0 is in no index).
 // kSearchSql then tells which do match.
 std::string searched_candidates_sql() {
     return fmt::format(
         "SELECT jel.journal_entry_id AS cand_entry, jel.id AS cand_line FROM {0} JOIN journal_entry_lines jel ON "
         "jel.id = {0}.rowid WHERE {0} MATCH ?6 UNION SELECT entry_id, line_id FROM {1} INDEXED BY {2} "
-        "WHERE account_id = ?1 AND credit BETWEEN ?5 - 0.01 AND ?5 + 0.01 UNION SELECT entry_id, line_id FROM {1} "
-        "INDEXED BY {3} WHERE account_id = ?1 AND debit BETWEEN ?5 - 0.01 AND ?5 + 0.01",
+        "WHERE account_id = ?1 AND credit <> 0 AND credit BETWEEN ?5 - 0.01 AND ?5 + 0.01 UNION SELECT entry_id, "
+        "line_id FROM {1} INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?5 - 0.01 AND ?5 + "
+        "0.01",
         db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit);
 }
 
@@ -262,19 +264,21 @@ Status rows_of(db::Connection& conn, const std::string& sql, std::vector<KeyedLi
     return take_rows(*st, out);
 }
 
-// A page in a column order, ascending, with no search: the index holds the
-// keys ascending with each key's lines oldest first, so the page is read
-// key by key, each key's lines from its newest one; a key whose lines all
-// lie before the page is only counted.
-Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn& key,
-                      const models::RegisterQuery& q, std::int64_t limit, std::int64_t skip,
+// A part of a column order's index, ascending, with no search (`part`: SQL
+// after a condition, the index's own condition among it): the index holds
+// the keys ascending with each key's lines oldest first, so the lines are
+// read key by key, each key's lines from its newest one; a key whose lines
+// all lie before the page is only counted. Up to `limit` lines after `skip`
+// of the part's; `skip` is left less the part's lines when it had no more.
+Status ascending_part(db::Connection& conn, std::int64_t ledger, const KeyColumn& key, std::string_view part,
+                      const models::RegisterQuery& q, std::int64_t limit, std::int64_t& skip,
                       std::vector<KeyedLine>& out) {
     // The keys are walked by the Show kind alone: a key's days are after it
     // in the index, so each key's count and group seek the query's range of
     // days there, where a walk by them would read the key's lines before
     // the range to find the next key with one in it.
-    const std::string keys = fmt::format("FROM {} INDEXED BY {} WHERE account_id = ?1{}", db::kRegisterLines,
-                                         key.index, kind_sql(q));
+    const std::string keys = fmt::format("FROM {} INDEXED BY {} WHERE account_id = ?1{}{}", db::kRegisterLines,
+                                         key.index, part, kind_sql(q));
     const std::string from = keys + days_sql(q);
     auto first = conn.prepare(fmt::format("SELECT {0} {1} ORDER BY {0} LIMIT 1", key.column, keys));
     auto next = conn.prepare(fmt::format("SELECT {0} {1} AND {0} > ?2 ORDER BY {0} LIMIT 1", key.column, keys));
@@ -326,6 +330,73 @@ Status ascending_page(db::Connection& conn, std::int64_t ledger, const KeyColumn
     return {};
 }
 
+// The parts of a column order with no search, in the page's order, as SQL
+// after a condition: the whole order from its index when that holds every
+// line; else the keys below the blank one and above it, each from the
+// order's index (which holds no blank key), and the blank key's lines,
+// which are read from the table in the register's order (newest first, as
+// the lines of one key are). A text has no key below the blank one.
+struct OrderPart {
+    std::string sql;
+    bool indexed = false;
+};
+
+std::vector<OrderPart> order_parts(const KeyColumn& key, bool asc) {
+    if (!db::register_order_leaves_blank(key.column)) return {OrderPart{"", true}};
+    const std::string held = " AND " + db::register_order_held_sql(key.column);
+    const std::string_view blank = db::register_order_blank(key.column);
+    std::vector<OrderPart> out;
+    if (!key.text) out.push_back({fmt::format("{} AND {} < {}", held, key.column, blank), true});
+    out.push_back({fmt::format(" AND {} = {}", key.column, blank), false});
+    out.push_back({fmt::format("{} AND {} > {}", held, key.column, blank), true});
+    if (!asc) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// A page in a column order with no search: each part of the order in turn
+// until the page is full (`limit` lines, -1 for every one, after `skip`).
+// A part read by one statement is counted only when the page starts past
+// it (it gave no line).
+Status column_order_page(db::Connection& conn, std::int64_t ledger, const KeyColumn& key,
+                         const models::RegisterQuery& q, std::int64_t limit, std::int64_t skip,
+                         std::vector<KeyedLine>& out) {
+    const bool asc = q.dir == "asc";
+    const std::string shown = shown_sql(q);
+    const std::string order = fmt::format("{} {}, {}", key.column, asc ? "ASC" : "DESC", kNewestFirst);
+    std::int64_t need = limit;
+    for (const auto& part : order_parts(key, asc)) {
+        if (need == 0) break;
+        const std::size_t before = out.size();
+        if (part.indexed && asc && need > 0) {
+            if (auto r = ascending_part(conn, ledger, key, part.sql, q, need, skip, out); !r) return r;
+        } else {
+            // The blank key's lines by the table's own order (the register's);
+            // a part of the index read from its end, or sorted (every line
+            // ascending).
+            const std::string from =
+                part.indexed ? fmt::format("FROM {} INDEXED BY {} WHERE account_id = ?1{}{}", db::kRegisterLines,
+                                           key.index, part.sql, shown)
+                             : fmt::format("FROM {} WHERE account_id = ?1{}{}", db::kRegisterLines, part.sql, shown);
+            if (auto r = rows_of(conn,
+                                 fmt::format("SELECT line_id, day, entry_id {} ORDER BY {} LIMIT ?2 OFFSET ?3", from,
+                                             part.indexed ? order : std::string(kNewestFirst)),
+                                 out, ledger, need, skip);
+                !r)
+                return r;
+            if (out.size() > before) {
+                skip = 0;
+            } else if (skip > 0) {
+                auto n = conn.query_row(fmt::format("SELECT COUNT(*) {}", from),
+                                        [](db::Stmt& st) { return st.get_int64(0); }, ledger);
+                if (!n) return fail(AppError::from_sqlite(n.error()));
+                skip -= std::min(*n, skip);
+            }
+        }
+        if (need > 0) need -= static_cast<std::int64_t>(out.size() - before);
+    }
+    return {};
+}
+
 // The held lines of account ?1 the query's search matches, as SQL after
 // "FROM": every held line for no search; else with the parameters of
 // kSearchSql (and ?6, the full-text query, when there is one).
@@ -348,6 +419,9 @@ Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, co
     auto match = candidate_match(conn, out.needle);
     if (!match) return fail(match.error());
     out.match = std::move(*match);
+    // An amount under a cent matches the lines whose payment or deposit is
+    // 0, which no index holds: every held line is tested.
+    if (out.amount && *out.amount < 0.01) out.match.reset();
     if (out.match) {
         auto many = many_candidates(conn, ledger, *out.match);
         if (!many) return fail(many.error());
@@ -371,20 +445,17 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     const auto key = key_column(q.sort);
     const bool asc = q.dir == "asc";
     const std::string shown = shown_sql(q);
-    if (needle.empty() && key && asc && limit > 0) return ascending_page(conn, ledger, *key, q, take, skip, out);
-    // In the register's order, or by a key: descending, the key's index read
-    // from its end; ascending (all lines) or searched, sorted.
+    if (needle.empty() && key) return column_order_page(conn, ledger, *key, q, take, skip, out);
+    // In the register's order, or searched by a key (sorted).
     const std::string order =
         key ? fmt::format("{} {}, {}", key->column, asc ? "ASC" : "DESC", kNewestFirst)
             : std::string(asc ? "day, entry_id, line_id" : kNewestFirst);
-    if (needle.empty()) {
-        const std::string indexed = key && !asc ? fmt::format(" INDEXED BY {}", key->index) : "";
+    if (needle.empty())
         return rows_of(conn,
-                       fmt::format("SELECT line_id, day, entry_id FROM {}{} WHERE account_id = ?1{} ORDER BY {} "
+                       fmt::format("SELECT line_id, day, entry_id FROM {} WHERE account_id = ?1{} ORDER BY {} "
                                    "LIMIT ?2 OFFSET ?3",
-                                   db::kRegisterLines, indexed, shown, order),
+                                   db::kRegisterLines, shown, order),
                        out, ledger, take, skip);
-    }
     const auto phrase = trigram_phrase(needle);
     const auto amount = register_search_amount(needle);
     bool common = false;

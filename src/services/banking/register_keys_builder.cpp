@@ -18,7 +18,9 @@ constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(10);
 
 // One per open company (its shared state): the steps of holding its lines.
 struct RegisterKeysBuilder : db::BackgroundSteps {
-    RegisterKeysBuilder() : db::BackgroundSteps(step_register_keys, kPauseBetweenSteps) {}
+    RegisterKeysBuilder()
+        : db::BackgroundSteps([](db::Connection& conn, const Waited& waited) { return step_register_keys(conn, waited); },
+                              kPauseBetweenSteps) {}
 };
 
 }  // namespace

@@ -4,8 +4,11 @@
 // each under one hold of the connection lock, taken in turn with the
 // commands (so the holding goes on while searches follow one another), with
 // a pause between them so that the commands waiting for the lock go first.
-// A command waits at most one step (some tens of milliseconds) for the
-// builder.
+// A step gives way to a command waiting for the lock once it has run
+// RegisterKeysLimits::yield_ms, and as long as it waited for its turn (up
+// to 60 ms, db/background_steps.hpp): a command asked while the builder
+// runs alone waits about yield_ms and one run of lines; behind searches
+// back to back each step takes up to 60 ms, so the holding goes on.
 #pragma once
 
 namespace qv::db {

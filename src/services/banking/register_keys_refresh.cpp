@@ -564,25 +564,29 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, std:
 
 // The step's writes, inside the caller's savepoint: true when an account
 // is still held in steps after them.
-Result<bool> step_held_lines(db::Connection& conn) {
+Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& waited) {
     HeldLineWriter out(conn);
     auto state = read_held_state(conn);
     if (!state) return fail(AppError::from_sqlite(state.error()));
     if (auto r = bring_held_current(conn, *state, out); !r) return fail(r.error());
     bool more = false;
     if (!state->partial.empty()) {
-        // Runs of per_step lines until the step has taken its time: the
-        // holding then goes on at the same pace whether the commands between
-        // steps are short or long (each of them waits one step at most).
+        // Runs of per_step lines until the step has taken its time, or
+        // its shorter time when a command waits: the holding then goes on at
+        // the same pace whether the commands between steps are short or long,
+        // and a command waits about yield_ms at most.
         const auto limits = register_keys_limits();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.step_ms);
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::milliseconds(limits.step_ms);
+        const auto yield_at = start + std::chrono::milliseconds(std::min(limits.yield_ms, limits.step_ms));
         auto [account, after] = state->partial.front();
         std::optional<std::int64_t> next;
         for (;;) {
             auto held = hold_account_step(conn, account, after, limits.per_step, out);
             if (!held) return fail(held.error());
             next = *held;
-            if (!next || std::chrono::steady_clock::now() >= until) break;
+            const auto now = std::chrono::steady_clock::now();
+            if (!next || now >= until || (now >= yield_at && waited && waited())) break;
             after = *next;
         }
         auto r = next ? conn.execute(fmt::format("UPDATE {} SET held_through = ?2 WHERE account_id = ?1",
@@ -626,17 +630,19 @@ T in_savepoint(db::Connection& conn, F writes, T failed) {
 std::atomic<std::int64_t> g_at_once{RegisterKeysLimits{}.at_once};
 std::atomic<std::int64_t> g_per_step{RegisterKeysLimits{}.per_step};
 std::atomic<std::int64_t> g_step_ms{RegisterKeysLimits{}.step_ms};
+std::atomic<std::int64_t> g_yield_ms{RegisterKeysLimits{}.yield_ms};
 
 }  // namespace
 
 RegisterKeysLimits register_keys_limits() {
-    return RegisterKeysLimits{g_at_once.load(), g_per_step.load(), g_step_ms.load()};
+    return RegisterKeysLimits{g_at_once.load(), g_per_step.load(), g_step_ms.load(), g_yield_ms.load()};
 }
 
 void set_register_keys_limits(RegisterKeysLimits limits) {
     g_at_once.store(std::max<std::int64_t>(limits.at_once, 1));
     g_per_step.store(std::max<std::int64_t>(limits.per_step, 1));
     g_step_ms.store(std::max<std::int64_t>(limits.step_ms, 0));
+    g_yield_ms.store(std::max<std::int64_t>(limits.yield_ms, 0));
 }
 
 std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, std::int64_t ledger) {
@@ -709,9 +715,9 @@ bool register_keys_building(db::Connection& conn) {
     return any && *any;
 }
 
-bool step_register_keys(db::Connection& conn) {
+bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited) {
     if (!db::register_keys_ready(conn)) return false;
-    return in_savepoint(conn, [&] { return step_held_lines(conn); }, false);
+    return in_savepoint(conn, [&] { return step_held_lines(conn, waited); }, false);
 }
 
 }  // namespace qv::banking

@@ -28,14 +28,16 @@ namespace qv::banking {
 // (asked for the first time, or again after a change to most held lines)
 // is held in steps, each of runs of about `per_step` lines (an entry's
 // lines are never split between runs) until `step_ms` milliseconds have
-// passed since the step began (0: one run a step). Counts at least 1. A
-// run's lines go into every column order's index at random places: 500
-// lines take some 10–30 ms, so a step takes up to `step_ms` and one run
-// more, which is how long a command may wait for the step under way.
+// passed since the step began (0: one run a step), or, once `yield_ms`
+// have, a command waits for the lock. Counts at least 1. A run's lines go
+// into the column orders' indexes at random places: 100 lines take some
+// 2–6 ms, so a command asked while a step runs waits about `yield_ms` and
+// one run at most.
 struct RegisterKeysLimits {
     std::int64_t at_once = 10000;
-    std::int64_t per_step = 500;
-    std::int64_t step_ms = 60;
+    std::int64_t per_step = 100;
+    std::int64_t step_ms = 100;
+    std::int64_t yield_ms = 12;
 };
 RegisterKeysLimits register_keys_limits();
 // For tests, which hold small books in steps; process-wide.
@@ -84,7 +86,8 @@ bool register_keys_building(db::Connection& conn);
 // next step of the first account being held in steps, all in a savepoint
 // of its own. True when an account is still being held in steps after it;
 // false when none is, or when the keys could not be written (nothing was
-// changed then).
-bool step_register_keys(db::Connection& conn);
+// changed then). `waited` (when given) tells whether a command waits for
+// the lock: the step then ends once it has run `yield_ms`.
+bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited = {});
 
 }  // namespace qv::banking

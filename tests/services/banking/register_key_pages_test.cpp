@@ -156,6 +156,60 @@ TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
     }
 }
 
+// In each column order the blank key (no check number, payee or memo; a
+// payment or deposit of 0) takes its place between the keys below it (a
+// negative check number or amount) and those above, both ways and at
+// offsets across the three; an amount under a cent matches the lines of 0.
+TEST(RegisterKeyPages, KeysBelowAtAndAboveTheBlankKeepTheirPlace) {
+    RegisterBooks b;
+    qv::test::shuffled_books(b, 23u);
+    // Posted whole, then made odd as another writer of the file might: a
+    // bank line of 0, or below 0 (its other side kept equal).
+    struct Odd {
+        const char* number;
+        const char* date;
+        const char* description;
+        double debit, credit;  // on the checking account
+    };
+    const Odd odd[] = {{"-5", "2024-02-03", "", -12.5, 0},
+                       {"-0.5", "2024-01-20", "Below zero", 0, -7},
+                       {"-5.0", "2024-03-01", "Same number", 4, 0},
+                       {"0", "2024-02-03", "", 0, 0},
+                       {"0007", "2024-01-20", "Harbor padded", 0, 3}};
+    for (const auto& o : odd) {
+        auto e = qv::test::entry(o.number, o.date,
+                                 {qv::test::line(b.checking, 1, 0, 1), qv::test::line(b.sales, 0, 1, 2)});
+        e.description = o.description;
+        ASSERT_TRUE(ledger::post_journal_entry(b.db(), e)) << o.number;
+        const std::string entry =
+            "(SELECT id FROM journal_entries WHERE entry_number = '" + std::string(o.number) + "')";
+        b.exec("UPDATE journal_entry_lines SET debit_amount = " + std::to_string(o.debit) + ", credit_amount = " +
+               std::to_string(o.credit) + " WHERE account_id = " + std::to_string(b.checking) +
+               " AND journal_entry_id = " + entry);
+        b.exec("UPDATE journal_entry_lines SET debit_amount = " + std::to_string(o.credit) + ", credit_amount = " +
+               std::to_string(o.debit) + " WHERE account_id = " + std::to_string(b.sales) +
+               " AND journal_entry_id = " + entry);
+    }
+    // Checks numbered below 0, one of them in two ways.
+    for (const char* number : {"-5", "-5.0", "-0.5"}) {
+        auto e = b.entry("check", 8.0, b.rent, "2024-02-03");
+        e.reference = number;
+        b.create(e);
+    }
+    expect_pages_equal_the_pass(b, b.bank_a, "blank keys", {"", "harbor", "0.004", "$0.001", "12.5"},
+                                {qv::test::RegisterView{}, {"payments", "", ""}, {"all", "2024-01-20", "2024-02-03"}});
+    // Each order's blank key, and keys below it, are held by some lines (so
+    // each part of each order was read).
+    const std::string checking = std::to_string(b.checking);
+    for (const char* blank : {"num_key = 0", "num_key < 0", "payee_key = ''", "memo_key = ''", "credit = 0",
+                              "credit < 0", "debit = 0", "debit < 0"}) {
+        EXPECT_GT(b.scalar_int(std::string("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") +
+                               checking + " AND " + blank),
+                  0)
+            << blank;
+    }
+}
+
 // Many changed entries at once (more than are worth reading one by one) make
 // every held account read again, to the same pages.
 TEST(RegisterKeyPages, ManyChangedEntriesReadTheAccountsAgain) {

@@ -135,20 +135,33 @@ TEST(RegisterKeysRefresh, ManyChangedEntriesStartTheStepsAgain) {
 
 // A step goes on run after run while it has time left: with time enough, one
 // step holds the large account whole, as a hold at once would; with none,
-// a step is one run.
+// a step is one run; and once it has run its shorter time, a command
+// waiting for the lock ends it after the run under way.
 TEST(RegisterKeysRefresh, AStepHoldsRunsUntilItsTimeIsUp) {
-    for (const std::int64_t step_ms : {0, 600000}) {
-        SCOPED_TRACE(step_ms);
-        test::RegisterKeysLimitsFor limits({40, 7, step_ms});
+    struct Case {
+        std::int64_t step_ms, yield_ms;
+        bool waited;    // a command waits for the lock throughout
+        bool one_run;   // the step is one run (else it holds the account whole)
+    };
+    const Case cases[] = {{0, 0, false, true},
+                          {600000, 600000, false, false},
+                          {600000, 0, false, false},
+                          {600000, 0, true, true},
+                          {600000, 600000, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.step_ms) + " / " + std::to_string(c.yield_ms) + (c.waited ? ", waited" : ""));
+        test::RegisterKeysLimitsFor limits({40, 7, c.step_ms, c.yield_ms});
         RegisterBooks b;
         test::shuffled_books(b, 54u);
         auto g = db::lock_connection(b.db());
         test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54");
         ASSERT_EQ(held_through(b, b.checking), 0);
-        const bool more = banking::step_register_keys(g.conn());
-        EXPECT_EQ(more, step_ms == 0);
-        EXPECT_EQ(held_through(b, b.checking) == -1, step_ms > 0);
-        if (step_ms > 0) {
+        const bool more = banking::step_register_keys(g.conn(), [&] { return c.waited; });
+        EXPECT_EQ(more, c.one_run);
+        EXPECT_EQ(held_through(b, b.checking) == -1, !c.one_run);
+        if (c.one_run) {
+            EXPECT_GT(held_through(b, b.checking), 0);
+        } else {
             EXPECT_EQ(held_rows(b), held_at_once(b));
             test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54, one step");
         }
