@@ -141,18 +141,19 @@ TEST(NoncashEntries, DamagedTablesAndTriggersAreRemadeAtOpen) {
         drop_all += "DROP TABLE IF EXISTS " + std::string(name) + "; DROP TRIGGER IF EXISTS " + std::string(name) + ";";
     struct Damage {
         const char* sql;
-        bool ready;  // what noncash_entries_ready says before the reopen
+        bool ready;     // what noncash_entries_ready says before the reopen
+        bool writable;  // journal lines can be written before the reopen (no trigger lacks its table)
     };
     const Damage damages[] = {
-        {drop_all.c_str(), false},
-        {"DROP TRIGGER qv_perf_noncash_line_added", false},
-        {"DROP TRIGGER qv_perf_noncash_account_changed", false},
-        {"DROP INDEX qv_perf_noncash_entries_date", false},
-        {"DROP TABLE qv_perf_noncash_entries", false},
+        {drop_all.c_str(), false, true},
+        {"DROP TRIGGER qv_perf_noncash_line_added", false, true},
+        {"DROP TRIGGER qv_perf_noncash_account_changed", false, true},
+        {"DROP INDEX qv_perf_noncash_entries_date", false, true},
+        {"DROP TABLE qv_perf_noncash_entries", false, false},
         // Same name, other text: present, but not the trigger this program makes.
         {"DROP TRIGGER qv_perf_noncash_line_removed; CREATE TRIGGER qv_perf_noncash_line_removed AFTER DELETE ON "
          "journal_entry_lines BEGIN SELECT 1; END",
-         true},
+         true, true},
     };
     for (const auto& d : damages) {
         SCOPED_TRACE(d.sql);
@@ -167,7 +168,7 @@ TEST(NoncashEntries, DamagedTablesAndTriggersAreRemadeAtOpen) {
             EXPECT_EQ(noncash_entries_ready(g.conn()), d.ready);
         }
         std::string what;
-        for (int i = 0; i < 30; ++i) random.edit(what);
+        for (int i = 0; d.writable && i < 30; ++i) random.edit(what);
         auto again = open_company_database(file);
         ASSERT_TRUE(again) << again.error().message;
         auto g = lock_connection(**again);

@@ -132,8 +132,10 @@ TEST(NoncashExchangeRows, StartsFromThePeriodsEntries) {
         for (const char* statistics : {"without statistics", "with statistics"}) {
             if (std::string(statistics) == "with statistics") books.exec("ANALYZE");
             auto g = db::lock_connection(books.db());
-            const auto ran = test::statements_run(
+            auto ran = test::statements_run(
                 g.conn(), [&] { ASSERT_TRUE(read_noncash_exchanges(g.conn(), "2024-01-01", "2024-12-31")); });
+            // Besides the look at the schema (is the list there), one statement reads.
+            std::erase_if(ran, [](const std::string& sql) { return sql.find("journal_entry_lines") == std::string::npos; });
             ASSERT_EQ(ran.size(), 1u);
             const std::string plan = test::statement_plan(g.conn(), ran.front());
             EXPECT_NE(plan.find(source.search), std::string::npos) << source.name << ", " << statistics << ":\n" << plan;
