@@ -9,8 +9,8 @@
 //   the same entries after a tenth or all of the history;
 // - the noncash exchanges of each period, the read alone: before, the
 //   earlier read over the financing accounts' whole history
-//   (tests/support/noncash_exchanges_walk.hpp); after, the read from the
-//   period's entries.
+//   (tests/support/noncash_exchanges_walk.hpp); after, the read the
+//   statement makes (from the kept list of db/noncash_entries.hpp).
 // The cash flow as it was is the cash flow less the read after plus the read
 // before (its only change). Then each figure over the trial balance's.
 //

@@ -33,7 +33,9 @@ struct NoncashExchange {
 // The entries dated from `from` through `through` (inclusive, as text) with
 // at least one line on a type 9, 10 or 11 account and every line on a type 4,
 // 9, 10 or 11 account, by date then id: posted entries alone (a draft is
-// not on the books). Reads the period's entries, not the accounts' history.
+// not on the books). Reads the period's rows of the kept list
+// (db/noncash_entries.hpp), else (without it) the period's entries; never
+// the accounts' history.
 Result<std::vector<NoncashExchange>> read_noncash_exchanges(db::Connection& conn, std::string_view from,
                                                             std::string_view through);
 

@@ -11,6 +11,7 @@
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
 #include "db/bill_payment_totals.hpp"
+#include "db/noncash_entries.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/receipt_totals.hpp"
@@ -72,6 +73,7 @@ Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
     db::create_cash_totals(**reference);
     db::create_receipt_totals(**reference);
     db::create_bill_paid_totals(**reference);
+    db::create_noncash_entries(**reference);
     db::create_register_keys(**reference);
     auto expected = read_schema_code(**reference);
     if (!expected) return fail(std::move(expected.error()));

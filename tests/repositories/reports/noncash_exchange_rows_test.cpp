@@ -3,7 +3,8 @@
 // some of them drafts, some with no description, a period's edges on the
 // days of entries) every period's rows are those the earlier read over the
 // financing accounts' whole history gave; and the read starts from the
-// posted entries' date index, not from the accounts' lines.
+// period's entries (by the kept list, or without it by the posted entries'
+// date index), not from the accounts' lines.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -111,20 +112,36 @@ TEST(NoncashExchangeRows, RandomBooksReadAsTheEarlierWalkDid) {
 }
 
 TEST(NoncashExchangeRows, StartsFromThePeriodsEntries) {
-    test::StatementBooks books;
-    random_books(books, 9);
-    for (const char* statistics : {"without statistics", "with statistics"}) {
-        if (std::string(statistics) == "with statistics") books.exec("ANALYZE");
-        auto g = db::lock_connection(books.db());
-        const auto ran = test::statements_run(
-            g.conn(), [&] { ASSERT_TRUE(read_noncash_exchanges(g.conn(), "2024-01-01", "2024-12-31")); });
-        ASSERT_EQ(ran.size(), 1u);
-        const std::string plan = test::statement_plan(g.conn(), ran.front());
-        EXPECT_NE(plan.find("SEARCH pe USING COVERING INDEX qv_perf_journal_entries_posted_date (entry_date>? AND "
-                            "entry_date<?)"),
-                  std::string::npos)
-            << statistics << ":\n" << plan;
-        EXPECT_EQ(plan.find("idx_journal_lines_account"), std::string::npos) << statistics << ":\n" << plan;
+    // With the kept list, from its date index; without it (a file that could
+    // not be written at open), from the posted entries' date index. Never
+    // from the accounts' lines.
+    struct Source {
+        const char* name;
+        const char* setup;
+        const char* search;
+    };
+    const Source sources[] = {
+        {"kept list", "", "SEARCH k USING COVERING INDEX qv_perf_noncash_entries_date (entry_date>? AND entry_date<?)"},
+        {"no kept list", "DROP TABLE qv_perf_noncash_entries",
+         "SEARCH pe USING COVERING INDEX qv_perf_journal_entries_posted_date (entry_date>? AND entry_date<?)"},
+    };
+    for (const auto& source : sources) {
+        test::StatementBooks books;
+        random_books(books, 9);
+        if (*source.setup) books.exec(source.setup);
+        for (const char* statistics : {"without statistics", "with statistics"}) {
+            if (std::string(statistics) == "with statistics") books.exec("ANALYZE");
+            auto g = db::lock_connection(books.db());
+            auto ran = test::statements_run(
+                g.conn(), [&] { ASSERT_TRUE(read_noncash_exchanges(g.conn(), "2024-01-01", "2024-12-31")); });
+            // Besides the look at the schema (is the list there), one statement reads.
+            std::erase_if(ran, [](const std::string& sql) { return sql.find("journal_entry_lines") == std::string::npos; });
+            ASSERT_EQ(ran.size(), 1u);
+            const std::string plan = test::statement_plan(g.conn(), ran.front());
+            EXPECT_NE(plan.find(source.search), std::string::npos) << source.name << ", " << statistics << ":\n" << plan;
+            EXPECT_EQ(plan.find("idx_journal_lines_account"), std::string::npos)
+                << source.name << ", " << statistics << ":\n" << plan;
+        }
     }
 }
 

@@ -1,0 +1,149 @@
+#include "db/noncash_entries.hpp"
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+#include "db/derived_objects.hpp"
+
+namespace qv::db {
+
+namespace {
+
+// The trigger texts use only plain statements (no UPSERT, no row values, no
+// WITH), so any SQLite that reads the file can run them.
+constexpr std::string_view kNoncash = "qv_perf_noncash_entries";
+constexpr std::string_view kNoncashGlob = "qv_perf_noncash_*";
+
+// Account type ids: financing (long-term liabilities, equity, retained
+// earnings) and investing (fixed assets). Any other type, NULL included, is
+// an other account.
+constexpr std::string_view kFinancingTypes = "9, 10, 11";
+constexpr std::string_view kKeptTypes = "4, 9, 10, 11";
+
+// True (SQL) for the entry id `entry`: some line of it is on a financing
+// account and none on an other account.
+std::string noncash_qualifies(std::string_view entry) {
+    return fmt::format(
+        "EXISTS (SELECT 1 FROM journal_entry_lines fl JOIN accounts fa ON fa.id = fl.account_id WHERE "
+        "fl.journal_entry_id = {0} AND fa.account_type_id IN ({1})) AND NOT EXISTS (SELECT 1 FROM "
+        "journal_entry_lines ol JOIN accounts oa ON oa.id = ol.account_id WHERE ol.journal_entry_id = {0} AND "
+        "(oa.account_type_id IS NULL OR oa.account_type_id NOT IN ({2})))",
+        entry, kFinancingTypes, kKeptTypes);
+}
+
+// The entry row's date of the entry id `entry` (SQL), NULL without a row.
+std::string noncash_date_of(std::string_view entry) {
+    return fmt::format("(SELECT entry_date FROM journal_entries WHERE id = {})", entry);
+}
+
+// Works out the one entry `entry` (SQL) again: its row taken away, and put
+// back when it qualifies as its lines stand.
+std::string noncash_redo_entry_sql(std::string_view entry) {
+    return fmt::format("DELETE FROM {0} WHERE entry_id = {1};\n"
+                       "INSERT INTO {0} (entry_id, entry_date) SELECT {1}, {2} WHERE {3};\n",
+                       kNoncash, entry, noncash_date_of(entry), noncash_qualifies(entry));
+}
+
+// Works out again every entry with a line on one of `accounts` (SQL: a
+// comma-separated list of account ids).
+std::string noncash_redo_accounts_sql(std::string_view accounts) {
+    const std::string entries =
+        fmt::format("SELECT DISTINCT journal_entry_id FROM journal_entry_lines WHERE account_id IN ({})", accounts);
+    return fmt::format("DELETE FROM {0} WHERE entry_id IN ({1});\n"
+                       "INSERT INTO {0} (entry_id, entry_date) SELECT x.journal_entry_id, {2} FROM ({1}) x WHERE {3};\n",
+                       kNoncash, entries, noncash_date_of("x.journal_entry_id"),
+                       noncash_qualifies("x.journal_entry_id"));
+}
+
+// The kind (SQL) of account type `type`: 2 financing, 1 investing, 0 other.
+std::string noncash_kind_of(std::string_view type) {
+    return fmt::format("(CASE WHEN {0} IN ({1}) THEN 2 WHEN {0} = 4 THEN 1 ELSE 0 END)", type, kFinancingTypes);
+}
+
+// The whole fill: every entry's lines once, in entry order.
+std::string noncash_rebuild_sql() {
+    return fmt::format(
+        "DELETE FROM {0};\n"
+        "INSERT INTO {0} (entry_id, entry_date) SELECT e.id, {1} FROM (SELECT l.journal_entry_id AS id FROM "
+        "journal_entry_lines l JOIN accounts a ON a.id = l.account_id GROUP BY l.journal_entry_id "
+        "HAVING MAX(a.account_type_id IN ({2})) = 1 AND "
+        "MAX(a.account_type_id IS NULL OR a.account_type_id NOT IN ({3})) = 0) e;\n",
+        kNoncash, noncash_date_of("e.id"), kFinancingTypes, kKeptTypes);
+}
+
+std::vector<DerivedObject> noncash_objects() {
+    std::vector<DerivedObject> out;
+    out.push_back({std::string(kNoncash),
+                   fmt::format("CREATE TABLE {} (entry_id INTEGER PRIMARY KEY, entry_date TEXT)", kNoncash)});
+    // The cash flow reads a period's rows by date.
+    out.push_back({"qv_perf_noncash_entries_date",
+                   fmt::format("CREATE INDEX qv_perf_noncash_entries_date ON {} (entry_date, entry_id)", kNoncash)});
+    const auto trigger = [&](std::string_view name, std::string_view head, std::string_view when,
+                             const std::string& body) {
+        out.push_back({fmt::format("qv_perf_noncash_{}", name),
+                       fmt::format("CREATE TRIGGER qv_perf_noncash_{} {} FOR EACH ROW WHEN {} BEGIN\n{}END", name,
+                                   head, when, body)});
+    };
+    // A line: only one on a financing account can make its entry qualify,
+    // and only an entry with a row can stop qualifying by a new line.
+    trigger("line_added", "AFTER INSERT ON journal_entry_lines",
+            fmt::format("EXISTS (SELECT 1 FROM accounts WHERE id = NEW.account_id AND account_type_id IN ({})) OR "
+                        "EXISTS (SELECT 1 FROM {} WHERE entry_id = NEW.journal_entry_id)",
+                        kFinancingTypes, kNoncash),
+            noncash_redo_entry_sql("NEW.journal_entry_id"));
+    // A line going can take an entry with a row out (its last financing
+    // line), or let one in: its last other line, when a financing line
+    // stays. Any other line going moves nothing.
+    trigger("line_removed", "AFTER DELETE ON journal_entry_lines",
+            fmt::format("EXISTS (SELECT 1 FROM {0} WHERE entry_id = OLD.journal_entry_id) OR (EXISTS (SELECT 1 FROM "
+                        "accounts WHERE id = OLD.account_id AND (account_type_id IS NULL OR account_type_id NOT IN "
+                        "({2}))) AND EXISTS (SELECT 1 FROM journal_entry_lines fl JOIN accounts fa ON fa.id = "
+                        "fl.account_id WHERE fl.journal_entry_id = OLD.journal_entry_id AND fa.account_type_id IN "
+                        "({1})))",
+                        kNoncash, kFinancingTypes, kKeptTypes),
+            noncash_redo_entry_sql("OLD.journal_entry_id"));
+    trigger("line_moved", "AFTER UPDATE OF journal_entry_id, account_id ON journal_entry_lines",
+            "OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT NEW.account_id",
+            noncash_redo_entry_sql("OLD.journal_entry_id") + noncash_redo_entry_sql("NEW.journal_entry_id"));
+    // An account that lines name (with foreign keys off, lines may name an
+    // id before its account is there, or after it is gone).
+    trigger("account_added", "AFTER INSERT ON accounts",
+            "EXISTS (SELECT 1 FROM journal_entry_lines WHERE account_id = NEW.id)",
+            noncash_redo_accounts_sql("NEW.id"));
+    trigger("account_removed", "AFTER DELETE ON accounts",
+            "EXISTS (SELECT 1 FROM journal_entry_lines WHERE account_id = OLD.id)",
+            noncash_redo_accounts_sql("OLD.id"));
+    trigger("account_changed", "AFTER UPDATE OF id, account_type_id ON accounts",
+            fmt::format("OLD.id IS NOT NEW.id OR {} IS NOT {}", noncash_kind_of("OLD.account_type_id"),
+                        noncash_kind_of("NEW.account_type_id")),
+            noncash_redo_accounts_sql("OLD.id, NEW.id"));
+    // An entry row: only its date is kept.
+    trigger("entry_added", "AFTER INSERT ON journal_entries",
+            fmt::format("EXISTS (SELECT 1 FROM {} WHERE entry_id = NEW.id)", kNoncash),
+            fmt::format("UPDATE {} SET entry_date = NEW.entry_date WHERE entry_id = NEW.id;\n", kNoncash));
+    trigger("entry_moved", "AFTER UPDATE OF id, entry_date ON journal_entries",
+            "OLD.id IS NOT NEW.id OR OLD.entry_date IS NOT NEW.entry_date",
+            fmt::format("UPDATE {0} SET entry_date = NULL WHERE entry_id = OLD.id;\n"
+                        "UPDATE {0} SET entry_date = NEW.entry_date WHERE entry_id = NEW.id;\n",
+                        kNoncash));
+    trigger("entry_removed", "AFTER DELETE ON journal_entries",
+            fmt::format("EXISTS (SELECT 1 FROM {} WHERE entry_id = OLD.id)", kNoncash),
+            fmt::format("UPDATE {} SET entry_date = NULL WHERE entry_id = OLD.id;\n", kNoncash));
+    return out;
+}
+
+}  // namespace
+
+bool rebuild_noncash_entries(Connection& conn) { return conn.exec_batch(noncash_rebuild_sql()).has_value(); }
+
+void create_noncash_entries(Connection& conn, bool refill) {
+    keep_derived_objects(conn, kNoncashGlob, noncash_objects(), noncash_rebuild_sql(), refill,
+                         "Cash flow noncash entries");
+}
+
+bool noncash_entries_ready(Connection& conn) { return derived_objects_ready(conn, kNoncashEntriesObjects); }
+
+}  // namespace qv::db
