@@ -22,6 +22,15 @@ constexpr std::string_view kActorSeparator = " \xC2\xB7 ";  // " · "
 // move changes them, which is not a change of the record.
 bool is_kept_figure(std::string_view column) { return column == "current_balance" || column == "quantity_on_hand"; }
 
+// Which rows of `table` are records of their own, as SQL over the row `row`
+// ("NEW"/"OLD"), or "" for every row: a journal entry that is a document's
+// posting (its source_id names the document) is logged as that document.
+std::string own_record_rows(std::string_view table, std::string_view row) {
+    if (table != "journal_entries") return "";
+    const std::string r(row);
+    return " AND (" + r + ".source_id IS NULL OR " + r + ".source_id = " + r + ".id)";
+}
+
 // One run of this thread: its actor text, the last audit row before it and its tables.
 struct Run {
     std::string actor;
@@ -146,10 +155,12 @@ std::string trigger_name(std::string_view table, std::string_view what) {
     return "qv_bulk_audit_" + std::string(table) + "_" + std::string(what);
 }
 
-// The three statements that make the table's triggers.
+// The four statements that make the table's triggers.
 std::vector<std::string> trigger_sql(std::string_view table, const std::vector<std::string>& columns) {
     const std::string t = sql_text(table);
-    const std::string on = " ON " + quoted_name(table) + " WHEN qv_bulk_actor(" + t + ") IS NOT NULL BEGIN ";
+    const std::string when = " ON " + quoted_name(table) + " WHEN qv_bulk_actor(" + t + ") IS NOT NULL";
+    const std::string on_insert = when + own_record_rows(table, "NEW") + " BEGIN ";
+    const std::string on_delete = when + own_record_rows(table, "OLD") + " BEGIN ";
     // An update fires the audit only when a column other than a kept figure moved.
     std::string moved;
     for (const auto& col : columns) {
@@ -158,8 +169,10 @@ std::vector<std::string> trigger_sql(std::string_view table, const std::vector<s
         moved += "OLD." + quoted_name(col) + " IS NOT NEW." + quoted_name(col);
     }
     if (moved.empty()) moved = "0";
-    const std::string on_update = " ON " + quoted_name(table) + " WHEN qv_bulk_actor(" + t + ") IS NOT NULL AND (" +
-                                  moved + ") BEGIN ";
+    const std::string own = own_record_rows(table, "NEW");
+    const std::string on_update = when + " AND (" + moved + ")" +
+                                  (own.empty() ? "" : " AND (1" + own + " OR 1" + own_record_rows(table, "OLD") + ")") +
+                                  " ";
     const std::string made_here = "SELECT max(id) FROM audit_log WHERE table_name = " + t +
                                   " AND record_id = NEW.id AND action = 'INSERT' AND id > qv_bulk_mark(" + t + ")";
     std::string changed;
@@ -172,15 +185,19 @@ std::vector<std::string> trigger_sql(std::string_view table, const std::vector<s
     if (changed.empty()) changed = "SELECT NULL AS k, NULL AS o, NULL AS n WHERE 0";
     const std::string log = "INSERT INTO audit_log (table_name, record_id, action, old_values, new_values, user_id) ";
     return {
-        "CREATE TEMP TRIGGER IF NOT EXISTS " + trigger_name(table, "insert") + " AFTER INSERT" + on + log +
+        "CREATE TEMP TRIGGER IF NOT EXISTS " + trigger_name(table, "insert") + " AFTER INSERT" + on_insert + log +
             "VALUES (" + t + ", NEW.id, 'INSERT', NULL, " + record_json("NEW", columns) + ", qv_bulk_actor(" + t +
             ")); END",
+        // A row the run made: its "INSERT" row holds the record as it is now.
+        "CREATE TEMP TRIGGER IF NOT EXISTS " + trigger_name(table, "update_made") + " AFTER UPDATE" + on_update +
+            "AND (" + made_here + ") IS NOT NULL BEGIN UPDATE audit_log SET new_values = " + record_json("NEW", columns) +
+            " WHERE id = (" + made_here + "); END",
         "CREATE TEMP TRIGGER IF NOT EXISTS " + trigger_name(table, "update") + " AFTER UPDATE" + on_update +
-            "UPDATE audit_log SET new_values = " + record_json("NEW", columns) + " WHERE id = (" + made_here + "); " +
-            log + "SELECT " + t + ", NEW.id, 'UPDATE', json_group_object(k, o), json_group_object(k, n), qv_bulk_actor(" +
-            t + ") FROM (" + changed + ") WHERE (" + made_here + ") IS NULL HAVING count(*) > 0; END",
-        "CREATE TEMP TRIGGER IF NOT EXISTS " + trigger_name(table, "delete") + " AFTER DELETE ON " +
-            quoted_name(table) + " WHEN qv_bulk_actor(" + t + ") IS NOT NULL BEGIN " + log + "VALUES (" + t +
+            "AND (" + made_here + ") IS NULL BEGIN " + log + "SELECT " + t +
+            ", NEW.id, 'UPDATE', json_group_object(k, o), json_group_object(k, n), qv_bulk_actor(" + t + ") FROM (" +
+            changed + ") HAVING count(*) > 0; END",
+        "CREATE TEMP TRIGGER IF NOT EXISTS " + trigger_name(table, "delete") + " AFTER DELETE" + on_delete + log +
+            "VALUES (" + t +
             ", OLD.id, 'DELETE', " + record_json("OLD", columns) + ", NULL, qv_bulk_actor(" + t + ")); END",
     };
 }
@@ -188,11 +205,12 @@ std::vector<std::string> trigger_sql(std::string_view table, const std::vector<s
 // Makes the triggers of `table` unless the connection has them (a rolled-back
 // transaction can take back triggers made in it, so each run looks).
 DbResult<bool> ensure_triggers(db::Connection& c, std::string_view table) {
-    auto have = c.query_row("SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name IN (?1, ?2, ?3)",
-                            [](db::Stmt& st) { return st.get_int64(0); }, trigger_name(table, "insert"),
-                            trigger_name(table, "update"), trigger_name(table, "delete"));
+    auto have = c.query_row(
+        "SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name IN (?1, ?2, ?3, ?4)",
+        [](db::Stmt& st) { return st.get_int64(0); }, trigger_name(table, "insert"), trigger_name(table, "update_made"),
+        trigger_name(table, "update"), trigger_name(table, "delete"));
     if (!have) return std::unexpected(have.error());
-    if (*have == 3) return true;
+    if (*have == 4) return true;
     auto columns = snapshot_columns(c, table);
     if (!columns) return std::unexpected(columns.error());
     if (columns->empty()) return false;

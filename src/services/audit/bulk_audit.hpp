@@ -3,19 +3,23 @@
 // company-file work, which write many rows outside one command's save.
 //
 // While a BulkAudit lives on a thread, every row its tables gain, change or
-// lose on that thread is logged in table audit_log by SQLite itself, in the
-// statement that writes the row (so inside the same savepoint and
+// lose on that thread is logged in table audit_log by SQLite itself, within
+// the statement that writes the row (so inside the same savepoint and
 // transaction: a rolled-back unit, batch or run leaves neither the rows nor
-// their audit rows):
+// their audit rows, and a failure to log fails that statement):
 //   - a row made: one "INSERT" row, new values the whole record as
-//     row_snapshot shows it (row_audit.hpp: the same columns left out, the
-//     same columns masked); a later change of that row in the same run
-//     rewrites those new values, so the row shows the record as it was left;
+//     row_snapshot shows it (row_audit.hpp: the same columns left out and
+//     masked; numbers as SQLite writes them); a later change of that row in
+//     the same run rewrites those new values, so the row shows the record as
+//     it was left;
 //   - a row changed that the run did not make: one "UPDATE" row of the fields
-//     whose values differ (old and new), none when only left-out columns or
-//     kept running figures (an account's current_balance, a product's
-//     quantity_on_hand, moved by postings and stock rows) moved;
+//     whose values differ (their old and new values), none when only
+//     left-out columns or kept running figures (an account's current_balance,
+//     a product's quantity_on_hand, moved by postings and stock rows) moved;
 //   - a row removed: one "DELETE" row with its old values.
+// A journal entry that is a document's posting (its source_id names the
+// document) is not logged apart: the document's own row is, as a command's
+// create logs only its record.
 // The audit rows' user_id is the run's source ("IIF import", "Scheduled" ...)
 // or, in a LAN user's command, "<user> · <source>" (see audit_actor).
 // Another thread's writes through the same connection are not logged by it.
