@@ -237,7 +237,6 @@ const std::vector<std::string_view>& audit_sources() {
     static const std::vector<std::string_view> all{
         kSourceIifImport,      kSourceCsvImport,  kSourceStatementImport, kSourceCommandLineImport,
         kSourceDepreciationRun, kSourcePaymentLink, kSourceScheduled,       kSourceRecurring, kSourceLateFeeRun,
-        kSourceRestore,        kSourceRebuild,    kSourceNewCompany,
     };
     return all;
 }

@@ -1,6 +1,6 @@
 // The audit of records written in bulk or by the program itself: imports,
-// depreciation and other runs, scheduled generation, payment links and
-// company-file work, which write many rows outside one command's save.
+// depreciation and late-fee runs, scheduled generation and payment links,
+// which write many rows outside one command's save.
 //
 // While a BulkAudit lives on a thread, every row its tables gain, change or
 // lose on that thread is logged in table audit_log by SQLite itself, within
@@ -58,9 +58,6 @@ inline constexpr std::string_view kSourcePaymentLink = "Payment link";
 inline constexpr std::string_view kSourceScheduled = "Scheduled";
 inline constexpr std::string_view kSourceRecurring = "Recurring schedule";
 inline constexpr std::string_view kSourceLateFeeRun = "Late fee run";
-inline constexpr std::string_view kSourceRestore = "Restore";
-inline constexpr std::string_view kSourceRebuild = "Rebuild";
-inline constexpr std::string_view kSourceNewCompany = "New company";
 
 // The record tables an import of outside files may write: parties, lists,
 // documents and their payments, entries and statement lines (their line
