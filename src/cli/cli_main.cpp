@@ -1,5 +1,4 @@
 #include "cli/cli_main.hpp"
-#include "services/audit/bulk_audit.hpp"
 
 #include <algorithm>
 #include <expected>
@@ -122,8 +121,6 @@ CliOutcome run_import(const std::vector<std::string>& args, std::ostream& out) {
         out << (json ? dry_run_json(report) : dry_run_prose(report));
         return report.blocked.empty() ? 0 : 2;
     }
-    const ledger::BulkAudit audit(**db, ledger::kSourceCommandLineImport, ledger::kImportedRecordTables);
-    if (!audit.ok()) return std::unexpected("import failed: " + format_app_error(audit.ok().error()));
     auto outcome = imports::import_grouped_documents(**db, *text, chosen->spec);
     if (!outcome) return std::unexpected("import failed: " + format_app_error(outcome.error()));
     if (chosen->id) (void)imports::touch_import_profile(**db, *chosen->id);

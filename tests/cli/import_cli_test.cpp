@@ -174,29 +174,6 @@ TEST_F(ImportCliTest, UsageAndArguments) {
     EXPECT_EQ(none.err, "error: no companies yet \xE2\x80\x94 open Quorvane once to create one.\n");
 }
 
-TEST_F(ImportCliTest, AnImportLogsEachRecordItMadeWithItsValues) {
-    auto db = company();
-    const std::string file = orders().string();
-    auto r = cli({"import", "--profile", "Shop export", "--file", file, "--dry-run"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM audit_log WHERE user_id = 'Command-line import'"), 0);
-
-    r = cli({"import", "--profile", "Shop export", "--file", file});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM invoices"), 4);
-    // One "INSERT" row a record made, under the program's name, holding the record.
-    for (const char* table : {"invoices", "customers"})
-        EXPECT_EQ(count(*db, std::string("SELECT COUNT(*) FROM ") + table + " t WHERE (SELECT COUNT(*) FROM audit_log a "
-                                 "WHERE a.table_name = '" + table + "' AND a.record_id = t.id AND a.action = 'INSERT' "
-                                 "AND a.user_id = 'Command-line import') = 1"),
-                  4)
-            << table;
-    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM invoices i JOIN audit_log a ON a.table_name = 'invoices' AND "
-                         "a.record_id = i.id WHERE json_extract(a.new_values, '$.invoice_number') = i.invoice_number "
-                         "AND json_extract(a.new_values, '$.total') = i.total"),
-              4);
-}
-
 TEST_F(ImportCliTest, DryRunsAndImportsReportAndExit) {
     auto db = company();
     const std::string file = orders().string();

@@ -1,5 +1,4 @@
 #include "services/import/grouped_import.hpp"
-#include "services/audit/bulk_audit.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -358,8 +357,6 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     }();
     if (!parse) return fail(parse.error());
     models::GroupedImportOutcome out;
-    const ledger::BulkAudit audit(db, ledger::kSourceCsvImport, ledger::kImportedRecordTables);
-    if (!audit.ok()) return fail(audit.ok().error());
     const db::StatisticsAfterRun statistics(db);
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);

@@ -1,5 +1,4 @@
 #include "services/import/iif_import.hpp"
-#include "services/audit/bulk_audit.hpp"
 
 #include <chrono>
 
@@ -198,8 +197,6 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     auto made = new_iif_import_context(db, options, file, false);
     if (!made) return fail(made.error());
     IifImportContext& ctx = *made;
-    const ledger::BulkAudit audit(db, ledger::kSourceIifImport, ledger::kImportedRecordTables);
-    if (!audit.ok()) return fail(audit.ok().error());
     const std::vector<std::string> keys = iif_import_keys(file.transactions);
     models::IifImportResult out;
     out.warnings = file.warnings;

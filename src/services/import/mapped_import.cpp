@@ -1,5 +1,4 @@
 #include "services/import/mapped_import.hpp"
-#include "services/audit/bulk_audit.hpp"
 
 #include <algorithm>
 #include <array>
@@ -159,8 +158,6 @@ Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_vi
     {
         // The save path's repeated reads (products, settings, default accounts), once per run.
         const db::RunLookups lookups(db);
-        const ledger::BulkAudit audit(db, ledger::kSourceCsvImport, ledger::kImportedRecordTables);
-        if (!audit.ok()) return fail(audit.ok().error());
         done = db::with_transaction(db, [&]() -> Status {
             if (const auto* record = std::get_if<MappedRecordKind>(&*kind))
                 return mapped_import_records(db, *record, lines, header.size(), mappings, result);

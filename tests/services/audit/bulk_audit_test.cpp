@@ -24,7 +24,6 @@
 #include "services/banking/statement_import.hpp"
 #include "services/fixed_assets/asset_register.hpp"
 #include "services/fixed_assets/depreciation_posting.hpp"
-#include "services/import/iif_import.hpp"
 #include "services/import/mapped_import.hpp"
 #include "services/ledger/recurring_journal_entries.hpp"
 #include "support/ledger_company.hpp"
@@ -188,19 +187,6 @@ TEST_F(BulkAuditTest, EachKindOfRunLeavesItsRecordsInTheTrail) {
         std::string value;
     };
     const std::vector<Kind> kinds = {
-        {"IIF import", [&] {
-             const std::string text =
-                 "!ACCNT\tNAME\tACCNTTYPE\tACCNUM\nACCNT\tChecking\tBANK\t1010\nACCNT\tRent Expense\tEXP\t6200\n"
-                 "!TRNS\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tDOCNUM\tMEMO\n!SPL\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tMEMO\n"
-                 "!ENDTRNS\nTRNS\tGENERAL JOURNAL\t03/01/2024\tChecking\t\t-75.00\tGJ-77\tMoved cash\n"
-                 "SPL\tGENERAL JOURNAL\t03/01/2024\tRent Expense\t\t75.00\tMoved cash\nENDTRNS\n";
-             auto r = imports::import_iif_text(co.db(), text, {{}, true, true, true, true});
-             EXPECT_TRUE(r && r->errors.empty()) << (r ? (r->errors.empty() ? "" : r->errors[0]) : format_app_error(r.error()));
-             return r && r->imported == 1;
-         }, "journal_entries", "IIF import", "description", "General journal GJ-77 \xE2\x80\x94 Moved cash (from IIF)"},
-        {"CSV import", [&] {
-             return co.import("customers", {"company_name", "email"}, "Harbor Bakery,h@b.c\n").has_value();
-         }, "customers", "CSV import", "company_name", "Harbor Bakery"},
         {"bank statement import", [&] {
              models::ParsedTransaction t;
              t.transaction_id = "FIT-1";
@@ -263,18 +249,6 @@ TEST_F(BulkAuditTest, EachKindOfRunLeavesItsRecordsInTheTrail) {
         EXPECT_EQ(named[0].source, k.source) << k.name;
         EXPECT_EQ(named[0].user_id, std::nullopt) << k.name;
     }
-}
-
-TEST_F(BulkAuditTest, ARefusedImportLeavesNeitherRecordsNorAuditRows) {
-    const std::int64_t customers = co.count("customers");
-    const std::int64_t before = audit_rows();
-    // Three records and their audit rows are written before the fourth is refused.
-    co.exec("CREATE TRIGGER test_refuse_customer BEFORE INSERT ON customers WHEN NEW.company_name = 'Four' "
-            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
-    const std::string refusal = co.refused("customers", {"company_name"}, "One\nTwo\nThree\nFour\n");
-    EXPECT_EQ(refusal, "Validation error: Line 5: Database error: refused by the test. Nothing was imported.");
-    EXPECT_EQ(co.count("customers"), customers);
-    EXPECT_EQ(audit_rows(), before);
 }
 
 }  // namespace
