@@ -4,7 +4,7 @@ import {
 } from '../src/stores/reportsPeriods'
 import { changeOf, comparativeRows, hasChangeColumns, hasTotalColumn, percentOf, totalOf, type ComparativeReply } from '../src/stores/reportsComparative'
 import { cellText, definitionText, emptyQuery, outputColumns, queryFromDefinition, type BuilderSource } from '../src/stores/reportsBuilder'
-import { auditChanges, auditFrom, wholePieces, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel } from '../src/stores/reportsAudit'
+import { auditChanges, auditFrom, wholePieces, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel, whoText } from '../src/stores/reportsAudit'
 import { appendLedgerPage, ledgerLineCount, type GeneralLedgerPage } from '../src/stores/reports'
 import { groupTransactionRows, nextVendorSort, shownVendors } from '../src/stores/reportsGroups'
 import { collectReportRows } from '../src/composables/useReportExport'
@@ -264,6 +264,21 @@ describe('audit trail reading', () => {
     const rows = [{ id: 1, user_id: '', table_name: 'a', action: 'INSERT', timestamp: '' }, { id: 2, user_id: 'Maria', table_name: 'a', action: 'INSERT', timestamp: '' }]
     expect(filterByWho(rows, ' THIS ').map((r) => r.id)).toEqual([1])
     expect(filterByWho(rows, 'mar').map((r) => r.id)).toEqual([2])
+  })
+  it('says who made a change and where a change made outside a command came from', () => {
+    const cases: Array<[string | null, string | null, string]> = [
+      [null, null, 'This computer'],
+      ['Maria', null, 'Maria'],
+      [null, 'IIF import', 'This computer · IIF import'],
+      ['ann', 'Scheduled', 'ann · Scheduled'],
+    ]
+    for (const [user, source, text] of cases) expect(whoText({ user_id: user, source }), `${user}/${source}`).toBe(text)
+    const rows = [
+      { id: 1, user_id: null, source: 'Depreciation run', table_name: 'journal_entries', action: 'INSERT', timestamp: '' },
+      { id: 2, user_id: null, source: null, table_name: 'journal_entries', action: 'INSERT', timestamp: '' },
+    ]
+    expect(filterByWho(rows, 'depreciation').map((r) => r.id)).toEqual([1])
+    expect(filterByWho(rows, 'this computer').map((r) => r.id)).toEqual([1, 2])
   })
 })
 

@@ -20,6 +20,15 @@ export interface AuditRow {
   currency_code?: string | null
   /** The logged id fields named by the records they point at. */
   references?: ReadonlyArray<{ field: string; name: string }>
+  /** Where a change made outside a command came from ("IIF import", "Scheduled"); none for a command's own. */
+  source?: string | null
+}
+
+/** Who made a change, and from where when the program wrote it in bulk or on its own
+ * ("This computer · IIF import", "ann · Scheduled"). */
+export function whoText(row: Pick<AuditRow, 'user_id'> & Partial<Pick<AuditRow, 'source'>>): string {
+  const who = row.user_id || 'This computer'
+  return row.source ? `${who} · ${row.source}` : who
 }
 
 /** Record types in the filter's order. */
@@ -249,11 +258,11 @@ export function auditTo(day: string): string | null {
   return d ? utcText(d) : null
 }
 
-/** The rows whose user (or "this computer") contains the trimmed filter text, in any case. */
+/** The rows whose user (or "this computer") or source contains the trimmed filter text, in any case. */
 export function filterByWho(rows: AuditRow[], who: string): AuditRow[] {
   const w = who.trim().toLowerCase()
   if (!w) return rows
-  return rows.filter((r) => (r.user_id || 'this computer').toLowerCase().includes(w))
+  return rows.filter((r) => whoText(r).toLowerCase().includes(w))
 }
 
 export const AUDIT_LIMIT = 2000

@@ -8,6 +8,7 @@
 
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
+#include "services/audit/bulk_audit.hpp"
 
 namespace qv::ledger {
 
@@ -67,10 +68,16 @@ bool audit_row_touched(std::string_view table_name, std::int64_t record_id) {
     return ctx.touched.contains(RowKey{std::string(table_name), record_id});
 }
 
+void note_audit_row_touched(std::string_view table_name, std::int64_t record_id) {
+    auto& ctx = context();
+    if (ctx.user) ctx.touched.insert(RowKey{std::string(table_name), record_id});
+}
+
 std::expected<void, std::string> write_audit_log(db::Database& db, std::string_view table_name,
                                                  std::int64_t record_id, std::string_view action,
                                                  const std::optional<std::string>& old_values,
                                                  const std::optional<std::string>& new_values) {
+    if (action != kAuditExport && bulk_audit_watches(table_name)) return {};
     auto& ctx = context();
     if (ctx.user) ctx.touched.insert(RowKey{std::string(table_name), record_id});
     auto g = db::lock_connection(db);

@@ -36,6 +36,8 @@ inline constexpr std::string_view kAuditExport = "EXPORT";
 // {error}" and returned as that text; callers drop it and their change
 // stands. The pair is noted for the current remote command before the
 // insert, so it counts as audited even when the insert fails.
+// An "INSERT", "UPDATE" or "DELETE" of a table a bulk run of this thread
+// watches (bulk_audit.hpp) is not written: the run logs the whole record.
 std::expected<void, std::string> write_audit_log(db::Database& db, std::string_view table_name,
                                                  std::int64_t record_id, std::string_view action,
                                                  const std::optional<std::string>& old_values,
@@ -46,6 +48,10 @@ std::optional<std::string> current_audit_user();
 
 // True when write_audit_log has logged (table, id) during the current remote command.
 bool audit_row_touched(std::string_view table_name, std::int64_t record_id);
+
+// Notes (table, id) as logged during the current remote command (rows a
+// bulk run's triggers logged); nothing outside one.
+void note_audit_row_touched(std::string_view table_name, std::int64_t record_id);
 
 // Installs a fresh context (the user, an empty set of touched rows) on this
 // thread for its lifetime and puts the previous one back afterwards; the

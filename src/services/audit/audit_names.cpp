@@ -7,6 +7,7 @@
 #include "db/connection.hpp"
 #include "json/json.hpp"
 #include "json/record.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "util/dates.hpp"
 
 namespace qv::audit {
@@ -26,7 +27,8 @@ QV_JSON_RECORD(AuditTrailEntry,
                field("timestamp", &Self::timestamp),
                field("record_name", &Self::record_name),
                field("currency_code", &Self::currency_code),
-               field("references", &Self::references));
+               field("references", &Self::references),
+               field("source", &Self::source));
 
 namespace {
 
@@ -253,8 +255,9 @@ std::vector<AuditTrailEntry> describe_audit_entries(db::Database& db, const std:
     std::vector<AuditTrailEntry> out;
     out.reserve(rows.size());
     for (const auto& r : rows) {
-        AuditTrailEntry e{r.id, r.table_name, r.record_id, r.action, r.old_values, r.new_values, r.user_id,
-                          r.timestamp, std::nullopt, std::nullopt, {}};
+        auto actor = ledger::read_audit_actor(r.user_id);
+        AuditTrailEntry e{r.id,        r.table_name,  r.record_id,  r.action, r.old_values,           r.new_values,
+                          std::move(actor.user), r.timestamp, std::nullopt, std::nullopt, {}, std::move(actor.source)};
         e.record_name = names.record_name(r.table_name, r.record_id);
         if (const Naming* n = naming_of(r.table_name)) e.currency_code = names.text(n->currency_sql, r.record_id);
         add_references(names, r.old_values, e.references);

@@ -34,7 +34,10 @@ QV_JSON_RECORD_DECLARE(AuditReference);
 // then record_name (none when the record is gone or its kind has no name),
 // currency_code (the record's own for invoices, bills and their payments;
 // none: the home currency) and references (the id fields of old and new
-// values that name a record still there, each field once).
+// values that name a record still there, each field once), then source:
+// where a change made outside a command came from ("IIF import",
+// "Scheduled" ...; bulk_audit.hpp), none for a command's own. user_id is the
+// signed-in user alone (none: this computer), without the source.
 struct AuditTrailEntry {
     std::int64_t id = 0;
     std::string table_name;
@@ -47,6 +50,7 @@ struct AuditTrailEntry {
     std::optional<std::string> record_name;
     std::optional<std::string> currency_code;
     std::vector<AuditReference> references;
+    std::optional<std::string> source;
 };
 QV_JSON_RECORD_DECLARE(AuditTrailEntry);
 

@@ -25,12 +25,6 @@ constexpr std::array<std::string_view, 9> kMasked{"ssn",      "social_security",
                                                   "bank_account_number", "password", "secret",
                                                   "token",    "encrypted",       "tax_id"};
 
-bool is_masked(std::string_view name) {
-    if (name == "tax_id_type") return false;
-    const std::string lower = util::ascii_lower(name);
-    return std::any_of(kMasked.begin(), kMasked.end(),
-                       [&](std::string_view m) { return lower.find(m) != std::string::npos; });
-}
 
 // `bytes` with every byte that starts no well-formed UTF-8 sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes) {
@@ -53,13 +47,24 @@ std::string lossy_utf8(std::string_view bytes) {
 
 }  // namespace
 
+bool snapshot_leaves_out(std::string_view column) {
+    return std::find(kLeftOut.begin(), kLeftOut.end(), column) != kLeftOut.end();
+}
+
+bool snapshot_masks(std::string_view column) {
+    if (column == "tax_id_type") return false;
+    const std::string lower = util::ascii_lower(column);
+    return std::any_of(kMasked.begin(), kMasked.end(),
+                       [&](std::string_view m) { return lower.find(m) != std::string::npos; });
+}
+
 json::Value row_values(const db::Stmt& st) {
     json::Value obj = json::Value::object();
     for (int c = 0; c < st.column_count(); ++c) {
         const std::string_view name = st.column_name(c);
-        if (std::find(kLeftOut.begin(), kLeftOut.end(), name) != kLeftOut.end()) continue;
+        if (snapshot_leaves_out(name)) continue;
         const auto type = st.column_type(c);
-        if (is_masked(name)) {
+        if (snapshot_masks(name)) {
             obj.set(name, json::Value(type == db::ColumnType::Null ? "" : "(on file)"));
             continue;
         }

@@ -28,6 +28,9 @@ namespace qv::ledger {
 // null, integers and reals as numbers (non-finite null), text with invalid
 // UTF-8 replaced by U+FFFD, blobs "(file)".
 std::string row_snapshot(const db::Stmt& st);
+// The two column rules of the snapshot: left out, and masked.
+bool snapshot_leaves_out(std::string_view column);
+bool snapshot_masks(std::string_view column);
 // The same snapshot as a value tree.
 json::Value row_values(const db::Stmt& st);
 

@@ -1,4 +1,5 @@
 #include "services/banking/statement_import.hpp"
+#include "services/audit/bulk_audit.hpp"
 
 #include <cmath>
 #include <string>
@@ -81,6 +82,9 @@ Result<models::BankImportResult> import_statement_transactions(db::Database& db,
     models::BankImportResult out;
     out.total_transactions = static_cast<std::int64_t>(transactions.size());
     out.batch_id = new_uuid_v4();
+    // The statement's lines and what the bank rules make of them.
+    const ledger::BulkAudit audit(db, ledger::kSourceStatementImport, ledger::kImportedRecordTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     auto stored = db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
         for (const auto& t : transactions) {

@@ -1,4 +1,5 @@
 #include "services/fixed_assets/depreciation_posting.hpp"
+#include "services/audit/bulk_audit.hpp"
 
 #include "db/connection.hpp"
 #include "models/fixed_assets/fixed_asset.hpp"
@@ -14,6 +15,10 @@ namespace qv::fixed_assets {
 using detail::db_error;
 
 namespace {
+
+// What a run or its undo writes: the month entries, the asset's booked shares
+// and the assets themselves.
+constexpr std::string_view kDepreciationTables[] = {"journal_entries", "fixed_asset_depreciation", "fixed_assets"};
 
 models::JournalEntryLine line(std::int64_t account, double debit, double credit, const std::string& text,
                               std::int32_t order) {
@@ -88,6 +93,8 @@ Result<models::DepreciationRun> post_depreciation_through(db::Database& db, std:
     auto through = parse_iso_date(through_date);
     if (!through) return fail(through.error());
     const std::string last = dates::format_civil_date(*through);
+    const ledger::BulkAudit audit(db, ledger::kSourceDepreciationRun, kDepreciationTables);
+    if (!audit.ok()) return fail(audit.ok().error());
 
     // The schedules are read inside the transaction that books them, so a
     // concurrent run cannot book the same months in between.
@@ -128,6 +135,8 @@ Status remove_depreciation_period(db::Database& db, std::string_view month_end,
 }
 
 Result<std::optional<std::string>> undo_depreciation_period(db::Database& db) {
+    const ledger::BulkAudit audit(db, ledger::kSourceDepreciationRun, kDepreciationTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::optional<std::string>> {
         auto latest = c.query_optional(
             "SELECT period_end FROM fixed_asset_depreciation ORDER BY period_end DESC, id DESC LIMIT 1",

@@ -8,6 +8,7 @@
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "util/amount_limit.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "models/ledger/recurring_journal_entry.hpp"
@@ -23,6 +24,9 @@
 namespace qv::ledger {
 
 namespace {
+
+// What posting a schedule's entry writes: the entry and the schedule's next date.
+constexpr std::string_view kPostedEntryTables[] = {"journal_entries", "recurring_journal_entries"};
 
 // A line carries an amount when either side is above 0.004 in absolute value.
 bool has_amount(const models::JournalEntryLine& l) {
@@ -217,6 +221,8 @@ Result<models::GeneratedRecurringEntry> generate_recurring_entry(db::Database& d
 }
 
 Result<models::GeneratedRecurringEntry> generate_next_recurring_entry(db::Database& db, std::int64_t id) {
+    const BulkAudit audit(db, kSourceRecurring, kPostedEntryTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     auto s = load_recurring_entry(db, id);
     if (!s) return fail(s.error());
     // A paused schedule posts nothing, also when asked from a stale screen or
@@ -231,6 +237,8 @@ Result<models::GeneratedRecurringEntry> generate_next_recurring_entry(db::Databa
 
 Result<std::vector<models::GeneratedRecurringEntry>> generate_due_recurring_entries(db::Database& db,
                                                                                     std::string_view as_of) {
+    const BulkAudit audit(db, kSourceScheduled, kPostedEntryTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     auto all = list_recurring_entries(db);
     if (!all) return fail(all.error());
     std::vector<models::GeneratedRecurringEntry> runs;

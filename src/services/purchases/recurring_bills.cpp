@@ -9,6 +9,7 @@
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/purchases/recurring_bill_rows.hpp"
 #include "repositories/rows/collect.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "services/ledger/recurring_journal_schedule.hpp"
 #include "services/ledger/tracking_use.hpp"
 #include "services/purchases/bills.hpp"
@@ -22,6 +23,9 @@
 namespace qv::purchases {
 
 namespace {
+
+// What raising a bill of a schedule writes: the bill, its entry and the schedule's next date.
+constexpr std::string_view kRaisedBillTables[] = {"bills", "journal_entries", "recurring_bills"};
 
 constexpr std::int32_t kDefaultBillDueDays = 30;
 
@@ -250,6 +254,8 @@ Result<models::RecurringBillRunResult> generate_recurring_bill(db::Database& db,
 }
 
 Result<models::RecurringBillRunResult> raise_next_recurring_bill(db::Database& db, std::int64_t id) {
+    const ledger::BulkAudit audit(db, ledger::kSourceRecurring, kRaisedBillTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     auto r = fetch_recurring_bill(db, id);
     if (!r) return fail(r.error());
     if (r->end_date && r->next_run_date > *r->end_date)
@@ -259,6 +265,8 @@ Result<models::RecurringBillRunResult> raise_next_recurring_bill(db::Database& d
 }
 
 Result<std::vector<models::RecurringBillRunResult>> run_due_recurring_bills(db::Database& db, std::string_view as_of) {
+    const ledger::BulkAudit audit(db, ledger::kSourceScheduled, kRaisedBillTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     auto all = fetch_recurring_bills(db);
     if (!all) return fail(all.error());
     std::vector<models::RecurringBillRunResult> runs;

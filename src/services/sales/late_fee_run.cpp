@@ -12,12 +12,16 @@
 #include "repositories/sales/invoice_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/audit/audit_log.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace qv::sales {
 
 namespace {
+
+// What charging a late fee writes: the invoice's fee and totals, and the fee's entry.
+constexpr std::string_view kChargedTables[] = {"invoices", "journal_entries"};
 
 // One late-fee run or single charge at a time in the process, so a run
 // never charges invoices it selected while another run charges the same
@@ -87,11 +91,15 @@ Result<std::vector<models::Invoice>> invoices_due_for_late_fee(db::Database& db,
 Result<models::LateFeeResult> charge_invoice_late_fee(db::Database& db, std::int64_t invoice_id,
                                                       std::string_view date) {
     std::lock_guard one(late_fee_run_mutex());
+    const ledger::BulkAudit audit(db, ledger::kSourceLateFeeRun, kChargedTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     return charge_with_audit(db, invoice_id, date);
 }
 
 Result<models::LateFeeRunResult> apply_due_late_fees(db::Database& db, std::string_view as_of) {
     std::lock_guard run(late_fee_run_mutex());
+    const ledger::BulkAudit audit(db, ledger::kSourceLateFeeRun, kChargedTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     auto settings = settings::load_company_settings(db);
     if (!settings) return fail(settings.error());
     models::LateFeeRunResult out;

@@ -15,6 +15,7 @@
 #include "models/settings/company_settings.hpp"
 #include "repositories/sales/recurring_invoice_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/audit/audit_log.hpp"
 #include "services/ledger/recurring_journal_schedule.hpp"
@@ -27,6 +28,9 @@
 namespace qv::sales {
 
 namespace {
+
+// What raising an invoice of a schedule writes: the invoice, its entry and the schedule's next date.
+constexpr std::string_view kGeneratedInvoiceTables[] = {"invoices", "journal_entries", "recurring_invoices"};
 
 std::mutex& generated_sender_mutex() {
     static std::mutex m;
@@ -240,6 +244,8 @@ Result<models::Invoice> build_recurring_preview(db::Database& db, const models::
 Result<models::GeneratedInvoice> generate_invoice_from_recurring(db::Database& db,
                                                                  const models::RecurringInvoice& schedule,
                                                                  std::string_view today) {
+    const ledger::BulkAudit audit(db, ledger::kSourceRecurring, kGeneratedInvoiceTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     auto g = generate_one(db, schedule, today, false);
     if (!g) return fail(g.error());
     return std::move(**g);
@@ -248,6 +254,8 @@ Result<models::GeneratedInvoice> generate_invoice_from_recurring(db::Database& d
 Result<std::vector<models::GeneratedInvoice>> process_due_recurring_invoices(db::Database& db,
                                                                              std::string_view today) {
     std::lock_guard run(due_run_mutex());
+    const ledger::BulkAudit audit(db, ledger::kSourceScheduled, kGeneratedInvoiceTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     std::vector<models::RecurringInvoice> due;
     {
         auto g = db::lock_connection(db);

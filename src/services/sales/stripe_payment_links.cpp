@@ -9,6 +9,7 @@
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/payment_link_rows.hpp"
 #include "repositories/settings/payment_settings_rows.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "services/sales/invoice_payments.hpp"
 #include "services/sales/stripe_client.hpp"
 #include "util/dates.hpp"
@@ -17,6 +18,9 @@
 namespace qv::sales {
 
 namespace {
+
+// What storing a link and the payment it brought writes.
+constexpr std::string_view kLinkTables[] = {"invoice_payment_links", "payments", "journal_entries"};
 
 struct StripePaidSession {
     std::string reference;
@@ -90,6 +94,9 @@ std::expected<models::InvoicePaymentLink, std::string> stripe_create_payment_lin
     link.amount = balance;
     link.currency = "usd";
     link.status = "active";
+    // Logged in the short write that stores the link, after the calls to Stripe.
+    const ledger::BulkAudit audit(db, ledger::kSourcePaymentLink, kLinkTables);
+    if (!audit.ok()) return std::unexpected(format_app_error(audit.ok().error()));
     auto id = repo::insert_payment_link(db, link);
     if (!id) return std::unexpected(format_app_error(id.error()));
     link.id = *id;
@@ -126,6 +133,8 @@ std::expected<models::PaymentLinkCheck, std::string> stripe_check_payment(db::Da
     payment.bank_account_id = settings->stripe_payout_account_id;
 
     const std::int64_t link_id = *link.id;
+    const ledger::BulkAudit audit(db, ledger::kSourcePaymentLink, kLinkTables);
+    if (!audit.ok()) return std::unexpected(format_app_error(audit.ok().error()));
     auto recorded = db::with_transaction(db, [&](db::Connection& c) -> Result<bool> {
         auto status = repo::load_payment_link_status(c, link_id);
         if (!status) return fail(status.error());

@@ -45,8 +45,14 @@ TEST_F(LateFeeCommands, RunRepliesAndTheirDates) {
               R"({"processed":1,"applied":1,"total_fees_applied":12.5,"results":[{"invoice_id":1,)"
               R"("invoice_number":"LF-1","customer_name":"ACME Supply","late_fee_amount":12.5,)"
               R"("new_balance_due":112.5}],"skipped":[]})");
-    EXPECT_EQ(count("audit_log", "table_name = 'invoices' AND action = 'UPDATE' AND new_values = "
-                                 "'{\"late_fee_amount\":12.5}'"), 1);
+    // One change row of the invoice from the run: the fee and the balance it raised, before and after.
+    EXPECT_EQ(count("audit_log", "table_name = 'invoices' AND action = 'UPDATE'"), 1);
+    EXPECT_EQ(count("audit_log", "table_name = 'invoices' AND action = 'UPDATE' AND user_id = 'Late fee run' AND "
+                                 "json_extract(old_values, '$.late_fee_amount') = 0 AND "
+                                 "json_extract(new_values, '$.late_fee_amount') = 12.5 AND "
+                                 "json_extract(old_values, '$.balance_due') = 100 AND "
+                                 "json_extract(new_values, '$.balance_due') = 112.5"),
+              1);
     // Without asOf the run and the listing use today: the invoice has its fee already.
     EXPECT_NE(ok("process_pending_late_fees").find(R"("processed":0)"), std::string::npos);
     EXPECT_EQ(ok("get_invoices_needing_late_fees", R"({"asOf":null})"), "[]");

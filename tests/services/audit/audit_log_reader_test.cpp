@@ -129,7 +129,7 @@ TEST_F(AuditLogReaderTest, LimitsDatesAndUnknownKeys) {
     EXPECT_EQ(deletions.body,
               R"([{"id":7,"table_name":"attachments","record_id":1,"action":"DELETE","old_values":"",)"
               R"("new_values":null,"user_id":null,"timestamp":"2026-03-03 14:00:00","record_name":null,)"
-              R"("currency_code":null,"references":[]}])");
+              R"("currency_code":null,"references":[],"source":null}])");
 
     for (int i = 0; i < 120; ++i) add("invoices", 1, "UPDATE", "2024-01-01 00:00:00");
     auto history = json::parse(call("get_record_audit_history", R"({"tableName":"invoices","recordId":1})").body);

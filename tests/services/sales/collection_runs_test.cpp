@@ -158,7 +158,10 @@ TEST_F(CollectionRuns, RunChargesEachAndGoesOnPastARefusal) {
     EXPECT_EQ(run->total_fees_applied, 3.75);
     EXPECT_EQ(run->skipped, std::vector<std::string>{b.invoice_number + ": Validation error: Late fee amount is zero"});
     EXPECT_EQ(stored(*a.id).late_fee_applied_at, "2026-03-15");
-    EXPECT_EQ(last_audit(*a.id), R"(UPDATE {"late_fee_amount":0.0} -> {"late_fee_amount":3.0})");
+    // The run's row holds every field the fee moved, before and after.
+    EXPECT_EQ(last_audit(*a.id),
+              R"(UPDATE {"balance_due":200.0,"late_fee_amount":0.0,"late_fee_applied_at":null,"total":200.0} -> )"
+              R"({"balance_due":203.0,"late_fee_amount":3.0,"late_fee_applied_at":"2026-03-15","total":203.0})");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE record_id = " + std::to_string(*b.id) +
                             " AND action = 'UPDATE'"), 0);
     co.expect_receivables_identity();

@@ -154,7 +154,9 @@ TEST(PayablesHandlers, RecurringBillsAreRaisedAndBookedByTheRemoteUser) {
     auto raised = h.ok(kBuyer, "generate_next_recurring_bill", R"({"id":1})");
     EXPECT_EQ(*raised.find("bill_date")->string_if(), "2099-01-01");
     EXPECT_EQ(payables_count(h.db(), "SELECT COUNT(*) FROM bills WHERE created_by = 'Bu Yer' AND total = 900"), 1);
-    EXPECT_EQ(payables_count(h.db(), "SELECT COUNT(*) FROM audit_log WHERE table_name = 'bills' AND user_id = 'Bu Yer'"), 1);
+    EXPECT_EQ(payables_count(h.db(), "SELECT COUNT(*) FROM audit_log WHERE table_name = 'bills' AND action = 'INSERT' AND "
+                                     "user_id = 'Bu Yer \xC2\xB7 Recurring schedule'"),
+              1);
     EXPECT_EQ(h.ok(kBuyer, "list_recurring_bills").size(), 1u);
 }
 

@@ -67,7 +67,9 @@ TEST(RecurringInvoiceHandlers, SchedulesAreKeptUnderLeasesAndMissingOnesAreNotFo
     auto made = h.ok(kRecurringClerk, "generate_recurring_invoice", R"({"id":1})");
     ASSERT_TRUE(made.find("invoice_id")->unsigned_if());
     EXPECT_EQ(recurring_count(h, "SELECT COUNT(*) FROM invoices WHERE created_by = 'Cler K' AND total = 25"), 1);
-    EXPECT_EQ(recurring_count(h, "SELECT COUNT(*) FROM audit_log WHERE table_name = 'invoices' AND user_id = 'Cler K'"), 1);
+    EXPECT_EQ(recurring_count(h, "SELECT COUNT(*) FROM audit_log WHERE table_name = 'invoices' AND action = 'INSERT' AND "
+                                 "user_id = 'Cler K \xC2\xB7 Recurring schedule'"),
+              1);
 
     // A schedule due today is processed and its invoice booked.
     h.exec("UPDATE recurring_invoices SET next_run_date = '" + dates::local_today() + "'");
