@@ -11,11 +11,22 @@ import { WHO_GRANTS_TEXT } from '../src/stores/grants'
 // A list or figure that fails to load says so where it would be: a refusal of the user's grant in
 // place (with who can grant it, never "try again"), another failure in words, never the empty text.
 
+// What the in-app message dialog was asked to say, and the answer a question gets (no by default).
+const dialogs = vi.hoisted(() => ({ said: [] as string[], confirm: false }))
 vi.mock('../src/stores/ledgerFormat', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../src/stores/ledgerFormat')>()),
-  showAlert: async () => {},
-  askConfirm: async () => false,
+  showAlert: async (m: string) => { dialogs.said.push(m) },
+  askConfirm: async () => dialogs.confirm,
 }))
+vi.mock('../src/composables/dialogs', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../src/composables/dialogs')>()),
+  notify: async (m?: unknown) => { dialogs.said.push(String(m)); return true },
+  confirmAsync: async () => dialogs.confirm,
+}))
+afterEach(() => {
+  dialogs.said.length = 0
+  dialogs.confirm = false
+})
 
 const REFUSED = new BridgeError('not_permitted', "You don't have access to payroll.")
 const HOST_GONE = new BridgeError('transport', 'The connection to the host was lost.')
@@ -315,6 +326,10 @@ const PAGE_LISTS: Array<[string, () => Promise<{ default: unknown }>, string, st
   ['an employee’s time off', () => import(`${V}payroll/PtoLedgerPanel.vue`), '/payroll/employees/1/edit', 'Nothing yet.', {}],
   ['an employee’s form', () => import(`${V}payroll/EmployeeFormView.vue`), '/payroll/employees/1/edit', 'data-test="employee-form"', {}],
   ['a pay run', () => import(`${V}payroll/PayRunDetailView.vue`), '/payroll/pay-runs/1', 'data-test="void-banner"', {}],
+  ['a project’s form', () => import(`${V}projects/ProjectFormView.vue`), '/projects/1/edit', 'data-test="project-form"', { get_customers: [] }],
+  ['a mileage entry’s form', () => import(`${V}mileage/MileageFormView.vue`), '/mileage/1/edit', 'data-test="mileage-form"', {}],
+  ['a budget’s form', () => import(`${V}ledger/BudgetFormView.vue`), '/budgets/1/edit', 'data-test="budget-form"', {}],
+  ['a budget', () => import(`${V}ledger/BudgetDetailView.vue`), '/budgets/1', 'Budget not found', {}],
 ]
 
 describe('a list on a record’s page whose read fails', () => {
@@ -506,6 +521,47 @@ const SIDE_READS: Array<[string, () => Promise<{ default: unknown }>, string, Re
   ["paid bills' next check number", () => import(`${V}expenses/PayBillsView.vue`), '/bills/pay', {},
     { get_bank_accounts: [CHECKING], get_bills: [], get_vendor_payments: [] }, "The account's next check number",
     'No number is offered: type the number of the check in the printer.', [], undefined],
+  ["a new bill's next number", () => import(`${V}expenses/BillFormView.vue`), '/bills/new', {}, {}, 'The next bill number',
+    "No number is offered: type the bill's number.", [], undefined],
+  ['the bill a new bill copies', () => import(`${V}expenses/BillFormView.vue`), '/bills/new?copy=1', {},
+    { get_next_bill_number: 'B-13' }, 'The bill to copy', 'Nothing was copied from it: this is a blank new bill.', ['Copy of'], undefined],
+  ["a new order's next number", () => import(`${V}expenses/PurchaseOrderFormView.vue`), '/purchase-orders/new', {}, {},
+    'The next PO number', "No number is offered: type the order's number.", [], undefined],
+  ["a printed invoice's wording", () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1', {},
+    { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: {}, get_customer: CUSTOMER, get_customer_contacts: [] },
+    "The company's invoice wording", "The invoice is not printed or made into a PDF without the company's invoice wording.",
+    ['data-test="invoice-print"'], undefined],
+  ["a printed invoice's logo", () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1', {},
+    { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: { logo_path: '/home/ann/logo.png' }, get_invoice_labels: {},
+      get_customer: CUSTOMER, get_customer_contacts: [] },
+    "The company's logo", "The invoice is not printed or made into a PDF without the company's logo.", ['data-test="invoice-print"'], undefined],
+  ["the invoice wording's form", () => import(`${V}settings/SettingsView.vue`), '/settings?tab=invoicing', {},
+    { get_company_settings: { company_name: 'Quill & Ink' }, get_giving_labels: {} }, 'The invoice wording',
+    'Its form is not offered, so that the standard wording is not saved over the stored words.', ['data-test="save-wording"'], undefined],
+  ["an invoice's line tax rates", () => import(`${D}sales/LineItemsEditor.vue`), '/invoices/new', { modelValue: [] },
+    { get_services: [], get_products: [], get_classes: [] }, 'The tax rates for the lines',
+    "No line's tax is worked out from the rates here: check each line's tax before saving.", [], undefined],
+  ['the budget filter’s fiscal years', () => import(`${V}ledger/BudgetListView.vue`), '/budgets', {},
+    { get_budgets: [], get_triggered_alerts: [] }, 'The fiscal years of the budgets',
+    'Only last year, this year and next year are offered; a budget of another year shows under All Years.', [], undefined],
+  ['a state’s withholding certificate', () => import(`${V}payroll/StateWithholdingSection.vue`), '/payroll/employees/1/edit',
+    { form: { work_state: 'CA' } }, {}, 'The CA withholding certificate',
+    "The fields below are the general ones, not that state's own: check them against the employee's certificate.", [], undefined],
+  ["a receipt's stored category and notes", () => import(`${V}receipts/ReceiptDetailDialog.vue`), '/receipts',
+    { receipt: { id: 3, original_name: 'r.png', mime_type: 'image/png', status: 'reviewed', vendor_name: 'Bo Ray Supply', amount: 40 },
+      ocrAvailable: false }, { get_receipt_image: [] }, "The receipt's stored category and notes",
+    'Save and Create Bill are held back so that blank ones are not saved over them.', [], undefined],
+  ["a bank account's name and balance", () => import(`${V}banking/BankAccountTransactionsView.vue`), '/banking/accounts/1/transactions', {},
+    { get_bank_transactions: [] }, "The account's name and balance", null, ['Current Balance'], undefined],
+  ['the states without a SUTA rate', () => import(`${V}payroll/PayRunFormView.vue`), '/payroll/pay-runs/new', {},
+    { get_pay_run_columns: [], get_projects: [], get_employees: [] }, 'The states without a state unemployment rate',
+    'Whether employer SUTA is estimated for any state on this run is not known here.', [], undefined],
+  ['the recurring entries due', () => import(`${V}ledger/JournalEntryListView.vue`), '/journal-entries', {},
+    { get_journal_entries: [], get_period_closed_through: null }, 'The recurring entries due',
+    'Whether any is due to be entered is not known here.', ['data-test="due-banner"'], undefined],
+  ['a jurisdiction’s tax rates', () => import(`${V}settings/TaxJurisdictionsView.vue`), '/settings/tax-jurisdictions', {},
+    { get_tax_jurisdictions: [{ id: 2, name: 'Ohio', jurisdiction_type: 'state', tax_rate: 5.75, is_active: true }] }, 'The tax rates',
+    'Which jurisdictions no tax rate charges is not marked here.', ['data-test="not-charged"'], undefined],
 ]
 
 const escaped = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')
@@ -530,10 +586,10 @@ describe('a piece read beside a screen’s content whose read fails', () => {
 describe('a printed document whose company or customer details cannot be read', () => {
   it.each([
     ['an invoice, its company details', () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1',
-      { get_invoice: INVOICE, get_invoice_payments: [], get_customer: CUSTOMER, get_customer_contacts: [] },
+      { get_invoice: INVOICE, get_invoice_payments: [], get_invoice_labels: {}, get_customer: CUSTOMER, get_customer_contacts: [] },
       "This invoice is not printed or made into a PDF without the company's details, which could not be read."],
     ['an invoice, its customer details', () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1',
-      { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: {} },
+      { get_invoice: INVOICE, get_invoice_payments: [], get_invoice_labels: {}, get_company_settings: {} },
       "This invoice is not printed or made into a PDF without the customer's details, which could not be read."],
     ['an estimate, both', () => import(`${V}sales/EstimateDetailView.vue`), '/estimates/1', { get_estimate: ESTIMATE },
       "This estimate is not printed or made into a PDF without the company's details and the customer's details, which could not be read."],
@@ -548,8 +604,8 @@ describe('a printed document whose company or customer details cannot be read', 
 
   it('is printed as usual once both are read', async () => {
     const out = await mounted(() => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1', HOST_GONE, {},
-      { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: { company_name: 'Quill & Ink' }, get_customer: CUSTOMER,
-        get_customer_contacts: [] })
+      { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: { company_name: 'Quill & Ink' }, get_invoice_labels: {},
+        get_customer: CUSTOMER, get_customer_contacts: [] })
     expect(printHeld(out)).toBe(0)
     expect(out).toContain('data-test="invoice-print"')
     expect(out).not.toContain('data-test="print-held"')
@@ -641,5 +697,72 @@ describe('a screen while this computer is cut off from its host', () => {
     expect(out).toContain(CUT_OFF)
     expect(out).toContain('Reconnect')
     expect(out).toContain(`data-test="open-own-company">${OPEN_OWN_COMPANY_TEXT}`)
+  })
+})
+
+const BUDGET = {
+  budget: { id: 1, name: 'Plan 2026', fiscal_year: 2026, budget_type: 'annual', status: 'active', start_date: '2026-01-01',
+    end_date: '2026-12-31', total_budgeted: 1000, total_actual: 200 },
+  items: [],
+  alerts: [{ id: 5, budget_id: 1, budget_item_id: null, alert_type: 'overspend', threshold_percent: 90, is_enabled: true }],
+}
+// [action, its module, its path, its props, the commands that answer, its steps, what it says failed]
+const ACTIONS: Array<[string, () => Promise<{ default: unknown }>, string, Record<string, unknown>, Record<string, unknown>,
+  (root: Node) => Promise<void>, string]> = [
+  ['turning a budget alert off', () => import(`${V}ledger/BudgetDetailView.vue`), '/budgets/1', {}, { get_budget_with_items: BUDGET },
+    (root) => click(root, 'toggle-alert'), 'Failed to turn the alert off.'],
+  ['deleting a budget alert', () => import(`${V}ledger/BudgetDetailView.vue`), '/budgets/1', {}, { get_budget_with_items: BUDGET },
+    (root) => click(root, 'delete-alert'), 'Failed to delete the alert.'],
+  ['removing an employee from a project', () => import(`${V}projects/ProjectDetailView.vue`), '/projects/1', {},
+    { get_project: PROJECT, get_project_employees: [{ project_id: 1, employee_id: 4, employee_name: 'Ann Lee', is_active: true }] },
+    (root) => click(root, 'remove-employee'), 'Failed to remove the employee from the project.'],
+  ['uploading a receipt', () => import(`${V}receipts/ReceiptUploadDialog.vue`), '/receipts',
+    { initial: [{ name: 'lunch.png', path: '/home/ann/lunch.png', status: 'pending' }] }, {},
+    (root) => click(root, 'upload'), 'Failed to upload lunch.png.'],
+]
+
+describe('an action that fails', () => {
+  it.each(ACTIONS)('%s says so in words, and a refusal never says "try again"', async (_name, load, path, props, answers, act, lead) => {
+    for (const [e, reason] of [[HOST_GONE, `${lead}\nThe connection to the host was lost. ${TRY_AGAIN_TEXT}`],
+      [REFUSED, `You don't have access to payroll. ${WHO_GRANTS_TEXT}`]] as const) {
+      dialogs.said.length = 0
+      dialogs.confirm = true
+      const out = await mounted(load, path, e, structuredClone(props), answers, act)
+      const told = [...dialogs.said, out].join('\n')
+      expect(told).toContain(reason)
+      if (e === REFUSED) expect(told.toLowerCase()).not.toContain('try again')
+    }
+  })
+})
+
+describe('the sidebar without the company’s settings', () => {
+  it('says the fiscal year is not known instead of guessing it from the calendar, and why', async () => {
+    vi.stubGlobal('navigator', { platform: 'Linux x86_64' })
+    const out = await mounted(() => import(`${D}layout/AppSidebar.vue`), '/', HOST_GONE, {}, { list_companies: [] })
+    expect(out).toContain('>Fiscal year not known<')
+    expect(out).toContain(`title="The company's settings could not be loaded.\nThe connection to the host was lost. ${TRY_AGAIN_TEXT}"`)
+    expect(out).not.toMatch(/>FY \d{4}</)
+  })
+})
+
+describe('a check beside a page’s action whose read failed', () => {
+  it('Send Email says why e-mail is not known to be set up, not that it is not', async () => {
+    stubBridge(() => { throw HOST_GONE })
+    const { useEmailConfigured, EMAIL_NOT_CONFIGURED } = await import('../src/composables/useEmailConfigured')
+    const said: string[] = []
+    const email = useEmailConfigured((t) => said.push(t))
+    await email.check()
+    await email.whenConfigured(() => said.push('opened'))
+    expect(said).toEqual([`Whether e-mail is set up could not be loaded.\nThe connection to the host was lost. ${TRY_AGAIN_TEXT}`])
+    expect(said).not.toContain(EMAIL_NOT_CONFIGURED)
+  })
+
+  it('an address the desktop cannot open is given to the person to open by hand', async () => {
+    const invoke = stubBridge(() => { throw 'No program to open web pages was found on this desktop.' })
+    const { openAddress } = await import('../src/composables/openAddress')
+    await openAddress('https://example.com/download')
+    expect(invoke).toHaveBeenCalledWith('shell:open_url', { url: 'https://example.com/download' })
+    expect(dialogs.said).toEqual(['The page could not be opened in a web browser: No program to open web pages was found on this desktop.\n'
+      + 'Its address is https://example.com/download — open it in a browser by hand.'])
   })
 })

@@ -3,7 +3,8 @@ import { invokeCommand } from '../bridge/invoke'
 
 // The registered companies, loaded once per page (a company switch restarts
 // the program) and again by `reload` after a create, rename or delete. A
-// failed load leaves the list as it was and is written to the console.
+// failed load leaves the list as it was and is kept as `failure` for the
+// screens to say.
 
 export interface CompanyEntry {
   id: string
@@ -15,14 +16,16 @@ export interface CompanyEntry {
 
 const companies = ref<CompanyEntry[]>([])
 let loading: Promise<void> | null = null
+const failure = ref<unknown>(null)
 
 function load(): Promise<void> {
   if (!loading) {
     loading = invokeCommand<CompanyEntry[]>('list_companies')
       .then((list) => {
         companies.value = Array.isArray(list) ? list : []
+        failure.value = null
       })
-      .catch((e) => console.error('Failed to load companies:', e))
+      .catch((e) => { failure.value = e })
   }
   return loading
 }
@@ -37,5 +40,5 @@ const activeCompany = computed(() => companies.value.find((c) => c.is_active) ??
 
 export function useCompanyList() {
   void load()
-  return { companies, activeCompany, reload }
+  return { companies, activeCompany, failure, reload }
 }

@@ -11,15 +11,18 @@ export interface HealthReport {
 const report = ref<HealthReport | null>(null)
 const checking = ref(false)
 const dismissed = ref(false)
+/** The failure of the start-up check itself (not a damaged file: the check could not run), or null. */
+const checkFailure = ref<unknown>(null)
 
-/** The quick check of start-up; failures only reach the console. */
+/** The quick check of start-up; a check that could not run is kept in `checkFailure` for the banner to say. */
 async function checkQuietly(): Promise<void> {
   if (checking.value) return
   checking.value = true
   try {
     report.value = await invokeCommand<HealthReport>('quick_database_health')
+    checkFailure.value = null
   } catch (e) {
-    console.error('Database health check failed to run:', e)
+    checkFailure.value = e
   } finally {
     checking.value = false
   }
@@ -51,5 +54,5 @@ function dismiss() {
 }
 
 export function useDatabaseHealth() {
-  return { report, checking, dismissed, checkQuietly, checkThoroughly, repairIndexes, rebuild, dismiss }
+  return { report, checking, dismissed, checkFailure, checkQuietly, checkThoroughly, repairIndexes, rebuild, dismiss }
 }

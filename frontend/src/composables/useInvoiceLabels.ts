@@ -52,13 +52,12 @@ export function withDefaultLabels(stored: unknown): InvoiceLabels {
   return out
 }
 
-/** The company's invoice labels; the defaults when they cannot be read. */
+/**
+ * The company's invoice labels over the defaults. A failed read rejects: the
+ * defaults are never shown, printed or saved as if they were the stored words.
+ */
 export async function loadInvoiceLabels(): Promise<InvoiceLabels> {
-  try {
-    return withDefaultLabels(await invokeCommand('get_invoice_labels'))
-  } catch {
-    return { ...DEFAULT_INVOICE_LABELS }
-  }
+  return withDefaultLabels(await invokeCommand('get_invoice_labels'))
 }
 
 export function useInvoiceLabels() {

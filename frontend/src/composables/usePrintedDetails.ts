@@ -1,18 +1,23 @@
 import { computed, ref } from 'vue'
 
 // The company's and the customer's details a printed document (an invoice, an
-// estimate) carries beside its own lines. A read of either that fails is kept:
+// estimate) carries beside its own lines (an invoice also its wording and the
+// company's logo). A read of either that fails is kept:
 // the page says so where the document is shown, and the document is neither
 // printed nor made into a PDF without them (Print, Preview and Download PDF
 // are held back, with the reason as their title).
 
-export type PrintedDetail = 'company' | 'customer'
+export type PrintedDetail = 'company' | 'customer' | 'wording' | 'logo'
 
 /** How a sentence names each detail. */
 const DETAIL_WORDS: Readonly<Record<PrintedDetail, string>> = {
   company: "the company's details",
   customer: "the customer's details",
+  wording: "the company's invoice wording",
+  logo: "the company's logo",
 }
+
+const DETAILS: ReadonlyArray<PrintedDetail> = ['company', 'customer', 'wording', 'logo']
 
 export interface UnreadDetail {
   /** As a sentence names it: "the company's details". */
@@ -25,7 +30,8 @@ export interface UnreadDetail {
 /** The title of the held-back print buttons, or null when every detail was read. */
 export function printHeldText(noun: string, unread: ReadonlyArray<PrintedDetail>): string | null {
   if (unread.length === 0) return null
-  const names = unread.map((d) => DETAIL_WORDS[d]).join(' and ')
+  const words = unread.map((d) => DETAIL_WORDS[d])
+  const names = words.length > 1 ? `${words.slice(0, -1).join(', ')} and ${words[words.length - 1]}` : words[0]
   return `This ${noun} is not printed or made into a PDF without ${names}, which could not be read.`
 }
 
@@ -44,7 +50,7 @@ export function usePrintedDetails(noun: string) {
     }
   }
 
-  const unreadKinds = computed(() => (['company', 'customer'] as const).filter((d) => d in failures.value))
+  const unreadKinds = computed(() => DETAILS.filter((d) => d in failures.value))
   const unread = computed<UnreadDetail[]>(() => unreadKinds.value.map((d) => ({
     what: DETAIL_WORDS[d],
     failure: failures.value[d],

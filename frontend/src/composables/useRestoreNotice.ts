@@ -6,6 +6,7 @@ import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { isClientMode } from '../bridge/clientMode'
 import { datesInText } from './useDates'
+import { loadFailureText } from './errorText'
 
 export interface StartNotice {
   kind: 'restored' | 'restore_not_applied' | 'read_only' | string
@@ -22,7 +23,8 @@ export function useRestoreNotice() {
       const told = (await invokeCommand<StartNotice[] | null>('take_restore_notice')) ?? []
       notices.value = told.map((n) => ({ ...n, text: datesInText(n.text) }))
     } catch (e) {
-      console.error('Reading the start notices failed:', e)
+      // A restore applied or not applied may be among them: the failure is said in their place.
+      notices.value = [{ kind: 'notices_unread', text: loadFailureText("this start's notices (of a restore, or of books that can't be changed)", e), can_cancel_restore: false }]
     }
   }
   const dismiss = (kind: string) => {

@@ -157,6 +157,8 @@ interface FiscalReply {
 export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
   const accounts = ref<Account[]>([])
   const accountTypes = ref<AccountType[]>([])
+  /** The failure of the last read of the account types, or null; the account form says it at its type. */
+  const typesFailure = ref<unknown>(null)
   const fiscalYearStart = ref('')
   const fiscalBalances = ref<FiscalBalances>(null)
   // The failure of the last read of this fiscal year's balances (null when they were read).
@@ -190,8 +192,9 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
   async function loadTypes(): Promise<void> {
     try {
       accountTypes.value = await invokeCommand<AccountType[]>('get_account_types')
+      typesFailure.value = null
     } catch (e) {
-      console.error('Failed to load account types:', e)
+      typesFailure.value = e
     }
   }
 
@@ -203,5 +206,5 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
     await invokeCommand('delete_account', { id })
   }
 
-  return { accounts, accountTypes, fiscalYearStart, fiscalBalances, fiscalFailure, failure, loadAccounts, loadTypes, save, remove }
+  return { accounts, accountTypes, typesFailure, fiscalYearStart, fiscalBalances, fiscalFailure, failure, loadAccounts, loadTypes, save, remove }
 })
