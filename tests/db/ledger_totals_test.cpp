@@ -123,9 +123,9 @@ void expect_totals_match_lines(Database& db, const std::string& date, const std:
     // The year rows hold the month rows added up by year: the same whole
     // cents and line counts, no row more or less.
     auto years_apart = g->query_row(
-        "SELECT COUNT(*) FROM (SELECT year, account_id, debit_cents, credit_cents, line_count FROM "
+        "SELECT (SELECT COUNT(*) FROM (SELECT year, account_id, debit_cents, credit_cents, line_count FROM "
         "qv_perf_ledger_year_totals EXCEPT SELECT substr(month, 1, 4), account_id, SUM(debit_cents), "
-        "SUM(credit_cents), SUM(line_count) FROM qv_perf_ledger_month_totals GROUP BY 1, 2) + (SELECT COUNT(*) FROM "
+        "SUM(credit_cents), SUM(line_count) FROM qv_perf_ledger_month_totals GROUP BY 1, 2)) + (SELECT COUNT(*) FROM "
         "(SELECT substr(month, 1, 4), account_id, SUM(debit_cents), SUM(credit_cents), SUM(line_count) FROM "
         "qv_perf_ledger_month_totals GROUP BY 1, 2 EXCEPT SELECT year, account_id, debit_cents, credit_cents, "
         "line_count FROM qv_perf_ledger_year_totals))",

@@ -290,7 +290,11 @@ TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
                                    "-0" + std::to_string(1 + rng() % 9) + "-1" + std::to_string(rng() % 10) +
                                    "' WHERE id = " + id);
                         break;
-                    case 2: books.exec("DELETE FROM journal_entries WHERE id = " + id); break;
+                    case 2:
+                        books.exec("DELETE FROM journal_entries WHERE id = " + id +
+                                   " AND id NOT IN (SELECT reverses_entry_id FROM journal_entries WHERE "
+                                   "reverses_entry_id IS NOT NULL)");
+                        break;
                     case 3: books.exec("UPDATE journal_entries SET is_posted = 1 - is_posted WHERE id = " + id); break;
                     default:
                         books.exec("UPDATE journal_entry_lines SET account_id = " +
