@@ -110,24 +110,29 @@ std::string totals_one_line_sql(const TotalsTable& t, std::string_view row, char
     const std::string credit = std::string(row) + ".credit_amount";
     const std::string and_guard = guard.empty() ? std::string() : " AND " + guard;
     const std::string same_key = totals_same_key(t, row);
-    std::string sql;
+    // Adding is one statement: the row is made with the line's sums, or an
+    // existing row takes them (its key is the conflict target). A line whose
+    // key is NULL (an entry row with no date) is in no row: OR IGNORE turns
+    // its NOT NULL failure into no change, as the subtracting UPDATE below
+    // finds no row for it.
     if (sign == '+')
-        sql += guard.empty()
-                   ? fmt::format("INSERT OR IGNORE INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, "
-                                 "credit_rest, line_count) VALUES ({3}, {4}, 0, 0, 0, 0, 0);\n",
-                                 t.name, t.key, totals_key_columns(t), key, totals_key_values(t, row))
-                   : fmt::format("INSERT OR IGNORE INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, "
-                                 "credit_rest, line_count) SELECT {3}, {4}, 0, 0, 0, 0, 0 WHERE {5};\n",
-                                 t.name, t.key, totals_key_columns(t), key, totals_key_values(t, row), guard);
-    sql += fmt::format(
-        "UPDATE {0} SET debit_cents = debit_cents {4} {5}, debit_rest = debit_rest {4} {6}, "
-        "credit_cents = credit_cents {4} {7}, credit_rest = credit_rest {4} {8}, line_count = line_count {4} 1 "
-        "WHERE {1} = {2} AND {3}{9};\n",
-        t.name, t.key, key, same_key, sign, derived_cents_of(debit), derived_rest_of(debit), derived_cents_of(credit),
+        return fmt::format(
+            "INSERT OR IGNORE INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+            "SELECT {3}, {4}, {5}, {6}, {7}, {8}, 1 WHERE {9} ON CONFLICT ({1}, {2}) DO UPDATE SET "
+            "debit_cents = debit_cents + excluded.debit_cents, debit_rest = debit_rest + excluded.debit_rest, "
+            "credit_cents = credit_cents + excluded.credit_cents, credit_rest = credit_rest + excluded.credit_rest, "
+            "line_count = line_count + 1;\n",
+            t.name, t.key, totals_key_columns(t), key, totals_key_values(t, row), derived_cents_of(debit),
+            derived_rest_of(debit), derived_cents_of(credit), derived_rest_of(credit),
+            guard.empty() ? std::string("1") : guard);
+    std::string sql = fmt::format(
+        "UPDATE {0} SET debit_cents = debit_cents - {4}, debit_rest = debit_rest - {5}, "
+        "credit_cents = credit_cents - {6}, credit_rest = credit_rest - {7}, line_count = line_count - 1 "
+        "WHERE {1} = {2} AND {3}{8};\n",
+        t.name, t.key, key, same_key, derived_cents_of(debit), derived_rest_of(debit), derived_cents_of(credit),
         derived_rest_of(credit), and_guard);
-    if (sign == '-')
-        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND {3} AND line_count = 0{4};\n", t.name, t.key, key,
-                           same_key, and_guard);
+    sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND {3} AND line_count = 0{4};\n", t.name, t.key, key,
+                       same_key, and_guard);
     return sql;
 }
 
