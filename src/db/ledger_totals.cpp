@@ -24,6 +24,7 @@ namespace {
 // reads the file can run them.
 constexpr std::string_view kDayTotals = "qv_perf_ledger_day_totals";
 constexpr std::string_view kMonthTotals = "qv_perf_ledger_month_totals";
+constexpr std::string_view kYearTotals = "qv_perf_ledger_year_totals";
 constexpr std::string_view kPendingTotals = "qv_perf_ledger_totals_pending";
 constexpr std::string_view kLocationDayTotals = "qv_perf_ledger_location_day_totals";
 constexpr std::string_view kLocationMonthTotals = "qv_perf_ledger_location_month_totals";
@@ -63,10 +64,12 @@ struct TotalsTable {
 
 std::string totals_same_day(std::string day) { return day; }
 std::string totals_month_of_day(std::string day) { return "substr(" + day + ", 1, 7)"; }
+std::string totals_year_of_day(std::string day) { return "substr(" + day + ", 1, 4)"; }
 
 constexpr TotalsTable kTotalsTables[] = {
     {kDayTotals, "entry_date", &totals_same_day},
     {kMonthTotals, "month", &totals_month_of_day},
+    {kYearTotals, "year", &totals_year_of_day},
 };
 constexpr TotalsTable kLocationTables[] = {
     {kLocationDayTotals, "entry_date", &totals_same_day, true},
@@ -107,24 +110,29 @@ std::string totals_one_line_sql(const TotalsTable& t, std::string_view row, char
     const std::string credit = std::string(row) + ".credit_amount";
     const std::string and_guard = guard.empty() ? std::string() : " AND " + guard;
     const std::string same_key = totals_same_key(t, row);
-    std::string sql;
+    // Adding is one statement: the row is made with the line's sums, or an
+    // existing row takes them (its key is the conflict target). A line whose
+    // key is NULL (an entry row with no date) is in no row: OR IGNORE turns
+    // its NOT NULL failure into no change, as the subtracting UPDATE below
+    // finds no row for it.
     if (sign == '+')
-        sql += guard.empty()
-                   ? fmt::format("INSERT OR IGNORE INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, "
-                                 "credit_rest, line_count) VALUES ({3}, {4}, 0, 0, 0, 0, 0);\n",
-                                 t.name, t.key, totals_key_columns(t), key, totals_key_values(t, row))
-                   : fmt::format("INSERT OR IGNORE INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, "
-                                 "credit_rest, line_count) SELECT {3}, {4}, 0, 0, 0, 0, 0 WHERE {5};\n",
-                                 t.name, t.key, totals_key_columns(t), key, totals_key_values(t, row), guard);
-    sql += fmt::format(
-        "UPDATE {0} SET debit_cents = debit_cents {4} {5}, debit_rest = debit_rest {4} {6}, "
-        "credit_cents = credit_cents {4} {7}, credit_rest = credit_rest {4} {8}, line_count = line_count {4} 1 "
-        "WHERE {1} = {2} AND {3}{9};\n",
-        t.name, t.key, key, same_key, sign, derived_cents_of(debit), derived_rest_of(debit), derived_cents_of(credit),
+        return fmt::format(
+            "INSERT OR IGNORE INTO {0} ({1}, {2}, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+            "SELECT {3}, {4}, {5}, {6}, {7}, {8}, 1 WHERE {9} ON CONFLICT ({1}, {2}) DO UPDATE SET "
+            "debit_cents = debit_cents + excluded.debit_cents, debit_rest = debit_rest + excluded.debit_rest, "
+            "credit_cents = credit_cents + excluded.credit_cents, credit_rest = credit_rest + excluded.credit_rest, "
+            "line_count = line_count + 1;\n",
+            t.name, t.key, totals_key_columns(t), key, totals_key_values(t, row), derived_cents_of(debit),
+            derived_rest_of(debit), derived_cents_of(credit), derived_rest_of(credit),
+            guard.empty() ? std::string("1") : guard);
+    std::string sql = fmt::format(
+        "UPDATE {0} SET debit_cents = debit_cents - {4}, debit_rest = debit_rest - {5}, "
+        "credit_cents = credit_cents - {6}, credit_rest = credit_rest - {7}, line_count = line_count - 1 "
+        "WHERE {1} = {2} AND {3}{8};\n",
+        t.name, t.key, key, same_key, derived_cents_of(debit), derived_rest_of(debit), derived_cents_of(credit),
         derived_rest_of(credit), and_guard);
-    if (sign == '-')
-        sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND {3} AND line_count = 0{4};\n", t.name, t.key, key,
-                           same_key, and_guard);
+    sql += fmt::format("DELETE FROM {0} WHERE {1} = {2} AND {3} AND line_count = 0{4};\n", t.name, t.key, key,
+                       same_key, and_guard);
     return sql;
 }
 
@@ -357,7 +365,9 @@ bool totals_counts_agree(Connection& conn) {
         [](Stmt& s) { return s.get_int64(0); });
     auto counted = conn.query_row("SELECT COALESCE(SUM(line_count), 0) FROM qv_perf_ledger_month_totals",
                                   [](Stmt& s) { return s.get_int64(0); });
-    return lines && counted && *lines == *counted;
+    auto by_year = conn.query_row("SELECT COALESCE(SUM(line_count), 0) FROM qv_perf_ledger_year_totals",
+                                  [](Stmt& s) { return s.get_int64(0); });
+    return lines && counted && by_year && *lines == *counted && *by_year == *counted;
 }
 
 
@@ -387,10 +397,16 @@ std::string totals_fill_sql(const TotalsTable& day, const TotalsTable& month) {
 
 DbResult<void> rebuild_totals(Connection& conn) {
     std::string sql;
-    for (const auto* t : {&kTotalsTables[0], &kTotalsTables[1], &kLocationTables[0], &kLocationTables[1]})
+    for (const auto* t : {&kTotalsTables[0], &kTotalsTables[1], &kTotalsTables[2], &kLocationTables[0],
+                          &kLocationTables[1]})
         sql += fmt::format("DELETE FROM {};\n", t->name);
     sql += fmt::format("DELETE FROM {};\n", kPendingTotals);
     sql += totals_fill_sql(kTotalsTables[0], kTotalsTables[1]);
+    sql += fmt::format(
+        "INSERT INTO {0} (year, account_id, debit_cents, debit_rest, credit_cents, credit_rest, line_count) "
+        "SELECT substr(month, 1, 4), account_id, SUM(debit_cents), TOTAL(debit_rest), SUM(credit_cents), "
+        "TOTAL(credit_rest), SUM(line_count) FROM {1} GROUP BY 1, 2;\n",
+        kYearTotals, kMonthTotals);
     sql += totals_fill_sql(kLocationTables[0], kLocationTables[1]);
     return conn.exec_batch(sql);
 }
@@ -415,7 +431,7 @@ std::string totals_flush_sql(const TotalsTable& t) {
 // pass. Each line's cents and rest are worked out by the same SQL as the
 // grouped statements; only the adding up is done here.
 struct PendingLines {
-    std::map<std::pair<std::string, std::int64_t>, DerivedSums> day, month;
+    std::map<std::pair<std::string, std::int64_t>, DerivedSums> day, month, year;
     std::map<std::tuple<std::string, std::int64_t, std::int64_t>, DerivedSums> location_day, location_month;
     std::map<std::int64_t, std::int64_t> balance_cents;  // debit less credit, by account
 };
@@ -428,7 +444,7 @@ DbResult<std::optional<PendingLines>> read_pending_lines(Connection& conn, std::
     static const std::string sql = fmt::format(
         "SELECT COALESCE(je.entry_date, ''), substr(COALESCE(je.entry_date, ''), 1, 7), l.account_id, l.location_id, "
         "{0}, {1}, {2}, {3}, typeof(COALESCE(je.entry_date, '')) = 'text' AND typeof(l.account_id) = 'integer' AND "
-        "typeof(l.location_id) IN ('integer', 'null') "
+        "typeof(l.location_id) IN ('integer', 'null'), substr(COALESCE(je.entry_date, ''), 1, 4) "
         "FROM journal_entry_lines l LEFT JOIN journal_entries je ON je.id = l.journal_entry_id WHERE l.id > ?1 AND "
         QV_SQL_ENTRY_ON_BOOKS(je),
         derived_cents_of("l.debit_amount"), derived_rest_of("l.debit_amount"), derived_cents_of("l.credit_amount"),
@@ -447,7 +463,8 @@ DbResult<std::optional<PendingLines>> read_pending_lines(Connection& conn, std::
         const std::int64_t dc = st->get_int64(4), cc = st->get_int64(6);
         const double dr = st->get_double(5), cr = st->get_double(7);
         bool ok = add_derived_line(out.day[{day, account}], 1, dc, dr, cc, cr) &&
-                  add_derived_line(out.month[{month, account}], 1, dc, dr, cc, cr);
+                  add_derived_line(out.month[{month, account}], 1, dc, dr, cc, cr) &&
+                  add_derived_line(out.year[{st->get_text(9), account}], 1, dc, dr, cc, cr);
         if (ok && !st->is_null(3)) {
             const std::int64_t location = st->get_int64(3);
             ok = add_derived_line(out.location_day[{std::move(day), account, location}], 1, dc, dr, cc, cr) &&
@@ -465,11 +482,12 @@ std::string totals_upsert_sql(const TotalsTable& t) {
     return derived_upsert_sql(t.name, fmt::format("{}, {}", t.key, totals_key_columns(t)), t.located ? 3 : 2);
 }
 
-// The batch's lines added to the four tables and to their accounts' running
+// The batch's lines added to the five tables and to their accounts' running
 // balances from one read of the lines.
 DbResult<void> flush_pending_lines(Connection& conn, const PendingLines& p) {
     static const std::string day_sql = totals_upsert_sql(kTotalsTables[0]);
     static const std::string month_sql = totals_upsert_sql(kTotalsTables[1]);
+    static const std::string year_sql = totals_upsert_sql(kTotalsTables[2]);
     static const std::string location_day_sql = totals_upsert_sql(kLocationTables[0]);
     static const std::string location_month_sql = totals_upsert_sql(kLocationTables[1]);
     static const std::string balance_sql =
@@ -477,6 +495,7 @@ DbResult<void> flush_pending_lines(Connection& conn, const PendingLines& p) {
         "WHERE id = ?1";
     if (auto r = upsert_derived_sums(conn, day_sql, p.day); !r) return r;
     if (auto r = upsert_derived_sums(conn, month_sql, p.month); !r) return r;
+    if (auto r = upsert_derived_sums(conn, year_sql, p.year); !r) return r;
     if (auto r = upsert_derived_sums(conn, location_day_sql, p.location_day); !r) return r;
     if (auto r = upsert_derived_sums(conn, location_month_sql, p.location_month); !r) return r;
     for (const auto& [account, cents] : p.balance_cents)
@@ -516,6 +535,7 @@ bool pause_ledger_totals(Connection& conn) {
 DbResult<void> flush_ledger_totals(Connection& conn) {
     static const std::string day_sql = totals_flush_sql(kTotalsTables[0]);
     static const std::string month_sql = totals_flush_sql(kTotalsTables[1]);
+    static const std::string year_sql = totals_flush_sql(kTotalsTables[2]);
     static const std::string location_day_sql = totals_flush_sql(kLocationTables[0]);
     static const std::string location_month_sql = totals_flush_sql(kLocationTables[1]);
     static const std::string clear_sql = fmt::format("DELETE FROM {}", kPendingTotals);
@@ -537,7 +557,8 @@ DbResult<void> flush_ledger_totals(Connection& conn) {
         if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
         return {};
     }
-    for (const std::string* sql : {&day_sql, &month_sql, &location_day_sql, &location_month_sql, &balances_sql})
+    for (const std::string* sql : {&day_sql, &month_sql, &year_sql, &location_day_sql, &location_month_sql,
+                                   &balances_sql})
         if (auto r = conn.execute(*sql, *mark); !r) return std::unexpected(r.error());
     if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
     return {};

@@ -5,11 +5,12 @@
 //
 //   qv_perf_ledger_day_totals(entry_date, account_id, ...)    one row per day
 //   qv_perf_ledger_month_totals(month, account_id, ...)       one row per month
+//   qv_perf_ledger_year_totals(year, account_id, ...)         one row per year
 //
 // A row holds, over the lines on the books (db/posted_lines.hpp: a draft's
 // lines are in no row; posting it brings them in, unposting or deleting it
 // takes them out) of its account and date (day: the entry's entry_date,
-// month: its first seven characters; a line whose entry row is missing
+// month: its first seven characters, year: its first four; a line whose entry row is missing
 // counts under the date ''), debit_cents / credit_cents (the sum of
 // each amount rounded to whole cents, integers: no drift however many lines
 // are added and taken away), debit_rest / credit_rest (the sum of what each
@@ -51,6 +52,7 @@ class Connection;
 inline constexpr std::string_view kLedgerTotalsObjects[] = {
     "qv_perf_ledger_day_totals",
     "qv_perf_ledger_month_totals",
+    "qv_perf_ledger_year_totals",
     "qv_perf_ledger_location_day_totals",
     "qv_perf_ledger_location_month_totals",
     "qv_perf_ledger_totals_pending",

@@ -120,6 +120,18 @@ void expect_totals_match_lines(Database& db, const std::string& date, const std:
     auto plain = repo::account_totals_from_lines(g.conn(), std::min(from, date), std::max(from, date));
     ASSERT_TRUE(plain) << plain.error().message();
     EXPECT_EQ(totals_rows_text(*ranged), totals_rows_text(*plain)) << what << ", from " << from << " to " << date;
+    // The year rows hold the month rows added up by year: the same whole
+    // cents and line counts, no row more or less.
+    auto years_apart = g->query_row(
+        "SELECT (SELECT COUNT(*) FROM (SELECT year, account_id, debit_cents, credit_cents, line_count FROM "
+        "qv_perf_ledger_year_totals EXCEPT SELECT substr(month, 1, 4), account_id, SUM(debit_cents), "
+        "SUM(credit_cents), SUM(line_count) FROM qv_perf_ledger_month_totals GROUP BY 1, 2)) + (SELECT COUNT(*) FROM "
+        "(SELECT substr(month, 1, 4), account_id, SUM(debit_cents), SUM(credit_cents), SUM(line_count) FROM "
+        "qv_perf_ledger_month_totals GROUP BY 1, 2 EXCEPT SELECT year, account_id, debit_cents, credit_cents, "
+        "line_count FROM qv_perf_ledger_year_totals))",
+        [](Stmt& s) { return s.get_int64(0); });
+    ASSERT_TRUE(years_apart);
+    EXPECT_EQ(*years_apart, 0) << what << ": year rows that are not their months' sums";
     // The same range with its last date left out (a year to date before a
     // report's first day).
     const auto before = repo::AccountTotalsQuery::dated_before(std::max(from, date), std::min(from, date));
@@ -640,6 +652,27 @@ TEST(LedgerTotals, AWriterThatBypassedTheTriggersIsCaughtAtOpen) {
     auto again = totals_reopen(company);
     ASSERT_TRUE(again);
     expect_totals_match_lines(*again, "2025-12-31", "2025-02-01", "after a writer without triggers");
+}
+
+// Year rows another writer left out of step with the months (a row gone, a
+// count or a sum changed, the table dropped) are remade from the journal
+// lines at the next open.
+TEST(LedgerTotals, YearRowsOutOfStepWithTheMonthsAreRemadeAtOpen) {
+    const char* const damage[] = {
+        "DELETE FROM qv_perf_ledger_year_totals WHERE account_id = (SELECT MIN(account_id) FROM "
+        "qv_perf_ledger_year_totals)",
+        "UPDATE qv_perf_ledger_year_totals SET line_count = line_count + 1, debit_cents = debit_cents + 7",
+        "DROP TABLE qv_perf_ledger_year_totals",
+    };
+    for (const char* sql : damage) {
+        test::CompanyDb company;
+        totals_post_some(company.db(), 5, "Y-");
+        company.exec(sql);
+        auto again = totals_reopen(company);
+        ASSERT_TRUE(again) << sql;
+        totals_post_some(*again, 2, "Z-");
+        expect_totals_match_lines(*again, "2025-12-31", "2025-02-01", std::string("after ") + sql);
+    }
 }
 
 // Lines written before their entry (another writer, foreign keys off) count

@@ -475,6 +475,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "table qv_perf_ledger_location_month_totals\n"
               "table qv_perf_ledger_month_totals\n"
               "table qv_perf_ledger_totals_pending\n"
+              "table qv_perf_ledger_year_totals\n"
               "table qv_perf_noncash_entries\n"
               "table qv_perf_receipt_amounts\n"
               "table qv_perf_receipt_day_totals\n"

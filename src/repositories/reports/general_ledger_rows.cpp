@@ -114,14 +114,39 @@ Result<std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>> read
     sized.reserve(expected.size());
     for (const auto& [account, count] : expected)
         if (count > 0) sized[account].reserve(static_cast<std::size_t>(count));
+    // The lines of one entry come one after another: its columns are read
+    // at its first line, and its other lines take them from there.
+    std::optional<GeneralLedgerLineRow> entry;
+    std::int64_t last_account = 0;
+    std::vector<GeneralLedgerLineRow>* last_lines = nullptr;
     return rows::mapped(rows::query_fold(
         conn, kGeneralLedgerRangeSql, std::move(sized),
-        [](Lines& acc, const db::Stmt& st) -> DbResult<void> {
-            auto row = read_general_ledger_line_row(st);
-            if (!row) return std::unexpected(row.error());
-            auto account = rows::read_integer(st, 10);
-            if (!account) return std::unexpected(account.error());
-            acc[*account].push_back(std::move(*row));
+        [&](Lines& acc, const db::Stmt& st) -> DbResult<void> {
+            rows::RowReader r(st);
+            const std::int64_t entry_id = r.integer(0);
+            if (!entry || entry->entry_id != entry_id) {
+                auto row = read_general_ledger_line_row(st);
+                if (!row) return std::unexpected(row.error());
+                entry = std::move(*row);
+            }
+            GeneralLedgerLineRow line;
+            line.entry_id = entry_id;
+            line.entry_date = entry->entry_date;
+            line.entry_number = entry->entry_number;
+            line.description = entry->description;
+            line.source_type = entry->source_type;
+            line.source_id = entry->source_id;
+            line.reverses_entry_id = entry->reverses_entry_id;
+            line.debit = r.real(4);
+            line.credit = r.real(5);
+            line.class_name = r.opt_text(8);
+            const std::int64_t account = r.integer(10);
+            if (auto done = r.finish(0); !done) return std::unexpected(done.error());
+            if (!last_lines || last_account != account) {
+                last_lines = &acc[account];
+                last_account = account;
+            }
+            last_lines->push_back(std::move(line));
             return {};
         },
         from_date, through_date));

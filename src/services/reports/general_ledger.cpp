@@ -8,6 +8,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
+#include "repositories/reports/general_ledger_openings_rows.hpp"
 #include "repositories/reports/general_ledger_rows.hpp"
 #include "repositories/reports/statement_rows.hpp"
 #include "services/reports/fiscal_year.hpp"
@@ -79,11 +80,11 @@ Result<std::vector<GlSection>> gl_sections(db::Connection& conn, const GeneralLe
     std::unordered_map<std::int64_t, double> all_history;
     std::unordered_map<std::int64_t, std::int64_t> lines_before;
     const auto read_history = [&](const std::vector<std::int64_t>& accounts) -> Result<void> {
-        auto before = repo::account_totals_of(conn, repo::AccountTotalsQuery::dated_before(q.start_date), accounts);
+        auto before = repo::general_ledger_history_before(conn, q.start_date, accounts);
         if (!before) return fail(before.error());
-        for (const auto& t : *before) {
-            all_history[t.account_id] = t.debit_total - t.credit_total;
-            lines_before[t.account_id] = t.line_count;
+        for (const auto& [account, t] : *before) {
+            all_history[account] = t.debit_total - t.credit_total;
+            lines_before[account] = t.line_count;
         }
         return {};
     };

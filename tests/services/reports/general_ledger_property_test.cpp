@@ -47,7 +47,7 @@ std::vector<GlRawLine> gl_raw_lines(db::Database& db) {
         "COALESCE(e.description, ''), COALESCE(l.debit_amount, 0), COALESCE(l.credit_amount, 0), e.source_type, "
         "e.source_id, c.name FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
         "JOIN accounts a ON a.id = l.account_id JOIN account_types t ON t.id = a.account_type_id "
-        "LEFT JOIN classes c ON c.id = l.class_id ORDER BY a.account_number, a.id, e.entry_date, e.id, l.line_order, l.id",
+        "LEFT JOIN classes c ON c.id = l.class_id WHERE e.is_posted = 1 ORDER BY a.account_number, a.id, e.entry_date, e.id, l.line_order, l.id",
         [](const db::Stmt& st) {
             GlRawLine r;
             r.account_id = st.get_int64(0);
@@ -264,7 +264,6 @@ TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
         }
         // Lines without a line order come first in their entry.
         books.exec("UPDATE journal_entry_lines SET line_order = NULL WHERE id % 11 = 0");
-        const auto raw = gl_raw_lines(books.db());
         const std::pair<const char*, const char*> ranges[] = {
             {"2023-05-17", "2023-05-17"}, {"2023-06-01", "2023-06-30"}, {"2024-01-01", "2024-03-31"},
             {"2022-07-01", "2023-06-30"}, {"2021-01-01", "2025-12-31"}, {"2026-01-01", "2026-12-31"},
@@ -272,6 +271,40 @@ TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
             {"2022-12-20", "2023-01-10"}, {"2023-04-11", "2023-05-09"}, {"2024-08-29", "2024-10-02"},
             {"2023-02-14", "2023-02-27"},
         };
+        // The books as posted, then edited as a person and other writers edit
+        // them: amounts changed, entries moved to other years or deleted,
+        // posted ones back to drafts and drafts posted, lines moved to other
+        // accounts; the kept totals follow every edit.
+        for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            for (int e = 0; e < 40; ++e) {
+                const std::string id = std::to_string(posted[rng() % posted.size()]);
+                switch (rng() % 5) {
+                    case 0:
+                        books.exec("UPDATE journal_entry_lines SET debit_amount = debit_amount + 12.34, credit_amount "
+                                   "= CASE WHEN credit_amount > 0 THEN credit_amount + 12.34 ELSE 0 END WHERE "
+                                   "journal_entry_id = " + id);
+                        break;
+                    case 1:
+                        books.exec("UPDATE journal_entries SET entry_date = '20" + std::to_string(19 + rng() % 7) +
+                                   "-0" + std::to_string(1 + rng() % 9) + "-1" + std::to_string(rng() % 10) +
+                                   "' WHERE id = " + id);
+                        break;
+                    case 2:
+                        books.exec("DELETE FROM journal_entries WHERE id = " + id +
+                                   " AND id NOT IN (SELECT reverses_entry_id FROM journal_entries WHERE "
+                                   "reverses_entry_id IS NOT NULL)");
+                        break;
+                    case 3: books.exec("UPDATE journal_entries SET is_posted = 1 - is_posted WHERE id = " + id); break;
+                    default:
+                        books.exec("UPDATE journal_entry_lines SET account_id = " +
+                                   std::to_string(books.account(numbers[pick(rng)])) +
+                                   " WHERE id = (SELECT MIN(id) FROM journal_entry_lines WHERE journal_entry_id = " +
+                                   id + ")");
+                }
+            }
+        }
+        const auto raw = gl_raw_lines(books.db());
         for (const auto& [from, to] : ranges) {
             for (const std::optional<std::int64_t> account :
                  {std::optional<std::int64_t>{}, std::optional<std::int64_t>(books.account(numbers[pick(rng)]))}) {
@@ -292,6 +325,7 @@ TEST(GeneralLedgerProperty, EqualsTheRawLinesOnRandomBooks) {
             }
             gl_expect_slices_equal_account_reads(books.db(), from, to, rng);
             gl_expect_range_lines_equal_plain_read(books.db(), from, to);
+        }
         }
     }
 }
