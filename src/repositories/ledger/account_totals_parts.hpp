@@ -1,7 +1,8 @@
 // What the readers of the derived ledger totals share inside this area: the
 // split of a date range into whole months and edge days, the join of summed
 // groups to their accounts, and the by-location reading of the totals. Not
-// for callers outside repositories/ledger (they use account_totals_rows.hpp).
+// for callers outside repositories/ledger (they use account_totals_rows.hpp),
+// but for the general ledger's openings, which fold the same kept rows.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 namespace qv::db {
 class Connection;
+class Stmt;
 }
 namespace qv::rows {
 class RowReader;
@@ -61,6 +63,12 @@ struct TotalsSummaryGroup {
     std::int64_t debit_cents = 0, credit_cents = 0, line_count = 0;
     double debit_rest = 0.0, credit_rest = 0.0;
 };
+
+// Adds a kept-totals row read as (group, debit_cents, debit_rest,
+// credit_cents, credit_rest, line_count) to its group. False when a cents or
+// count value is not an integer or a sum leaves 64 bits (the group is then
+// not to be trusted).
+bool add_summary_row(TotalsSummaryGroup& g, const db::Stmt& st);
 
 // One group's figures before its account's columns are joined to it.
 struct TotalsGroupFigures {

@@ -275,22 +275,10 @@ std::optional<Result<std::vector<TotalsGroupFigures>>> summary_totals_folded(db:
                                                                              const A&... args) {
     std::unordered_map<std::int64_t, TotalsSummaryGroup> groups;
     bool exotic = false;
-    const auto add_whole = [&exotic](std::int64_t& sum, const db::Stmt& st, int col) {
-        if (st.column_type(col) != db::ColumnType::Integer || __builtin_add_overflow(sum, st.get_int64(col), &sum))
-            exotic = true;
-    };
-    const auto add_rest = [](double& sum, const db::Stmt& st, int col) {
-        if (st.column_type(col) != db::ColumnType::Null) sum += st.get_double(col);
-    };
     auto folded = rows::query_fold(
         conn, parts_sql, 0,
         [&](int& n, const db::Stmt& st) -> DbResult<void> {
-            auto& g = groups[st.get_int64(0)];
-            add_whole(g.debit_cents, st, 1);
-            add_rest(g.debit_rest, st, 2);
-            add_whole(g.credit_cents, st, 3);
-            add_rest(g.credit_rest, st, 4);
-            add_whole(g.line_count, st, 5);
+            if (!totals_parts::add_summary_row(groups[st.get_int64(0)], st)) exotic = true;
             ++n;
             return {};
         },
@@ -339,6 +327,23 @@ bool account_totals_filtered(const AccountTotalsQuery& q) {
 }  // namespace
 
 namespace totals_parts {
+
+bool add_summary_row(TotalsSummaryGroup& g, const db::Stmt& st) {
+    bool whole = true;
+    const auto add_whole = [&whole, &st](std::int64_t& sum, int col) {
+        if (st.column_type(col) != db::ColumnType::Integer || __builtin_add_overflow(sum, st.get_int64(col), &sum))
+            whole = false;
+    };
+    const auto add_rest = [&st](double& sum, int col) {
+        if (st.column_type(col) != db::ColumnType::Null) sum += st.get_double(col);
+    };
+    add_whole(g.debit_cents, 1);
+    add_rest(g.debit_rest, 2);
+    add_whole(g.credit_cents, 3);
+    add_rest(g.credit_rest, 4);
+    add_whole(g.line_count, 5);
+    return whole;
+}
 
 // The bounds of kTotalsFromSummarySql's last date. With T the last date's
 // seven characters and T' T with its last character raised (every text

@@ -33,12 +33,7 @@ constexpr std::string_view kHistoryPartsSql =
     " UNION ALL SELECT account_id, -debit_cents, -debit_rest, -credit_cents, -credit_rest, -line_count"
     " FROM qv_perf_ledger_day_totals WHERE entry_date >= ?4 AND entry_date < ?3";
 
-// An account's sums as the kept totals' fold adds them: whole cents and
-// counts exactly, the rests in row order.
-struct HistoryGroup {
-    std::int64_t debit_cents = 0, credit_cents = 0, line_count = 0;
-    double debit_rest = 0.0, credit_rest = 0.0;
-};
+using HistoryGroup = totals_parts::TotalsSummaryGroup;
 
 // Sums whose parts below the cent are this small, and whose amounts are
 // well inside the range where to_cents still rounds to the cent, give the
@@ -58,23 +53,11 @@ DbResult<std::optional<std::unordered_map<std::int64_t, HistoryGroup>>> history_
     const auto b = totals_parts::summary_through_bounds(before);
     std::unordered_map<std::int64_t, HistoryGroup> groups;
     bool exotic = false;
-    const auto add_whole = [&exotic](std::int64_t& sum, const db::Stmt& st, int col) {
-        if (st.column_type(col) != db::ColumnType::Integer || __builtin_add_overflow(sum, st.get_int64(col), &sum))
-            exotic = true;
-    };
-    const auto add_rest = [](double& sum, const db::Stmt& st, int col) {
-        if (st.column_type(col) != db::ColumnType::Null) sum += st.get_double(col);
-    };
     auto folded = rows::query_fold(
         conn, kHistoryPartsSql, 0,
         [&](int& n, const db::Stmt& st) -> DbResult<void> {
             if (!wanted.contains(st.get_int64(0))) return {};
-            auto& g = groups[st.get_int64(0)];
-            add_whole(g.debit_cents, st, 1);
-            add_rest(g.debit_rest, st, 2);
-            add_whole(g.credit_cents, st, 3);
-            add_rest(g.credit_rest, st, 4);
-            add_whole(g.line_count, st, 5);
+            if (!totals_parts::add_summary_row(groups[st.get_int64(0)], st)) exotic = true;
             ++n;
             return {};
         },
