@@ -1,6 +1,7 @@
 #include "db/register_keys.hpp"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "db/connection.hpp"
 #include "db/derived_objects.hpp"
+#include "util/money.hpp"
 
 namespace qv::db {
 
@@ -60,10 +62,12 @@ std::vector<DerivedObject> order_indexes() {
 }
 
 // The search text from its parts (register_search_from_parts in SQL),
-// or search_whole when it is held whole.
+// or search_whole when it is held whole. search_rest is NULL when it is
+// the memo again (a line with no memo of its own shows its entry's
+// description, which is the rest's first part and often all of it).
 std::string search_text_sql() {
     std::string joined;
-    for (auto part : {"search_reference", "payee_key", "memo_key", "category_key", "search_rest"})
+    for (auto part : {"search_reference", "payee_key", "memo_key", "category_key", "coalesce(search_rest, memo_key)"})
         joined += fmt::format("{}iif({} <> '', ' ' || {}, '')", joined.empty() ? "" : " || ", part, part);
     return fmt::format("coalesce(search_whole, substr({}, 2))", joined);
 }
@@ -74,7 +78,7 @@ std::vector<DerivedObject> register_objects() {
                    fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, day INTEGER NOT NULL, entry_id "
                                "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
                                "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_key TEXT NOT NULL, category_key "
-                               "TEXT NOT NULL, search_reference TEXT NOT NULL, search_rest TEXT NOT NULL, search_whole TEXT, "
+                               "TEXT NOT NULL, search_reference TEXT NOT NULL, search_rest TEXT, search_whole TEXT, "
                                "search_text TEXT GENERATED ALWAYS AS ({}) VIRTUAL, day_cents INTEGER NOT NULL, "
                                "day_rest REAL NOT NULL, kinds INTEGER NOT NULL, "
                                "PRIMARY KEY (account_id, day, entry_id, line_id)) WITHOUT ROWID",
@@ -200,6 +204,18 @@ std::optional<std::int64_t> register_day_number(std::string_view date) {
 
 std::string register_day_text(std::int64_t day) {
     return fmt::format("{:04}-{:02}-{:02}", day / 10000, day / 100 % 100, day % 100);
+}
+
+double register_amount_key(double amount) {
+    const std::int64_t cents = to_cents(amount);
+    if (from_cents(cents) == amount) return static_cast<double>(cents);
+    return amount * 100.0;
+}
+
+double register_amount_of_key(double key) {
+    // Whole cent counts within 2^53 are exact doubles.
+    if (std::abs(key) < 9.0e15 && key == std::floor(key)) return from_cents(static_cast<std::int64_t>(key));
+    return key / 100.0;
 }
 
 void create_register_keys(Connection& conn) {

@@ -12,6 +12,8 @@
 //       joined from the keys' texts and the two parts beside them
 //       (register_line_keys, services/banking/register_query.hpp), or
 //       search_whole when it is held whole (NULL otherwise).
+//       debit, credit: in cents (register_amount_key).
+//       search_rest: NULL when it is memo_key again.
 //       day: the entry's date 'YYYY-MM-DD' as the number YYYYMMDD
 //       (register_day_number: the same order, in 4 bytes, not 11).
 //       kinds: the line's Show kinds as bits (services/banking/register_query.hpp).
@@ -99,6 +101,16 @@ std::string register_order_held_sql(std::string_view key);
 // register_day_text gives the text again.
 std::optional<std::int64_t> register_day_number(std::string_view date);
 std::string register_day_text(std::int64_t day);
+
+// A line's debit or credit as the kept lines hold it: in cents. An amount
+// of whole cents (one a cent count gives back to the bit, as amounts read
+// from the books are) is that count, which the file holds as an integer of
+// 1 to 3 bytes instead of an 8-byte real; any other amount is its
+// hundredfold, a real (within a unit of its last place when read back).
+// Either way the order of amounts is kept, and 0 is 0.
+// register_amount_of_key gives the amount again.
+double register_amount_key(double amount);
+double register_amount_of_key(double key);
 
 // At open: makes the objects when the file's are not these (their rows then
 // start empty: no account held). A failure (a read-only or busy file) is

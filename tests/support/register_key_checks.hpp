@@ -149,11 +149,12 @@ inline void expect_text_index_in_step(RegisterBooks& b, const std::string& books
             << gram;
 }
 
-// Each held line's day sums are its day's lines through it, as they are now.
+// Each held line's day sums are its day's lines through it, as they are now
+// (the held amounts are in cents).
 inline void expect_day_sums_in_step(RegisterBooks& b, const std::string& books) {
     SCOPED_TRACE(books);
-    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM (SELECT day_cents, day_rest, SUM(CAST(ROUND((debit - credit) * 100) "
-                           "AS INTEGER)) OVER w AS cents, SUM(debit - credit) OVER w AS amount FROM "
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM (SELECT day_cents, day_rest, SUM(CAST(ROUND(debit - credit) "
+                           "AS INTEGER)) OVER w AS cents, SUM((debit - credit) / 100.0) OVER w AS amount FROM "
                            "qv_perf_regkeys_lines WINDOW w AS (PARTITION BY account_id, day ORDER BY entry_id, "
                            "line_id ROWS UNBOUNDED PRECEDING)) WHERE day_cents <> cents OR abs(day_cents / 100.0 + "
                            "day_rest - amount) > 1e-9"),

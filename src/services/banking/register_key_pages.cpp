@@ -40,15 +40,16 @@ struct KeyColumn {
     std::string_view column;
     std::string_view index;
     bool text = false;
+    bool amount = false;  // held in cents (db::register_amount_key)
 };
 
 std::optional<KeyColumn> key_column(std::string_view sort) {
-    if (sort == "num") return KeyColumn{"num_key", db::kRegisterByNum, false};
-    if (sort == "payee") return KeyColumn{"payee_key", db::kRegisterByPayee, true};
-    if (sort == "memo") return KeyColumn{"memo_key", db::kRegisterByMemo, true};
-    if (sort == "category") return KeyColumn{"category_key", db::kRegisterByCategory, true};
-    if (sort == "payment") return KeyColumn{"credit", db::kRegisterByPayment, false};
-    if (sort == "deposit") return KeyColumn{"debit", db::kRegisterByDeposit, false};
+    if (sort == "num") return KeyColumn{"num_key", db::kRegisterByNum, false, false};
+    if (sort == "payee") return KeyColumn{"payee_key", db::kRegisterByPayee, true, false};
+    if (sort == "memo") return KeyColumn{"memo_key", db::kRegisterByMemo, true, false};
+    if (sort == "category") return KeyColumn{"category_key", db::kRegisterByCategory, true, false};
+    if (sort == "payment") return KeyColumn{"credit", db::kRegisterByPayment, false, true};
+    if (sort == "deposit") return KeyColumn{"debit", db::kRegisterByDeposit, false, true};
     return std::nullopt;
 }
 
@@ -58,10 +59,11 @@ constexpr std::string_view kNewestFirst = "day DESC, entry_id DESC, line_id DESC
 
 // The search's test on a held line (?4 the needle, ?5 the amount or NULL):
 // the needle in its lowered text, byte for byte, or the amount within half
-// a cent of its payment or deposit.
+// a cent of its payment or deposit (held in cents: a whole count over 100
+// is the amount the books hold, to the bit).
 constexpr std::string_view kSearchSql =
-    "(instr(CAST(search_text AS BLOB), CAST(?4 AS BLOB)) > 0 OR (?5 IS NOT NULL AND (abs(credit - ?5) < 0.005 OR "
-    "abs(debit - ?5) < 0.005)))";
+    "(instr(CAST(search_text AS BLOB), CAST(?4 AS BLOB)) > 0 OR (?5 IS NOT NULL AND (abs(credit / 100.0 - ?5) < "
+    "0.005 OR abs(debit / 100.0 - ?5) < 0.005)))";
 
 // A From or To date as SQL text: the date read strictly and written again
 // (digits and dashes only), so that nothing of the query's own text is in
@@ -226,9 +228,9 @@ std::string searched_candidates_sql() {
     return fmt::format(
         "SELECT jel.journal_entry_id AS cand_entry, jel.id AS cand_line FROM {0} JOIN journal_entry_lines jel ON "
         "jel.id = {0}.rowid WHERE {0} MATCH ?6 UNION SELECT entry_id, line_id FROM {1} INDEXED BY {2} "
-        "WHERE account_id = ?1 AND credit <> 0 AND credit BETWEEN ?5 - 0.01 AND ?5 + 0.01 UNION SELECT entry_id, "
-        "line_id FROM {1} INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?5 - 0.01 AND ?5 + "
-        "0.01",
+        "WHERE account_id = ?1 AND credit <> 0 AND credit BETWEEN ?5 * 100 - 1 AND ?5 * 100 + 1 UNION SELECT "
+        "entry_id, line_id FROM {1} INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?5 * 100 "
+        "- 1 AND ?5 * 100 + 1",
         db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit);
 }
 
@@ -551,7 +553,7 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
         auto has = st->step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) break;
-        running.add(st->get_double(1) - st->get_double(2));
+        running.add(db::register_amount_of_key(st->get_double(1)) - db::register_amount_of_key(st->get_double(2)));
         if (const auto at = found.find(st->get_int64(0)); at != found.end()) at->second = running.rounded();
     }
     for (const auto& l : lines) out.push_back(found[l.line_id]);
@@ -721,6 +723,7 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
                 if (!has) return fail(AppError::from_sqlite(has.error()));
                 if (!*has) return Page{};
                 if (key->text) held_texts.emplace_back(read_key_of->text_view(0));
+                else if (key->amount) k = db::register_amount_of_key(read_key_of->get_double(0));
                 else k = read_key_of->get_double(0);
             }
             lines.push_back(MergedLine{day_of(l.date), l.entry_id, l.line_id, k, std::nullopt});
@@ -833,8 +836,8 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
         if (!*has) break;
         ++out.lines;
         if (st->get_int64(2) != 0) continue;
-        deposits.add(st->get_double(0));
-        payments.add(st->get_double(1));
+        deposits.add(db::register_amount_of_key(st->get_double(0)));
+        payments.add(db::register_amount_of_key(st->get_double(1)));
     }
     if (*through != std::numeric_limits<std::int64_t>::max()) {
         // Held in steps: the matches among the entries not yet held too.

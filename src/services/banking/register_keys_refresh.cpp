@@ -73,7 +73,7 @@ public:
             auto st = conn_.prepare(fmt::format(
                 "INSERT INTO {} (account_id, day, entry_id, line_id, debit, credit, num_key, payee_key, "
                 "memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, kinds) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, NULLIF(?13, ''), ?14, ?15, ?16)",
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULLIF(?12, ?9), NULLIF(?13, ''), ?14, ?15, ?16)",
                 db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             st_.emplace(std::move(*st));
@@ -103,7 +103,8 @@ public:
                                              "YYYY-MM-DD: " + std::string(date)));
         const auto keys = register_line_keys(fields);
         st_->reset();
-        auto b = st_->bind_all(account, *day, entry, line, debit, credit, keys.num, keys.payee, keys.memo,
+        auto b = st_->bind_all(account, *day, entry, line, db::register_amount_key(debit),
+                               db::register_amount_key(credit), keys.num, keys.payee, keys.memo,
                                keys.category, keys.search_reference, keys.search_rest, keys.search_whole, sums.cents,
                                sums.rest, keys.kinds);
         if (!b) return fail(AppError::from_sqlite(b.error()));
@@ -140,7 +141,8 @@ public:
                 auto has = read->step();
                 if (!has) return fail(AppError::from_sqlite(has.error()));
                 if (!*has) break;
-                sums.add(read->get_double(2) - read->get_double(3));
+                sums.add(db::register_amount_of_key(read->get_double(2)) -
+                         db::register_amount_of_key(read->get_double(3)));
                 day.push_back(DayLine{read->get_int64(0), read->get_int64(1), sums});
             }
             for (const auto& l : day) {

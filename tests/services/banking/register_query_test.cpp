@@ -275,7 +275,7 @@ TEST(RegisterQuery, AKeptLinesSearchTextIsItsPartsJoined) {
                "payee_key, memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, "
                "kinds) VALUES (1, 20240102, " + std::to_string(line) + ", " + std::to_string(line) + ", 0, 0, 0, " +
                quoted(k.payee) + ", " + quoted(k.memo) + ", " + quoted(k.category) + ", " +
-               quoted(k.search_reference) + ", " + quoted(k.search_rest) + ", NULLIF(" + quoted(k.search_whole) +
+               quoted(k.search_reference) + ", NULLIF(" + quoted(k.search_rest) + ", " + quoted(k.memo) + "), NULLIF(" + quoted(k.search_whole) +
                ", ''), 0, 0, 0)");
         EXPECT_EQ(b.scalar_text("SELECT search_text FROM qv_perf_regkeys_lines WHERE line_id = " + std::to_string(line)),
                   k.search);
