@@ -18,10 +18,10 @@ namespace {
 constexpr std::string_view kRegisterGlob = "qv_perf_regkeys_*";
 
 // The objects register_keys_ready looks for (the triggers are made with them).
-constexpr std::array<std::string_view, 12> kRegisterObjects = {
+constexpr std::array<std::string_view, 14> kRegisterObjects = {
     kRegisterLines,    kRegisterAccounts, kRegisterStale,      kRegisterMark,      kRegisterByNum,
     kRegisterByPayee,  kRegisterByMemo,   kRegisterByCategory, kRegisterByPayment, kRegisterByDeposit,
-    kRegisterByEntry,  kRegisterText};
+    kRegisterByEntry,  kRegisterText,     kRegisterWords,      kRegisterWordsByText};
 
 // Marks stale the entries `entries` gives (SQL: a SELECT of entry ids, or
 // one id as an expression); a NULL id is no entry. Only those not stale
@@ -50,8 +50,8 @@ std::string any_differs(const std::vector<std::string_view>& columns) {
 // is not blank (register_order_held_sql).
 std::vector<DerivedObject> order_indexes() {
     const std::pair<std::string_view, std::string_view> orders[] = {
-        {kRegisterByNum, "num_key"},           {kRegisterByPayee, "payee_key"},  {kRegisterByMemo, "memo_key"},
-        {kRegisterByCategory, "category_key"}, {kRegisterByPayment, "credit"}, {kRegisterByDeposit, "debit"}};
+        {kRegisterByNum, "num_key"},           {kRegisterByPayee, "payee_key"},  {kRegisterByMemo, "memo_word"},
+        {kRegisterByCategory, "category_word"}, {kRegisterByPayment, "credit"}, {kRegisterByDeposit, "debit"}};
     std::vector<DerivedObject> out;
     for (const auto& [name, key] : orders)
         out.push_back({std::string(name),
@@ -78,7 +78,7 @@ std::vector<DerivedObject> register_objects() {
                    fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, day INTEGER NOT NULL, entry_id "
                                "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
                                "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_key TEXT NOT NULL, category_key "
-                               "TEXT NOT NULL, search_reference TEXT NOT NULL, search_rest TEXT, search_whole TEXT, "
+                               "TEXT NOT NULL, memo_word INTEGER NOT NULL, category_word INTEGER NOT NULL, search_reference TEXT NOT NULL, search_rest TEXT, search_whole TEXT, "
                                "search_text TEXT GENERATED ALWAYS AS ({}) VIRTUAL, day_cents INTEGER NOT NULL, "
                                "day_rest REAL NOT NULL, kinds INTEGER NOT NULL, "
                                "PRIMARY KEY (account_id, day, entry_id, line_id)) WITHOUT ROWID",
@@ -98,6 +98,13 @@ std::vector<DerivedObject> register_objects() {
                    fmt::format("CREATE VIRTUAL TABLE {} USING fts5(search_text, content='', "
                                "tokenize='trigram case_sensitive 1', detail=none, columnsize=0)",
                                kRegisterText)});
+    // The memo and category texts, each once, by a number of its own (as
+    // small as a varint can be: numbered from 1 as they are first held),
+    // and in their order by the index of the texts.
+    out.push_back({std::string(kRegisterWords),
+                   fmt::format("CREATE TABLE {} (id INTEGER PRIMARY KEY, word TEXT NOT NULL)", kRegisterWords)});
+    out.push_back({std::string(kRegisterWordsByText),
+                   fmt::format("CREATE UNIQUE INDEX {} ON {}(word)", kRegisterWordsByText, kRegisterWords)});
     out.push_back({std::string(kRegisterAccounts),
                    fmt::format("CREATE TABLE {} (account_id INTEGER PRIMARY KEY, held_through INTEGER)", kRegisterAccounts)});
     out.push_back({std::string(kRegisterStale),

@@ -6,6 +6,7 @@
 //
 //   qv_perf_regkeys_lines(account_id, day, entry_id, line_id, debit, credit,
 //                          num_key, payee_key, memo_key, category_key,
+//                          memo_word, category_word,
 //                          search_reference, search_rest, search_whole,
 //                          search_text, day_cents, day_rest, kinds)
 //       search_text: the lowered text a search looks in, not stored but
@@ -14,6 +15,8 @@
 //       search_whole when it is held whole (NULL otherwise).
 //       debit, credit: in cents (register_amount_key).
 //       search_rest: NULL when it is memo_key again.
+//       memo_word, category_word: the numbers of memo_key's and
+//       category_key's texts in qv_perf_regkeys_words.
 //       day: the entry's date 'YYYY-MM-DD' as the number YYYYMMDD
 //       (register_day_number: the same order, in 4 bytes, not 11).
 //       kinds: the line's Show kinds as bits (services/banking/register_query.hpp).
@@ -74,13 +77,20 @@ inline constexpr std::string_view kRegisterMark = "qv_perf_regkeys_mark";
 // for a text): most of an account's lines are blank in those orders (no
 // check number, no payee; a deposit pays nothing), and are read in the
 // register's own order from the table, where they are in that order. A
-// memo or a category is seldom blank, so their indexes hold every line.
+// memo or a category is seldom blank, so their indexes hold every line,
+// by the number of its text (memo_word, category_word: qv_perf_regkeys_words),
+// not the text: an order by them walks the texts in order, and each
+// text's lines by its number.
 inline constexpr std::string_view kRegisterByNum = "qv_perf_regkeys_by_num";
 inline constexpr std::string_view kRegisterByPayee = "qv_perf_regkeys_by_payee";
 inline constexpr std::string_view kRegisterByMemo = "qv_perf_regkeys_by_memo";
 inline constexpr std::string_view kRegisterByCategory = "qv_perf_regkeys_by_category";
 inline constexpr std::string_view kRegisterByPayment = "qv_perf_regkeys_by_payment";
 inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_deposit";
+// The memo and category texts the held lines hold, each once with its
+// number (memo_word, category_word), and by their text.
+inline constexpr std::string_view kRegisterWords = "qv_perf_regkeys_words";
+inline constexpr std::string_view kRegisterWordsByText = "qv_perf_regkeys_words_by_text";
 // The held lines by (entry_id, line_id).
 inline constexpr std::string_view kRegisterByEntry = "qv_perf_regkeys_by_entry";
 // The held lines' search texts, full-text by trigram (rowid: the line id).

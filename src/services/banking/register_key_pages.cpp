@@ -41,15 +41,18 @@ struct KeyColumn {
     std::string_view index;
     bool text = false;
     bool amount = false;  // held in cents (db::register_amount_key)
+    // The column of the text's number that the index holds in its place,
+    // or empty when the index holds the key itself.
+    std::string_view word = {};
 };
 
 std::optional<KeyColumn> key_column(std::string_view sort) {
-    if (sort == "num") return KeyColumn{"num_key", db::kRegisterByNum, false, false};
-    if (sort == "payee") return KeyColumn{"payee_key", db::kRegisterByPayee, true, false};
-    if (sort == "memo") return KeyColumn{"memo_key", db::kRegisterByMemo, true, false};
-    if (sort == "category") return KeyColumn{"category_key", db::kRegisterByCategory, true, false};
-    if (sort == "payment") return KeyColumn{"credit", db::kRegisterByPayment, false, true};
-    if (sort == "deposit") return KeyColumn{"debit", db::kRegisterByDeposit, false, true};
+    if (sort == "num") return KeyColumn{"num_key", db::kRegisterByNum, false, false, {}};
+    if (sort == "payee") return KeyColumn{"payee_key", db::kRegisterByPayee, true, false, {}};
+    if (sort == "memo") return KeyColumn{"memo_key", db::kRegisterByMemo, true, false, "memo_word"};
+    if (sort == "category") return KeyColumn{"category_key", db::kRegisterByCategory, true, false, "category_word"};
+    if (sort == "payment") return KeyColumn{"credit", db::kRegisterByPayment, false, true, {}};
+    if (sort == "deposit") return KeyColumn{"debit", db::kRegisterByDeposit, false, true, {}};
     return std::nullopt;
 }
 
@@ -332,6 +335,69 @@ Status ascending_part(db::Connection& conn, std::int64_t ledger, const KeyColumn
     return {};
 }
 
+// A column order whose index holds each line's text by its number, with no
+// search, either way: the texts are walked in the page's order (those some
+// line of the account of the Show kind holds), and each text's lines read
+// from the index by its number, newest first; a text whose lines all lie
+// before the page is only counted. Up to `limit` lines after `skip`.
+Status word_order_part(db::Connection& conn, std::int64_t ledger, const KeyColumn& key,
+                       const models::RegisterQuery& q, bool asc, std::int64_t limit, std::int64_t skip,
+                       std::vector<KeyedLine>& out) {
+    const std::string kinds = kind_sql(q);
+    const std::string lines = fmt::format("FROM {} INDEXED BY {} WHERE account_id = ?1{} AND {} = ", db::kRegisterLines,
+                                          key.index, kinds, key.word);
+    const std::string held = fmt::format("EXISTS (SELECT 1 {}w.id)", lines);
+    const std::string_view dir = asc ? "ASC" : "DESC";
+    auto first = conn.prepare(
+        fmt::format("SELECT id, word FROM {} w WHERE {} ORDER BY word {} LIMIT 1", db::kRegisterWords, held, dir));
+    auto next = conn.prepare(fmt::format("SELECT id, word FROM {} w WHERE word {} ?2 AND {} ORDER BY word {} LIMIT 1",
+                                         db::kRegisterWords, asc ? ">" : "<", held, dir));
+    const std::string from = lines + "?2" + days_sql(q);
+    auto count = conn.prepare(fmt::format("SELECT COUNT(*) {}", from));
+    auto group = conn.prepare(
+        fmt::format("SELECT line_id, day, entry_id {} ORDER BY {} LIMIT ?3 OFFSET ?4", from, kNewestFirst));
+    for (auto* st : {&first, &next, &count, &group})
+        if (!*st) return fail(AppError::from_sqlite(st->error()));
+    std::optional<std::pair<std::int64_t, std::string>> at;
+    const auto step_word = [&](db::Stmt& st) -> Status {
+        auto has = st.step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        at.reset();
+        if (*has) at.emplace(st.get_int64(0), std::string(st.text_view(1)));
+        return {};
+    };
+    if (auto b = first->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
+    if (auto r = step_word(*first); !r) return r;
+    auto need = limit;
+    while (at && need != 0) {
+        bool counted_out = false;
+        if (skip > 0) {
+            count->reset();
+            if (auto b = count->bind_all(ledger, at->first); !b) return fail(AppError::from_sqlite(b.error()));
+            auto has = count->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            const std::int64_t n = *has ? count->get_int64(0) : 0;
+            if (n <= skip) {
+                skip -= n;
+                counted_out = true;
+            }
+        }
+        if (!counted_out) {
+            group->reset();
+            if (auto b = group->bind_all(ledger, at->first, need, skip); !b)
+                return fail(AppError::from_sqlite(b.error()));
+            const auto before = out.size();
+            if (auto r = take_rows(*group, out); !r) return r;
+            if (need > 0) need -= static_cast<std::int64_t>(out.size() - before);
+            skip = 0;
+        }
+        next->reset();
+        if (auto b = next->bind_all(ledger, at->second); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto r = step_word(*next); !r) return r;
+    }
+    return {};
+}
+
 // The parts of a column order with no search, in the page's order, as SQL
 // after a condition: the whole order from its index when that holds every
 // line; else the keys below the blank one and above it, each from the
@@ -369,7 +435,9 @@ Status column_order_page(db::Connection& conn, std::int64_t ledger, const KeyCol
     for (const auto& part : order_parts(key, asc)) {
         if (need == 0) break;
         const std::size_t before = out.size();
-        if (part.indexed && asc && need > 0) {
+        if (part.indexed && !key.word.empty()) {
+            if (auto r = word_order_part(conn, ledger, key, q, asc, need, skip, out); !r) return r;
+        } else if (part.indexed && asc && need > 0) {
             if (auto r = ascending_part(conn, ledger, key, part.sql, q, need, skip, out); !r) return r;
         } else {
             // The blank key's lines by the table's own order (the register's);

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,8 +73,9 @@ public:
             // one line would leave its full-text row out of step.
             auto st = conn_.prepare(fmt::format(
                 "INSERT INTO {} (account_id, day, entry_id, line_id, debit, credit, num_key, payee_key, "
-                "memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, kinds) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULLIF(?12, ?9), NULLIF(?13, ''), ?14, ?15, ?16)",
+                "memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, kinds, "
+                "memo_word, category_word) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULLIF(?12, ?9), "
+                "NULLIF(?13, ''), ?14, ?15, ?16, ?17, ?18)",
                 db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             st_.emplace(std::move(*st));
@@ -102,11 +104,15 @@ public:
             return fail(AppError::validation("The register keeps no line of a day written otherwise than "
                                              "YYYY-MM-DD: " + std::string(date)));
         const auto keys = register_line_keys(fields);
+        auto memo_word = word_of(keys.memo);
+        if (!memo_word) return fail(memo_word.error());
+        auto category_word = word_of(keys.category);
+        if (!category_word) return fail(category_word.error());
         st_->reset();
         auto b = st_->bind_all(account, *day, entry, line, db::register_amount_key(debit),
                                db::register_amount_key(credit), keys.num, keys.payee, keys.memo,
                                keys.category, keys.search_reference, keys.search_rest, keys.search_whole, sums.cents,
-                               sums.rest, keys.kinds);
+                               sums.rest, keys.kinds, *memo_word, *category_word);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
         text_->reset();
@@ -156,7 +162,34 @@ public:
         return {};
     }
 
+    // Every held text's number is gone with the texts (all held lines were).
+    void forget_words() { words_.clear(); }
+
 private:
+    // The number of a memo or category text, given it when first held.
+    Result<std::int64_t> word_of(const std::string& text) {
+        if (const auto at = words_.find(text); at != words_.end()) return at->second;
+        if (!add_word_) {
+            auto add = conn_.prepare(fmt::format("INSERT OR IGNORE INTO {} (word) VALUES (?1)", db::kRegisterWords));
+            if (!add) return fail(AppError::from_sqlite(add.error()));
+            add_word_.emplace(std::move(*add));
+            auto find = conn_.prepare(fmt::format("SELECT id FROM {} WHERE word = ?1", db::kRegisterWords));
+            if (!find) return fail(AppError::from_sqlite(find.error()));
+            find_word_.emplace(std::move(*find));
+        }
+        add_word_->reset();
+        if (auto b = add_word_->bind_all(text); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto done = add_word_->step(); !done) return fail(AppError::from_sqlite(done.error()));
+        find_word_->reset();
+        if (auto b = find_word_->bind_all(text); !b) return fail(AppError::from_sqlite(b.error()));
+        auto has = find_word_->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return fail(AppError::database("The register's kept text was not written: " + text));
+        const std::int64_t id = find_word_->get_int64(0);
+        words_.emplace(text, id);
+        return id;
+    }
+
     struct DayRun {
         bool any = false;
         std::int64_t entry = 0, line = 0;
@@ -190,6 +223,8 @@ private:
     std::optional<db::Stmt> st_;
     std::optional<db::Stmt> text_;
     std::optional<db::Stmt> last_;
+    std::optional<db::Stmt> add_word_, find_word_;
+    std::unordered_map<std::string, std::int64_t> words_;  // the texts' numbers met in this refresh
     bool fresh_ = false;
     bool after_held_ = false;
     std::map<std::string, DayRun> runs_;                      // by day, while an account's lines are held in order
@@ -467,6 +502,9 @@ Status bring_held_current(db::Connection& conn, HeldState& state, HeldLineWriter
             return fail(AppError::from_sqlite(r.error()));
         if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterLines)); !r)
             return fail(AppError::from_sqlite(r.error()));
+        if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterWords)); !r)
+            return fail(AppError::from_sqlite(r.error()));
+        out.forget_words();
         std::vector<std::int64_t> all = state.whole;
         for (const auto& [account, _] : state.partial) all.push_back(account);
         std::sort(all.begin(), all.end());

@@ -273,10 +273,10 @@ TEST(RegisterQuery, AKeptLinesSearchTextIsItsPartsJoined) {
         ++line;
         b.exec("INSERT INTO qv_perf_regkeys_lines (account_id, day, entry_id, line_id, debit, credit, num_key, "
                "payee_key, memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, "
-               "kinds) VALUES (1, 20240102, " + std::to_string(line) + ", " + std::to_string(line) + ", 0, 0, 0, " +
+               "kinds, memo_word, category_word) VALUES (1, 20240102, " + std::to_string(line) + ", " + std::to_string(line) + ", 0, 0, 0, " +
                quoted(k.payee) + ", " + quoted(k.memo) + ", " + quoted(k.category) + ", " +
                quoted(k.search_reference) + ", NULLIF(" + quoted(k.search_rest) + ", " + quoted(k.memo) + "), NULLIF(" + quoted(k.search_whole) +
-               ", ''), 0, 0, 0)");
+               ", ''), 0, 0, 0, 0, 0)");
         EXPECT_EQ(b.scalar_text("SELECT search_text FROM qv_perf_regkeys_lines WHERE line_id = " + std::to_string(line)),
                   k.search);
     }
