@@ -36,6 +36,9 @@
 // a reorder and a Show kind both ways: the
 // one pass, and the held lines with a read of the entries not yet held.
 //
+// Then, once the account is held whole, entries posted into it one by one,
+// each followed by a searched page (which holds the new lines first).
+//
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_PER_STEP the lines
 // of each background step, QV_BENCH_HALF_ONLY only the pages while partly
@@ -193,7 +196,14 @@ struct BookFigures {
     // the held lines and a read of the entries not yet held.
     std::int64_t half_through = 0, half_of = 0;
     std::vector<std::pair<std::string, GrowthFigure>> half_before, half_after;
+    // Posting into the account once its lines are held whole: an entry of
+    // the history's kind written in a transaction of its own, then the
+    // searched page after it (which holds the new lines first); medians
+    // and ranges of kPostings.
+    std::vector<double> post_ms, page_after_post_ms;
 };
+
+constexpr int kPostings = 41;
 
 // The account's holding in steps: the entry held through (every entry
 // when it is held whole) and its last entry.
@@ -439,6 +449,54 @@ void run_book(BookFigures& out, int lines, int rounds) {
         out.before.emplace_back(cases[k].name, before[k]);
         out.after.emplace_back(cases[k].name, after[k]);
     }
+    // Posting into the held account, on the copy the pages above read.
+    {
+        qv::models::RegisterQuery none;
+        none.search = "no such payee";
+        fixture_check(qv::banking::list_bank_register_matching(db, bank, none, 200, 0).has_value(), "held");
+        std::int64_t checking = 0, sales = 0, expense = 0;
+        {
+            auto g = qv::db::lock_connection(db);
+            const auto id_of = [&](const char* number) {
+                auto r = g->query_row("SELECT id FROM accounts WHERE account_number = ?1",
+                                      [](qv::db::Stmt& s) { return s.get_int64(0); }, number);
+                fixture_check(r.has_value(), number);
+                return *r;
+            };
+            checking = id_of("1010");
+            sales = id_of("4000");
+            expense = id_of("6500");
+        }
+        const qv::bench::HistoryAccounts history{bank, checking, sales, expense};
+        std::int64_t last_register_entry = 0;
+        using clock = std::chrono::steady_clock;
+        for (int k = 0; k < kPostings; ++k) {
+            const int e = lines + 2 + k;  // four register entries among them, no reversal
+            const auto t0 = clock::now();
+            {
+                auto g = qv::db::lock_connection(db);
+                fixture_check(g->exec_batch("BEGIN").has_value(), "begin");
+                qv::bench::write_history_entry(g.conn(), history, e, "P-" + std::to_string(e), day(kDays - 1),
+                                               last_register_entry);
+                fixture_check(g->exec_batch("COMMIT").has_value(), "commit");
+            }
+            const auto t1 = clock::now();
+            fixture_check(qv::banking::list_bank_register_matching(db, bank, none, 200, 0).has_value(),
+                          "page after posting");
+            const auto t2 = clock::now();
+            out.post_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            out.page_after_post_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        }
+    }
+}
+
+// "median (min–max)" of `v`.
+std::string median_range(std::vector<double> v) {
+    if (v.empty()) return "-";
+    std::sort(v.begin(), v.end());
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.3f (%.3f-%.3f)", v[v.size() / 2], v.front(), v.back());
+    return buf;
 }
 
 void print_table(const char* title, const BookFigures& small, const BookFigures& large,
@@ -502,6 +560,10 @@ int main() {
     for (const BookFigures* b : {&small, &large})
         std::fprintf(stderr, "%d lines: half held: through entry %lld of %lld\n", b->lines,
                      static_cast<long long>(b->half_through), static_cast<long long>(b->half_of));
+    for (const BookFigures* b : {&small, &large})
+        std::fprintf(stderr, "%d lines: posting into the held account, ms median (range) of %d: post %s, the "
+                     "searched page after it %s\n",
+                     b->lines, kPostings, median_range(b->post_ms).c_str(), median_range(b->page_after_post_ms).c_str());
     print_table("while half held, before (the one pass)", small, large, small.half_before, large.half_before);
     print_table("while half held, after (held lines and the rest)", small, large, small.half_after, large.half_after);
     print_table("before (the one pass)", small, large, small.before, large.before);
