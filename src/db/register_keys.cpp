@@ -21,7 +21,7 @@ constexpr std::string_view kRegisterGlob = "qv_perf_regkeys_*";
 constexpr std::array<std::string_view, 14> kRegisterObjects = {
     kRegisterLines,    kRegisterAccounts, kRegisterStale,      kRegisterMark,      kRegisterByNum,
     kRegisterByPayee,  kRegisterByMemo,   kRegisterByCategory, kRegisterByPayment, kRegisterByDeposit,
-    kRegisterByEntry,  kRegisterText,     kRegisterWords,      kRegisterWordsByText};
+    kRegisterEntries,  kRegisterText,     kRegisterWords,      kRegisterWordsByText};
 
 // Marks stale the entries `entries` gives (SQL: a SELECT of entry ids, or
 // one id as an expression); a NULL id is no entry. Only those not stale
@@ -84,10 +84,13 @@ std::vector<DerivedObject> register_objects() {
                                "PRIMARY KEY (account_id, day, entry_id, line_id)) WITHOUT ROWID",
                                kRegisterLines, search_text_sql())});
     for (auto& index : order_indexes()) out.push_back(std::move(index));
-    // By entry, then line: an entry's held lines, and a line found by its
-    // entry and its id (a line id alone is first looked up in the journal).
-    out.push_back({std::string(kRegisterByEntry),
-                   fmt::format("CREATE INDEX {} ON {}(entry_id, line_id)", kRegisterByEntry, kRegisterLines)});
+    // An entry's day: its held lines, and a line found by its entry and its
+    // id (a line id alone is first looked up in the journal), are then
+    // sought in the register's order (some 12 bytes an entry, where an
+    // index of the lines by entry takes some 20 a line).
+    out.push_back({std::string(kRegisterEntries),
+                   fmt::format("CREATE TABLE {} (entry_id INTEGER PRIMARY KEY, day INTEGER NOT NULL)",
+                               kRegisterEntries)});
     // Contentless: the text is the held line's; the search checks each line
     // it finds against that text, so this only narrows which are read. The
     // texts are lowered already, so the trigrams are taken as they are.

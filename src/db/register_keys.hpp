@@ -27,8 +27,10 @@
 //       keyed by (account_id, day, entry_id, line_id): the register's
 //       order, which a running balance walks; one index per column order
 //       (the key, then that order; some of the lines whose key in it is
-//       not blank only), and one by (entry_id, line_id): a line
-//       known by its id alone is found by its entry's id in the journal.
+//       not blank only). A line known by its id alone is found by its
+//       entry's id in the journal and that entry's day here:
+//   qv_perf_regkeys_entries(entry_id, day)  the day of each entry with a
+//       held line, written with its lines.
 //   qv_perf_regkeys_text(search_text)  full-text (trigram) table, contentless,
 //       one row per held line keyed by its line id with its search text:
 //       which lines hold each trigram (not where: a needle is asked for as
@@ -91,8 +93,10 @@ inline constexpr std::string_view kRegisterByDeposit = "qv_perf_regkeys_by_depos
 // number (memo_word, category_word), and by their text.
 inline constexpr std::string_view kRegisterWords = "qv_perf_regkeys_words";
 inline constexpr std::string_view kRegisterWordsByText = "qv_perf_regkeys_words_by_text";
-// The held lines by (entry_id, line_id).
-inline constexpr std::string_view kRegisterByEntry = "qv_perf_regkeys_by_entry";
+// The day of each entry some held line is of (the lines of one entry are
+// all of its day): an entry's held lines are those of that day and entry
+// in each held account, found by the register's order.
+inline constexpr std::string_view kRegisterEntries = "qv_perf_regkeys_entries";
 // The held lines' search texts, full-text by trigram (rowid: the line id).
 inline constexpr std::string_view kRegisterText = "qv_perf_regkeys_text";
 

@@ -222,19 +222,20 @@ Result<bool> many_candidates(db::Connection& conn, std::int64_t ledger, const st
 }
 
 // The held lines a search may find (?1 the account, ?5 the amount or NULL,
-// ?6 the full-text query of candidate_match), as (cand_entry, cand_line)
-// once each: those the full-text table finds (their entries from the
-// journal) and those whose payment or deposit is near the amount (an
-// amount of a cent or more: a payment or deposit of 0 is in no index).
-// kSearchSql then tells which do match.
+// ?6 the full-text query of candidate_match), as (cand_day, cand_entry,
+// cand_line) once each: those the full-text table finds (their entries
+// from the journal, those entries' days from the kept days) and those
+// whose payment or deposit is near the amount (an amount of a cent or
+// more: a payment or deposit of 0 is in no index). kSearchSql then tells
+// which do match.
 std::string searched_candidates_sql() {
     return fmt::format(
-        "SELECT jel.journal_entry_id AS cand_entry, jel.id AS cand_line FROM {0} JOIN journal_entry_lines jel ON "
-        "jel.id = {0}.rowid WHERE {0} MATCH ?6 UNION SELECT entry_id, line_id FROM {1} INDEXED BY {2} "
-        "WHERE account_id = ?1 AND credit <> 0 AND credit BETWEEN ?5 * 100 - 1 AND ?5 * 100 + 1 UNION SELECT "
-        "entry_id, line_id FROM {1} INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?5 * 100 "
-        "- 1 AND ?5 * 100 + 1",
-        db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit);
+        "SELECT e.day AS cand_day, jel.journal_entry_id AS cand_entry, jel.id AS cand_line FROM {0} CROSS JOIN "
+        "journal_entry_lines jel ON jel.id = {0}.rowid CROSS JOIN {4} e ON e.entry_id = jel.journal_entry_id WHERE "
+        "{0} MATCH ?6 UNION SELECT day, entry_id, line_id FROM {1} INDEXED BY {2} WHERE account_id = ?1 AND credit "
+        "<> 0 AND credit BETWEEN ?5 * 100 - 1 AND ?5 * 100 + 1 UNION SELECT day, entry_id, line_id FROM {1} "
+        "INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?5 * 100 - 1 AND ?5 * 100 + 1",
+        db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit, db::kRegisterEntries);
 }
 
 using Key = std::variant<double, std::string>;
@@ -498,9 +499,9 @@ Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, co
         if (*many) out.match.reset();
     }
     if (out.match)
-        out.sql = fmt::format("(SELECT {0}.* FROM ({1}) CROSS JOIN {0} INDEXED BY {2} ON entry_id = cand_entry AND "
-                              "line_id = cand_line WHERE account_id = ?1 AND {3}{4})",
-                              db::kRegisterLines, searched_candidates_sql(), db::kRegisterByEntry, kSearchSql, shown);
+        out.sql = fmt::format("(SELECT {0}.* FROM ({1}) CROSS JOIN {0} ON account_id = ?1 AND day = cand_day AND "
+                              "entry_id = cand_entry AND line_id = cand_line WHERE {2}{3})",
+                              db::kRegisterLines, searched_candidates_sql(), kSearchSql, shown);
     else
         out.sql = fmt::format("{} WHERE account_id = ?1 AND {}{}", db::kRegisterLines, kSearchSql, shown);
     return out;

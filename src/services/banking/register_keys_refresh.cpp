@@ -115,6 +115,22 @@ public:
                                sums.rest, keys.kinds, *memo_word, *category_word);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
+        if (entry != last_entry_) {
+            // The entry's day (an entry's lines come together as they are
+            // written; a later one of its lines writes the same day again).
+            if (!entry_day_) {
+                auto e = conn_.prepare(fmt::format("INSERT INTO {} (entry_id, day) VALUES (?1, ?2) ON CONFLICT "
+                                                   "(entry_id) DO UPDATE SET day = excluded.day WHERE day <> "
+                                                   "excluded.day",
+                                                   db::kRegisterEntries));
+                if (!e) return fail(AppError::from_sqlite(e.error()));
+                entry_day_.emplace(std::move(*e));
+            }
+            entry_day_->reset();
+            if (auto be = entry_day_->bind_all(entry, *day); !be) return fail(AppError::from_sqlite(be.error()));
+            if (auto done = entry_day_->step(); !done) return fail(AppError::from_sqlite(done.error()));
+            last_entry_ = entry;
+        }
         text_->reset();
         if (auto bt = text_->bind_all(line, keys.search); !bt) return fail(AppError::from_sqlite(bt.error()));
         if (auto done = text_->step(); !done) return fail(AppError::from_sqlite(done.error()));
@@ -162,8 +178,14 @@ public:
         return {};
     }
 
-    // Every held text's number is gone with the texts (all held lines were).
-    void forget_words() { words_.clear(); }
+    // Every held text's number is gone with the texts, and every entry's
+    // day (all held lines were).
+    void forget_words() {
+        words_.clear();
+        last_entry_ = 0;
+    }
+    // An entry's day may be gone (its lines were).
+    void forget_entries() { last_entry_ = 0; }
 
 private:
     // The number of a memo or category text, given it when first held.
@@ -223,13 +245,25 @@ private:
     std::optional<db::Stmt> st_;
     std::optional<db::Stmt> text_;
     std::optional<db::Stmt> last_;
-    std::optional<db::Stmt> add_word_, find_word_;
+    std::optional<db::Stmt> add_word_, find_word_, entry_day_;
+    std::int64_t last_entry_ = 0;  // the entry whose day was written last
     std::unordered_map<std::string, std::int64_t> words_;  // the texts' numbers met in this refresh
     bool fresh_ = false;
     bool after_held_ = false;
     std::map<std::string, DayRun> runs_;                      // by day, while an account's lines are held in order
     std::set<std::pair<std::int64_t, std::string>> touched_;  // (account, day)
 };
+
+// The held lines of the entries `entries` gives (SQL after FROM: the kept
+// days as `e`, and what they are joined to; `where` after them), as a
+// condition on the held lines that the register's order answers: those of
+// the entry's day and id in each of `accounts` (SQL: a SELECT of account
+// ids, as `account_id`).
+std::string lines_of_entries_sql(std::string_view entries, std::string_view accounts, std::string_view where = {}) {
+    return fmt::format("(account_id, day, entry_id) IN (SELECT a.account_id, e.day, e.entry_id FROM {} CROSS JOIN "
+                       "({}) a{})",
+                       entries, accounts, where);
+}
 
 // Removes the held lines `where` picks (SQL on the held lines' columns, its
 // parameters `args`) and their full-text rows, which a contentless table
@@ -398,9 +432,11 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
     // from one entry to another is then never held twice, which would put
     // its full-text row out of step when the older row went.
     // The days those lines leave are summed again, as are the days written.
-    auto left = conn.prepare(fmt::format("SELECT DISTINCT account_id, day FROM {} WHERE entry_id IN (SELECT "
-                                         "entry_id FROM {})",
-                                         db::kRegisterLines, db::kRegisterStale));
+    const std::string stale_held = lines_of_entries_sql(
+        fmt::format("{} s CROSS JOIN {} e ON e.entry_id = s.entry_id", db::kRegisterStale, db::kRegisterEntries),
+        fmt::format("SELECT account_id FROM {}", db::kRegisterAccounts));
+    auto left = conn.prepare(
+        fmt::format("SELECT DISTINCT account_id, day FROM {} WHERE {}", db::kRegisterLines, stale_held));
     if (!left) return fail(AppError::from_sqlite(left.error()));
     for (;;) {
         auto has = left->step();
@@ -408,9 +444,12 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
         if (!*has) break;
         out.touch(left->get_int64(0), db::register_day_text(left->get_int64(1)));
     }
-    if (auto r = forget_held_lines(conn, fmt::format("entry_id IN (SELECT entry_id FROM {})", db::kRegisterStale));
+    if (auto r = forget_held_lines(conn, stale_held); !r) return r;
+    if (auto r = conn.execute(fmt::format("DELETE FROM {} WHERE entry_id IN (SELECT entry_id FROM {})",
+                                          db::kRegisterEntries, db::kRegisterStale));
         !r)
-        return r;
+        return fail(AppError::from_sqlite(r.error()));
+    out.forget_entries();
     // The accounts held whole, and those being held in steps that hold the
     // entry already (a later step reads the others).
     auto accounts = conn.prepare(fmt::format("SELECT DISTINCT account_id FROM journal_entry_lines WHERE "
@@ -504,6 +543,8 @@ Status bring_held_current(db::Connection& conn, HeldState& state, HeldLineWriter
             return fail(AppError::from_sqlite(r.error()));
         if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterWords)); !r)
             return fail(AppError::from_sqlite(r.error()));
+        if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterEntries)); !r)
+            return fail(AppError::from_sqlite(r.error()));
         out.forget_words();
         std::vector<std::int64_t> all = state.whole;
         for (const auto& [account, _] : state.partial) all.push_back(account);
@@ -590,8 +631,11 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, std:
     if (!upper) return fail(AppError::from_sqlite(upper.error()));
     const std::int64_t last = upper->value_or(std::numeric_limits<std::int64_t>::max());
     // Rows of those entries (none, unless written by hand) go first.
-    if (auto r = forget_held_lines(conn, "entry_id > ?2 AND entry_id <= ?3 AND +account_id = ?1", account, after,
-                                   last);
+    if (auto r = forget_held_lines(
+            conn,
+            lines_of_entries_sql(fmt::format("{} e", db::kRegisterEntries), "SELECT ?1 AS account_id",
+                                 " WHERE e.entry_id > ?2 AND e.entry_id <= ?3"),
+            account, after, last);
         !r)
         return fail(r.error());
     out.begin_account(true);
