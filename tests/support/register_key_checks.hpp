@@ -150,7 +150,7 @@ inline void expect_text_index_in_step(RegisterBooks& b, const std::string& books
 }
 
 // Each held line's day sums are its day's lines through it, as they are now
-// (the held amounts are in cents).
+// (the held amounts are in cents), and its entry's kept day is its day.
 inline void expect_day_sums_in_step(RegisterBooks& b, const std::string& books) {
     SCOPED_TRACE(books);
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM (SELECT day_cents, day_rest, SUM(CAST(ROUND(debit - credit) "
@@ -158,6 +158,11 @@ inline void expect_day_sums_in_step(RegisterBooks& b, const std::string& books) 
                            "qv_perf_regkeys_lines WINDOW w AS (PARTITION BY account_id, day ORDER BY entry_id, "
                            "line_id ROWS UNBOUNDED PRECEDING)) WHERE day_cents <> cents OR abs(day_cents / 100.0 + "
                            "day_rest - amount) > 1e-9"),
+              0);
+    // And every held line's entry is kept with the line's day, by which
+    // its entry's held lines are found.
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines l LEFT JOIN qv_perf_regkeys_entries e ON "
+                           "e.entry_id = l.entry_id WHERE e.day IS NOT l.day"),
               0);
 }
 
@@ -229,6 +234,29 @@ inline void random_edit(RegisterBooks& b, std::mt19937& rng, int kind, int round
                "bank_reconciliations)");
         b.exec("UPDATE bank_reconciliations SET status = CASE status WHEN 'finalized' THEN 'draft' ELSE 'finalized' "
                "END WHERE id = (SELECT MAX(id) FROM bank_reconciliations)");
+        break;
+    }
+    case 10: {
+        // A balanced entry of the account that nothing else names emptied
+        // into another entry of the account (on another day, mostly), its
+        // lines moved whole so both stay as balanced as they were, then
+        // removed. (Picked by the round, not drawn, as kind 8.)
+        const auto gone = b.scalar_int(
+            "SELECT COALESCE((SELECT je.id FROM journal_entries je WHERE je.reverses_entry_id IS NULL AND NOT EXISTS "
+            "(SELECT 1 FROM journal_entries r WHERE r.reverses_entry_id = je.id) AND NOT EXISTS (SELECT 1 FROM "
+            "bank_register_details d WHERE d.journal_entry_id = je.id) AND NOT EXISTS (SELECT 1 FROM "
+            "bank_reconciliation_items i JOIN journal_entry_lines l ON l.id = i.journal_entry_line_id WHERE "
+            "l.journal_entry_id = je.id) AND EXISTS (SELECT 1 FROM journal_entry_lines l WHERE l.journal_entry_id = "
+            "je.id AND l.account_id = " + checking + ") AND abs((SELECT SUM(COALESCE(debit_amount, 0) - "
+            "COALESCE(credit_amount, 0)) FROM journal_entry_lines l WHERE l.journal_entry_id = je.id)) < 0.005 "
+            "ORDER BY je.id LIMIT 1 OFFSET " + std::to_string(round * 3 % 5) + "), 0)");
+        const auto to = b.scalar_int("SELECT COALESCE((SELECT journal_entry_id FROM journal_entry_lines WHERE "
+                                     "account_id = " + checking + " AND journal_entry_id <> " + std::to_string(gone) +
+                                     " ORDER BY journal_entry_id LIMIT 1 OFFSET " + std::to_string(round * 7 % 20) + "), 0)");
+        if (gone > 0 && to > 0)
+            b.exec("UPDATE journal_entry_lines SET journal_entry_id = " + std::to_string(to) +
+                   " WHERE journal_entry_id = " + std::to_string(gone) + "; DELETE FROM journal_entries WHERE id = " +
+                   std::to_string(gone));
         break;
     }
     default: {

@@ -57,7 +57,7 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
                                std::to_string(b.checking)));
         std::mt19937 rng(seed);
         for (int round = 0; round < 3; ++round) {
-            for (int kind = 0; kind < 10; ++kind) random_edit(b, rng, kind, round);
+            for (int kind = 0; kind < 11; ++kind) random_edit(b, rng, kind, round);
             expect_pages_equal_the_pass(b, b.bank_a, books + ", after edits " + std::to_string(round));
             expect_text_index_in_step(b, books + ", after edits " + std::to_string(round));
             expect_day_sums_in_step(b, books + ", after edits " + std::to_string(round));
@@ -146,7 +146,7 @@ TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
             // Edits between steps: stale held lines, new entries after them.
             // The void goes first, and a line is added to an entry (which
             // then no longer balances, and can't be voided) at the last stop.
-            for (const int kind : {7, 0, 1, 2, 3, 5, 6, 8, 9}) random_edit(b, rng, kind, done);
+            for (const int kind : {7, 0, 1, 2, 3, 5, 6, 8, 9, 10}) random_edit(b, rng, kind, done);
             if (done == steps - 1) random_edit(b, rng, 4, done);
             ASSERT_GT(held_through(), 0) << at;
             expect_pages_equal_the_pass(b, b.bank_a, at + ", after edits", kSomeSearches);

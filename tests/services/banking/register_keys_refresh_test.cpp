@@ -92,7 +92,7 @@ TEST(RegisterKeysRefresh, AnAccountHeldInStepsAsTheBooksChangeEndsAsHeldAtOnce) 
                   0);
         std::mt19937 rng(seed);
         const int steps = step_to_the_end(b, g.conn(), 200, [&](int step) {
-            test::random_edit(b, rng, step % 10, step);
+            test::random_edit(b, rng, step % 11, step);
             test::expect_day_sums_in_step(b, books + ", step " + std::to_string(step));
             if (step == 6) test::expect_pages_equal_the_pass(b, b.bank_a, books + ", mid-way");
         });
