@@ -121,7 +121,8 @@ std::string register_day_text(std::int64_t day);
 // from the books are) is that count, which the file holds as an integer of
 // 1 to 3 bytes instead of an 8-byte real; any other amount is its
 // hundredfold, a real (within a unit of its last place when read back).
-// Either way the order of amounts is kept, and 0 is 0.
+// Either way no two amounts change places (two within a unit of their last
+// place may come out equal), and 0 is 0.
 // register_amount_of_key gives the amount again.
 double register_amount_key(double amount);
 double register_amount_of_key(double key);
