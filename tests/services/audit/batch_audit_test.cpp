@@ -295,11 +295,15 @@ TEST_F(BatchAuditTest, EachKindOfImportLeavesEachRecordItMadeOnce) {
                  "!SPL\tTRNSTYPE\tDATE\tACCNT\tNAME\tAMOUNT\tMEMO\n!ENDTRNS\n"
                  "TRNS\tINVOICE\t1/2/2024\tAccounts Receivable\tIif Customer\t10\tIIF-1\tFirst\n"
                  "SPL\tINVOICE\t1/2/2024\tWork Income\t\t-10\tWork\nENDTRNS\n"
+                 // A block that fails leaves nothing, its new customer and item included.
+                 "TRNS\tINVOICE\t1/2/2024\tAccounts Receivable\tNever Made\t10.006\tIIF-2\tOff\n"
+                 "SPL\tINVOICE\t1/2/2024\tWork Income\t\t-10\tWork\nENDTRNS\n"
                  "TRNS\tGENERAL JOURNAL\t1/3/2024\tChecking Account\t\t25\t\tMoved\n"
                  "SPL\tGENERAL JOURNAL\t1/3/2024\tSavings Account\t\t-25\tMoved\nENDTRNS\n";
              auto r = imports::import_iif_text(co.db(), text, {{}, true, true, true, true});
-             EXPECT_TRUE(r && r->errors.empty()) << (r ? (r->errors.empty() ? "" : r->errors[0]) : format_app_error(r.error()));
-             return r && r->imported == 2 && r->errors.empty();
+             EXPECT_TRUE(r) << (r ? "" : format_app_error(r.error()));
+             return r && r->imported == 2 && r->errors.size() == 1 &&
+                    co.scalar_int("SELECT COUNT(*) FROM customers WHERE company_name = 'Never Made'") == 0;
          }, "IIF import", "customers", "company_name", "Iif Customer"},
         {"mapped customers", [&] {
              auto r = co.import("customers", {"company_name", "email"}, "Mapped Ltd,m@x.c\nSecond Ltd,s@x.c\n");
@@ -351,6 +355,18 @@ TEST_F(BatchAuditTest, EachKindOfImportLeavesEachRecordItMadeOnce) {
         EXPECT_EQ(named[0].source, k.source) << k.name;
         EXPECT_EQ(named[0].user_id, std::nullopt) << k.name;
     }
+}
+
+// A LAN user's import is logged under the user and the source, and its rows
+// are noted as the command's own, so the host does not log them again.
+TEST_F(BatchAuditTest, ALanUsersImportIsLoggedUnderTheUserAndNotedAsTheCommands) {
+    const AuditScope scope("ann");
+    ASSERT_TRUE(co.import("customers", {"company_name"}, "Lan Ltd\n"));
+    const std::int64_t id = co.scalar_int("SELECT id FROM customers WHERE company_name = 'Lan Ltd'");
+    EXPECT_EQ(co.scalar_text("SELECT group_concat(user_id) FROM audit_log WHERE table_name = 'customers' AND "
+                             "record_id = " + std::to_string(id)),
+              "ann \xC2\xB7 CSV import");
+    EXPECT_TRUE(audit_row_touched("customers", id));
 }
 
 }  // namespace
