@@ -64,15 +64,23 @@ public:
 
     // Runs `work` (returning Status or Result<T>) inside the transaction the
     // caller holds on `c`, and logs its rows when it succeeds; a failure to
-    // log fails the work (the caller rolls back).
+    // log fails the work (the caller rolls back). Failed work logs nothing
+    // (the caller rolls it back).
     template <class F>
     auto logged(db::Connection& c, F&& work) -> decltype(work()) {
         using R = decltype(work());
         if (auto o = opened(c); !o) return R(fail(AppError::from_sqlite(o.error())));
         R result = work();
-        if (auto cl = closing(c); !cl && result) return R(fail(AppError::from_sqlite(cl.error())));
+        if (!result) {
+            forget();
+            return result;
+        }
+        if (auto cl = closing(c); !cl) return R(fail(AppError::from_sqlite(cl.error())));
         return result;
     }
+
+    // Ends the open transaction's watch without logging it (it is being rolled back).
+    void forget() { in_transaction_ = false; }
 
     // A watched table: its snapshot columns, marks and statements.
     struct Table {
