@@ -9,7 +9,6 @@
 #include "services/audit/audit_log.hpp"
 #include "services/audit/bulk_audit.hpp"
 #include "services/audit/snapshot_sql.hpp"
-#include "services/ledger/program_tables.hpp"
 
 namespace qv::ledger {
 
@@ -191,8 +190,9 @@ BatchAudit::BatchAudit(db::Database& db, std::string_view source, std::span<cons
         return;
     }
     for (const auto name : tables) {
-        // A table an outer run of this thread watches is left to it.
-        if (!is_program_table(name) || audit_watching(name).second || watched(name)) continue;
+        // A table an outer run of this thread watches is left to it. (A name
+        // that is no table with an id has no snapshot columns and is left out.)
+        if (audit_watching(name).second || watched(name)) continue;
         auto columns = snapshot_columns(c, name);
         if (!columns) {
             status_ = fail(AppError::from_sqlite(columns.error()));

@@ -46,8 +46,8 @@ namespace qv::ledger {
 
 class BatchAudit final : public db::BatchStep {
 public:
-    // Starts watching `tables` (program tables with an integer id; others
-    // are left out) on this thread under `source`. Takes the connection lock
+    // Starts watching `tables` (tables of the books with an integer id;
+    // other names are left out) on this thread under `source`. Takes the connection lock
     // for a moment. When the database refuses to set up the logging, ok()
     // says so and the run should not write.
     BatchAudit(db::Database& db, std::string_view source, std::span<const std::string_view> tables);

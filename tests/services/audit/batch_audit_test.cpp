@@ -33,6 +33,8 @@ namespace {
 using Rows = std::vector<std::string>;
 
 constexpr std::string_view kWatched[] = {"customers", "products", "classes"};
+// The same, with a name that is no table of the books (left out).
+constexpr std::string_view kWatchedAndNot[] = {"customers", "products", "classes", "not_a_table"};
 
 // The audit rows after `mark`, each as one text, in a fixed order.
 Rows batch_audit_rows(db::Database& db, std::int64_t mark) {
@@ -152,7 +154,7 @@ TEST(BatchAuditRuns, RandomRunsLogWhatThePerRowTriggersLog) {
             play(by_row.db(), run, nullptr);
         }
         {
-            BatchAudit audit(by_batch.db(), kSourceCsvImport, kWatched);
+            BatchAudit audit(by_batch.db(), kSourceCsvImport, kWatchedAndNot);
             ASSERT_TRUE(audit.ok());
             play(by_batch.db(), run, &audit);
         }
