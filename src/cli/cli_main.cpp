@@ -12,6 +12,8 @@
 #include "db/company_files.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
+#include "services/audit/batch_audit.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "services/import/csv_text.hpp"
 #include "services/import/grouped_import.hpp"
 #include "services/import/import_profiles.hpp"
@@ -121,7 +123,11 @@ CliOutcome run_import(const std::vector<std::string>& args, std::ostream& out) {
         out << (json ? dry_run_json(report) : dry_run_prose(report));
         return report.blocked.empty() ? 0 : 2;
     }
-    auto outcome = imports::import_grouped_documents(**db, *text, chosen->spec);
+    auto outcome = [&] {
+        // The trail says the records came from this program.
+        const ledger::ImportSource source(ledger::kSourceCommandLineImport);
+        return imports::import_grouped_documents(**db, *text, chosen->spec);
+    }();
     if (!outcome) return std::unexpected("import failed: " + format_app_error(outcome.error()));
     if (chosen->id) (void)imports::touch_import_profile(**db, *chosen->id);
     out << (json ? import_json(*outcome) : import_prose(*outcome));

@@ -43,6 +43,11 @@ Status WriteBatch::open_unit() {
     if (!guard_) {
         guard_.emplace(db_);
         joined_ = !guard_->conn().autocommit();
+        if (joined_ && step_)
+            if (auto s = step_->opened(guard_->conn()); !s) {
+                guard_.reset();
+                return fail(AppError::from_sqlite(s.error()));
+            }
     }
     Connection& c = guard_->conn();
     if (!joined_ && !open_) {
@@ -55,6 +60,13 @@ Status WriteBatch::open_unit() {
         // The derived totals take the batch's lines in one pass at its commit.
         (void)pause_ledger_totals(c);
         (void)pause_cash_totals(c);
+        if (step_)
+            if (auto s = step_->opened(c); !s) {
+                (void)c.exec_batch("ROLLBACK");
+                open_ = false;
+                guard_.reset();
+                return fail(AppError::from_sqlite(s.error()));
+            }
     }
     if (auto s = c.execute(kUnitSavepoint); !s) {
         if (!open_ && !joined_) guard_.reset();
@@ -99,13 +111,17 @@ bool WriteBatch::due() const {
 Status WriteBatch::commit() {
     if (!open_) {
         // Joined: the caller's transaction keeps the writes; the lock goes back.
+        DbResult<void> closed{};
+        if (guard_ && joined_ && step_ && !guard_->conn().autocommit()) closed = step_->closing(guard_->conn());
         guard_.reset();
+        if (!closed) return fail(AppError::from_sqlite(closed.error()));
         return {};
     }
     open_ = false;
     Connection& c = guard_->conn();
     DbResult<void> f = c.autocommit() ? DbResult<void>{} : flush_cash_totals(c);
     if (f && !c.autocommit()) f = flush_ledger_totals(c);
+    if (f && step_ && !c.autocommit()) f = step_->closing(c);
     if (!f) {
         (void)c.exec_batch("ROLLBACK");
         guard_.reset();

@@ -16,6 +16,13 @@
 // pause_ledger_totals): its journal lines are added to them, and to their
 // accounts' running balances, in one pass just before the commit, so a unit
 // must not read the totals or the balances.
+//
+// A run may add one step to its batches (set_step): opened() runs in each
+// batch's transaction right after it begins (or when the batch joins the
+// caller's transaction), closing() in it just before it commits (after the
+// totals' pass; joined, when the batch would commit). A failed opened()
+// fails the unit that began the batch and leaves no transaction; a failed
+// closing() rolls the batch back, so it is lost.
 #pragma once
 
 #include <chrono>
@@ -25,6 +32,15 @@
 #include "db/connection.hpp"
 
 namespace qv::db {
+
+class BatchStep {
+public:
+    virtual DbResult<void> opened(Connection& c) = 0;
+    virtual DbResult<void> closing(Connection& c) = 0;
+
+protected:
+    ~BatchStep() = default;
+};
 
 class WriteBatch {
 public:
@@ -65,6 +81,9 @@ public:
         each_ = on;
         lost_ = false;
     }
+    // The step of every batch from the next one on (none: nullptr); it must
+    // outlive the WriteBatch or be taken off first.
+    void set_step(BatchStep* step) { step_ = step; }
 
 private:
     Status open_unit();
@@ -79,6 +98,7 @@ private:
     bool open_ = false;
     bool lost_ = false;
     bool each_ = false;
+    BatchStep* step_ = nullptr;
     std::chrono::steady_clock::time_point opened_at_{};
 };
 

@@ -204,6 +204,27 @@ TEST_F(ImportCliTest, DryRunsAndImportsReportAndExit) {
     EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM invoices"), 4);
 }
 
+// Each invoice and customer the program makes is in the trail once, with its
+// values, under the program's own name.
+TEST_F(ImportCliTest, ImportedRecordsAreInTheTrailUnderTheProgramsName) {
+    auto db = company();
+    auto r = cli({"import", "--profile", "Shop export", "--file", orders().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* table : {"invoices", "customers"}) {
+        const std::string t = table;
+        EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM " + t), 4) << t;
+        EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM audit_log WHERE table_name = '" + t + "' AND action = 'INSERT' AND "
+                             "user_id = 'Command-line import' AND json_valid(new_values) AND record_id IN (SELECT id "
+                             "FROM " + t + ")"),
+                  4)
+            << t;
+        EXPECT_EQ(count(*db, "SELECT COUNT(DISTINCT record_id) FROM audit_log WHERE table_name = '" + t + "'"), 4) << t;
+    }
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM audit_log WHERE table_name = 'invoices' AND "
+                         "json_extract(new_values, '$.invoice_number') = '101'"),
+              1);
+}
+
 TEST_F(ImportCliTest, HeaderCheckAndMappingNames) {
     auto db = company();
     // A mark and a quoted comma in the header: read as the import reads it.

@@ -8,6 +8,7 @@
 
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
+#include "services/audit/batch_audit.hpp"
 #include "services/audit/bulk_audit.hpp"
 
 namespace qv::ledger {
@@ -77,7 +78,7 @@ std::expected<void, std::string> write_audit_log(db::Database& db, std::string_v
                                                  std::int64_t record_id, std::string_view action,
                                                  const std::optional<std::string>& old_values,
                                                  const std::optional<std::string>& new_values) {
-    if (action != kAuditExport && bulk_audit_watches(table_name)) return {};
+    if (action != kAuditExport && (bulk_audit_watches(table_name) || batch_audit_watches(table_name))) return {};
     auto& ctx = context();
     if (ctx.user) ctx.touched.insert(RowKey{std::string(table_name), record_id});
     auto g = db::lock_connection(db);

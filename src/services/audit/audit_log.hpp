@@ -37,7 +37,7 @@ inline constexpr std::string_view kAuditExport = "EXPORT";
 // stands. The pair is noted for the current remote command before the
 // insert, so it counts as audited even when the insert fails.
 // An "INSERT", "UPDATE" or "DELETE" of a table a bulk run of this thread
-// watches (bulk_audit.hpp) is not written: the run logs the whole record.
+// watches (bulk_audit.hpp, batch_audit.hpp) is not written: the run logs the whole record.
 std::expected<void, std::string> write_audit_log(db::Database& db, std::string_view table_name,
                                                  std::int64_t record_id, std::string_view action,
                                                  const std::optional<std::string>& old_values,

@@ -8,7 +8,7 @@
 
 #include "db/connection.hpp"
 #include "services/audit/audit_log.hpp"
-#include "services/audit/row_audit.hpp"
+#include "services/audit/snapshot_sql.hpp"
 #include "services/ledger/program_tables.hpp"
 
 namespace qv::ledger {
@@ -16,20 +16,6 @@ namespace qv::ledger {
 namespace {
 
 constexpr std::string_view kActorSeparator = " \xC2\xB7 ";  // " · "
-
-// Running figures the program keeps from the journal and the stock rows
-// (an account's balance, a product's quantity on hand): a posting or a stock
-// move changes them, which is not a change of the record.
-bool is_kept_figure(std::string_view column) { return column == "current_balance" || column == "quantity_on_hand"; }
-
-// Which rows of `table` are records of their own, as SQL over the row `row`
-// ("NEW"/"OLD"), or "" for every row: a journal entry that is a document's
-// posting (its source_id names the document) is logged as that document.
-std::string own_record_rows(std::string_view table, std::string_view row) {
-    if (table != "journal_entries") return "";
-    const std::string r(row);
-    return " AND (" + r + ".source_id IS NULL OR " + r + ".source_id = " + r + ".id)";
-}
 
 // One run of this thread: its actor text, the last audit row before it and its tables.
 struct Run {
@@ -88,67 +74,6 @@ DbResult<void> ensure_functions(db::Connection& c) {
                                         nullptr);
     if (rc != SQLITE_OK) return std::unexpected(sqlite_error(c.raw(), rc));
     return {};
-}
-
-std::string quoted_name(std::string_view name) {
-    std::string out = "\"";
-    for (char ch : name) {
-        if (ch == '"') out += '"';
-        out += ch;
-    }
-    return out + "\"";
-}
-
-std::string sql_text(std::string_view text) {
-    std::string out = "'";
-    for (char ch : text) {
-        if (ch == '\'') out += '\'';
-        out += ch;
-    }
-    return out + "'";
-}
-
-// The snapshot value of column `name` of row `row` ("NEW"/"OLD") as SQL.
-std::string column_value(std::string_view row, std::string_view name) {
-    const std::string ref = std::string(row) + "." + quoted_name(name);
-    if (snapshot_masks(name)) return "CASE WHEN " + ref + " IS NULL THEN '' ELSE '(on file)' END";
-    if (name == "id") return ref;
-    return "CASE WHEN typeof(" + ref + ") = 'blob' THEN '(file)' ELSE " + ref + " END";
-}
-
-// json_object of the columns of `row`, keys ascending; chained by json_patch
-// past SQLite's limit of arguments to one function.
-std::string record_json(std::string_view row, const std::vector<std::string>& columns) {
-    constexpr std::size_t kPerCall = 50;
-    std::string out;
-    for (std::size_t at = 0; at < columns.size() || at == 0; at += kPerCall) {
-        std::string part = "json_object(";
-        for (std::size_t i = at; i < std::min(columns.size(), at + kPerCall); ++i) {
-            if (i > at) part += ", ";
-            part += sql_text(columns[i]) + ", " + column_value(row, columns[i]);
-        }
-        part += ")";
-        out = out.empty() ? part : "json_patch(" + out + ", " + part + ")";
-        if (columns.empty()) break;
-    }
-    return out;
-}
-
-// The snapshot columns of `table`, ascending; none when it has no id column.
-DbResult<std::vector<std::string>> snapshot_columns(db::Connection& c, std::string_view table) {
-    auto names = c.query_all("SELECT name FROM pragma_table_info(?1)", [](db::Stmt& st) {
-        return st.get_optional_text(0).value_or("");
-    }, table);
-    if (!names) return std::unexpected(names.error());
-    std::vector<std::string> out;
-    bool has_id = false;
-    for (auto& n : *names) {
-        has_id = has_id || n == "id";
-        if (!snapshot_leaves_out(n)) out.push_back(std::move(n));
-    }
-    if (!has_id) return std::vector<std::string>{};
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 std::string trigger_name(std::string_view table, std::string_view what) {
@@ -219,24 +144,13 @@ DbResult<bool> ensure_triggers(db::Connection& c, std::string_view table) {
     return true;
 }
 
-// The rows audited since `mark` on this thread's connection, noted as the
-// LAN command's own so the host logs them once.
-void note_logged_rows(db::Connection& c, std::int64_t mark, const std::string& actor) {
-    auto rows = c.query_all("SELECT table_name, record_id FROM audit_log WHERE id > ?1 AND user_id = ?2",
-                            [](db::Stmt& st) {
-                                return std::pair{st.get_optional_text(0).value_or(""), st.get_int64(1)};
-                            },
-                            mark, actor);
-    for (const auto& [table, id] : rows.value_or(std::vector<std::pair<std::string, std::int64_t>>{}))
-        note_audit_row_touched(table, id);
-}
-
 }  // namespace
 
 const std::vector<std::string_view>& audit_sources() {
     static const std::vector<std::string_view> all{
         kSourceIifImport,      kSourceCsvImport,  kSourceStatementImport, kSourceCommandLineImport,
         kSourceDepreciationRun, kSourcePaymentLink, kSourceScheduled,       kSourceRecurring, kSourceLateFeeRun,
+        kSourceWebConnector,
     };
     return all;
 }

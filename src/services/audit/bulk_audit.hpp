@@ -58,6 +58,7 @@ inline constexpr std::string_view kSourcePaymentLink = "Payment link";
 inline constexpr std::string_view kSourceScheduled = "Scheduled";
 inline constexpr std::string_view kSourceRecurring = "Recurring schedule";
 inline constexpr std::string_view kSourceLateFeeRun = "Late fee run";
+inline constexpr std::string_view kSourceWebConnector = "Web Connector sync";
 
 // The record tables an import of outside files may write: parties, lists,
 // documents and their payments, entries and statement lines (their line

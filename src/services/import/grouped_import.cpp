@@ -15,6 +15,8 @@
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_lines.hpp"
 #include "repositories/import/import_lookup_rows.hpp"
+#include "services/audit/batch_audit.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "services/import/grouped_parse_memo.hpp"
 #include "services/import/grouped_rows.hpp"
 #include "services/import/import_parties.hpp"
@@ -361,7 +363,11 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);
+    // Each record the run makes or changes, logged before each commit.
+    ledger::BatchAudit audit(db, ledger::kSourceCsvImport, ledger::kImportedRecordTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     db::WriteBatch batch(db, kGroupedBatchBudget, true);
+    batch.set_step(&audit);
     // The save path's repeated reads (products, settings, default accounts), once per run.
     const db::RunLookups lookups(db);
     ImportRunNames names;

@@ -10,6 +10,8 @@
 #include "db/run_lookups.hpp"
 #include "db/run_sync.hpp"
 #include "db/write_batch.hpp"
+#include "services/audit/batch_audit.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "services/import/iif_left_out.hpp"
 #include "services/import/iif_lists.hpp"
 #include "services/import/iif_transactions.hpp"
@@ -206,9 +208,14 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     // The save path's repeated reads (products, settings, default accounts,
     // the number series), once per run: the lists' and the blocks'.
     const db::RunLookups lookups(db);
+    // Each record the run makes or changes, logged before each commit.
+    ledger::BatchAudit audit(db, ledger::kSourceIifImport, ledger::kImportedRecordTables);
+    if (!audit.ok()) return fail(audit.ok().error());
     IifCreatedCounts noted = ctx.created;
     std::uint64_t failed_line = 0;
-    Status lists = db::with_transaction(db, [&]() -> Status { return import_iif_lists(ctx, file, &failed_line); });
+    Status lists = db::with_transaction(db, [&](db::Connection& c) -> Status {
+        return audit.logged(c, [&] { return import_iif_lists(ctx, file, &failed_line); });
+    });
     if (!lists) {
         out.errors.push_back((failed_line ? "Lists (line " + std::to_string(failed_line) + "): " : std::string("Lists: ")) +
                              format_app_error(lists.error()));
@@ -226,6 +233,7 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     db::RunHeldIndexes held(db);
     const db::RunDeferredSync sync(db);
     db::WriteBatch batch(db, kIifBatchBudget, false);
+    batch.set_step(&audit);
     IifRun run{ctx, batch, file, keys, out};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;

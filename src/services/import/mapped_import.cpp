@@ -12,6 +12,8 @@
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
+#include "services/audit/batch_audit.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "services/import/csv_text.hpp"
 #include "services/import/mapped_documents.hpp"
 #include "services/import/mapped_record_lines.hpp"
@@ -121,13 +123,18 @@ Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_vi
         // The save path's repeated reads (products, settings, default accounts), once per run.
         const db::RunLookups lookups(db);
         const db::RunPageCache cache(db, db::kBulkRunCacheKib);
-        done = db::with_transaction(db, [&]() -> Status {
-            if (const auto* record = std::get_if<MappedRecordKind>(&*kind))
-                return mapped_import_records(db, *record, lines, header.size(), mappings, result);
-            std::vector<MappedRow> rows;
-            MappedRows mapped = read_mapped_rows(lines, header, mappings);
-            while (auto row = mapped.next()) rows.push_back(std::move(*row));
-            return import_mapped_documents(db, std::get<MappedDocumentKind>(*kind), std::move(rows), result);
+        // Each record the run makes or changes, logged before the commit.
+        ledger::BatchAudit audit(db, ledger::kSourceCsvImport, ledger::kImportedRecordTables);
+        if (!audit.ok()) return fail(audit.ok().error());
+        done = db::with_transaction(db, [&](db::Connection& c) -> Status {
+            return audit.logged(c, [&]() -> Status {
+                if (const auto* record = std::get_if<MappedRecordKind>(&*kind))
+                    return mapped_import_records(db, *record, lines, header.size(), mappings, result);
+                std::vector<MappedRow> rows;
+                MappedRows mapped = read_mapped_rows(lines, header, mappings);
+                while (auto row = mapped.next()) rows.push_back(std::move(*row));
+                return import_mapped_documents(db, std::get<MappedDocumentKind>(*kind), std::move(rows), result);
+            });
         });
     }
     if (!done) return fail(done.error());

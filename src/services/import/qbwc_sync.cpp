@@ -7,6 +7,7 @@
 #include "db/connection.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "repositories/settings/settings_rows.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "services/crypto/encrypted_values.hpp"
 #include "services/crypto/sealed_value.hpp"
 #include "services/crypto/session_key.hpp"
@@ -87,6 +88,13 @@ QbwcSyncResult qbwc_exchange(db::Database& db, const QbwcCallContext& call, cons
         send.hcp_response = process_qbxml_request(host, kQbwcHostQuery);
     }
     QbxmlContext ctx{db, id, {}, {}};
+    // Each record the other program's requests add or change, in the trail
+    // with its values (each request is written in its own transaction).
+    const ledger::BulkAudit audit(db, ledger::kSourceWebConnector, ledger::kImportedRecordTables);
+    if (!audit.ok()) {
+        (void)qbwc_close_connection(call, ticket);
+        return qbwc_sync_result("error", format_app_error(audit.ok().error()));
+    }
     std::optional<std::string> error, note;
     for (int calls = 0; calls < kQbwcMaxSendRequests;) {
         auto request = qbwc_send_request_xml(call, send);

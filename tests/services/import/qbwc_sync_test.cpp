@@ -175,6 +175,30 @@ TEST_F(QbwcSyncTest, RoundsCarryTheHostAnswerOnceAndTheCompanyFile) {
               std::string::npos);
 }
 
+// Each record the other program's requests add is in the trail once, with
+// its values, under the sync's name.
+TEST_F(QbwcSyncTest, AddedRecordsAreInTheTrailUnderTheSyncsName) {
+    const std::string adds = "<QBXML><QBXMLMsgsRq><VendorAddRq><VendorAdd><Name>Paper Mill</Name></VendorAdd>"
+                             "</VendorAddRq><CustomerAddRq><CustomerAdd><Name>Web Shopper</Name></CustomerAdd></CustomerAddRq>"
+                             "</QBXMLMsgsRq></QBXML>";
+    QbwcStandIn server({sync_auth({"T-1"}), sync_text("sendRequestXML", adds), sync_text("receiveResponseXML", "100")});
+    const std::int64_t id = add_connection(server.url());
+    auto r = sync(id);
+    ASSERT_TRUE(r) << format_app_error(r.error());
+    EXPECT_EQ(r->status, "ok") << r->message;
+    for (const auto& o : r->outcomes) EXPECT_EQ(o.status_code, 0) << o.request << ": " << o.message;
+    auto g = db::lock_connection(company.db());
+    auto rows = g->query_all(
+        "SELECT table_name || ' ' || action || ' ' || user_id || ' ' || "
+        "COALESCE(json_extract(new_values, '$.name'), json_extract(new_values, '$.company_name'), "
+        "json_extract(new_values, '$.display_name'), '?') FROM audit_log WHERE table_name IN ('vendors', 'customers') "
+        "ORDER BY id",
+        [](db::Stmt& st) { return db::read_text(st, 0).value_or(""); });
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, (std::vector<std::string>{"vendors INSERT Web Connector sync Paper Mill",
+                                               "customers INSERT Web Connector sync Web Shopper"}));
+}
+
 TEST_F(QbwcSyncTest, ChecksBeforeAnythingIsSent) {
     QbwcStandIn server({sync_auth({"T"})});
     struct Case {
