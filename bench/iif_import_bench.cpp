@@ -5,7 +5,10 @@
 // empty company with every create option on. For each size, through the
 // dispatch: preview_iif_import cold and warm, run_iif_import (blocks per
 // second), the same run again (every block already imported), and the rise
-// of the process's peak memory. QV_BENCH_SQL_PROFILE=1 adds the fresh run's
+// of the process's peak memory. Each call's time is given as elapsed and as
+// the process's CPU time (user and system, all threads), which a loaded
+// machine stretches less; the run's ratio to the warm preview is given on
+// both. QV_BENCH_SQL_PROFILE=1 adds the fresh run's
 // costliest statements; QV_BENCH_KEEP=1 leaves the company behind.
 // Usage: bench_iif_import_bench [blocks ...] (default 50000 100000).
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "db/company_registry.hpp"
@@ -39,6 +43,14 @@ constexpr int kIifBenchAccounts = 200;
 
 double iif_bench_seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The process's CPU time so far (user and system, all threads), in seconds.
+double iif_bench_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
 double iif_bench_peak_mib() {
@@ -135,14 +147,16 @@ void iif_bench_size(int blocks) {
                              "\"create_missing_vendors\":true,\"create_missing_items\":true}}";
     iif_bench_reset_peak();
     const double before = iif_bench_peak_mib();
-    double preview_s = 0, fresh_s = 0;
+    double preview_s = 0, fresh_s = 0, preview_cpu = 0, fresh_cpu = 0;
     for (const char* pass : {"cold", "warm"}) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = iif_bench_cpu_seconds();
         auto preview = qv::bench::call_command(app, "preview_iif_import", args);
         qv::bench::fixture_check(preview.ok, "preview");
         preview_s = iif_bench_seconds_since(t0);
-        std::printf("  preview_iif_import (%s)   %8.3f s   (%.1f MB reply)\n", pass, preview_s,
-                    preview.body.size() / 1e6);
+        preview_cpu = iif_bench_cpu_seconds() - c0;
+        std::printf("  preview_iif_import (%s)   %8.3f s   cpu %8.3f s   (%.1f MB reply)\n", pass, preview_s,
+                    preview_cpu, preview.body.size() / 1e6);
     }
     std::printf("  peak memory of the preview   +%.0f MiB\n", iif_bench_peak_mib() - before);
     for (const char* pass : {"fresh", "again"}) {
@@ -150,16 +164,21 @@ void iif_bench_size(int blocks) {
         const double base = iif_bench_peak_mib();
         if (pass[0] == 'f') qv::bench::statement_profile(*db, true);
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = iif_bench_cpu_seconds();
         auto run = qv::bench::call_command(app, "run_iif_import", args);
         if (pass[0] == 'f') qv::bench::statement_profile(*db, false);
         qv::bench::fixture_check(run.ok, "run");
         const double seconds = iif_bench_seconds_since(t0);
-        if (pass[0] == 'f') fresh_s = seconds;
+        const double cpu = iif_bench_cpu_seconds() - c0;
+        if (pass[0] == 'f') {
+            fresh_s = seconds;
+            fresh_cpu = cpu;
+        }
         const auto result = qv::json::read_text<qv::models::IifImportResult>(run.body);
         qv::bench::fixture_check(result.has_value(), "result");
-        std::printf("  run_iif_import (%s)   %8.3f s   %.0f blocks/s   imported %llu, already %llu, errors %zu, "
-                    "peak +%.0f MiB\n",
-                    pass, seconds, blocks / seconds, static_cast<unsigned long long>(result->imported),
+        std::printf("  run_iif_import (%s)   %8.3f s   cpu %8.3f s   %.0f blocks/s   imported %llu, already %llu, "
+                    "errors %zu, peak +%.0f MiB\n",
+                    pass, seconds, cpu, blocks / seconds, static_cast<unsigned long long>(result->imported),
                     static_cast<unsigned long long>(result->already_imported), result->errors.size(),
                     iif_bench_peak_mib() - base);
         if (!result->errors.empty()) std::printf("    first error: %s\n", result->errors.front().c_str());
@@ -174,6 +193,7 @@ void iif_bench_size(int blocks) {
         std::printf("  SQLite's own insert of the same rows   %8.3f s   (%lld rows)   the import at %.2f of its rate; "
                     "the run %.1fx the warm preview\n",
                     copy.seconds, static_cast<long long>(copy.rows), copy.seconds / fresh_s, fresh_s / preview_s);
+        std::printf("  in CPU time the run is %.1fx the warm preview\n", fresh_cpu / preview_cpu);
     }
     app.database.reset();
     db.reset();

@@ -36,9 +36,11 @@ inline int statement_profile_step(unsigned, void*, void* stmt, void* ns) {
 }
 
 // Starts (on) or ends (off) the profile of `db`'s connection; ending prints
-// the `rows` costliest statements and forgets them.
+// the `rows` costliest statements (QV_BENCH_SQL_ROWS, when set, instead) and
+// forgets them.
 inline void statement_profile(qv::db::Database& db, bool on, std::size_t rows = 30) {
     if (!std::getenv("QV_BENCH_SQL_PROFILE")) return;
+    if (const char* shown = std::getenv("QV_BENCH_SQL_ROWS")) rows = static_cast<std::size_t>(std::atoi(shown));
     auto g = qv::db::lock_connection(db);
     sqlite3_trace_v2(g.conn().raw(), on ? SQLITE_TRACE_PROFILE : 0, on ? &statement_profile_step : nullptr, nullptr);
     if (on) return;

@@ -1,7 +1,9 @@
 #include "db/bill_payment_totals.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -253,9 +255,16 @@ std::vector<DerivedObject> bill_paid_objects() {
     const auto document_trigger = [&](std::string_view name, std::string_view at, std::string_view op,
                                       std::string_view table, std::string_view differs,
                                       std::initializer_list<Step> steps) {
+        // A condition two steps share is tested once (a new row's two
+        // steps ask the same of its bill): every test here runs at each
+        // firing of the trigger, for every row written.
         std::string any, body;
+        std::vector<std::string_view> tested;
         for (const auto& st : steps) {
-            any += (any.empty() ? "(" : " OR (") + st.any + ")";
+            if (std::find(tested.begin(), tested.end(), st.any) == tested.end()) {
+                any += (any.empty() ? "(" : " OR (") + st.any + ")";
+                tested.push_back(st.any);
+            }
             body += st.insert + ";\n";
         }
         const std::string when = differs.empty() ? any : "(" + std::string(differs) + ") AND (" + any + ")";

@@ -20,18 +20,31 @@ constexpr std::string_view kNoncashGlob = "qv_perf_noncash_*";
 // Account type ids: financing (long-term liabilities, equity, retained
 // earnings) and investing (fixed assets). Any other type, NULL included, is
 // an other account.
-constexpr std::string_view kFinancingTypes = "9, 10, 11";
-constexpr std::string_view kKeptTypes = "4, 9, 10, 11";
+constexpr int kFinancingTypes[] = {9, 10, 11};
+constexpr int kKeptTypes[] = {4, 9, 10, 11};
+
+// True (SQL) when `type` is one of `ids`, NULL when `type` is NULL: the
+// same answer as "type IN (ids)", written as equalities. SQLite builds a
+// list of three or more constants into a temporary b-tree each time a
+// trigger program runs, which would cost every journal line inserted a
+// b-tree opened and closed; equalities cost a comparison each.
+template <std::size_t N>
+std::string noncash_type_in(std::string_view type, const int (&ids)[N]) {
+    std::string out = "(";
+    for (std::size_t i = 0; i < N; ++i) out += fmt::format("{}{} = {}", i ? " OR " : "", type, ids[i]);
+    return out + ")";
+}
 
 // True (SQL) for the entry id `entry`: some line of it is on a financing
 // account and none on an other account.
 std::string noncash_qualifies(std::string_view entry) {
     return fmt::format(
         "EXISTS (SELECT 1 FROM journal_entry_lines fl JOIN accounts fa ON fa.id = fl.account_id WHERE "
-        "fl.journal_entry_id = {0} AND fa.account_type_id IN ({1})) AND NOT EXISTS (SELECT 1 FROM "
+        "fl.journal_entry_id = {0} AND {1}) AND NOT EXISTS (SELECT 1 FROM "
         "journal_entry_lines ol JOIN accounts oa ON oa.id = ol.account_id WHERE ol.journal_entry_id = {0} AND "
-        "(oa.account_type_id IS NULL OR oa.account_type_id NOT IN ({2})))",
-        entry, kFinancingTypes, kKeptTypes);
+        "(oa.account_type_id IS NULL OR NOT {2}))",
+        entry, noncash_type_in("fa.account_type_id", kFinancingTypes),
+        noncash_type_in("oa.account_type_id", kKeptTypes));
 }
 
 // The entry row's date of the entry id `entry` (SQL), NULL without a row.
@@ -60,7 +73,8 @@ std::string noncash_redo_accounts_sql(std::string_view accounts) {
 
 // The kind (SQL) of account type `type`: 2 financing, 1 investing, 0 other.
 std::string noncash_kind_of(std::string_view type) {
-    return fmt::format("(CASE WHEN {0} IN ({1}) THEN 2 WHEN {0} = 4 THEN 1 ELSE 0 END)", type, kFinancingTypes);
+    return fmt::format("(CASE WHEN {1} THEN 2 WHEN {0} = 4 THEN 1 ELSE 0 END)", type,
+                       noncash_type_in(type, kFinancingTypes));
 }
 
 // The whole fill: every entry's lines once, in entry order.
@@ -69,9 +83,10 @@ std::string noncash_rebuild_sql() {
         "DELETE FROM {0};\n"
         "INSERT INTO {0} (entry_id, entry_date) SELECT e.id, {1} FROM (SELECT l.journal_entry_id AS id FROM "
         "journal_entry_lines l JOIN accounts a ON a.id = l.account_id GROUP BY l.journal_entry_id "
-        "HAVING MAX(a.account_type_id IN ({2})) = 1 AND "
-        "MAX(a.account_type_id IS NULL OR a.account_type_id NOT IN ({3})) = 0) e;\n",
-        kNoncash, noncash_date_of("e.id"), kFinancingTypes, kKeptTypes);
+        "HAVING MAX({2}) = 1 AND "
+        "MAX(a.account_type_id IS NULL OR NOT {3}) = 0) e;\n",
+        kNoncash, noncash_date_of("e.id"), noncash_type_in("a.account_type_id", kFinancingTypes),
+        noncash_type_in("a.account_type_id", kKeptTypes));
 }
 
 std::vector<DerivedObject> noncash_objects() {
@@ -90,20 +105,20 @@ std::vector<DerivedObject> noncash_objects() {
     // A line: only one on a financing account can make its entry qualify,
     // and only an entry with a row can stop qualifying by a new line.
     trigger("line_added", "AFTER INSERT ON journal_entry_lines",
-            fmt::format("EXISTS (SELECT 1 FROM accounts WHERE id = NEW.account_id AND account_type_id IN ({})) OR "
+            fmt::format("EXISTS (SELECT 1 FROM accounts WHERE id = NEW.account_id AND {}) OR "
                         "EXISTS (SELECT 1 FROM {} WHERE entry_id = NEW.journal_entry_id)",
-                        kFinancingTypes, kNoncash),
+                        noncash_type_in("account_type_id", kFinancingTypes), kNoncash),
             noncash_redo_entry_sql("NEW.journal_entry_id"));
     // A line going can take an entry with a row out (its last financing
     // line), or let one in: its last other line, when a financing line
     // stays. Any other line going moves nothing.
     trigger("line_removed", "AFTER DELETE ON journal_entry_lines",
             fmt::format("EXISTS (SELECT 1 FROM {0} WHERE entry_id = OLD.journal_entry_id) OR (EXISTS (SELECT 1 FROM "
-                        "accounts WHERE id = OLD.account_id AND (account_type_id IS NULL OR account_type_id NOT IN "
-                        "({2}))) AND EXISTS (SELECT 1 FROM journal_entry_lines fl JOIN accounts fa ON fa.id = "
-                        "fl.account_id WHERE fl.journal_entry_id = OLD.journal_entry_id AND fa.account_type_id IN "
-                        "({1})))",
-                        kNoncash, kFinancingTypes, kKeptTypes),
+                        "accounts WHERE id = OLD.account_id AND (account_type_id IS NULL OR NOT {2})) AND EXISTS "
+                        "(SELECT 1 FROM journal_entry_lines fl JOIN accounts fa ON fa.id = fl.account_id WHERE "
+                        "fl.journal_entry_id = OLD.journal_entry_id AND {1}))",
+                        kNoncash, noncash_type_in("fa.account_type_id", kFinancingTypes),
+                        noncash_type_in("account_type_id", kKeptTypes)),
             noncash_redo_entry_sql("OLD.journal_entry_id"));
     trigger("line_moved", "AFTER UPDATE OF journal_entry_id, account_id ON journal_entry_lines",
             "OLD.journal_entry_id IS NOT NEW.journal_entry_id OR OLD.account_id IS NOT NEW.account_id",

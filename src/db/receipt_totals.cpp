@@ -1,7 +1,9 @@
 #include "db/receipt_totals.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -268,9 +270,16 @@ std::vector<DerivedObject> receipt_objects() {
     const auto document_trigger = [&](std::string_view name, std::string_view at, std::string_view op,
                                       std::string_view table, std::string_view differs,
                                       std::initializer_list<Step> steps) {
+        // A condition two steps share is tested once in the WHEN (a new
+        // row's two steps ask the same of its invoice): every test there
+        // runs at each firing, for every row written.
         std::string any, body;
+        std::vector<std::string_view> tested;
         for (const auto& st : steps) {
-            any += (any.empty() ? "(" : " OR (") + st.when + ")";
+            if (std::find(tested.begin(), tested.end(), st.when) == tested.end()) {
+                any += (any.empty() ? "(" : " OR (") + st.when + ")";
+                tested.push_back(st.when);
+            }
             body += st.insert + (steps.size() == 1 ? std::string() : " WHERE " + st.when) + ";\n";
         }
         const std::string when = differs.empty() ? any : "(" + std::string(differs) + ") AND (" + any + ")";
