@@ -15,7 +15,12 @@ bool is_kept_figure(std::string_view column) { return column == "current_balance
 std::string own_record_rows(std::string_view table, std::string_view row) {
     if (table != "journal_entries") return "";
     const std::string r(row);
-    return " AND (" + r + ".source_id IS NULL OR " + r + ".source_id = " + r + ".id)";
+    // An entry with no source is a record of its own. An accountant's entry
+    // names itself just before it is removed; any other entry whose source id
+    // happens to equal its own id (invoice 12 posted as entry 12) is still
+    // that document's posting.
+    return " AND (" + r + ".source_id IS NULL OR (" + r + ".source_type = 'accountant' AND " + r +
+           ".source_id = " + r + ".id))";
 }
 
 std::string quoted_name(std::string_view name) {

@@ -26,7 +26,9 @@ bool is_kept_figure(std::string_view column);
 // Which rows of `table` are records of their own, as SQL appended to a
 // condition over row `row` (" AND (...)"), or "" for every row: a journal
 // entry that is a document's posting (its source_id names the document) is
-// logged as that document.
+// logged as that document, even when its id equals the document's; an entry
+// with no source, or an accountant's entry naming itself as it is removed,
+// is its own.
 std::string own_record_rows(std::string_view table, std::string_view row);
 
 // `name` as a double-quoted SQL identifier; `text` as a single-quoted SQL literal.

@@ -333,7 +333,7 @@ TEST_F(BatchAuditTest, EachKindOfImportLeavesEachRecordItMadeOnce) {
         std::int64_t made_in_all = 0;
         for (std::size_t i = 0; i < std::size(kImportedRecordTables); ++i) {
             const std::string table(kImportedRecordTables[i]);
-            const std::string own = table == "journal_entries" ? " AND (source_id IS NULL OR source_id = id)" : "";
+            const std::string own = table == "journal_entries" ? " AND source_id IS NULL" : "";  // not a posting
             const std::int64_t made =
                 co.scalar_int("SELECT COUNT(*) FROM " + table + " WHERE id > " + std::to_string(largest[i]) + own);
             made_in_all += made;
@@ -369,6 +369,55 @@ TEST_F(BatchAuditTest, ALanUsersImportIsLoggedUnderTheUserAndNotedAsTheCommands)
                              "record_id = " + std::to_string(id)),
               "ann \xC2\xB7 CSV import");
     EXPECT_TRUE(audit_row_touched("customers", id));
+}
+
+// A journal entry is logged as a record of its own only when it has no source
+// (or is an accountant's entry naming itself as it goes); a document's
+// posting is not, even when its id happens to equal the document's. Both the
+// per-row triggers and the batch step follow the one rule.
+TEST_F(BatchAuditTest, ADocumentsPostingIsNotLoggedApartWhateverItsId) {
+    const std::int64_t base = largest_row_id(co.db(), "journal_entries") + 100;
+    auto entry = [&](std::int64_t id, const std::string& type, const std::string& source) {
+        return "INSERT INTO journal_entries (id, entry_number, entry_date, source_type, source_id) VALUES (" +
+               std::to_string(id) + ", 'JE-T" + std::to_string(id) + "', '2026-03-01', " + type + ", " + source + ")";
+    };
+    for (const bool by_batch : {false, true}) {
+        const std::int64_t first = base + (by_batch ? 10 : 0);
+        const std::string own = std::to_string(first), self_posting = std::to_string(first + 1),
+                          posting = std::to_string(first + 2), accountant = std::to_string(first + 3);
+        const std::string units[] = {
+            entry(first, "NULL", "NULL"),                     // a manual entry
+            entry(first + 1, "'invoice'", self_posting),      // invoice N posted as entry N
+            entry(first + 2, "'bill'", "7"),                  // a bill's posting
+            entry(first + 3, "'accountant'", "NULL"),         // an accountant's entry ...
+            "UPDATE journal_entries SET source_id = id WHERE id = " + accountant,  // ... named as it is removed
+            "DELETE FROM journal_entries WHERE id = " + accountant,
+        };
+        const std::int64_t mark = last_audit_row(co.db());
+        constexpr std::string_view kEntries[] = {"journal_entries"};
+        if (by_batch) {
+            BatchAudit audit(co.db(), kSourceIifImport, std::span<const std::string_view>(kEntries));
+            ASSERT_TRUE(audit.ok());
+            db::WriteBatch batch(co.db(), std::chrono::hours(1), false);
+            batch.set_step(&audit);
+            for (const auto& unit : units) {
+                ASSERT_TRUE(batch.unit([&] { return batch_audit_sql(batch, unit); })) << unit;
+            }
+            ASSERT_TRUE(batch.commit());
+        } else {
+            BulkAudit audit(co.db(), kSourceIifImport, std::span<const std::string_view>(kEntries));
+            ASSERT_TRUE(audit.ok());
+            for (const auto& unit : units) co.exec(unit);
+        }
+        auto g = db::lock_connection(co.db());
+        auto rows = g->query_all(
+            "SELECT record_id || ' ' || action FROM audit_log WHERE id > ?1 AND table_name = 'journal_entries' "
+            "ORDER BY record_id, id",
+            [](db::Stmt& st) { return st.get_text(0); }, mark);
+        ASSERT_TRUE(rows);
+        const std::vector<std::string> expected = {own + " INSERT", accountant + " INSERT", accountant + " DELETE"};
+        EXPECT_EQ(*rows, expected) << (by_batch ? "batch step" : "per-row triggers");
+    }
 }
 
 }  // namespace
