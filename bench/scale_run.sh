@@ -71,7 +71,7 @@ else
     run cash_flow env QV_BENCH_ROUNDS=$rounds "$bin/bench_cash_flow_bench"
     run gl_small env QV_BENCH_GL_ENTRIES=30000 "$bin/bench_general_ledger_pages_bench"
     run gl_large "$bin/bench_general_ledger_pages_bench"
-    run statements env QV_BENCH_STATEMENTS_ONLY=1 "$bin/bench_reports_bench"
+    run statements env QV_BENCH_STATEMENTS_ONLY=1 QV_BENCH_WARM_CALLS=$rounds "$bin/bench_reports_bench"
     run list_pages env QV_BENCH_SMALL=20000 QV_BENCH_LARGE=200000 QV_BENCH_ROUNDS=$rounds \
         "$bin/bench_list_pages_bench"
     run register env QV_BENCH_SMALL=20000 QV_BENCH_LARGE=200000 QV_BENCH_ROUNDS=$register_rounds \
@@ -244,22 +244,27 @@ if kept_pages:
     add("4", "kept searched/reordered pages, worst (%s, ms)" % worst, ms(pages[worst][1]), ms(pages[worst][3]),
         x(pages[worst][3] / pages[worst][1]), "few ms (≤%g)" % few_ms, pages[worst][3] <= few_ms)
     s = kept_pages.get('search "vendor 1"')
-    if s:
+    if s and worst != 'search "vendor 1"':
         add("4", 'kept search "vendor 1" page (ms)', ms(s[1]), ms(s[3]), x(s[3] / s[1]), "few ms (≤%g)" % few_ms,
             s[3] <= few_ms)
 else:
     missing("4", "kept register pages")
+whole = kept_pages.get('search "vendor 1", all')
+if whole:
+    add("4", 'kept search "vendor 1", every match (ms)', ms(whole[1]), ms(whole[3]), x(whole[3] / whole[1]),
+        "shown", None)
 if half_after:
-    worst = max(half_after, key=lambda n: half_after[n][3])
+    half_pages = {n: f for n, f in half_after.items() if not n.endswith(", all")}
+    worst = max(half_pages, key=lambda n: half_pages[n][3])
     was = half_before.get(worst)
-    add("4", "while half kept, worst (%s, ms)" % worst, ms(half_after[worst][1]), ms(half_after[worst][3]),
-        x(half_after[worst][3] / half_after[worst][1]),
-        "few ms (≤%g)%s" % (few_ms, " (one pass %s)" % ms(was[3]) if was else ""), half_after[worst][3] <= few_ms)
+    add("4", "while half kept, worst page (%s, ms)" % worst, ms(half_pages[worst][1]), ms(half_pages[worst][3]),
+        x(half_pages[worst][3] / half_pages[worst][1]),
+        "few ms (≤%g)%s" % (few_ms, " (one pass %s)" % ms(was[3]) if was else ""), half_pages[worst][3] <= few_ms)
 if len(held) == 2:
     (s_total, s_med), (l_total, l_med) = held[sizes[0]], held[sizes[1]]
     date = own.get("date page, newest")
     add("4", "date page while keeping, median (ms)", ms(s_med), ms(l_med),
-        x(l_med / date[3]) + " of a date page" if date else "—", "few ms (≤%g)" % few_ms, l_med <= few_ms)
+        x(l_med / date[3]) + " date pg" if date else "—", "few ms (≤%g)" % few_ms, l_med <= few_ms)
     add("4", "keeping with a date page every 20 ms (s)", "%.1f" % (s_total / 1e3), "%.1f" % (l_total / 1e3),
         x(l_total / s_total), "shown", None)
 if len(hold) == 2:
