@@ -221,9 +221,14 @@ kept = {int(m.group(1)): (float(m.group(2)), float(m.group(3)))
 held = {int(m.group(1)): (float(m.group(2)), float(m.group(3)))
         for m in (re.match(r"^(\d+) lines: kept lines held in the background in " + NUM +
                            r" ms; \d+ date pages meanwhile, median " + NUM, line) for line in reg) if m}
-hold = {int(m.group(1)): (m.group(2) == "held", float(m.group(3)), int(m.group(4)), int(m.group(5)))
-        for m in (re.match(r"^(\d+) lines, searches back to back, after: (held|NOT held) in " + NUM +
-                           r" ms \(held through entry (\d+) of (\d+)\)", line) for line in reg) if m}
+holds = {(int(m.group(1)), m.group(2)): (m.group(3) == "held", float(m.group(4)), int(m.group(5)),
+                                         int(m.group(6)), float(m.group(7)))
+         for m in (re.match(r"^(\d+) lines, searches back to back, (before|after): (held|NOT held) in " + NUM +
+                            r" ms \(held through entry (\d+) of (\d+)\), \d+ searches meanwhile, median " + NUM,
+                            line) for line in reg) if m}
+hold = {n: h for (n, way), h in holds.items() if way == "after"}
+worst_held = {int(m.group(1)): float(m.group(2))
+              for m in (re.match(r"^(\d+) lines: kept lines held .* worst " + NUM + " ms", line) for line in reg) if m}
 sizes = sorted(kept)
 if len(sizes) == 2:
     (sk, sj), (lk, lj) = kept[sizes[0]], kept[sizes[1]]
@@ -265,6 +270,9 @@ if len(held) == 2:
     date = own.get("date page, newest")
     add("4", "date page while keeping, median (ms)", ms(s_med), ms(l_med),
         x(l_med / date[3]) + " date pg" if date else "—", "few ms (≤%g)" % few_ms, l_med <= few_ms)
+    if len(worst_held) == 2:
+        add("4", "date page while keeping, worst (ms)", ms(worst_held[sizes[0]]), ms(worst_held[sizes[1]]),
+            x(worst_held[sizes[1]] / worst_held[sizes[0]]), "shown", None)
     add("4", "keeping with a date page every 20 ms (s)", "%.1f" % (s_total / 1e3), "%.1f" % (l_total / 1e3),
         x(l_total / s_total), "shown", None)
 if len(hold) == 2:
@@ -273,6 +281,9 @@ if len(hold) == 2:
         return ("kept in %.1f s" % (h[1] / 1e3)) if h[0] else ("%d of %d" % (h[2], h[3]))
     add("4", "keeping under back-to-back searches", held_text(s), held_text(l),
         "%.0f%%" % (100.0 * (l[3] if l[0] else l[2]) / max(l[3], 1)), "kept whole in the time", l[0])
+    sb, lb = holds.get((sizes[0], "before")), holds.get((sizes[1], "before"))
+    add("4", "a search during that keeping, median (ms)", ms(s[4]), ms(l[4]), x(l[4] / s[4]),
+        "shown" + (" (one pass: %s / %s)" % (ms(sb[4]), ms(lb[4])) if sb and lb else ""), None)
 elif reg:
     missing("4", "keeping under searches")
 
