@@ -25,6 +25,11 @@
 // - the notification bell's reads: before, every overdue invoice and every
 //   bill; after, the first five overdue of each and their counts (rows:
 //   the rows read, and the counts added), then each part alone.
+// - what the bell and a form's customer choice ask through the dispatch, as
+//   the window asks it (the "rows" shown are the replies' bytes): before,
+//   the whole overdue invoice list and the whole bill list, and every active
+//   customer; after, the bell's four calls (five and a count of each) and
+//   the choice's first 20 names and those starting with "Customer 12".
 // Figures: the first call and the best of the later ones (each case runs
 // twice a round), then the large book's warm figure over the small one's.
 //
@@ -38,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -52,6 +58,7 @@
 #include "repositories/sales/invoice_rows.hpp"
 #include "services/sales/invoice_store.hpp"
 #include "support/bench_fixture.hpp"
+#include "support/dispatch_call.hpp"
 #include "support/growth_figures.hpp"
 #include "support/kept_books.hpp"
 #include "support/party_books.hpp"
@@ -198,6 +205,30 @@ void run_book(BookFigures& out, int invoices, int rounds) {
         auto g = qv::db::lock_connection(*now.db);
         check(qv::repo::mark_overdue_invoices(g.conn(), today).has_value(), "marks");
     }
+    // The window's calls on each copy, through the dispatch.
+    const auto app_of = [](const qv::bench::BookCopy& copy) {
+        auto app = std::make_unique<qv::lib::AppState>();
+        app->database = copy.db;
+        app->active_dir = qv::lib::ActiveCompanyDir{copy.dir};
+        app->data_root = qv::lib::DataRoot{copy.dir.parent_path()};
+        return app;
+    };
+    const auto earlier_app = app_of(earlier), now_app = app_of(now);
+    // The calls' replies, one after another; gives their bytes.
+    const auto dispatched = [](qv::lib::AppState& app, std::vector<std::pair<std::string, std::string>> calls) -> Case {
+        return [&app, calls] {
+            std::size_t bytes = 0;
+            for (const auto& [name, args] : calls) {
+                auto r = qv::bench::call_command(app, name, args);
+                if (!r.ok) {
+                    std::fprintf(stderr, "%s failed: %s\n", name.c_str(), r.body.substr(0, 200).c_str());
+                    std::abort();
+                }
+                bytes += r.body.size();
+            }
+            return bytes;
+        };
+    };
     const auto on_book = [](qv::db::Database& db, auto call) {
         return [&db, call] {
             auto g = qv::db::lock_connection(db);
@@ -273,6 +304,23 @@ void run_book(BookFigures& out, int invoices, int rounds) {
                                return rows_of(qv::repo::list_invoice_rows(conn, fi, today)) +
                                       rows_of(qv::repo::list_bill_summaries(conn, {}, today));
                            }));
+        }
+        // The bell and the customer choice as the window asks them.
+        if (after) {
+            const std::string overdue = R"({"filter":{"overdue_only":true}})";
+            const std::string five = R"({"filter":{"overdue_only":true,"page":1,"per_page":5}})";
+            c.emplace_back("bell, dispatch (bytes)",
+                           dispatched(*now_app, {{"get_invoices", five}, {"count_invoices", overdue},
+                                                 {"get_bills", five}, {"count_bills", overdue}}));
+            c.emplace_back("choice, first 20 (bytes)", dispatched(*now_app, {{"search_customers", "{}"}}));
+            c.emplace_back("choice, \"Customer 12\" (bytes)",
+                           dispatched(*now_app, {{"search_customers", R"({"text":"Customer 12"})"}}));
+        } else {
+            c.emplace_back("bell, dispatch (bytes)",
+                           dispatched(*earlier_app, {{"get_invoices", R"({"filter":{"overdue_only":true}})"},
+                                                     {"get_bills", R"({"filter":{}})"}}));
+            c.emplace_back("choice, all active (bytes)",
+                           dispatched(*earlier_app, {{"get_customers", R"({"filter":{"is_active":true}})"}}));
         }
         // The filtered pages, before on the copy without their indexes.
         qv::db::Database& filtered = after ? db : *previous.db;
