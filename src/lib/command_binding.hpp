@@ -28,6 +28,11 @@
 //                                    the start is refused after both are read
 //                                    ("Validation error: The report period ends
 //                                    before it starts", util/read_date.hpp).
+//   Every Arg's days are checked by one rule before it is read
+//                                    (lib/day_arguments.hpp): a text key that
+//                                    names a day ("date", "payDate", "periodEnd")
+//                                    as a DateArg is, and the day members of a
+//                                    "filter" record ("date_from", "start_date").
 //   A tax year or a state is a plain Arg: the service the body calls checks
 //   it (util/field_checks.hpp), so that the LAN host's call of the same
 //   service is refused in the same words.
@@ -70,6 +75,7 @@
 #include "json/sample.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
+#include "lib/day_arguments.hpp"
 #include "util/read_date.hpp"
 
 namespace qv::db {
@@ -165,6 +171,7 @@ struct Param<Arg<K, T>> {
     using Stored = Arg<K, T>;
     static std::optional<std::string> fetch(const CommandCall&, const json::CommandArgs& args,
                                             std::optional<Stored>& out) {
+        if (auto refused = day_argument_refusal(K.view(), args.find(K.view()))) return refused;
         if constexpr (is_optional<T>::value) {
             auto r = args.optional<typename T::value_type>(K.view());
             if (!r) return r.error().message();
