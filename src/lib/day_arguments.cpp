@@ -1,6 +1,10 @@
 #include "lib/day_arguments.hpp"
 
+#include <sqlite3.h>
+
 #include "app_error.hpp"
+#include "db/connection.hpp"
+#include "lib/app_state.hpp"
 #include "util/read_date.hpp"
 
 namespace qv::lib {
@@ -57,6 +61,12 @@ std::optional<std::string> day_argument_refusal(std::string_view key, const json
         if (auto r = refusal_of(check_read_moment(*text, label_of(m.key)))) return r;
     }
     return std::nullopt;
+}
+
+BooksChangeCount books_change_count(AppState& state) {
+    if (!state.database) return -1;
+    auto guard = db::lock_connection(*state.database);
+    return sqlite3_total_changes64(guard->raw());
 }
 
 }  // namespace qv::lib

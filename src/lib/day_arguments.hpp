@@ -1,7 +1,12 @@
 // The one rule for days in a command's arguments, run by the typed binding
-// (lib/command_binding.hpp) for every JSON argument before the body runs, so
-// that no list, total, report or save is made of a day that does not exist
-// ("2026-02-30", "0000-00-00", "9999-99-99", "", "abc").
+// (lib/command_binding.hpp) for every JSON argument, so that no list, total or
+// report is answered for a day that does not exist ("2026-02-30",
+// "0000-00-00", "9999-99-99", "", "abc"). A body that refuses such a day
+// keeps its own words (the LAN host's handler of the same service says the
+// same); a body that answers ok, or that nothing was found, without changing
+// the books is refused with the words below instead. A body that changed the books has taken the text
+// as its service reads it (a blank payment day for today) and keeps its
+// answer.
 //
 //   a top-level text argument whose key names a day ("date", "asOfDate",
 //   "dateTo", "payPeriodStart", "periodEnd"): a real "YYYY-MM-DD" day
@@ -32,5 +37,12 @@ bool names_a_day(std::string_view key);
 // The refusal text of argument `key` holding `value` (null when absent), or
 // none when its days are real.
 std::optional<std::string> day_argument_refusal(std::string_view key, const json::Value* value);
+
+class AppState;
+// The count of rows the open books' connection has changed since it opened
+// (-1 without open books), read under the connection lock: equal before and
+// after a body when it wrote nothing.
+using BooksChangeCount = long long;
+BooksChangeCount books_change_count(AppState& state);
 
 }  // namespace qv::lib
