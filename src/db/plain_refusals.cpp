@@ -185,6 +185,10 @@ std::string plain_reply_text(std::string text) {
     }
     if (holds(text, "FOREIGN KEY constraint failed")) return std::string("Validation error: ") + kMissingReferenceText;
     if (const std::size_t at = text.find("UNIQUE constraint failed"); at != std::string::npos) {
+        // Several columns together ("t.a, t.b"): the same values, not one of them.
+        const std::size_t end = text.find_first_of(" ", text.find('.', at));
+        if (end != std::string::npos && text.compare(end - 1, 1, ",") == 0)
+            return "Validation error: Another record already holds the same values. Change them and save.";
         const std::string column = column_words(text, at);
         return "Validation error: Another record already has this " + (column.empty() ? "value" : column) +
                ". Change it and save.";

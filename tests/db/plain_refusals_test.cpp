@@ -25,6 +25,9 @@ TEST(PlainReplyText, RawTextsAreToldInTheProgramsWordsOnce) {
         {"Failed to save: FOREIGN KEY constraint failed", missing},
         {"Database error: UNIQUE constraint failed: customers.customer_number",
          "Validation error: Another record already has this customer number. Change it and save."},
+        {"Database error: UNIQUE constraint failed: state_tax_brackets.state_tax_table_id, "
+         "state_tax_brackets.bracket_order",
+         "Validation error: Another record already holds the same values. Change them and save."},
         {"Database error: NOT NULL constraint failed: bills.vendor_id",
          "Validation error: Vendor id is missing. Fill it in and save."},
         {"Database error: CHECK constraint failed: amount >= 0", fault},

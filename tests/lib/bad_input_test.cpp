@@ -897,5 +897,76 @@ TEST(BadInput, EveryDayArgumentRefusesAnImpossibleDay) {
     EXPECT_GT(commands, 100u);
 }
 
+// A move, conversion, approval or void sent twice (an answer lost, the
+// request sent again) makes or changes nothing the second time, the audit
+// trail included: a conversion or approval is refused in words naming what
+// the first made or left; a void answers as the first did.
+TEST(BadInput, AMoveOrVoidSentTwiceIsDoneOnce) {
+    test::CompanyDb company;
+    const BadInputWorkingDir working_dir(company.dir().path());
+    lib::AppState state;
+    state.database = company.shared();
+    const Examples known = examples(company, state);
+    auto call = [&](std::string_view name, const std::string& args) {
+        std::promise<lib::CommandReply> done;
+        auto reply_of = done.get_future();
+        lib::dispatch_command(state, name, args, [&done](lib::CommandReply r) { done.set_value(std::move(r)); });
+        return reply_of.get();
+    };
+    auto made = [&](const char* create) {
+        const auto r = call(create, known.at(create));
+        EXPECT_TRUE(r.ok) << create << ": " << r.body;
+        return id_in(r.body);
+    };
+    // Each table's row count and digest of its rows, to name what a second call changed.
+    auto table_rows = [&] {
+        std::map<std::string, std::string> out;
+        auto g = db::lock_connection(company.db());
+        auto names = g->query_all("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+                                  [](db::Stmt& st) { return st.get_text(0); });
+        for (const auto& n : names ? *names : std::vector<std::string>{}) {
+            auto rows = g->query_row("SELECT COUNT(*) || ' ' || COALESCE(MAX(rowid), 0) FROM \"" + n + "\"",
+                                     [](db::Stmt& st) { return st.get_text(0); });
+            out[n] = rows ? *rows : "?";
+        }
+        return out;
+    };
+    struct Twice {
+        const char* what;
+        std::string command, args;
+        bool answered_again = false;  // the second answers as the first (a void)
+    };
+    const std::string run = made("create_pay_run");
+    const std::vector<Twice> cases = {
+        {"an invoice voided", "void_invoice", "{\"id\":" + made("create_invoice") + "}", true},
+        {"a bill voided", "void_bill", "{\"id\":" + made("create_bill") + "}", true},
+        {"a sales receipt voided", "void_sales_receipt", "{\"id\":" + made("create_sales_receipt") + "}", true},
+        {"a customer credit voided", "void_customer_credit", "{\"creditId\":" + made("issue_customer_credit") + "}",
+         true},
+        {"an estimate made an invoice", "convert_to_invoice", "{\"estimateId\":" + made("create_estimate") + "}"},
+        {"a pay run approved", "approve_pay_run", "{\"id\":" + run + "}"},
+    };
+    for (const Twice& c : cases) {
+        const auto first = call(c.command, c.args);
+        EXPECT_TRUE(first.ok) << c.what << ", first: " << first.body;
+        const std::uint64_t after_first = test::table_digest(company.db());
+        const auto rows_before = table_rows();
+        const auto second = call(c.command, c.args);
+        std::string changed;
+        for (const auto& [table, rows] : table_rows())
+            if (rows_before.at(table) != rows) changed += " " + table + " (" + rows_before.at(table) + " -> " + rows + ")";
+        if (c.answered_again) {
+            EXPECT_EQ(second.ok, first.ok) << c.what << ": " << second.body;
+            EXPECT_EQ(second.body, first.body) << c.what;
+        } else {
+            EXPECT_FALSE(second.ok) << c.what << " was done twice: " << second.body;
+            EXPECT_FALSE(second.body.empty()) << c.what;
+        }
+        EXPECT_EQ(test::table_digest(company.db()), after_first) << c.what << ": the second call changed the books:"
+                                                                 << changed;
+        std::printf("twice: %s -> %s\n", c.what, second.body.c_str());
+    }
+}
+
 }  // namespace
 }  // namespace qv

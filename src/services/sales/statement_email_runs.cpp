@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "util/read_date.hpp"
 #include "models/email/email_send.hpp"
 #include "models/sales/collection_runs.hpp"
 #include "models/sales/giving.hpp"
@@ -46,8 +45,6 @@ Result<std::vector<models::StatementEmailRow>> email_statement_run(db::Database&
                                                                    std::string_view start_date,
                                                                    std::string_view end_date,
                                                                    const StatementEmailSender& sender) {
-    // A period of days that do not exist is refused before any mail is sent.
-    if (auto r = check_read_period(start_date, end_date); !r) return fail(r.error());
     std::vector<models::StatementEmailRow> rows;
     rows.reserve(customer_ids.size());
     for (std::int64_t id : customer_ids) {
