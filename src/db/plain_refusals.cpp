@@ -53,6 +53,17 @@ std::string capitalised(std::string text) {
 
 bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// SQLite's own sentence as it is passed on: the whole text, or after ": " or
+// "(" ("Database error: file is not a database"), not inside a sentence of
+// the program's ("This file is not a database Quorvane can restore").
+bool holds_passed_on(std::string_view text, std::string_view sentence) {
+    for (std::size_t at = text.find(sentence); at != std::string_view::npos; at = text.find(sentence, at + 1)) {
+        const std::string_view before = text.substr(0, at);
+        if (before.empty() || before.ends_with(": ") || before.ends_with("(")) return true;
+    }
+    return false;
+}
+
 // SQLite's own texts that mean a fault of the program or the file, not
 // something the person typed; "Database error: " says the same of any text.
 constexpr std::string_view kEngineTexts[] = {
@@ -179,7 +190,7 @@ const char* const kBooksFaultText =
     "check; the program's log holds the details for whoever looks after it.";
 
 std::string plain_reply_text(std::string text) {
-    if (holds(text, "database disk image is malformed") || holds(text, "file is not a database")) {
+    if (holds_passed_on(text, "database disk image is malformed") || holds_passed_on(text, "file is not a database")) {
         std::fprintf(stderr, "damaged data file: %s\n", text.c_str());
         return kDamagedFileText;
     }
