@@ -1,6 +1,7 @@
 #include "db/plain_refusals.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -29,6 +30,92 @@ AppError bad_name(std::string_view name) {
 // The tables whose rows a run's memo may vouch for: `id` is their rowid.
 constexpr std::string_view kRunMemoTables[] = {"products", "accounts", "customers"};
 constexpr char kRowExists[std::size(kRunMemoTables)] = {};  // one question per table
+
+// "customers.customer_number" -> "customer number": the column of the first
+// "{table}.{column}" after `at`, in words; "" when there is none.
+std::string column_words(std::string_view text, std::size_t at) {
+    const std::size_t dot = text.find('.', at);
+    if (dot == std::string_view::npos) return {};
+    std::string out;
+    for (std::size_t i = dot + 1; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '_') out += ' ';
+        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) out += ch;
+        else break;
+    }
+    return out;
+}
+
+std::string capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
+bool holds(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// SQLite's own sentence as it is passed on: the whole text, or after ": " or
+// "(" ("Database error: file is not a database"), not inside a sentence of
+// the program's ("This file is not a database Quorvane can restore").
+bool holds_passed_on(std::string_view text, std::string_view sentence) {
+    for (std::size_t at = text.find(sentence); at != std::string_view::npos; at = text.find(sentence, at + 1)) {
+        const std::string_view before = text.substr(0, at);
+        if (before.empty() || before.ends_with(": ") || before.ends_with("(")) return true;
+    }
+    return false;
+}
+
+// SQLite's own texts that mean a fault of the program or the file, not
+// something the person typed; "Database error: " says the same of any text.
+constexpr std::string_view kEngineTexts[] = {
+    "Database error: ", "SQL logic error", "no such table", "no such column", "constraint failed",
+    "datatype mismatch", "Query returned no rows", "bad parameter or other API misuse", "SQLITE_", "sqlite3_",
+    "unable to open database file", "database schema has changed", "too many SQL variables",
+    "cannot start a transaction within a transaction", "cannot commit - no transaction is active",
+    "cannot rollback - no transaction is active",
+};
+
+constexpr std::string_view kKindPrefixes[] = {"Validation error: ", "Business rule violation: ", "Not found: ",
+                                              "IO error: ", "Database error: "};
+
+// The system's texts of a failed file operation and what they mean to the
+// person, with what to do.
+struct SystemWords {
+    std::string_view system;
+    std::string_view words;
+};
+constexpr SystemWords kSystemWords[] = {
+    {"No such file or directory",
+     "That file or folder is not there: it may have been moved, renamed or removed. Choose it again."},
+    {"Permission denied",
+     "This computer's user may not open that file or folder. Choose another, or ask whoever owns it to let you use it."},
+    {"Operation not permitted",
+     "This computer's user may not open that file or folder. Choose another, or ask whoever owns it to let you use it."},
+    {"Is a directory", "That is a folder, not a file. Choose the file inside it."},
+    {"Not a directory", "Part of that path is a file, not a folder. Choose the folder again."},
+    {"File exists", "A file of that name is already there. Choose another name."},
+    {"File name too long", "That file name is too long. Choose a shorter one."},
+};
+
+// The text with every kind prefix after its start removed, and a "Failed to
+// ...: " lead that directly follows another such lead removed.
+std::string said_once(std::string text) {
+    for (std::string_view prefix : kKindPrefixes) {
+        for (std::size_t at = text.find(prefix, 1); at != std::string::npos; at = text.find(prefix, at))
+            text.erase(at, prefix.size());
+    }
+    constexpr std::string_view kLead = "Failed to ";
+    if (!text.starts_with(kLead)) return text;
+    for (;;) {
+        const std::size_t end = text.find(": ");
+        if (end == std::string::npos) break;
+        const std::size_t next = end + 2;
+        if (text.compare(next, kLead.size(), kLead) != 0) break;
+        const std::size_t next_end = text.find(": ", next);
+        if (next_end == std::string::npos) break;
+        text.erase(next, next_end + 2 - next);
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -94,6 +181,61 @@ AppError write_refusal(const DbError& e, std::span<const UniqueLabel> uniques) {
     if (e.reported_by_sqlite && e.code == kConstraintForeignKey)
         return AppError::validation(kMissingReferenceText);
     return AppError::from_sqlite(e);
+}
+
+
+const char* const kBooksFaultText =
+    "Something went wrong inside the program while it read or wrote your books, so this was not done and nothing "
+    "was changed. If it happens again, open Settings \xE2\x86\x92 Export & Backup and run the database health "
+    "check; the program's log holds the details for whoever looks after it.";
+
+std::string plain_reply_text(std::string text) {
+    if (holds_passed_on(text, "database disk image is malformed") || holds_passed_on(text, "file is not a database")) {
+        std::fprintf(stderr, "damaged data file: %s\n", text.c_str());
+        return kDamagedFileText;
+    }
+    if (holds(text, "FOREIGN KEY constraint failed")) return std::string("Validation error: ") + kMissingReferenceText;
+    if (const std::size_t at = text.find("UNIQUE constraint failed"); at != std::string::npos) {
+        // Several columns together ("t.a, t.b"): the same values, not one of them.
+        const std::size_t end = text.find_first_of(" ", text.find('.', at));
+        if (end != std::string::npos && text.compare(end - 1, 1, ",") == 0)
+            return "Validation error: Another record already holds the same values. Change them and save.";
+        const std::string column = column_words(text, at);
+        return "Validation error: Another record already has this " + (column.empty() ? "value" : column) +
+               ". Change it and save.";
+    }
+    if (const std::size_t at = text.find("NOT NULL constraint failed"); at != std::string::npos) {
+        const std::string column = column_words(text, at);
+        return "Validation error: " + capitalised(column.empty() ? "a required value" : column) +
+               " is missing. Fill it in and save.";
+    }
+    if (std::ranges::any_of(kEngineTexts, [&](std::string_view t) { return holds(text, t); })) {
+        std::fprintf(stderr, "books fault: %s\n", text.c_str());
+        return kBooksFaultText;
+    }
+    if (const std::size_t at = text.find("Failed to execute child process \""); at != std::string::npos) {
+        const std::size_t name_at = at + 33;
+        const std::size_t name_end = text.find('"', name_at);
+        const std::string name = name_end == std::string::npos ? std::string() : text.substr(name_at, name_end - name_at);
+        std::fprintf(stderr, "helper program failed: %s\n", text.c_str());
+        return "A program this needs" + (name.empty() ? std::string() : " (" + name + ")") +
+               " is not installed on this computer, so this was not done. Ask whoever looks after this computer "
+               "to install it.";
+    }
+    for (const auto& [system, words] : kSystemWords) {
+        const std::size_t at = text.find(system);
+        if (at == std::string::npos) continue;
+        // What the caller said it was doing stays before the meaning.
+        std::string lead = text.substr(0, at);
+        if (lead.ends_with("IO error: ")) lead.resize(lead.size() - 10);
+        while (!lead.empty() && (lead.back() == ' ' || lead.back() == ':' || lead.back() == '(')) lead.pop_back();
+        // What it said after the system's text (a next step of its own) stays after it.
+        std::string tail = text.substr(at + system.size());
+        const std::size_t kept = tail.find_first_not_of(" .):");
+        tail = kept == std::string::npos ? std::string() : " " + tail.substr(kept);
+        return said_once((lead.empty() ? std::string(words) : lead + ": " + std::string(words)) + tail);
+    }
+    return said_once(std::move(text));
 }
 
 }  // namespace qv::db

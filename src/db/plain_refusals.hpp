@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "app_error.hpp"
@@ -79,5 +80,35 @@ bool unique_refusal_of(const DbError& e, std::string_view constraint);
 // this record refers to no longer exists. Reload, choose it again and save."
 // Everything else as AppError::from_sqlite.
 AppError write_refusal(const DbError& e, std::span<const UniqueLabel> uniques = {});
+
+// The text of a refusal as a person reads it, whatever path made it: the
+// dispatch runs every refusal through it, so a text of the database, the
+// system, the mail library or the desktop that a service passed on, or a
+// kind said twice, still reaches the person in the program's words, once.
+//   SQLite's damage ("database disk image is malformed", "file is not a
+//   database")                      -> kDamagedFileText alone;
+//   "FOREIGN KEY constraint failed" -> "Validation error: " kMissingReferenceText;
+//   "UNIQUE constraint failed: t.c" -> "Validation error: Another record already
+//                                      has this {c in words}. Change it and save.";
+//   "NOT NULL constraint failed: t.c" -> "Validation error: {C in words} is
+//                                      missing. Fill it in and save.";
+//   any other "Database error: ..." or SQLite engine text ("SQL logic error",
+//   "no such table", "CHECK constraint failed", "Query returned no rows")
+//                                   -> kBooksFaultText (the text goes to
+//                                      standard error);
+//   "IO error: {system text}"       -> what the system's words mean and what
+//                                      to do ("No such file or directory":
+//                                      the file is not there, choose it again);
+//   GLib's "Failed to execute child process "x" (...)" -> the helper program
+//                                      x is not installed;
+//   a kind prefix inside the text ("Failed to send email: Validation error:
+//   ...") is dropped, and a lead "Failed to ...: " right after another
+//   "Failed to ...: " is dropped, so each is said once.
+// Any other text is answered unchanged.
+std::string plain_reply_text(std::string text);
+
+// What a fault met inside the program while reading or writing the books is
+// told with: nothing was done, and what the person can do.
+extern const char* const kBooksFaultText;
 
 }  // namespace qv::db

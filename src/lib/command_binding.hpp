@@ -28,6 +28,16 @@
 //                                    the start is refused after both are read
 //                                    ("Validation error: The report period ends
 //                                    before it starts", util/read_date.hpp).
+//   Every Arg's days fall under one rule (lib/day_arguments.hpp): a text
+//                                    key that names a day ("date", "payDate",
+//                                    "periodEnd") and the day members of a
+//                                    "filter" record ("date_from", "start_date")
+//                                    that are no real day never answer ok: the
+//                                    body's own refusal keeps its words, and a
+//                                    body that answers ok or "Not found: ..."
+//                                    without changing the books (a list, a
+//                                    total, a report, a rate) is refused with
+//                                    the rule's words instead.
 //   A tax year or a state is a plain Arg: the service the body calls checks
 //   it (util/field_checks.hpp), so that the LAN host's call of the same
 //   service is refused in the same words.
@@ -70,6 +80,7 @@
 #include "json/sample.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
+#include "lib/day_arguments.hpp"
 #include "util/read_date.hpp"
 
 namespace qv::db {
@@ -327,6 +338,25 @@ std::optional<std::string> period_rejection(Slots& slots, std::index_sequence<I.
     return std::nullopt;
 }
 
+// The day rule's refusal of parameter P's argument, or none.
+template <class P>
+std::optional<std::string> day_refusal_of(const json::CommandArgs& args) {
+    if constexpr (is_arg<P>::value) return day_argument_refusal(P::key, args.find(P::key));
+    else return std::nullopt;
+}
+
+template <class F, class... P, std::size_t... I>
+CommandReply run_body(F& f, std::tuple<std::optional<typename Param<P>::Stored>...>& slots,
+                      std::index_sequence<I...>) {
+    using R = std::invoke_result_t<F&, P...>;
+    if constexpr (std::is_void_v<R>) {
+        f(Param<P>::pass(std::get<I>(slots))...);
+        return null_reply();
+    } else {
+        return to_reply(f(Param<P>::pass(std::get<I>(slots))...));
+    }
+}
+
 template <class F, class... P, std::size_t... I>
 CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
     constexpr bool any_json = (is_arg<std::remove_cvref_t<P>>::value || ...);
@@ -338,13 +368,16 @@ CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
     (void)((rejection = Param<P>::fetch(call, args, std::get<I>(slots)), !rejection) && ...);
     if (rejection) return CommandReply{false, std::move(*rejection)};
     if (auto order = period_rejection<P...>(slots, std::index_sequence<I...>{})) return CommandReply{false, std::move(*order)};
-    using R = std::invoke_result_t<F&, P...>;
-    if constexpr (std::is_void_v<R>) {
-        f(Param<P>::pass(std::get<I>(slots))...);
-        return null_reply();
-    } else {
-        return to_reply(f(Param<P>::pass(std::get<I>(slots))...));
-    }
+    std::optional<std::string> day_refusal;
+    (void)((day_refusal = day_refusal_of<std::remove_cvref_t<P>>(args), !day_refusal) && ...);
+    if (!day_refusal) return run_body<F, P...>(f, slots, std::index_sequence<I...>{});
+    const BooksChangeCount before = books_change_count(call.state);
+    CommandReply reply = run_body<F, P...>(f, slots, std::index_sequence<I...>{});
+    // Nothing found for a day that does not exist says nothing true either.
+    const bool nothing_found = !reply.ok && reply.body.starts_with("Not found: ");
+    if ((reply.ok || nothing_found) && books_change_count(call.state) == before)
+        return CommandReply{false, std::move(*day_refusal)};
+    return reply;
 }
 
 // A value of T (for std::optional<T>: of T) as JSON text, filled by the sampler.

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "db/plain_refusals.hpp"
 #include "db/storage_faults.hpp"
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
@@ -47,6 +48,8 @@ CommandReply run_body(const CommandBody& body, const CommandCall& call, Gate gat
         reply = body(call);
     }
     word_looking_copy_refusal(call.state, reply);
+    // Whatever path made a refusal, the person reads it in the program's words, once.
+    if (!reply.ok) reply.body = db::plain_reply_text(std::move(reply.body));
     return reply;
 }
 

@@ -14,6 +14,18 @@ Status check_optional_read_date(const std::optional<std::string>& text, std::str
     return check_read_date(*text, label);
 }
 
+Status check_read_moment(std::string_view text, std::string_view label) {
+    if (text.size() <= 10) return check_read_date(text, label);
+    auto digits = [&](std::size_t at, int most) {
+        const char a = text[at], b = text[at + 1];
+        return a >= '0' && a <= '9' && b >= '0' && b <= '9' && (a - '0') * 10 + (b - '0') <= most;
+    };
+    const bool time = text.size() == 19 && (text[10] == ' ' || text[10] == 'T') && digits(11, 23) &&
+                      text[13] == ':' && digits(14, 59) && text[16] == ':' && digits(17, 59);
+    if (time) return check_read_date(text.substr(0, 10), label);
+    return fail(AppError::validation(std::string(label) + " must be a valid date in YYYY-MM-DD format"));
+}
+
 Status check_read_period(std::string_view start, std::string_view end) {
     if (auto r = check_read_date(start, "Start date"); !r) return r;
     if (auto r = check_read_date(end, "End date"); !r) return r;

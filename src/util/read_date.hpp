@@ -26,6 +26,12 @@ Status check_read_date(std::string_view text, std::string_view label);
 // Absent passes; a present text must pass check_read_date.
 Status check_optional_read_date(const std::optional<std::string>& text, std::string_view label);
 
+// A bound of a list read by day or by time stamp: a text that passes
+// check_read_date, or such a day followed by " " or "T" and a time
+// "HH:MM:SS" (00:00:00 to 23:59:59), as stored time stamps are written; else
+// Validation "{label} must be a valid date in YYYY-MM-DD format".
+Status check_read_moment(std::string_view text, std::string_view label);
+
 // A report's period: check_read_date of the start ("Start date") and the end
 // ("End date"), then check_read_order.
 Status check_read_period(std::string_view start, std::string_view end);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "boundary/remote_command_table.hpp"
@@ -168,6 +169,46 @@ TEST(AreaAccess, DashboardShowsTheAreasTheUserMayReadAndNamesTheRest) {
         if (!has_area(c.read, Area::Books)) {
             EXPECT_EQ(json::write(*chart.find("revenue_expenses")), "[]") << c.who;
         }
+    }
+}
+
+// Every remote command either belongs to an area (its grant checked before
+// its handler runs), is the administrator's, or is one of the few any
+// signed-in user may call: shared lookups and settings that hold no area's
+// rows, the leases and catch-up of the session, and the readers that check
+// the area of each row they answer themselves (the dashboard by part,
+// attachments by the kind of record). A new command that claims no area fails
+// here until it is put in an area or said to be one of these.
+TEST(AreaAccess, EveryCommandWithoutAnAreaIsOneThatChecksItsRowsOrHoldsNone) {
+    const std::set<std::string_view> any_user = {
+        // Readers that check each part's or row's area themselves.
+        "get_dashboard_data", "get_dashboard_chart_data", "get_attachments", "upload_attachment",
+        "download_attachment", "delete_attachment",
+        // Shared lookups and settings: no area's rows.
+        "get_giving_labels", "get_invoice_labels", "get_efile_mandate_status", "get_class", "get_location",
+        "get_classes", "get_locations", "get_currencies", "get_currency", "get_currency_by_code", "get_exchange_rates",
+        "get_exchange_rate", "get_exchange_rate_for_date", "convert_currency", "get_tax_jurisdiction",
+        "get_tax_jurisdictions", "get_tax_rates", "get_email_settings", "get_payment_settings",
+        "get_company_settings", "get_company_settings_version",
+        // The session's own.
+        "acquire_lease", "renew_lease", "release_lease", "catch_up", "describe",
+    };
+    std::set<std::string_view> seen;
+    for (const auto& c : remote_command_registry()) {
+        if (c.kind != AccessKind::AnySignedIn) continue;
+        seen.insert(c.name);
+        EXPECT_TRUE(any_user.contains(c.name)) << c.name << " answers any signed-in user without an area";
+    }
+    EXPECT_EQ(seen.size(), any_user.size());
+
+    // With no area at all, the readers that check their own rows answer none of them.
+    RemoteHarness h;
+    const SessionActor nobody = RemoteHarness::user(kNoAreas, kNoAreas);
+    const auto data = h.ok(nobody, "get_dashboard_data");
+    EXPECT_EQ(json::write(*data.find("withheld_areas")), R"(["sales","purchasing","books"])");
+    for (const char* kind : {"invoice", "bill", "employee", "journal_entry"}) {
+        const auto e = h.err(nobody, "get_attachments", std::string(R"({"entity_type":")") + kind + R"(","entity_id":1})");
+        EXPECT_EQ(e.code, "not_permitted") << kind << ": " << e.message;
     }
 }
 

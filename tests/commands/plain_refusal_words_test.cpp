@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/plain_refusals.hpp"
 #include "support/dispatch_call.hpp"
 
 namespace qv {
@@ -69,6 +70,68 @@ TEST_F(PlainRefusalWords, EachRefusalIsInWordsOnce) {
     auto g = db::lock_connection(company.db());
     auto n = g->query_row("SELECT COUNT(*) FROM recurring_invoices", [](db::Stmt& st) { return st.get_int64(0); });
     EXPECT_EQ(n ? *n : -1, 0);
+}
+
+// Others of the kind, each driven through the dispatch into its fault: a
+// table the books lost, a unique rule the service does not know of, a folder
+// where a file was asked, a mail server that does not answer, and reads by a
+// day that does not exist (a second currency's rate, lists, the audit trail,
+// the sales tax report). Each is refused (or, for the test message, answered
+// failed) in the program's words, once, with no figures.
+TEST_F(PlainRefusalWords, OthersOfTheKindAreInWordsOnce) {
+    const std::string folder = company.dir().path().string();
+    ASSERT_TRUE(call("create_customer", R"({"customer":{"company_name":"Ash","email":"a@ash.test"}})").ok);
+    company.exec("CREATE UNIQUE INDEX test_one_email ON customers(email); DROP TABLE locations");
+    ASSERT_TRUE(call("update_email_settings",
+                     R"({"settings":{"id":1,"smtp_port":1,"smtp_encryption":"none","is_configured":true,)"
+                     R"("smtp_host":"127.0.0.1","smtp_username":"u","smtp_password":"p","from_email":"a@b.co"}})")
+                    .ok);
+    struct Case {
+        const char* what;
+        std::string command, args;
+        std::string words;
+        bool answered = false;  // an ok reply that says it failed
+    };
+    const std::string day = "must be a valid date in YYYY-MM-DD format";
+    const Case cases[] = {
+        {"a list of a table the books lost", "get_locations", R"({"filter":{}})", db::kBooksFaultText},
+        {"a second customer with the one e-mail", "create_customer",
+         R"({"customer":{"company_name":"Birch","email":"a@ash.test"}})",
+         "Another record already has this email. Change it and save."},
+        {"a logo that is a folder", "read_logo_preview", R"({"path":")" + folder + R"("})",
+         "Could not read that file: That is a folder, not a file. Choose the file inside it."},
+        {"a test message to a server that does not answer", "test_email_settings",
+         R"({"request":{"recipient_email":"pat@customer.test"}})",
+         "Failed to send test email: Quorvane could not reach the mail server at 127.0.0.1:1.", true},
+        {"a rate on no day", "get_exchange_rate_for_date", R"({"fromCode":"USD","toCode":"EUR","date":"2026-02-30"})",
+         "Date " + day},
+        {"a conversion on the zero day", "convert_currency",
+         R"({"fromCode":"USD","toCode":"USD","amount":10,"date":"0000-00-00"})", "Date " + day},
+        {"invoices from an empty day", "get_invoices", R"({"filter":{"date_from":""}})", "From date " + day},
+        {"invoice count to a nonsense day", "count_invoices", R"({"filter":{"date_to":"9999-99-99"}})",
+         "To date " + day},
+        {"the audit trail from month 13", "get_audit_log", R"({"filter":{"date_from":"2026-13-01 00:00:00"}})",
+         "From date " + day},
+        {"the sales tax report from abc", "get_sales_tax_report", R"({"periodStart":"abc","periodEnd":"2026-03-31"})",
+         "Period start " + day},
+        {"pay runs to no day", "get_pay_runs", R"({"filter":{"date_to":"2026-02-30"}})", "To date " + day},
+    };
+    for (const Case& c : cases) {
+        const auto r = call(c.command, c.args);
+        EXPECT_EQ(r.ok, c.answered) << c.what << ": " << r.body;
+        if (c.answered) {
+            EXPECT_NE(r.body.find(R"("success":false)"), std::string::npos) << c.what << ": " << r.body;
+        }
+        const std::size_t at = r.body.find(c.words);
+        EXPECT_NE(at, std::string::npos) << c.what << ": " << r.body;
+        EXPECT_EQ(r.body.find(c.words, at + 1), std::string::npos) << c.what << " said twice: " << r.body;
+        for (const char* raw : {"constraint failed", "no such table", "Is a directory", "IO error", "Database error",
+                                "Validation error: Failed", "Failed to send email"})
+            EXPECT_EQ(r.body.find(raw), std::string::npos) << c.what << " shows \"" << raw << "\": " << r.body;
+    }
+    auto g = db::lock_connection(company.db());
+    auto n = g->query_row("SELECT COUNT(*) FROM customers", [](db::Stmt& st) { return st.get_int64(0); });
+    EXPECT_EQ(n ? *n : -1, 1);
 }
 
 }  // namespace

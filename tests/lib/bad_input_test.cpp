@@ -34,6 +34,7 @@
 #include "lib/app_state.hpp"
 #include "lib/command_registry.hpp"
 #include "lib/command_table.hpp"
+#include "lib/day_arguments.hpp"
 #include "lib/dispatch.hpp"
 #include "lib/lock_gate.hpp"
 #include "support/company_db.hpp"
@@ -797,6 +798,174 @@ TEST(BadInput, EveryDeleteOfAnUnknownIdAnswersNotFound) {
         }
     }
     EXPECT_GT(deletes, 40u);
+}
+
+// The paths of `v`'s members that name a day, two levels deep.
+void day_paths(const json::Value& v, std::vector<std::string> prefix, int depth,
+               std::vector<std::vector<std::string>>& out) {
+    std::vector<std::vector<std::string>> all;
+    member_paths(v, std::move(prefix), depth, all);
+    for (auto& p : all)
+        if (p.back() != "#0" && lib::names_a_day(p.back())) out.push_back(std::move(p));
+}
+
+// `v` with the member at `path` set to `day`.
+void set_at(json::Value& v, const std::vector<std::string>& path, const json::Value& day) {
+    json::Value* at = &v;
+    for (std::size_t i = 0; i + 1 < path.size() && at; ++i) {
+        if (path[i] == "#0") at = &(*at->array_if())[0];
+        else at = at->find(path[i]);
+    }
+    if (at && at->object_if()) at->set(path.back(), day);
+}
+
+// Every registered command that reads a day, top-level or inside a record,
+// called with each impossible day in turn (the other days well formed): none
+// answers ok, so no list, total or report is made of a day that does not
+// exist, and none is stored. A record's day may be "" for none (an employee
+// not terminated), so records get the impossible days that are not empty;
+// top-level days and a filter's bounds get "" too.
+TEST(BadInput, EveryDayArgumentRefusesAnImpossibleDay) {
+    test::CompanyDb company;
+    const BadInputWorkingDir working_dir(company.dir().path());
+    lib::AppState state;
+    state.database = company.shared();
+    const Examples known = examples(company, state);
+    const auto& registry = lib::command_registry();
+    const auto table = lib::command_table();
+    const std::vector<std::string> impossible = {"2026-02-30", "0000-00-00", "9999-99-99", "2026-13-01", "abc", ""};
+    // Not days though named so: the wording of an invoice's labels; a check
+    // of prior figures that reads no day (its save refuses the day).
+    const std::vector<std::string_view> not_days = {"update_invoice_labels", "check_prior_payroll"};
+    std::size_t commands = 0, calls = 0;
+    std::vector<std::string> answered;
+    for (std::size_t row = 0; row < table.size(); ++row) {
+        const std::string_view name = table[row].name;
+        if (!registry.body(row) || lib::runs_while_locked(name)) continue;
+        if (std::ranges::find(not_days, name) != not_days.end()) continue;
+        const auto& args = registry.arguments(row);
+        const auto example = known.find(name);
+        const auto given = example != known.end() ? json::parse(example->second) : Result<json::Value>(json::Value());
+        // The arguments, every day in them well formed.
+        std::vector<std::pair<std::string, json::Value>> base;
+        std::vector<std::pair<std::size_t, std::vector<std::string>>> days;  // argument, path inside it
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            const json::Value* g = given ? given->find(args[k].key) : nullptr;
+            auto parsed = g ? Result<json::Value>(*g) : json::parse(args[k].sample_json(7));
+            json::Value v = parsed ? *parsed : json::Value();
+            if (lib::names_a_day(args[k].key) && (v.is_null() || v.string_if())) {
+                v = json::Value("2026-03-02");
+                days.push_back({k, {}});
+            }
+            std::vector<std::vector<std::string>> inner;
+            day_paths(v, {}, 1, inner);
+            for (auto& p : inner) {
+                set_at(v, p, json::Value("2026-03-02"));
+                days.push_back({k, std::move(p)});
+            }
+            base.emplace_back(std::string(args[k].key), std::move(v));
+        }
+        if (days.empty()) continue;
+        ++commands;
+        for (const auto& [k, path] : days) {
+            const bool bound = path.empty() || args[k].key == "filter";
+            for (const std::string& bad : impossible) {
+                if (bad.empty() && !bound) continue;
+                auto one = base;
+                if (path.empty()) one[k].second = json::Value(bad);
+                else set_at(one[k].second, path, json::Value(bad));
+                std::vector<std::pair<std::string, std::string>> members;
+                for (const auto& [key, v] : one) members.emplace_back(key, json::write(v));
+                const std::string text = object_text(members);
+                std::promise<lib::CommandReply> done;
+                auto reply_of = done.get_future();
+                lib::dispatch_command(state, name, text, [&done](lib::CommandReply r) { done.set_value(std::move(r)); });
+                const lib::CommandReply reply = reply_of.get();
+                ++calls;
+                if (reply.ok) {
+                    std::string where(args[k].key);
+                    for (const auto& p : path) where += "." + p;
+                    answered.push_back(std::string(name) + " " + where + "=\"" + bad + "\"");
+                }
+            }
+        }
+    }
+    std::string list;
+    for (const auto& a : answered) list += "\n  " + a;
+    EXPECT_TRUE(answered.empty()) << answered.size() << " calls answered ok for an impossible day:" << list;
+    std::printf("impossible days: %zu calls over %zu commands\n", calls, commands);
+    EXPECT_GT(commands, 100u);
+}
+
+// A move, conversion, approval or void sent twice (an answer lost, the
+// request sent again) makes or changes nothing the second time, the audit
+// trail included: a conversion or approval is refused in words naming what
+// the first made or left; a void answers as the first did.
+TEST(BadInput, AMoveOrVoidSentTwiceIsDoneOnce) {
+    test::CompanyDb company;
+    const BadInputWorkingDir working_dir(company.dir().path());
+    lib::AppState state;
+    state.database = company.shared();
+    const Examples known = examples(company, state);
+    auto call = [&](std::string_view name, const std::string& args) {
+        std::promise<lib::CommandReply> done;
+        auto reply_of = done.get_future();
+        lib::dispatch_command(state, name, args, [&done](lib::CommandReply r) { done.set_value(std::move(r)); });
+        return reply_of.get();
+    };
+    auto made = [&](const char* create) {
+        const auto r = call(create, known.at(create));
+        EXPECT_TRUE(r.ok) << create << ": " << r.body;
+        return id_in(r.body);
+    };
+    // Each table's row count and digest of its rows, to name what a second call changed.
+    auto table_rows = [&] {
+        std::map<std::string, std::string> out;
+        auto g = db::lock_connection(company.db());
+        auto names = g->query_all("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+                                  [](db::Stmt& st) { return st.get_text(0); });
+        for (const auto& n : names ? *names : std::vector<std::string>{}) {
+            auto rows = g->query_row("SELECT COUNT(*) || ' ' || COALESCE(MAX(rowid), 0) FROM \"" + n + "\"",
+                                     [](db::Stmt& st) { return st.get_text(0); });
+            out[n] = rows ? *rows : "?";
+        }
+        return out;
+    };
+    struct Twice {
+        const char* what;
+        std::string command, args;
+        bool answered_again = false;  // the second answers as the first (a void)
+    };
+    const std::string run = made("create_pay_run");
+    const std::vector<Twice> cases = {
+        {"an invoice voided", "void_invoice", "{\"id\":" + made("create_invoice") + "}", true},
+        {"a bill voided", "void_bill", "{\"id\":" + made("create_bill") + "}", true},
+        {"a sales receipt voided", "void_sales_receipt", "{\"id\":" + made("create_sales_receipt") + "}", true},
+        {"a customer credit voided", "void_customer_credit", "{\"creditId\":" + made("issue_customer_credit") + "}",
+         true},
+        {"an estimate made an invoice", "convert_to_invoice", "{\"estimateId\":" + made("create_estimate") + "}"},
+        {"a pay run approved", "approve_pay_run", "{\"id\":" + run + "}"},
+    };
+    for (const Twice& c : cases) {
+        const auto first = call(c.command, c.args);
+        EXPECT_TRUE(first.ok) << c.what << ", first: " << first.body;
+        const std::uint64_t after_first = test::table_digest(company.db());
+        const auto rows_before = table_rows();
+        const auto second = call(c.command, c.args);
+        std::string changed;
+        for (const auto& [table, rows] : table_rows())
+            if (rows_before.at(table) != rows) changed += " " + table + " (" + rows_before.at(table) + " -> " + rows + ")";
+        if (c.answered_again) {
+            EXPECT_EQ(second.ok, first.ok) << c.what << ": " << second.body;
+            EXPECT_EQ(second.body, first.body) << c.what;
+        } else {
+            EXPECT_FALSE(second.ok) << c.what << " was done twice: " << second.body;
+            EXPECT_FALSE(second.body.empty()) << c.what;
+        }
+        EXPECT_EQ(test::table_digest(company.db()), after_first) << c.what << ": the second call changed the books:"
+                                                                 << changed;
+        std::printf("twice: %s -> %s\n", c.what, second.body.c_str());
+    }
 }
 
 }  // namespace

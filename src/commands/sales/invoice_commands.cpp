@@ -101,6 +101,8 @@ std::expected<void, std::string> delete_invoice(db::Database& db, lib::Arg<"id",
 Status void_invoice(db::Database& db, lib::Arg<"id", std::int64_t> id) {
     auto before = sales::void_existing_invoice(db, *id);
     if (!before) return fail(before.error());
+    // A void sent again (its answer lost) answers as the first did and logs no second void.
+    if (before->status == models::InvoiceStatus::Void) return {};
     json::Value old_values = json::Value::object();
     old_values.set("invoice_number", json::Value(before->invoice_number));
     json::Value new_values = json::Value::object();

@@ -44,6 +44,8 @@ Result<models::SalesReceipt> get_sales_receipt(db::Database& db, lib::Arg<"id", 
 Result<std::string> next_sales_receipt_number(db::Database& db) { return sales::next_receipt_number(db); }
 
 Status void_sales_receipt(db::Database& db, lib::Arg<"id", std::int64_t> id) {
+    // A void sent again (its answer lost) answers as the first did and logs no second void.
+    if (auto stored = sales::load_sales_receipt(db, *id); stored && stored->voided_at) return {};
     if (auto r = sales::void_receipt(db, *id); !r) return r;
     (void)ledger::write_audit_log(db, "sales_receipts", *id, ledger::kAuditUpdate, std::string("{}"),
                                   std::string(R"({"action":"void"})"));

@@ -7,6 +7,7 @@
 
 #include "app_error.hpp"
 #include "db/company_files.hpp"
+#include "db/plain_refusals.hpp"
 #include "db/storage_faults.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
@@ -169,10 +170,20 @@ std::expected<void, std::string> rename_company(const fs::path& data_dir, db::Da
     }
     if (!is_plain_company_id(id)) return {};
     // A plain connection to the existing file: no schema steps, nothing created.
+    // The list keeps the new name; the person is told the file's own copy
+    // of it could not be written, and why, in words.
+    auto not_stored = [&](const DbError& e) {
+        const int primary = e.code & 0xff;
+        const bool damaged = e.reported_by_sqlite && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
+        return refuse("The company list now calls it " + trimmed + ", but the company's own file could not be written: " +
+                      (damaged ? std::string("the file is damaged or is not a company file. Open the company and run "
+                                             "the database health check under Settings \xE2\x86\x92 Export & Backup.")
+                               : db::plain_reply_text(db::books_failure_text(e))));
+    };
     auto conn = db::Connection::open(database_of(data_dir, id).string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    if (!conn) return refuse(conn.error().message);
+    if (!conn) return not_stored(conn.error());
     sqlite3_busy_timeout((*conn)->raw(), 5000);
-    if (auto stored = (*conn)->execute(kStoreName, trimmed); !stored) return refuse(db::books_failure_text(stored.error()));
+    if (auto stored = (*conn)->execute(kStoreName, trimmed); !stored) return not_stored(stored.error());
     return {};
 }
 

@@ -34,7 +34,7 @@ Result<models::EmailSendResult> send_test_email(db::Database& db, std::string_vi
                      ".\n\nIf you received this email, your SMTP settings are configured correctly.";
     auto sent = send_email(settings, std::move(mail));
     if (!sent)
-        return models::EmailSendResult{false, "Failed to send test email: " + format_app_error(sent.error()),
+        return models::EmailSendResult{false, email_failure_text(sent.error(), "Failed to send test email: "),
                                        std::nullopt};
     return models::EmailSendResult{true, "Test email sent successfully to " + std::string(recipient), std::nullopt};
 }

@@ -311,11 +311,11 @@ Status send_email(const models::EmailSettings& s, OutgoingEmail mail) {
     return {};
 }
 
-std::string email_failure_text(const AppError& e) {
+std::string email_failure_text(const AppError& e, std::string_view lead) {
     constexpr std::string_view kLead = "Failed to send email: ";
-    const std::string& why = e.message();
-    if (std::string_view(why).starts_with(kLead)) return why;
-    return std::string(kLead) + why;
+    std::string_view why = e.message();
+    if (why.starts_with(kLead)) why.remove_prefix(kLead.size());
+    return std::string(lead) + std::string(why);
 }
 
 }  // namespace qv::email

@@ -55,9 +55,11 @@ inline constexpr std::string_view kNoTextBodyFallback = "Please view this email 
 // verified against the system's trusted certificates.
 Status send_email(const models::EmailSettings& settings, OutgoingEmail mail);
 
-// A failed send_email as the sentence a person reads: "Failed to send email: "
-// once, then the reason, without a kind prefix ("Validation error: ").
-std::string email_failure_text(const AppError& e);
+// A failed send_email as the sentence a person reads: `lead` once, then the
+// reason, without a kind prefix ("Validation error: ") and without the
+// reason's own "Failed to send email: " ("Failed to send test email: the
+// mail server ... could not be found").
+std::string email_failure_text(const AppError& e, std::string_view lead = "Failed to send email: ");
 
 // The refusal for a password that decrypt_field could not open.
 extern const char* const kSealedMailPasswordText;

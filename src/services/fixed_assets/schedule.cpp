@@ -81,6 +81,9 @@ Result<std::vector<models::DepreciationRow>> compute_depreciation_schedule(
 
 Result<std::vector<models::DepreciationRow>> build_depreciation_schedule(db::Database& db,
                                                                         const models::FixedAsset& asset) {
+    // The save refuses an asset acquired on a day that does not exist; its
+    // schedule is not shown as if the asset could be saved.
+    if (auto d = parse_iso_date(asset.acquired_date); !d) return fail(d.error());
     std::map<std::string, double> posted;
     if (asset.id) {
         auto guard = db::lock_connection(db);

@@ -50,7 +50,8 @@ Result<std::vector<models::DepreciationRow>> compute_depreciation_schedule(
 
 // The schedule of an asset as given, stored or not: for an asset with an id
 // its posted months are read first (under the connection lock; inside a
-// transaction this sees that transaction's writes).
+// transaction this sees that transaction's writes). An acquired date that is
+// no real day is refused as the save refuses it.
 Result<std::vector<models::DepreciationRow>> build_depreciation_schedule(db::Database& db,
                                                                         const models::FixedAsset& asset);
 

@@ -160,8 +160,9 @@ Status void_bill_with_audit(db::Database& db, std::int64_t bill_id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto bill = repo::load_bill(c, bill_id);
         if (!bill) return fail(bill.error());
-        if (bill->status != models::BillStatus::Void)
-            if (auto v = void_bill_in_ledger(db, c, *bill); !v) return v;
+        // A void sent again (its answer lost) answers as the first did and logs no second void.
+        if (bill->status == models::BillStatus::Void) return {};
+        if (auto v = void_bill_in_ledger(db, c, *bill); !v) return v;
         json::Value old_values = json::Value::object();
         old_values.set("bill_number", json::Value(bill->bill_number));
         json::Value new_values = json::Value::object();

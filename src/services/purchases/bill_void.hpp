@@ -43,7 +43,8 @@ Status void_bill_tx(db::Database& db, std::int64_t bill_id);
 
 // void_bill_tx with the front end's audit row in the same transaction: table
 // "bills", "UPDATE", old {"bill_number"}, new {"action":"void","refunded":
-// the amount paid before the void}; written also for a bill already void.
+// the amount paid before the void}; a bill already void succeeds unchanged,
+// with no second audit row (a void sent again answers as the first did).
 Status void_bill_with_audit(db::Database& db, std::int64_t bill_id);
 
 }  // namespace qv::purchases

@@ -156,7 +156,7 @@ TEST_F(AttachmentCommandsTest, MissingRowsMissingFilesAndFilesOutsideTheFolder) 
     const auto vanished = upload("gone.txt");
     fs::remove(row(vanished).file_path);
     EXPECT_EQ(call("download_attachment", R"({"attachmentId":)" + std::to_string(vanished) + "}").body,
-              "Failed to read attachment file: No such file or directory");
+              "Failed to read attachment file: That file or folder is not there: it may have been moved, renamed or removed. Choose it again.");
     testing::internal::CaptureStderr();
     EXPECT_EQ(call("delete_attachment", R"({"attachmentId":)" + std::to_string(vanished) + "}").body, "null");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -90,7 +90,7 @@ TEST_F(DocumentCommands, GenerateAndSaveInvoice) {
     auto nowhere = call("save_invoice_pdf", "{\"invoiceId\":" + std::to_string(id) + ",\"filePath\":" +
                                                 path_arg(tmp / "missing" / "out.pdf") + "}");
     EXPECT_FALSE(nowhere.ok);
-    EXPECT_EQ(nowhere.body, "Failed to save PDF: No such file or directory");
+    EXPECT_EQ(nowhere.body, "Failed to save PDF: That file or folder is not there: it may have been moved, renamed or removed. Choose it again.");
     EXPECT_FALSE(fs::exists(tmp / "missing"));
 
     if (::geteuid() != 0) {  // permissions do not bind the superuser
@@ -164,7 +164,7 @@ TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInThePrivateFolder) {
     ::setenv("TMPDIR", (tmp / "gone").c_str(), 1);
     opener_failure.clear();
     auto unwritable = call("preview_invoice_pdf", args);
-    EXPECT_EQ(unwritable.body, "Could not write the preview file: No such file or directory");
+    EXPECT_EQ(unwritable.body, "Could not write the preview file: That file or folder is not there: it may have been moved, renamed or removed. Choose it again.");
 }
 
 TEST(PreviewFileName, KeepsLettersAndDigitsOfEveryScript) {

@@ -3,6 +3,7 @@
 // does to the document's status and the books.
 #include <gtest/gtest.h>
 
+#include "db/plain_refusals.hpp"
 #include "models/sales/invoice.hpp"
 #include "services/email/email_senders.hpp"
 #include "services/email/email_settings_service.hpp"
@@ -189,7 +190,7 @@ TEST_F(EmailSendingCommands, ALogRowThatCannotBeWrittenNeverTurnsASentMailIntoAF
     co.exec("UPDATE email_settings SET smtp_username = NULL");
     auto failed = send("invoice", *inv.id);
     EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.body, "Database error: log is full");
+    EXPECT_EQ(failed.body, db::kBooksFaultText);
 }
 
 TEST_F(EmailSendingCommands, PayOnlineLinkAppearsOnce) {
@@ -273,7 +274,7 @@ TEST_F(EmailSendingCommands, TestMessage) {
     auto no_host = call("test_email_settings", R"({"request":{"recipient_email":"pat@customer.test"}})");
     ASSERT_TRUE(no_host.ok) << no_host.body;
     EXPECT_EQ(no_host.body,
-              R"({"success":false,"message":"Failed to send test email: Validation error: SMTP host not configured","log_id":null})");
+              R"({"success":false,"message":"Failed to send test email: SMTP host not configured","log_id":null})");
 
     mail_server(SmtpMode::ImplicitTls);
     auto sent = call("test_email_settings", R"({"request":{"recipient_email":"pat@customer.test"}})");

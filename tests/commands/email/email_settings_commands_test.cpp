@@ -96,7 +96,7 @@ TEST_F(EmailSettingsCommands, PasswordIsSealedAndOnlyEverAnsweredAsTheMask) {
     // Sending with the password still sealed never reaches a server.
     auto test = call("test_email_settings", R"({"request":{"recipient_email":"pat@customer.test"}})");
     ASSERT_TRUE(test.ok) << test.body;
-    EXPECT_NE(test.body.find("Failed to send test email: Validation error: The mail password is sealed"),
+    EXPECT_NE(test.body.find("Failed to send test email: The mail password is sealed"),
               std::string::npos)
         << test.body;
 

@@ -53,7 +53,7 @@ TEST_F(FileCommands, ReadsOnlyRegularFilesWithinTheLimit) {
     const ReadFileCase cases[] = {
         {tmp / "empty.bin", true, "\"\""},
         {tmp / "abc.txt", true, "\"YWJj\""},
-        {tmp / "missing.txt", false, "Failed to read file: No such file or directory"},
+        {tmp / "missing.txt", false, "Failed to read file: That file or folder is not there: it may have been moved, renamed or removed. Choose it again."},
         {tmp / "pipe", false, "Failed to read file: not a regular file"},
         {tmp.path(), false, "Failed to read file: not a regular file"},
         {"/dev/zero", false, "Failed to read file: not a regular file"},

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "db/plain_refusals.hpp"
 #include "commands/payroll/payroll_lifecycle_support.hpp"
 #include "json/json.hpp"
 #include "models/payroll/employment_lifecycle.hpp"
@@ -154,8 +155,8 @@ TEST_F(EmploymentCommands, AFailedMoveKeepsTheEmployeeAndAddsNoVendor) {
     company.exec("CREATE TEMP TRIGGER test_refuse_retire BEFORE UPDATE OF is_active ON employees "
                  "BEGIN SELECT RAISE(ABORT, 'retire refused'); END");
     const auto audits = count("audit_log");
-    EXPECT_NE(refused("move_contractor_to_vendors", "{\"employeeId\":" + id_text(con) + "}").find("retire refused"),
-              std::string::npos);
+    // The fault is told in the program's words; its own text goes to the log.
+    EXPECT_EQ(refused("move_contractor_to_vendors", "{\"employeeId\":" + id_text(con) + "}"), db::kBooksFaultText);
     EXPECT_EQ(count("vendors"), 0);
     EXPECT_EQ(count("audit_log"), audits);
     EXPECT_EQ(standing(con), "1/-");

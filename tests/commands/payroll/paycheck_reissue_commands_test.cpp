@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/plain_refusals.hpp"
 #include "commands/payroll/payroll_lifecycle_support.hpp"
 #include "json/json.hpp"
 #include "models/payroll/pay_run.hpp"
@@ -88,8 +89,7 @@ TEST_F(ReissueCommands, AFailedWriteKeepsNothingOfTheReissue) {
     const auto before = balances();
     company.exec("CREATE TEMP TRIGGER test_refuse_reissue BEFORE INSERT ON paycheck_reissues "
                  "BEGIN SELECT RAISE(ABORT, 'reissue row refused'); END");
-    EXPECT_NE(refused("reissue_paycheck", request(run, ann, "1005", "2026-03-06")).find("reissue row refused"),
-              std::string::npos);
+    EXPECT_EQ(refused("reissue_paycheck", request(run, ann, "1005", "2026-03-06")), db::kBooksFaultText);
     EXPECT_EQ(count("journal_entries"), entries);
     EXPECT_EQ(count("paycheck_reissues"), 0);
     EXPECT_EQ(count("audit_log"), audits);

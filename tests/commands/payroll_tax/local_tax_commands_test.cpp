@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/plain_refusals.hpp"
 #include "commands/payroll_tax/payroll_tax_support.hpp"
 #include "support/table_digest.hpp"
 
@@ -64,7 +65,7 @@ TEST_F(LocalTaxCommands, LoadingAFailedReadIsNoNotFound) {
     const std::string id = create("Broken");
     company.exec("UPDATE local_tax_definitions SET display_order = 'x'");  // no integer: the row cannot be read
     const std::string body = refused("get_local_tax_definition", "{\"id\":" + id + "}");
-    EXPECT_EQ(body.rfind("Database error: ", 0), 0u) << body;
+    EXPECT_EQ(body, db::kBooksFaultText) << body;
 }
 
 TEST_F(LocalTaxCommands, BracketsAreRenumberedAndSavedWhole) {
@@ -87,7 +88,7 @@ TEST_F(LocalTaxCommands, BracketsAreRenumberedAndSavedWhole) {
                           ",\"brackets\":[{\"local_tax_id\":0,\"min_income\":0,\"rate\":0.5,\"flat_amount\":0,"
                           "\"display_order\":0},{\"local_tax_id\":0,\"min_income\":1,\"rate\":0.5,\"flat_amount\":0,"
                           "\"display_order\":0}]}"),
-              "Database error: boom");
+              db::kBooksFaultText);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM local_tax_brackets WHERE rate < 0.1"), 3);
     EXPECT_NE(ok("get_local_tax_definition", "{\"id\":" + id + "}").find("\"bracket_count\":3"), std::string::npos);
 }

@@ -51,7 +51,7 @@ TEST_F(StateTaxTableCommands, CreateReadUpsertAndDelete) {
                           "\"rate\":0.05,\"base_tax\":0,\"bracket_order\":1},{\"state_tax_table_id\":1,"
                           "\"filing_status\":\"single\",\"threshold\":9,\"rate\":0.06,\"base_tax\":0,"
                           "\"bracket_order\":1}]}")
-                  .rfind("Database error: UNIQUE constraint failed", 0),
+                  .rfind("Validation error: Another record already holds the same values.", 0),
               0u);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_brackets WHERE state_tax_table_id = " + id + " AND rate = 0.02"), 1);
     const std::string single = ok("get_state_tax_brackets_by_status", "{\"tableId\":" + id + ",\"filingStatus\":\"single\"}");

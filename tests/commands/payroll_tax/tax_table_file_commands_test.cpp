@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/plain_refusals.hpp"
 #include "commands/payroll_tax/payroll_tax_support.hpp"
 #include "support/tax_file_fixtures.hpp"
 #include "util/base64.hpp"
@@ -71,7 +72,7 @@ TEST_F(TaxTableFileCommands, ImportNumbersEachStatusAndReplacesBrackets) {
     EXPECT_EQ(refused("import_state_tax_table",
                       "{\"parsed\":{\"state_code\":\"NM\",\"tax_type\":\"bracketed\",\"rows\":[{\"rate\":0.1}],"
                       "\"errors\":[],\"warnings\":[]}}"),
-              "Database error: x");
+              db::kBooksFaultText);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_tables WHERE state_code = 'NM'"), 0);
 }
 
@@ -98,7 +99,7 @@ TEST_F(TaxTableFileCommands, DefaultTablesOverwriteTheSameRows) {
     company.exec("CREATE TEMP TRIGGER no_nh BEFORE UPDATE ON state_tax_tables WHEN NEW.state_code = 'NH' "
                  "BEGIN SELECT RAISE(ABORT, 'nh'); END;"
                  "UPDATE state_tax_tables SET notes = 'mine' WHERE state_code = 'KY'");
-    EXPECT_EQ(refused("import_default_state_tables"), "Database error: nh");
+    EXPECT_EQ(refused("import_default_state_tables"), db::kBooksFaultText);
     EXPECT_EQ(text("SELECT notes FROM state_tax_tables WHERE state_code = 'KY'"), "mine");
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "db/plain_refusals.hpp"
 #include "commands/payroll_tax/payroll_tax_support.hpp"
 #include "json/json.hpp"
 #include "models/payroll/w2_report.hpp"
@@ -120,18 +121,18 @@ TEST_F(WageFilingCommands, AFailedSaveLeavesNoRowAndTheOldFileAsItWas) {
     EXPECT_EQ(refused("save_efw2_file", save_efw2(path)), "Not found: No W-2 wage data for 2026.");
     employee();
     EXPECT_EQ(refused("save_efw2_file", save_efw2(company.dir() / "missing" / "EFW2.txt")),
-              "Validation error: Failed to write file: No such file or directory");
+              "Validation error: Failed to write file: That file or folder is not there: it may have been moved, renamed or removed. Choose it again.");
     EXPECT_EQ(refused("save_efw2_file", save_efw2(company.dir().path())).rfind("Validation error: Failed to write file: ", 0),
               0u);  // a folder at the path
     // The register row cannot be written: the old file stays.
     company.exec("CREATE TRIGGER refuse_filing BEFORE INSERT ON filings BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    EXPECT_NE(refused("save_efw2_file", save_efw2(path)).find("disk full"), std::string::npos);
+    EXPECT_EQ(refused("save_efw2_file", save_efw2(path)), db::kBooksFaultText);
     EXPECT_EQ(slurp(path), "earlier file");
     company.exec("DROP TRIGGER refuse_filing");
     // The commit fails after the file was written: the file goes too.
     company.exec("CREATE TABLE filing_guard (filing_id INTEGER REFERENCES filings(id) DEFERRABLE INITIALLY DEFERRED);"
                  "CREATE TRIGGER guard_filing AFTER INSERT ON filings BEGIN INSERT INTO filing_guard VALUES (-1); END");
-    EXPECT_NE(refused("save_efw2_file", save_efw2(path)).find("FOREIGN KEY constraint failed"), std::string::npos);
+    EXPECT_EQ(refused("save_efw2_file", save_efw2(path)), std::string("Validation error: ") + kMissingReferenceText);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM filings"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM audit_log WHERE table_name = 'filings'"), 0);
@@ -214,7 +215,7 @@ TEST_F(WageFilingCommands, PdfCommandsAnswerTheirMessages) {
     EXPECT_FALSE(std::filesystem::exists(path));
     employee();
     EXPECT_EQ(refused("save_w2_pdf", "{\"year\":2026,\"filePath\":" + quoted(company.dir() / "no" / "w2.pdf") + "}"),
-              "Failed to save PDF: No such file or directory");
+              "Failed to save PDF: That file or folder is not there: it may have been moved, renamed or removed. Choose it again.");
     EXPECT_EQ(ok("save_w2_pdf", "{\"year\":2026,\"filePath\":" + quoted(path) + "}"), "null");
     EXPECT_EQ(slurp(path).substr(0, 5), "%PDF-");
 }

@@ -168,7 +168,7 @@ TEST_F(PurchasesCommands, BillLifecycleThroughTheDispatch) {
               "Business rule violation: This bill is posted to your books and can't be deleted. Void it instead — "
               "that reverses its accounting entries.");
     EXPECT_EQ(ok("void_bill", R"({"id":1})"), "null");
-    EXPECT_EQ(ok("void_bill", R"({"id":1})"), "null");
+    EXPECT_EQ(ok("void_bill", R"({"id":1})"), "null");  // sent again: answered as the first, logged once
     EXPECT_EQ(ok("delete_bill", R"({"id":1})"), "null");
     EXPECT_EQ(refused("delete_bill", R"({"id":1})"), "Not found: Bill 1 not found");
     EXPECT_EQ(audit("bills"),
@@ -177,8 +177,7 @@ TEST_F(PurchasesCommands, BillLifecycleThroughTheDispatch) {
               R"({"balance_due":45.0,"journal_entry_id":3,"subtotal":45.0} | )"
               R"(UPDATE {"bill_number":"BILL-0007"} {"action":"void","refunded":0.0} | )"
               R"(UPDATE {"balance_due":45.0,"journal_entry_id":3,"status":"unpaid"} )"
-              R"({"balance_due":0.0,"journal_entry_id":null,"status":"void"} | )"
-              R"(UPDATE {"bill_number":"BILL-0007"} {"action":"void","refunded":0.0} | DELETE )"
+              R"({"balance_due":0.0,"journal_entry_id":null,"status":"void"} | DELETE )"
               R"({"bill_number":"BILL-0007","total":45.0} -)");
     EXPECT_EQ(co.balance(co.account("2000")), 0.0);
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "db/plain_refusals.hpp"
 #include "support/sales_company.hpp"
 
 namespace qv::commands {
@@ -112,10 +113,10 @@ TEST_F(ContactCommandsTest, AFailedSaveKeepsTheOldPrimary) {
                  "SELECT RAISE(ABORT, 'no'); END;");
     EXPECT_EQ(refused("create_customer_contact",
                       R"({"contact":{"customer_id":)" + std::to_string(c) + R"(,"name":"New","is_primary":true}})"),
-              "Database error: no");
+              db::kBooksFaultText);
     EXPECT_EQ(refused("update_customer_contact",
                       R"({"contact":{"id":)" + std::to_string(ann) + R"(,"name":"Ann","is_primary":true}})"),
-              "Database error: no");
+              db::kBooksFaultText);
     EXPECT_EQ(primaries(c), "Zed");
 }
 

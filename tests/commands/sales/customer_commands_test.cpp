@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/plain_refusals.hpp"
 #include "support/sales_company.hpp"
 
 namespace qv::commands {
@@ -143,10 +144,10 @@ TEST_F(CustomerCommandsTest, AFailedReadBackLeavesNothingStored) {
                  "UPDATE customers SET tax_exempt = NULL WHERE id = NEW.id; END;"
                  "CREATE TRIGGER spoil_update AFTER UPDATE OF company_name ON customers BEGIN "
                  "UPDATE customers SET tax_exempt = NULL WHERE id = NEW.id; END;");
-    EXPECT_EQ(refused("create_customer", R"({"customer":{"company_name":"Beta"}})").rfind("Database error: ", 0), 0u);
+    EXPECT_EQ(refused("create_customer", R"({"customer":{"company_name":"Beta"}})"), db::kBooksFaultText);
     EXPECT_EQ(refused("update_customer", R"({"customer":{"id":)" + std::to_string(id) + R"(,"company_name":"Gamma"}})")
-                  .rfind("Database error: ", 0),
-              0u);
+,
+              db::kBooksFaultText);
     EXPECT_EQ(count("customers"), 1);
     EXPECT_EQ(company.scalar_text("SELECT company_name FROM customers"), "Acme");
     EXPECT_EQ(count("audit_log"), 0);

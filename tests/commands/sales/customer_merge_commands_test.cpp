@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "db/plain_refusals.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales/payment_args.hpp"
 #include "services/sales/invoice_payments.hpp"
@@ -111,7 +112,7 @@ TEST_F(CustomerMergeCommandsTest, AFailureInsideTheMergeLeavesBothCustomersAsThe
     company.exec("CREATE TEMP TRIGGER refuse_retirement BEFORE UPDATE OF is_active ON customers "
                  "BEGIN SELECT RAISE(ABORT, 'retirement refused'); END");
     const std::string r = refused("merge_customers", merge_args());
-    EXPECT_NE(r.find("retirement refused"), std::string::npos) << r;
+    EXPECT_EQ(r, db::kBooksFaultText) << r;
     EXPECT_EQ(count("invoices", "customer_id = " + std::to_string(dup)), 1);
     EXPECT_EQ(count("customer_contacts", "customer_id = " + std::to_string(dup) + " AND is_primary = 1"), 1);
     EXPECT_EQ(count("customers", "is_active = 0"), 0);
@@ -127,7 +128,7 @@ TEST_F(CustomerMergeCommandsTest, AFailingCheckReadRefusesTheMerge) {
     // A company file whose closed-through date cannot be read must not merge as if never closed.
     company.exec("ALTER TABLE company_settings RENAME COLUMN period_closed_through TO closed_through_gone");
     const std::string r = refused("merge_customers", merge_args());
-    EXPECT_EQ(r.rfind("Database error: ", 0), 0u) << r;
+    EXPECT_EQ(r, db::kBooksFaultText) << r;
     EXPECT_EQ(count("customers", "is_active = 0"), 0);
 }
 
@@ -149,7 +150,7 @@ TEST_F(CustomerMergeCommandsTest, FreightRateAnswersTheTaxingRateOrNull) {
     };
     for (const auto& c : cases) EXPECT_EQ(ok("freight_tax_rate", c.args), c.reply) << c.args;
     company.exec("ALTER TABLE tax_jurisdictions RENAME COLUMN freight_taxable TO freight_gone");
-    EXPECT_EQ(refused("freight_tax_rate", R"({"customerId":1})").rfind("Database error: ", 0), 0u);
+    EXPECT_EQ(refused("freight_tax_rate", R"({"customerId":1})"), db::kBooksFaultText);
 }
 
 // The line editor's rate: the same rates as the freight case, but any

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "db/plain_refusals.hpp"
 #include "support/sales_company.hpp"
 #include "support/temp_dir.hpp"
 #include "util/dates.hpp"
@@ -254,7 +255,7 @@ TEST_F(EstimateCommandsTest, ARefusedConversionLeavesNoInvoiceAndTheEstimateAsIt
     company.exec("CREATE TEMP TRIGGER refuse_invoice_lines BEFORE INSERT ON invoice_line_items "
                  "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
     const std::string refusal = refused("convert_to_invoice", R"({"estimateId":1})");
-    EXPECT_NE(refusal.find("line refused"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal, db::kBooksFaultText) << refusal;
     EXPECT_EQ(count("invoices"), 0);
     EXPECT_EQ(count("journal_entries"), 0);
     EXPECT_EQ(status_of(1), "sent");

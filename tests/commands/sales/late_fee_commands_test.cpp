@@ -31,8 +31,9 @@ protected:
 
 TEST_F(LateFeeCommands, RunRepliesAndTheirDates) {
     sent_invoice("LF-1", "2026-01-31");
-    EXPECT_EQ(ok("process_pending_late_fees", R"({"asOf":"2024-13-01"})"),
-              R"({"processed":0,"applied":0,"total_fees_applied":0.0,"results":[],"skipped":[]})");
+    // With late fees off nothing is charged, but no run is answered for a day that does not exist.
+    EXPECT_EQ(refused("process_pending_late_fees", R"({"asOf":"2024-13-01"})"),
+              "Validation error: As of must be a valid date in YYYY-MM-DD format");
     // Listed even while late fees are off.
     EXPECT_NE(ok("get_invoices_needing_late_fees", R"({"asOf":"2026-03-01"})").find(R"("invoice_number":"LF-1")"),
               std::string::npos);

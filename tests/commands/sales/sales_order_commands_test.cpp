@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "db/plain_refusals.hpp"
 #include "support/sales_company.hpp"
 
 namespace qv::commands {
@@ -182,7 +183,7 @@ TEST_F(SalesOrderCommandsTest, AFailureAfterTheInvoiceIsSavedLeavesNoInvoice) {
     company.exec("CREATE TEMP TRIGGER refuse_invoiced_quantity BEFORE UPDATE OF quantity_invoiced ON "
                  "sales_order_line_items BEGIN SELECT RAISE(ABORT, 'quantity refused'); END");
     const std::string r = refused("create_invoice_from_sales_order", invoice(order));
-    EXPECT_NE(r.find("quantity refused"), std::string::npos) << r;
+    EXPECT_EQ(r, db::kBooksFaultText) << r;
     EXPECT_EQ(count("invoices"), 0);
     EXPECT_EQ(count("invoice_line_items"), 0);
     EXPECT_EQ(count("journal_entries"), 0);

@@ -68,7 +68,7 @@ TEST_F(SalesOrderPdfCommandsTest, SaveReplacesTheTargetAndAFailedWriteLeavesItAs
 
     // A folder that does not exist: the operating system's text, no kind prefix.
     const std::string missing = refused("save_sales_order_pdf", save_args(dir.path() / "no-such-folder" / "so.pdf"));
-    EXPECT_EQ(missing, "Failed to save PDF: No such file or directory");
+    EXPECT_EQ(missing, "Failed to save PDF: That file or folder is not there: it may have been moved, renamed or removed. Choose it again.");
 
     // A target the rename cannot replace (a folder holding a file): it stays,
     // and no temporary file is left beside it.

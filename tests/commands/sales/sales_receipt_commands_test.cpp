@@ -60,7 +60,7 @@ TEST_F(SalesReceiptCommands, CreateGetListVoidWithAuditRows) {
     }
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'sales_receipts' AND action = "
                             "'UPDATE' AND old_values = '{}' AND new_values = '{\"action\":\"void\"}'"),
-              2);
+              1);  // the void sent again is not logged again
     EXPECT_EQ(books.trial_difference(), 0.0);
 }
 

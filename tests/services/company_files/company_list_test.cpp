@@ -145,7 +145,10 @@ TEST_F(CompanyList, RenameOfACompanyWhoseDatabaseCannotBeWrittenKeepsTheRegistry
     test::write_bytes(db::company_dir(data.path(), id) / "accounting.db", std::string(4096, 'z'));
     auto r = call("rename_company", R"({"id":")" + id + R"(","name":"After"})");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.body, "file is not a database");
+    EXPECT_EQ(r.body.rfind("The company list now calls it After, but the company's own file could not be written: the "
+                           "file is damaged or is not a company file.", 0),
+              0u)
+        << r.body;
     EXPECT_EQ(registry().companies[1].name, "After");
     EXPECT_EQ(call("rename_company", R"({"id":")" + id + R"(","name":"  "})").body, "Company name is required.");
     EXPECT_EQ(call("rename_company", R"({"id":"nope","name":"x"})").body, "Unknown company.");
