@@ -144,8 +144,8 @@ models::GeneralLedgerEntry gl_entry(repo::GeneralLedgerLineRow&& l, std::int64_t
     return e;
 }
 
-// The same from a line of the one pass over the range: its entry's columns
-// copied, its own moved in.
+// The same from a line of the one pass over the range (its entry's columns
+// and its class copied: they are the pass's until the line is handed on).
 models::GeneralLedgerEntry gl_entry(const repo::GeneralLedgerRangeLine& l, std::int64_t running_cents) {
     const auto& head = *l.entry;
     return models::GeneralLedgerEntry{head.entry_date,  head.entry_number, head.description,
