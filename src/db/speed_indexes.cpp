@@ -54,8 +54,9 @@ constexpr const char* kInvoicesOwingDate =
 constexpr const char* kBillsOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_owing_date ON bills(bill_date, id, due_date, status, balance_due) "
     "WHERE lower(COALESCE(status, '')) NOT IN ('paid', 'void') AND balance_due >= 0.005";
-constexpr const char* kEntriesPostedDate =
-    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_posted_date ON journal_entries(entry_date, id, is_posted) "
+constexpr const char* kEntriesPostedHeads =
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_posted_heads ON journal_entries(entry_date, id, is_posted, "
+    "entry_number, description, source_type, source_id, reverses_entry_id) "
     "WHERE is_posted = 1 AND (entry_date IS NULL OR entry_date IS NOT NULL)";
 
 // The customer list sums the open balances of each customer's invoices, each
@@ -303,10 +304,15 @@ constexpr const char* kSpeedIndexes[] = {
     "NULL",
     // The posted entries of a range by date, then id (the order of the plain
     // date index), from which that walk and a page's lines by date find them
-    // without an entry row each. The second condition (true of every entry)
-    // is stated only by those reads, so no other statement is planned
-    // through it.
-    kEntriesPostedDate,
+    // without an entry row each, and with the columns every line of an entry
+    // shows (number, description, source, the entry it reverses), from which
+    // a whole report reads the range's entries without their rows. The
+    // second condition (true of every entry) is stated only by those reads,
+    // so no other statement is planned through it. (An earlier build kept it
+    // without those columns under another name; this one serves its reads,
+    // and it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_journal_entries_posted_date",
+    kEntriesPostedHeads,
     // And a period's bill payments in date order from this (its invoice
     // payments from qv_perf_payments_date), instead of a read of every
     // payment and a sort.
@@ -371,7 +377,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_owing_date", kInvoicesOwingDate},
     {"bills", "qv_perf_bills_status_date", kBillsStatusDate},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},
-    {"journal_entries", "qv_perf_journal_entries_posted_date", kEntriesPostedDate},
+    {"journal_entries", "qv_perf_journal_entries_posted_heads", kEntriesPostedHeads},
 };
 
 }  // namespace

@@ -406,7 +406,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_journal_entries_adjusting\n"
               "index qv_perf_journal_entries_date_source\n"
               "index qv_perf_journal_entries_drafts\n"
-              "index qv_perf_journal_entries_posted_date\n"
+              "index qv_perf_journal_entries_posted_heads\n"
               "index qv_perf_journal_entries_reverses\n"
               "index qv_perf_journal_entries_source_date\n"
               "index qv_perf_journal_lines_entry_amounts\n"

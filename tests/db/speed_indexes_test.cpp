@@ -43,7 +43,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_payroll_items_check_number", "qv_perf_paycheck_reissues_old_number",
                              "qv_perf_invoices_aging_rated", "qv_perf_bills_aging_rated", "qv_perf_payments_date",
                              "qv_perf_journal_entries_date_source", "qv_perf_journal_lines_entry_amounts",
-                             "qv_perf_journal_lines_entry_order_class", "qv_perf_journal_entries_posted_date",
+                             "qv_perf_journal_lines_entry_order_class", "qv_perf_journal_entries_posted_heads",
                              "qv_perf_bill_payments_date", "qv_perf_vendors_number_value",
                              "qv_perf_journal_entries_source_date", "qv_perf_invoices_receipt_amounts",
                              "qv_perf_invoices_date_settled", "qv_perf_bills_date_settled",
@@ -100,6 +100,9 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
         {"CREATE INDEX qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, id, "
          "account_id, debit_amount, credit_amount) WHERE line_order IS NULL OR line_order IS NOT NULL",
          "qv_perf_journal_lines_entry_order_class"},
+        {"CREATE INDEX qv_perf_journal_entries_posted_date ON journal_entries(entry_date, id, is_posted) "
+         "WHERE is_posted = 1 AND (entry_date IS NULL OR entry_date IS NOT NULL)",
+         "qv_perf_journal_entries_posted_heads"},
     };
     for (const auto& [sql, replaced_by] : earlier) ASSERT_TRUE(g->exec_batch(sql)) << sql;
     create_speed_indexes(g.conn());

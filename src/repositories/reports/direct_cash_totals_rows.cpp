@@ -2,7 +2,9 @@
 // (db/cash_totals.hpp) when the file has them, else from the lines.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "db/cash_totals.hpp"
 #include "db/connection.hpp"
@@ -15,18 +17,18 @@ namespace qv::repo {
 
 namespace {
 
-// The kept rows of a period, summed per account and location: ?1 the first
-// date, ?2 the last; the months in [?3, ?4) from the month rows, the days in
-// [?1, ?5) and [?6, ?2] from the day rows (see kept_period_parts).
+// The kept rows of a period: ?1 the first date, ?2 the last; the months in
+// [?3, ?4) from the month rows, the days in [?1, ?5) and [?6, ?2] from the
+// day rows (see kept_period_parts). They are summed per account and
+// location here, as they come (each table in its key order), rather than
+// sorted for a GROUP BY.
 constexpr std::string_view kCashTotalsRangeSql =
-    "SELECT account_id, location_key, SUM(dc), TOTAL(dr), SUM(cc), TOTAL(cr) FROM ("
-    "SELECT account_id, location_key, debit_cents AS dc, debit_rest AS dr, credit_cents AS cc, credit_rest AS cr"
+    "SELECT account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest"
     " FROM qv_perf_cash_month_totals WHERE month >= ?3 AND month < ?4"
     " UNION ALL SELECT account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest"
     " FROM qv_perf_cash_day_totals WHERE entry_date >= ?1 AND entry_date < ?5"
     " UNION ALL SELECT account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest"
-    " FROM qv_perf_cash_day_totals WHERE entry_date >= ?6 AND entry_date <= ?2)"
-    " GROUP BY account_id, location_key";
+    " FROM qv_perf_cash_day_totals WHERE entry_date >= ?6 AND entry_date <= ?2";
 
 constexpr std::string_view kCashIncomeAccountsSql =
     "SELECT a.id, a.account_number, a.name, t.category FROM accounts a JOIN account_types t"
@@ -53,6 +55,13 @@ Result<std::vector<CashEntryLineGroup>> read_direct_cash_from_totals(db::Connect
     std::vector<CashEntryLineGroup> out;
     if (from > through) return out;
     const KeptPeriodParts p = kept_period_parts(from, through);
+    // (account, location key) -> whole cents and rests, in key order (the
+    // order the groups were read in before they are put in number order).
+    struct KeptSums {
+        std::int64_t debit_cents = 0, credit_cents = 0;
+        double debit_rest = 0.0, credit_rest = 0.0;
+    };
+    std::map<std::pair<std::int64_t, std::int64_t>, KeptSums> sums;
     auto folded = rows::mapped(rows::query_fold(
         conn, kCashTotalsRangeSql, 0,
         [&](int& acc, const db::Stmt& st) -> DbResult<void> {
@@ -63,21 +72,30 @@ Result<std::vector<CashEntryLineGroup>> read_direct_cash_from_totals(db::Connect
             // reading the lines.
             auto location = rows::read_opt_integer(st, 1);
             if (!location) return std::unexpected(location.error());
-            const auto it = accounts.find(account_id);
-            if (it == accounts.end()) return {};
-            CashEntryLineGroup g;
-            g.account_number = it->second.number;
-            g.account_name = it->second.name;
-            g.category = it->second.category;
-            if (*location != -1) g.location_id = *location;
-            g.debits = static_cast<double>(st.get_int64(2)) / 100.0 + st.get_double(3);
-            g.credits = static_cast<double>(st.get_int64(4)) / 100.0 + st.get_double(5);
-            out.push_back(std::move(g));
+            if (!accounts.contains(account_id)) return {};
+            auto& sum = sums[{account_id, location->value_or(-1)}];
+            if (__builtin_add_overflow(sum.debit_cents, st.get_int64(2), &sum.debit_cents) ||
+                __builtin_add_overflow(sum.credit_cents, st.get_int64(4), &sum.credit_cents))
+                return std::unexpected(DbError{1, "integer overflow", false});
+            sum.debit_rest += st.get_double(3);
+            sum.credit_rest += st.get_double(5);
             ++acc;
             return {};
         },
         from, through, p.months_from, p.months_before, p.first_days_end, p.last_days_start));
     if (!folded) return fail(folded.error());
+    out.reserve(sums.size());
+    for (const auto& [key, sum] : sums) {
+        const auto& account = accounts.at(key.first);
+        CashEntryLineGroup g;
+        g.account_number = account.number;
+        g.account_name = account.name;
+        g.category = account.category;
+        if (key.second != -1) g.location_id = key.second;
+        g.debits = static_cast<double>(sum.debit_cents) / 100.0 + sum.debit_rest;
+        g.credits = static_cast<double>(sum.credit_cents) / 100.0 + sum.credit_rest;
+        out.push_back(std::move(g));
+    }
     // Rows come by account id then location; the reading from the lines
     // gives them by account number, then location (none first).
     std::stable_sort(out.begin(), out.end(), [](const CashEntryLineGroup& a, const CashEntryLineGroup& b) {

@@ -12,8 +12,9 @@ namespace {
 
 // Only the lines of posted entries are on the books; drafts are left out.
 // The reads through the entries' date state it with the condition of
-// qv_perf_journal_entries_posted_date, so that they find the posted entries
-// of the range there (date, then id) without reading an entry row each.
+// qv_perf_journal_entries_posted_heads, so that they find the posted entries
+// of the range there (date, then id, with the columns their lines show)
+// without reading an entry row each.
 #define QV_GL_POSTED " je.is_posted = 1 AND (je.entry_date IS NULL OR je.entry_date IS NOT NULL)"
 // And they find each entry's lines in report order, with the account, the
 // amounts and the class, in qv_perf_journal_lines_entry_order_class (no line
@@ -38,9 +39,18 @@ constexpr std::string_view kGeneralLedgerLinesByDateSql =
     " WHERE +jel.account_id = ?1 AND je.entry_date >= ?2 AND je.entry_date <= ?3 AND" QV_GL_POSTED QV_GL_LINES_IN_ORDER
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id LIMIT ?5 OFFSET ?4";
 
-constexpr std::string_view kGeneralLedgerRangeSql =
-    "SELECT je.id, je.entry_date, je.entry_number, COALESCE(je.description, ''), COALESCE(jel.debit_amount, 0),"
-    " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id, jel.account_id"
+// The range's posted entries with the columns their lines show, in entry
+// date, then id order, from that index alone.
+constexpr std::string_view kGeneralLedgerRangeEntriesSql =
+    "SELECT je.id, je.entry_date, je.entry_number, COALESCE(je.description, ''), je.source_type, je.source_id,"
+    " je.reverses_entry_id FROM journal_entries je"
+    " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND" QV_GL_POSTED " ORDER BY je.entry_date, je.id";
+
+// Their lines in report order, from the two covering indexes alone: the
+// entry id, account, amounts and the class (its id and name, none without
+// one or when its row is missing).
+constexpr std::string_view kGeneralLedgerRangeLineColumnsSql =
+    "SELECT je.id, jel.account_id, COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0), c.id, c.name"
     " FROM journal_entries je CROSS JOIN journal_entry_lines jel ON jel.journal_entry_id = je.id"
     " LEFT JOIN classes c ON c.id = jel.class_id"
     " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND" QV_GL_POSTED QV_GL_LINES_IN_ORDER
@@ -106,50 +116,105 @@ Result<std::vector<GeneralLedgerLineRow>> read_general_ledger_lines(db::Connecti
         conn.query_all(sql, read_general_ledger_line_row, account_id, from_date, through_date, skip, limit));
 }
 
+namespace {
+
+DbResult<GeneralLedgerEntryHead> read_general_ledger_entry_head(const db::Stmt& st) {
+    rows::RowReader r(st);
+    GeneralLedgerEntryHead e;
+    e.entry_id = r.integer(0);
+    e.entry_date = r.text(1);
+    e.entry_number = r.text(2);
+    e.description = r.text(3);
+    e.source_type = r.opt_text(4);
+    e.source_id = r.opt_integer(5);
+    e.reverses_entry_id = r.opt_integer(6);
+    return r.finish(std::move(e));
+}
+
+// Lines whose entry is not among the range's entries read just before (the
+// books changed between the two statements): the read fails rather than
+// give a line without its entry.
+DbError general_ledger_range_out_of_step() {
+    return DbError{1, "The books changed while the general ledger was read; open the report again.", false};
+}
+
+DbResult<void> range_lines(db::Connection& conn, std::string_view from_date, std::string_view through_date,
+                           const GeneralLedgerLineSink& sink, std::optional<AppError>& sink_failure) {
+    auto entries = conn.query_all(kGeneralLedgerRangeEntriesSql, read_general_ledger_entry_head, from_date,
+                                  through_date);
+    if (!entries) return std::unexpected(entries.error());
+    // Class id -> name, each read at its first line (node-based: the names
+    // stay where they are while the map grows).
+    std::unordered_map<std::int64_t, std::optional<std::string>> classes;
+    static const std::optional<std::string> kNoClass;
+    std::size_t at = 0;  // the entry of the current line, in step with the lines' order
+    auto st = conn.prepare(kGeneralLedgerRangeLineColumnsSql);
+    if (!st) return std::unexpected(st.error());
+    if (auto b = st->bind_all(from_date, through_date); !b) return std::unexpected(b.error());
+    GeneralLedgerRangeLine line;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return std::unexpected(has.error());
+        if (!*has) break;
+        rows::RowReader r(*st);
+        const std::int64_t entry_id = r.integer(0);
+        line.account_id = r.integer(1);
+        line.debit = r.real(2);
+        line.credit = r.real(3);
+        const std::optional<std::int64_t> class_id = r.opt_integer(4);
+        line.class_name = &kNoClass;
+        if (class_id) {
+            auto it = classes.find(*class_id);
+            if (it == classes.end()) it = classes.emplace(*class_id, r.opt_text(5)).first;
+            line.class_name = &it->second;
+        }
+        if (auto done = r.finish(0); !done) return std::unexpected(done.error());
+        while (at < entries->size() && (*entries)[at].entry_id != entry_id) ++at;
+        if (at == entries->size()) return std::unexpected(general_ledger_range_out_of_step());
+        line.entry = &(*entries)[at];
+        if (auto taken = sink(line); !taken) {
+            sink_failure = taken.error();
+            return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<void> read_general_ledger_range(db::Connection& conn, std::string_view from_date,
+                                       std::string_view through_date, const GeneralLedgerLineSink& sink) {
+    std::optional<AppError> sink_failure;
+    if (auto read = rows::mapped(range_lines(conn, from_date, through_date, sink, sink_failure)); !read)
+        return read;
+    if (sink_failure) return fail(std::move(*sink_failure));
+    return {};
+}
+
 Result<std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>> read_general_ledger_range_lines(
     db::Connection& conn, std::string_view from_date, std::string_view through_date,
     const std::unordered_map<std::int64_t, std::int64_t>& expected) {
-    using Lines = std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>;
-    Lines sized;
-    sized.reserve(expected.size());
+    std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>> out;
+    out.reserve(expected.size());
     for (const auto& [account, count] : expected)
-        if (count > 0) sized[account].reserve(static_cast<std::size_t>(count));
-    // The lines of one entry come one after another: its columns are read
-    // at its first line, and its other lines take them from there.
-    std::optional<GeneralLedgerLineRow> entry;
+        if (count > 0) out[account].reserve(static_cast<std::size_t>(count));
     std::int64_t last_account = 0;
     std::vector<GeneralLedgerLineRow>* last_lines = nullptr;
-    return rows::mapped(rows::query_fold(
-        conn, kGeneralLedgerRangeSql, std::move(sized),
-        [&](Lines& acc, const db::Stmt& st) -> DbResult<void> {
-            rows::RowReader r(st);
-            const std::int64_t entry_id = r.integer(0);
-            if (!entry || entry->entry_id != entry_id) {
-                auto row = read_general_ledger_line_row(st);
-                if (!row) return std::unexpected(row.error());
-                entry = std::move(*row);
-            }
-            GeneralLedgerLineRow line;
-            line.entry_id = entry_id;
-            line.entry_date = entry->entry_date;
-            line.entry_number = entry->entry_number;
-            line.description = entry->description;
-            line.source_type = entry->source_type;
-            line.source_id = entry->source_id;
-            line.reverses_entry_id = entry->reverses_entry_id;
-            line.debit = r.real(4);
-            line.credit = r.real(5);
-            line.class_name = r.opt_text(8);
-            const std::int64_t account = r.integer(10);
-            if (auto done = r.finish(0); !done) return std::unexpected(done.error());
-            if (!last_lines || last_account != account) {
-                last_lines = &acc[account];
-                last_account = account;
-            }
-            last_lines->push_back(std::move(line));
-            return {};
-        },
-        from_date, through_date));
+    auto read = read_general_ledger_range(conn, from_date, through_date,
+                                          [&](const GeneralLedgerRangeLine& l) -> Result<void> {
+                                              if (!last_lines || last_account != l.account_id) {
+                                                  last_lines = &out[l.account_id];
+                                                  last_account = l.account_id;
+                                              }
+                                              const auto& e = *l.entry;
+                                              last_lines->push_back(GeneralLedgerLineRow{
+                                                  e.entry_id, e.entry_date, e.entry_number, e.description, l.debit,
+                                                  l.credit, e.source_type, e.source_id, *l.class_name,
+                                                  e.reverses_entry_id});
+                                              return {};
+                                          });
+    if (!read) return fail(read.error());
+    return out;
 }
 
 namespace {

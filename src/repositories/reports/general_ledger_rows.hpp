@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,12 +52,47 @@ Result<std::vector<GeneralLedgerLineRow>> read_general_ledger_lines(db::Connecti
                                                                     std::optional<std::int64_t> take,
                                                                     GeneralLedgerRoute route = GeneralLedgerRoute::ByAccount);
 
-// Every account's lines dated from `from_date` through `through_date`, read
-// once through the entries' date: by account id, each account's lines in
-// report order (the rows read_general_ledger_lines gives it). `expected`
-// (account id -> its number of lines in the range, as the kept totals count
-// them) only sizes each account's list up front; an account missing from it,
-// or with more lines than it says, still gets all its lines.
+// The columns of a posted entry that every one of its lines shows.
+struct GeneralLedgerEntryHead {
+    std::int64_t entry_id = 0;
+    std::string entry_date;
+    std::string entry_number;
+    std::string description;  // '' when NULL
+    std::optional<std::string> source_type;
+    std::optional<std::int64_t> source_id;
+    std::optional<std::int64_t> reverses_entry_id;
+};
+
+// One line of a range as handed to a sink: its account, its entry's columns
+// (valid only during the call) and its own amounts and class.
+struct GeneralLedgerRangeLine {
+    std::int64_t account_id = 0;
+    const GeneralLedgerEntryHead* entry = nullptr;
+    double debit = 0.0;  // NULL reads 0
+    double credit = 0.0;
+    const std::optional<std::string>* class_name = nullptr;  // never null; none without a class
+};
+
+// Takes the lines of a range one by one. A failure it returns ends the read
+// with that failure.
+using GeneralLedgerLineSink = std::function<Result<void>(const GeneralLedgerRangeLine&)>;
+
+// Every account's lines dated from `from_date` through `through_date`, in
+// report order (entry date, entry id, line order, line id), each handed to
+// `sink` once; an account's lines reach it in that account's report order.
+// Two statements, neither reading an entry or a line row: the range's
+// posted entries with their columns from the entries' date index that holds
+// them, then their lines from the same index and a line index holding the
+// account, the amounts and the class; each class name is taken once. The lines are matched to their
+// entries in step, both being in entry date, then id, order.
+Result<void> read_general_ledger_range(db::Connection& conn, std::string_view from_date,
+                                       std::string_view through_date, const GeneralLedgerLineSink& sink);
+
+// The same lines gathered: by account id, each account's lines in report
+// order (the rows read_general_ledger_lines gives it). `expected` (account id
+// -> its number of lines in the range, as the kept totals count them) only
+// sizes each account's list up front; an account missing from it, or with
+// more lines than it says, still gets all its lines.
 Result<std::unordered_map<std::int64_t, std::vector<GeneralLedgerLineRow>>> read_general_ledger_range_lines(
     db::Connection& conn, std::string_view from_date, std::string_view through_date,
     const std::unordered_map<std::int64_t, std::int64_t>& expected = {});

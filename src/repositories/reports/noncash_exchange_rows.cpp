@@ -29,7 +29,7 @@ constexpr std::string_view kKeptNoncashSql =
 
 // Without the kept list (a file that could not be written at open): the
 // period's posted entries are read first, by date, from the posted
-// entries' date index alone (qv_perf_journal_entries_posted_date, which only
+// entries' date index alone (qv_perf_journal_entries_posted_heads, which only
 // the condition true of every entry lets a read use); each is kept when no
 // line of it is on an account other than investing or financing (most
 // entries stop at their first line) and some line is on a financing account.

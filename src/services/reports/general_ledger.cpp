@@ -144,6 +144,15 @@ models::GeneralLedgerEntry gl_entry(repo::GeneralLedgerLineRow&& l, std::int64_t
     return e;
 }
 
+// The same from a line of the one pass over the range (its entry's columns
+// and its class copied: they are the pass's until the line is handed on).
+models::GeneralLedgerEntry gl_entry(const repo::GeneralLedgerRangeLine& l, std::int64_t running_cents) {
+    const auto& head = *l.entry;
+    return models::GeneralLedgerEntry{head.entry_date,  head.entry_number, head.description,
+                                      l.debit,          l.credit,          from_cents(running_cents),
+                                      head.source_type, head.source_id,    *l.class_name};
+}
+
 bool gl_is_reversal(const repo::GeneralLedgerLineRow& l) { return l.source_type && *l.source_type == "reversal"; }
 
 // Line k mirrors reversal line j: k's debit is j's credit and k's credit j's
@@ -188,17 +197,22 @@ std::unordered_map<std::int64_t, std::int64_t> gl_expected_lines(const std::vect
     return out;
 }
 
-// The range's lines of every section, read once through the entries' date
-// when that reads fewer lines than the sections' own reads together; none
-// otherwise (each section then reads its own).
+// Whether the sections' lines are read in one pass over the range through
+// the entries' date: when that reads fewer lines than the sections' own reads
+// together (else each section reads its own).
+bool gl_reads_range_once(const std::vector<GlSection>& sections) {
+    if (sections.size() < 2) return false;
+    std::int64_t own_reads = 0;
+    for (const auto& s : sections) own_reads += std::min(s.through_end_lines, s.range_lines_all_accounts);
+    return sections.front().range_lines_all_accounts < own_reads;
+}
+
+// The range's lines of every section, read once when gl_reads_range_once;
+// none otherwise.
 using GlRangeLines = std::unordered_map<std::int64_t, std::vector<repo::GeneralLedgerLineRow>>;
 Result<std::optional<GlRangeLines>> gl_range_lines(db::Connection& conn, const GeneralLedgerQuery& q,
                                                    const std::vector<GlSection>& sections) {
-    if (sections.empty()) return std::optional<GlRangeLines>{};
-    std::int64_t own_reads = 0;
-    for (const auto& s : sections) own_reads += std::min(s.through_end_lines, s.range_lines_all_accounts);
-    if (sections.size() < 2 || sections.front().range_lines_all_accounts >= own_reads)
-        return std::optional<GlRangeLines>{};
+    if (!gl_reads_range_once(sections)) return std::optional<GlRangeLines>{};
     auto lines = repo::read_general_ledger_range_lines(conn, q.start_date, q.end_date, gl_expected_lines(sections));
     if (!lines) return fail(lines.error());
     return std::optional<GlRangeLines>(std::move(*lines));
@@ -236,6 +250,31 @@ Result<std::vector<models::GeneralLedgerEntry>> gl_all_entries(db::Connection& c
     return out;
 }
 
+// Every section's lines with their running balances, in one pass over the
+// range: each line goes straight into its section's entries (an account's
+// lines come in its report order), with no list of lines kept between.
+// Lines of accounts without a section are passed over.
+Status gl_fill_from_range(db::Connection& conn, const GeneralLedgerQuery& q, const std::vector<GlSection>& sections,
+                          std::vector<models::GeneralLedgerAccount>& accounts) {
+    std::unordered_map<std::int64_t, std::size_t> section_of;
+    section_of.reserve(sections.size());
+    std::vector<std::int64_t> running(sections.size());
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        section_of.emplace(sections[i].range.account_id, i);
+        running[i] = sections[i].opening_cents;
+        accounts[i].entries.reserve(static_cast<std::size_t>(std::max<std::int64_t>(sections[i].range.line_count, 0)));
+    }
+    return repo::read_general_ledger_range(conn, q.start_date, q.end_date,
+                                           [&](const repo::GeneralLedgerRangeLine& l) -> Result<void> {
+                                               const auto it = section_of.find(l.account_id);
+                                               if (it == section_of.end()) return {};
+                                               const std::size_t i = it->second;
+                                               running[i] += sections[i].sign * (to_cents(l.debit) - to_cents(l.credit));
+                                               accounts[i].entries.push_back(gl_entry(l, running[i]));
+                                               return {};
+                                           });
+}
+
 }  // namespace
 
 Result<models::GeneralLedgerReport> compute_general_ledger(db::Database& db, const GeneralLedgerQuery& q) {
@@ -245,6 +284,13 @@ Result<models::GeneralLedgerReport> compute_general_ledger(db::Database& db, con
     auto g = db::lock_connection(db);
     auto sections = gl_sections(g.conn(), q);
     if (!sections) return fail(sections.error());
+    if (!q.collapse_reversals && gl_reads_range_once(*sections)) {
+        r.accounts.reserve(sections->size());
+        for (const auto& s : *sections) r.accounts.push_back(gl_account(s));
+        if (auto filled = gl_fill_from_range(g.conn(), q, *sections, r.accounts); !filled)
+            return fail(filled.error());
+        return r;
+    }
     auto range = gl_range_lines(g.conn(), q, *sections);
     if (!range) return fail(range.error());
     for (const auto& s : *sections) {

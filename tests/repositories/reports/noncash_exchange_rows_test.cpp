@@ -123,7 +123,7 @@ TEST(NoncashExchangeRows, StartsFromThePeriodsEntries) {
     const Source sources[] = {
         {"kept list", "", "SEARCH k USING COVERING INDEX qv_perf_noncash_entries_date (entry_date>? AND entry_date<?)"},
         {"no kept list", "DROP TABLE qv_perf_noncash_entries",
-         "SEARCH pe USING COVERING INDEX qv_perf_journal_entries_posted_date (entry_date>? AND entry_date<?)"},
+         "SEARCH pe USING COVERING INDEX qv_perf_journal_entries_posted_heads (entry_date>? AND entry_date<?)"},
     };
     for (const auto& source : sources) {
         test::StatementBooks books;

@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 #include "db/bill_payment_totals.hpp"
 #include "json/json.hpp"
+#include "repositories/reports/kept_period.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "services/reports/statement_amounts.hpp"
@@ -101,6 +103,50 @@ std::string direct_lines_text(const std::vector<repo::CashEntryLineGroup>& group
         out += g.account_number + " " + g.account_name + " " + g.category + " " +
                (g.location_id ? std::to_string(*g.location_id) : "-") + buf;
     }
+    return out;
+}
+
+// The kept direct-cash rows of a period grouped by the statement (GROUP BY
+// account, location, sorted) that the reader's own summing replaced: per
+// group account id, location key and the amounts in whole cents.
+std::string kept_direct_cash_grouped_cents(db::Connection& conn, std::string_view from, std::string_view to) {
+    const repo::KeptPeriodParts p = repo::kept_period_parts(from, to);
+    auto rows = conn.query_all(
+        "SELECT account_id, location_key, SUM(dc), TOTAL(dr), SUM(cc), TOTAL(cr) FROM ("
+        "SELECT account_id, location_key, debit_cents AS dc, debit_rest AS dr, credit_cents AS cc, credit_rest AS cr"
+        " FROM qv_perf_cash_month_totals WHERE month >= ?3 AND month < ?4"
+        " UNION ALL SELECT account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest"
+        " FROM qv_perf_cash_day_totals WHERE entry_date >= ?1 AND entry_date < ?5"
+        " UNION ALL SELECT account_id, location_key, debit_cents, debit_rest, credit_cents, credit_rest"
+        " FROM qv_perf_cash_day_totals WHERE entry_date >= ?6 AND entry_date <= ?2)"
+        " GROUP BY account_id, location_key",
+        [](const db::Stmt& st) {
+            return DbResult<std::string>(
+                std::to_string(st.get_int64(0)) + " " + std::to_string(st.get_int64(1)) + " " +
+                std::to_string(to_cents(static_cast<double>(st.get_int64(2)) / 100.0 + st.get_double(3))) + " " +
+                std::to_string(to_cents(static_cast<double>(st.get_int64(4)) / 100.0 + st.get_double(5))) + "\n");
+        },
+        from, to, p.months_from, p.months_before, p.first_days_end, p.last_days_start);
+    EXPECT_TRUE(rows);
+    std::string out;
+    for (const auto& r : rows ? *rows : std::vector<std::string>{}) out += r;
+    return out;
+}
+
+// The same groups as the reader gives them (its accounts only), back in
+// account id and location order.
+std::string direct_cash_groups_cents(db::Connection& conn, const std::vector<repo::CashEntryLineGroup>& groups) {
+    auto ids = repo::read_account_ids_by_number(conn);
+    EXPECT_TRUE(ids);
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>> keyed;
+    for (const auto& g : groups)
+        keyed.emplace_back(ids->at(g.account_number), g.location_id.value_or(-1), to_cents(g.debits),
+                           to_cents(g.credits));
+    std::sort(keyed.begin(), keyed.end());
+    std::string out;
+    for (const auto& [account, location, debits, credits] : keyed)
+        out += std::to_string(account) + " " + std::to_string(location) + " " + std::to_string(debits) + " " +
+               std::to_string(credits) + "\n";
     return out;
 }
 
@@ -461,6 +507,9 @@ TEST(CashBasisProperty, DirectCashLinesAndStatementEqualTheLineByLineReading) {
         auto grouped = grouped_direct_cash_lines(conn, from, to);
         ASSERT_TRUE(grouped) << grouped.error().message();
         EXPECT_EQ(direct_lines_text(*from_lines), direct_lines_text(*grouped));
+        // Every kept row of the period is of a revenue or expense account,
+        // so the reader's groups are all the grouped statement's, to the cent.
+        EXPECT_EQ(direct_cash_groups_cents(conn, *got_lines), kept_direct_cash_grouped_cents(conn, from, to));
         ASSERT_EQ(got_lines->size(), want_lines->size());
         for (std::size_t i = 0; i < got_lines->size(); ++i) {
             const auto& g = (*got_lines)[i];
