@@ -51,9 +51,51 @@ std::expected<void, RowVersionRefusal> check_row_version(db::Database& db, std::
     return std::unexpected(stale_refusal(table, record_id, **stored));
 }
 
+namespace {
+
+// Records whose other stored figures the program itself rewrites (an
+// account's balance as entries post, a budget's totals and a line's actuals
+// as they are summed): their version is worked from the fields a person
+// edits on their form only, so a posting never makes an open form stale.
+struct EditedFields {
+    std::string_view table;
+    std::string_view fields;  // the column names, one space between each
+};
+
+constexpr EditedFields kEditedFields[] = {
+    {"accounts", "account_number name account_type_id parent_account_id description is_active"},
+    {"budgets", "name fiscal_year start_date end_date budget_type status notes"},
+    {"budget_items", "budget_id account_id class_id location_id period_start period_end budgeted_amount notes"},
+};
+
+const EditedFields* edited_fields_of(std::string_view table) {
+    for (const auto& e : kEditedFields)
+        if (e.table == table) return &e;
+    return nullptr;
+}
+
+bool is_edited_field(const EditedFields& e, std::string_view column) {
+    std::string_view rest = e.fields;
+    while (!rest.empty()) {
+        const auto space = rest.find(' ');
+        if (rest.substr(0, space) == column) return true;
+        if (space == std::string_view::npos) break;
+        rest.remove_prefix(space + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id) {
-    const auto values = read_row_values(c, table, id);
+    auto values = read_row_values(c, table, id);
     if (!values) return std::nullopt;
+    if (const auto* edited = edited_fields_of(table); edited && values->is_object()) {
+        json::Value kept = json::Value::object();
+        for (const auto& member : *values->object_if())
+            if (is_edited_field(*edited, member.key)) kept.set(member.key, member.value);
+        values = std::move(kept);
+    }
     // FNV-1a (64 bits) of the values as written, kept to 53 bits.
     std::uint64_t h = 14695981039346656037ull;
     for (const unsigned char ch : json::write(*values)) {
@@ -72,6 +114,9 @@ constexpr ContentsVersionedCall kContentsVersionedSaves[] = {
     {"update_email_template", "email_templates", "template"},
     {"update_local_tax_definition", "local_tax_definitions", "definition"},
     {"update_receipt", "receipts", "receipt"},
+    {"update_account", "accounts", "account"},
+    {"update_budget", "budgets", "budget"},
+    {"update_budget_item", "budget_items", "item"},
 };
 
 constexpr ContentsVersionedCall kContentsVersionedReads[] = {
@@ -86,6 +131,18 @@ constexpr ContentsVersionedCall kContentsVersionedReads[] = {
     {"get_local_tax_definition", "local_tax_definitions", ""},
     {"get_receipts", "receipts", ""},
     {"get_receipt", "receipts", ""},
+    {"get_accounts", "accounts", ""},
+    {"get_accounts_including_inactive", "accounts", ""},
+    {"get_account", "accounts", ""},
+    {"list_accounts", "accounts", ""},
+    {"list_accounts_including_inactive", "accounts", ""},
+    {"get_budgets", "budgets", ""},
+    {"get_budget", "budgets", ""},
+    {"get_budget_items", "budget_items", ""},
+};
+
+constexpr NestedVersionedRead kNestedVersionedReads[] = {
+    {"get_budget_with_items", {"budget", "budgets"}, {"items", "budget_items"}},
 };
 
 std::optional<std::int64_t> whole_number_of(const json::Value* v) {
@@ -127,6 +184,22 @@ bool add_contents_versions(db::Connection& c, std::string_view table, json::Valu
         return added;
     }
     return add_record_contents_version(c, table, reply);
+}
+
+const NestedVersionedRead* nested_versioned_read(std::string_view command) {
+    for (const auto& r : kNestedVersionedReads)
+        if (r.command == command) return &r;
+    return nullptr;
+}
+
+bool add_nested_contents_versions(db::Connection& c, const NestedVersionedRead& read, json::Value& reply) {
+    if (!reply.is_object()) return false;
+    bool added = false;
+    for (const VersionedMember& m : {read.first, read.second}) {
+        json::Value* held = reply.find(m.member);
+        if (held) added = add_contents_versions(c, m.table, *held) || added;
+    }
+    return added;
 }
 
 std::expected<void, RowVersionRefusal> check_contents_version(db::Database& db, std::string_view table,
