@@ -698,6 +698,28 @@ describe('a screen while this computer is cut off from its host', () => {
     expect(out).toContain('Reconnect')
     expect(out).toContain(`data-test="open-own-company">${OPEN_OWN_COMPANY_TEXT}`)
   })
+
+  it('after a page reload, the start-up reads the cut-off state and shows the same banner and client mode', async () => {
+    const { setClientMode, isClientMode } = await import('../src/bridge/clientMode')
+    setClientMode(false)  // a window started again knows nothing of the session
+    const Banner = (await import('../src/components/banners/RemoteSessionBanner.vue')).default as Component
+    const { OPEN_OWN_COMPANY_TEXT } = await import('../src/stores/remote')
+    const status = { connected: false, display_name: null, address: '192.0.2.7:46600', cut_off: true, cut_off_words: CUT_OFF }
+    const out = await mounted(async () => ({ default: Banner }), '/customers', CUT_OFF, {}, { client_status: status })
+    expect(out).toContain('data-test="remote-lost"')
+    expect(out).toContain(CUT_OFF)
+    expect(out).toContain('Reconnect')
+    expect(out).toContain(`data-test="open-own-company">${OPEN_OWN_COMPANY_TEXT}`)
+    expect(isClientMode()).toBe(true)
+  })
+
+  it('says in place when the start-up cannot read whether this computer works in a hosted company', async () => {
+    const Banner = (await import('../src/components/banners/RemoteSessionBanner.vue')).default as Component
+    const out = await mounted(async () => ({ default: Banner }), '/customers', 'Database error: disk I/O error')
+    expect(out).toContain('data-test="remote-status-failure"')
+    expect(out.toLowerCase()).toContain('whether this computer works in a company on another computer could not be loaded')
+    expect(out).toContain('sign in to the host again from the company menu')
+  })
 })
 
 const BUDGET = {
