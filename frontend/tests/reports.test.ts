@@ -267,6 +267,8 @@ describe('audit trail reading', () => {
         'Company file', 'Indexes repaired', ['Indexes rebuilt: all', 'Books whole after: Yes']],
       ['encryption_settings', 'UPDATE', { encryption_enabled: false }, { encryption_enabled: true },
         'Encryption', 'Changed', ['Encryption enabled: No → Yes']],
+      ['auth_settings', 'UPDATE', { app_password: 'the earlier one' }, { app_password: 'a new one' },
+        'App password', 'Changed', ['App password: the earlier one → a new one']],
     ]
     for (const [table_name, action, before, after, label, actionText, lines] of cases) {
       const row = { table_name, record_id: table_name === 'company_file' ? 0 : 1, action, old_values: before ? JSON.stringify(before) : null, new_values: JSON.stringify(after) }

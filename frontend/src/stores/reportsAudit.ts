@@ -54,11 +54,11 @@ export const AUDIT_TABLES: ReadonlyArray<[string, string]> = [
   ['employer_suta_rates', 'Unemployment rate'], ['fixed_assets', 'Fixed asset'], ['bank_rules', 'Bank rule'],
   ['saved_reports', 'Saved report'], ['import_profiles', 'Import mapping'], ['qbwc_connections', 'Web Connector connection'],
   ['simplefin_account_mappings', 'Bank feed account'], ['invoice_payment_links', 'Payment link'], ['users', 'Company user'],
-  ['company_file', 'Company file'], ['encryption_settings', 'Encryption'],
+  ['company_file', 'Company file'], ['encryption_settings', 'Encryption'], ['auth_settings', 'App password'],
 ]
 
 // Records the trail names by their kind alone: the company file itself and the one row of a setting.
-const KIND_ONLY = new Set(['company_file', 'encryption_settings', 'company_settings'])
+const KIND_ONLY = new Set(['company_file', 'encryption_settings', 'auth_settings', 'company_settings'])
 
 export const AUDIT_ACTIONS: ReadonlyArray<[string, string, string]> = [
   ['INSERT', 'Created', 'green'], ['UPDATE', 'Changed', 'blue'], ['DELETE', 'Deleted', 'red'], ['EXPORT', 'Sent to another machine', 'amber'],
