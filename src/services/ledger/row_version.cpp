@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
@@ -87,22 +89,54 @@ bool is_edited_field(const EditedFields& e, std::string_view column) {
 
 }  // namespace
 
-std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id) {
-    auto values = read_row_values(c, table, id);
-    if (!values) return std::nullopt;
-    if (const auto* edited = edited_fields_of(table); edited && values->is_object()) {
+namespace {
+
+// The version of a row's stored values (all of them, or the edited fields of
+// a table that has them): FNV-1a (64 bits) of the values as written, kept to
+// 53 bits.
+std::int64_t version_of_values(std::string_view table, json::Value values) {
+    if (const auto* edited = edited_fields_of(table); edited && values.is_object()) {
         json::Value kept = json::Value::object();
-        for (const auto& member : *values->object_if())
+        for (const auto& member : *values.object_if())
             if (is_edited_field(*edited, member.key)) kept.set(member.key, member.value);
         values = std::move(kept);
     }
-    // FNV-1a (64 bits) of the values as written, kept to 53 bits.
     std::uint64_t h = 14695981039346656037ull;
-    for (const unsigned char ch : json::write(*values)) {
+    for (const unsigned char ch : json::write(values)) {
         h ^= ch;
         h *= 1099511628211ull;
     }
     return static_cast<std::int64_t>(h & ((std::uint64_t{1} << 53) - 1));
+}
+
+// contents_version of each of `ids` that is there, read in one statement.
+std::unordered_map<std::int64_t, std::int64_t> contents_versions_of(db::Connection& c, std::string_view table,
+                                                                    const std::vector<std::int64_t>& ids) {
+    std::unordered_map<std::int64_t, std::int64_t> out;
+    if (ids.empty() || !is_program_table(table)) return out;
+    std::string list = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
+    list += "]";
+    auto rows = c.query_all("SELECT * FROM " + std::string(table) + " WHERE id IN (SELECT value FROM json_each(?1))",
+                            [](db::Stmt& st) { return row_values(st); }, list);
+    if (!rows) return out;
+    for (auto& values : *rows) {
+        const json::Value* id = values.find("id");
+        const auto* i = id ? id->signed_if() : nullptr;
+        const auto* u = id ? id->unsigned_if() : nullptr;
+        if (!i && !u) continue;
+        const std::int64_t key = i ? *i : static_cast<std::int64_t>(*u);
+        out[key] = version_of_values(table, std::move(values));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id) {
+    auto values = read_row_values(c, table, id);
+    if (!values) return std::nullopt;
+    return version_of_values(table, std::move(*values));
 }
 
 namespace {
@@ -178,12 +212,26 @@ const ContentsVersionedCall* contents_versioned_read(std::string_view command) {
 }
 
 bool add_contents_versions(db::Connection& c, std::string_view table, json::Value& reply) {
-    bool added = false;
-    if (auto* items = reply.array_if()) {
-        for (auto& item : *items) added = add_record_contents_version(c, table, item) || added;
-        return added;
+    auto* items = reply.array_if();
+    if (!items) return add_record_contents_version(c, table, reply);
+    // A list's records are read in one statement.
+    std::vector<std::int64_t> ids;
+    for (const auto& item : *items) {
+        if (!item.is_object() || item.find("row_version")) continue;
+        if (const auto id = whole_number_of(item.find("id"))) ids.push_back(*id);
     }
-    return add_record_contents_version(c, table, reply);
+    const auto versions = contents_versions_of(c, table, ids);
+    bool added = false;
+    for (auto& item : *items) {
+        if (!item.is_object() || item.find("row_version")) continue;
+        const auto id = whole_number_of(item.find("id"));
+        if (!id) continue;
+        const auto found = versions.find(*id);
+        if (found == versions.end()) continue;
+        item.set("row_version", json::Value(found->second));
+        added = true;
+    }
+    return added;
 }
 
 const NestedVersionedRead* nested_versioned_read(std::string_view command) {
