@@ -104,25 +104,31 @@ void with_record_contents_versions(db::Database& db, std::string_view table, Com
     if (!reply.ok) return;
     auto body = json::parse(reply.body);
     if (!body) return;
-    const json::Value before = *body;
+    // Which records had a version of their own before (noted, not copied).
+    std::vector<bool> had;
+    if (const auto* items = body->array_if()) {
+        for (const auto& item : *items) {
+            if (!item.is_object()) return;
+            had.push_back(item.find("row_version") != nullptr);
+        }
+    } else {
+        had.push_back(body->find("row_version") != nullptr);
+    }
     {
         auto g = db::lock_connection(db);
         if (!ledger::add_contents_versions(g.conn(), table, *body)) return;
     }
     // The version each record gained, in the order of the reply's records.
     std::vector<std::optional<std::string>> added;
-    const auto gained = [](const json::Value& was, const json::Value& now) -> std::optional<std::string> {
-        if (!now.is_object() || was.find("row_version")) return std::nullopt;
+    const auto gained = [](bool had_one, const json::Value& now) -> std::optional<std::string> {
+        if (!now.is_object() || had_one) return std::nullopt;
         const json::Value* v = now.find("row_version");
         return v ? std::optional<std::string>(json::write(*v)) : std::nullopt;
     };
     if (const auto* items = body->array_if()) {
-        for (std::size_t i = 0; i < items->size(); ++i) {
-            if (!(*items)[i].is_object()) return;
-            added.push_back(gained((*before.array_if())[i], (*items)[i]));
-        }
+        for (std::size_t i = 0; i < items->size(); ++i) added.push_back(gained(had[i], (*items)[i]));
     } else {
-        added.push_back(gained(before, *body));
+        added.push_back(gained(had[0], *body));
     }
     // The reply's text as it was (keys in their order, numbers as written),
     // each record's version added as its last key.

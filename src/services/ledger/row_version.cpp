@@ -117,7 +117,20 @@ std::unordered_map<std::int64_t, std::int64_t> contents_versions_of(db::Connecti
     std::string list = "[";
     for (std::size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
     list += "]";
-    auto rows = c.query_all("SELECT * FROM " + std::string(table) + " WHERE id IN (SELECT value FROM json_each(?1))",
+    // A table versioned by its edited fields reads only those (and the id).
+    std::string columns = "*";
+    if (const auto* edited = edited_fields_of(table)) {
+        columns = "id";
+        std::string_view rest = edited->fields;
+        while (!rest.empty()) {
+            const auto space = rest.find(' ');
+            columns += ", " + std::string(rest.substr(0, space));
+            if (space == std::string_view::npos) break;
+            rest.remove_prefix(space + 1);
+        }
+    }
+    auto rows = c.query_all("SELECT " + columns + " FROM " + std::string(table) +
+                                " WHERE id IN (SELECT value FROM json_each(?1))",
                             [](db::Stmt& st) { return row_values(st); }, list);
     if (!rows) return out;
     for (auto& values : *rows) {
