@@ -1,7 +1,7 @@
 // The ledger on a company with a long history: 1,000,000 journal lines
 // (300,000 entries over 200 accounts, ten years of dates). Measures posting
-// one more entry through the dispatch, the trial balance, and the journal
-// listing of one month. The fixture is built once per run with direct bulk
+// one more entry through the dispatch, the trial balance, the journal
+// listing of one month and the chart of accounts. The fixture is built once per run with direct bulk
 // inserts in one transaction (a few seconds) in a temporary folder.
 #include <benchmark/benchmark.h>
 
@@ -68,6 +68,19 @@ void BM_JournalEntriesOneMonth(benchmark::State& state) {
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_JournalEntriesOneMonth)->Unit(benchmark::kMillisecond);
+
+// The chart of accounts as its screen reads it (200 accounts, each with the
+// version of its edited fields that its form sends back).
+void BM_ChartOfAccounts(benchmark::State& state) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto r = call("get_accounts", "{}");
+        expect_ok(state, r);
+        bytes = r.body.size();
+    }
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ChartOfAccounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -65,6 +65,13 @@ describe('account form', () => {
     expect(accountFromForm({ ...form, id: null }, null).is_system_account).toBe(false)
   })
 
+  it('a save of a stored account carries the version of the fields its form read; a new one none', () => {
+    const form = { id: 9, account_number: '1200', name: 'AR', account_type_id: 3, parent_account_id: null, description: '', is_active: true }
+    expect(accountFromForm(form, acct({ row_version: 4_503_599_627_370_495 })).row_version).toBe(4_503_599_627_370_495)
+    expect(toggledAccount(acct({ row_version: 17 })).row_version).toBe(17)
+    expect(accountFromForm({ ...form, id: null }, null)).not.toHaveProperty('row_version')
+  })
+
   it('retiring flips the flag and fills missing parent and description', () => {
     const t = toggledAccount(acct({ parent_account_id: undefined, description: undefined }))
     expect(t).toMatchObject({ is_active: false, parent_account_id: null, description: '', is_system_account: false })

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import {
-  BUDGET_LIST_COLUMNS, budgetListCells, budgetFigures, budgetFilter, favorableLines, formTotals, groupByCategory, itemSavePlan, itemToSave, lineBarTone, linePercent,
+  BUDGET_LIST_COLUMNS, budgetListCells, budgetFigures, budgetFilter, favorableLines, formTotals, groupByCategory, itemSavePlan, itemToSave, lineFromItem, lineBarTone, linePercent,
   lineStatusWord, newLine, thresholdError, typeDates, unfavorableLines, usedBarTone, yearChoices, type FormLine,
 } from '../src/views/ledger/budgetRules'
 import { formatLongDate } from '../src/composables/useDates'
@@ -77,6 +77,13 @@ describe('budget form', () => {
     expect(plan.updates).toEqual([expect.objectContaining({ id: 11, actual_amount: 120, variance: 180, period_end: '2026-03-31' })])
     expect(plan.creates).toEqual([expect.objectContaining({ account_id: 2, budgeted_amount: 0 })])
     expect(plan.creates[0]).not.toHaveProperty('id')
+  })
+  it('a kept line is saved at the version it was read with; a new line carries none', () => {
+    const stored = { id: 11, budget_id: 3, account_id: 1, period_start: 'a', period_end: 'b', budgeted_amount: 300, actual_amount: 0, variance: 300, row_version: 812 }
+    const line = lineFromItem(stored)
+    const plan = itemSavePlan([line, { ...newLine(3, 'a', 'b'), account_id: 2, row_version: 5 }], [11], 3, 'a', 'b')
+    expect(plan.updates).toEqual([expect.objectContaining({ id: 11, row_version: 812 })])
+    expect(plan.creates[0]).not.toHaveProperty('row_version')
   })
   it.each([
     // [lines as (account, amount)], incomeOnly, mixed, budgeted (the budget page's total), income, spending

@@ -559,6 +559,18 @@ const SIDE_READS: Array<[string, () => Promise<{ default: unknown }>, string, Re
   ['the recurring entries due', () => import(`${V}ledger/JournalEntryListView.vue`), '/journal-entries', {},
     { get_journal_entries: [], get_period_closed_through: null }, 'The recurring entries due',
     'Whether any is due to be entered is not known here.', ['data-test="due-banner"'], undefined],
+  ["an invoice's credits and write-offs", () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1', {},
+    { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: {}, get_invoice_labels: {}, get_customer: CUSTOMER,
+      get_customer_contacts: [] },
+    'The credits and write-offs applied to the invoice',
+    'The invoice is not printed or made into a PDF without the credits and write-offs applied to the invoice.',
+    ['data-test="invoice-print"'], undefined],
+  ["the bank feed's connection", () => import(`${V}banking/BankAccountListView.vue`), '/banking/accounts', {},
+    { get_bank_accounts: [CHECKING], get_reconciliation_summary: { unreconciled: 2, reconciled: 5 } }, "The bank feed's connection",
+    'Sync is not offered until it is read.', ['data-test="sync-all"'], undefined],
+  ['the reconciliation counts of the bank accounts', () => import(`${V}banking/BankAccountListView.vue`), '/banking/accounts', {},
+    { get_bank_accounts: [CHECKING], get_simplefin_connection: null }, 'The reconciliation counts of some accounts',
+    'Their cards show no counts, and the total is not shown.', ['data-test="unreconciled">0<'], undefined],
   ['a jurisdiction’s tax rates', () => import(`${V}settings/TaxJurisdictionsView.vue`), '/settings/tax-jurisdictions', {},
     { get_tax_jurisdictions: [{ id: 2, name: 'Ohio', jurisdiction_type: 'state', tax_rate: 5.75, is_active: true }] }, 'The tax rates',
     'Which jurisdictions no tax rate charges is not marked here.', ['data-test="not-charged"'], undefined],
@@ -583,13 +595,41 @@ describe('a piece read beside a screen’s content whose read fails', () => {
   })
 })
 
+// [form, its module, its path, the commands that answer, the choices its note names, a person's steps first]
+const CHOICE_READS: Array<[string, () => Promise<{ default: unknown }>, string, Record<string, unknown>, string,
+  ((root: Node) => Promise<void>) | undefined]> = [
+  ["the register's classes and locations", () => import(`${V}banking/BankRegisterView.vue`), '/banking/accounts/1/register',
+    { get_bank_account: CHECKING, get_bank_accounts: [CHECKING], get_accounts: [], get_vendors: [], get_customers: [] },
+    'The classes and the locations to choose from', undefined],
+  ["a sales receipt's classes", () => import(`${V}receivables/SalesReceiptsView.vue`), '/sales-receipts',
+    { get_customers: [], get_accounts: [], get_bank_accounts: [CHECKING], get_sales_receipts: [] }, 'The classes to choose from',
+    undefined],
+  ["an itemized sales receipt's products, services and tax rates", () => import(`${V}receivables/SalesReceiptsView.vue`),
+    '/sales-receipts', { get_customers: [], get_accounts: [], get_bank_accounts: [CHECKING], get_sales_receipts: [], get_classes: [] },
+    'The products, the services and the tax rates to choose from', (root) => click(root, 'itemize')],
+  ["a bank rule's classes", () => import(`${V}banking/BankRulesView.vue`), '/banking/rules',
+    { get_accounts: [], get_bank_accounts: [CHECKING], get_vendors: [], get_customers: [], get_bank_rules: [] },
+    'The classes to choose from', (root) => click(root, 'new-rule')],
+]
+
+describe('a form whose choices cannot be read', () => {
+  it.each(CHOICE_READS)('%s: the empty picker is said above the fields, never taken for none', async (_name, load, path, answers, what, act) => {
+    const gone = await mounted(load, path, HOST_GONE, {}, answers, act)
+    expect(gone).toMatch(new RegExp(`data-test="choices-failure"[^>]*>${escaped(what)} could not be loaded\\.`))
+    const refused = await mounted(load, path, REFUSED, {}, answers, act)
+    expect(refused).toMatch(new RegExp(`data-test="choices-failure"[^>]*>${escaped(what)} are not shown: you don't have access to payroll\\.`))
+    expect(refused).toContain(WHO_GRANTS_TEXT)
+    expect(refused.toLowerCase()).not.toContain('try again')
+  })
+})
+
 describe('a printed document whose company or customer details cannot be read', () => {
   it.each([
     ['an invoice, its company details', () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1',
-      { get_invoice: INVOICE, get_invoice_payments: [], get_invoice_labels: {}, get_customer: CUSTOMER, get_customer_contacts: [] },
+      { get_invoice: INVOICE, get_invoice_payments: [], get_invoice_labels: {}, get_customer: CUSTOMER, get_customer_contacts: [], get_invoice_credits: [] },
       "This invoice is not printed or made into a PDF without the company's details, which could not be read."],
     ['an invoice, its customer details', () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1',
-      { get_invoice: INVOICE, get_invoice_payments: [], get_invoice_labels: {}, get_company_settings: {} },
+      { get_invoice: INVOICE, get_invoice_payments: [], get_invoice_labels: {}, get_company_settings: {}, get_invoice_credits: [] },
       "This invoice is not printed or made into a PDF without the customer's details, which could not be read."],
     ['an estimate, both', () => import(`${V}sales/EstimateDetailView.vue`), '/estimates/1', { get_estimate: ESTIMATE },
       "This estimate is not printed or made into a PDF without the company's details and the customer's details, which could not be read."],
@@ -605,7 +645,7 @@ describe('a printed document whose company or customer details cannot be read', 
   it('is printed as usual once both are read', async () => {
     const out = await mounted(() => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1', HOST_GONE, {},
       { get_invoice: INVOICE, get_invoice_payments: [], get_company_settings: { company_name: 'Quill & Ink' }, get_invoice_labels: {},
-        get_customer: CUSTOMER, get_customer_contacts: [] })
+        get_customer: CUSTOMER, get_customer_contacts: [], get_invoice_credits: [] })
     expect(printHeld(out)).toBe(0)
     expect(out).toContain('data-test="invoice-print"')
     expect(out).not.toContain('data-test="print-held"')
@@ -697,6 +737,28 @@ describe('a screen while this computer is cut off from its host', () => {
     expect(out).toContain(CUT_OFF)
     expect(out).toContain('Reconnect')
     expect(out).toContain(`data-test="open-own-company">${OPEN_OWN_COMPANY_TEXT}`)
+  })
+
+  it('after a page reload, the start-up reads the cut-off state and shows the same banner and client mode', async () => {
+    const { setClientMode, isClientMode } = await import('../src/bridge/clientMode')
+    setClientMode(false)  // a window started again knows nothing of the session
+    const Banner = (await import('../src/components/banners/RemoteSessionBanner.vue')).default as Component
+    const { OPEN_OWN_COMPANY_TEXT } = await import('../src/stores/remote')
+    const status = { connected: false, display_name: null, address: '192.0.2.7:46600', cut_off: true, cut_off_words: CUT_OFF }
+    const out = await mounted(async () => ({ default: Banner }), '/customers', CUT_OFF, {}, { client_status: status })
+    expect(out).toContain('data-test="remote-lost"')
+    expect(out).toContain(CUT_OFF)
+    expect(out).toContain('Reconnect')
+    expect(out).toContain(`data-test="open-own-company">${OPEN_OWN_COMPANY_TEXT}`)
+    expect(isClientMode()).toBe(true)
+  })
+
+  it('says in place when the start-up cannot read whether this computer works in a hosted company', async () => {
+    const Banner = (await import('../src/components/banners/RemoteSessionBanner.vue')).default as Component
+    const out = await mounted(async () => ({ default: Banner }), '/customers', 'Database error: disk I/O error')
+    expect(out).toContain('data-test="remote-status-failure"')
+    expect(out.toLowerCase()).toContain('whether this computer works in a company on another computer could not be loaded')
+    expect(out).toContain('sign in to the host again from the company menu')
   })
 })
 

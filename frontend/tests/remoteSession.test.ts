@@ -74,6 +74,29 @@ describe('the client session store', () => {
     expect([remote.connected, isClientMode()]).toEqual([false, false])
   })
 
+  it('takes up, after a page reload, the session the program still holds: live, cut off, or none', async () => {
+    const cases: Array<[string, unknown, boolean, boolean, boolean]> = [
+      // [what, client_status, connected, cut off, client mode]
+      ['a live session', { connected: true, display_name: 'Ann', address: '127.0.0.1:4000', cut_off: false }, true, false, true],
+      ['a session cut off', { connected: false, address: '127.0.0.1:4000', cut_off: true, cut_off_words: 'The host stopped answering.' }, false, true, true],
+      ['no session', { connected: false, cut_off: false }, false, false, false],
+    ]
+    for (const [what, status, connected, cutOff, clientMode] of cases) {
+      setActivePinia(createPinia())
+      setClientMode(false)
+      const shell = (window as unknown as { __QUORVANE__: { invoke: (n: string, a: Record<string, unknown>) => Promise<unknown> } }).__QUORVANE__
+      const invoke = shell.invoke
+      shell.invoke = async (name, args) => (name === 'client_status' ? status : invoke(name, args))
+      const remote = useRemoteStore()
+      await remote.resume()
+      expect([what, remote.connected, remote.cutOff, isClientMode()]).toEqual([what, connected, cutOff, clientMode])
+      if (cutOff) expect(remote.lostWords).toBe('The host stopped answering.')
+      if (connected) expect(remote.displayName).toBe('Ann')
+      await remote.disconnect()
+      shell.invoke = invoke
+    }
+  })
+
   it('changes nothing when the sign-in is refused', async () => {
     const remote = useRemoteStore()
     await expect(remote.signIn('ann', 'wrong')).rejects.toBe("Validation error: That name and password don't match.")

@@ -4,7 +4,7 @@ import {
 } from '../src/stores/reportsPeriods'
 import { changeOf, comparativeRows, hasChangeColumns, hasTotalColumn, percentOf, totalOf, type ComparativeReply } from '../src/stores/reportsComparative'
 import { cellText, definitionText, emptyQuery, outputColumns, queryFromDefinition, type BuilderSource } from '../src/stores/reportsBuilder'
-import { auditChanges, auditFrom, wholePieces, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel, whoText } from '../src/stores/reportsAudit'
+import { actionLabel, auditChanges, auditFrom, wholePieces, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel, whoText } from '../src/stores/reportsAudit'
 import { appendLedgerPage, ledgerLineCount, type GeneralLedgerPage } from '../src/stores/reports'
 import { groupTransactionRows, nextVendorSort, shownVendors } from '../src/stores/reportsGroups'
 import { collectReportRows } from '../src/composables/useReportExport'
@@ -256,6 +256,27 @@ describe('audit trail reading', () => {
     ]
     for (const [table_name, values, label] of cases)
       expect(recordLabel({ table_name, record_id: 4, old_values: JSON.stringify(values), new_values: null })).toBe(label)
+  })
+  it('names work done to the company file and its encryption, with what was done and from what', () => {
+    const cases: Array<[string, string, Record<string, unknown> | null, Record<string, unknown>, string, string, string[]]> = [
+      ['company_file', 'RESTORE', null, { company_name: 'Harbor Bakery', backup_file: '/home/ann/Books-2026-03-01.db', backup_date: '2026-03-01', books_before_kept_as: 'accounting.db.pre-restore' },
+        'Company file Harbor Bakery', 'Restored from a backup', ['Backup file: /home/ann/Books-2026-03-01.db', 'Backup date: Mar 1, 2026']],
+      ['company_file', 'REBUILD', null, { rebuilt_from: '/home/ann/books.db', tables_copied: 140, rows_copied: 5200, tables_with_lost_rows: 'none', lost_parts: 0 },
+        'Company file', 'Rebuilt from a damaged file', ['Rebuilt from: /home/ann/books.db', 'Tables copied: 140']],
+      ['company_file', 'REPAIR', null, { indexes_rebuilt: 'all', books_whole_after: true },
+        'Company file', 'Indexes repaired', ['Indexes rebuilt: all', 'Books whole after: Yes']],
+      ['encryption_settings', 'UPDATE', { encryption_enabled: false }, { encryption_enabled: true },
+        'Encryption', 'Changed', ['Encryption enabled: No → Yes']],
+      ['auth_settings', 'UPDATE', { app_password: 'the earlier one' }, { app_password: 'a new one' },
+        'App password', 'Changed', ['App password: the earlier one → a new one']],
+    ]
+    for (const [table_name, action, before, after, label, actionText, lines] of cases) {
+      const row = { table_name, record_id: table_name === 'company_file' ? 0 : 1, action, old_values: before ? JSON.stringify(before) : null, new_values: JSON.stringify(after) }
+      expect(recordLabel(row)).toBe(label)
+      expect(actionLabel(action).label).toBe(actionText)
+      const shownLines = auditChanges(row).map((c) => `${c.field}: ${c.text}`)
+      for (const line of lines) expect(shownLines).toContain(line)
+    }
   })
   it('labels tables and filters by who', () => {
     expect(tableLabel('accounts')).toBe('Account')

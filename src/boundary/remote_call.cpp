@@ -69,6 +69,14 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
         }
         return r;
     }
+    if (const auto* nested = ledger::nested_versioned_read(name)) {
+        RemoteResult r = run_audited_command(actor, db, *command, name, std::move(args));
+        if (r) {
+            auto g = db::lock_connection(db);
+            ledger::add_nested_contents_versions(g.conn(), *nested, *r);
+        }
+        return r;
+    }
     if (const auto* save = ledger::contents_versioned_save(name)) {
         const json::Value* holder = args.is_object() ? args.find(save->record_key) : nullptr;
         const json::Value* id = holder ? holder->find("id") : nullptr;

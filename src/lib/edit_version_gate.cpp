@@ -46,10 +46,11 @@ constexpr VersionedSave kVersionedSaves[] = {
     {"update_custom_report", "saved_reports", ""},
     {"update_purchase_order_status", "purchase_orders", ""},
     {"update_bank_register_entry", "journal_entries", "", true, "journalEntryId"},
-    // Saved unchecked (see VersionedSave), audited by the table.
-    {"update_account", "accounts", "account", false},
-    {"update_budget", "budgets", "budget", false},
-    {"update_budget_item", "budget_items", "item", false},
+    // Versioned by the fields their forms edit (ledger::contents_version):
+    // balances and totals the program rewrites do not move it.
+    {"update_account", "accounts", "account"},
+    {"update_budget", "budgets", "budget"},
+    {"update_budget_item", "budget_items", "item"},
     // Records kept without an edit version column: versioned by their contents
     // (ledger::contents_versioned_save).
     {"update_mileage_rate", "mileage_rates", "rate"},
@@ -103,25 +104,31 @@ void with_record_contents_versions(db::Database& db, std::string_view table, Com
     if (!reply.ok) return;
     auto body = json::parse(reply.body);
     if (!body) return;
-    const json::Value before = *body;
+    // Which records had a version of their own before (noted, not copied).
+    std::vector<bool> had;
+    if (const auto* items = body->array_if()) {
+        for (const auto& item : *items) {
+            if (!item.is_object()) return;
+            had.push_back(item.find("row_version") != nullptr);
+        }
+    } else {
+        had.push_back(body->find("row_version") != nullptr);
+    }
     {
         auto g = db::lock_connection(db);
         if (!ledger::add_contents_versions(g.conn(), table, *body)) return;
     }
     // The version each record gained, in the order of the reply's records.
     std::vector<std::optional<std::string>> added;
-    const auto gained = [](const json::Value& was, const json::Value& now) -> std::optional<std::string> {
-        if (!now.is_object() || was.find("row_version")) return std::nullopt;
+    const auto gained = [](bool had_one, const json::Value& now) -> std::optional<std::string> {
+        if (!now.is_object() || had_one) return std::nullopt;
         const json::Value* v = now.find("row_version");
         return v ? std::optional<std::string>(json::write(*v)) : std::nullopt;
     };
     if (const auto* items = body->array_if()) {
-        for (std::size_t i = 0; i < items->size(); ++i) {
-            if (!(*items)[i].is_object()) return;
-            added.push_back(gained((*before.array_if())[i], (*items)[i]));
-        }
+        for (std::size_t i = 0; i < items->size(); ++i) added.push_back(gained(had[i], (*items)[i]));
     } else {
-        added.push_back(gained(before, *body));
+        added.push_back(gained(had[0], *body));
     }
     // The reply's text as it was (keys in their order, numbers as written),
     // each record's version added as its last key.
@@ -154,6 +161,88 @@ void with_record_contents_versions(db::Database& db, std::string_view table, Com
         out += ch;
     }
     if (record == added.size()) reply.body = std::move(out);
+}
+
+// A successful reply of a nested read (ledger::nested_versioned_read) with
+// the contents version of each record its members hold, added as the
+// record's last key; the rest of the reply's text as it was (keys in their
+// order, numbers as written). Any other reply as it is.
+void with_nested_contents_versions(db::Database& db, const ledger::NestedVersionedRead& read, CommandReply& reply) {
+    if (!reply.ok) return;
+    auto body = json::parse(reply.body);
+    if (!body || !body->is_object()) return;
+    const json::Value before = *body;
+    {
+        auto g = db::lock_connection(db);
+        if (!ledger::add_nested_contents_versions(g.conn(), read, *body)) return;
+    }
+    const auto gained = [](const json::Value& was, const json::Value& now) -> std::optional<std::string> {
+        if (!now.is_object() || was.find("row_version")) return std::nullopt;
+        const json::Value* v = now.find("row_version");
+        return v ? std::optional<std::string>(json::write(*v)) : std::nullopt;
+    };
+    // Per member: the version each of its records gained, in their order.
+    std::vector<std::pair<std::string, std::vector<std::optional<std::string>>>> added;
+    for (const ledger::VersionedMember& m : {read.first, read.second}) {
+        const json::Value* now = body->find(m.member);
+        const json::Value* was = before.find(m.member);
+        if (!now || !was) continue;
+        std::vector<std::optional<std::string>> versions;
+        if (const auto* items = now->array_if()) {
+            for (std::size_t i = 0; i < items->size(); ++i) versions.push_back(gained((*was->array_if())[i], (*items)[i]));
+        } else {
+            versions.push_back(gained(*was, *now));
+        }
+        added.emplace_back(std::string(m.member), std::move(versions));
+    }
+    std::size_t expected = 0;
+    for (const auto& [member, versions] : added)
+        for (const auto& v : versions) expected += v ? 1 : 0;
+    std::string out;
+    out.reserve(reply.body.size() + expected * 32);
+    int depth = 0;
+    bool in_text = false;
+    bool escaped = false;
+    std::string token;  // the last text at the top level: the key of the member that follows
+    const std::vector<std::optional<std::string>>* member = nullptr;
+    bool member_is_list = false;
+    std::size_t index = 0;
+    std::size_t inserted = 0;
+    const auto insert = [&](std::size_t at) {
+        if (member && at < member->size() && (*member)[at]) {
+            out += ",\"row_version\":" + *(*member)[at];
+            ++inserted;
+        }
+    };
+    for (const char ch : reply.body) {
+        if (in_text) {
+            out += ch;
+            if (escaped) escaped = false;
+            else if (ch == '\\') escaped = true;
+            else if (ch == '"') in_text = false;
+            else if (depth == 1) token += ch;
+            continue;
+        }
+        if (ch == '"') {
+            in_text = true;
+            if (depth == 1) token.clear();
+        } else if (ch == '{' || ch == '[') {
+            if (depth == 1) {
+                member = nullptr;
+                for (const auto& [name, versions] : added)
+                    if (name == token) member = &versions;
+                member_is_list = ch == '[';
+                index = 0;
+            }
+            ++depth;
+        } else if (ch == '}' || ch == ']') {
+            if (ch == '}' && depth == 2 && !member_is_list) insert(0);
+            if (ch == '}' && depth == 3 && member_is_list) insert(index++);
+            --depth;
+        }
+        out += ch;
+    }
+    if (inserted == expected) reply.body = std::move(out);
 }
 
 const VersionedSave* find_save(std::string_view command) {
@@ -233,6 +322,11 @@ CommandReply run_at_edit_version(AppState& state, std::string_view command, std:
     if (const auto* read = ledger::contents_versioned_read(command)) {
         CommandReply reply = body();
         with_record_contents_versions(*state.database, read->table, reply);
+        return reply;
+    }
+    if (const auto* nested = ledger::nested_versioned_read(command)) {
+        CommandReply reply = body();
+        with_nested_contents_versions(*state.database, *nested, reply);
         return reply;
     }
     const auto* save = find_save(command);

@@ -11,6 +11,7 @@
 #include "lib/app_state.hpp"
 #include "services/company_files/books_holder.hpp"
 #include "services/company_files/default_data.hpp"
+#include "services/company_files/file_audit.hpp"
 #include "services/company_files/file_steps.hpp"
 #include "services/company_files/leftover_sweep.hpp"
 #include "services/company_files/restore_notice.hpp"
@@ -59,8 +60,10 @@ struct RestoreNotApplied {
     bool staged_kept = false;
 };
 
-// Step 2: applies a waiting restore before the books are opened.
-std::optional<RestoreNotApplied> apply_waiting_restore(const std::filesystem::path& db_path) {
+// Step 2: applies a waiting restore before the books are opened; `applied`
+// is told what it brought in.
+std::optional<RestoreNotApplied> apply_waiting_restore(const std::filesystem::path& db_path,
+                                                       std::optional<company_files::RestoreFacts>& applied) {
     const auto staged = company_files::sibling_path(db_path, "restore-staged");
     if (!exists_no_follow(staged)) return std::nullopt;
     // A copy looking at these books would go on showing the ones set aside,
@@ -81,9 +84,11 @@ std::optional<RestoreNotApplied> apply_waiting_restore(const std::filesystem::pa
     company_files::write_restore_notice(db_path, backup_day, company_files::sibling_path(db_path, "pre-restore"),
                                         company_files::file_identity(staged));
     company_files::reached_file_step("restore.notice-written");
+    const std::string source = company_files::take_restore_source(db_path);
     auto restored = company_files::apply_staged_restore(db_path);
     if (restored) {
         stderr_line("Restore applied; the previous database is kept at " + restored->string());
+        applied = company_files::RestoreFacts{backup_day, source, restored->filename().string()};
         return std::nullopt;
     }
     company_files::drop_restore_notice(db_path);
@@ -109,8 +114,9 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
     // else is done with the books.
     const std::vector<std::string> swept =
         access == BooksAccess::Change ? company_files::sweep_leftovers(db_path) : std::vector<std::string>{};
+    std::optional<company_files::RestoreFacts> restored;
     const auto not_applied =
-        access == BooksAccess::Change ? apply_waiting_restore(db_path) : std::optional<RestoreNotApplied>{};
+        access == BooksAccess::Change ? apply_waiting_restore(db_path, restored) : std::optional<RestoreNotApplied>{};
 
     // A copy that only looks locks its reading byte before it opens the
     // books, so a start swapping a restore into place meanwhile sees it, or
@@ -155,8 +161,11 @@ std::expected<void, StartRefusal> setup_hook(AppState& state, const std::filesys
                           "there, then start it here again.");
     } else if (!books->writable) {
         notices.read_only(books->read_only_text);
-    } else if (auto seeded = company_files::seed_default_data(*db); !seeded) {
-        stderr_line("Warning: Failed to seed default data: " + format_app_error(seeded.error()));
+    } else {
+        if (auto seeded = company_files::seed_default_data(*db); !seeded)
+            stderr_line("Warning: Failed to seed default data: " + format_app_error(seeded.error()));
+        // The restored books' trail (the backup's own) says they were restored, from what.
+        if (restored) company_files::audit_restore(*db, *restored);
     }
 
     // The order in which the states come under management.

@@ -194,6 +194,17 @@ def host_lost(host, client, shots, port):
     check("The host stopped answering" in refused and "Open this computer's company" in refused,
           f"the chart says the host stopped answering and what to do ({refused})")
     check("No accounts found" not in js(client, "return document.body.textContent;"), "the chart is not shown empty")
+    # A page reload while cut off starts the window in the same state: the red banner, its ways back, the refusals.
+    client.refresh()
+    again = settle(client, "const b = $('[data-test=remote-lost] span'); return b ? b.textContent.trim() : null;",
+                   "the lost-host banner after a reload", 20)
+    check(again.startswith("The host stopped answering"), f"after a reload the banner still says so ({again})")
+    check(js(client, "return !!$('[data-test=open-own-company]');"),
+          "after a reload the red banner still offers this computer's company")
+    follow(client, "/ledger/accounts", "chart-of-accounts")
+    refused = settle(client, "const f = $('[data-test=load-failure]'); return f ? f.textContent.trim() : null;",
+                     "the chart's refusal in place after a reload", 15)
+    check("The host stopped answering" in refused, f"after a reload the chart still says the host stopped answering ({refused})")
     started = None
     for _ in range(40):  # the old listener may hold the port a moment longer
         started = invoke(host, "start_hosting", {"port": port})

@@ -104,7 +104,18 @@ TEST(CutOffGate, AHostStoppedMidSessionRefusesEveryCompanyCommandInWordsAndWrite
     for (const char* open : {"client_status", "client_profile", "get_auth_status"}) {
         EXPECT_TRUE(c.call(open).ok) << open << ": " << c.call(open).body;
     }
-    EXPECT_EQ(c.call("client_status").body, R"({"connected":false,"display_name":null,"address":null})");
+    // The status says so, with the words the session ended with, so a window started again (a page
+    // reload) shows the same banner and refusals.
+    const auto status = json::parse(c.call("client_status").body);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(json::write(*status->find("connected")), "false");
+    EXPECT_EQ(json::write(*status->find("cut_off")), "true");
+    ASSERT_TRUE(status->find("cut_off_words") != nullptr && status->find("cut_off_words")->string_if() != nullptr);
+    EXPECT_TRUE(words.find(*status->find("cut_off_words")->string_if()) != std::string::npos)
+        << *status->find("cut_off_words")->string_if();
+    ASSERT_TRUE(status->find("address") != nullptr && status->find("address")->string_if() != nullptr);
+    EXPECT_TRUE(status->find("address")->string_if()->ends_with(":" + std::to_string(port)))
+        << *status->find("address")->string_if();
 
     // The host back: a sign-in ends it, and the host's books are reached again.
     c.lan.start(port);
@@ -125,6 +136,8 @@ TEST(CutOffGate, ADisconnectOpensThisComputersOwnBooksOnPurpose) {
     EXPECT_FALSE(c.call("get_customers", kCustomerList).ok);
 
     ASSERT_TRUE(c.call("client_disconnect").ok);
+    EXPECT_EQ(c.call("client_status").body,
+              R"({"connected":false,"display_name":null,"address":null,"cut_off":false,"cut_off_words":null})");
     const CommandReply listed = c.call("get_customers", kCustomerList);
     ASSERT_TRUE(listed.ok) << listed.body;
     EXPECT_NE(listed.body.find("Own Books Co"), std::string::npos) << listed.body;

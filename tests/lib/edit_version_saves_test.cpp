@@ -210,6 +210,23 @@ const SavedKind kSavedKinds[] = {
      "", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM receipts WHERE id = @id", nullptr,
      "INSERT INTO receipts (id, file_name, original_name, file_path, file_size, mime_type) "
      "VALUES (1, 'r.png', 'r.png', '/nowhere/r.png', 10, 'image/png')"},
+    // Versioned by the fields their forms edit: a posting moving a balance or
+    // a budget's totals leaves the version as it was.
+    {"update_account", "get_account", "create_account",
+     R"({"account":{"id":@id,"account_number":"6990","name":"Misc",@change"account_type_id":15,"is_active":true},)"
+     R"("expectedRowVersion":@version})",
+     R"("description":"first",)", R"("description":"other",)", R"("description":"stale",)",
+     "SELECT description FROM accounts WHERE id = @id"},
+    {"update_budget", "get_budget", "create_budget",
+     R"({"budget":{"id":@id,"name":"Plan","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
+     R"("budget_type":"annual","status":"draft",@change"total_budgeted":0,"total_spent":0},"expectedRowVersion":@version})",
+     R"("notes":"first",)", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM budgets WHERE id = @id"},
+    {"update_budget_item", "get_budget_items", "create_budget_item",
+     R"({"item":{"id":@id,"budget_id":1,"account_id":@supplies,"period_start":"2026-01-01","period_end":"2026-12-31",)"
+     R"("budgeted_amount":100,@change"actual_amount":0,"variance":0},"expectedRowVersion":@version})",
+     R"("notes":"first",)", R"("notes":"other",)", R"("notes":"stale",)", "SELECT notes FROM budget_items WHERE id = @id",
+     R"({"budgetId":1})",
+     "INSERT INTO budgets (id, name, fiscal_year, start_date, end_date) VALUES (1, 'Plan', 2026, '2026-01-01', '2026-12-31')"},
     // The register's check page saves the entry it read; the version is its journal entry's.
     {"update_bank_register_entry", "get_bank_register_entry", "create_bank_register_entry",
      R"({"journalEntryId":@id,"entry":{"bank_account_id":1,"entry_type":"withdrawal","date":"2026-03-02","amount":40,)"
@@ -359,6 +376,88 @@ const AuditedSave kAuditedSaves[] = {
 };
 
 std::string logged_text(RemoteHarness& h, const std::string& sql) { return saved_text(h, sql); }
+
+// The "row_version" of a record in a reply ("absent" when none).
+std::string version_of(const json::Value* record) {
+    const json::Value* v = record != nullptr ? record->find("row_version") : nullptr;
+    return v != nullptr && v->is_number() ? json::write(*v) : "absent";
+}
+
+// An account's balance and a budget's totals move with postings; the forms
+// that read them before a posting still save, and a save over a person's
+// edit made meanwhile is still refused.
+TEST(EditVersionSaves, APostingBetweenReadAndSaveLeavesAccountAndBudgetFormsCurrent) {
+    RemoteHarness h;
+    const std::string cash = saved_text(h, "SELECT id FROM accounts WHERE account_number = '1010'");
+    const std::string supplies = saved_text(h, "SELECT id FROM accounts WHERE account_number = '6400'");
+    h.exec("INSERT INTO budgets (id, name, fiscal_year, start_date, end_date) VALUES (1, 'Plan', 2026, '2026-01-01', "
+           "'2026-12-31')");
+    h.exec("INSERT INTO budget_items (id, budget_id, account_id, period_start, period_end, budgeted_amount) VALUES "
+           "(1, 1, " + supplies + ", '2026-01-01', '2026-12-31', 100)");
+    lib::AppState state;
+    state.database = h.shared();
+
+    const auto account_read = test::dispatch_and_wait(state, "get_account", R"({"id":)" + cash + "}");
+    ASSERT_TRUE(account_read.ok) << account_read.body;
+    const auto account = json::parse(account_read.body);
+    ASSERT_TRUE(account);
+    const std::string account_version = version_of(&*account);
+    ASSERT_NE(account_version, "absent");
+    const auto budget_read = test::dispatch_and_wait(state, "get_budget_with_items", R"({"id":1})");
+    ASSERT_TRUE(budget_read.ok) << budget_read.body;
+    const auto budget = json::parse(budget_read.body);
+    ASSERT_TRUE(budget);
+    const std::string budget_version = version_of(budget->find("budget"));
+    const json::Value* items = budget->find("items");
+    ASSERT_TRUE(items != nullptr && items->array_if() != nullptr && items->array_if()->size() == 1) << budget_read.body;
+    const std::string item_version = version_of(&(*items->array_if())[0]);
+    ASSERT_NE(budget_version, "absent");
+    ASSERT_NE(item_version, "absent");
+
+    // A posting moves the balance, the line's actual and the budget's totals.
+    const std::string balance_before = saved_text(h, "SELECT current_balance FROM accounts WHERE id = " + cash);
+    const std::string column_before = saved_text(h, "SELECT row_version FROM accounts WHERE id = " + cash);
+    const auto posted = test::dispatch_and_wait(
+        state, "create_journal_entry",
+        R"({"entry":{"entry_number":"R-1","entry_date":"2026-03-02","is_posted":true,"lines":[{"account_id":)" + supplies +
+            R"(,"debit_amount":40,"line_order":1},{"account_id":)" + cash + R"(,"credit_amount":40,"line_order":2}]}})");
+    ASSERT_TRUE(posted.ok) << posted.body;
+    ASSERT_TRUE(test::dispatch_and_wait(state, "refresh_budget_actuals", R"({"budgetId":1})").ok);
+    ASSERT_NE(saved_text(h, "SELECT current_balance FROM accounts WHERE id = " + cash), balance_before);
+    ASSERT_NE(saved_text(h, "SELECT row_version FROM accounts WHERE id = " + cash), column_before);
+    ASSERT_EQ(saved_text(h, "SELECT printf('%.2f', actual_amount) FROM budget_items WHERE id = 1"), "40.00");
+    ASSERT_EQ(saved_text(h, "SELECT printf('%.2f', total_spent) FROM budgets WHERE id = 1"), "40.00");
+
+    // The forms read before it save.
+    const std::string account_save =
+        R"({"account":{"id":)" + cash + R"(,"account_number":"1010","name":"Checking Account","account_type_id":1,)"
+        R"("description":"Main checking","is_active":true},"expectedRowVersion":)" + account_version + "}";
+    const auto saved_account = test::dispatch_and_wait(state, "update_account", account_save);
+    EXPECT_TRUE(saved_account.ok) << saved_account.body;
+    EXPECT_EQ(saved_text(h, "SELECT description FROM accounts WHERE id = " + cash), "Main checking");
+    const auto saved_budget = test::dispatch_and_wait(
+        state, "update_budget",
+        R"({"budget":{"id":1,"name":"Plan","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
+        R"("budget_type":"annual","status":"active","notes":"Approved","total_budgeted":0,"total_spent":0},)"
+        R"("expectedRowVersion":)" + budget_version + "}");
+    EXPECT_TRUE(saved_budget.ok) << saved_budget.body;
+    EXPECT_EQ(saved_text(h, "SELECT status FROM budgets WHERE id = 1"), "active");
+    const std::string item_save =
+        R"({"item":{"id":1,"budget_id":1,"account_id":)" + supplies +
+        R"(,"period_start":"2026-01-01","period_end":"2026-12-31","budgeted_amount":120,"actual_amount":0,)"
+        R"("variance":0,"notes":"More paper"},"expectedRowVersion":)" + item_version + "}";
+    const auto saved_item = test::dispatch_and_wait(state, "update_budget_item", item_save);
+    EXPECT_TRUE(saved_item.ok) << saved_item.body;
+    EXPECT_EQ(saved_text(h, "SELECT printf('%.2f', budgeted_amount) FROM budget_items WHERE id = 1"), "120.00");
+    EXPECT_EQ(saved_text(h, "SELECT printf('%.2f', actual_amount) FROM budget_items WHERE id = 1"), "40.00");
+
+    // The same read once more, after those edits: refused, nothing changed.
+    const auto again = test::dispatch_and_wait(
+        state, "update_account",
+        with_value(account_save, "Main checking", "Other words"));
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(saved_text(h, "SELECT description FROM accounts WHERE id = " + cash), "Main checking");
+}
 
 TEST(EditVersionSaves, EachKindOfFormSaveIsInTheAuditTrailWithItsValues) {
     for (const AuditedSave& k : kAuditedSaves) {

@@ -11,6 +11,7 @@
 #include "services/company_files/staged_restore.hpp"
 #include "lib/setup_hook.hpp"
 #include "services/company_files/backup_files.hpp"
+#include "services/company_files/restore_notice.hpp"
 #include "services/company_files/restore_staging.hpp"
 #include "services/ledger/posting.hpp"
 #include "support/backup_files.hpp"
@@ -95,6 +96,36 @@ TEST(RestoreKeepsCurrent, WorkDoneAfterStagingIsKeptEvenWhenOnlyInTheLog) {
     EXPECT_EQ(count_entries(kept, "AFTER-%"), 2);
     EXPECT_EQ(count_entries(c.db_path, "AFTER-%"), 0);
     EXPECT_FALSE(fs::exists(c.dir / "accounting.db.restore-staged"));
+}
+
+// The restored books bring the backup's own trail, and one row more saying
+// they were restored: from which file, the backup's day, where the books
+// before it are kept and by whom (this computer). A cancelled restore leaves
+// no note behind.
+TEST(RestoreKeepsCurrent, TheRestoredBooksTrailSaysTheyWereRestoredFromWhichBackup) {
+    StagedCompany c;
+    ASSERT_TRUE(fs::exists(c.dir / "accounting.db.restore-source"));
+    c.db.reset();
+    const std::string day = company_files::staged_backup_day(c.db_path);
+    EXPECT_EQ(run_hook(c.dir.path()).rfind("Restore applied; ", 0), 0u);
+    EXPECT_FALSE(fs::exists(c.dir / "accounting.db.restore-source"));
+    auto books = db::Connection::open(c.db_path.string(), db::Connection::read_only_flags());
+    ASSERT_TRUE(books);
+    const auto rows = (*books)->query_all(
+        "SELECT action || ' ' || record_id || ' ' || COALESCE(user_id, 'this computer') || ' ' || "
+        "json_extract(new_values, '$.backup_file') || ' ' || json_extract(new_values, '$.backup_date') || ' ' || "
+        "json_extract(new_values, '$.books_before_kept_as') FROM audit_log WHERE table_name = 'company_file'",
+        [](db::Stmt& st) { return st.get_text(0); });
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, (std::vector<std::string>{"RESTORE 0 this computer " + (c.dir / "backup.db").string() + " " + day +
+                                               " accounting.db.pre-restore"}));
+
+    // Staged again and cancelled: the next start restores nothing and says nothing of a source.
+    auto reopened = db::open_company_database(c.db_path.string());
+    ASSERT_TRUE(reopened);
+    ASSERT_TRUE(company_files::restore_database_backup(**reopened, c.dir / "backup.db"));
+    ASSERT_TRUE(company_files::cancel_staged_restore(c.db_path));
+    EXPECT_FALSE(fs::exists(c.dir / "accounting.db.restore-source"));
 }
 
 TEST(RestoreKeepsCurrent, ASecondRestoreKeepsTheFirstKeptCopyUnderADatedName) {

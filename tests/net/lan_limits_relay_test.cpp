@@ -284,8 +284,13 @@ TEST(LanRelay, IdsCountOnAndRepliesAreReadAsTheClientPromises) {
                                                            "different request), so nothing of this request was sent. "
                                                            "Sign in to the host again from the company menu."));
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}));
+    // Cut off: the status says so, with the words the session ended with.
     auto status = net::client_status_of(c.dir.path(), c.state);
-    EXPECT_EQ(json::write(status), R"({"connected":false,"display_name":null,"address":null})");
+    EXPECT_FALSE(status.connected);
+    EXPECT_TRUE(status.cut_off);
+    EXPECT_EQ(status.cut_off_words.value_or(""),
+              "The connection to the host was ended (the host answered a different request), so nothing of this "
+              "request was sent. Sign in to the host again from the company menu.");
 }
 
 TEST(LanRelay, ASilentHostEndsTheSessionWithTransport) {
@@ -321,10 +326,15 @@ TEST(LanRelay, AHostLostMidRequestIsToldInWordsUntilASignInOrDisconnect) {
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(c.relay("create_invoice"), "rejected: " + net::cut_off_words(net::still_lost_words(k.fault)))
                 << k.name << " " << i;
-        EXPECT_EQ(json::write(net::client_status_of(c.dir.path(), c.state)),
-                  R"({"connected":false,"display_name":null,"address":null})");
+        const auto cut_off = net::client_status_of(c.dir.path(), c.state);
+        EXPECT_FALSE(cut_off.connected) << k.name;
+        EXPECT_TRUE(cut_off.cut_off) << k.name;
+        EXPECT_EQ(cut_off.cut_off_words.value_or(""), net::still_lost_words(k.fault)) << k.name;
         net::disconnect_client(c.state);
         EXPECT_EQ(c.relay(), "rejected: Not connected to a host. Sign in first.") << k.name;
+        EXPECT_EQ(json::write(net::client_status_of(c.dir.path(), c.state)),
+                  R"({"connected":false,"display_name":null,"address":null,"cut_off":false,"cut_off_words":null})")
+            << k.name;
     }
 }
 

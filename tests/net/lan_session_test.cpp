@@ -81,7 +81,7 @@ TEST(LanPairing, PairsOnceStoresOnlyTheTokenHashAndSignsIn) {
     EXPECT_EQ(lan.text("SELECT device_name FROM access_log WHERE event = 'signed_in'"), "Unnamed device");
     auto status = net::client_status_of(lan.client_dir(), lan.client);
     EXPECT_EQ(json::write(status), "{\"connected\":true,\"display_name\":\"Pat Client\",\"address\":\"" +
-                                       lan.address + "\"}");
+                                       lan.address + "\",\"cut_off\":false,\"cut_off_words\":null}");
     const auto reply = lan.relay("list_accounts");
     ASSERT_NE(reply.find("ok"), nullptr) << json::write(reply);
     EXPECT_GT(reply.find("ok")->size(), 10u);

@@ -1,13 +1,13 @@
 import { computed, ref } from 'vue'
 
 // The company's and the customer's details a printed document (an invoice, an
-// estimate) carries beside its own lines (an invoice also its wording and the
-// company's logo). A read of either that fails is kept:
+// estimate) carries beside its own lines (an invoice also its wording, the
+// company's logo and the credits applied to it). A read of any that fails is kept:
 // the page says so where the document is shown, and the document is neither
 // printed nor made into a PDF without them (Print, Preview and Download PDF
 // are held back, with the reason as their title).
 
-export type PrintedDetail = 'company' | 'customer' | 'wording' | 'logo'
+export type PrintedDetail = 'company' | 'customer' | 'wording' | 'logo' | 'credits'
 
 /** How a sentence names each detail. */
 const DETAIL_WORDS: Readonly<Record<PrintedDetail, string>> = {
@@ -15,9 +15,10 @@ const DETAIL_WORDS: Readonly<Record<PrintedDetail, string>> = {
   customer: "the customer's details",
   wording: "the company's invoice wording",
   logo: "the company's logo",
+  credits: 'the credits and write-offs applied to the invoice',
 }
 
-const DETAILS: ReadonlyArray<PrintedDetail> = ['company', 'customer', 'wording', 'logo']
+const DETAILS: ReadonlyArray<PrintedDetail> = ['company', 'customer', 'wording', 'logo', 'credits']
 
 export interface UnreadDetail {
   /** As a sentence names it: "the company's details". */

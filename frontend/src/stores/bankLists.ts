@@ -1,10 +1,12 @@
 import { invokeCommand } from '../bridge/invoke'
+import type { ChoiceFailure } from '../composables/useChoiceLoads'
 import { isExpenseAccount, isRevenueAccount } from '../composables/accountKinds'
 import type { BankAccount } from './bankAccounts'
 import type { CustomerLite, RegisterEntry, RegisterEntryDetail, VendorLite } from './bankRegister'
 
-// The side lists the register and the Write Checks page load: a failed class
-// or location read gives an empty list (those areas may not be set up).
+// The side lists the register and the Write Checks page load. A failed class
+// or location read gives an empty picker, and what failed is kept so the page
+// says so beside it (never taken for "there are none").
 
 export interface Named {
   id: number
@@ -28,11 +30,16 @@ export async function quietList<T>(name: string, args: Record<string, unknown>):
   }
 }
 
-export function loadTracking(): Promise<[Named[], Named[]]> {
-  return Promise.all([
-    quietList<Named>('get_classes', { filter: { is_active: true } }),
-    quietList<Named>('get_locations', { filter: { is_active: true } }),
-  ])
+/** The active classes and locations to tag lines with; a list that fails is empty, and `failed` says which and why. */
+export async function loadTracking(): Promise<{ classes: Named[]; locations: Named[]; failed: ChoiceFailure[] }> {
+  const failed: ChoiceFailure[] = []
+  const read = (what: string, name: string) =>
+    invokeCommand<Named[]>(name, { filter: { is_active: true } }).then((rows) => rows ?? [], (failure: unknown) => {
+      failed.push({ what, failure })
+      return [] as Named[]
+    })
+  const [classes, locations] = await Promise.all([read('the classes', 'get_classes'), read('the locations', 'get_locations')])
+  return { classes, locations, failed }
 }
 
 export interface RegisterLists {

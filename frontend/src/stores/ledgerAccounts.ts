@@ -1,6 +1,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
+import { versionArgs } from './entityStore'
 import { todayIso } from './ledgerFormat'
 
 // The chart of accounts: the account list with the fiscal-year balances of the
@@ -29,6 +30,8 @@ export interface Account {
   is_system_account?: boolean
   is_active?: boolean
   current_balance?: number
+  /** The version of the fields its form edits, as read; sent back with a save (a posting does not move it). */
+  row_version?: number
 }
 
 export interface AccountType {
@@ -120,6 +123,7 @@ export function accountFromForm(form: AccountForm, editing: Account | null): Acc
     description: form.description,
     is_active: form.is_active,
     is_system_account: editing ? editing.is_system_account === true : false,
+    ...(editing?.row_version !== undefined ? { row_version: editing.row_version } : {}),
   }
 }
 
@@ -134,6 +138,7 @@ export function toggledAccount(a: Account): Account {
     description: a.description ?? '',
     is_system_account: a.is_system_account === true,
     is_active: a.is_active === false,
+    ...(a.row_version !== undefined ? { row_version: a.row_version } : {}),
   }
 }
 
@@ -199,7 +204,8 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
   }
 
   async function save(account: Account): Promise<void> {
-    await invokeCommand(account.id != null ? 'update_account' : 'create_account', { account })
+    if (account.id != null) await invokeCommand('update_account', { account, ...versionArgs(account) })
+    else await invokeCommand('create_account', { account })
   }
 
   async function remove(id: number): Promise<void> {

@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
+import { versionArgs } from './entityStore'
 import { errorText } from '../composables/errorText'
 
 // Budgets, their line items and alerts, the reached alerts and the
@@ -31,6 +32,8 @@ export interface Budget {
   spending_spent?: number
   net_budgeted?: number
   net_actual?: number
+  /** The version of the fields its form edits, as read; sent back with a save (its totals do not move it). */
+  row_version?: number
   notes?: string | null
   created_at?: string | null
   updated_at?: string | null
@@ -54,6 +57,8 @@ export interface BudgetItem {
   class_name?: string | null
   location_name?: string | null
   is_income?: boolean | null
+  /** As the budget's: the version of the line's edited fields, as read. */
+  row_version?: number
 }
 
 export interface BudgetAlert {
@@ -191,7 +196,7 @@ export const useBudgetStore = defineStore('budget', () => {
   }
 
   async function updateBudget(budget: Budget): Promise<void> {
-    await running(() => invokeCommand('update_budget', { budget }))
+    await running(() => invokeCommand('update_budget', { budget, ...versionArgs(budget) }))
     await fetchBudgets()
   }
 
@@ -213,7 +218,7 @@ export const useBudgetStore = defineStore('budget', () => {
   }
 
   async function updateBudgetItem(item: BudgetItem): Promise<void> {
-    await running(() => invokeCommand('update_budget_item', { item }))
+    await running(() => invokeCommand('update_budget_item', { item, ...versionArgs(item) }))
     await fetchBudgetItems(item.budget_id)
   }
 

@@ -31,6 +31,15 @@ export interface SignInAnswer {
   lost_requests?: string[]
 }
 
+/** This machine's session as `client_status` answers it: signed in, cut off (with the words it ended with), or neither. */
+export interface ClientStatus {
+  connected: boolean
+  display_name?: string | null
+  address?: string | null
+  cut_off?: boolean
+  cut_off_words?: string | null
+}
+
 export interface ChangeNotice {
   seq: number
   kind: string
@@ -194,11 +203,17 @@ export const useRemoteStore = defineStore('remote', () => {
 
   async function signIn(login: string, password: string): Promise<SignInAnswer> {
     const answer = await shellInvoke<SignInAnswer>('client_sign_in', { login, password })
-    stopPolling()
     // The host profile now remembers this sign-in name (the sign-back-in dialog offers it).
     if (profile.value) profile.value = { ...profile.value, last_login: login }
-    displayName.value = answer.display_name
     lostRequests.value = answer.lost_requests ?? []
+    await enterSession(answer.display_name)
+    return answer
+  }
+
+  /** A live session taken up: client mode on, the host asked about maintenance and grants, the notices polled. */
+  async function enterSession(name: string): Promise<void> {
+    stopPolling()
+    displayName.value = name
     connected.value = true
     cutOff.value = false
     lostConnection.value = false
@@ -218,7 +233,24 @@ export const useRemoteStore = defineStore('remote', () => {
       // Left unknown until the next maintenance notice.
     }
     pollTimer = setInterval(() => void poll(), POLL_INTERVAL_MS)
-    return answer
+  }
+
+  /**
+   * What the program says of this machine's session when the window starts again (a page reload): a live
+   * session is taken up again; one cut off from the host shows the same red banner, with the words it ended
+   * with, and its screens the same refusals, until a sign-in or a disconnect. A status that can't be read is
+   * said by the caller (the window can't tell which books it works in).
+   */
+  async function resume(): Promise<void> {
+    const status = await shellInvoke<ClientStatus | null>('client_status')
+    if (status?.connected) {
+      await enterSession(status.display_name ?? '')
+    } else if (status?.cut_off) {
+      setClientMode(true)
+      lostConnection.value = true
+      lostWords.value = status.cut_off_words ?? null
+      cutOffFromHost()
+    }
   }
 
   function busyHolder(table: string, id: number): string | null {
@@ -253,6 +285,7 @@ export const useRemoteStore = defineStore('remote', () => {
     lostWords,
     cutOff,
     loadProfile,
+    resume,
     pair,
     forget,
     signIn,

@@ -54,10 +54,16 @@ export const AUDIT_TABLES: ReadonlyArray<[string, string]> = [
   ['employer_suta_rates', 'Unemployment rate'], ['fixed_assets', 'Fixed asset'], ['bank_rules', 'Bank rule'],
   ['saved_reports', 'Saved report'], ['import_profiles', 'Import mapping'], ['qbwc_connections', 'Web Connector connection'],
   ['simplefin_account_mappings', 'Bank feed account'], ['invoice_payment_links', 'Payment link'], ['users', 'Company user'],
+  ['company_file', 'Company file'], ['encryption_settings', 'Encryption'], ['auth_settings', 'App password'],
 ]
+
+// Records the trail names by their kind alone: the company file itself and the one row of a setting.
+const KIND_ONLY = new Set(['company_file', 'encryption_settings', 'auth_settings', 'company_settings'])
 
 export const AUDIT_ACTIONS: ReadonlyArray<[string, string, string]> = [
   ['INSERT', 'Created', 'green'], ['UPDATE', 'Changed', 'blue'], ['DELETE', 'Deleted', 'red'], ['EXPORT', 'Sent to another machine', 'amber'],
+  ['RESTORE', 'Restored from a backup', 'amber'], ['REBUILD', 'Rebuilt from a damaged file', 'amber'],
+  ['REPAIR', 'Indexes repaired', 'amber'],
 ]
 
 export function tableLabel(table: string): string {
@@ -249,7 +255,7 @@ export function recordLabel(
   const list = TABLE_NAMES[row.table_name]
   if (!name && list && row.record_id !== null && row.record_id !== undefined) name = known[list]?.get(row.record_id) ?? ''
   if (name) return named(kind, name)
-  return row.record_id === null || row.record_id === undefined ? kind : `${kind} #${row.record_id}`
+  return row.record_id === null || row.record_id === undefined || KIND_ONLY.has(row.table_name) ? kind : `${kind} #${row.record_id}`
 }
 
 /** The To day as its local 23:59:59 in UTC; null when empty. */

@@ -43,9 +43,9 @@ export function isConnected(c: SimplefinConnection | null | undefined): boolean 
   return !!c && c.is_active === true && c.access_url === 'configured'
 }
 
-/** The connection, or null when it cannot be read (then the feed counts as not connected). */
+/** The connection (null: none set up); a failed read rejects, for the screen to say so in place. */
 export function fetchConnection(): Promise<SimplefinConnection | null> {
-  return invokeCommand<SimplefinConnection | null>('get_simplefin_connection').catch(() => null)
+  return invokeCommand<SimplefinConnection | null>('get_simplefin_connection')
 }
 
 function ruleSuffix(r: SyncResult): string {

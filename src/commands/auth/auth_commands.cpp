@@ -2,6 +2,7 @@
 
 #include "db/connection.hpp"
 #include "json/record.hpp"
+#include "services/audit/audit_log.hpp"
 #include "services/auth/app_session.hpp"
 #include "services/auth/auth_service.hpp"
 #include "services/crypto/field_key.hpp"
@@ -18,14 +19,29 @@ namespace {
 constexpr const char* kAlreadyEnabled =
     "An app password is already set. Use Change Password to replace it, or turn protection off first.";
 
-// Runs one UPDATE of row 1; no row changed means the row is gone.
+// What a change of the lock row does, as its audit row says it (the state
+// before and after, never a password or a hint's text). The UPDATE and that
+// row are one transaction.
+struct LockChange {
+    std::string_view before;
+    std::string_view after;
+};
+constexpr LockChange kPasswordTurnedOn{R"({"app_password":false})", R"({"app_password":true})"};
+constexpr LockChange kPasswordTurnedOff{R"({"app_password":true})", R"({"app_password":false})"};
+constexpr LockChange kPasswordChanged{R"({"app_password":"the earlier one"})", R"({"app_password":"a new one"})"};
+
+// Runs one UPDATE of row 1 with its audit row; no row changed means the row is gone.
 template <class... A>
-Status update_lock_row(db::Database& db, const char* sql, const A&... args) {
-    auto guard = db::lock_connection(db);
-    auto changed = guard->execute(sql, args...);
-    if (!changed) return fail(AppError::from_sqlite(changed.error()));
-    if (*changed == 0) return fail(AppError::not_found("Auth settings not found"));
-    return {};
+Status update_lock_row(db::Database& db, const LockChange& change, const char* sql, const A&... args) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        auto changed = c.execute(sql, args...);
+        if (!changed) return fail(AppError::from_sqlite(changed.error()));
+        if (*changed == 0) return fail(AppError::not_found("Auth settings not found"));
+        auto logged = ledger::write_audit_log(db, "auth_settings", 1, ledger::kAuditUpdate, std::string(change.before),
+                                              std::string(change.after));
+        if (!logged) return fail(AppError::database(logged.error()));
+        return {};
+    });
 }
 
 // Wipes a password argument's text when the command ends.
@@ -75,7 +91,7 @@ Status enable_app_password(db::Database& db, auth::AppSession& session, lib::Arg
     if (!hash) return fail(hash.error());
     // The condition on is_enabled keeps a second enable that ran at the same
     // time from replacing the password the first one has just set.
-    if (auto ok = update_lock_row(db,
+    if (auto ok = update_lock_row(db, kPasswordTurnedOn,
                                   "UPDATE auth_settings SET password_hash = ?1, is_enabled = 1, hint = ?2, "
                                   "updated_at = datetime('now') WHERE id = 1 AND is_enabled = 0",
                                   *hash, *hint);
@@ -92,7 +108,7 @@ Status disable_app_password(db::Database& db, auth::AppSession& session, lib::Ar
     Wiped wipe{*password};
     auto guard = db::lock_connection(db);  // the check and the update as one step
     if (auto ok = auth::verify_app_password(db, *password); !ok) return ok;
-    if (auto ok = update_lock_row(db,
+    if (auto ok = update_lock_row(db, kPasswordTurnedOff,
                                   "UPDATE auth_settings SET password_hash = NULL, is_enabled = 0, hint = NULL, "
                                   "updated_at = datetime('now') WHERE id = 1");
         !ok) {
@@ -113,7 +129,7 @@ Status change_app_password(db::Database& db, auth::AppSession& session,
     if (auto ok = auth::check_new_password(*new_password); !ok) return ok;
     auto hash = auth::hash_app_password(*new_password);  // outside the connection lock
     if (!hash) return fail(hash.error());
-    if (auto ok = update_lock_row(db,
+    if (auto ok = update_lock_row(db, kPasswordChanged,
                                   "UPDATE auth_settings SET password_hash = ?1, hint = ?2, "
                                   "updated_at = datetime('now') WHERE id = 1",
                                   *hash, *hint);

@@ -37,7 +37,9 @@ QV_JSON_RECORD(SignInResult,
 QV_JSON_RECORD(ClientStatus,
                field("connected", &Self::connected),
                field("display_name", &Self::display_name),
-               field("address", &Self::address));
+               field("address", &Self::address),
+               field("cut_off", &Self::cut_off),
+               field("cut_off_words", &Self::cut_off_words));
 
 namespace {
 
@@ -371,13 +373,26 @@ std::expected<json::Value, std::string> relay_command(ClientState& state, std::s
 }
 
 ClientStatus client_status_of(const std::filesystem::path& data_dir, ClientState& state) {
+    const auto not_connected = [&] {
+        ClientStatus out;
+        if (const std::string ended = state.ended_words(); !ended.empty()) {
+            out.cut_off = true;
+            out.cut_off_words = ended;
+            if (auto p = load_host_profile(data_dir)) out.address = p->address;
+        }
+        return out;
+    };
     auto conn = state.connection();
-    if (!conn) return {};
-    std::lock_guard lock(conn->mutex());  // waits behind a relay in flight
-    if (conn->closed_locked()) return {};
-    ClientStatus out{true, conn->display_name(), std::nullopt};
-    if (auto p = load_host_profile(data_dir)) out.address = p->address;
-    return out;
+    if (!conn) return not_connected();
+    {
+        std::lock_guard lock(conn->mutex());  // waits behind a relay in flight
+        if (!conn->closed_locked()) {
+            ClientStatus out{true, conn->display_name(), std::nullopt, false, std::nullopt};
+            if (auto p = load_host_profile(data_dir)) out.address = p->address;
+            return out;
+        }
+    }
+    return not_connected();
 }
 
 void disconnect_client(ClientState& state) {

@@ -51,6 +51,12 @@ struct ClientStatus {
     bool connected = false;
     std::optional<std::string> display_name;
     std::optional<std::string> address;
+    // Cut off from the host (see cut_off_refusal): the last session ended by
+    // itself and neither a sign-in nor a disconnect came since; with the
+    // words it ended with. A window that starts again (a page reload) reads
+    // them to show the same refusals and banner.
+    bool cut_off = false;
+    std::optional<std::string> cut_off_words;
 };
 QV_JSON_RECORD_DECLARE(ClientStatus);
 
@@ -94,6 +100,9 @@ std::optional<std::string> cut_off_refusal(const ClientState& state);
 // connection's failure is told with the revocation's text.
 std::expected<json::Value, std::string> relay_command(ClientState& state, std::string_view command, json::Value args);
 
+// Connected: the signed-in name and the host's address. Cut off: not
+// connected, cut_off with the session's ending words and the host's address.
+// Otherwise every field empty.
 ClientStatus client_status_of(const std::filesystem::path& data_dir, ClientState& state);
 // Closes the session (if any).
 void disconnect_client(ClientState& state);

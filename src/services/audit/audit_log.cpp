@@ -95,4 +95,21 @@ std::expected<void, std::string> write_audit_log(db::Database& db, std::string_v
     return {};
 }
 
+std::expected<void, std::string> write_audit_log_into(db::Connection& c, std::string_view schema,
+                                                      std::string_view table_name, std::int64_t record_id,
+                                                      std::string_view action,
+                                                      const std::optional<std::string>& new_values) {
+    if (schema.empty() || schema.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") != std::string_view::npos)
+        return std::unexpected("Failed to write audit log: no such copy " + std::string(schema));
+    auto r = c.execute("INSERT INTO " + std::string(schema) +
+                           ".audit_log (table_name, record_id, action, old_values, new_values, user_id) "
+                           "VALUES (?1, ?2, ?3, NULL, ?4, ?5)",
+                       table_name, record_id, action, new_values, context().user);
+    if (!r) {
+        std::fprintf(stderr, "Failed to write audit log: %s\n", r.error().message.c_str());
+        return std::unexpected("Failed to write audit log: " + r.error().message);
+    }
+    return {};
+}
+
 }  // namespace qv::ledger

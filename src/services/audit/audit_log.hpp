@@ -17,6 +17,7 @@
 #include <string_view>
 
 namespace qv::db {
+class Connection;
 class Database;
 }
 
@@ -42,6 +43,14 @@ std::expected<void, std::string> write_audit_log(db::Database& db, std::string_v
                                                  std::int64_t record_id, std::string_view action,
                                                  const std::optional<std::string>& old_values,
                                                  const std::optional<std::string>& new_values);
+
+// As write_audit_log, into the audit_log of the database attached to `c` as
+// `schema` (a rebuilt copy; a plain name of letters and "_"), on the
+// connection the caller holds; nothing is noted for the remote command.
+std::expected<void, std::string> write_audit_log_into(db::Connection& c, std::string_view schema,
+                                                      std::string_view table_name, std::int64_t record_id,
+                                                      std::string_view action,
+                                                      const std::optional<std::string>& new_values);
 
 // The signed-in user of the remote command this thread runs; none outside one.
 std::optional<std::string> current_audit_user();

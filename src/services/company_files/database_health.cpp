@@ -1,4 +1,6 @@
 #include "services/company_files/database_health.hpp"
+
+#include "services/company_files/file_audit.hpp"
 #include "util/text.hpp"
 
 #include <array>
@@ -76,7 +78,9 @@ std::expected<models::DatabaseHealthReport, std::string> repair_database_indexes
             return std::unexpected("Rebuilding the indexes failed: " + r.error().message);
         }
     }
-    return full_database_health(db);
+    auto health = full_database_health(db);
+    audit_index_repair(db, health.ok);
+    return health;
 }
 
 std::expected<bool, std::string> check_database_integrity(db::Database& db) {

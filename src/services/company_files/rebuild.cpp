@@ -1,5 +1,7 @@
 #include "services/company_files/rebuild.hpp"
 
+#include "services/company_files/file_audit.hpp"
+
 #include <sqlite3.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -521,6 +523,8 @@ std::expected<models::RebuildReport, std::string> rebuild_database(db::Database&
                 reached_file_step("rebuild.table-copied");
             }
             carry_sequence_counters(raw);
+            // The copy's own trail says it was rebuilt, from which file, and what was lost.
+            audit_rebuild_into(g.conn(), "rebuilt", books_file.value_or(""), report);
         }
     }
     {

@@ -77,6 +77,23 @@ void write_restore_notice(const fs::path& db_path, const std::string& backup_day
     (void)db::write_file(sibling_path(db_path, "restore-notice"), std::span<const char>(text.data(), text.size()));
 }
 
+void note_restore_source(const fs::path& db_path, const fs::path& backup) {
+    const std::string text = backup.string() + "\n";
+    (void)db::write_file(sibling_path(db_path, "restore-source"), std::span<const char>(text.data(), text.size()));
+}
+
+std::string take_restore_source(const fs::path& db_path) {
+    const fs::path note = sibling_path(db_path, "restore-source");
+    auto text = read_small_regular_file(note);
+    if (is_regular_no_follow(note)) {
+        std::error_code ec;
+        fs::remove(note, ec);
+    }
+    if (!text) return "";
+    if (const auto end = text->find('\n'); end != std::string::npos) text->resize(end);
+    return *text;
+}
+
 void drop_restore_notice(const fs::path& db_path) {
     const fs::path notice = sibling_path(db_path, "restore-notice");
     if (is_regular_no_follow(notice)) ::unlink(notice.c_str());
@@ -129,6 +146,7 @@ std::expected<void, std::string> cancel_staged_restore(const fs::path& db_path) 
                                "). Remove it yourself before the next start, or it will be restored then.");
     }
     remove_digest(staged);
+    (void)take_restore_source(db_path);
     return {};
 }
 

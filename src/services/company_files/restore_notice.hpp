@@ -31,6 +31,12 @@ std::string file_identity(const std::filesystem::path& p);
 void write_restore_notice(const std::filesystem::path& db_path, const std::string& backup_day,
                           const std::filesystem::path& kept, const std::string& restored_file = "");
 
+// Notes beside `db_path` the file a staged backup was chosen from (its path,
+// replacing an earlier note); a failure only loses the name. Taken (read and
+// removed) by the start that applies the restore: "" when there is none.
+void note_restore_source(const std::filesystem::path& db_path, const std::filesystem::path& backup);
+std::string take_restore_source(const std::filesystem::path& db_path);
+
 // Removes the notice file (a restore that was not applied after all).
 void drop_restore_notice(const std::filesystem::path& db_path);
 

@@ -1,5 +1,7 @@
 #include "services/company_files/restore_staging.hpp"
 
+#include "services/company_files/restore_notice.hpp"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -139,6 +141,8 @@ std::expected<void, std::string> restore_database_backup(db::Database& db, const
     if (main_file.empty()) return refuse_restore("Failed to get database path: the company database has no file");
     auto staged = company_files::stage_backup_for_restore(backup, fs::path(main_file));
     if (!staged) return refuse_restore(staged.error());
+    // The restored books' trail names the file the backup was chosen from.
+    company_files::note_restore_source(fs::path(main_file), fs::absolute(backup));
     return {};
 }
 

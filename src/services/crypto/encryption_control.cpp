@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "services/audit/audit_log.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "json/record.hpp"
 #include "services/auth/password_hash.hpp"
@@ -165,6 +166,19 @@ ControlDone checked_then_in_transaction(db::Database& db, std::string_view passw
     return in_transaction(db, failure_prefix, std::move(work));
 }
 
+// The audit row of a change of the encryption settings, in the change's
+// transaction (a failed write refuses the change): the state before and
+// after, never a password or key.
+constexpr const char* kEncryptionOn = R"({"encryption_enabled":true})";
+constexpr const char* kEncryptionOff = R"({"encryption_enabled":false})";
+
+ControlDone audit_encryption_change(db::Database& db, const char* before, const char* after) {
+    auto logged = ledger::write_audit_log(db, "encryption_settings", 1, ledger::kAuditUpdate, std::string(before),
+                                          std::string(after));
+    if (!logged) return std::unexpected(logged.error());
+    return {};
+}
+
 bool encryption_password_long_enough(std::string_view password) { return util::count_code_points(password) >= kMinEncryptionPasswordChars; }
 
 }  // namespace
@@ -201,7 +215,7 @@ std::expected<void, std::string> enable_encryption(db::Database& db, SessionKey&
             "updated_at = datetime('now') WHERE id = 1",
             material->salt_text, material->phc);
         if (!updated) return std::unexpected(fmt::format("{}{}", kPrefix, updated.error().message));
-        return {};
+        return audit_encryption_change(db, kEncryptionOff, kEncryptionOn);
     });
     if (!done) return done;
     store_session_key(key, std::string(password));
@@ -220,7 +234,7 @@ std::expected<void, std::string> disable_encryption(db::Database& db, SessionKey
             "UPDATE encryption_settings SET encryption_enabled = 0, key_salt = NULL, key_hash = NULL, "
             "updated_at = datetime('now') WHERE id = 1");
         if (!updated) return std::unexpected(fmt::format("{}{}", kPrefix, updated.error().message));
-        return {};
+        return audit_encryption_change(db, kEncryptionOn, kEncryptionOff);
     });
     if (!done) return done;
     key.clear();
@@ -247,7 +261,8 @@ std::expected<void, std::string> change_encryption_password(db::Database& db, Se
             "UPDATE encryption_settings SET key_salt = ?1, key_hash = ?2, updated_at = datetime('now') WHERE id = 1",
             material->salt_text, material->phc);
         if (!updated) return std::unexpected(fmt::format("{}{}", kPrefix, updated.error().message));
-        return {};
+        return audit_encryption_change(db, R"({"encryption_password":"the earlier one"})",
+                                       R"({"encryption_password":"a new one"})");
     });
     if (!done) return done;
     store_session_key(key, std::string(new_password));

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
@@ -51,16 +53,103 @@ std::expected<void, RowVersionRefusal> check_row_version(db::Database& db, std::
     return std::unexpected(stale_refusal(table, record_id, **stored));
 }
 
-std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id) {
-    const auto values = read_row_values(c, table, id);
-    if (!values) return std::nullopt;
-    // FNV-1a (64 bits) of the values as written, kept to 53 bits.
+namespace {
+
+// Records whose other stored figures the program itself rewrites (an
+// account's balance as entries post, a budget's totals and a line's actuals
+// as they are summed): their version is worked from the fields a person
+// edits on their form only, so a posting never makes an open form stale.
+struct EditedFields {
+    std::string_view table;
+    std::string_view fields;  // the column names, one space between each
+};
+
+constexpr EditedFields kEditedFields[] = {
+    {"accounts", "account_number name account_type_id parent_account_id description is_active"},
+    {"budgets", "name fiscal_year start_date end_date budget_type status notes"},
+    {"budget_items", "budget_id account_id class_id location_id period_start period_end budgeted_amount notes"},
+};
+
+const EditedFields* edited_fields_of(std::string_view table) {
+    for (const auto& e : kEditedFields)
+        if (e.table == table) return &e;
+    return nullptr;
+}
+
+bool is_edited_field(const EditedFields& e, std::string_view column) {
+    std::string_view rest = e.fields;
+    while (!rest.empty()) {
+        const auto space = rest.find(' ');
+        if (rest.substr(0, space) == column) return true;
+        if (space == std::string_view::npos) break;
+        rest.remove_prefix(space + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The version of a row's stored values (all of them, or the edited fields of
+// a table that has them): FNV-1a (64 bits) of the values as written, kept to
+// 53 bits.
+std::int64_t version_of_values(std::string_view table, json::Value values) {
+    if (const auto* edited = edited_fields_of(table); edited && values.is_object()) {
+        json::Value kept = json::Value::object();
+        for (const auto& member : *values.object_if())
+            if (is_edited_field(*edited, member.key)) kept.set(member.key, member.value);
+        values = std::move(kept);
+    }
     std::uint64_t h = 14695981039346656037ull;
-    for (const unsigned char ch : json::write(*values)) {
+    for (const unsigned char ch : json::write(values)) {
         h ^= ch;
         h *= 1099511628211ull;
     }
     return static_cast<std::int64_t>(h & ((std::uint64_t{1} << 53) - 1));
+}
+
+// contents_version of each of `ids` that is there, read in one statement.
+std::unordered_map<std::int64_t, std::int64_t> contents_versions_of(db::Connection& c, std::string_view table,
+                                                                    const std::vector<std::int64_t>& ids) {
+    std::unordered_map<std::int64_t, std::int64_t> out;
+    if (ids.empty() || !is_program_table(table)) return out;
+    std::string list = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
+    list += "]";
+    // A table versioned by its edited fields reads only those (and the id).
+    std::string columns = "*";
+    if (const auto* edited = edited_fields_of(table)) {
+        columns = "id";
+        std::string_view rest = edited->fields;
+        while (!rest.empty()) {
+            const auto space = rest.find(' ');
+            columns += ", " + std::string(rest.substr(0, space));
+            if (space == std::string_view::npos) break;
+            rest.remove_prefix(space + 1);
+        }
+    }
+    auto rows = c.query_all("SELECT " + columns + " FROM " + std::string(table) +
+                                " WHERE id IN (SELECT value FROM json_each(?1))",
+                            [](db::Stmt& st) { return row_values(st); }, list);
+    if (!rows) return out;
+    for (auto& values : *rows) {
+        const json::Value* id = values.find("id");
+        const auto* i = id ? id->signed_if() : nullptr;
+        const auto* u = id ? id->unsigned_if() : nullptr;
+        if (!i && !u) continue;
+        const std::int64_t key = i ? *i : static_cast<std::int64_t>(*u);
+        out[key] = version_of_values(table, std::move(values));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id) {
+    auto values = read_row_values(c, table, id);
+    if (!values) return std::nullopt;
+    return version_of_values(table, std::move(*values));
 }
 
 namespace {
@@ -72,6 +161,9 @@ constexpr ContentsVersionedCall kContentsVersionedSaves[] = {
     {"update_email_template", "email_templates", "template"},
     {"update_local_tax_definition", "local_tax_definitions", "definition"},
     {"update_receipt", "receipts", "receipt"},
+    {"update_account", "accounts", "account"},
+    {"update_budget", "budgets", "budget"},
+    {"update_budget_item", "budget_items", "item"},
 };
 
 constexpr ContentsVersionedCall kContentsVersionedReads[] = {
@@ -86,6 +178,18 @@ constexpr ContentsVersionedCall kContentsVersionedReads[] = {
     {"get_local_tax_definition", "local_tax_definitions", ""},
     {"get_receipts", "receipts", ""},
     {"get_receipt", "receipts", ""},
+    {"get_accounts", "accounts", ""},
+    {"get_accounts_including_inactive", "accounts", ""},
+    {"get_account", "accounts", ""},
+    {"list_accounts", "accounts", ""},
+    {"list_accounts_including_inactive", "accounts", ""},
+    {"get_budgets", "budgets", ""},
+    {"get_budget", "budgets", ""},
+    {"get_budget_items", "budget_items", ""},
+};
+
+constexpr NestedVersionedRead kNestedVersionedReads[] = {
+    {"get_budget_with_items", {"budget", "budgets"}, {"items", "budget_items"}},
 };
 
 std::optional<std::int64_t> whole_number_of(const json::Value* v) {
@@ -121,12 +225,42 @@ const ContentsVersionedCall* contents_versioned_read(std::string_view command) {
 }
 
 bool add_contents_versions(db::Connection& c, std::string_view table, json::Value& reply) {
-    bool added = false;
-    if (auto* items = reply.array_if()) {
-        for (auto& item : *items) added = add_record_contents_version(c, table, item) || added;
-        return added;
+    auto* items = reply.array_if();
+    if (!items) return add_record_contents_version(c, table, reply);
+    // A list's records are read in one statement.
+    std::vector<std::int64_t> ids;
+    for (const auto& item : *items) {
+        if (!item.is_object() || item.find("row_version")) continue;
+        if (const auto id = whole_number_of(item.find("id"))) ids.push_back(*id);
     }
-    return add_record_contents_version(c, table, reply);
+    const auto versions = contents_versions_of(c, table, ids);
+    bool added = false;
+    for (auto& item : *items) {
+        if (!item.is_object() || item.find("row_version")) continue;
+        const auto id = whole_number_of(item.find("id"));
+        if (!id) continue;
+        const auto found = versions.find(*id);
+        if (found == versions.end()) continue;
+        item.set("row_version", json::Value(found->second));
+        added = true;
+    }
+    return added;
+}
+
+const NestedVersionedRead* nested_versioned_read(std::string_view command) {
+    for (const auto& r : kNestedVersionedReads)
+        if (r.command == command) return &r;
+    return nullptr;
+}
+
+bool add_nested_contents_versions(db::Connection& c, const NestedVersionedRead& read, json::Value& reply) {
+    if (!reply.is_object()) return false;
+    bool added = false;
+    for (const VersionedMember& m : {read.first, read.second}) {
+        json::Value* held = reply.find(m.member);
+        if (held) added = add_contents_versions(c, m.table, *held) || added;
+    }
+    return added;
 }
 
 std::expected<void, RowVersionRefusal> check_contents_version(db::Database& db, std::string_view table,

@@ -66,6 +66,26 @@ const ContentsVersionedCall* contents_versioned_read(std::string_view command);
 // Whether any was added. The caller holds the connection.
 bool add_contents_versions(db::Connection& c, std::string_view table, json::Value& reply);
 
+// A read whose reply holds such records as members of one object (a budget
+// `{"budget": {...}, "items": [...]}` with its lines): each member names the
+// table of the record, or the records, it holds.
+struct VersionedMember {
+    std::string_view member;
+    std::string_view table;
+};
+struct NestedVersionedRead {
+    std::string_view command;
+    VersionedMember first;
+    VersionedMember second;
+};
+
+// The nested read named `command`, or null.
+const NestedVersionedRead* nested_versioned_read(std::string_view command);
+
+// add_contents_versions on each member of `reply` the read names; whether any
+// was added. The caller holds the connection.
+bool add_nested_contents_versions(db::Connection& c, const NestedVersionedRead& read, json::Value& reply);
+
 // As check_row_version, the stored version being the row's contents_version.
 std::expected<void, RowVersionRefusal> check_contents_version(db::Database& db, std::string_view table,
                                                               std::int64_t record_id,

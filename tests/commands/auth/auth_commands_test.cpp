@@ -109,6 +109,29 @@ TEST_F(AppPasswordTest, ProtectionOffAndAMissingRow) {
     EXPECT_EQ(format_app_error(missing.error()), "Business rule violation: Password protection is not enabled");
 }
 
+// Each change of the app password is in the audit trail, with the change's
+// transaction: on, changed, off; never a password or a hint's text. A refused
+// change leaves no row.
+TEST_F(AppPasswordTest, EachChangeIsInTheAuditTrailWithoutThePassword) {
+    const auto trail = [&] {
+        auto g = db::lock_connection(company.db());
+        return g->query_row("SELECT COALESCE(group_concat(action || ' ' || old_values || ' ' || new_values, ' | '), '') "
+                            "FROM audit_log WHERE table_name = 'auth_settings' AND record_id = 1",
+                            [](db::Stmt& st) { return st.get_text(0); })
+            .value_or("(failed)");
+    };
+    ASSERT_EQ(text(enable("1234", "our dog")), "ok");
+    EXPECT_NE(text(change("9999", "5678")), "ok");
+    ASSERT_EQ(text(change("1234", "5678", "the cat")), "ok");
+    EXPECT_NE(text(disable("1234")), "ok");
+    ASSERT_EQ(text(disable("5678")), "ok");
+    const std::string logged = trail();
+    EXPECT_EQ(logged, R"(UPDATE {"app_password":false} {"app_password":true} | )"
+                      R"(UPDATE {"app_password":"the earlier one"} {"app_password":"a new one"} | )"
+                      R"(UPDATE {"app_password":true} {"app_password":false})");
+    for (const char* secret : {"1234", "5678", "dog", "cat"}) EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
+}
+
 TEST_F(AppPasswordTest, UnreadableStoredHash) {
     company.exec("UPDATE auth_settings SET is_enabled = 1, password_hash = 'not a hash' WHERE id = 1");
     auto r = unlock("1234");

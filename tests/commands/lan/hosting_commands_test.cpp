@@ -119,7 +119,8 @@ TEST_F(HostingCommandsTest, ALockedProgramNeitherHostsNorRelays) {
 }
 
 TEST_F(HostingCommandsTest, ClientCommandsWithoutAHost) {
-    EXPECT_EQ(ok("client_status"), R"({"connected":false,"display_name":null,"address":null})");
+    EXPECT_EQ(ok("client_status"),
+              R"({"connected":false,"display_name":null,"address":null,"cut_off":false,"cut_off_words":null})");
     EXPECT_EQ(ok("client_profile"), "null");
     EXPECT_EQ(refused("remote_invoke", R"({"command":"list_accounts","args":null})"),
               "Not connected to a host. Sign in first.");

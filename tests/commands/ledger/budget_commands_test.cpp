@@ -33,13 +33,20 @@ TEST(BudgetCommands, BudgetsAndItemsWithTheirAuditRows) {
     EXPECT_EQ(co.ok("create_budget", kBudget2026), "1");
     EXPECT_EQ(co.ok("create_budget_item", item_json(rent, 1000, 7)), "1");
     EXPECT_EQ(co.ok("update_budget_item", item_json(rent, 900, 1200, "1")), "null");
-    EXPECT_EQ(co.ok("get_budget", R"({"id":1})"),
+    // The record, then the version of its edited fields that its form sends back.
+    const std::string read = co.ok("get_budget", R"({"id":1})");
+    const auto version_at = read.find(R"(,"row_version":)");
+    ASSERT_NE(version_at, std::string::npos) << read;
+    EXPECT_EQ(read.substr(0, version_at) + "}",
               R"({"id":1,"name":"HQ operations","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
               R"("budget_type":"annual","status":"active","total_budgeted":900.0,"total_spent":1200.0,)"
               R"("income_budgeted":0.0,"income_earned":0.0,"spending_budgeted":900.0,"spending_spent":1200.0,)"
               R"("net_budgeted":-900.0,"net_actual":-1200.0,"notes":null,)"
               R"("created_at":")" + co.scalar_text("SELECT created_at FROM budgets") + R"(","updated_at":")" +
               co.scalar_text("SELECT updated_at FROM budgets") + R"("})");
+    const std::string version = read.substr(version_at + 15, read.size() - version_at - 16);
+    EXPECT_FALSE(version.empty());
+    EXPECT_EQ(version.find_first_not_of("0123456789"), std::string::npos) << read;
     EXPECT_NE(co.ok("get_budget_items", R"({"budgetId":1})").find(R"("variance":-300.0)"), std::string::npos);
     EXPECT_NE(co.ok("get_budgets", R"({"filter":{"search":"hq","status":"active"}})").find(R"("item_count":1)"),
               std::string::npos);

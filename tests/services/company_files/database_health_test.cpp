@@ -86,6 +86,14 @@ TEST(DatabaseHealth, SoundFileIndexFaultsRepairAndMixedFaults) {
         auto repaired = repair_database_indexes(*db);
         ASSERT_TRUE(repaired) << repaired.error();
         EXPECT_EQ(*repaired, (models::DatabaseHealthReport{true, {}, false, "full"}));
+        // The repair is in the books' audit trail, saying what was rebuilt and how the books were after.
+        auto g = db::lock_connection(*db);
+        EXPECT_EQ(g->query_row("SELECT action || ' ' || record_id || ' ' || json_extract(new_values, '$.indexes_rebuilt') "
+                               "|| ' ' || json_extract(new_values, '$.books_whole_after') FROM audit_log "
+                               "WHERE table_name = 'company_file'",
+                               [](db::Stmt& st) { return st.get_text(0); })
+                      .value_or("(none)"),
+                  "REPAIR 0 all 1");
     }
     {
         HealthFile both;

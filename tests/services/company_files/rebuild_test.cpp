@@ -76,7 +76,9 @@ std::map<std::string, std::string> table_contents(const fs::path& file) {
                                  [](db::Stmt& st) { return st.get_text(0); });
     for (const auto& n : *names) {
         std::string text;
-        auto st = (*c)->prepare("SELECT * FROM \"" + n + "\"");
+        // The rebuilt copy's own row saying it was rebuilt is not a copied one.
+        const std::string rows = n == "audit_log" ? " WHERE table_name <> 'company_file'" : "";
+        auto st = (*c)->prepare("SELECT * FROM \"" + n + "\"" + rows);
         if (!st) continue;
         while (st->step().value_or(false)) {
             for (int i = 0; i < st->column_count(); ++i) {
@@ -177,9 +179,16 @@ TEST(RebuildDatabase, SoundCompanyIsCopiedWholeIntoOneSelfContainedFile) {
                               "ON c.id = n.customer_id",
                               [](db::Stmt& st) { return st.get_text(0); }).value_or(""),
               "20706 - Eastern XYZ University|Eastern XYZ University");
+    // The counter carried over, then the copy's one row saying it was rebuilt, from which file.
     EXPECT_EQ((*c)->query_row("SELECT seq FROM sqlite_sequence WHERE name = 'audit_log'",
                               [](db::Stmt& st) { return st.get_int64(0); }).value_or(0),
-              900);
+              901);
+    EXPECT_EQ((*c)->query_row("SELECT id || ' ' || action || ' ' || json_extract(new_values, '$.rebuilt_from') || ' ' || "
+                              "json_extract(new_values, '$.tables_copied') || ' ' || "
+                              "json_extract(new_values, '$.tables_with_lost_rows') FROM audit_log "
+                              "WHERE table_name = 'company_file'",
+                              [](db::Stmt& st) { return st.get_text(0); }).value_or(""),
+              "901 REBUILD " + company.path().string() + " " + std::to_string(r->tables_copied) + " none");
 }
 
 TEST(RebuildDatabase, UnreadableRowsAreSearchedOutAndTheRestIsCopied) {

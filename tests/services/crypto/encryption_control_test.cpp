@@ -190,6 +190,31 @@ TEST_F(EncryptionNoLossTest, AFailureHalfwayChangesNothing) {
     EXPECT_FALSE(fresh.has_value());
 }
 
+// Each change of the encryption is in the audit trail, in its transaction:
+// the state before and after, never a password or key; a refused change
+// leaves no row.
+TEST_F(EncryptionNoLossTest, EachChangeIsInTheAuditTrailWithoutItsSecrets) {
+    const auto trail = [&] {
+        auto g = db::lock_connection(company.db());
+        return g->query_row("SELECT COALESCE(group_concat(action || ' ' || old_values || ' ' || new_values, ' | '), '') "
+                            "FROM audit_log WHERE table_name = 'encryption_settings' AND record_id = 1",
+                            [](db::Stmt& st) { return st.get_text(0); })
+            .value_or("(failed)");
+    };
+    ASSERT_TRUE(enable_encryption(company.db(), key, "first password"));
+    EXPECT_FALSE(change_encryption_password(company.db(), key, "not the password", "second password"));
+    ASSERT_TRUE(change_encryption_password(company.db(), key, "first password", "second password"));
+    EXPECT_FALSE(disable_encryption(company.db(), key, "first password"));
+    ASSERT_TRUE(disable_encryption(company.db(), key, "second password"));
+    const std::string logged = trail();
+    EXPECT_EQ(logged,
+              R"(UPDATE {"encryption_enabled":false} {"encryption_enabled":true} | )"
+              R"(UPDATE {"encryption_password":"the earlier one"} {"encryption_password":"a new one"} | )"
+              R"(UPDATE {"encryption_enabled":true} {"encryption_enabled":false})");
+    EXPECT_EQ(logged.find("first"), std::string::npos);
+    EXPECT_EQ(logged.find("second"), std::string::npos);
+}
+
 TEST_F(EncryptionNoLossTest, SaltAndHashHaveTheStoredForms) {
     ASSERT_TRUE(enable_encryption(company.db(), key, "first password"));
     auto g = db::lock_connection(company.db());

@@ -91,6 +91,8 @@ export interface FormLine {
   actual_amount: number
   variance: number
   notes: string
+  /** The stored line's version as read (none for a new line). */
+  row_version?: number
 }
 
 export function newLine(budgetId: number | null, start: string, end: string): FormLine {
@@ -106,6 +108,7 @@ export function lineFromItem(item: BudgetItem): FormLine {
     location_id: item.location_id ?? null, period_start: item.period_start, period_end: item.period_end,
     budgeted_amount: item.budgeted_amount, actual_amount: item.actual_amount, variance: item.variance,
     notes: item.notes ?? '',
+    ...(item.row_version !== undefined ? { row_version: item.row_version } : {}),
   }
 }
 
@@ -167,7 +170,10 @@ export function itemToSave(line: FormLine, budgetId: number, start: string, end:
     period_start: start, period_end: end, budgeted_amount: budgeted, actual_amount: actual,
     variance: budgeted - actual, notes: line.notes,
   }
-  if (!isNew && line.id !== null) item.id = line.id
+  if (!isNew && line.id !== null) {
+    item.id = line.id
+    if (line.row_version !== undefined) item.row_version = line.row_version
+  }
   return item
 }
 

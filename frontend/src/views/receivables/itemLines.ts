@@ -3,6 +3,7 @@
 // Money is rounded to cents with the one money rule (halves away from zero);
 // a field that is not a number counts as 0.
 import { invokeCommand } from '../../bridge/invoke'
+import type { ChoiceFailure } from '../../composables/useChoiceLoads'
 import { fieldNumber, roundCents } from '../../composables/useMoneyFormat'
 import { lineTaxCharge, lineTaxRate, type LineTaxRule } from '../../composables/lineTaxRate'
 
@@ -182,12 +183,18 @@ export function activeRates(rates: TaxRateRow[] | null | undefined): TaxRateRow[
   return (rates ?? []).filter((r) => r.is_active !== false)
 }
 
-/** What an itemized form picks from: the active products, services and tax rates; a list that fails to load is empty. */
-export async function loadItemPickers(): Promise<{ products: ProductRow[]; services: ServiceRow[]; rates: TaxRateRow[] }> {
+/** What an itemized form picks from: the active products, services and tax rates. A list that fails to load is
+ * empty and `failed` says which and why (the form says so above its lines, never as "there are none"). */
+export async function loadItemPickers(): Promise<{ products: ProductRow[]; services: ServiceRow[]; rates: TaxRateRow[]; failed: ChoiceFailure[] }> {
+  const failed: ChoiceFailure[] = []
+  const read = <T,>(what: string, work: Promise<T[]>) => work.then((rows) => rows ?? [], (failure: unknown) => {
+    failed.push({ what, failure })
+    return [] as T[]
+  })
   const [p, s, r] = await Promise.all([
-    invokeCommand<ProductRow[]>('get_products', { filter: { is_active: true } }).catch(() => [] as ProductRow[]),
-    invokeCommand<ServiceRow[]>('get_services', { filter: { is_active: true } }).catch(() => [] as ServiceRow[]),
-    invokeCommand<TaxRateRow[]>('get_tax_rates').catch(() => [] as TaxRateRow[]),
+    read('the products', invokeCommand<ProductRow[]>('get_products', { filter: { is_active: true } })),
+    read('the services', invokeCommand<ServiceRow[]>('get_services', { filter: { is_active: true } })),
+    read('the tax rates', invokeCommand<TaxRateRow[]>('get_tax_rates')),
   ])
-  return { products: p ?? [], services: s ?? [], rates: activeRates(r) }
+  return { products: p, services: s, rates: activeRates(r), failed }
 }

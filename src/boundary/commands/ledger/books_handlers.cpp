@@ -69,11 +69,12 @@ RemoteResult remote_update_account(const SessionActor& actor, db::Database& db, 
     if (!a->account.id) return std::unexpected(invalid_args_error("Account ID required"));
     const std::int64_t id = *a->account.id;
     if (auto held = check_record_not_held(actor, db, kAccountsTable, id)) return std::unexpected(std::move(*held));
-    return remote_at_row_version(db, kAccountsTable, id, a->expected_row_version, [&]() -> RemoteResult {
-        if (auto u = remote(ledger::update_account_row(db, a->account)); !u) return std::unexpected(std::move(u.error()));
-        record_remote_update(actor, db, kAccountsTable, id);
-        return remote_record(ledger::load_account(db, id));
-    });
+    // The version the client read is the account's edited fields' (its
+    // balance moves with every posting): checked, in this save's
+    // transaction, by the contents-versioned gate of the remote call.
+    if (auto u = remote(ledger::update_account_row(db, a->account)); !u) return std::unexpected(std::move(u.error()));
+    record_remote_update(actor, db, kAccountsTable, id);
+    return remote_record(ledger::load_account(db, id));
 }
 
 RemoteResult remote_delete_account(const SessionActor& actor, db::Database& db, json::Value args) {

@@ -3,8 +3,9 @@
 // its snake_case record, runs the same field checks and store calls as the
 // desktop commands, then books the change: author stamp, audit row and
 // notice for budgets and items; audit row and notice for alerts (their table
-// has no author columns). Budgets take no edit leases and carry no row
-// version: the last save wins.
+// has no author columns). Budgets take no edit leases; a budget or line
+// read gives the version of its edited fields ("row_version"), and a save
+// naming an older one is refused stale by the remote call's gate.
 //
 // refresh_budget_actuals is a read command that writes: the item actuals it
 // stores are a cache recomputed from posted ledger lines, never the only copy

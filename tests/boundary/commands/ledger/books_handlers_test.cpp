@@ -25,7 +25,10 @@ TEST(BooksHandlers, AccountsAreCreatedUpdatedUnderLeasesAndRowVersionsAndDeleted
     ASSERT_TRUE(created.find("id")) << json::write(created);
     const auto id = static_cast<std::int64_t>(*created.find("id")->unsigned_if());
     EXPECT_EQ(books_count(h, "SELECT COUNT(*) FROM accounts WHERE account_number = '6991' AND created_by = 'Wri Ter'"), 1);
-    const auto version = books_count(h, "SELECT row_version FROM accounts WHERE id = " + std::to_string(id));
+    // The version a form reads: that of the fields it edits (a posting moving the balance leaves it).
+    const json::Value read = h.ok(writer, "get_account", R"({"id":)" + std::to_string(id) + "}");
+    ASSERT_TRUE(read.find("row_version") != nullptr && read.find("row_version")->unsigned_if() != nullptr);
+    const auto version = static_cast<std::int64_t>(*read.find("row_version")->unsigned_if());
 
     const auto empty = h.err(writer, "create_account", R"({"account":{"account_number":"","name":"","account_type_id":15}})");
     EXPECT_EQ(empty.code, "validation");

@@ -299,6 +299,28 @@ const HostEdited kHostEdited[] = {
      "", R"("notes":"from Bob",)", R"("notes":"from Ann",)", "SELECT notes FROM receipts WHERE id = @id",
      "INSERT INTO receipts (id, file_name, original_name, file_path, file_size, mime_type) "
      "VALUES (1, 'r.png', 'r.png', '/nowhere/r.png', 10, 'image/png')"},
+    // Versioned by the fields their forms edit (balances and totals move without an edit).
+    {"update_account", "get_account", R"({"id":@id})", "create_account",
+     R"({"account":{"account_number":"6990","name":"Misc",@change"account_type_id":15,"is_active":true}})",
+     R"({"account":{"id":@id,"account_number":"6990","name":"Misc",@change"account_type_id":15,"is_active":true},)"
+     R"("expected_row_version":@version})",
+     R"("description":"first",)", R"("description":"from Bob",)", R"("description":"from Ann",)",
+     "SELECT description FROM accounts WHERE id = @id", nullptr},
+    {"update_budget", "get_budget", R"({"id":@id})", "create_budget",
+     R"({"budget":{"name":"Plan","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
+     R"("budget_type":"annual","status":"draft",@change"total_budgeted":0,"total_spent":0}})",
+     R"({"budget":{"id":@id,"name":"Plan","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
+     R"("budget_type":"annual","status":"draft",@change"total_budgeted":0,"total_spent":0},"expected_row_version":@version})",
+     R"("notes":"first",)", R"("notes":"from Bob",)", R"("notes":"from Ann",)", "SELECT notes FROM budgets WHERE id = @id",
+     nullptr},
+    {"update_budget_item", "get_budget_items", R"({"budget_id":1})", "create_budget_item",
+     R"({"item":{"budget_id":1,"account_id":@supplies,"period_start":"2026-01-01","period_end":"2026-12-31",)"
+     R"("budgeted_amount":100,@change"actual_amount":0,"variance":0}})",
+     R"({"item":{"id":@id,"budget_id":1,"account_id":@supplies,"period_start":"2026-01-01","period_end":"2026-12-31",)"
+     R"("budgeted_amount":100,@change"actual_amount":0,"variance":0},"expected_row_version":@version})",
+     R"("notes":"first",)", R"("notes":"from Bob",)", R"("notes":"from Ann",)",
+     "SELECT notes FROM budget_items WHERE id = @id",
+     "INSERT INTO budgets (id, name, fiscal_year, start_date, end_date) VALUES (1, 'Plan', 2026, '2026-01-01', '2026-12-31')"},
     {"update_vehicle", "get_vehicle", R"({"id":@id})", "create_vehicle", R"({"vehicle":{@change"is_active":true}})",
      R"({"vehicle":{"id":@id,@change"is_active":true},"expected_row_version":@version})",
      R"("name":"Van",)", R"("name":"Van Bob",)", R"("name":"Van Ann",)", "SELECT name FROM vehicles WHERE id = @id",
@@ -359,6 +381,50 @@ TEST(EditVersion, EveryHostUpdateOfAVersionedRecordRefusesAStaleRead) {
 
 namespace qv {
 namespace {
+
+// Over the LAN too, a posting between a form's read and its save leaves the
+// account's and the budget's forms current.
+TEST(EditVersion, APostingBetweenReadAndSaveOverTheLanIsNoStaleRead) {
+    const auto ann = RemoteHarness::user(kAllAreas, kAllAreas, false, "Ann", 6);
+    RemoteHarness h;
+    const std::string cash = stored_text(h, "SELECT id FROM accounts WHERE account_number = '1010'");
+    const std::string supplies = stored_text(h, "SELECT id FROM accounts WHERE account_number = '6400'");
+    h.exec("INSERT INTO budgets (id, name, fiscal_year, start_date, end_date) VALUES (1, 'Plan', 2026, '2026-01-01', "
+           "'2026-12-31')");
+    h.exec("INSERT INTO budget_items (id, budget_id, account_id, period_start, period_end, budgeted_amount) VALUES "
+           "(1, 1, " + supplies + ", '2026-01-01', '2026-12-31', 100)");
+    const std::string account_version = version_of(h.ok(ann, "get_account", R"({"id":)" + cash + "}"));
+    const json::Value budget = h.ok(ann, "get_budget_with_items", R"({"id":1})");
+    ASSERT_TRUE(budget.find("budget") != nullptr && budget.find("items") != nullptr);
+    const std::string budget_version = version_of(*budget.find("budget"));
+    const std::string item_version = version_in(*budget.find("items"), "1");
+    ASSERT_NE(account_version, "absent");
+    ASSERT_NE(budget_version, "absent");
+    ASSERT_NE(item_version, "absent");
+
+    const std::string balance_before = stored_text(h, "SELECT current_balance FROM accounts WHERE id = " + cash);
+    h.ok(ann, "create_journal_entry",
+         R"({"entry":{"entry_number":"R-1","entry_date":"2026-03-02","is_posted":true,"lines":[{"account_id":)" + supplies +
+             R"(,"debit_amount":40,"line_order":1},{"account_id":)" + cash + R"(,"credit_amount":40,"line_order":2}]}})");
+    h.ok(ann, "refresh_budget_actuals", R"({"budget_id":1})");
+    ASSERT_NE(stored_text(h, "SELECT current_balance FROM accounts WHERE id = " + cash), balance_before);
+    ASSERT_EQ(stored_text(h, "SELECT printf('%.2f', total_spent) FROM budgets WHERE id = 1"), "40.00");
+
+    h.ok(ann, "update_account",
+         R"({"account":{"id":)" + cash + R"(,"account_number":"1010","name":"Checking Account","account_type_id":1,)"
+         R"("description":"Main checking","is_active":true},"expected_row_version":)" + account_version + "}");
+    EXPECT_EQ(stored_text(h, "SELECT description FROM accounts WHERE id = " + cash), "Main checking");
+    h.ok(ann, "update_budget",
+         R"({"budget":{"id":1,"name":"Plan","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
+         R"("budget_type":"annual","status":"active","total_budgeted":0,"total_spent":0},"expected_row_version":)" +
+             budget_version + "}");
+    EXPECT_EQ(stored_text(h, "SELECT status FROM budgets WHERE id = 1"), "active");
+    h.ok(ann, "update_budget_item",
+         R"({"item":{"id":1,"budget_id":1,"account_id":)" + supplies +
+             R"(,"period_start":"2026-01-01","period_end":"2026-12-31","budgeted_amount":120,"actual_amount":0,)"
+             R"("variance":0},"expected_row_version":)" + item_version + "}");
+    EXPECT_EQ(stored_text(h, "SELECT printf('%.2f', budgeted_amount) FROM budget_items WHERE id = 1"), "120.00");
+}
 
 // A settings record over the LAN: its read, its save, and a text field.
 struct HostSettings {
