@@ -55,13 +55,7 @@ std::string batch_changed_pairs(const std::vector<std::string>& columns, const s
 // transaction keeps its values before the change; a removal is logged.
 std::vector<std::string> batch_trigger_sql(std::string_view table, const std::vector<std::string>& columns) {
     const std::string t = sql_text(table), q = quoted_name(table);
-    std::string moved;
-    for (const auto& col : columns) {
-        if (is_kept_figure(col)) continue;
-        if (!moved.empty()) moved += " OR ";
-        moved += "OLD." + quoted_name(col) + " IS NOT NEW." + quoted_name(col);
-    }
-    if (moved.empty()) moved = "0";
+    const std::string moved = moved_fields(columns);
     const std::string own_new = own_record_rows(table, "NEW"), own_old = own_record_rows(table, "OLD");
     const std::string own = own_new.empty() ? "" : " AND (1" + own_new + " OR 1" + own_old + ")";
     const std::string mark = "qv_batch_mark(" + t + ", 0)", run_mark = "qv_batch_mark(" + t + ", 1)",

@@ -87,13 +87,7 @@ std::vector<std::string> trigger_sql(std::string_view table, const std::vector<s
     const std::string on_insert = when + own_record_rows(table, "NEW") + " BEGIN ";
     const std::string on_delete = when + own_record_rows(table, "OLD") + " BEGIN ";
     // An update fires the audit only when a column other than a kept figure moved.
-    std::string moved;
-    for (const auto& col : columns) {
-        if (is_kept_figure(col)) continue;
-        if (!moved.empty()) moved += " OR ";
-        moved += "OLD." + quoted_name(col) + " IS NOT NEW." + quoted_name(col);
-    }
-    if (moved.empty()) moved = "0";
+    const std::string moved = moved_fields(columns);
     const std::string own = own_record_rows(table, "NEW");
     const std::string on_update = when + " AND (" + moved + ")" +
                                   (own.empty() ? "" : " AND (1" + own + " OR 1" + own_record_rows(table, "OLD") + ")") +

@@ -23,6 +23,16 @@ std::string own_record_rows(std::string_view table, std::string_view row) {
            ".source_id = " + r + ".id))";
 }
 
+std::string moved_fields(const std::vector<std::string>& columns) {
+    std::string moved;
+    for (const auto& col : columns) {
+        if (is_kept_figure(col)) continue;
+        if (!moved.empty()) moved += " OR ";
+        moved += "OLD." + quoted_name(col) + " IS NOT NEW." + quoted_name(col);
+    }
+    return moved.empty() ? "0" : moved;
+}
+
 std::string quoted_name(std::string_view name) {
     std::string out = "\"";
     for (char ch : name) {

@@ -23,6 +23,10 @@ namespace qv::ledger {
 // stock move changes them, which is not a change of the record.
 bool is_kept_figure(std::string_view column);
 
+// SQL true when a trigger's row changed in a column of `columns` other than a
+// kept figure ("OLD.\"c\" IS NOT NEW.\"c\" OR ..."), or "0" when none can.
+std::string moved_fields(const std::vector<std::string>& columns);
+
 // Which rows of `table` are records of their own, as SQL appended to a
 // condition over row `row` (" AND (...)"), or "" for every row: a journal
 // entry that is a document's posting (its source_id names the document) is
