@@ -32,6 +32,7 @@
 #include "boundary/errors.hpp"
 #include "boundary/session_actor.hpp"
 #include "json/json.hpp"
+#include "json/sample.hpp"
 #include "util/read_date.hpp"
 
 namespace qv::db {
@@ -43,10 +44,28 @@ namespace qv::boundary {
 using RemoteResult = std::expected<json::Value, BoundaryError>;
 using RemoteHandler = RemoteResult(const SessionActor& actor, db::Database& db, json::Value args);
 
+// What a walk over every command's arguments learns from the handlers: while
+// a thread has one set (remote_args_seen), each read_remote_args<T> on that
+// thread adds the maker of a sample record of T (json::Sampler, by seed).
+struct RemoteArgsSeen {
+    std::vector<json::Value (*)(std::uint64_t seed)> records;
+};
+inline thread_local RemoteArgsSeen* remote_args_seen = nullptr;
+
+template <class T>
+json::Value sample_remote_args(std::uint64_t seed) {
+    json::Sampler sampler(seed);
+    T value{};
+    json::codec_ops<T>.sample(sampler, &value);
+    return json::build(value);
+}
+
 // Reads the handler's argument record T from `args` (object by key or array
 // by position); a failure is invalid_args with the reader's text.
 template <class T>
 std::expected<T, BoundaryError> read_remote_args(const json::Value& args) {
+    if (remote_args_seen) [[unlikely]]
+        remote_args_seen->records.push_back(&sample_remote_args<T>);
     auto r = json::read<T>(args);
     if (!r) return std::unexpected(invalid_args_error(r.error()));
     return std::move(*r);

@@ -9,10 +9,12 @@
 #include "boundary/errors.hpp"
 #include "boundary/versioned_save.hpp"
 #include "services/ledger/row_version.hpp"
+#include "db/change_mark.hpp"
 #include "db/connection.hpp"
 #include "services/audit/audit_log.hpp"
 #include "services/audit/recorded_changes.hpp"
 #include "services/audit/row_audit.hpp"
+#include "util/day_arguments.hpp"
 
 namespace qv::boundary {
 
@@ -46,6 +48,26 @@ namespace {
 RemoteResult run_audited_command(const SessionActor& actor, db::Database& db, const RemoteCommand& command,
                                  std::string_view name, json::Value args);
 
+// `command` past its checks: the row versions of a versioned read or save
+// around the audited run.
+RemoteResult run_passed_command(const SessionActor& actor, db::Database& db, const RemoteCommand& command,
+                                std::string_view name, json::Value args);
+
+// The first refusal of the days among the members of `args` (an object; an
+// array by position names no key), or none.
+std::optional<std::string> day_refusal_of(const json::Value& args) {
+    const json::Object* members = args.object_if();
+    if (!members) return std::nullopt;
+    for (const auto& m : *members)
+        if (auto r = day_argument_refusal(m.key, &m.value)) return r;
+    return std::nullopt;
+}
+
+std::int64_t rows_written(db::Database& db) {
+    auto g = db::lock_connection(db);
+    return db::rows_written(g.conn());
+}
+
 }  // namespace
 
 RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std::string_view name, json::Value args,
@@ -57,12 +79,30 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
         if (auto holder = maintenance(actor)) return std::unexpected(maintenance_gate_error(*holder));
     }
     ledger::AuditScope scope(actor.display_name);
+    // A day that does not exist never answers ok: a handler that refuses it
+    // keeps its own words; one that answers, or finds nothing, without
+    // writing a row is refused in the window's words. A handler that wrote
+    // has taken the text as its service reads it and keeps its answer.
+    const std::optional<std::string> day_refusal = day_refusal_of(args);
+    if (!day_refusal) return run_passed_command(actor, db, *command, name, std::move(args));
+    const std::int64_t before = rows_written(db);
+    RemoteResult r = run_passed_command(actor, db, *command, name, std::move(args));
+    const bool nothing_found = !r && r.error().code == codes::kNotFound;
+    if ((r || nothing_found) && rows_written(db) == before)
+        return std::unexpected(boundary_error_from_display_text(*day_refusal));
+    return r;
+}
+
+namespace {
+
+RemoteResult run_passed_command(const SessionActor& actor, db::Database& db, const RemoteCommand& command,
+                                std::string_view name, json::Value args) {
     // A read of records kept without an edit version gives each record's
     // contents version as "row_version"; a save of one that names the
     // version its client read ("expected_row_version") is checked against it
     // in the save's transaction, a stale read refused and nothing changed.
     if (const auto* read = ledger::contents_versioned_read(name)) {
-        RemoteResult r = run_audited_command(actor, db, *command, name, std::move(args));
+        RemoteResult r = run_audited_command(actor, db, command, name, std::move(args));
         if (r) {
             auto g = db::lock_connection(db);
             ledger::add_contents_versions(g.conn(), read->table, *r);
@@ -70,7 +110,7 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
         return r;
     }
     if (const auto* nested = ledger::nested_versioned_read(name)) {
-        RemoteResult r = run_audited_command(actor, db, *command, name, std::move(args));
+        RemoteResult r = run_audited_command(actor, db, command, name, std::move(args));
         if (r) {
             auto g = db::lock_connection(db);
             ledger::add_nested_contents_versions(g.conn(), *nested, *r);
@@ -88,7 +128,7 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
             return ledger::save_at_row_version(
                 db, ledger::VersionedRecord{save->table, record_id, expected, true},
                 [&]() -> RemoteResult {
-                    RemoteResult r = run_audited_command(actor, db, *command, name, std::move(args));
+                    RemoteResult r = run_audited_command(actor, db, command, name, std::move(args));
                     if (r) {
                         auto g = db::lock_connection(db);
                         ledger::add_contents_versions(g.conn(), save->table, *r);
@@ -102,10 +142,8 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
                 [](const AppError& e) -> RemoteResult { return std::unexpected(boundary_error_from_app_error(e)); });
         }
     }
-    return run_audited_command(actor, db, *command, name, std::move(args));
+    return run_audited_command(actor, db, command, name, std::move(args));
 }
-
-namespace {
 
 RemoteResult run_audited_command(const SessionActor& actor, db::Database& db, const RemoteCommand& command,
                                  std::string_view name, json::Value args) {

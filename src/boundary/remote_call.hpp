@@ -40,6 +40,12 @@ using MaintenanceQuestion = std::function<std::optional<std::string>(const Sessi
 // access, asks `maintenance` (when given and the gate applies), then calls
 // the handler under an audit scope naming the actor. Never throws; every
 // refusal is a BoundaryError.
+// The days among `args`' members (util/day_arguments.hpp: "as_of_date",
+// "start_date", the day members of a "filter" record) fall under the window's
+// rule: when one is no real day, a handler's own refusal keeps its words, and
+// an ok or `not_found` answer that wrote no row is replaced by the
+// `validation` refusal "Validation error: {Label} must be a valid date in
+// YYYY-MM-DD format" (the window's words for the same key).
 RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std::string_view name, json::Value args,
                                 const MaintenanceQuestion& maintenance = {});
 

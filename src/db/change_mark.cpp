@@ -14,9 +14,11 @@ ChangeMark change_mark(Connection& c) {
     unsigned int version = 0;
     if (sqlite3_file_control(c.raw(), "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return mark;
     mark.file_version = version;
-    mark.rows_written = sqlite3_total_changes64(c.raw());
+    mark.rows_written = rows_written(c);
     mark.read = true;
     return mark;
 }
+
+std::int64_t rows_written(Connection& c) { return sqlite3_total_changes64(c.raw()); }
 
 }  // namespace qv::db

@@ -23,4 +23,8 @@ struct ChangeMark {
 // The mark now. Call with the connection lock held.
 ChangeMark change_mark(Connection& c);
 
+// The count of rows written on the connection since it opened (committed or
+// not, triggers included). Call with the connection lock held.
+std::int64_t rows_written(Connection& c);
+
 }  // namespace qv::db

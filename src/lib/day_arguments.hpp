@@ -4,39 +4,18 @@
 // "0000-00-00", "9999-99-99", "", "abc"). A body that refuses such a day
 // keeps its own words (the LAN host's handler of the same service says the
 // same); a body that answers ok, or that nothing was found, without changing
-// the books is refused with the words below instead. A body that changed the books has taken the text
-// as its service reads it (a blank payment day for today) and keeps its
-// answer.
-//
-//   a top-level text argument whose key names a day ("date", "asOfDate",
-//   "dateTo", "payPeriodStart", "periodEnd"): a real "YYYY-MM-DD" day
-//   (util/read_date.hpp), else "Validation error: {Label} must be a valid date
-//   in YYYY-MM-DD format" with the label spelled from the key;
-//   a member of a "filter" record whose key names a day ("date_from",
-//   "start_date", "period_end", "as_of"): the same, or a day and a time
-//   ("2026-03-02 14:05:00", a time-stamp bound), labelled "From date", "Start
-//   date", "Period end", "As of".
-// Null and absent pass (the reader decides whether the key may be missing); a
-// value that is not a text is left to the argument's reader.
+// the books is refused with the judgement's words (util/day_arguments.hpp)
+// instead. A body that changed the books has taken the text as its service
+// reads it (a blank payment day for today) and keeps its answer. The LAN
+// host's remote call runs the same rule (boundary/remote_call.hpp).
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "json/value.hpp"
+#include "util/day_arguments.hpp"
 
 namespace qv::lib {
 
-// True when a key (camelCase argument or snake_case record field) names a
-// day: "date", "asOf"/"as_of", a key ending in "Date"/"_date", "PeriodStart",
-// "PeriodEnd", "period_start", "period_end", or beginning with "date_",
-// "dateFrom", "dateTo", "periodStart", "periodEnd".
-bool names_a_day(std::string_view key);
-
-// The refusal text of argument `key` holding `value` (null when absent), or
-// none when its days are real.
-std::optional<std::string> day_argument_refusal(std::string_view key, const json::Value* value);
+using qv::day_argument_refusal;
+using qv::names_a_day;
 
 class AppState;
 // The count of rows the open books' connection has changed since it opened

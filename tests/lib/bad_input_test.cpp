@@ -822,7 +822,8 @@ void set_at(json::Value& v, const std::vector<std::string>& path, const json::Va
 // Every registered command that reads a day, top-level or inside a record,
 // called with each impossible day in turn (the other days well formed): none
 // answers ok, so no list, total or report is made of a day that does not
-// exist, and none is stored. A record's day may be "" for none (an employee
+// exist, and none is stored: a call with a day that is not blank changes no
+// row, its refusal included. A record's day may be "" for none (an employee
 // not terminated), so records get the impossible days that are not empty;
 // top-level days and a filter's bounds get "" too.
 TEST(BadInput, EveryDayArgumentRefusesAnImpossibleDay) {
@@ -838,7 +839,8 @@ TEST(BadInput, EveryDayArgumentRefusesAnImpossibleDay) {
     // of prior figures that reads no day (its save refuses the day).
     const std::vector<std::string_view> not_days = {"update_invoice_labels", "check_prior_payroll"};
     std::size_t commands = 0, calls = 0;
-    std::vector<std::string> answered;
+    std::vector<std::string> answered, stored;
+    std::uint64_t digest = test::table_digest(company.db());
     for (std::size_t row = 0; row < table.size(); ++row) {
         const std::string_view name = table[row].name;
         if (!registry.body(row) || lib::runs_while_locked(name)) continue;
@@ -877,22 +879,29 @@ TEST(BadInput, EveryDayArgumentRefusesAnImpossibleDay) {
                 std::vector<std::pair<std::string, std::string>> members;
                 for (const auto& [key, v] : one) members.emplace_back(key, json::write(v));
                 const std::string text = object_text(members);
+                const std::int64_t changes = test::total_changes(company.db());
                 std::promise<lib::CommandReply> done;
                 auto reply_of = done.get_future();
                 lib::dispatch_command(state, name, text, [&done](lib::CommandReply r) { done.set_value(std::move(r)); });
                 const lib::CommandReply reply = reply_of.get();
                 ++calls;
-                if (reply.ok) {
-                    std::string where(args[k].key);
-                    for (const auto& p : path) where += "." + p;
-                    answered.push_back(std::string(name) + " " + where + "=\"" + bad + "\"");
-                }
+                std::string where(args[k].key);
+                for (const auto& p : path) where += "." + p;
+                const std::string call = std::string(name) + " " + where + "=\"" + bad + "\"";
+                if (reply.ok) answered.push_back(call);
+                if (test::total_changes(company.db()) == changes) continue;
+                const std::uint64_t now = test::table_digest(company.db());
+                if (now != digest && !bad.empty()) stored.push_back(call);
+                digest = now;
             }
         }
     }
     std::string list;
     for (const auto& a : answered) list += "\n  " + a;
     EXPECT_TRUE(answered.empty()) << answered.size() << " calls answered ok for an impossible day:" << list;
+    list.clear();
+    for (const auto& s : stored) list += "\n  " + s;
+    EXPECT_TRUE(stored.empty()) << stored.size() << " calls changed the books for an impossible day:" << list;
     std::printf("impossible days: %zu calls over %zu commands\n", calls, commands);
     EXPECT_GT(commands, 100u);
 }

@@ -82,8 +82,15 @@ Result<std::vector<models::DepreciationRow>> compute_depreciation_schedule(
 Result<std::vector<models::DepreciationRow>> build_depreciation_schedule(db::Database& db,
                                                                         const models::FixedAsset& asset) {
     // The save refuses an asset acquired on a day that does not exist; its
-    // schedule is not shown as if the asset could be saved.
+    // schedule is not shown as if the asset could be saved. Nor is one for
+    // a day given that does not exist, whether or not the method reads it
+    // (a blank day is no day and is read as the schedule reads it).
     if (auto d = parse_iso_date(asset.acquired_date); !d) return fail(d.error());
+    for (const std::optional<std::string>& day : {std::optional<std::string>(asset.in_service_date),
+                                                   asset.depreciation_start, asset.disposed_date}) {
+        if (!day || day->empty()) continue;
+        if (auto d = parse_iso_date(*day); !d) return fail(d.error());
+    }
     std::map<std::string, double> posted;
     if (asset.id) {
         auto guard = db::lock_connection(db);

@@ -51,7 +51,8 @@ Result<std::vector<models::DepreciationRow>> compute_depreciation_schedule(
 // The schedule of an asset as given, stored or not: for an asset with an id
 // its posted months are read first (under the connection lock; inside a
 // transaction this sees that transaction's writes). An acquired date that is
-// no real day is refused as the save refuses it.
+// no real day is refused as the save refuses it, and so is any other of its
+// days that is given (not blank) and is no real day, whatever the method.
 Result<std::vector<models::DepreciationRow>> build_depreciation_schedule(db::Database& db,
                                                                         const models::FixedAsset& asset);
 

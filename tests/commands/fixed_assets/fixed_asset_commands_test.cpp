@@ -90,6 +90,39 @@ TEST_F(FixedAssetCommands, TheRegisterEndToEnd) {
     EXPECT_EQ(ok("list_fixed_assets", "{}"), "[]");
 }
 
+// A schedule is not shown for an asset with a day that does not exist, even
+// where its method or its used-up life reads no day; a blank day is no day.
+TEST_F(FixedAssetCommands, AScheduleOfAnImpossibleDayIsRefused) {
+    struct Case {
+        const char* in_service;
+        int life;
+        const char* extra;
+        const char* refusal;  // "" when a schedule is answered
+    };
+    const Case cases[] = {
+        {"2024-01-15", 10, R"(,"method":"none","disposed_date":"2026-02-30")",
+         "Validation error: 2026-02-30 is not a date"},
+        {"9999-99-99", 10, R"(,"method":"none")", "Validation error: 9999-99-99 is not a date"},
+        {"2024-01-15", 0, R"(,"depreciation_start":"0000-00-00")", "Validation error: 0000-00-00 is not a date"},
+        {"2024-01-15", 0, R"(,"disposed_date":"abc")", "Validation error: abc is not a date"},
+        {"", 10, R"(,"method":"none","disposed_date":"2024-06-30","depreciation_start":"")", ""},
+        {"2024-01-15", 10, R"(,"depreciation_start":"","disposed_date":"2024-06-30")", ""},
+    };
+    for (const Case& c : cases) {
+        std::string asset = asset_json(c.extra);
+        auto swap = [&asset](const std::string& from, const std::string& to) {
+            asset.replace(asset.find(from), from.size(), to);
+        };
+        swap(R"("in_service_date":"2024-01-15")", std::string(R"("in_service_date":")") + c.in_service + "\"");
+        swap(R"("useful_life_months":10)", R"("useful_life_months":)" + std::to_string(c.life));
+        const auto r = call("get_depreciation_schedule", R"({"asset":)" + asset + "}");
+        EXPECT_EQ(r.ok, *c.refusal == '\0') << c.extra << ": " << r.body;
+        if (*c.refusal) {
+            EXPECT_EQ(r.body, c.refusal) << c.extra;
+        }
+    }
+}
+
 TEST_F(FixedAssetCommands, RejectionsCarryTheirTexts) {
     auto missing = call("save_fixed_asset", R"({"asset":{"name":"Truck"}})");
     EXPECT_FALSE(missing.ok);
