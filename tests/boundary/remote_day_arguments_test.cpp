@@ -82,7 +82,7 @@ TEST(RemoteDayArguments, EveryDayInARemoteRecordRefusesAnImpossibleDay) {
     // Not days though named so: the wording of an invoice's labels; a check
     // of prior figures that reads no day (its save refuses the day).
     const std::vector<std::string_view> not_days = {"update_invoice_labels", "check_prior_payroll"};
-    std::size_t commands = 0, calls = 0;
+    std::size_t commands = 0, calls = 0, unread = 0;
     std::vector<std::string> answered, stored;
     std::uint64_t digest = test::table_digest(h.db());
     for (const auto& [name, sampled] : records) {
@@ -104,7 +104,8 @@ TEST(RemoteDayArguments, EveryDayInARemoteRecordRefusesAnImpossibleDay) {
                 const auto reply = h.reply(admin, name, json::write(one));
                 ++calls;
                 const std::string call = name + " " + where(p) + "=\"" + bad + "\"";
-                if (std::holds_alternative<json::Value>(reply.outcome)) answered.push_back(call);
+                if (const auto* e = std::get_if<boundary::BoundaryError>(&reply.outcome)) unread += e->code == "invalid_args";
+                else answered.push_back(call);
                 if (test::total_changes(h.db()) == changes) continue;
                 const std::uint64_t now = test::table_digest(h.db());
                 if (now != digest && !bad.empty()) stored.push_back(call);
@@ -121,6 +122,9 @@ TEST(RemoteDayArguments, EveryDayInARemoteRecordRefusesAnImpossibleDay) {
     std::printf("impossible days: %zu remote calls over %zu commands (%zu argument records)\n", calls, commands,
                 records.size());
     EXPECT_GT(commands, 100u);
+    // The sampled records are the handlers' own: nearly every call gets past
+    // the argument reader to the day.
+    EXPECT_LT(unread * 20, calls) << unread << " of " << calls << " calls were refused as unreadable";
 }
 
 // A remote read refuses in the window's words, under the validation code; a
