@@ -11,6 +11,7 @@
 #include "services/items/stock.hpp"
 #include "services/purchases/quantity_text.hpp"
 #include "util/field_checks.hpp"
+#include "util/word_list.hpp"
 
 namespace qv::purchases {
 
@@ -61,6 +62,35 @@ Result<std::map<std::int64_t, PoReceivedLine>> check_po_receipt_items(db::Connec
     return lines;
 }
 
+// Refuses a delivery of anything to an order whose every line has arrived in
+// full (a receipt sent again), naming the order and its receipts' days.
+Status refuse_received_order(db::Connection& c, const models::ReceiveItemsRequest& req) {
+    bool asks = false;
+    for (const auto& item : req.items) asks = asks || item.quantity_received > 0;
+    if (!asks) return {};
+    auto open = rows::mapped(c.query_row(
+        "SELECT COUNT(*), COALESCE(SUM(quantity > COALESCE(received_quantity, 0)), 0) "
+        "FROM purchase_order_line_items WHERE purchase_order_id = ?1",
+        [](const db::Stmt& st) -> DbResult<std::pair<std::int64_t, std::int64_t>> {
+            rows::RowReader r(st);
+            std::pair<std::int64_t, std::int64_t> p{r.integer(0), r.integer(1)};
+            return r.finish(p);
+        },
+        req.purchase_order_id));
+    if (!open) return fail(open.error());
+    if (open->first == 0 || open->second > 0) return {};
+    auto number = c.query_row("SELECT po_number FROM purchase_orders WHERE id = ?1",
+                              [](db::Stmt& st) { return st.get_text(0); }, req.purchase_order_id);
+    if (!number) return fail(AppError::from_sqlite(number.error()));
+    auto days = c.query_all(
+        "SELECT DISTINCT receipt_date FROM purchase_order_receipts WHERE purchase_order_id = ?1 ORDER BY receipt_date",
+        [](db::Stmt& st) { return st.get_text(0); }, req.purchase_order_id);
+    if (!days) return fail(AppError::from_sqlite(days.error()));
+    std::string text = "Purchase order " + *number + " has already been received in full";
+    if (!days->empty()) text += " (received " + util::word_list(*days) + ")";
+    return fail(AppError::validation(text + ". Nothing is left to receive."));
+}
+
 // Received when everything ordered arrived, partial when anything did.
 Status recompute_po_status(db::Connection& c, std::int64_t order_id) {
     auto sums = rows::mapped(c.query_row(
@@ -89,6 +119,7 @@ Result<std::int64_t> receive_purchase_order_items_tx(db::Database& db, const mod
         if (auto r = db::require_row(c, "purchase_orders", req.purchase_order_id, "Purchase order"); !r)
             return fail(r.error());
         if (auto r = parse_calendar_date_field(req.receipt_date, "Receipt date"); !r) return fail(r.error());
+        if (auto r = refuse_received_order(c, req); !r) return fail(r.error());
         auto lines = check_po_receipt_items(c, req);
         if (!lines) return fail(lines.error());
         if (auto w = rows::written(c.execute(

@@ -17,7 +17,10 @@ namespace qv::purchases {
 
 // Records one delivery in one db::with_transaction (joining a caller's, as
 // billing with receipt does). Every item is checked before anything is
-// written: its line must be a line of the order ("That line is not on this
+// written: an order whose every line has arrived in full, asked to receive
+// anything (a delivery sent again), is refused with "Purchase order
+// {po_number} has already been received in full (received {day}, or "{a},
+// {b} and {c}", its receipts' days). Nothing is left to receive."; its line must be a line of the order ("That line is not on this
 // purchase order"; an unknown line id is the database error "Query returned
 // no rows"), and the positive quantities asked of one line, summed, may not
 // exceed its ordered less received quantity, compared exactly ("Cannot
