@@ -1,6 +1,8 @@
 #include "services/purchases/purchase_order_receiving.hpp"
 
 #include <map>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -34,6 +36,34 @@ DbResult<PoReceivedLine> read_po_received_line(const db::Stmt& st) {
     return r.finish(std::move(l));
 }
 
+// The refusal of more than a line has left to receive. When every line of the
+// order has arrived in full (a delivery sent again), it names the order and
+// its receipts' days instead.
+AppError beyond_remaining_refusal(db::Connection& c, std::int64_t order_id, double sum, double remaining) {
+    auto open = rows::mapped(c.query_row(
+        "SELECT COUNT(*), COALESCE(SUM(quantity > COALESCE(received_quantity, 0)), 0), "
+        "(SELECT po_number FROM purchase_orders WHERE id = ?1) FROM purchase_order_line_items "
+        "WHERE purchase_order_id = ?1",
+        [](const db::Stmt& st) -> DbResult<std::tuple<std::int64_t, std::int64_t, std::string>> {
+            rows::RowReader r(st);
+            std::tuple<std::int64_t, std::int64_t, std::string> t{r.integer(0), r.integer(1), r.text(2)};
+            return r.finish(std::move(t));
+        },
+        order_id));
+    if (!open) return open.error();
+    const auto& [lines, unreceived, number] = *open;
+    if (lines == 0 || unreceived > 0)
+        return AppError::validation("Cannot receive " + plain_quantity(sum) + " items. Only " +
+                                    plain_quantity(remaining) + " remaining to receive.");
+    auto days = c.query_all(
+        "SELECT DISTINCT receipt_date FROM purchase_order_receipts WHERE purchase_order_id = ?1 ORDER BY receipt_date",
+        [](db::Stmt& st) { return st.get_text(0); }, order_id);
+    if (!days) return AppError::from_sqlite(days.error());
+    std::string text = "Purchase order " + number + " has already been received in full";
+    if (!days->empty()) text += " (received " + util::word_list(*days) + ")";
+    return AppError::validation(text + ". Nothing is left to receive.");
+}
+
 // The checks of every item before the receipt writes anything.
 Result<std::map<std::int64_t, PoReceivedLine>> check_po_receipt_items(db::Connection& c,
                                                                  const models::ReceiveItemsRequest& req) {
@@ -55,40 +85,9 @@ Result<std::map<std::int64_t, PoReceivedLine>> check_po_receipt_items(db::Connec
         double& sum = asked[item.line_item_id];
         sum += item.quantity_received;
         const double remaining = found->second.quantity - found->second.received;
-        if (sum > remaining)
-            return fail(AppError::validation("Cannot receive " + plain_quantity(sum) + " items. Only " +
-                                             plain_quantity(remaining) + " remaining to receive."));
+        if (sum > remaining) return fail(beyond_remaining_refusal(c, req.purchase_order_id, sum, remaining));
     }
     return lines;
-}
-
-// Refuses a delivery of anything to an order whose every line has arrived in
-// full (a receipt sent again), naming the order and its receipts' days.
-Status refuse_received_order(db::Connection& c, const models::ReceiveItemsRequest& req) {
-    bool asks = false;
-    for (const auto& item : req.items) asks = asks || item.quantity_received > 0;
-    if (!asks) return {};
-    auto open = rows::mapped(c.query_row(
-        "SELECT COUNT(*), COALESCE(SUM(quantity > COALESCE(received_quantity, 0)), 0) "
-        "FROM purchase_order_line_items WHERE purchase_order_id = ?1",
-        [](const db::Stmt& st) -> DbResult<std::pair<std::int64_t, std::int64_t>> {
-            rows::RowReader r(st);
-            std::pair<std::int64_t, std::int64_t> p{r.integer(0), r.integer(1)};
-            return r.finish(p);
-        },
-        req.purchase_order_id));
-    if (!open) return fail(open.error());
-    if (open->first == 0 || open->second > 0) return {};
-    auto number = c.query_row("SELECT po_number FROM purchase_orders WHERE id = ?1",
-                              [](db::Stmt& st) { return st.get_text(0); }, req.purchase_order_id);
-    if (!number) return fail(AppError::from_sqlite(number.error()));
-    auto days = c.query_all(
-        "SELECT DISTINCT receipt_date FROM purchase_order_receipts WHERE purchase_order_id = ?1 ORDER BY receipt_date",
-        [](db::Stmt& st) { return st.get_text(0); }, req.purchase_order_id);
-    if (!days) return fail(AppError::from_sqlite(days.error()));
-    std::string text = "Purchase order " + *number + " has already been received in full";
-    if (!days->empty()) text += " (received " + util::word_list(*days) + ")";
-    return fail(AppError::validation(text + ". Nothing is left to receive."));
 }
 
 // Received when everything ordered arrived, partial when anything did.
@@ -119,7 +118,6 @@ Result<std::int64_t> receive_purchase_order_items_tx(db::Database& db, const mod
         if (auto r = db::require_row(c, "purchase_orders", req.purchase_order_id, "Purchase order"); !r)
             return fail(r.error());
         if (auto r = parse_calendar_date_field(req.receipt_date, "Receipt date"); !r) return fail(r.error());
-        if (auto r = refuse_received_order(c, req); !r) return fail(r.error());
         auto lines = check_po_receipt_items(c, req);
         if (!lines) return fail(lines.error());
         if (auto w = rows::written(c.execute(

@@ -17,14 +17,15 @@ namespace qv::purchases {
 
 // Records one delivery in one db::with_transaction (joining a caller's, as
 // billing with receipt does). Every item is checked before anything is
-// written: an order whose every line has arrived in full, asked to receive
-// anything (a delivery sent again), is refused with "Purchase order
-// {po_number} has already been received in full (received {day}, or "{a},
-// {b} and {c}", its receipts' days). Nothing is left to receive."; its line must be a line of the order ("That line is not on this
+// written: its line must be a line of the order ("That line is not on this
 // purchase order"; an unknown line id is the database error "Query returned
 // no rows"), and the positive quantities asked of one line, summed, may not
 // exceed its ordered less received quantity, compared exactly ("Cannot
-// receive {sum} items. Only {remaining} remaining to receive."). Then the
+// receive {sum} items. Only {remaining} remaining to receive."; when every
+// line of the order has arrived in full, as for a delivery sent again,
+// "Purchase order {po_number} has already been received in full (received
+// {day}, or "{a}, {b} and {c}", its receipts' days). Nothing is left to
+// receive."). Then the
 // receipt row (also when no item is positive), one item row per positive
 // item with the line's received quantity raised, the status (received when
 // the lines' received sum reaches their ordered sum, else partial when
