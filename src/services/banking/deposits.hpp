@@ -67,8 +67,8 @@ Result<std::vector<models::UndepositedItem>> list_undeposited_items(db::Database
 // (their own errors); an item not waiting, when a deposit holds it (a
 // deposit sent again) "{Payment|Receipt} {id} is already deposited on
 // {deposit_number}." (the latest such deposit), else "{Payment|Receipt} {id}
-// is not waiting in Undeposited Funds (...)"; per fee a negative amount, the bank's
-// or Undeposited Funds' account, a missing account; fees taking the whole
+// is not waiting in Undeposited Funds (...)"; per fee a negative amount, the
+// bank's or Undeposited Funds' account, a missing account; fees taking the whole
 // deposit. A fee rounding to 0.00 is dropped.
 Result<models::Deposit> make_deposit(db::Database& db, const models::NewDeposit& request);
 
