@@ -63,6 +63,17 @@ Status check_deposit_request(const models::NewDeposit& request) {
     return {};
 }
 
+// The number of the deposit an item went into, absent when no deposit holds it.
+Result<std::optional<std::string>> holding_deposit(db::Database& db, const models::DepositItemRef& ref) {
+    auto g = db::lock_connection(db);
+    auto number = g->query_optional(
+        "SELECT d.deposit_number FROM deposit_items di JOIN deposits d ON d.id = di.deposit_id "
+        "WHERE di.source_type = ?1 AND di.source_id = ?2 ORDER BY d.id DESC LIMIT 1",
+        [](db::Stmt& st) { return st.get_text(0); }, ref.source_type, ref.source_id);
+    if (!number) return fail(AppError::from_sqlite(number.error()));
+    return std::move(*number);
+}
+
 // The requested items as they wait in Undeposited Funds, in request order.
 Result<std::vector<models::UndepositedItem>> match_waiting_items(db::Database& db, const models::NewDeposit& request) {
     auto waiting = list_undeposited_items(db);
@@ -74,6 +85,12 @@ Result<std::vector<models::UndepositedItem>> match_waiting_items(db::Database& d
             return w.source_type == ref.source_type && w.source_id == ref.source_id;
         });
         if (it == waiting->end()) {
+            // Sent again after it was deposited: the refusal names that deposit.
+            auto held = holding_deposit(db, ref);
+            if (!held) return fail(held.error());
+            if (*held)
+                return fail(deposit_refusal(fmt::format("{} {} is already deposited on {}.",
+                                                        deposit_kind_word(ref.source_type), ref.source_id, **held)));
             return fail(deposit_refusal(fmt::format("{} {} is not waiting in Undeposited Funds (already deposited, "
                                                     "voided, or paid straight into a bank account)",
                                                     deposit_kind_word(ref.source_type), ref.source_id)));

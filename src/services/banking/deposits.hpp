@@ -64,9 +64,11 @@ Result<std::vector<models::UndepositedItem>> list_undeposited_items(db::Database
 // "YYYY-MM-DD" day ("A valid deposit date is required"); no items ("Choose
 // at least one item to deposit"); an item listed twice ("The same item is
 // listed twice"); the bank account's ledger account and Undeposited Funds
-// (their own errors); an item not waiting ("{Payment|Receipt} {id} is not
-// waiting in Undeposited Funds (...)"); per fee a negative amount, the bank's
-// or Undeposited Funds' account, a missing account; fees taking the whole
+// (their own errors); an item not waiting, when a deposit holds it (a
+// deposit sent again) "{Payment|Receipt} {id} is already deposited on
+// {deposit_number}." (the latest such deposit), else "{Payment|Receipt} {id}
+// is not waiting in Undeposited Funds (...)"; per fee a negative amount, the
+// bank's or Undeposited Funds' account, a missing account; fees taking the whole
 // deposit. A fee rounding to 0.00 is dropped.
 Result<models::Deposit> make_deposit(db::Database& db, const models::NewDeposit& request);
 

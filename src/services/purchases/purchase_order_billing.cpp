@@ -22,6 +22,7 @@
 #include "services/purchases/quantity_text.hpp"
 #include "services/purchases/vendors.hpp"
 #include "util/money.hpp"
+#include "util/word_list.hpp"
 
 namespace qv::purchases {
 
@@ -41,6 +42,23 @@ Result<std::int64_t> po_bill_account(db::Database& db, std::int64_t vendor_id) {
     auto g = db::lock_connection(db);
     return rows::mapped(g->query_row("SELECT id FROM accounts WHERE system_role = 'cost_of_goods_sold'",
                                      [](const db::Stmt& st) { return rows::read_integer(st, 0); }));
+}
+
+// The numbers of the bills made from the order, oldest first, "a, b and c".
+Result<std::string> order_bill_numbers(db::Database& db, std::int64_t order_id) {
+    auto g = db::lock_connection(db);
+    auto numbers = g->query_all("SELECT bill_number FROM bills WHERE purchase_order_id = ?1 ORDER BY bill_date, id",
+                                [](db::Stmt& st) { return st.get_text(0); }, order_id);
+    if (!numbers) return fail(AppError::from_sqlite(numbers.error()));
+    return util::word_list(*numbers);
+}
+
+// True when no line of the order has more than the tolerance left to bill.
+bool fully_billed(const models::PurchaseOrder& order) {
+    return !order.line_items.empty() &&
+           std::all_of(order.line_items.begin(), order.line_items.end(), [](const models::PurchaseOrderLineItem& l) {
+               return l.quantity - l.billed_quantity <= kBillFromOrderTolerance;
+           });
 }
 
 // The pairs to bill: the request's, or the whole unbilled order.
@@ -178,13 +196,27 @@ Result<std::int64_t> bill_purchase_order_lines(db::Database& db, const models::B
         if (!order) return fail(order.error());
         if (order->status == models::PurchaseOrderStatus::Cancelled)
             return fail(AppError::validation("This purchase order was cancelled; it cannot be billed."));
+        // Sent again once the order was billed in full: the refusal names the
+        // bills that took it. A request of nothing keeps its own refusal.
+        if (fully_billed(*order) &&
+            (req.lines.empty() ||
+             std::any_of(req.lines.begin(), req.lines.end(), [](const auto& p) { return p.quantity > 0; }))) {
+            auto bills = order_bill_numbers(db, req.purchase_order_id);
+            if (!bills) return fail(bills.error());
+            if (!bills->empty())
+                return fail(AppError::validation("Purchase order " + order->po_number + " is already fully billed on " +
+                                                 *bills + "."));
+        }
         auto plan = plan_po_bill(db, *order, req);
         if (!plan) return fail(plan.error());
         return record_bill_from_order(db, *order, std::move(*plan), req.receive);
     });
 }
 
-Result<std::int64_t> bill_unbilled_receipts(db::Database& db, const models::ConvertToBillRequest& req) {
+namespace {
+
+// Bills every line's received − billed quantity, inside the caller's transaction.
+Result<std::int64_t> bill_unbilled_receipts_tx(db::Database& db, const models::ConvertToBillRequest& req) {
     auto order = load_purchase_order(db, req.purchase_order_id);
     if (!order) return fail(order.error());
     models::BillFromOrderRequest bill_req;
@@ -197,9 +229,23 @@ Result<std::int64_t> bill_unbilled_receipts(db::Database& db, const models::Conv
         const double unbilled = std::max(0.0, l.received_quantity - l.billed_quantity);
         if (l.id && unbilled > kBillFromOrderTolerance) bill_req.lines.push_back({*l.id, unbilled});
     }
-    if (bill_req.lines.empty())
+    if (bill_req.lines.empty()) {
+        auto bills = order_bill_numbers(db, req.purchase_order_id);
+        if (!bills) return fail(bills.error());
+        if (!bills->empty())
+            return fail(AppError::validation("Everything received on purchase order " + order->po_number +
+                                             " is already billed on " + *bills + "."));
         return fail(AppError::validation("Everything received on this purchase order has already been billed."));
+    }
     return bill_purchase_order_lines(db, bill_req);
+}
+
+}  // namespace
+
+Result<std::int64_t> bill_unbilled_receipts(db::Database& db, const models::ConvertToBillRequest& req) {
+    // The quantities are read in the transaction that bills them, so a request
+    // sent twice bills what was received once.
+    return db::with_transaction(db, [&]() { return bill_unbilled_receipts_tx(db, req); });
 }
 
 }  // namespace qv::purchases

@@ -22,6 +22,10 @@ inline constexpr double kBillFromOrderTolerance = 0.0005;
 // Bills chosen quantities of an order; gives the new bill id.
 // Refusals (Validation), all before anything is written:
 //   a cancelled order: "This purchase order was cancelled; it cannot be billed."
+//   an order with nothing left to bill on any line (a request sent again once
+//   it was billed in full), asked for anything, when bills were made from it:
+//   "Purchase order {po_number} is already fully billed on {bill} (or
+//   "{a}, {b} and {c}", every bill made from it, oldest first)."
 //   nothing above 0 to bill (no lines sent: every line's ordered − billed
 //   above 0.0005 is billed): "There is nothing left to bill on this purchase order."
 //   a line of another order: "That line is not on this purchase order"
@@ -40,8 +44,10 @@ inline constexpr double kBillFromOrderTolerance = 0.0005;
 Result<std::int64_t> bill_purchase_order_lines(db::Database& db, const models::BillFromOrderRequest& request);
 
 // Bills every line's received − billed quantity above 0.0005, receiving
-// nothing; "Everything received on this purchase order has already been
-// billed." when none is left.
+// nothing, the quantities read in the billing's transaction. When none is
+// left: "Everything received on purchase order {po_number} is already billed
+// on {bills}." naming the bills made from it as above, and without any bill
+// "Everything received on this purchase order has already been billed."
 Result<std::int64_t> bill_unbilled_receipts(db::Database& db, const models::ConvertToBillRequest& request);
 
 }  // namespace qv::purchases

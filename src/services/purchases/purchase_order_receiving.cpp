@@ -1,6 +1,8 @@
 #include "services/purchases/purchase_order_receiving.hpp"
 
 #include <map>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -11,6 +13,7 @@
 #include "services/items/stock.hpp"
 #include "services/purchases/quantity_text.hpp"
 #include "util/field_checks.hpp"
+#include "util/word_list.hpp"
 
 namespace qv::purchases {
 
@@ -31,6 +34,34 @@ DbResult<PoReceivedLine> read_po_received_line(const db::Stmt& st) {
     l.quantity = r.real(2);
     l.product_id = r.opt_integer(3);
     return r.finish(std::move(l));
+}
+
+// The refusal of more than a line has left to receive. When every line of the
+// order has arrived in full (a delivery sent again), it names the order and
+// its receipts' days instead.
+AppError beyond_remaining_refusal(db::Connection& c, std::int64_t order_id, double sum, double remaining) {
+    auto open = rows::mapped(c.query_row(
+        "SELECT COUNT(*), COALESCE(SUM(quantity > COALESCE(received_quantity, 0)), 0), "
+        "(SELECT po_number FROM purchase_orders WHERE id = ?1) FROM purchase_order_line_items "
+        "WHERE purchase_order_id = ?1",
+        [](const db::Stmt& st) -> DbResult<std::tuple<std::int64_t, std::int64_t, std::string>> {
+            rows::RowReader r(st);
+            std::tuple<std::int64_t, std::int64_t, std::string> t{r.integer(0), r.integer(1), r.text(2)};
+            return r.finish(std::move(t));
+        },
+        order_id));
+    if (!open) return open.error();
+    const auto& [lines, unreceived, number] = *open;
+    if (lines == 0 || unreceived > 0)
+        return AppError::validation("Cannot receive " + plain_quantity(sum) + " items. Only " +
+                                    plain_quantity(remaining) + " remaining to receive.");
+    auto days = c.query_all(
+        "SELECT DISTINCT receipt_date FROM purchase_order_receipts WHERE purchase_order_id = ?1 ORDER BY receipt_date",
+        [](db::Stmt& st) { return st.get_text(0); }, order_id);
+    if (!days) return AppError::from_sqlite(days.error());
+    std::string text = "Purchase order " + number + " has already been received in full";
+    if (!days->empty()) text += " (received " + util::word_list(*days) + ")";
+    return AppError::validation(text + ". Nothing is left to receive.");
 }
 
 // The checks of every item before the receipt writes anything.
@@ -54,9 +85,7 @@ Result<std::map<std::int64_t, PoReceivedLine>> check_po_receipt_items(db::Connec
         double& sum = asked[item.line_item_id];
         sum += item.quantity_received;
         const double remaining = found->second.quantity - found->second.received;
-        if (sum > remaining)
-            return fail(AppError::validation("Cannot receive " + plain_quantity(sum) + " items. Only " +
-                                             plain_quantity(remaining) + " remaining to receive."));
+        if (sum > remaining) return fail(beyond_remaining_refusal(c, req.purchase_order_id, sum, remaining));
     }
     return lines;
 }

@@ -21,7 +21,11 @@ namespace qv::purchases {
 // purchase order"; an unknown line id is the database error "Query returned
 // no rows"), and the positive quantities asked of one line, summed, may not
 // exceed its ordered less received quantity, compared exactly ("Cannot
-// receive {sum} items. Only {remaining} remaining to receive."). Then the
+// receive {sum} items. Only {remaining} remaining to receive."; when every
+// line of the order has arrived in full, as for a delivery sent again,
+// "Purchase order {po_number} has already been received in full (received
+// {day}, or "{a}, {b} and {c}", its receipts' days). Nothing is left to
+// receive."). Then the
 // receipt row (also when no item is positive), one item row per positive
 // item with the line's received quantity raised, the status (received when
 // the lines' received sum reaches their ordered sum, else partial when

@@ -28,6 +28,7 @@
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"
+#include "util/word_list.hpp"
 
 namespace qv::purchases {
 
@@ -212,6 +213,26 @@ Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::Vend
     });
 }
 
+namespace {
+
+// The refusal of an amount beyond a credit's remaining balance. A credit used
+// in full on bills (an application sent again) names them, oldest first.
+Status refuse_beyond_vendor_credit(db::Connection& c, std::int64_t credit_id, const repo::VendorCreditFigures& credit) {
+    const std::string plain = "Amount exceeds the credit's remaining balance";
+    if (credit.remaining() > kCreditTolerance || credit.refunded_amount > kCreditTolerance)
+        return fail(AppError::validation(plain));
+    auto bills = c.query_all(
+        "SELECT b.bill_number FROM vendor_credit_applications a JOIN bills b ON b.id = a.bill_id "
+        "WHERE a.credit_id = ?1 GROUP BY b.id ORDER BY MIN(a.id)",
+        [](db::Stmt& st) { return st.get_text(0); }, credit_id);
+    if (!bills) return fail(AppError::from_sqlite(bills.error()));
+    if (bills->empty()) return fail(AppError::validation(plain));
+    return fail(AppError::validation("Credit " + credit.credit_number + " is already fully applied on " +
+                                     util::word_list(*bills) + "."));
+}
+
+}  // namespace
+
 Status apply_vendor_credit_to_bill(db::Database& db, std::int64_t credit_id, std::int64_t bill_id, double amount) {
     const double apply = round_cents(amount);
     if (!(apply > 0)) return fail(AppError::validation("Apply amount must be positive"));
@@ -221,8 +242,7 @@ Status apply_vendor_credit_to_bill(db::Database& db, std::int64_t credit_id, std
         if (credit->status == "void") return fail(AppError::validation("That credit has been voided."));
         auto bill = repo::load_bill(c, bill_id);
         if (!bill) return fail(bill.error());
-        if (apply > credit->remaining() + kCreditTolerance)
-            return fail(AppError::validation("Amount exceeds the credit's remaining balance"));
+        if (apply > credit->remaining() + kCreditTolerance) return refuse_beyond_vendor_credit(c, credit_id, *credit);
         if (apply > bill->balance_due + kCreditTolerance)
             return fail(AppError::validation("Amount exceeds the bill's balance"));
         if (bill->vendor_id != credit->vendor_id)

@@ -45,7 +45,9 @@ Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::Vend
 // figures are refreshed. Refusals (Validation unless named): "Apply amount
 // must be positive"; NotFound "Vendor credit {id} not found"; "That credit has
 // been voided."; NotFound "Bill {id} not found"; "Amount exceeds the credit's
-// remaining balance"; "Amount exceeds the bill's balance" (each 0.005
+// remaining balance" (a credit with nothing left, none of it refunded,
+// applied to bills: "Credit {number} is already fully applied on {bill}" or
+// "{a}, {b} and {c}", oldest application first); "Amount exceeds the bill's balance" (each 0.005
 // allowed); "That bill is from another vendor; a credit can only be applied to
 // its own vendor's bills."
 Status apply_vendor_credit_to_bill(db::Database& db, std::int64_t credit_id, std::int64_t bill_id, double amount);

@@ -11,8 +11,29 @@
 #include "repositories/settings/settings_rows.hpp"
 #include "services/sales/invoice_balance.hpp"
 #include "util/money.hpp"
+#include "util/word_list.hpp"
 
 namespace qv::sales {
+
+namespace {
+
+// The refusal of an amount beyond a credit's remaining balance. A credit used
+// in full on invoices (an application sent again) names them, oldest first.
+Status refuse_beyond_credit(db::Connection& c, std::int64_t credit_id, const std::string& number, double remaining,
+                            double refunded) {
+    const std::string plain = "Amount exceeds the credit's remaining balance";
+    if (remaining > 0.005 || refunded > 0.005) return fail(AppError::validation(plain));
+    auto invoices = c.query_all(
+        "SELECT i.invoice_number FROM customer_credit_applications a JOIN invoices i ON i.id = a.invoice_id "
+        "WHERE a.credit_id = ?1 GROUP BY i.id ORDER BY MIN(a.applied_date), MIN(a.id)",
+        [](db::Stmt& st) { return st.get_text(0); }, credit_id);
+    if (!invoices) return fail(AppError::from_sqlite(invoices.error()));
+    if (invoices->empty()) return fail(AppError::validation(plain));
+    return fail(AppError::validation("Credit " + number + " is already fully applied on " +
+                                     util::word_list(*invoices) + "."));
+}
+
+}  // namespace
 
 Status apply_customer_credit_to_invoice(db::Database& db, std::int64_t credit_id, std::int64_t invoice_id,
                                         double amount) {
@@ -20,16 +41,16 @@ Status apply_customer_credit_to_invoice(db::Database& db, std::int64_t credit_id
     {
         auto g = db::lock_connection(db);
         auto credit = rows::found_or(
-            g->query_optional("SELECT amount, applied_amount, COALESCE(refunded_amount, 0), COALESCE(status, '') "
-                              "FROM customer_credits WHERE id = ?1",
+            g->query_optional("SELECT amount, applied_amount, COALESCE(refunded_amount, 0), COALESCE(status, ''), "
+                              "credit_number FROM customer_credits WHERE id = ?1",
                               [](const db::Stmt& st) {
                                   return std::tuple{st.get_double(0), st.get_double(1), st.get_double(2),
-                                                    st.get_text(3)};
+                                                    st.get_text(3), st.get_text(4)};
                               },
                               credit_id),
             "Customer credit " + std::to_string(credit_id) + " not found");
         if (!credit) return fail(credit.error());
-        const auto& [total, applied, refunded, status] = *credit;
+        const auto& [total, applied, refunded, status, credit_number] = *credit;
         if (status == "void") return fail(AppError::validation("That credit has been voided."));
         auto invoice = rows::found_or(
             g->query_optional("SELECT balance_due, invoice_number, COALESCE(currency_code, '') FROM invoices WHERE id = ?1",
@@ -47,7 +68,7 @@ Status apply_customer_credit_to_invoice(db::Database& db, std::int64_t credit_id
                                              ": a credit can only be applied to an invoice in " + home +
                                              ". Receive the invoice's payment in its own currency instead."));
         if (amount > total - applied - refunded + 0.005)
-            return fail(AppError::validation("Amount exceeds the credit's remaining balance"));
+            return refuse_beyond_credit(g.conn(), credit_id, credit_number, total - applied - refunded, refunded);
         if (amount > balance_due + 0.005) return fail(AppError::validation("Amount exceeds the invoice's balance"));
         const double now_applied = applied + amount;
         const char* new_status = total - now_applied - refunded <= 0.005 ? "applied" : "open";

@@ -19,10 +19,12 @@ namespace qv::sales {
 // Applies `amount` of credit `credit_id` to the invoice, refusing (each a
 // validation error) an amount not above 0 "Apply amount must be positive", a
 // void credit "That credit has been voided.", more than the credit has left
-// "Amount exceeds the credit's remaining balance" or the invoice owes "Amount
-// exceeds the invoice's balance" (0.005 tolerance). The credit's applied
-// amount and status, the application (dated the later of the two documents)
-// and the invoice's refresh. Opens no transaction of its own.
+// "Amount exceeds the credit's remaining balance" (a credit with nothing left,
+// none of it refunded, applied to invoices: "Credit {number} is already fully
+// applied on {invoice}" or "{a}, {b} and {c}", oldest application first) or
+// the invoice owes "Amount exceeds the invoice's balance" (0.005 tolerance).
+// The credit's applied amount and status, the application (dated the later
+// of the two documents) and the invoice's refresh. Opens no transaction of its own.
 Status apply_customer_credit_to_invoice(db::Database& db, std::int64_t credit_id, std::int64_t invoice_id,
                                         double amount);
 

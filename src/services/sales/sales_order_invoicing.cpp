@@ -15,6 +15,7 @@
 #include "services/sales/order_invoice_lines.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "util/money.hpp"
+#include "util/word_list.hpp"
 
 namespace qv::sales {
 
@@ -27,12 +28,40 @@ struct OrderPick {
     double quantity = 0;
 };
 
+// True when no line of the order has more than the tolerance left to invoice.
+bool fully_invoiced(const models::SalesOrder& order) {
+    return !order.line_items.empty() &&
+           std::all_of(order.line_items.begin(), order.line_items.end(),
+                       [](const models::SalesOrderLineItem& l) { return remaining_quantity(l) <= kOrderQuantityTolerance; });
+}
+
+// The refusal of a request to invoice an order nothing is left of, naming the
+// invoices (not void) that took it, oldest first; without such invoices (the
+// quantities were stored invoiced) the plain "nothing left" words.
+Result<models::Invoice> refuse_invoiced_order(db::Connection& c, std::int64_t order_id,
+                                              const models::SalesOrder& order) {
+    auto numbers = c.query_all(
+        "SELECT invoice_number FROM invoices WHERE sales_order_id = ?1 AND status <> 'void' ORDER BY invoice_date, id",
+        [](db::Stmt& st) { return st.get_text(0); }, order_id);
+    if (!numbers) return fail(AppError::from_sqlite(numbers.error()));
+    if (numbers->empty()) return fail(AppError::validation("There is nothing left to invoice on this order."));
+    return fail(AppError::validation("Sales order " + order.order_number + " is already fully invoiced on " +
+                                     util::word_list(*numbers) + "."));
+}
+
 Result<models::Invoice> invoice_order_in_transaction(db::Database& db, db::Connection& c,
                                                      const models::InvoiceFromOrderRequest& request) {
     auto order = repo::load_sales_order_on(c, request.sales_order_id);
     if (!order) return fail(order.error());
     if (order->status == models::SalesOrderStatus::Cancelled)
         return fail(AppError::validation("This order was cancelled; it cannot be invoiced."));
+
+    // A request sent again after the order was invoiced in full is refused
+    // before any line is read; one asking for nothing keeps its own refusal.
+    if (fully_invoiced(*order) &&
+        (request.lines.empty() || std::any_of(request.lines.begin(), request.lines.end(),
+                                              [](const auto& r) { return r.quantity > 0; })))
+        return refuse_invoiced_order(c, request.sales_order_id, *order);
 
     std::vector<OrderPick> picks;
     if (request.lines.empty()) {

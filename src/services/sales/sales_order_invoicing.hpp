@@ -22,11 +22,15 @@ std::string shortest_quantity_text(double quantity);
 
 // In one transaction, on the order as read inside it: NotFound "Sales order
 // {id} not found"; cancelled "This order was cancelled; it cannot be
-// invoiced."; an empty request with nothing open "There is nothing left to
-// invoice on this order."; a line of another order "That line is not on this
-// sales order"; more than is left (beyond 0.0005) "Cannot invoice {q} of
-// "{description}" — only {left} of the {ordered} ordered is still
-// uninvoiced. Change the order if the customer wants more."; nothing above 0
+// invoiced."; an order with nothing left on any line (a request sent again
+// once it was invoiced in full), asked for anything, "Sales order {number}
+// is already fully invoiced on {invoice} (or "{a}, {b} and {c}", its invoices
+// that are not void, oldest first)." and, with no such invoice, "There is
+// nothing left to invoice on this order."; a line of another order "That
+// line is not on this sales order"; more than is left (beyond 0.0005)
+// "Cannot invoice {q} of "{description}" — only {left} of the {ordered}
+// ordered is still uninvoiced. Change the order if the customer wants
+// more."; nothing above 0
 // "No quantities were selected to invoice."; then, when no line carries
 // tax, the sales-tax rate chain on each taxable line (sales_line_tax_rate);
 // every line charged by the tax rule as it stands today on its invoiced net

@@ -50,9 +50,7 @@ TEST_F(DepositCommands, CreateListDeleteWithAuditRows) {
 
     auto again = call("create_deposit", create_args(p));
     EXPECT_FALSE(again.ok);
-    EXPECT_EQ(again.body, "Validation error: Payment " + std::to_string(p) +
-                              " is not waiting in Undeposited Funds (already deposited, voided, or paid straight into "
-                              "a bank account)");
+    EXPECT_EQ(again.body, "Validation error: Payment " + std::to_string(p) + " is already deposited on DEP-1000.");
 
     auto one = call("get_deposit", "{\"id\":" + std::to_string(id) + "}");
     ASSERT_TRUE(one.ok) << one.body;

@@ -87,7 +87,7 @@ TEST_F(PurchaseOrderCommands, ReceiveThenBillWhatArrived) {
     EXPECT_EQ(co.scalar_text("SELECT total FROM bills WHERE id = " + rest), "64.8");
     EXPECT_EQ(refused("bill_purchase_order", R"({"request":{"purchase_order_id":)" + id +
                                                  R"(,"bill_date":"2026-03-11","due_date":"2026-04-10"}})"),
-              "Validation error: There is nothing left to bill on this purchase order.");
+              "Validation error: Purchase order PO-0001 is already fully billed on BILL-0001 and BILL-0002.");
 }
 
 TEST_F(PurchaseOrderCommands, RecurringBillsCreateRaiseAndList) {

@@ -147,7 +147,8 @@ TEST_F(SalesOrderCommandsTest, InvoicingTakesWhatIsLeftAndRaisesQuantitiesInOneS
     EXPECT_EQ(company.scalar_text("SELECT quantity_invoiced FROM sales_order_line_items"), "10.0");
     EXPECT_EQ(order_field(order, "status"), "closed");
     EXPECT_EQ(refused("create_invoice_from_sales_order", invoice(order)),
-              "Validation error: There is nothing left to invoice on this order.");
+              "Validation error: Sales order SO-1001 is already fully invoiced on " +
+                  company.scalar_text("SELECT invoice_number FROM invoices") + ".");
     EXPECT_EQ(ok("get_sales_order_invoice_refs", R"({"id":1})"),
               "[[1,\"" + company.scalar_text("SELECT invoice_number FROM invoices") + "\"]]");
     EXPECT_EQ(ok("get_sales_order_invoices", R"({"id":1})"), "[1]");

@@ -164,7 +164,8 @@ TEST_F(DepositTest, RefusalsInOrderLeaveNothingStored) {
         {books.request({}), "Validation error: Choose at least one item to deposit"},
         {books.request({payment(p), test::DepositBooks::ref("sales_receipt", r), payment(p)}),
          "Validation error: The same item is listed twice"},
-        {books.request({payment(done)}), "Validation error: Payment " + std::to_string(done) + not_waiting},
+        // Sent again: the deposit that took it is named.
+        {books.request({payment(done)}), "Validation error: Payment " + std::to_string(done) + " is already deposited on DEP-1000."},
         {books.request({test::DepositBooks::ref("sales_receipt", straight)}),
          "Validation error: Receipt " + std::to_string(straight) + not_waiting},
         {books.request({test::DepositBooks::ref("received_payment", p)}),
@@ -204,7 +205,7 @@ TEST_F(DepositTest, ConcurrentDepositsOfOnePaymentBookItOnce) {
     int stored = 0;
     for (const auto& r : results) {
         if (r) ++stored;
-        else EXPECT_EQ(test::refusal_text(r).rfind("Validation error: Payment " + std::to_string(p) + " is not waiting", 0), 0u);
+        else EXPECT_EQ(test::refusal_text(r), "Validation error: Payment " + std::to_string(p) + " is already deposited on DEP-1000.");
     }
     EXPECT_EQ(stored, 1);
     EXPECT_EQ(books.count("deposits"), 1);

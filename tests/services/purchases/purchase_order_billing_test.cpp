@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "models/purchases/purchase_order_requests.hpp"
 #include "services/purchases/purchase_order_billing.hpp"
@@ -88,7 +90,29 @@ TEST_F(PoBilling, ConvertBillsWhatWasReceivedAndNothingMore) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM purchase_order_receipts"), 1);
     const auto before = co.snapshot();
     expect_refused(purchases::bill_unbilled_receipts(co.db(), convert_request()),
-                   "Validation error: Everything received on this purchase order has already been billed.", before);
+                   "Validation error: Everything received on purchase order PO-0001 is already billed on " +
+                       b.bill_number + ".",
+                   before);
+}
+
+// The same conversion sent at once from several places: the received
+// quantities are read in the billing's transaction, so the 4 received are
+// billed once, not once per request up to what was ordered.
+TEST_F(PoBilling, ConvertSentAtOnceBillsWhatWasReceivedOnce) {
+    std::vector<Result<std::int64_t>> results(4, Result<std::int64_t>(std::unexpected(AppError::database(""))));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = purchases::bill_unbilled_receipts(co.db(), convert_request()); });
+    for (auto& t : threads) t.join();
+    int billed = 0;
+    for (const auto& r : results) {
+        if (r) ++billed;
+        else EXPECT_EQ(format_app_error(r.error()),
+                       "Validation error: Everything received on purchase order PO-0001 is already billed on BILL-0001.");
+    }
+    EXPECT_EQ(billed, 1);
+    EXPECT_EQ(co.stored_order(order).line_items.at(0).billed_quantity, 4);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM bills"), 1);
 }
 
 TEST_F(PoBilling, RequestedQuantitiesAgainstWhatIsStillUnbilled) {
