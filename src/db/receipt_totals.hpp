@@ -51,6 +51,8 @@
 
 #include <string_view>
 
+#include "db/db_error.hpp"
+
 namespace qv::db {
 
 class Connection;
@@ -73,6 +75,7 @@ inline constexpr std::string_view kReceiptTotalsObjects[] = {
     "qv_perf_receipt_amounts",
     "qv_perf_receipt_shares",
     "qv_perf_receipt_scratch",
+    "qv_perf_receipt_pending",
     "qv_perf_receipt_step",
     "qv_perf_receipt_on_step",
     "qv_perf_receipt_payment_added",
@@ -105,5 +108,20 @@ bool rebuild_receipt_totals(Connection& conn);
 
 // True when the tables and every trigger are in the file. Reads the schema only.
 bool receipt_totals_ready(Connection& conn);
+
+// A batch of its own can put off the invoices it writes (as
+// pause_ledger_totals puts off its journal lines). pause_receipt_totals,
+// inside the writer's open transaction (false and nothing done otherwise, or
+// when the file has no totals): every invoice with an id above the highest
+// there is or has been is left out of the tables until the flush, whatever
+// is written to it, its lines or its payments meanwhile; the others are kept
+// as always. flush_receipt_totals, before that transaction commits: adds
+// those invoices as they then stand and ends the pause (nothing to do when
+// there was none); after a failure the transaction must be rolled back. The
+// mark lives and dies inside the transaction: a rollback takes it away with
+// the rows, and no other connection sees it. Nothing in the batch may read
+// the tables while paused.
+bool pause_receipt_totals(Connection& conn);
+DbResult<void> flush_receipt_totals(Connection& conn);
 
 }  // namespace qv::db
