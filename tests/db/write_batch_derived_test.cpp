@@ -27,6 +27,8 @@
 #include "db/noncash_entries.hpp"
 #include "db/receipt_totals.hpp"
 #include "models/import/iif_records.hpp"
+#include "models/import/import_profile.hpp"
+#include "services/import/grouped_import.hpp"
 #include "services/import/iif_import.hpp"
 #include "support/company_db.hpp"
 
@@ -446,6 +448,47 @@ TEST(DerivedTablesIifImport, ALostBatchLeavesTheTablesAsAFillGivesThem) {
     ASSERT_TRUE(r) << format_app_error(r.error());
     EXPECT_GT(r->imported, 0u);
     expect_derived_tables_fresh(co.db(), "lost iif batch");
+}
+
+// Grouped invoices from a random sheet (some groups fail: a customer that is
+// not there and is not made), in batches of their own and joined to a
+// transaction the caller holds: the tables as a fill gives them, and the same.
+TEST(DerivedTablesGroupedImport, RandomSheetsKeepTheTablesAsTheTriggersDoRowByRow) {
+    models::GroupedImportSpec spec;
+    spec.group_by = "Order";
+    spec.kind = models::GroupedDocumentKind::Invoice;
+    spec.header_fields = {{"document_number", {"Order"}, " ", false},
+                          {"document_date", {"Date"}, " ", false},
+                          {"customer_name", {"Customer"}, " ", false}};
+    spec.line_fields = {{"description", {"Item"}, " ", false}, {"quantity", {"Qty"}, " ", false},
+                        {"unit_price", {"Price"}, " ", false}};
+    spec.create_missing_customers = false;
+    for (unsigned seed : {21u, 22u}) {
+        std::mt19937 rng(seed);
+        std::string sheet = "Order,Date,Customer,Item,Qty,Price\n";
+        for (int order = 0; order < 40; ++order)
+            for (unsigned line = 0, n = 1 + rng() % 3; line < n; ++line)
+                sheet += fmt::format("G{}-{},2025-{:02}-{:02},{},Item {},{},{:.2f}\n", seed, order, 1 + rng() % 12,
+                                     1 + rng() % 28, rng() % 6 == 0 ? "Nobody" : "Acme", rng() % 9, 1 + rng() % 5,
+                                     (1 + rng() % 30000) / 100.0);
+        test::CompanyDb own, joined;
+        for (auto* co : {&own, &joined}) co->exec("INSERT INTO customers (company_name) VALUES ('Acme')");
+        auto a = imports::import_grouped_documents(own.db(), sheet, spec);
+        ASSERT_TRUE(a) << format_app_error(a.error());
+        EXPECT_GT(a->imported, 0u) << seed;
+        EXPECT_GT(a->failed, 0u) << seed;
+        expect_derived_tables_fresh(own.db(), fmt::format("grouped seed {}", seed));
+        {
+            ConnectionGuard outer(joined.db());
+            ASSERT_TRUE(outer.conn().exec_batch("BEGIN IMMEDIATE"));
+            auto b = imports::import_grouped_documents(joined.db(), sheet, spec);
+            ASSERT_TRUE(b) << format_app_error(b.error());
+            EXPECT_EQ(a->imported, b->imported) << seed;
+            ASSERT_TRUE(outer.conn().exec_batch("COMMIT"));
+        }
+        expect_derived_tables_fresh(joined.db(), fmt::format("grouped seed {} joined", seed));
+        EXPECT_EQ(table_text(own.db()), table_text(joined.db())) << seed;
+    }
 }
 
 }  // namespace
