@@ -38,7 +38,9 @@
 // payment rows; a bill's new date, status or amount_paid, that part only;
 // any other change (the bill's total, id or entry, its lines, postings or
 // applications, a credit's prepayment mark) the whole bill. The work tables
-// the triggers pass rows through are empty outside a write. The tables hold no figure of their own: dropping them (or
+// the triggers pass rows through are empty outside a write, and
+// qv_perf_billpaid_pending outside a paused batch (see
+// pause_bill_paid_totals). The tables hold no figure of their own: dropping them (or
 // any of their triggers) loses nothing, and the next open builds them again.
 #pragma once
 

@@ -19,6 +19,9 @@
 // added to an entry with no row costs one look at its account and one at
 // this table.
 //
+// qv_perf_noncash_pending is empty outside a paused batch (see
+// pause_noncash_entries).
+//
 // The table holds no figure of its own: dropping it (or any of its
 // triggers) loses nothing, and the next open builds it again.
 #pragma once

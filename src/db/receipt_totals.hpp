@@ -43,7 +43,8 @@
 // without payment rows; an invoice's new date, status or amount_paid, that
 // part only; any other change to an invoice's amounts, or to its lines, the
 // whole invoice. The scratch and step tables the triggers pass rows through are
-// empty outside a write. The tables are not schema steps and hold no figure
+// empty outside a write, and qv_perf_receipt_pending outside a paused batch
+// (see pause_receipt_totals). The tables are not schema steps and hold no figure
 // of their own: dropping them (or any of their triggers) loses nothing, and
 // the next open builds them again. Rows written into them by hand are not
 // found at open.
