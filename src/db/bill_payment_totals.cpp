@@ -24,6 +24,7 @@ constexpr std::string_view kBillPaidShares = "qv_perf_billpaid_shares";
 constexpr std::string_view kBillPaidScratch = "qv_perf_billpaid_scratch";
 constexpr std::string_view kBillPaidStep = "qv_perf_billpaid_step";
 constexpr std::string_view kBillPaidHeld = "qv_perf_billpaid_held";
+constexpr std::string_view kBillPaidPending = "qv_perf_billpaid_pending";
 constexpr std::string_view kBillPaidGlob = "qv_perf_billpaid_*";
 
 struct BillPaidTable {
@@ -54,8 +55,10 @@ constexpr std::string_view kBillPaidTotalCounts = "{0}.total > 0.005";
 
 // The parts of every bill, or (in the step trigger) of the step row's bill
 // only, into the amounts table: its payments, its prepayment applications
-// and the part of amount_paid beyond its payments' sum (settled 1).
-std::string bill_paid_amounts_sql(bool one_bill) {
+// and the part of amount_paid beyond its payments' sum (settled 1). `only`
+// (SQL on the bill `b`), for every bill: only those it holds for, found
+// from the bills first.
+std::string bill_paid_amounts_sql(bool one_bill, std::string_view only = {}) {
     const std::string counts = fmt::format(fmt::runtime(kBillPaidTotalCounts), "b");
     // One bill: all its payments when the step names none, else only the one
     // it names (0: none), found by its id.
@@ -73,20 +76,22 @@ std::string bill_paid_amounts_sql(bool one_bill) {
                                               "(NEW.skip_kind IS NOT 2 OR va.id IS NOT NEW.skip_id) AND "
                                               "(NEW.skip_kind IS NOT 3 OR vc.id IS NOT NEW.skip_id)"
                                             : "";
-    const std::string bill_of = one_bill ? " AND b.id = NEW.bill_id" : "";
+    const std::string only_of = only.empty() ? std::string() : " AND " + std::string(only);
+    const std::string bill_of = one_bill ? std::string(" AND b.id = NEW.bill_id") : only_of;
+    const std::string_view join = only.empty() ? "JOIN" : "CROSS JOIN";
     const std::string paid_of = one_bill ? " AND (NEW.skip_kind IS NOT 1 OR pp.id IS NOT NEW.skip_id)" : "";
     return fmt::format(
         "INSERT INTO {0} (bill_id, paid_date, amount, settled, total) "
-        "SELECT bp.bill_id, bp.payment_date, bp.amount, 0, b.total FROM bills b JOIN bill_payments bp "
-        "ON bp.bill_id = b.id WHERE {1}{2} AND bp.payment_date IS NOT NULL {6}"
-        "UNION ALL SELECT va.bill_id, va.applied_date, va.amount, 0, b.total FROM bills b JOIN "
+        "SELECT bp.bill_id, bp.payment_date, bp.amount, 0, b.total FROM bills b {7} bill_payments bp "
+        "ON bp.bill_id = b.id WHERE {1}{2}{8} AND bp.payment_date IS NOT NULL {6}"
+        "UNION ALL SELECT va.bill_id, va.applied_date, va.amount, 0, b.total FROM bills b {7} "
         "vendor_credit_applications va ON va.bill_id = b.id JOIN vendor_credits vc ON vc.id = va.credit_id AND "
-        "COALESCE(vc.is_prepayment, 0) = 1 WHERE {1}{3} AND va.applied_date IS NOT NULL "
+        "COALESCE(vc.is_prepayment, 0) = 1 WHERE {1}{3}{8} AND va.applied_date IS NOT NULL "
         "UNION ALL SELECT id, bill_date, unrecorded, 1, total FROM (SELECT b.id, b.bill_date, "
         "COALESCE(b.amount_paid, 0) - COALESCE((SELECT SUM(pp.amount) FROM bill_payments pp WHERE pp.bill_id = "
         "b.id{5}), 0) AS unrecorded, b.total FROM bills b WHERE {1}{4} AND b.status IN ('paid', 'partial') AND "
         "b.bill_date IS NOT NULL) WHERE unrecorded > 0.005;\n",
-        kBillPaidAmounts, counts, payment_of, applied_of, bill_of, paid_of, one_payment);
+        kBillPaidAmounts, counts, payment_of, applied_of, bill_of, paid_of, one_payment, join, only_of);
 }
 
 // The shares of every bill in the amounts table: its journal entry's debits
@@ -163,16 +168,21 @@ std::string bill_paid_scratch_into_sql(const BillPaidTable& t, std::string_view 
 // The bill `bill` (SQL) may bring something in: its total counts and it has
 // a payment, an application or an amount_paid over half a cent. A bill for
 // which this fails has no parts, so its triggers pass it by.
+//
+// While a batch is paused (see pause_bill_paid_totals) a bill above its
+// mark is in no row: every step passes it by, whatever touches it, and the
+// flush adds it as it then stands.
 std::string bill_paid_may_count(std::string_view bill) {
     return fmt::format(
-        "EXISTS (SELECT 1 FROM bills gb WHERE gb.id = {0} AND {1} AND (COALESCE(gb.amount_paid, 0) > 0.005 OR "
+        "NOT {2} AND EXISTS (SELECT 1 FROM bills gb WHERE gb.id = {0} AND {1} AND (COALESCE(gb.amount_paid, 0) > 0.005 OR "
         "EXISTS (SELECT 1 FROM bill_payments gp WHERE gp.bill_id = {0}) OR EXISTS (SELECT 1 FROM "
         "vendor_credit_applications ga WHERE ga.bill_id = {0})))",
-        bill, fmt::format(fmt::runtime(kBillPaidTotalCounts), "gb"));
+        bill, fmt::format(fmt::runtime(kBillPaidTotalCounts), "gb"), derived_pending_above(kBillPaidPending, bill));
 }
 
 std::string bill_paid_rebuild_sql() {
-    std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {};\n", kBillPaidDay, kBillPaidMonth) +
+    std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {}; DELETE FROM {};\n", kBillPaidDay, kBillPaidMonth,
+                                  kBillPaidPending) +
                       bill_paid_clear_work_sql() + bill_paid_amounts_sql(false) + bill_paid_shares_sql(false) +
                       bill_paid_parts_sql();
     sql += fmt::format(
@@ -202,6 +212,7 @@ std::vector<DerivedObject> bill_paid_objects() {
                                "NULL, amount_cents INTEGER NOT NULL, amount_rest REAL NOT NULL, part_count INTEGER "
                                "NOT NULL, PRIMARY KEY (day, account_id, location_key)) WITHOUT ROWID",
                                kBillPaidScratch)});
+    out.push_back({std::string(kBillPaidPending), derived_pending_table_sql(kBillPaidPending)});
     out.push_back({std::string(kBillPaidStep),
                    fmt::format("CREATE TABLE {} (bill_id, sign INTEGER NOT NULL, skip_kind INTEGER, skip_id, payment_id)",
                                kBillPaidStep)});
@@ -424,5 +435,23 @@ void create_bill_paid_totals(Connection& conn, bool refill) {
 }
 
 bool bill_paid_totals_ready(Connection& conn) { return derived_objects_ready(conn, kBillPaidTotalsObjects); }
+
+bool pause_bill_paid_totals(Connection& conn) {
+    static const std::string sql = derived_pause_mark_sql(kBillPaidPending, "after_id", "bills");
+    if (conn.autocommit()) return false;
+    return conn.execute(sql).has_value();
+}
+
+DbResult<void> flush_bill_paid_totals(Connection& conn) {
+    const auto mark = derived_pending_mark(conn, kBillPaidPending);
+    if (!mark) return {};
+    // The bills above the mark, as they now stand, through the same
+    // statements as a fill, added to what the tables hold.
+    std::string sql = bill_paid_clear_work_sql() + bill_paid_amounts_sql(false, fmt::format("b.id > {}", *mark)) +
+                      bill_paid_shares_sql(false) + bill_paid_parts_sql();
+    for (const auto& t : kBillPaidTables) sql += bill_paid_scratch_into_sql(t, "1");
+    sql += bill_paid_clear_work_sql() + fmt::format("DELETE FROM {};\n", kBillPaidPending);
+    return conn.exec_batch(sql);
+}
 
 }  // namespace qv::db

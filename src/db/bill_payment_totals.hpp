@@ -38,11 +38,15 @@
 // payment rows; a bill's new date, status or amount_paid, that part only;
 // any other change (the bill's total, id or entry, its lines, postings or
 // applications, a credit's prepayment mark) the whole bill. The work tables
-// the triggers pass rows through are empty outside a write. The tables hold no figure of their own: dropping them (or
+// the triggers pass rows through are empty outside a write, and
+// qv_perf_billpaid_pending outside a paused batch (see
+// pause_bill_paid_totals). The tables hold no figure of their own: dropping them (or
 // any of their triggers) loses nothing, and the next open builds them again.
 #pragma once
 
 #include <string_view>
+
+#include "db/db_error.hpp"
 
 namespace qv::db {
 
@@ -58,6 +62,7 @@ inline constexpr std::string_view kBillPaidTotalsObjects[] = {
     "qv_perf_billpaid_scratch",
     "qv_perf_billpaid_step",
     "qv_perf_billpaid_held",
+    "qv_perf_billpaid_pending",
     "qv_perf_billpaid_on_step",
     "qv_perf_billpaid_payment_added",
     "qv_perf_billpaid_payment_removing",
@@ -103,5 +108,14 @@ bool rebuild_bill_paid_totals(Connection& conn);
 
 // True when the tables and every trigger are in the file. Reads the schema only.
 bool bill_paid_totals_ready(Connection& conn);
+
+// A batch of its own can put off the bills it writes, as
+// pause_receipt_totals puts off its invoices: while paused, every bill with
+// an id above the highest there is or has been is left out of the tables,
+// whatever is written to it, its lines, postings, payments or applications
+// meanwhile; flush_bill_paid_totals, before the commit, adds those bills as
+// they then stand and ends the pause (a failure: roll the transaction back).
+bool pause_bill_paid_totals(Connection& conn);
+DbResult<void> flush_bill_paid_totals(Connection& conn);
 
 }  // namespace qv::db

@@ -127,11 +127,32 @@ bool add_derived_line(DerivedSums& s, int sign, std::int64_t debit_cents, double
 }
 
 std::string derived_pause_mark_sql(std::string_view pending_table) {
+    return derived_pause_mark_sql(pending_table, "after_line_id", "journal_entry_lines");
+}
+
+std::string derived_pause_mark_sql(std::string_view pending_table, std::string_view column,
+                                   std::string_view source_table) {
     return fmt::format(
-        "INSERT INTO {0} (after_line_id) SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
-        "'journal_entry_lines'), 0), COALESCE((SELECT MAX(id) FROM journal_entry_lines), 0)) "
+        "INSERT INTO {0} ({1}) SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
+        "'{2}'), 0), COALESCE((SELECT MAX(id) FROM {2}), 0)) "
         "WHERE NOT EXISTS (SELECT 1 FROM {0})",
-        pending_table);
+        pending_table, column, source_table);
+}
+
+std::string derived_pending_table_sql(std::string_view pending_table) {
+    return fmt::format("CREATE TABLE {} (after_id INTEGER NOT NULL)", pending_table);
+}
+
+std::string derived_pending_above(std::string_view pending_table, std::string_view id) {
+    return fmt::format("EXISTS (SELECT 1 FROM {} WHERE after_id < {})", pending_table, id);
+}
+
+std::optional<std::int64_t> derived_pending_mark(Connection& conn, std::string_view pending_table) {
+    if (conn.autocommit()) return std::nullopt;
+    auto mark = conn.query_row(fmt::format("SELECT MIN(after_id) FROM {}", pending_table), [](Stmt& s) {
+        return s.is_null(0) ? std::optional<std::int64_t>() : std::optional<std::int64_t>(s.get_int64(0));
+    });
+    return mark ? *mark : std::nullopt;
 }
 
 }  // namespace qv::db

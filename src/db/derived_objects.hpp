@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,5 +98,23 @@ DbResult<void> upsert_derived_sums(Connection& conn, const std::string& upsert_s
 // journal line id there is or has been, so every line written from then on
 // lies above it (AUTOINCREMENT). Nothing when a mark is there already.
 std::string derived_pause_mark_sql(std::string_view pending_table);
+
+// The same for the rows of `source_table` into `pending_table`'s column
+// `column`: the highest id there is or has been (its sqlite_sequence row,
+// when it has one, or its largest id), so a row written from then on
+// without an id of its own lies above it.
+std::string derived_pause_mark_sql(std::string_view pending_table, std::string_view column,
+                                   std::string_view source_table);
+
+// The pending table of a set paused by the rows of one table: its CREATE
+// statement (one column, after_id), and the SQL condition, true when the
+// row id `id` (SQL) lies above the open transaction's mark (false when
+// there is none, and for a NULL id).
+std::string derived_pending_table_sql(std::string_view pending_table);
+std::string derived_pending_above(std::string_view pending_table, std::string_view id);
+
+// The open transaction's mark in `pending_table` (its after_id), or none:
+// no transaction, no mark, or no such table (a file without the set).
+std::optional<std::int64_t> derived_pending_mark(Connection& conn, std::string_view pending_table);
 
 }  // namespace qv::db

@@ -15,6 +15,7 @@ namespace {
 // The trigger texts use only plain statements (no UPSERT, no row values, no
 // WITH), so any SQLite that reads the file can run them.
 constexpr std::string_view kNoncash = "qv_perf_noncash_entries";
+constexpr std::string_view kNoncashPending = "qv_perf_noncash_pending";
 constexpr std::string_view kNoncashGlob = "qv_perf_noncash_*";
 
 // Account type ids: financing (long-term liabilities, equity, retained
@@ -77,17 +78,23 @@ std::string noncash_kind_of(std::string_view type) {
                        noncash_type_in(type, kFinancingTypes));
 }
 
-// The whole fill: every entry's lines once, in entry order.
-std::string noncash_rebuild_sql() {
+// The fill of the entries whose ids `only` (SQL on the line `l`'s
+// journal_entry_id, and on the table's entry_id) holds for, every entry's
+// lines once, in entry order: all of them when empty.
+std::string noncash_fill_sql(std::string_view only_lines = {}, std::string_view only_rows = {}) {
     return fmt::format(
-        "DELETE FROM {0};\n"
+        "DELETE FROM {0}{4};\n"
         "INSERT INTO {0} (entry_id, entry_date) SELECT e.id, {1} FROM (SELECT l.journal_entry_id AS id FROM "
-        "journal_entry_lines l JOIN accounts a ON a.id = l.account_id GROUP BY l.journal_entry_id "
+        "journal_entry_lines l JOIN accounts a ON a.id = l.account_id{5} GROUP BY l.journal_entry_id "
         "HAVING MAX({2}) = 1 AND "
         "MAX(a.account_type_id IS NULL OR NOT {3}) = 0) e;\n",
         kNoncash, noncash_date_of("e.id"), noncash_type_in("a.account_type_id", kFinancingTypes),
-        noncash_type_in("a.account_type_id", kKeptTypes));
+        noncash_type_in("a.account_type_id", kKeptTypes),
+        only_rows.empty() ? std::string() : " WHERE " + std::string(only_rows),
+        only_lines.empty() ? std::string() : " WHERE " + std::string(only_lines));
 }
+
+std::string noncash_rebuild_sql() { return fmt::format("DELETE FROM {};\n", kNoncashPending) + noncash_fill_sql(); }
 
 std::vector<DerivedObject> noncash_objects() {
     std::vector<DerivedObject> out;
@@ -96,6 +103,7 @@ std::vector<DerivedObject> noncash_objects() {
     // The cash flow reads a period's rows by date.
     out.push_back({"qv_perf_noncash_entries_date",
                    fmt::format("CREATE INDEX qv_perf_noncash_entries_date ON {} (entry_date, entry_id)", kNoncash)});
+    out.push_back({std::string(kNoncashPending), derived_pending_table_sql(kNoncashPending)});
     const auto trigger = [&](std::string_view name, std::string_view head, std::string_view when,
                              const std::string& body) {
         out.push_back({fmt::format("qv_perf_noncash_{}", name),
@@ -103,11 +111,15 @@ std::vector<DerivedObject> noncash_objects() {
                                    head, when, body)});
     };
     // A line: only one on a financing account can make its entry qualify,
-    // and only an entry with a row can stop qualifying by a new line.
+    // and only an entry with a row can stop qualifying by a new line. A
+    // line of an entry above a paused batch's mark (see
+    // pause_noncash_entries) waits for the flush, which works that entry out
+    // again as it then stands.
     trigger("line_added", "AFTER INSERT ON journal_entry_lines",
-            fmt::format("EXISTS (SELECT 1 FROM accounts WHERE id = NEW.account_id AND {}) OR "
-                        "EXISTS (SELECT 1 FROM {} WHERE entry_id = NEW.journal_entry_id)",
-                        noncash_type_in("account_type_id", kFinancingTypes), kNoncash),
+            fmt::format("NOT {2} AND (EXISTS (SELECT 1 FROM accounts WHERE id = NEW.account_id AND {0}) OR "
+                        "EXISTS (SELECT 1 FROM {1} WHERE entry_id = NEW.journal_entry_id))",
+                        noncash_type_in("account_type_id", kFinancingTypes), kNoncash,
+                        derived_pending_above(kNoncashPending, "NEW.journal_entry_id")),
             noncash_redo_entry_sql("NEW.journal_entry_id"));
     // A line going can take an entry with a row out (its last financing
     // line), or let one in: its last other line, when a financing line
@@ -160,5 +172,22 @@ void create_noncash_entries(Connection& conn, bool refill) {
 }
 
 bool noncash_entries_ready(Connection& conn) { return derived_objects_ready(conn, kNoncashEntriesObjects); }
+
+bool pause_noncash_entries(Connection& conn) {
+    static const std::string sql = derived_pause_mark_sql(kNoncashPending, "after_id", "journal_entries");
+    if (conn.autocommit()) return false;
+    return conn.execute(sql).has_value();
+}
+
+DbResult<void> flush_noncash_entries(Connection& conn) {
+    const auto mark = derived_pending_mark(conn, kNoncashPending);
+    if (!mark) return {};
+    // Every entry id above the mark worked out again from its lines as they
+    // now stand (a row of one may have come meanwhile by a moved line or a
+    // changed account).
+    return conn.exec_batch(noncash_fill_sql(fmt::format("l.journal_entry_id > {}", *mark),
+                                            fmt::format("entry_id > {}", *mark)) +
+                           fmt::format("DELETE FROM {};\n", kNoncashPending));
+}
 
 }  // namespace qv::db

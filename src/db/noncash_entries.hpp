@@ -19,11 +19,16 @@
 // added to an entry with no row costs one look at its account and one at
 // this table.
 //
+// qv_perf_noncash_pending is empty outside a paused batch (see
+// pause_noncash_entries).
+//
 // The table holds no figure of its own: dropping it (or any of its
 // triggers) loses nothing, and the next open builds it again.
 #pragma once
 
 #include <string_view>
+
+#include "db/db_error.hpp"
 
 namespace qv::db {
 
@@ -34,6 +39,7 @@ class Connection;
 inline constexpr std::string_view kNoncashEntriesObjects[] = {
     "qv_perf_noncash_entries",
     "qv_perf_noncash_entries_date",
+    "qv_perf_noncash_pending",
     "qv_perf_noncash_line_added",
     "qv_perf_noncash_line_removed",
     "qv_perf_noncash_line_moved",
@@ -59,5 +65,15 @@ bool rebuild_noncash_entries(Connection& conn);
 // True when the table, its index and every trigger are in the file. Reads
 // the schema only.
 bool noncash_entries_ready(Connection& conn);
+
+// A batch of its own can put off the entries it writes (as
+// pause_ledger_totals puts off its lines): while paused, a line added to an
+// entry with an id above the highest there is or has been moves nothing;
+// flush_noncash_entries, before the commit, works every such entry out again
+// as it then stands and ends the pause (nothing to do when there was none; a
+// failure: roll the transaction back). The mark lives and dies inside the
+// transaction. Nothing in the batch may read the table while paused.
+bool pause_noncash_entries(Connection& conn);
+DbResult<void> flush_noncash_entries(Connection& conn);
 
 }  // namespace qv::db

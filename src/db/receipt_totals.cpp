@@ -23,6 +23,7 @@ constexpr std::string_view kReceiptAmounts = "qv_perf_receipt_amounts";
 constexpr std::string_view kReceiptShares = "qv_perf_receipt_shares";
 constexpr std::string_view kReceiptScratch = "qv_perf_receipt_scratch";
 constexpr std::string_view kReceiptStep = "qv_perf_receipt_step";
+constexpr std::string_view kReceiptPending = "qv_perf_receipt_pending";
 constexpr std::string_view kReceiptGlob = "qv_perf_receipt_*";
 
 struct ReceiptTable {
@@ -85,8 +86,9 @@ constexpr std::string_view kReceiptTotalCounts = "COALESCE({0}.total, 0) > 0.005
 // the payment it names (0: none), and always the part without payment rows
 // (its sum leaving out a payment the row skips).
 // A payment written or removed so moves only itself and that part, however
-// many payments the invoice has.
-std::string receipt_amounts_sql(bool one_invoice) {
+// many payments the invoice has. `only` (SQL on the invoice `i`), for every
+// invoice: only those it holds for, found from the invoices first.
+std::string receipt_amounts_sql(bool one_invoice, std::string_view only = {}) {
     const std::string counts = fmt::format(fmt::runtime(kReceiptTotalCounts), "i");
     constexpr std::string_view invoice_values =
         "MAX(COALESCE(i.subtotal, 0) - COALESCE(i.discount_amount, 0), 0.0), COALESCE(i.freight_amount, 0), "
@@ -100,16 +102,21 @@ std::string receipt_amounts_sql(bool one_invoice) {
                           "invoices i ON i.id = p.invoice_id WHERE p.id = NEW.payment_id AND p.invoice_id = "
                           "NEW.invoice_id AND {0} AND p.payment_date IS NOT NULL",
                           counts, invoice_values)
-            : fmt::format("SELECT p.invoice_id, p.payment_date, p.amount, 0, {1} FROM payments p JOIN invoices i ON "
+            : only.empty()
+            ? fmt::format("SELECT p.invoice_id, p.payment_date, p.amount, 0, {1} FROM payments p JOIN invoices i ON "
                           "i.id = p.invoice_id WHERE {0} AND p.payment_date IS NOT NULL",
-                          counts, invoice_values);
+                          counts, invoice_values)
+            : fmt::format("SELECT p.invoice_id, p.payment_date, p.amount, 0, {1} FROM invoices i CROSS JOIN payments p "
+                          "ON p.invoice_id = i.id WHERE {2} AND {0} AND p.payment_date IS NOT NULL",
+                          counts, invoice_values, only);
     return fmt::format(
         "INSERT INTO {0} (invoice_id, receipt_date, amount, settled, goods, freight, late_fee, total) {1} "
         "UNION ALL SELECT id, invoice_date, unrecorded, 1, goods, freight, late_fee, total FROM (SELECT i.id, "
         "i.invoice_date, i.amount_paid - COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = "
         "i.id{5}), 0) AS unrecorded, {4} FROM invoices i WHERE {2} AND i.status NOT IN ('void', 'draft') AND "
         "i.invoice_date IS NOT NULL{3}) WHERE unrecorded > 0.005;\n",
-        kReceiptAmounts, payments, counts, one_invoice ? " AND i.id = NEW.invoice_id" : "",
+        kReceiptAmounts, payments, counts,
+        one_invoice ? std::string(" AND i.id = NEW.invoice_id") : only.empty() ? std::string() : " AND " + std::string(only),
         "MAX(COALESCE(i.subtotal, 0) - COALESCE(i.discount_amount, 0), 0.0) AS goods, COALESCE(i.freight_amount, 0) "
         "AS freight, COALESCE(i.late_fee_amount, 0) AS late_fee, i.total AS total",
         one_invoice ? fmt::format(" AND (NEW.skip_kind IS NOT {} OR pp.id IS NOT NEW.skip_id)", kReceiptSkipPayment)
@@ -198,15 +205,20 @@ std::string receipt_scratch_into_sql(const ReceiptTable& t, std::string_view sig
 // The invoice `invoice` (SQL) may bring something in: its total counts and
 // it has a payment or an amount_paid over half a cent. An invoice for which
 // this fails has no parts, so its triggers pass it by.
+//
+// While a batch is paused (see pause_receipt_totals) an invoice above its
+// mark is in no row: every step passes it by, whatever touches it, and the
+// flush adds it as it then stands.
 std::string receipt_invoice_may_count(std::string_view invoice) {
     return fmt::format(
-        "EXISTS (SELECT 1 FROM invoices gi WHERE gi.id = {0} AND {1} AND (gi.amount_paid > 0.005 OR EXISTS "
+        "NOT {2} AND EXISTS (SELECT 1 FROM invoices gi WHERE gi.id = {0} AND {1} AND (gi.amount_paid > 0.005 OR EXISTS "
         "(SELECT 1 FROM payments gp WHERE gp.invoice_id = {0})))",
-        invoice, fmt::format(fmt::runtime(kReceiptTotalCounts), "gi"));
+        invoice, fmt::format(fmt::runtime(kReceiptTotalCounts), "gi"), derived_pending_above(kReceiptPending, invoice));
 }
 
 std::string receipt_rebuild_sql() {
-    std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {};\n", kReceiptDay, kReceiptMonth) +
+    std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {}; DELETE FROM {};\n", kReceiptDay, kReceiptMonth,
+                                  kReceiptPending) +
                       receipt_clear_work_sql() + receipt_amounts_sql(false) + receipt_shares_sql(false) +
                       receipt_parts_sql();
     sql += fmt::format(
@@ -226,6 +238,7 @@ std::vector<DerivedObject> receipt_objects() {
     out.push_back({std::string(kReceiptAmounts), receipt_amounts_table_sql()});
     out.push_back({std::string(kReceiptShares), receipt_shares_table_sql()});
     out.push_back({std::string(kReceiptScratch), receipt_scratch_table_sql()});
+    out.push_back({std::string(kReceiptPending), derived_pending_table_sql(kReceiptPending)});
     out.push_back({std::string(kReceiptStep),
                    fmt::format("CREATE TABLE {} (invoice_id, sign INTEGER NOT NULL, payment_id, skip_kind INTEGER, skip_id)",
                                kReceiptStep)});
@@ -362,5 +375,23 @@ void create_receipt_totals(Connection& conn, bool refill) {
 }
 
 bool receipt_totals_ready(Connection& conn) { return derived_objects_ready(conn, kReceiptTotalsObjects); }
+
+bool pause_receipt_totals(Connection& conn) {
+    static const std::string sql = derived_pause_mark_sql(kReceiptPending, "after_id", "invoices");
+    if (conn.autocommit()) return false;
+    return conn.execute(sql).has_value();
+}
+
+DbResult<void> flush_receipt_totals(Connection& conn) {
+    const auto mark = derived_pending_mark(conn, kReceiptPending);
+    if (!mark) return {};
+    // The invoices above the mark, as they now stand, through the same
+    // statements as a fill, added to what the tables hold.
+    std::string sql = receipt_clear_work_sql() + receipt_amounts_sql(false, fmt::format("i.id > {}", *mark)) +
+                      receipt_shares_sql(false) + receipt_parts_sql();
+    for (const auto& t : kReceiptTables) sql += receipt_scratch_into_sql(t, "1");
+    sql += receipt_clear_work_sql() + fmt::format("DELETE FROM {};\n", kReceiptPending);
+    return conn.exec_batch(sql);
+}
 
 }  // namespace qv::db

@@ -43,13 +43,16 @@
 // without payment rows; an invoice's new date, status or amount_paid, that
 // part only; any other change to an invoice's amounts, or to its lines, the
 // whole invoice. The scratch and step tables the triggers pass rows through are
-// empty outside a write. The tables are not schema steps and hold no figure
+// empty outside a write, and qv_perf_receipt_pending outside a paused batch
+// (see pause_receipt_totals). The tables are not schema steps and hold no figure
 // of their own: dropping them (or any of their triggers) loses nothing, and
 // the next open builds them again. Rows written into them by hand are not
 // found at open.
 #pragma once
 
 #include <string_view>
+
+#include "db/db_error.hpp"
 
 namespace qv::db {
 
@@ -73,6 +76,7 @@ inline constexpr std::string_view kReceiptTotalsObjects[] = {
     "qv_perf_receipt_amounts",
     "qv_perf_receipt_shares",
     "qv_perf_receipt_scratch",
+    "qv_perf_receipt_pending",
     "qv_perf_receipt_step",
     "qv_perf_receipt_on_step",
     "qv_perf_receipt_payment_added",
@@ -105,5 +109,20 @@ bool rebuild_receipt_totals(Connection& conn);
 
 // True when the tables and every trigger are in the file. Reads the schema only.
 bool receipt_totals_ready(Connection& conn);
+
+// A batch of its own can put off the invoices it writes (as
+// pause_ledger_totals puts off its journal lines). pause_receipt_totals,
+// inside the writer's open transaction (false and nothing done otherwise, or
+// when the file has no totals): every invoice with an id above the highest
+// there is or has been is left out of the tables until the flush, whatever
+// is written to it, its lines or its payments meanwhile; the others are kept
+// as always. flush_receipt_totals, before that transaction commits: adds
+// those invoices as they then stand and ends the pause (nothing to do when
+// there was none); after a failure the transaction must be rolled back. The
+// mark lives and dies inside the transaction: a rollback takes it away with
+// the rows, and no other connection sees it. Nothing in the batch may read
+// the tables while paused.
+bool pause_receipt_totals(Connection& conn);
+DbResult<void> flush_receipt_totals(Connection& conn);
 
 }  // namespace qv::db

@@ -1,7 +1,10 @@
 #include "db/write_batch.hpp"
 
+#include "db/bill_payment_totals.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
+#include "db/noncash_entries.hpp"
+#include "db/receipt_totals.hpp"
 #include "db/run_lookups.hpp"
 #include "db/storage_faults.hpp"
 
@@ -26,6 +29,24 @@ AppError abandoned_transaction(const Connection& c) {
     return AppError::json(
         "This change could not be saved: the books gave up the whole change before it was finished, so nothing of it "
         "was kept. Try again.");
+}
+
+// Every derived set kept by triggers that a batch puts off: the rows it
+// writes wait for one pass each just before the commit. A set whose tables
+// the file lacks has nothing to pause.
+void pause_derived_tables(Connection& c) {
+    (void)pause_ledger_totals(c);
+    (void)pause_cash_totals(c);
+    (void)pause_noncash_entries(c);
+    (void)pause_receipt_totals(c);
+    (void)pause_bill_paid_totals(c);
+}
+
+DbResult<void> flush_derived_tables(Connection& c) {
+    for (auto flush : {&flush_noncash_entries, &flush_receipt_totals, &flush_bill_paid_totals, &flush_cash_totals,
+                       &flush_ledger_totals})
+        if (auto f = flush(c); !f) return f;
+    return {};
 }
 
 }  // namespace
@@ -57,9 +78,8 @@ Status WriteBatch::open_unit() {
         }
         open_ = true;
         opened_at_ = std::chrono::steady_clock::now();
-        // The derived totals take the batch's lines in one pass at its commit.
-        (void)pause_ledger_totals(c);
-        (void)pause_cash_totals(c);
+        // The derived tables take the batch's rows in one pass at its commit.
+        pause_derived_tables(c);
         if (step_)
             if (auto s = step_->opened(c); !s) {
                 (void)c.exec_batch("ROLLBACK");
@@ -119,8 +139,7 @@ Status WriteBatch::commit() {
     }
     open_ = false;
     Connection& c = guard_->conn();
-    DbResult<void> f = c.autocommit() ? DbResult<void>{} : flush_cash_totals(c);
-    if (f && !c.autocommit()) f = flush_ledger_totals(c);
+    DbResult<void> f = c.autocommit() ? DbResult<void>{} : flush_derived_tables(c);
     if (f && step_ && !c.autocommit()) f = step_->closing(c);
     if (!f) {
         (void)c.exec_batch("ROLLBACK");

@@ -12,10 +12,14 @@
 // Inside a transaction the thread already holds, the units join it (each
 // still under its savepoint) and nothing is committed here.
 //
-// In a batch of its own the ledger and cash totals are paused (see
-// pause_ledger_totals): its journal lines are added to them, and to their
-// accounts' running balances, in one pass just before the commit, so a unit
-// must not read the totals or the balances.
+// In a batch of its own the derived tables kept by triggers are paused: the
+// ledger and cash totals (see pause_ledger_totals) take its journal lines,
+// and the accounts' running balances their moves, the noncash entries list
+// its new entries, the receipt and bill payment totals its new invoices and
+// bills (pause_noncash_entries, pause_receipt_totals,
+// pause_bill_paid_totals), each in one pass just before the commit; so a
+// unit must not read them or the balances. A batch joined to the caller's
+// transaction pauses nothing.
 //
 // A run may add one step to its batches (set_step): opened() runs in each
 // batch's transaction right after it begins (or when the batch joins the
