@@ -138,56 +138,70 @@ DbError general_ledger_range_out_of_step() {
     return DbError{1, "The books changed while the general ledger was read; open the report again.", false};
 }
 
-DbResult<void> range_lines(db::Connection& conn, std::string_view from_date, std::string_view through_date,
-                           const GeneralLedgerLineSink& sink, std::optional<AppError>& sink_failure) {
+DbResult<GeneralLedgerRange> range_kept(db::Connection& conn, std::string_view from_date,
+                                        std::string_view through_date) {
+    GeneralLedgerRange out;
     auto entries = conn.query_all(kGeneralLedgerRangeEntriesSql, read_general_ledger_entry_head, from_date,
                                   through_date);
     if (!entries) return std::unexpected(entries.error());
-    // Class id -> name, each read at its first line (node-based: the names
-    // stay where they are while the map grows).
-    std::unordered_map<std::int64_t, std::optional<std::string>> classes;
-    static const std::optional<std::string> kNoClass;
+    out.entries = std::move(*entries);
+    out.class_names.emplace_back();  // no class
+    // Class id -> its place in out.class_names, each name read at its first line.
+    std::unordered_map<std::int64_t, std::size_t> classes;
     std::size_t at = 0;  // the entry of the current line, in step with the lines' order
     auto st = conn.prepare(kGeneralLedgerRangeLineColumnsSql);
     if (!st) return std::unexpected(st.error());
     if (auto b = st->bind_all(from_date, through_date); !b) return std::unexpected(b.error());
-    GeneralLedgerRangeLine line;
+    // About three lines an entry; grown as needed past that.
+    out.lines.reserve(out.entries.size() * 4);
     for (;;) {
         auto has = st->step();
         if (!has) return std::unexpected(has.error());
         if (!*has) break;
         rows::RowReader r(*st);
+        GeneralLedgerRangeLineRef line;
         const std::int64_t entry_id = r.integer(0);
         line.account_id = r.integer(1);
         line.debit = r.real(2);
         line.credit = r.real(3);
         const std::optional<std::int64_t> class_id = r.opt_integer(4);
-        line.class_name = &kNoClass;
         if (class_id) {
             auto it = classes.find(*class_id);
-            if (it == classes.end()) it = classes.emplace(*class_id, r.opt_text(5)).first;
-            line.class_name = &it->second;
+            if (it == classes.end()) {
+                out.class_names.push_back(r.opt_text(5));
+                it = classes.emplace(*class_id, out.class_names.size() - 1).first;
+            }
+            line.class_name = it->second;
         }
         if (auto done = r.finish(0); !done) return std::unexpected(done.error());
-        while (at < entries->size() && (*entries)[at].entry_id != entry_id) ++at;
-        if (at == entries->size()) return std::unexpected(general_ledger_range_out_of_step());
-        line.entry = &(*entries)[at];
-        if (auto taken = sink(line); !taken) {
-            sink_failure = taken.error();
-            return {};
-        }
+        while (at < out.entries.size() && out.entries[at].entry_id != entry_id) ++at;
+        if (at == out.entries.size()) return std::unexpected(general_ledger_range_out_of_step());
+        line.entry = at;
+        out.lines.push_back(line);
     }
-    return {};
+    return out;
 }
 
 }  // namespace
 
+Result<GeneralLedgerRange> read_general_ledger_range_kept(db::Connection& conn, std::string_view from_date,
+                                                          std::string_view through_date) {
+    return rows::mapped(range_kept(conn, from_date, through_date));
+}
+
 Result<void> read_general_ledger_range(db::Connection& conn, std::string_view from_date,
                                        std::string_view through_date, const GeneralLedgerLineSink& sink) {
-    std::optional<AppError> sink_failure;
-    if (auto read = rows::mapped(range_lines(conn, from_date, through_date, sink, sink_failure)); !read)
-        return read;
-    if (sink_failure) return fail(std::move(*sink_failure));
+    auto range = read_general_ledger_range_kept(conn, from_date, through_date);
+    if (!range) return fail(range.error());
+    GeneralLedgerRangeLine line;
+    for (const auto& l : range->lines) {
+        line.account_id = l.account_id;
+        line.entry = &range->entries[l.entry];
+        line.debit = l.debit;
+        line.credit = l.credit;
+        line.class_name = &range->class_names[l.class_name];
+        if (auto taken = sink(line); !taken) return taken;
+    }
     return {};
 }
 
