@@ -170,7 +170,7 @@ void Writer::before_value() {
 
 void Writer::null() {
     before_value();
-    out_.append("null");
+    out_.append("null", 4);
 }
 
 void Writer::boolean(bool b) {
@@ -216,18 +216,22 @@ void Writer::begin_object() {
     first_ = true;
 }
 
+void Writer::after_key() {
+    if (indented_) out_.append(": ", 2);
+    else out_.push_back(':');
+    after_key_ = true;
+}
+
 void Writer::key(std::string_view k) {
     before_value();
     append_quoted(out_, k);
-    out_.append(indented_ ? ": " : ":");
-    after_key_ = true;
+    after_key();
 }
 
 void Writer::quoted_key(std::string_view quoted) {
     before_value();
     out_.append(quoted);
-    out_.append(indented_ ? ": " : ":");
-    after_key_ = true;
+    after_key();
 }
 
 void Writer::end_object() {
