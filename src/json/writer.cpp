@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace qv::json {
@@ -57,11 +58,42 @@ void append_quoted(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
+namespace {
+
+// A double that is exactly the one nearest some whole number of cents k/100,
+// below 1e13 in size (every amount rounded to cents): its shortest
+// round-trip form is that decimal with the fraction's trailing zeros dropped,
+// since k/100 has at most 15 significant digits and no two decimals of at
+// most 15 significant digits read back to the same double. Written here in
+// the fixed form the rules give it (its exponent is -2 to 12), without the
+// general search for the shortest digits. False, writing nothing, for any
+// other double.
+bool append_whole_cents(std::string& out, double d) {
+    if (!(std::fabs(d) < 1e13)) return false;
+    // Any k will do: the test below accepts it only when k/100 is d.
+    const auto k = static_cast<std::int64_t>(d * 100.0 + (d < 0 ? -0.5 : 0.5));
+    if (k == 0 || static_cast<double>(k) / 100.0 != d) return false;
+    const std::uint64_t m = k < 0 ? static_cast<std::uint64_t>(-k) : static_cast<std::uint64_t>(k);
+    char buf[32];
+    char* o = buf;
+    if (k < 0) *o++ = '-';
+    o = std::to_chars(o, buf + sizeof buf, m / 100).ptr;
+    *o++ = '.';
+    const auto fraction = static_cast<unsigned>(m % 100);
+    *o++ = static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) *o++ = static_cast<char>('0' + fraction % 10);
+    out.append(buf, o);
+    return true;
+}
+
+}  // namespace
+
 void append_double(std::string& out, double d) {
     if (d == 0) {
         out.append(std::signbit(d) ? "-0.0" : "0.0");
         return;
     }
+    if (append_whole_cents(out, d)) return;
     // Shortest round-trip digits in scientific form, e.g. "-1.2345e+03".
     char sci[40];
     const auto r = std::to_chars(sci, sci + sizeof sci, d, std::chars_format::scientific);
@@ -138,7 +170,7 @@ void Writer::before_value() {
 
 void Writer::null() {
     before_value();
-    out_.append("null");
+    out_.append("null", 4);
 }
 
 void Writer::boolean(bool b) {
@@ -184,18 +216,22 @@ void Writer::begin_object() {
     first_ = true;
 }
 
+void Writer::after_key() {
+    if (indented_) out_.append(": ", 2);
+    else out_.push_back(':');
+    after_key_ = true;
+}
+
 void Writer::key(std::string_view k) {
     before_value();
     append_quoted(out_, k);
-    out_.append(indented_ ? ": " : ":");
-    after_key_ = true;
+    after_key();
 }
 
 void Writer::quoted_key(std::string_view quoted) {
     before_value();
     out_.append(quoted);
-    out_.append(indented_ ? ": " : ":");
-    after_key_ = true;
+    after_key();
 }
 
 void Writer::end_object() {

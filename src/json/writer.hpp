@@ -49,6 +49,8 @@ public:
 
 private:
     void before_value();
+    // The colon after a key (and its space when indented).
+    void after_key();
     void newline();
 
     std::string& out_;

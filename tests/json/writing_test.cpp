@@ -2,13 +2,19 @@
 // builder's sorted keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "json/json.hpp"
 #include "json/record.hpp"
 #include "json/test_records.hpp"
+#include "util/money.hpp"
 
 namespace qv::json::test {
 namespace {
@@ -54,6 +60,68 @@ TEST(JsonWriting, Doubles) {
     }
     // A NaN written as null does not read back into a number field.
     EXPECT_EQ(read_text<double>(write(std::nan(""))).error().message(), "invalid type: null, expected f64 at line 1 column 4");
+}
+
+// Amounts of whole cents (most figures a reply carries) and the doubles just
+// beside them: each text is the shortest that reads back to the same double,
+// and a whole number of cents reads as its cents (12.3, 12.0, 0.05), in
+// every size a book's figures take.
+TEST(JsonWriting, DoublesOfWholeCentsAndTheirNeighbours) {
+    const auto cents_text = [](std::int64_t k) {
+        std::string t = format_cents(k);  // "-12.30"
+        if (t.back() == '0') t.pop_back();
+        return t;
+    };
+    const auto shortest_digits = [](double d) {
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+        const std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+        const std::string_view mantissa = sci.substr(0, sci.find('e'));
+        return std::count_if(mantissa.begin(), mantissa.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const auto written_digits = [](const std::string& t) {
+        std::string_view m(t);
+        if (m.find('e') != std::string_view::npos) m = m.substr(0, m.find('e'));
+        std::string digits;
+        for (char c : m)
+            if (c >= '0' && c <= '9') digits.push_back(c);
+        const auto first = digits.find_first_not_of('0');
+        if (first == std::string::npos) return std::ptrdiff_t{0};
+        digits = digits.substr(first);
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        return static_cast<std::ptrdiff_t>(digits.size());
+    };
+    std::mt19937_64 rng(20240601);
+    for (int i = 0; i < 200000; ++i) {
+        // Cents of 1 to 15 digits, either sign; the edges of each size too.
+        const int digits = 1 + i % 15;
+        std::uint64_t top = 1;
+        for (int d = 0; d < digits; ++d) top *= 10;
+        std::int64_t k = static_cast<std::int64_t>(i % 7 == 0 ? top - 1 : rng() % top);
+        if (k == 0) k = 1;
+        if (i % 2) k = -k;
+        const double amount = static_cast<double>(k) / 100.0;
+        const std::string text = write(amount);
+        ASSERT_EQ(text, cents_text(k)) << k;
+        for (const double beside : {std::nextafter(amount, 1e300), std::nextafter(amount, -1e300)}) {
+            const std::string t = write(beside);
+            auto back = read_text<double>(t);
+            ASSERT_TRUE(back) << t;
+            ASSERT_EQ(*back, beside) << t;
+            ASSERT_EQ(written_digits(t), shortest_digits(beside)) << t;
+            ASSERT_NE(t, text) << k;
+        }
+    }
+    const struct {
+        double d;
+        const char* want;
+    } edges[] = {
+        {0.01, "0.01"},         {-0.01, "-0.01"},        {0.1, "0.1"},     {0.5, "0.5"},
+        {9999999999999.99, "9999999999999.99"},         {1e13, "10000000000000.0"},
+        {-9999999999999.99, "-9999999999999.99"},       {0.005, "0.005"}, {1e-300, "1e-300"},
+        {12.345, "12.345"},     {100.10000000000001, "100.10000000000001"},
+    };
+    for (const auto& c : edges) EXPECT_EQ(write(c.d), c.want) << c.want;
 }
 
 TEST(JsonWriting, Strings) {

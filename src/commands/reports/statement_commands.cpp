@@ -1,6 +1,7 @@
 // The financial statements' commands: each reads its arguments, picks the
 // service (exactly "cash" selects the cash basis) and answers its record.
 // Nothing here writes.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -92,9 +93,19 @@ Result<json::RawJson> get_general_ledger(db::Database& db, lib::DateArg<"startDa
         return fail(AppError::validation("The page size must be from 1 to 5000 lines."));
     const reports::GeneralLedgerQuery q{*start, *end, *account_id, collapse->value_or(false)};
     if (!*limit) {
-        auto report = reports::compute_general_ledger(db, q);
-        if (!report) return fail(report.error());
-        return json::RawJson{models::general_ledger_json(*report)};
+        // Written section by section as the report hands them on: a month of
+        // a large book never stands whole beside its text.
+        models::GeneralLedgerJsonText text(*start, *end);
+        auto done = reports::each_general_ledger_section(
+            db, q,
+            reports::GeneralLedgerSections{
+                [&](std::size_t sections, std::size_t lines) { text.reserve(sections, lines); },
+                [&](models::GeneralLedgerAccount& section) -> Status {
+                    text.add(section);
+                    return {};
+                }});
+        if (!done) return fail(done.error());
+        return json::RawJson{std::move(text).finish()};
     }
     auto page = reports::compute_general_ledger_page(db, q, offset->value_or(0), **limit);
     if (!page) return fail(page.error());

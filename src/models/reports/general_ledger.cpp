@@ -44,25 +44,52 @@ QV_JSON_RECORD(GeneralLedgerPage,
 namespace {
 
 // Room for the text: a line's members with typical values, and an account's.
-std::size_t gl_text_room(const GeneralLedgerReport& r) {
+std::size_t gl_text_room(std::size_t accounts, std::size_t lines) {
     constexpr std::size_t kGlTextPerLine = 224, kGlTextPerAccount = 160;
-    std::size_t room = 256 + r.accounts.size() * kGlTextPerAccount;
-    for (const auto& a : r.accounts) room += a.entries.size() * kGlTextPerLine;
-    return room;
+    return 256 + accounts * kGlTextPerAccount + lines * kGlTextPerLine;
+}
+
+std::size_t gl_lines(const GeneralLedgerReport& r) {
+    std::size_t lines = 0;
+    for (const auto& a : r.accounts) lines += a.entries.size();
+    return lines;
 }
 
 }  // namespace
 
+GeneralLedgerJsonText::GeneralLedgerJsonText(const std::string& start_date, const std::string& end_date) {
+    out_.append(R"({"start_date":)");
+    json::write_to(out_, start_date);
+    out_.append(R"(,"end_date":)");
+    json::write_to(out_, end_date);
+    out_.append(R"(,"accounts":[)");
+}
+
+void GeneralLedgerJsonText::reserve(std::size_t sections, std::size_t lines) {
+    out_.reserve(out_.size() + gl_text_room(sections, lines));
+}
+
+void GeneralLedgerJsonText::add(const GeneralLedgerAccount& section) {
+    if (!first_) out_.push_back(',');
+    first_ = false;
+    json::write_to(out_, section);
+}
+
+std::string GeneralLedgerJsonText::finish() && {
+    out_.append("]}");
+    return std::move(out_);
+}
+
 std::string general_ledger_json(const GeneralLedgerReport& report) {
-    std::string out;
-    out.reserve(gl_text_room(report));
-    json::write_to(out, report);
-    return out;
+    GeneralLedgerJsonText text(report.start_date, report.end_date);
+    text.reserve(report.accounts.size(), gl_lines(report));
+    for (const auto& a : report.accounts) text.add(a);
+    return std::move(text).finish();
 }
 
 std::string general_ledger_json(const GeneralLedgerPage& page) {
     std::string out;
-    out.reserve(gl_text_room(page));
+    out.reserve(gl_text_room(page.accounts.size(), gl_lines(page)));
     json::write_to(out, page);
     return out;
 }

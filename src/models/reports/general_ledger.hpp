@@ -3,6 +3,7 @@
 // page of its lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,5 +67,21 @@ QV_JSON_RECORD_DECLARE(GeneralLedgerPage);
 // would be copied over and over.
 std::string general_ledger_json(const GeneralLedgerReport& report);
 std::string general_ledger_json(const GeneralLedgerPage& page);
+
+// The report's text (general_ledger_json's) written section by section, so
+// that no more than one section need be held at a time: the dates, then each
+// section as it is added, then the end.
+class GeneralLedgerJsonText {
+public:
+    GeneralLedgerJsonText(const std::string& start_date, const std::string& end_date);
+    // Room for `sections` sections holding `lines` lines in all, taken at once.
+    void reserve(std::size_t sections, std::size_t lines);
+    void add(const GeneralLedgerAccount& section);
+    std::string finish() &&;
+
+private:
+    std::string out_;
+    bool first_ = true;
+};
 
 }  // namespace qv::models

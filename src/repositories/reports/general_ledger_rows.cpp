@@ -1,5 +1,8 @@
 #include "repositories/reports/general_ledger_rows.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/id_list.hpp"
@@ -55,6 +58,16 @@ constexpr std::string_view kGeneralLedgerRangeLineColumnsSql =
     " LEFT JOIN classes c ON c.id = jel.class_id"
     " WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND" QV_GL_POSTED QV_GL_LINES_IN_ORDER
     " ORDER BY je.entry_date, je.id, jel.line_order, jel.id";
+
+// The lines of the entries with ids ?1 through ?2 (the range's entries and
+// those between them), by entry id, then line order and id, from the line
+// index alone: one walk over neighbouring index rows instead of a search for
+// each entry.
+constexpr std::string_view kGeneralLedgerLinesOfEntryIdsSql =
+    "SELECT jel.journal_entry_id, jel.account_id, COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0),"
+    " c.id, c.name FROM journal_entry_lines jel LEFT JOIN classes c ON c.id = jel.class_id"
+    " WHERE jel.journal_entry_id >= ?1 AND jel.journal_entry_id <= ?2" QV_GL_LINES_IN_ORDER
+    " ORDER BY jel.journal_entry_id, jel.line_order, jel.id";
 
 constexpr std::string_view kGeneralLedgerPrefixByDateSql =
     "SELECT COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0)"
@@ -138,56 +151,157 @@ DbError general_ledger_range_out_of_step() {
     return DbError{1, "The books changed while the general ledger was read; open the report again.", false};
 }
 
-DbResult<void> range_lines(db::Connection& conn, std::string_view from_date, std::string_view through_date,
-                           const GeneralLedgerLineSink& sink, std::optional<AppError>& sink_failure) {
-    auto entries = conn.query_all(kGeneralLedgerRangeEntriesSql, read_general_ledger_entry_head, from_date,
-                                  through_date);
-    if (!entries) return std::unexpected(entries.error());
-    // Class id -> name, each read at its first line (node-based: the names
-    // stay where they are while the map grows).
-    std::unordered_map<std::int64_t, std::optional<std::string>> classes;
-    static const std::optional<std::string> kNoClass;
-    std::size_t at = 0;  // the entry of the current line, in step with the lines' order
+// A line's columns as both line statements give them: entry id, account,
+// amounts, class id and name. The class's place in out.class_names is taken
+// from `classes` (class id -> place), its name read at its first line.
+DbResult<std::int64_t> read_range_line(const db::Stmt& st, GeneralLedgerRange& out,
+                                       std::unordered_map<std::int64_t, std::size_t>& classes,
+                                       GeneralLedgerRangeLineRef& line) {
+    rows::RowReader r(st);
+    const std::int64_t entry_id = r.integer(0);
+    line.account_id = r.integer(1);
+    line.debit = r.real(2);
+    line.credit = r.real(3);
+    line.class_name = 0;
+    const std::optional<std::int64_t> class_id = r.opt_integer(4);
+    if (class_id) {
+        auto it = classes.find(*class_id);
+        if (it == classes.end()) {
+            out.class_names.push_back(r.opt_text(5));
+            it = classes.emplace(*class_id, out.class_names.size() - 1).first;
+        }
+        line.class_name = it->second;
+    }
+    return r.finish(entry_id);
+}
+
+// The lines through the entries' date index, matched to the entries in step
+// (both in entry date, then id, order).
+DbResult<void> range_lines_by_date(db::Connection& conn, std::string_view from_date, std::string_view through_date,
+                                   GeneralLedgerRange& out, std::unordered_map<std::int64_t, std::size_t>& classes) {
+    std::size_t at = 0;  // the entry of the current line
     auto st = conn.prepare(kGeneralLedgerRangeLineColumnsSql);
     if (!st) return std::unexpected(st.error());
     if (auto b = st->bind_all(from_date, through_date); !b) return std::unexpected(b.error());
-    GeneralLedgerRangeLine line;
     for (;;) {
         auto has = st->step();
         if (!has) return std::unexpected(has.error());
         if (!*has) break;
-        rows::RowReader r(*st);
-        const std::int64_t entry_id = r.integer(0);
-        line.account_id = r.integer(1);
-        line.debit = r.real(2);
-        line.credit = r.real(3);
-        const std::optional<std::int64_t> class_id = r.opt_integer(4);
-        line.class_name = &kNoClass;
-        if (class_id) {
-            auto it = classes.find(*class_id);
-            if (it == classes.end()) it = classes.emplace(*class_id, r.opt_text(5)).first;
-            line.class_name = &it->second;
-        }
-        if (auto done = r.finish(0); !done) return std::unexpected(done.error());
-        while (at < entries->size() && (*entries)[at].entry_id != entry_id) ++at;
-        if (at == entries->size()) return std::unexpected(general_ledger_range_out_of_step());
-        line.entry = &(*entries)[at];
-        if (auto taken = sink(line); !taken) {
-            sink_failure = taken.error();
-            return {};
-        }
+        GeneralLedgerRangeLineRef line;
+        auto entry_id = read_range_line(*st, out, classes, line);
+        if (!entry_id) return std::unexpected(entry_id.error());
+        while (at < out.entries.size() && out.entries[at].entry_id != *entry_id) ++at;
+        if (at == out.entries.size()) return std::unexpected(general_ledger_range_out_of_step());
+        line.entry = at;
+        out.lines.push_back(line);
     }
     return {};
 }
 
+// Entry ids of the range closer than this to the next are read as one run of
+// ids (the lines of the few entries between, of other dates or drafts, are
+// read and passed over); a run is read when it holds this many of the
+// range's entries on average, each run costing a statement's run.
+constexpr std::int64_t kRunGap = 4;
+constexpr std::size_t kEntriesPerRun = 8;
+
+struct IdRun {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+};
+
+// The runs of `ids` (ascending); none when they would hold fewer than
+// kEntriesPerRun entries on average.
+std::optional<std::vector<IdRun>> id_runs(const std::vector<std::pair<std::int64_t, std::size_t>>& ids) {
+    std::vector<IdRun> runs;
+    for (const auto& [id, place] : ids) {
+        (void)place;
+        if (!runs.empty() && id - runs.back().last <= kRunGap) runs.back().last = id;
+        else runs.push_back({id, id});
+    }
+    if (runs.size() * kEntriesPerRun > ids.size()) return std::nullopt;
+    return runs;
+}
+
+// The lines through runs of neighbouring entry ids: read in id order, then
+// put in report order (each entry's lines, in line order, at its entry's
+// place in date order).
+DbResult<void> range_lines_by_runs(db::Connection& conn, const std::vector<IdRun>& runs,
+                                   const std::vector<std::pair<std::int64_t, std::size_t>>& ids,
+                                   GeneralLedgerRange& out, std::unordered_map<std::int64_t, std::size_t>& classes) {
+    std::vector<GeneralLedgerRangeLineRef> by_id;
+    by_id.reserve(out.lines.capacity());
+    std::vector<std::size_t> per_entry(out.entries.size() + 1, 0);
+    std::size_t at = 0;  // the place in `ids` of the current line's entry
+    auto st = conn.prepare(kGeneralLedgerLinesOfEntryIdsSql);
+    if (!st) return std::unexpected(st.error());
+    for (const auto& run : runs) {
+        st->reset();
+        if (auto b = st->bind_all(run.first, run.last); !b) return std::unexpected(b.error());
+        for (;;) {
+            auto has = st->step();
+            if (!has) return std::unexpected(has.error());
+            if (!*has) break;
+            GeneralLedgerRangeLineRef line;
+            auto entry_id = read_range_line(*st, out, classes, line);
+            if (!entry_id) return std::unexpected(entry_id.error());
+            while (at < ids.size() && ids[at].first < *entry_id) ++at;
+            if (at == ids.size() || ids[at].first != *entry_id) continue;  // an entry between the range's
+            line.entry = ids[at].second;
+            ++per_entry[line.entry + 1];
+            by_id.push_back(line);
+        }
+    }
+    for (std::size_t e = 1; e < per_entry.size(); ++e) per_entry[e] += per_entry[e - 1];
+    out.lines.resize(by_id.size());
+    for (const auto& line : by_id) out.lines[per_entry[line.entry]++] = line;
+    return {};
+}
+
+DbResult<GeneralLedgerRange> range_kept(db::Connection& conn, std::string_view from_date,
+                                        std::string_view through_date) {
+    GeneralLedgerRange out;
+    auto entries = conn.query_all(kGeneralLedgerRangeEntriesSql, read_general_ledger_entry_head, from_date,
+                                  through_date);
+    if (!entries) return std::unexpected(entries.error());
+    out.entries = std::move(*entries);
+    out.class_names.emplace_back();  // no class
+    // Class id -> its place in out.class_names, each name read at its first line.
+    std::unordered_map<std::int64_t, std::size_t> classes;
+    // About three lines an entry; grown as needed past that.
+    out.lines.reserve(out.entries.size() * 4);
+    // The entries by id, with their places in date order.
+    std::vector<std::pair<std::int64_t, std::size_t>> ids;
+    ids.reserve(out.entries.size());
+    for (std::size_t i = 0; i < out.entries.size(); ++i) ids.emplace_back(out.entries[i].entry_id, i);
+    std::sort(ids.begin(), ids.end());
+    const auto runs = id_runs(ids);
+    auto read = runs ? range_lines_by_runs(conn, *runs, ids, out, classes)
+                     : range_lines_by_date(conn, from_date, through_date, out, classes);
+    if (!read) return std::unexpected(read.error());
+    return out;
+}
+
 }  // namespace
+
+Result<GeneralLedgerRange> read_general_ledger_range_kept(db::Connection& conn, std::string_view from_date,
+                                                          std::string_view through_date) {
+    return rows::mapped(range_kept(conn, from_date, through_date));
+}
 
 Result<void> read_general_ledger_range(db::Connection& conn, std::string_view from_date,
                                        std::string_view through_date, const GeneralLedgerLineSink& sink) {
-    std::optional<AppError> sink_failure;
-    if (auto read = rows::mapped(range_lines(conn, from_date, through_date, sink, sink_failure)); !read)
-        return read;
-    if (sink_failure) return fail(std::move(*sink_failure));
+    auto range = read_general_ledger_range_kept(conn, from_date, through_date);
+    if (!range) return fail(range.error());
+    GeneralLedgerRangeLine line;
+    for (const auto& l : range->lines) {
+        line.account_id = l.account_id;
+        line.entry = &range->entries[l.entry];
+        line.debit = l.debit;
+        line.credit = l.credit;
+        line.class_name = &range->class_names[l.class_name];
+        if (auto taken = sink(line); !taken) return taken;
+    }
     return {};
 }
 

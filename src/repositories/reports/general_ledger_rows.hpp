@@ -7,6 +7,7 @@
 // connection lock held by the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -76,6 +77,28 @@ struct GeneralLedgerRangeLine {
 // Takes the lines of a range one by one. A failure it returns ends the read
 // with that failure.
 using GeneralLedgerLineSink = std::function<Result<void>(const GeneralLedgerRangeLine&)>;
+
+// A range's lines as read_general_ledger_range reads them, kept: each line
+// names its entry and its class by their place in the lists beside it.
+struct GeneralLedgerRangeLineRef {
+    std::int64_t account_id = 0;
+    double debit = 0.0;  // NULL reads 0
+    double credit = 0.0;
+    std::size_t entry = 0;       // in GeneralLedgerRange::entries
+    std::size_t class_name = 0;  // in GeneralLedgerRange::class_names
+};
+
+struct GeneralLedgerRange {
+    std::vector<GeneralLedgerEntryHead> entries;          // entry date, then id
+    std::vector<std::optional<std::string>> class_names;  // the first is none: no class (or no class row)
+    std::vector<GeneralLedgerRangeLineRef> lines;         // report order
+};
+
+// Every account's lines dated from `from_date` through `through_date`, kept
+// with their entries' columns and class names taken once each (the same
+// lines, in the same order, as read_general_ledger_range hands on).
+Result<GeneralLedgerRange> read_general_ledger_range_kept(db::Connection& conn, std::string_view from_date,
+                                                          std::string_view through_date);
 
 // Every account's lines dated from `from_date` through `through_date`, in
 // report order (entry date, entry id, line order, line id), each handed to

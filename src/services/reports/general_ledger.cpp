@@ -144,15 +144,6 @@ models::GeneralLedgerEntry gl_entry(repo::GeneralLedgerLineRow&& l, std::int64_t
     return e;
 }
 
-// The same from a line of the one pass over the range (its entry's columns
-// and its class copied: they are the pass's until the line is handed on).
-models::GeneralLedgerEntry gl_entry(const repo::GeneralLedgerRangeLine& l, std::int64_t running_cents) {
-    const auto& head = *l.entry;
-    return models::GeneralLedgerEntry{head.entry_date,  head.entry_number, head.description,
-                                      l.debit,          l.credit,          from_cents(running_cents),
-                                      head.source_type, head.source_id,    *l.class_name};
-}
-
 bool gl_is_reversal(const repo::GeneralLedgerLineRow& l) { return l.source_type && *l.source_type == "reversal"; }
 
 // Line k mirrors reversal line j: k's debit is j's credit and k's credit j's
@@ -250,56 +241,131 @@ Result<std::vector<models::GeneralLedgerEntry>> gl_all_entries(db::Connection& c
     return out;
 }
 
-// Every section's lines with their running balances, in one pass over the
-// range: each line goes straight into its section's entries (an account's
-// lines come in its report order), with no list of lines kept between.
-// Lines of accounts without a section are passed over.
-Status gl_fill_from_range(db::Connection& conn, const GeneralLedgerQuery& q, const std::vector<GlSection>& sections,
-                          std::vector<models::GeneralLedgerAccount>& accounts) {
+// The range's lines of the sections in report order: for each section, the
+// places in `range.lines` of its lines (an account's lines come in its report
+// order). Lines of accounts without a section are passed over.
+std::vector<std::vector<std::size_t>> gl_lines_by_section(const std::vector<GlSection>& sections,
+                                                          const repo::GeneralLedgerRange& range) {
     std::unordered_map<std::int64_t, std::size_t> section_of;
     section_of.reserve(sections.size());
-    std::vector<std::int64_t> running(sections.size());
+    std::vector<std::vector<std::size_t>> out(sections.size());
     for (std::size_t i = 0; i < sections.size(); ++i) {
         section_of.emplace(sections[i].range.account_id, i);
-        running[i] = sections[i].opening_cents;
-        accounts[i].entries.reserve(static_cast<std::size_t>(std::max<std::int64_t>(sections[i].range.line_count, 0)));
+        out[i].reserve(static_cast<std::size_t>(std::max<std::int64_t>(sections[i].range.line_count, 0)));
     }
-    return repo::read_general_ledger_range(conn, q.start_date, q.end_date,
-                                           [&](const repo::GeneralLedgerRangeLine& l) -> Result<void> {
-                                               const auto it = section_of.find(l.account_id);
-                                               if (it == section_of.end()) return {};
-                                               const std::size_t i = it->second;
-                                               running[i] += sections[i].sign * (to_cents(l.debit) - to_cents(l.credit));
-                                               accounts[i].entries.push_back(gl_entry(l, running[i]));
-                                               return {};
-                                           });
+    std::int64_t last_account = 0;
+    std::vector<std::size_t>* last = nullptr;
+    for (std::size_t k = 0; k < range.lines.size(); ++k) {
+        const std::int64_t account = range.lines[k].account_id;
+        if (!last || account != last_account) {
+            const auto it = section_of.find(account);
+            last = it == section_of.end() ? nullptr : &out[it->second];
+            last_account = account;
+            if (!last) continue;
+        }
+        last->push_back(k);
+    }
+    return out;
+}
+
+// Section `s` with its lines (`places` in `range.lines`) and their running
+// balances, into `a` (its entries' room kept from the section before).
+void gl_fill_section(const GlSection& s, const repo::GeneralLedgerRange& range, const std::vector<std::size_t>& places,
+                     models::GeneralLedgerAccount& a) {
+    a.account_number = s.range.account_number;
+    a.account_name = s.range.account_name;
+    a.opening_balance = from_cents(s.opening_cents);
+    a.closing_balance = from_cents(s.closing_cents);
+    a.entries.resize(places.size());
+    std::int64_t running = s.opening_cents;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const auto& l = range.lines[places[i]];
+        const auto& head = range.entries[l.entry];
+        auto& e = a.entries[i];
+        running += s.sign * (to_cents(l.debit) - to_cents(l.credit));
+        e.entry_date = head.entry_date;
+        e.entry_number = head.entry_number;
+        e.description = head.description;
+        e.debit = l.debit;
+        e.credit = l.credit;
+        e.running_balance = from_cents(running);
+        e.source_type = head.source_type;
+        e.source_id = head.source_id;
+        e.class_name = range.class_names[l.class_name];
+    }
+}
+
+// What the reads under the lock leave for the sections to be made from:
+// without collapsing, through the entries' date, the sections and the
+// range's lines in brief; otherwise the sections made whole.
+struct GlRead {
+    std::vector<GlSection> sections;
+    std::optional<repo::GeneralLedgerRange> range;
+    std::vector<models::GeneralLedgerAccount> accounts;  // when `range` is none
+};
+
+Result<GlRead> gl_read(db::Database& db, const GeneralLedgerQuery& q) {
+    GlRead out;
+    auto g = db::lock_connection(db);
+    auto sections = gl_sections(g.conn(), q);
+    if (!sections) return fail(sections.error());
+    out.sections = std::move(*sections);
+    if (!q.collapse_reversals && gl_reads_range_once(out.sections)) {
+        auto range = repo::read_general_ledger_range_kept(g.conn(), q.start_date, q.end_date);
+        if (!range) return fail(range.error());
+        out.range = std::move(*range);
+        return out;
+    }
+    auto range = gl_range_lines(g.conn(), q, out.sections);
+    if (!range) return fail(range.error());
+    out.accounts.reserve(out.sections.size());
+    for (const auto& s : out.sections) {
+        auto entries = gl_all_entries(g.conn(), q, s, *range);
+        if (!entries) return fail(entries.error());
+        auto a = gl_account(s);
+        a.entries = std::move(*entries);
+        out.accounts.push_back(std::move(a));
+    }
+    return out;
 }
 
 }  // namespace
+
+Status each_general_ledger_section(db::Database& db, const GeneralLedgerQuery& q, const GeneralLedgerSections& to) {
+    auto read = gl_read(db, q);
+    if (!read) return fail(read.error());
+    if (!read->range) {
+        std::size_t lines = 0;
+        for (const auto& a : read->accounts) lines += a.entries.size();
+        if (to.size) to.size(read->accounts.size(), lines);
+        for (auto& a : read->accounts)
+            if (auto taken = to.each(a); !taken) return taken;
+        return {};
+    }
+    const auto places = gl_lines_by_section(read->sections, *read->range);
+    std::size_t lines = 0;
+    for (const auto& p : places) lines += p.size();
+    if (to.size) to.size(read->sections.size(), lines);
+    models::GeneralLedgerAccount a;
+    for (std::size_t i = 0; i < read->sections.size(); ++i) {
+        gl_fill_section(read->sections[i], *read->range, places[i], a);
+        if (auto taken = to.each(a); !taken) return taken;
+    }
+    return {};
+}
 
 Result<models::GeneralLedgerReport> compute_general_ledger(db::Database& db, const GeneralLedgerQuery& q) {
     models::GeneralLedgerReport r;
     r.start_date = std::string(q.start_date);
     r.end_date = std::string(q.end_date);
-    auto g = db::lock_connection(db);
-    auto sections = gl_sections(g.conn(), q);
-    if (!sections) return fail(sections.error());
-    if (!q.collapse_reversals && gl_reads_range_once(*sections)) {
-        r.accounts.reserve(sections->size());
-        for (const auto& s : *sections) r.accounts.push_back(gl_account(s));
-        if (auto filled = gl_fill_from_range(g.conn(), q, *sections, r.accounts); !filled)
-            return fail(filled.error());
-        return r;
-    }
-    auto range = gl_range_lines(g.conn(), q, *sections);
-    if (!range) return fail(range.error());
-    for (const auto& s : *sections) {
-        auto entries = gl_all_entries(g.conn(), q, s, *range);
-        if (!entries) return fail(entries.error());
-        auto a = gl_account(s);
-        a.entries = std::move(*entries);
-        r.accounts.push_back(std::move(a));
-    }
+    auto done = each_general_ledger_section(
+        db, q,
+        GeneralLedgerSections{[&](std::size_t sections, std::size_t) { r.accounts.reserve(sections); },
+                              [&](models::GeneralLedgerAccount& a) -> Status {
+                                  r.accounts.push_back(std::move(a));
+                                  return {};
+                              }});
+    if (!done) return fail(done.error());
     return r;
 }
 

@@ -4,7 +4,9 @@
 // one page of its lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -39,6 +41,20 @@ struct GeneralLedgerQuery {
 // read through the entries' date when that reads fewer lines than reading
 // each account's own history (a month of a long book), else by account.
 Result<models::GeneralLedgerReport> compute_general_ledger(db::Database& db, const GeneralLedgerQuery& q);
+
+// The same report's sections handed on one by one, in report order: first
+// `size` once with the number of sections and of their lines, then `each`
+// with every section (its contents are the callee's to take; the section is
+// valid only during the call). A failure `each` returns ends the report with
+// it. The reads are made under one hold of the connection lock, which is let
+// go before the first section is handed on. Without collapsing, and when the
+// lines are read through the entries' date, only one section is held at a
+// time besides the range's lines in brief (entry, account, amounts).
+struct GeneralLedgerSections {
+    std::function<void(std::size_t sections, std::size_t lines)> size;
+    std::function<Status(models::GeneralLedgerAccount&)> each;
+};
+Status each_general_ledger_section(db::Database& db, const GeneralLedgerQuery& q, const GeneralLedgerSections& to);
 
 // The lines from `offset` (>= 0) up to `limit` (> 0) lines in report order
 // (account number, entry date, entry id, line order; after collapsing), in

@@ -1,10 +1,15 @@
 // The statements through the dispatch: basis choice, argument refusals of
-// the bridge, reply key orders, paging keys only when asked, and an empty
-// company answering empty statements.
+// the bridge, reply key orders, paging keys only when asked, an empty
+// company answering empty statements, and the whole general ledger's reply
+// being its report's record.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "db/connection.hpp"
+#include "json/json.hpp"
+#include "services/reports/general_ledger.hpp"
 #include "support/dispatch_call.hpp"
 
 using namespace qv;
@@ -110,4 +115,46 @@ TEST_F(FinancialStatementCommands, GeneralLedgerPagingKeysOnlyWhenAsked) {
     ASSERT_TRUE(last.ok) << last.body;
     EXPECT_NE(last.body.find(R"("total_lines":10,"next_offset":null})"), std::string::npos) << last.body;
     EXPECT_NE(last.body.find(R"("running_balance":150.0)"), std::string::npos) << last.body;
+}
+
+// The whole report's reply, written section by section as the report hands
+// them on, is the report's record text: every account read in one pass over
+// the range, one account, collapsed, a range without lines, descriptions that
+// need escapes.
+TEST_F(FinancialStatementCommands, WholeGeneralLedgerReplyIsItsReportsRecord) {
+    for (int i = 1; i <= 9; ++i) post("2025-0" + std::to_string(i) + "-1" + std::to_string(i % 3), i % 2 ? "1010" : "4000",
+                                      i % 2 ? "4000" : "1010", 12.25 * i, i == 5 ? "'reversal'" : "NULL");
+    company.exec("UPDATE journal_entries SET description = 'Say \"hi\"' || char(10) || 'then' WHERE id % 2 = 0");
+    std::int64_t id = 0;
+    {
+        auto g = db::lock_connection(company.db());
+        auto read = g->query_row("SELECT id FROM accounts WHERE account_number = '1010'",
+                                 [](const db::Stmt& st) { return st.get_int64(0); });
+        ASSERT_TRUE(read);
+        id = *read;
+    }
+    const std::string account = std::to_string(id);
+    const struct {
+        const char* args;
+        reports::GeneralLedgerQuery q;
+    } cases[] = {
+        {R"({"startDate":"2025-01-01","endDate":"2025-12-31"})", {"2025-01-01", "2025-12-31", std::nullopt, false}},
+        {R"({"startDate":"2025-03-01","endDate":"2025-06-30"})", {"2025-03-01", "2025-06-30", std::nullopt, false}},
+        {R"({"startDate":"2025-01-01","endDate":"2025-12-31","collapseReversals":true})",
+         {"2025-01-01", "2025-12-31", std::nullopt, true}},
+        {R"({"startDate":"2026-01-01","endDate":"2026-12-31"})", {"2026-01-01", "2026-12-31", std::nullopt, false}},
+    };
+    for (const auto& c : cases) {
+        auto reply = call("get_general_ledger", c.args);
+        ASSERT_TRUE(reply.ok) << reply.body;
+        auto report = reports::compute_general_ledger(company.db(), c.q);
+        ASSERT_TRUE(report) << report.error().message();
+        EXPECT_EQ(reply.body, json::write(*report)) << c.args;
+    }
+    auto one = call("get_general_ledger", R"({"startDate":"2025-01-01","endDate":"2025-12-31","accountId":)" + account + "}");
+    ASSERT_TRUE(one.ok) << one.body;
+    auto report = reports::compute_general_ledger(company.db(), {"2025-01-01", "2025-12-31", id, false});
+    ASSERT_TRUE(report);
+    EXPECT_EQ(one.body, json::write(*report));
+    EXPECT_NE(one.body.find(R"(Say \"hi\"\nthen)"), std::string::npos) << one.body;
 }

@@ -1,5 +1,5 @@
-// The general ledger's reply text, written into room taken at once, is the
-// record's own compact JSON: for an empty report, for lines far longer than
+// The general ledger's reply text, written into room taken at once or section
+// by section as they come, is the record's own compact JSON: for an empty report, for lines far longer than
 // the room kept for them (long descriptions full of escapes) and for pages
 // with and without a next offset.
 #include <gtest/gtest.h>
@@ -55,6 +55,10 @@ TEST(GeneralLedgerText, SizedTextIsTheRecordsOwnJson) {
         }
         const models::GeneralLedgerReport& report = page;
         EXPECT_EQ(models::general_ledger_json(report), json::write(report)) << c.name;
+        // Section by section, without room taken first.
+        models::GeneralLedgerJsonText text(report.start_date, report.end_date);
+        for (const auto& a : report.accounts) text.add(a);
+        EXPECT_EQ(std::move(text).finish(), json::write(report)) << c.name << ", section by section";
         page.total_lines = c.accounts * c.lines;
         EXPECT_EQ(models::general_ledger_json(page), json::write(page)) << c.name;
         page.next_offset = 7;
