@@ -179,7 +179,9 @@ BatchAudit::BatchAudit(db::Database& db, std::string_view source, std::span<cons
     : db_(db), actor_(audit_actor(current_audit_user(), batch_source_override().value_or(std::string(source)))) {
     auto g = db::lock_connection(db);
     db::Connection& c = g.conn();
-    if (auto f = ensure_batch_functions(c); !f) {
+    auto f = ensure_batch_functions(c);
+    if (f) f = ensure_snapshot_function(c);
+    if (!f) {
         status_ = fail(AppError::from_sqlite(f.error()));
         return;
     }

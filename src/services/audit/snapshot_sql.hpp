@@ -44,8 +44,17 @@ std::string sql_text(std::string_view text);
 std::string column_value(std::string_view row, std::string_view name);
 
 // The snapshot of row `row` over `columns` (ascending) as one SQL expression
-// giving its JSON text.
+// giving its JSON text. It calls qv_snapshot_json, which the connection must
+// have (ensure_snapshot_function) when a statement or trigger holding it is prepared.
 std::string record_json(std::string_view row, const std::vector<std::string>& columns);
+
+// Registers qv_snapshot_json(key1, value1, key2, value2, ...) on the
+// connection unless it has it: the JSON object text json_object would give
+// for the same arguments (members in argument order, integers and reals as
+// SQLite writes them as text, texts quoted and escaped byte for byte), except
+// that a blob value is written as the text "(file)" instead of failing.
+// Keys must be texts; an odd count or a key of another type fails the call.
+DbResult<void> ensure_snapshot_function(db::Connection& c);
 
 // The snapshot columns of `table`, ascending; none when it has no id column.
 DbResult<std::vector<std::string>> snapshot_columns(db::Connection& c, std::string_view table);
