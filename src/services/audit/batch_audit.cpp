@@ -52,7 +52,8 @@ std::string batch_changed_pairs(const std::vector<std::string>& columns, const s
 }
 
 // The two triggers of `table`: a change of a row made before the open
-// transaction keeps its values before the change; a removal is logged.
+// transaction keeps its values before the change (an UPDATE setting only kept
+// figures or left-out columns runs no trigger at all); a removal is logged.
 std::vector<std::string> batch_trigger_sql(std::string_view table, const std::vector<std::string>& columns) {
     const std::string t = sql_text(table), q = quoted_name(table);
     const std::string moved = moved_fields(columns);
@@ -62,7 +63,7 @@ std::vector<std::string> batch_trigger_sql(std::string_view table, const std::ve
                       audit_mark = "qv_batch_mark(" + t + ", 2)", actor = "qv_batch_actor(" + t + ")";
     const std::string old_json = record_json("OLD", columns);
     return {
-        "CREATE TEMP TRIGGER IF NOT EXISTS " + batch_trigger_name(table, "update") + " AFTER UPDATE ON " + q +
+        "CREATE TEMP TRIGGER IF NOT EXISTS " + batch_trigger_name(table, "update") + " AFTER UPDATE" + moved_fields_list(columns) + " ON " + q +
             " WHEN OLD.id <= " + mark + " AND (" + moved + ")" + own +
             " BEGIN INSERT OR IGNORE INTO qv_batch_audit_before (table_name, record_id, old_values) VALUES (" +
             t + ", OLD.id, " + old_json + "); END",

@@ -86,6 +86,13 @@ std::string moved_fields(const std::vector<std::string>& columns) {
     return moved.empty() ? "0" : moved;
 }
 
+std::string moved_fields_list(const std::vector<std::string>& columns) {
+    std::string list;
+    for (const auto& col : columns)
+        if (!is_kept_figure(col)) list += (list.empty() ? " OF " : ", ") + quoted_name(col);
+    return list;
+}
+
 std::string quoted_name(std::string_view name) {
     std::string out = "\"";
     for (char ch : name) {

@@ -27,6 +27,12 @@ bool is_kept_figure(std::string_view column);
 // kept figure ("OLD.\"c\" IS NOT NEW.\"c\" OR ..."), or "0" when none can.
 std::string moved_fields(const std::vector<std::string>& columns);
 
+// The columns of moved_fields as an UPDATE trigger's column list
+// (" OF \"a\", \"b\""), or "" when there are none: an UPDATE whose SET
+// names none of them cannot make moved_fields true, and SQLite then leaves the
+// trigger out of the statement's program altogether.
+std::string moved_fields_list(const std::vector<std::string>& columns);
+
 // Which rows of `table` are records of their own, as SQL appended to a
 // condition over row `row` (" AND (...)"), or "" for every row: a journal
 // entry that is a document's posting (its source_id names the document) is
