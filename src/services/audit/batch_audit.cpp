@@ -52,7 +52,8 @@ std::string batch_changed_pairs(const std::vector<std::string>& columns, const s
 }
 
 // The two triggers of `table`: a change of a row made before the open
-// transaction keeps its values before the change; a removal is logged.
+// transaction keeps its values before the change (an UPDATE setting only kept
+// figures or left-out columns runs no trigger at all); a removal is logged.
 std::vector<std::string> batch_trigger_sql(std::string_view table, const std::vector<std::string>& columns) {
     const std::string t = sql_text(table), q = quoted_name(table);
     const std::string moved = moved_fields(columns);
@@ -62,7 +63,7 @@ std::vector<std::string> batch_trigger_sql(std::string_view table, const std::ve
                       audit_mark = "qv_batch_mark(" + t + ", 2)", actor = "qv_batch_actor(" + t + ")";
     const std::string old_json = record_json("OLD", columns);
     return {
-        "CREATE TEMP TRIGGER IF NOT EXISTS " + batch_trigger_name(table, "update") + " AFTER UPDATE ON " + q +
+        "CREATE TEMP TRIGGER IF NOT EXISTS " + batch_trigger_name(table, "update") + " AFTER UPDATE" + moved_fields_list(columns) + " ON " + q +
             " WHEN OLD.id <= " + mark + " AND (" + moved + ")" + own +
             " BEGIN INSERT OR IGNORE INTO qv_batch_audit_before (table_name, record_id, old_values) VALUES (" +
             t + ", OLD.id, " + old_json + "); END",
@@ -179,7 +180,9 @@ BatchAudit::BatchAudit(db::Database& db, std::string_view source, std::span<cons
     : db_(db), actor_(audit_actor(current_audit_user(), batch_source_override().value_or(std::string(source)))) {
     auto g = db::lock_connection(db);
     db::Connection& c = g.conn();
-    if (auto f = ensure_batch_functions(c); !f) {
+    auto f = ensure_batch_functions(c);
+    if (f) f = ensure_snapshot_function(c);
+    if (!f) {
         status_ = fail(AppError::from_sqlite(f.error()));
         return;
     }

@@ -173,7 +173,9 @@ BulkAudit::BulkAudit(db::Database& db, std::string_view source, std::span<const 
     : db_(db) {
     Run run{audit_actor(current_audit_user(), source), 0, {}};
     auto g = db::lock_connection(db);
-    if (auto f = ensure_functions(g.conn()); !f) {
+    auto f = ensure_functions(g.conn());
+    if (f) f = ensure_snapshot_function(g.conn());
+    if (!f) {
         status_ = fail(AppError::from_sqlite(f.error()));
         return;
     }

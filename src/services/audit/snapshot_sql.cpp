@@ -1,14 +1,67 @@
 #include "services/audit/snapshot_sql.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "db/connection.hpp"
+#include "json/writer.hpp"
 #include "services/audit/audit_log.hpp"
 #include "services/audit/row_audit.hpp"
 
 namespace qv::ledger {
+
+namespace {
+
+std::string_view snapshot_arg_bytes(sqlite3_value* v) {
+    const auto* p = sqlite3_value_text(v);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
+// qv_snapshot_json(key1, value1, ...): see ensure_snapshot_function.
+void sql_snapshot_json(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc % 2 != 0) return sqlite3_result_error(ctx, "qv_snapshot_json() needs an even number of arguments", -1);
+    thread_local std::string out;
+    out.clear();
+    out.push_back('{');
+    for (int i = 0; i < argc; i += 2) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_TEXT)
+            return sqlite3_result_error(ctx, "qv_snapshot_json() labels must be TEXT", -1);
+        if (i > 0) out.push_back(',');
+        json::append_quoted(out, snapshot_arg_bytes(argv[i]));
+        out.push_back(':');
+        sqlite3_value* v = argv[i + 1];
+        switch (sqlite3_value_type(v)) {
+            case SQLITE_NULL: out.append("null"); break;
+            case SQLITE_INTEGER: {
+                char buf[24];
+                const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_int64(v));
+                out.append(buf, r.ptr);
+                break;
+            }
+            // A real as SQLite's own text of it, as json_object writes it.
+            case SQLITE_FLOAT: out.append(snapshot_arg_bytes(v)); break;
+            case SQLITE_TEXT: json::append_quoted(out, snapshot_arg_bytes(v)); break;
+            default: out.append("\"(file)\""); break;
+        }
+    }
+    out.push_back('}');
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+// A column's argument to qv_snapshot_json: masked columns as their mark,
+// others as stored (the function writes a blob as "(file)").
+std::string snapshot_arg(std::string_view row, std::string_view name) {
+    if (snapshot_masks(name)) return column_value(row, name);
+    return std::string(row) + "." + quoted_name(name);
+}
+
+}  // namespace
 
 bool is_kept_figure(std::string_view column) { return column == "current_balance" || column == "quantity_on_hand"; }
 
@@ -31,6 +84,13 @@ std::string moved_fields(const std::vector<std::string>& columns) {
         moved += "OLD." + quoted_name(col) + " IS NOT NEW." + quoted_name(col);
     }
     return moved.empty() ? "0" : moved;
+}
+
+std::string moved_fields_list(const std::vector<std::string>& columns) {
+    std::string list;
+    for (const auto& col : columns)
+        if (!is_kept_figure(col)) list += (list.empty() ? " OF " : ", ") + quoted_name(col);
+    return list;
 }
 
 std::string quoted_name(std::string_view name) {
@@ -58,22 +118,32 @@ std::string column_value(std::string_view row, std::string_view name) {
     return "CASE WHEN typeof(" + ref + ") = 'blob' THEN '(file)' ELSE " + ref + " END";
 }
 
-// json_object of the columns, chained by json_patch past SQLite's limit of
-// arguments to one function.
+// qv_snapshot_json of the columns, chained by json_patch past SQLite's limit
+// of arguments to one function.
 std::string record_json(std::string_view row, const std::vector<std::string>& columns) {
     constexpr std::size_t kPerCall = 50;
     std::string out;
     for (std::size_t at = 0; at < columns.size() || at == 0; at += kPerCall) {
-        std::string part = "json_object(";
+        std::string part = "qv_snapshot_json(";
         for (std::size_t i = at; i < std::min(columns.size(), at + kPerCall); ++i) {
             if (i > at) part += ", ";
-            part += sql_text(columns[i]) + ", " + column_value(row, columns[i]);
+            part += sql_text(columns[i]) + ", " + snapshot_arg(row, columns[i]);
         }
         part += ")";
         out = out.empty() ? part : "json_patch(" + out + ", " + part + ")";
         if (columns.empty()) break;
     }
     return out;
+}
+
+DbResult<void> ensure_snapshot_function(db::Connection& c) {
+    // Registered once: a second registration would make SQLite prepare every cached statement again.
+    if (c.query_row("SELECT qv_snapshot_json() IS NOT NULL", [](db::Stmt& st) { return st.get_int64(0); })) return {};
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    const int rc =
+        sqlite3_create_function_v2(c.raw(), "qv_snapshot_json", -1, flags, nullptr, sql_snapshot_json, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return std::unexpected(DbError{rc, sqlite3_errmsg(c.raw()), false});
+    return {};
 }
 
 DbResult<std::vector<std::string>> snapshot_columns(db::Connection& c, std::string_view table) {

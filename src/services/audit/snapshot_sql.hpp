@@ -27,6 +27,12 @@ bool is_kept_figure(std::string_view column);
 // kept figure ("OLD.\"c\" IS NOT NEW.\"c\" OR ..."), or "0" when none can.
 std::string moved_fields(const std::vector<std::string>& columns);
 
+// The columns of moved_fields as an UPDATE trigger's column list
+// (" OF \"a\", \"b\""), or "" when there are none: an UPDATE whose SET
+// names none of them cannot make moved_fields true, and SQLite then leaves the
+// trigger out of the statement's program altogether.
+std::string moved_fields_list(const std::vector<std::string>& columns);
+
 // Which rows of `table` are records of their own, as SQL appended to a
 // condition over row `row` (" AND (...)"), or "" for every row: a journal
 // entry that is a document's posting (its source_id names the document) is
@@ -44,8 +50,17 @@ std::string sql_text(std::string_view text);
 std::string column_value(std::string_view row, std::string_view name);
 
 // The snapshot of row `row` over `columns` (ascending) as one SQL expression
-// giving its JSON text.
+// giving its JSON text. It calls qv_snapshot_json, which the connection must
+// have (ensure_snapshot_function) when a statement or trigger holding it is prepared.
 std::string record_json(std::string_view row, const std::vector<std::string>& columns);
+
+// Registers qv_snapshot_json(key1, value1, key2, value2, ...) on the
+// connection unless it has it: the JSON object text json_object would give
+// for the same arguments (members in argument order, integers and reals as
+// SQLite writes them as text, texts quoted and escaped byte for byte), except
+// that a blob value is written as the text "(file)" instead of failing.
+// Keys must be texts; an odd count or a key of another type fails the call.
+DbResult<void> ensure_snapshot_function(db::Connection& c);
 
 // The snapshot columns of `table`, ascending; none when it has no id column.
 DbResult<std::vector<std::string>> snapshot_columns(db::Connection& c, std::string_view table);

@@ -73,12 +73,13 @@ RandomRun random_run(std::uint32_t seed, std::int64_t first_customer, std::int64
     for (int b = 0; b < 4; ++b) {
         std::vector<std::string> units;
         std::set<std::int64_t> changed;
+        bool old_part_renamed = false;
         for (int u = 0; u < 12; ++u) {
             const std::int64_t old = first_customer + pick(static_cast<int>(last_customer - first_customer + 1));
             const bool free_old = !changed.contains(old) && !removed.contains(old);
             const std::string id = std::to_string(old);
             const std::string name = "'Made " + std::to_string(seed) + "-" + std::to_string(++made) + "'";
-            switch (pick(9)) {
+            switch (pick(11)) {
             case 0:
             case 1: units.push_back("INSERT INTO customers (company_name, email, phone) VALUES (" + name + ", 'm@x.c', " +
                                     std::to_string(pick(1000)) + ")"); break;
@@ -100,6 +101,13 @@ RandomRun random_run(std::uint32_t seed, std::int64_t first_customer, std::int64
                 removed.insert(old);
                 units.push_back("DELETE FROM customers WHERE id = " + id); break;
             case 7: units.push_back("!INSERT INTO customers (company_name) VALUES ('Refused')"); break;
+            case 9:  // a field set to what it holds: no change of the record
+                units.push_back("UPDATE customers SET phone = phone, updated_at = updated_at WHERE id = " + id); break;
+            case 10:  // a kept figure and a field in one statement
+                if (old_part_renamed) continue;
+                old_part_renamed = true;
+                units.push_back("UPDATE products SET quantity_on_hand = quantity_on_hand + 2, name = " + name +
+                                " WHERE sku = 'OLD-1'"); break;
             default: units.push_back("INSERT INTO locations (name) VALUES (" + name + ")"); break;
             }
         }
