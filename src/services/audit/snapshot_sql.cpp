@@ -23,16 +23,26 @@ std::string_view snapshot_arg_bytes(sqlite3_value* v) {
              : std::string_view();
 }
 
-// qv_snapshot_json(key1, value1, ...): see ensure_snapshot_function.
+// qv_snapshot_json([object,] key1, value1, ...): see ensure_snapshot_function.
 void sql_snapshot_json(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc % 2 != 0) return sqlite3_result_error(ctx, "qv_snapshot_json() needs an even number of arguments", -1);
     thread_local std::string out;
     out.clear();
-    out.push_back('{');
-    for (int i = 0; i < argc; i += 2) {
+    int first = 0;
+    if (argc % 2 != 0) {
+        // The object an earlier call made, continued with these members.
+        const std::string_view so_far = snapshot_arg_bytes(argv[0]);
+        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT || so_far.size() < 2 || so_far.front() != '{' ||
+            so_far.back() != '}')
+            return sqlite3_result_error(ctx, "qv_snapshot_json() continues only an object it made", -1);
+        out.append(so_far.substr(0, so_far.size() - 1));
+        first = 1;
+    } else {
+        out.push_back('{');
+    }
+    for (int i = first; i < argc; i += 2) {
         if (sqlite3_value_type(argv[i]) != SQLITE_TEXT)
             return sqlite3_result_error(ctx, "qv_snapshot_json() labels must be TEXT", -1);
-        if (i > 0) out.push_back(',');
+        if (out.size() > 1) out.push_back(',');
         json::append_quoted(out, snapshot_arg_bytes(argv[i]));
         out.push_back(':');
         sqlite3_value* v = argv[i + 1];
@@ -118,19 +128,19 @@ std::string column_value(std::string_view row, std::string_view name) {
     return "CASE WHEN typeof(" + ref + ") = 'blob' THEN '(file)' ELSE " + ref + " END";
 }
 
-// qv_snapshot_json of the columns, chained by json_patch past SQLite's limit
-// of arguments to one function.
+// qv_snapshot_json of the columns, each call past SQLite's limit of
+// arguments to one function continuing the object of the one before (a
+// null member kept as null, as in a single call).
 std::string record_json(std::string_view row, const std::vector<std::string>& columns) {
     constexpr std::size_t kPerCall = 50;
     std::string out;
     for (std::size_t at = 0; at < columns.size() || at == 0; at += kPerCall) {
-        std::string part = "qv_snapshot_json(";
+        std::string part = "qv_snapshot_json(" + out;
         for (std::size_t i = at; i < std::min(columns.size(), at + kPerCall); ++i) {
-            if (i > at) part += ", ";
+            if (i > at || !out.empty()) part += ", ";
             part += sql_text(columns[i]) + ", " + snapshot_arg(row, columns[i]);
         }
-        part += ")";
-        out = out.empty() ? part : "json_patch(" + out + ", " + part + ")";
+        out = part + ")";
         if (columns.empty()) break;
     }
     return out;

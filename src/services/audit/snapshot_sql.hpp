@@ -59,7 +59,10 @@ std::string record_json(std::string_view row, const std::vector<std::string>& co
 // for the same arguments (members in argument order, integers and reals as
 // SQLite writes them as text, texts quoted and escaped byte for byte), except
 // that a blob value is written as the text "(file)" instead of failing.
-// Keys must be texts; an odd count or a key of another type fails the call.
+// With an odd count the first argument is an object text an earlier call
+// gave, continued with the members that follow (the way past SQLite's limit
+// of arguments to one function). Keys must be texts; a key of another type,
+// or a first argument of an odd count that is no object text, fails the call.
 DbResult<void> ensure_snapshot_function(db::Connection& c);
 
 // The snapshot columns of `table`, ascending; none when it has no id column.

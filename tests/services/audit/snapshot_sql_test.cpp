@@ -116,14 +116,28 @@ TEST(SnapshotJson, RecordJsonOfAStoredRow) {
     ASSERT_TRUE(c->exec_batch(create + "); INSERT INTO w (id) VALUES (3)"));
     std::sort(columns.begin(), columns.end());
     const std::string chained = record_json("r", columns);
-    ASSERT_NE(chained.find("json_patch("), std::string::npos);
-    // The same chain of json_object calls (no column here is masked or a blob).
-    std::string with_object = chained;
-    for (std::size_t at; (at = with_object.find("qv_snapshot_json(")) != std::string::npos;)
-        with_object.replace(at, 17, "json_object(");
-    const std::string got = snapshot_text(*c, "SELECT " + chained + " FROM w AS r");
-    EXPECT_EQ(got, snapshot_text(*c, "SELECT " + with_object + " FROM w AS r"));
-    EXPECT_NE(got.find("\"c219\":\"t119\""), std::string::npos) << got;
+    ASSERT_NE(chained.find("qv_snapshot_json(qv_snapshot_json("), std::string::npos);
+    // Every member in order, a null past the first call's part still there.
+    std::string want = "{";
+    for (int i = 0; i < 120; ++i)
+        want += "\"c" + std::to_string(100 + i) + "\":" +
+                (i % 3 == 0 ? std::string("null") : i % 3 == 1 ? std::to_string(i) : "\"t" + std::to_string(i) + "\"") +
+                ",";
+    want += "\"id\":3}";
+    EXPECT_EQ(snapshot_text(*c, "SELECT " + chained + " FROM w AS r"), want);
+}
+
+// A continued call extends only an object text; the pieces it is given
+// otherwise are refused, not written into a record's snapshot.
+TEST(SnapshotJson, ContinuingAnObject) {
+    auto c = snapshot_connection();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(snapshot_text(*c, "SELECT qv_snapshot_json(qv_snapshot_json('a', NULL), 'b', NULL)"),
+              "{\"a\":null,\"b\":null}");
+    EXPECT_EQ(snapshot_text(*c, "SELECT qv_snapshot_json('{}', 'b', 2)"), "{\"b\":2}");
+    for (const char* bad : {"SELECT qv_snapshot_json('x', 'b', 2)", "SELECT qv_snapshot_json(5, 'b', 2)",
+                            "SELECT qv_snapshot_json('a')"})
+        EXPECT_FALSE(c->query_row(bad, [](db::Stmt& st) { return st.get_text(0); })) << bad;
 }
 
 }  // namespace
