@@ -111,7 +111,7 @@ std::int64_t version_of_values(std::string_view table, json::Value values) {
 
 // contents_version of each of `ids` that is there, read in one statement.
 std::unordered_map<std::int64_t, std::int64_t> contents_versions_of(db::Connection& c, std::string_view table,
-                                                                    const std::vector<std::int64_t>& ids) {
+                                                                    std::span<const std::int64_t> ids) {
     std::unordered_map<std::int64_t, std::int64_t> out;
     if (ids.empty() || !is_program_table(table)) return out;
     std::string list = "[";
@@ -150,6 +150,18 @@ std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view
     auto values = read_row_values(c, table, id);
     if (!values) return std::nullopt;
     return version_of_values(table, std::move(*values));
+}
+
+std::vector<std::optional<std::int64_t>> contents_versions(db::Connection& c, std::string_view table,
+                                                           std::span<const std::int64_t> ids) {
+    const auto found = contents_versions_of(c, table, ids);
+    std::vector<std::optional<std::int64_t>> out;
+    out.reserve(ids.size());
+    for (const std::int64_t id : ids) {
+        const auto at = found.find(id);
+        out.push_back(at == found.end() ? std::nullopt : std::optional<std::int64_t>(at->second));
+    }
+    return out;
 }
 
 namespace {
