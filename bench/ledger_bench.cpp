@@ -1,7 +1,7 @@
 // The ledger on a company with a long history: 1,000,000 journal lines
 // (300,000 entries over 200 accounts, ten years of dates). Measures posting
 // one more entry through the dispatch, the trial balance, the journal
-// listing of one month and the chart of accounts. The fixture is built once per run with direct bulk
+// listing of one month, the chart of accounts and a budget with its lines. The fixture is built once per run with direct bulk
 // inserts in one transaction (a few seconds) in a temporary folder.
 #include <benchmark/benchmark.h>
 
@@ -81,6 +81,41 @@ void BM_ChartOfAccounts(benchmark::State& state) {
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_ChartOfAccounts)->Unit(benchmark::kMillisecond);
+
+// A year's budget with one line for each of the 200 accounts, as its screen
+// reads it (the budget and each line with the version of its edited fields).
+// The budget is added once, with direct inserts, on the first run.
+void BM_BudgetWithItems(benchmark::State& state) {
+    auto& fx = fixture();
+    static const std::int64_t budget = [&] {
+        auto g = qv::db::lock_connection(*fx.state.database);
+        auto& c = g.conn();
+        qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin budget");
+        qv::bench::fixture_check(c.execute("INSERT INTO budgets (name, fiscal_year, start_date, end_date, notes) "
+                                           "VALUES ('Bench plan', 2024, '2024-01-01', '2024-12-31', 'Plan \u00e9 \"one\"')")
+                                     .has_value(),
+                                 "budget");
+        const std::int64_t id = c.last_insert_rowid();
+        for (std::size_t i = 0; i < fx.accounts.size(); ++i)
+            qv::bench::fixture_check(
+                c.execute("INSERT INTO budget_items (budget_id, account_id, period_start, period_end, budgeted_amount, "
+                          "notes) VALUES (?1, ?2, '2024-01-01', '2024-12-31', ?3, ?4)",
+                          id, fx.accounts[i], 100.0 + static_cast<double>(i), "Line " + std::to_string(i))
+                    .has_value(),
+                "budget line");
+        qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit budget");
+        return id;
+    }();
+    const std::string args = "{\"id\":" + std::to_string(budget) + "}";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto r = call("get_budget_with_items", args);
+        expect_ok(state, r);
+        bytes = r.body.size();
+    }
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BudgetWithItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -70,6 +70,9 @@ public:
     // After the top-level value: only white space may follow.
     bool finish();
 
+    // Bytes read so far from the start of the text.
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+
 private:
     void skip_ws() {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;

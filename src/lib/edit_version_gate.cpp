@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
 #include "json/json.hpp"
+#include "json/records_in_text.hpp"
 #include "lib/app_state.hpp"
 #include "services/audit/audit_log.hpp"
 #include "services/audit/row_audit.hpp"
@@ -78,171 +80,83 @@ const SettingsRecord* find_settings(std::string_view command, bool save) {
     return nullptr;
 }
 
+// The key a record's edit version is given under in a reply.
+constexpr std::string_view kVersionKey = "row_version";
+
 // `reply` (an object without "row_version") with "row_version", the contents
 // version its record has now, added as its last key (the others keep their
 // order); any other reply, or a record not there, as it is.
 void with_contents_version(db::Database& db, std::string_view table, CommandReply& reply) {
     if (!reply.ok) return;
-    const auto body = json::parse(reply.body);
-    if (!body || !body->is_object() || body->find("row_version")) return;
-    const auto close = reply.body.find_last_of('}');
-    if (close == std::string::npos) return;
+    auto found = json::find_records(reply.body, {}, kVersionKey, "id");
+    // One record, the reply itself (not an array holding it).
+    if (!found || found->size() != 1 || found->front().has_key ||
+        found->front().close != reply.body.find_last_not_of(" \t\r\n"))
+        return;
     std::optional<std::int64_t> version;
     {
         auto g = db::lock_connection(db);
         version = ledger::contents_version(g.conn(), table, kSettingsRow);
     }
     if (!version) return;
-    const std::string member = "\"row_version\":" + std::to_string(*version);
-    reply.body.insert(close, body->size() == 0 ? member : "," + member);
+    const std::optional<json::Value> values[] = {json::Value(*version)};
+    reply.body = json::with_member_at_end(reply.body, *found, values, kVersionKey);
 }
 
-// A successful reply of a read or save of records versioned by their
-// contents, with the contents version of each record it gives
-// (ledger::add_contents_versions); any other reply as it is.
+// Where a reply holds records versioned by their contents: the member of the
+// reply's object (empty: the reply itself) and the table of its records.
+struct VersionedPlace {
+    std::string_view member;
+    std::string_view table;
+};
+
+// A successful reply with the contents version of each record at `places`
+// (ledger::contents_versions, by the record's integer "id") added as the
+// record's last key; a record with a version of its own, or not in its
+// table, as it is, and the rest of the reply's text as it was. Any other
+// reply as it is.
+void with_record_contents_versions(db::Database& db, std::span<const VersionedPlace> places, CommandReply& reply) {
+    if (!reply.ok || places.empty()) return;
+    std::vector<std::string_view> members;
+    if (!places.front().member.empty())
+        for (const auto& p : places) members.push_back(p.member);
+    const auto found = json::find_records(reply.body, members, kVersionKey, "id");
+    if (!found || found->empty()) return;
+    std::vector<std::optional<json::Value>> values(found->size());
+    bool any = false;
+    {
+        auto g = db::lock_connection(db);
+        for (std::size_t place = 0; place < places.size(); ++place) {
+            std::vector<std::int64_t> ids;
+            std::vector<std::size_t> at;  // the index in `found` of each of ids
+            for (std::size_t i = 0; i < found->size(); ++i) {
+                const json::FoundRecord& r = (*found)[i];
+                if (r.place != place || r.has_key || !r.id) continue;
+                ids.push_back(*r.id);
+                at.push_back(i);
+            }
+            if (ids.empty()) continue;
+            const auto versions = ledger::contents_versions(g.conn(), places[place].table, ids);
+            for (std::size_t k = 0; k < versions.size(); ++k) {
+                if (!versions[k]) continue;
+                values[at[k]] = json::Value(*versions[k]);
+                any = true;
+            }
+        }
+    }
+    if (any) reply.body = json::with_member_at_end(reply.body, *found, values, kVersionKey);
+}
+
 void with_record_contents_versions(db::Database& db, std::string_view table, CommandReply& reply) {
-    if (!reply.ok) return;
-    auto body = json::parse(reply.body);
-    if (!body) return;
-    // Which records had a version of their own before (noted, not copied).
-    std::vector<bool> had;
-    if (const auto* items = body->array_if()) {
-        for (const auto& item : *items) {
-            if (!item.is_object()) return;
-            had.push_back(item.find("row_version") != nullptr);
-        }
-    } else {
-        had.push_back(body->find("row_version") != nullptr);
-    }
-    {
-        auto g = db::lock_connection(db);
-        if (!ledger::add_contents_versions(g.conn(), table, *body)) return;
-    }
-    // The version each record gained, in the order of the reply's records.
-    std::vector<std::optional<std::string>> added;
-    const auto gained = [](bool had_one, const json::Value& now) -> std::optional<std::string> {
-        if (!now.is_object() || had_one) return std::nullopt;
-        const json::Value* v = now.find("row_version");
-        return v ? std::optional<std::string>(json::write(*v)) : std::nullopt;
-    };
-    if (const auto* items = body->array_if()) {
-        for (std::size_t i = 0; i < items->size(); ++i) added.push_back(gained(had[i], (*items)[i]));
-    } else {
-        added.push_back(gained(had[0], *body));
-    }
-    // The reply's text as it was (keys in their order, numbers as written),
-    // each record's version added as its last key.
-    const int record_depth = body->is_array() ? 2 : 1;
-    std::string out;
-    out.reserve(reply.body.size() + added.size() * 32);
-    int depth = 0;
-    bool in_text = false;
-    bool escaped = false;
-    std::size_t record = 0;
-    for (const char ch : reply.body) {
-        if (in_text) {
-            out += ch;
-            if (escaped) escaped = false;
-            else if (ch == '\\') escaped = true;
-            else if (ch == '"') in_text = false;
-            continue;
-        }
-        if (ch == '"') {
-            in_text = true;
-        } else if (ch == '{' || ch == '[') {
-            ++depth;
-        } else if (ch == '}' || ch == ']') {
-            if (depth == record_depth && ch == '}') {
-                if (record < added.size() && added[record]) out += ",\"row_version\":" + *added[record];
-                ++record;
-            }
-            --depth;
-        }
-        out += ch;
-    }
-    if (record == added.size()) reply.body = std::move(out);
+    const VersionedPlace whole[] = {{"", table}};
+    with_record_contents_versions(db, whole, reply);
 }
 
-// A successful reply of a nested read (ledger::nested_versioned_read) with
-// the contents version of each record its members hold, added as the
-// record's last key; the rest of the reply's text as it was (keys in their
-// order, numbers as written). Any other reply as it is.
+// A nested read's reply (ledger::nested_versioned_read) with the contents
+// version of each record its members hold, as above.
 void with_nested_contents_versions(db::Database& db, const ledger::NestedVersionedRead& read, CommandReply& reply) {
-    if (!reply.ok) return;
-    auto body = json::parse(reply.body);
-    if (!body || !body->is_object()) return;
-    const json::Value before = *body;
-    {
-        auto g = db::lock_connection(db);
-        if (!ledger::add_nested_contents_versions(g.conn(), read, *body)) return;
-    }
-    const auto gained = [](const json::Value& was, const json::Value& now) -> std::optional<std::string> {
-        if (!now.is_object() || was.find("row_version")) return std::nullopt;
-        const json::Value* v = now.find("row_version");
-        return v ? std::optional<std::string>(json::write(*v)) : std::nullopt;
-    };
-    // Per member: the version each of its records gained, in their order.
-    std::vector<std::pair<std::string, std::vector<std::optional<std::string>>>> added;
-    for (const ledger::VersionedMember& m : {read.first, read.second}) {
-        const json::Value* now = body->find(m.member);
-        const json::Value* was = before.find(m.member);
-        if (!now || !was) continue;
-        std::vector<std::optional<std::string>> versions;
-        if (const auto* items = now->array_if()) {
-            for (std::size_t i = 0; i < items->size(); ++i) versions.push_back(gained((*was->array_if())[i], (*items)[i]));
-        } else {
-            versions.push_back(gained(*was, *now));
-        }
-        added.emplace_back(std::string(m.member), std::move(versions));
-    }
-    std::size_t expected = 0;
-    for (const auto& [member, versions] : added)
-        for (const auto& v : versions) expected += v ? 1 : 0;
-    std::string out;
-    out.reserve(reply.body.size() + expected * 32);
-    int depth = 0;
-    bool in_text = false;
-    bool escaped = false;
-    std::string token;  // the last text at the top level: the key of the member that follows
-    const std::vector<std::optional<std::string>>* member = nullptr;
-    bool member_is_list = false;
-    std::size_t index = 0;
-    std::size_t inserted = 0;
-    const auto insert = [&](std::size_t at) {
-        if (member && at < member->size() && (*member)[at]) {
-            out += ",\"row_version\":" + *(*member)[at];
-            ++inserted;
-        }
-    };
-    for (const char ch : reply.body) {
-        if (in_text) {
-            out += ch;
-            if (escaped) escaped = false;
-            else if (ch == '\\') escaped = true;
-            else if (ch == '"') in_text = false;
-            else if (depth == 1) token += ch;
-            continue;
-        }
-        if (ch == '"') {
-            in_text = true;
-            if (depth == 1) token.clear();
-        } else if (ch == '{' || ch == '[') {
-            if (depth == 1) {
-                member = nullptr;
-                for (const auto& [name, versions] : added)
-                    if (name == token) member = &versions;
-                member_is_list = ch == '[';
-                index = 0;
-            }
-            ++depth;
-        } else if (ch == '}' || ch == ']') {
-            if (ch == '}' && depth == 2 && !member_is_list) insert(0);
-            if (ch == '}' && depth == 3 && member_is_list) insert(index++);
-            --depth;
-        }
-        out += ch;
-    }
-    if (inserted == expected) reply.body = std::move(out);
+    const VersionedPlace members[] = {{read.first.member, read.first.table}, {read.second.member, read.second.table}};
+    with_record_contents_versions(db, members, reply);
 }
 
 const VersionedSave* find_save(std::string_view command) {

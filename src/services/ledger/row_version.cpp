@@ -1,5 +1,6 @@
 #include "services/ledger/row_version.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "json/writer.hpp"
 #include "services/audit/row_audit.hpp"
 #include "services/ledger/program_tables.hpp"
+#include "util/utf8.hpp"
 
 namespace qv::ledger {
 
@@ -91,6 +93,16 @@ bool is_edited_field(const EditedFields& e, std::string_view column) {
 
 namespace {
 
+// FNV-1a (64 bits) of `text`, kept to 53 bits.
+std::int64_t digest_of(std::string_view text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const unsigned char ch : text) {
+        h ^= ch;
+        h *= 1099511628211ull;
+    }
+    return static_cast<std::int64_t>(h & ((std::uint64_t{1} << 53) - 1));
+}
+
 // The version of a row's stored values (all of them, or the edited fields of
 // a table that has them): FNV-1a (64 bits) of the values as written, kept to
 // 53 bits.
@@ -101,25 +113,83 @@ std::int64_t version_of_values(std::string_view table, json::Value values) {
             if (is_edited_field(*edited, member.key)) kept.set(member.key, member.value);
         values = std::move(kept);
     }
-    std::uint64_t h = 14695981039346656037ull;
-    for (const unsigned char ch : json::write(values)) {
-        h ^= ch;
-        h *= 1099511628211ull;
+    return digest_of(json::write(values));
+}
+
+// The columns of a statement that go into a row's version, in the order
+// row_values keeps them (ascending byte order of their names): every column
+// row_values keeps, or only the edited fields of a table that has them.
+struct VersionColumns {
+    std::vector<int> order;
+    std::vector<bool> masked;  // for each of `order`: written as row_values masks it
+    int id = -1;               // the id column, -1 when none
+    bool one_each = true;      // no name repeated (else the row is read as row_values reads it)
+};
+
+VersionColumns version_columns(const db::Stmt& st, const EditedFields* edited) {
+    VersionColumns cols;
+    for (int c = 0; c < st.column_count(); ++c) {
+        const std::string_view name = st.column_name(c);
+        if (name == "id") cols.id = c;
+        if (snapshot_leaves_out(name) || (edited && !is_edited_field(*edited, name))) continue;
+        cols.order.push_back(c);
     }
-    return static_cast<std::int64_t>(h & ((std::uint64_t{1} << 53) - 1));
+    std::stable_sort(cols.order.begin(), cols.order.end(),
+                     [&](int a, int b) { return st.column_name(a) < st.column_name(b); });
+    for (std::size_t k = 0; k < cols.order.size(); ++k) {
+        cols.masked.push_back(snapshot_masks(st.column_name(cols.order[k])));
+        if (k > 0 && st.column_name(cols.order[k]) == st.column_name(cols.order[k - 1])) cols.one_each = false;
+    }
+    return cols;
+}
+
+// The version of the current row of `st`: the digest of the compact text of
+// its row_values (of `cols` only), written straight from the row. `text` is
+// scratch space.
+std::int64_t version_of_row(const db::Stmt& st, std::string_view table, const VersionColumns& cols,
+                            std::string& text) {
+    if (!cols.one_each) return version_of_values(table, row_values(st));
+    text.clear();
+    json::Writer w(text);
+    w.begin_object();
+    for (std::size_t k = 0; k < cols.order.size(); ++k) {
+        const int c = cols.order[k];
+        const auto type = st.column_type(c);
+        w.key(st.column_name(c));
+        if (cols.masked[k]) {
+            w.string(type == db::ColumnType::Null ? "" : "(on file)");
+            continue;
+        }
+        switch (type) {
+            case db::ColumnType::Null: w.null(); break;
+            case db::ColumnType::Integer: w.i64(st.get_int64(c)); break;
+            case db::ColumnType::Float: w.f64(st.get_double(c)); break;
+            case db::ColumnType::Text: {
+                const std::string_view t = st.text_view(c);
+                // Text that is no UTF-8 is read as row_values repairs it.
+                if (util::utf8_error(t)) return version_of_values(table, row_values(st));
+                w.string(t);
+                break;
+            }
+            case db::ColumnType::Blob: w.string("(file)"); break;
+        }
+    }
+    w.end_object();
+    return digest_of(text);
 }
 
 // contents_version of each of `ids` that is there, read in one statement.
 std::unordered_map<std::int64_t, std::int64_t> contents_versions_of(db::Connection& c, std::string_view table,
-                                                                    const std::vector<std::int64_t>& ids) {
+                                                                    std::span<const std::int64_t> ids) {
     std::unordered_map<std::int64_t, std::int64_t> out;
     if (ids.empty() || !is_program_table(table)) return out;
     std::string list = "[";
     for (std::size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + std::to_string(ids[i]);
     list += "]";
     // A table versioned by its edited fields reads only those (and the id).
+    const EditedFields* edited = edited_fields_of(table);
     std::string columns = "*";
-    if (const auto* edited = edited_fields_of(table)) {
+    if (edited) {
         columns = "id";
         std::string_view rest = edited->fields;
         while (!rest.empty()) {
@@ -129,27 +199,41 @@ std::unordered_map<std::int64_t, std::int64_t> contents_versions_of(db::Connecti
             rest.remove_prefix(space + 1);
         }
     }
-    auto rows = c.query_all("SELECT " + columns + " FROM " + std::string(table) +
-                                " WHERE id IN (SELECT value FROM json_each(?1))",
-                            [](db::Stmt& st) { return row_values(st); }, list);
+    std::optional<VersionColumns> cols;
+    std::string text;
+    auto rows = c.query_all(
+        "SELECT " + columns + " FROM " + std::string(table) + " WHERE id IN (SELECT value FROM json_each(?1))",
+        [&](db::Stmt& st) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+            if (!cols) cols = version_columns(st, edited);
+            if (cols->id < 0 || st.column_type(cols->id) != db::ColumnType::Integer) return std::nullopt;
+            return std::pair{st.get_int64(cols->id), version_of_row(st, table, *cols, text)};
+        },
+        list);
     if (!rows) return out;
-    for (auto& values : *rows) {
-        const json::Value* id = values.find("id");
-        const auto* i = id ? id->signed_if() : nullptr;
-        const auto* u = id ? id->unsigned_if() : nullptr;
-        if (!i && !u) continue;
-        const std::int64_t key = i ? *i : static_cast<std::int64_t>(*u);
-        out[key] = version_of_values(table, std::move(values));
-    }
+    for (const auto& row : *rows)
+        if (row) out[row->first] = row->second;
     return out;
 }
 
 }  // namespace
 
 std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id) {
-    auto values = read_row_values(c, table, id);
-    if (!values) return std::nullopt;
-    return version_of_values(table, std::move(*values));
+    const auto found = contents_versions_of(c, table, std::span(&id, 1));
+    const auto at = found.find(id);
+    if (at == found.end()) return std::nullopt;
+    return at->second;
+}
+
+std::vector<std::optional<std::int64_t>> contents_versions(db::Connection& c, std::string_view table,
+                                                           std::span<const std::int64_t> ids) {
+    const auto found = contents_versions_of(c, table, ids);
+    std::vector<std::optional<std::int64_t>> out;
+    out.reserve(ids.size());
+    for (const std::int64_t id : ids) {
+        const auto at = found.find(id);
+        out.push_back(at == found.end() ? std::nullopt : std::optional<std::int64_t>(at->second));
+    }
+    return out;
 }
 
 namespace {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
@@ -45,6 +47,12 @@ std::expected<void, RowVersionRefusal> check_row_version(db::Database& db, std::
 // collision, about one in 2^53). None when the row is not there or the table
 // is not one of the program's. The caller holds the connection.
 std::optional<std::int64_t> contents_version(db::Connection& c, std::string_view table, std::int64_t id);
+
+// contents_version of each of `ids` of `table`, in their order (none: not
+// there, or a table not one of the program's), read in one statement. The
+// caller holds the connection.
+std::vector<std::optional<std::int64_t>> contents_versions(db::Connection& c, std::string_view table,
+                                                           std::span<const std::int64_t> ids);
 
 // A read or save of records kept without an edit version column, whose
 // version is their contents_version: a save names its record as the member
