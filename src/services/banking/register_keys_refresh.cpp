@@ -71,11 +71,12 @@ public:
             // A plain insert: a line already held is removed (with its
             // full-text row) before it is written again, and a second row of
             // one line would leave its full-text row out of step.
+            // Gives the line's own text, which its full-text row holds.
             auto st = conn_.prepare(fmt::format(
                 "INSERT INTO {} (account_id, day, entry_id, line_id, debit, credit, num_key, payee_key, "
-                "memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, kinds, "
-                "memo_word, category_word) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULLIF(?12, ?9), "
-                "NULLIF(?13, ''), ?14, ?15, ?16, ?17, ?18)",
+                "search_reference, search_rest, search_whole, day_cents, day_rest, kinds, memo_word, "
+                "category_word) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?11, NULLIF(?12, ?9), NULLIF(?13, ''), ?14, "
+                "?15, ?16, ?17, ?18) RETURNING own_text",
                 db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             st_.emplace(std::move(*st));
@@ -114,6 +115,10 @@ public:
                                keys.category, keys.search_reference, keys.search_rest, keys.search_whole, sums.cents,
                                sums.rest, keys.kinds, *memo_word, *category_word);
         if (!b) return fail(AppError::from_sqlite(b.error()));
+        auto written = st_->step();
+        if (!written) return fail(AppError::from_sqlite(written.error()));
+        if (!*written) return fail(AppError::database("The register's kept line was not written"));
+        own_text_.assign(st_->text_view(0));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
         if (entry != last_entry_) {
             // The entry's day (an entry's lines come together as they are
@@ -132,7 +137,7 @@ public:
             last_entry_ = entry;
         }
         text_->reset();
-        if (auto bt = text_->bind_all(line, keys.search); !bt) return fail(AppError::from_sqlite(bt.error()));
+        if (auto bt = text_->bind_all(line, own_text_); !bt) return fail(AppError::from_sqlite(bt.error()));
         if (auto done = text_->step(); !done) return fail(AppError::from_sqlite(done.error()));
         return {};
     }
@@ -247,6 +252,7 @@ private:
     std::optional<db::Stmt> last_;
     std::optional<db::Stmt> add_word_, find_word_, entry_day_;
     std::int64_t last_entry_ = 0;  // the entry whose day was written last
+    std::string own_text_;         // the last line's own text
     std::unordered_map<std::string, std::int64_t> words_;  // the texts' numbers met in this refresh
     bool fresh_ = false;
     bool after_held_ = false;
@@ -271,7 +277,7 @@ std::string lines_of_entries_sql(std::string_view entries, std::string_view acco
 template <class... A>
 Status forget_held_lines(db::Connection& conn, std::string_view where, const A&... args) {
     if (auto r = conn.execute(fmt::format("INSERT INTO {0} ({0}, rowid, search_text) SELECT 'delete', line_id, "
-                                          "search_text FROM {1} WHERE {2}",
+                                          "own_text FROM {1} WHERE {2}",
                                           db::kRegisterText, db::kRegisterLines, where),
                               args...);
         !r)
