@@ -9,6 +9,7 @@
 
 #include "db/connection.hpp"
 #include "db/derived_objects.hpp"
+#include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace qv::db {
@@ -206,18 +207,14 @@ std::string register_order_held_sql(std::string_view key) {
 }
 
 std::optional<std::int64_t> register_day_number(std::string_view date) {
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-    std::int64_t n = 0;
-    for (std::size_t i = 0; i < date.size(); ++i) {
-        if (i == 4 || i == 7) continue;
-        if (date[i] < '0' || date[i] > '9') return std::nullopt;
-        n = n * 10 + (date[i] - '0');
-    }
-    return n;
+    const auto d = dates::parse_civil_date(date);
+    if (!d) return std::nullopt;
+    return dates::days_since_epoch(*d);
 }
 
 std::string register_day_text(std::int64_t day) {
-    return fmt::format("{:04}-{:02}-{:02}", day / 10000, day / 100 % 100, day % 100);
+    const auto d = dates::date_from_days_since_epoch(day);
+    return d ? dates::format_civil_date(*d) : std::string();
 }
 
 double register_amount_key(double amount) {

@@ -19,8 +19,9 @@
 //       search_rest: NULL when it is the memo again.
 //       memo_word, category_word: the numbers of the lowered memo's and
 //       category's texts in qv_perf_regkeys_words.
-//       day: the entry's date 'YYYY-MM-DD' as the number YYYYMMDD
-//       (register_day_number: the same order, in 4 bytes, not 11).
+//       day: the entry's date 'YYYY-MM-DD' as its days since 1970-01-01
+//       (register_day_number: the same order, in 2 bytes until 2059, not
+//       the text's 11).
 //       kinds: the line's Show kinds as bits (services/banking/register_query.hpp).
 //       day_cents and day_rest: what the account's held lines of the line's
 //       day add up to through this one (in entry id, then line id order),
@@ -113,10 +114,10 @@ bool register_order_leaves_blank(std::string_view key);
 std::string_view register_order_blank(std::string_view key);
 std::string register_order_held_sql(std::string_view key);
 
-// A date 'YYYY-MM-DD' (ten characters, digits and dashes) as the kept
-// lines' day, the number YYYYMMDD, which orders as the text does; none for
-// a text of any other form (an account with such a date is not kept).
-// register_day_text gives the text again.
+// A date 'YYYY-MM-DD' naming a day that exists (dates::parse_civil_date)
+// as the kept lines' day, its days since 1970-01-01, which orders as the
+// text does; none for a text of any other form (an account with such a
+// date is not kept). register_day_text gives the text again.
 std::optional<std::int64_t> register_day_number(std::string_view date);
 std::string register_day_text(std::int64_t day);
 
