@@ -20,7 +20,7 @@
 //       memo_word, category_word: the numbers of the lowered memo's and
 //       category's texts in qv_perf_regkeys_words.
 //       day: the entry's date 'YYYY-MM-DD' as its days since 1970-01-01
-//       (register_day_number: the same order, in 2 bytes until 2059, not
+//       (register_day_number: the same order, in 2 bytes until 2059-09-18, not
 //       the text's 11).
 //       kinds: the line's Show kinds as bits (services/banking/register_query.hpp).
 //       day_cents and day_rest: what the account's held lines of the line's
