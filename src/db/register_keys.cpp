@@ -75,23 +75,18 @@ std::string own_text_sql() {
     return fmt::format("coalesce(search_whole, substr({}, 2))", joined);
 }
 
-// The days a kept line's day may be (register_day_number of 0000-01-01 and
-// 9999-12-31), which the table states: its rows are of this numbering.
-constexpr std::int64_t kFirstDay = -719528;
-constexpr std::int64_t kLastDay = 2932896;
-
 std::vector<DerivedObject> register_objects() {
     std::vector<DerivedObject> out;
     out.push_back({std::string(kRegisterLines),
-                   fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, day INTEGER NOT NULL CHECK (day BETWEEN {} AND {}), entry_id "
-                               "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
+                   fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, day INTEGER NOT NULL /* days since "
+                               "1970-01-01 */, entry_id INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
                                "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_word INTEGER NOT NULL, "
                                "category_word INTEGER NOT NULL, search_reference TEXT NOT NULL, search_rest TEXT, "
                                "search_whole TEXT, own_text TEXT GENERATED ALWAYS AS ({}) VIRTUAL, "
                                "day_cents INTEGER NOT NULL, "
                                "day_rest REAL NOT NULL, kinds INTEGER NOT NULL, "
                                "PRIMARY KEY (account_id, day, entry_id, line_id)) WITHOUT ROWID",
-                               kRegisterLines, kFirstDay, kLastDay, own_text_sql())});
+                               kRegisterLines, own_text_sql())});
     for (auto& index : order_indexes()) out.push_back(std::move(index));
     // An entry's day: its held lines, and a line found by its entry and its
     // id (a line id alone is first looked up in the journal), are then

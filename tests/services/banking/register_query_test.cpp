@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/register_keys.hpp"
 #include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
@@ -279,7 +280,7 @@ TEST(RegisterQuery, AKeptLinesSearchTextIsItsPartsJoined) {
         };
         b.exec("INSERT INTO qv_perf_regkeys_lines (account_id, day, entry_id, line_id, debit, credit, num_key, "
                "payee_key, search_reference, search_rest, search_whole, day_cents, day_rest, "
-               "kinds, memo_word, category_word) VALUES (1, 20240102, " + std::to_string(line) + ", " + std::to_string(line) + ", 0, 0, 0, " +
+               "kinds, memo_word, category_word) VALUES (1, " + std::to_string(*db::register_day_number("2024-01-02")) + ", " + std::to_string(line) + ", " + std::to_string(line) + ", 0, 0, 0, " +
                quoted(k.payee) + ", " +
                quoted(k.search_reference) + ", NULLIF(" + quoted(k.search_rest) + ", " + quoted(k.memo) + "), NULLIF(" + quoted(k.search_whole) +
                ", ''), 0, 0, 0, " + word(k.memo) + ", " + word(k.category) + ")");
