@@ -71,12 +71,11 @@ public:
             // A plain insert: a line already held is removed (with its
             // full-text row) before it is written again, and a second row of
             // one line would leave its full-text row out of step.
-            // Gives the line's own text, which its full-text row holds.
             auto st = conn_.prepare(fmt::format(
                 "INSERT INTO {} (account_id, day, entry_id, line_id, debit, credit, num_key, payee_key, "
                 "search_reference, search_rest, search_whole, day_cents, day_rest, kinds, memo_word, "
                 "category_word) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?11, NULLIF(?12, ?9), NULLIF(?13, ''), ?14, "
-                "?15, ?16, ?17, ?18) RETURNING own_text",
+                "?15, ?16, ?17, ?18)",
                 db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             st_.emplace(std::move(*st));
@@ -115,11 +114,15 @@ public:
                                keys.category, keys.search_reference, keys.search_rest, keys.search_whole, sums.cents,
                                sums.rest, keys.kinds, *memo_word, *category_word);
         if (!b) return fail(AppError::from_sqlite(b.error()));
-        auto written = st_->step();
-        if (!written) return fail(AppError::from_sqlite(written.error()));
-        if (!*written) return fail(AppError::database("The register's kept line was not written"));
-        own_text_.assign(st_->text_view(0));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
+        // The line's own text as the table's own_text joins it: the texts
+        // but the memo and the category, or the whole one when held.
+        if (!keys.search_whole.empty())
+            own_text_ = keys.search_whole;
+        else
+            own_text_ = register_search_from_parts(keys.search_reference, keys.payee, {}, {},
+                                                   keys.search_rest == keys.memo ? std::string_view{}
+                                                                                 : std::string_view(keys.search_rest));
         if (entry != last_entry_) {
             // The entry's day (an entry's lines come together as they are
             // written; a later one of its lines writes the same day again).
