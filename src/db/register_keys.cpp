@@ -9,6 +9,7 @@
 
 #include "db/connection.hpp"
 #include "db/derived_objects.hpp"
+#include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace qv::db {
@@ -61,13 +62,15 @@ std::vector<DerivedObject> order_indexes() {
     return out;
 }
 
-// The search text from its parts (register_search_from_parts in SQL),
-// or search_whole when it is held whole. search_rest is NULL when it is
-// the memo again (a line with no memo of its own shows its entry's
-// description, which is the rest's first part and often all of it).
-std::string search_text_sql() {
+// The line's own searched texts as the full-text table holds them: the
+// reference, the payee and the rest (its description and its vendor's or
+// customer's name: search_rest, NULL when it is the memo again) joined by
+// single spaces, the empty ones left out; or search_whole when it is held
+// whole. The memo and the category are not among them: their lines are
+// found by their texts' numbers (qv_perf_regkeys_words).
+std::string own_text_sql() {
     std::string joined;
-    for (auto part : {"search_reference", "payee_key", "memo_key", "category_key", "coalesce(search_rest, memo_key)"})
+    for (auto part : {"search_reference", "payee_key", "coalesce(search_rest, '')"})
         joined += fmt::format("{}iif({} <> '', ' ' || {}, '')", joined.empty() ? "" : " || ", part, part);
     return fmt::format("coalesce(search_whole, substr({}, 2))", joined);
 }
@@ -75,14 +78,15 @@ std::string search_text_sql() {
 std::vector<DerivedObject> register_objects() {
     std::vector<DerivedObject> out;
     out.push_back({std::string(kRegisterLines),
-                   fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, day INTEGER NOT NULL, entry_id "
-                               "INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
-                               "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_key TEXT NOT NULL, category_key "
-                               "TEXT NOT NULL, memo_word INTEGER NOT NULL, category_word INTEGER NOT NULL, search_reference TEXT NOT NULL, search_rest TEXT, search_whole TEXT, "
-                               "search_text TEXT GENERATED ALWAYS AS ({}) VIRTUAL, day_cents INTEGER NOT NULL, "
+                   fmt::format("CREATE TABLE {} (account_id INTEGER NOT NULL, day INTEGER NOT NULL /* days since "
+                               "1970-01-01 */, entry_id INTEGER NOT NULL, line_id INTEGER NOT NULL, debit REAL NOT NULL, credit REAL NOT NULL, "
+                               "num_key REAL NOT NULL, payee_key TEXT NOT NULL, memo_word INTEGER NOT NULL, "
+                               "category_word INTEGER NOT NULL, search_reference TEXT NOT NULL, search_rest TEXT, "
+                               "search_whole TEXT, own_text TEXT GENERATED ALWAYS AS ({}) VIRTUAL, "
+                               "day_cents INTEGER NOT NULL, "
                                "day_rest REAL NOT NULL, kinds INTEGER NOT NULL, "
                                "PRIMARY KEY (account_id, day, entry_id, line_id)) WITHOUT ROWID",
-                               kRegisterLines, search_text_sql())});
+                               kRegisterLines, own_text_sql())});
     for (auto& index : order_indexes()) out.push_back(std::move(index));
     // An entry's day: its held lines, and a line found by its entry and its
     // id (a line id alone is first looked up in the journal), are then
@@ -91,8 +95,9 @@ std::vector<DerivedObject> register_objects() {
     out.push_back({std::string(kRegisterEntries),
                    fmt::format("CREATE TABLE {} (entry_id INTEGER PRIMARY KEY, day INTEGER NOT NULL)",
                                kRegisterEntries)});
-    // Contentless: the text is the held line's; the search checks each line
-    // it finds against that text, so this only narrows which are read. The
+    // Contentless: the text is the held line's own (own_text); the search
+    // checks each line it finds against its whole search text, so this only
+    // narrows which are read. The
     // texts are lowered already, so the trigrams are taken as they are.
     // Which lines hold a trigram and nothing more (no places: detail=none),
     // so a needle is asked for as all of its trigrams, not as a phrase; and
@@ -194,7 +199,7 @@ bool register_order_leaves_blank(std::string_view key) {
 }
 
 std::string_view register_order_blank(std::string_view key) {
-    return key == "payee_key" || key == "memo_key" || key == "category_key" ? "''" : "0";
+    return key == "payee_key" ? "''" : "0";
 }
 
 std::string register_order_held_sql(std::string_view key) {
@@ -202,18 +207,14 @@ std::string register_order_held_sql(std::string_view key) {
 }
 
 std::optional<std::int64_t> register_day_number(std::string_view date) {
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-    std::int64_t n = 0;
-    for (std::size_t i = 0; i < date.size(); ++i) {
-        if (i == 4 || i == 7) continue;
-        if (date[i] < '0' || date[i] > '9') return std::nullopt;
-        n = n * 10 + (date[i] - '0');
-    }
-    return n;
+    const auto d = dates::parse_civil_date(date);
+    if (!d) return std::nullopt;
+    return dates::days_since_epoch(*d);
 }
 
 std::string register_day_text(std::int64_t day) {
-    return fmt::format("{:04}-{:02}-{:02}", day / 10000, day / 100 % 100, day % 100);
+    const auto d = dates::date_from_days_since_epoch(day);
+    return d ? dates::format_civil_date(*d) : std::string();
 }
 
 double register_amount_key(double amount) {

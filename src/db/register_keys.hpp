@@ -5,20 +5,23 @@
 // page reads the rows it shows from an index that holds its order.
 //
 //   qv_perf_regkeys_lines(account_id, day, entry_id, line_id, debit, credit,
-//                          num_key, payee_key, memo_key, category_key,
-//                          memo_word, category_word,
+//                          num_key, payee_key, memo_word, category_word,
 //                          search_reference, search_rest, search_whole,
-//                          search_text, day_cents, day_rest, kinds)
-//       search_text: the lowered text a search looks in, not stored but
-//       joined from the keys' texts and the two parts beside them
-//       (register_line_keys, services/banking/register_query.hpp), or
-//       search_whole when it is held whole (NULL otherwise).
+//                          own_text, day_cents, day_rest, kinds)
+//       The lowered text a search looks in is joined from the texts of
+//       payee_key, memo_word, category_word and the two parts beside them
+//       (register_line_keys, services/banking/register_query.hpp), or is
+//       search_whole when that is held (NULL otherwise); the search reads
+//       the memo's and the category's texts by their numbers.
+//       own_text: not stored, the line's texts but the memo and the
+//       category, as the full-text table holds them.
 //       debit, credit: in cents (register_amount_key).
-//       search_rest: NULL when it is memo_key again.
-//       memo_word, category_word: the numbers of memo_key's and
-//       category_key's texts in qv_perf_regkeys_words.
-//       day: the entry's date 'YYYY-MM-DD' as the number YYYYMMDD
-//       (register_day_number: the same order, in 4 bytes, not 11).
+//       search_rest: NULL when it is the memo again.
+//       memo_word, category_word: the numbers of the lowered memo's and
+//       category's texts in qv_perf_regkeys_words.
+//       day: the entry's date 'YYYY-MM-DD' as its days since 1970-01-01
+//       (register_day_number: the same order, in 2 bytes until 2059-09-18, not
+//       the text's 11).
 //       kinds: the line's Show kinds as bits (services/banking/register_query.hpp).
 //       day_cents and day_rest: what the account's held lines of the line's
 //       day add up to through this one (in entry id, then line id order),
@@ -32,10 +35,12 @@
 //   qv_perf_regkeys_entries(entry_id, day)  the day of each entry with a
 //       held line, written with its lines.
 //   qv_perf_regkeys_text(search_text)  full-text (trigram) table, contentless,
-//       one row per held line keyed by its line id with its search text:
+//       one row per held line keyed by its line id with its own_text:
 //       which lines hold each trigram (not where: a needle is asked for as
 //       all of its trigrams). Written with the lines, in step
-//       (services/banking/register_keys_refresh.hpp).
+//       (services/banking/register_keys_refresh.hpp). A needle in a line's
+//       memo or category (or across one of their edges) is found by the
+//       texts' numbers instead.
 //   qv_perf_regkeys_accounts(account_id, held_through)   the ledger accounts
 //       whose lines are held: every line when held_through is NULL; else
 //       the account is being held in steps, and only the lines of its
@@ -97,22 +102,22 @@ inline constexpr std::string_view kRegisterWordsByText = "qv_perf_regkeys_words_
 // all of its day): an entry's held lines are those of that day and entry
 // in each held account, found by the register's order.
 inline constexpr std::string_view kRegisterEntries = "qv_perf_regkeys_entries";
-// The held lines' search texts, full-text by trigram (rowid: the line id).
+// The held lines' own texts, full-text by trigram (rowid: the line id).
 inline constexpr std::string_view kRegisterText = "qv_perf_regkeys_text";
 
 // True when the index of the column order of `key` (a column of the
 // lines) leaves out the blank key; that key as SQL ("0", or "''" for a text
-// key: payee_key, memo_key, category_key); and the condition of the lines
+// key: payee_key); and the condition of the lines
 // such an index holds ("key <> blank"), which a query must state word for
 // word for SQLite to read the index.
 bool register_order_leaves_blank(std::string_view key);
 std::string_view register_order_blank(std::string_view key);
 std::string register_order_held_sql(std::string_view key);
 
-// A date 'YYYY-MM-DD' (ten characters, digits and dashes) as the kept
-// lines' day, the number YYYYMMDD, which orders as the text does; none for
-// a text of any other form (an account with such a date is not kept).
-// register_day_text gives the text again.
+// A date 'YYYY-MM-DD' naming a day that exists (dates::parse_civil_date)
+// as the kept lines' day, its days since 1970-01-01, which orders as the
+// text does; none for a text of any other form (an account with such a
+// date is not kept). register_day_text gives the text again.
 std::optional<std::int64_t> register_day_number(std::string_view date);
 std::string register_day_text(std::int64_t day);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qv::db {
@@ -38,3 +40,27 @@ TEST(RegisterAmountKey, HoldsWholeCentsAsCountsAndKeepsTheOrder) {
 
 }  // namespace
 }  // namespace qv::db
+
+// A kept day is a date's days since 1970-01-01: dates in order give days in
+// order, each the date again, the days until 2059-09-18 in two bytes; a
+// text naming no day (a 30th of February, a 13th month, a date not
+// zero-padded) gives none, so no two texts share a day.
+TEST(RegisterDayNumber, KeepsTheDatesOrderAndRefusesADayThatIsNone) {
+    const std::vector<std::string> in_order = {"0000-01-01", "1969-12-31", "1970-01-01", "2000-02-29",
+                                               "2024-02-29", "2024-03-01", "2059-09-18", "9999-12-31"};
+    std::vector<std::int64_t> days;
+    for (const auto& date : in_order) {
+        const auto day = qv::db::register_day_number(date);
+        ASSERT_TRUE(day) << date;
+        EXPECT_EQ(qv::db::register_day_text(*day), date);
+        days.push_back(*day);
+    }
+    EXPECT_TRUE(std::is_sorted(days.begin(), days.end()));
+    EXPECT_EQ(std::adjacent_find(days.begin(), days.end()), days.end());
+    EXPECT_EQ(days[1], -1);
+    EXPECT_EQ(days[2], 0);
+    EXPECT_EQ(days[6], 32767);  // the last of two bytes
+    for (const char* none : {"2024-02-30", "2023-02-29", "2024-13-01", "2024-00-10", "2024-1-01", "2024-01-1 ",
+                             "20240101", "", "2024/01/01"})
+        EXPECT_FALSE(qv::db::register_day_number(none)) << none;
+}

@@ -99,6 +99,22 @@ inline std::string all_trigrams_match(const std::string& needle) {
     return out;
 }
 
+// The held lines as `l` with their memo's and category's texts (`memo`,
+// `category`), and a held line's whole search text (its parts joined by
+// single spaces, the empty ones left out; the rest is the memo again when
+// NULL; or the whole when it is held whole), as SQL.
+inline const std::string kHeldLinesWithTexts =
+    "qv_perf_regkeys_lines l JOIN (SELECT id AS memo_id, word AS memo FROM qv_perf_regkeys_words) ON memo_id = "
+    "l.memo_word JOIN (SELECT id AS category_id, word AS category FROM qv_perf_regkeys_words) ON category_id = "
+    "l.category_word";
+inline std::string held_search_text_sql() {
+    std::string joined;
+    for (const char* part : {"l.search_reference", "l.payee_key", "memo", "category", "coalesce(l.search_rest, memo)"})
+        joined += std::string(joined.empty() ? "" : " || ") + "iif(" + part + " <> '', ' ' || " + part + ", '')";
+    return "coalesce(l.search_whole, substr(" + joined + ", 2))";
+}
+inline const std::string kHeldSearchText = held_search_text_sql();
+
 // The rows the full-text table holds: the count it keeps (the first
 // varint of its averages record, block 1 of its data table).
 inline std::int64_t full_text_rows(RegisterBooks& b) {
@@ -115,8 +131,10 @@ inline std::int64_t full_text_rows(RegisterBooks& b) {
 
 // The held lines' full-text rows are in step with the held lines: one for
 // each, none besides, and each of `needles` (lowered) finds every held line
-// whose text holds it among those holding all of its trigrams, as does
-// every line's own text by its first and its last trigram.
+// whose own text (its texts but the memo and the category) holds it among
+// those holding all of its trigrams, as does every line's own text by its
+// first and its last trigram; a needle in a line's search text but not in
+// its own text touches its memo or its category.
 inline void expect_text_index_in_step(RegisterBooks& b, const std::string& books,
                                const std::vector<std::string>& needles = {"harbor", "typed again", "renamed harbor",
                                                                           "(moved)", "rent march", "acme supply"}) {
@@ -130,23 +148,29 @@ inline void expect_text_index_in_step(RegisterBooks& b, const std::string& books
         const std::string match = "'" + all_trigrams_match(needle) + "'";
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text t JOIN qv_perf_regkeys_lines l ON l.line_id "
                                "= t.rowid WHERE qv_perf_regkeys_text MATCH " + match +
-                               " AND instr(l.search_text, '" + needle + "') > 0"),
-                  b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE instr(search_text, '" + needle +
+                               " AND instr(l.own_text, '" + needle + "') > 0"),
+                  b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE instr(own_text, '" + needle +
                                "') > 0"));
         // A line holding every trigram of the needle is found with them.
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_text WHERE qv_perf_regkeys_text MATCH " + match +
                                " AND rowid NOT IN (SELECT line_id FROM qv_perf_regkeys_lines)"),
                   0);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM " + kHeldLinesWithTexts + " WHERE instr(" + kHeldSearchText +
+                               ", '" + needle + "') > 0 AND instr(l.own_text, '" + needle +
+                               "') = 0 AND memo = '' AND category = ''"),
+                  0);
     }
     // Every held line of three characters or more by its own text's first
     // and last trigrams.
-    for (const char* gram : {"substr(l.search_text, 1, 3)", "substr(l.search_text, -3)"})
-        EXPECT_EQ(b.scalar_int(std::string("SELECT COUNT(*) FROM qv_perf_regkeys_lines l WHERE length(search_text) >= 3 "
+    for (const char* gram : {"substr(l.own_text, 1, 3)", "substr(l.own_text, -3)"})
+        EXPECT_EQ(b.scalar_int(std::string("SELECT COUNT(*) FROM qv_perf_regkeys_lines l WHERE length(own_text) >= 3 "
                                            "AND NOT EXISTS (SELECT 1 FROM qv_perf_regkeys_text t WHERE "
                                            "t.qv_perf_regkeys_text MATCH '\"' || replace(") +
                                gram + ", '\"', '\"\"') || '\"' AND t.rowid = l.line_id)"),
                   0)
             << gram;
+    // Some held line's own text is long enough to be checked so.
+    EXPECT_GT(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE length(own_text) >= 3"), 0);
 }
 
 // Each held line's day sums are its day's lines through it, as they are now

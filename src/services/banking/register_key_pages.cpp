@@ -60,13 +60,124 @@ std::optional<KeyColumn> key_column(std::string_view sort) {
 // whole register's stable sort keeps them.
 constexpr std::string_view kNewestFirst = "day DESC, entry_id DESC, line_id DESC";
 
-// The search's test on a held line (?4 the needle, ?5 the amount or NULL):
-// the needle in its lowered text, byte for byte, or the amount within half
-// a cent of its payment or deposit (held in cents: a whole count over 100
-// is the amount the books hold, to the bit).
-constexpr std::string_view kSearchSql =
-    "(instr(CAST(search_text AS BLOB), CAST(?4 AS BLOB)) > 0 OR (?5 IS NOT NULL AND (abs(credit / 100.0 - ?5) < "
-    "0.005 OR abs(debit / 100.0 - ?5) < 0.005)))";
+// The columns of a held line HeldSearch reads, in this order.
+constexpr std::string_view kSearchedColumns =
+    "search_reference, payee_key, memo_word, category_word, search_rest, search_whole, debit, credit";
+
+// The search's test on held lines: the needle in a line's lowered search
+// text, byte for byte (its parts joined as register_search_from_parts joins
+// them, the memo's and the category's texts read by their numbers, each
+// once), or the amount within half a cent of its payment or deposit (held
+// in cents: a whole count over 100 is the amount the books hold, to the
+// bit).
+class HeldSearch {
+public:
+    HeldSearch(db::Connection& conn, std::string needle, std::optional<double> amount)
+        : conn_(conn), needle_(std::move(needle)), amount_(amount) {}
+
+    // The line whose kSearchedColumns are the row's from column `first` on.
+    Result<bool> matches(const db::Stmt& st, int first) {
+        if (amount_) {
+            const double debit = st.get_double(first + 6), credit = st.get_double(first + 7);
+            if (std::abs(credit / 100.0 - *amount_) < 0.005 || std::abs(debit / 100.0 - *amount_) < 0.005)
+                return true;
+        }
+        if (!st.is_null(first + 5)) return st.text_view(first + 5).find(needle_) != std::string_view::npos;
+        auto memo = word(st.get_int64(first + 2));
+        if (!memo) return fail(memo.error());
+        auto category = word(st.get_int64(first + 3));
+        if (!category) return fail(category.error());
+        const std::string_view rest = st.is_null(first + 4) ? *memo : st.text_view(first + 4);
+        joined_.clear();
+        for (const std::string_view part : {st.text_view(first), st.text_view(first + 1), *memo, *category, rest}) {
+            if (part.empty()) continue;
+            if (!joined_.empty()) joined_ += ' ';
+            joined_ += part;
+        }
+        return joined_.find(needle_) != std::string::npos;
+    }
+
+    // The memo or category text numbered `id`, read once.
+    Result<std::string_view> word(std::int64_t id) {
+        if (const auto at = words_.find(id); at != words_.end()) return std::string_view(at->second);
+        if (!read_word_) {
+            auto st = conn_.prepare(fmt::format("SELECT word FROM {} WHERE id = ?1", db::kRegisterWords));
+            if (!st) return fail(AppError::from_sqlite(st.error()));
+            read_word_.emplace(std::move(*st));
+        }
+        read_word_->reset();
+        if (auto b = read_word_->bind_all(id); !b) return fail(AppError::from_sqlite(b.error()));
+        auto has = read_word_->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return fail(AppError::database("The register's kept text is missing: " + std::to_string(id)));
+        return std::string_view(words_.emplace(id, read_word_->get_text(0)).first->second);
+    }
+
+private:
+    db::Connection& conn_;
+    std::string needle_;
+    std::optional<double> amount_;
+    std::optional<db::Stmt> read_word_;
+    std::unordered_map<std::int64_t, std::string> words_;  // node-based: a text's view lasts the search
+    std::string joined_;
+};
+
+// Of a statement whose rows are (line id, day, entry id) then the
+// kSearchedColumns, the rows `search` matches, in the statement's order:
+// `take` of them (-1 all) after the first `skip`. Stops once the page is
+// full.
+Status take_matching_rows(db::Stmt& st, HeldSearch& search, std::int64_t take, std::int64_t skip,
+                          std::vector<KeyedLine>& out) {
+    while (take != 0) {
+        auto has = st.step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return {};
+        auto match = search.matches(st, 3);
+        if (!match) return fail(match.error());
+        if (!*match) continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        out.push_back(KeyedLine{st.get_int64(0), db::register_day_text(st.get_int64(1)), st.get_int64(2)});
+        if (take > 0) --take;
+    }
+    return {};
+}
+
+// True when a line whose memo or category is `word` may hold `needle`
+// (not blank at either end) in that text or across one of its edges (a
+// line's texts are joined by single spaces): the needle in the word; or,
+// at one of the needle's spaces, the needle's part before it an end of the
+// word, its part after it a start of the word, or the word whole between
+// that space and a later one.
+bool word_may_hold(std::string_view word, std::string_view needle) {
+    if (word.empty()) return false;
+    if (word.find(needle) != std::string_view::npos) return true;
+    for (auto i = needle.find(' '); i != std::string_view::npos; i = needle.find(' ', i + 1)) {
+        const std::string_view before = needle.substr(0, i), after = needle.substr(i + 1);
+        if (before.empty() || after.empty()) return true;
+        if (word.ends_with(before) || word.starts_with(after)) return true;
+        for (auto j = needle.find(' ', i + 1); j != std::string_view::npos; j = needle.find(' ', j + 1))
+            if (needle.substr(i + 1, j - i - 1) == word) return true;
+    }
+    return false;
+}
+
+// The numbers of the memo and category texts word_may_hold says may hold
+// the needle, as an SQL list ("1, 4"); empty for none.
+Result<std::string> words_holding(db::Connection& conn, std::string_view needle) {
+    auto st = conn.prepare(fmt::format("SELECT id, word FROM {}", db::kRegisterWords));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    std::string out;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return out;
+        if (word_may_hold(st->text_view(1), needle))
+            out += (out.empty() ? "" : ", ") + std::to_string(st->get_int64(0));
+    }
+}
 
 // A From or To date as SQL text: the date read strictly and written again
 // (digits and dashes only), so that nothing of the query's own text is in
@@ -174,7 +285,7 @@ constexpr std::size_t kTrigramsCounted = 8;
 // needle is in (a line holding the needle holds each of its trigrams); the
 // phrase's every trigram is read in full, so a needle made of common
 // trigrams with one rare one (a payee's name and its number) costs that
-// rare one's lines instead of all of theirs. kSearchSql tells which match.
+// rare one's lines instead of all of theirs. HeldSearch tells which match.
 Result<std::optional<std::string>> candidate_match(db::Connection& conn, std::string_view needle) {
     using Match = std::optional<std::string>;
     auto phrase = trigram_phrase(needle);
@@ -208,34 +319,53 @@ Result<std::optional<std::string>> candidate_match(db::Connection& conn, std::st
 // candidates are more than this share of the account's lines walks them all.
 constexpr std::int64_t kCandidatesPerWalkedLine = 12;  // a twelfth
 
-// True when `match` (of candidate_match) finds more than a twelfth of the
-// account's lines (the ledger's kept count; counted up to that).
-Result<bool> many_candidates(db::Connection& conn, std::int64_t ledger, const std::string& match) {
-    auto lines = repo::register_line_count(conn, ledger);
-    if (!lines) return fail(AppError::from_sqlite(lines.error()));
-    const std::int64_t bound = std::max<std::int64_t>(*lines / kCandidatesPerWalkedLine, 1);
+// How many held lines of account `ledger` the full-text query `match` (of
+// candidate_match) and the texts numbered `words` (words_holding) find,
+// counted up to `bound` each.
+Result<std::int64_t> count_candidates(db::Connection& conn, std::int64_t ledger, const std::string& match,
+                                      const std::string& words, std::int64_t bound) {
     auto found = conn.query_row(
         fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {0} WHERE {0} MATCH ?1 LIMIT ?2)", db::kRegisterText),
         [](db::Stmt& st) { return st.get_int64(0); }, match, bound);
     if (!found) return fail(AppError::from_sqlite(found.error()));
-    return *found >= bound;
+    std::int64_t n = *found;
+    if (words.empty()) return n;
+    for (const auto& [index, column] : {std::pair{db::kRegisterByMemo, "memo_word"},
+                                        std::pair{db::kRegisterByCategory, "category_word"}}) {
+        auto more = conn.query_row(
+            fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {} INDEXED BY {} WHERE account_id = ?1 AND {} IN ({}) "
+                        "LIMIT ?2)",
+                        db::kRegisterLines, index, column, words),
+            [](db::Stmt& st) { return st.get_int64(0); }, ledger, bound);
+        if (!more) return fail(AppError::from_sqlite(more.error()));
+        n += *more;
+    }
+    return n;
 }
 
 // The held lines a search may find (?1 the account, ?5 the amount or NULL,
 // ?6 the full-text query of candidate_match), as (cand_day, cand_entry,
 // cand_line) once each: those the full-text table finds (their entries
-// from the journal, those entries' days from the kept days) and those
-// whose payment or deposit is near the amount (an amount of a cent or
-// more: a payment or deposit of 0 is in no index). kSearchSql then tells
-// which do match.
-std::string searched_candidates_sql() {
-    return fmt::format(
+// from the journal, those entries' days from the kept days), those whose
+// memo or category is one of the texts numbered `words` (words_holding;
+// none when empty) and those whose payment or deposit is near the amount
+// (an amount of a cent or more: a payment or deposit of 0 is in no index).
+// HeldSearch then tells which do match.
+std::string searched_candidates_sql(const std::string& words) {
+    std::string out = fmt::format(
         "SELECT e.day AS cand_day, jel.journal_entry_id AS cand_entry, jel.id AS cand_line FROM {0} CROSS JOIN "
         "journal_entry_lines jel ON jel.id = {0}.rowid CROSS JOIN {4} e ON e.entry_id = jel.journal_entry_id WHERE "
         "{0} MATCH ?6 UNION SELECT day, entry_id, line_id FROM {1} INDEXED BY {2} WHERE account_id = ?1 AND credit "
         "<> 0 AND credit BETWEEN ?5 * 100 - 1 AND ?5 * 100 + 1 UNION SELECT day, entry_id, line_id FROM {1} "
         "INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?5 * 100 - 1 AND ?5 * 100 + 1",
         db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit, db::kRegisterEntries);
+    if (!words.empty())
+        for (const auto& [index, column] : {std::pair{db::kRegisterByMemo, "memo_word"},
+                                            std::pair{db::kRegisterByCategory, "category_word"}})
+            out += fmt::format(" UNION SELECT day, entry_id, line_id FROM {} INDEXED BY {} WHERE account_id = ?1 AND "
+                               "{} IN ({})",
+                               db::kRegisterLines, index, column, words);
+    return out;
 }
 
 using Key = std::variant<double, std::string>;
@@ -468,24 +598,26 @@ Status column_order_page(db::Connection& conn, std::int64_t ledger, const KeyCol
     return {};
 }
 
-// The held lines of account ?1 the query's search matches, as SQL after
-// "FROM": every held line for no search; else with the parameters of
-// kSearchSql (and ?6, the full-text query, when there is one).
+// The held lines of account ?1 a search reads, as SQL after "FROM": every
+// held line the query shows, for no search or when a search can't narrow
+// them; else its candidates (searched_candidates_sql, with its parameters:
+// `match` is ?6, `amount` ?5), each still to be tested by HeldSearch.
+// `candidates`: how many the full-text table and the texts find, counted
+// up to the larger of kCommonNeedle and a twelfth of the account's lines.
 struct SearchedFrom {
     std::string sql;
     std::string needle;
     std::optional<double> amount;
     std::optional<std::string> match;
+    std::int64_t candidates = 0;
 };
 
 Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q) {
     SearchedFrom out;
     out.needle = register_search_needle(q);
     const std::string shown = shown_sql(q);
-    if (out.needle.empty()) {
-        out.sql = fmt::format("{} WHERE account_id = ?1{}", db::kRegisterLines, shown);
-        return out;
-    }
+    out.sql = fmt::format("{} WHERE account_id = ?1{}", db::kRegisterLines, shown);
+    if (out.needle.empty()) return out;
     out.amount = register_search_amount(out.needle);
     auto match = candidate_match(conn, out.needle);
     if (!match) return fail(match.error());
@@ -493,18 +625,69 @@ Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, co
     // An amount under a cent matches the lines whose payment or deposit is
     // 0, which no index holds: every held line is tested.
     if (out.amount && *out.amount < 0.01) out.match.reset();
-    if (out.match) {
-        auto many = many_candidates(conn, ledger, *out.match);
-        if (!many) return fail(many.error());
-        if (*many) out.match.reset();
+    if (!out.match) return out;
+    auto words = words_holding(conn, out.needle);
+    if (!words) return fail(words.error());
+    auto lines = repo::register_line_count(conn, ledger);
+    if (!lines) return fail(AppError::from_sqlite(lines.error()));
+    const std::int64_t many = std::max<std::int64_t>(*lines / kCandidatesPerWalkedLine, 1);
+    auto found = count_candidates(conn, ledger, *out.match, *words, std::max(many, kCommonNeedle));
+    if (!found) return fail(found.error());
+    out.candidates = *found;
+    if (*found >= many) {
+        out.match.reset();
+        return out;
     }
-    if (out.match)
-        out.sql = fmt::format("(SELECT {0}.* FROM ({1}) CROSS JOIN {0} ON account_id = ?1 AND day = cand_day AND "
-                              "entry_id = cand_entry AND line_id = cand_line WHERE {2}{3})",
-                              db::kRegisterLines, searched_candidates_sql(), kSearchSql, shown);
-    else
-        out.sql = fmt::format("{} WHERE account_id = ?1 AND {}{}", db::kRegisterLines, kSearchSql, shown);
+    out.sql = fmt::format("(SELECT {0}.* FROM ({1}) CROSS JOIN {0} ON account_id = ?1 AND day = cand_day AND "
+                          "entry_id = cand_entry AND line_id = cand_line WHERE account_id = ?1{2})",
+                          db::kRegisterLines, searched_candidates_sql(*words), shown);
     return out;
+}
+
+// A statement on searched_from's lines, its parameters bound.
+Result<db::Stmt> searched_statement(db::Connection& conn, std::int64_t ledger, const SearchedFrom& from,
+                                    const std::string& sql) {
+    auto st = conn.prepare(sql);
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    auto bound = from.match ? st->bind_all(ledger, nullptr, nullptr, nullptr, from.amount, *from.match)
+                            : st->bind_all(ledger);
+    if (!bound) return fail(AppError::from_sqlite(bound.error()));
+    return std::move(*st);
+}
+
+// A searched page in a column order: every match of the statement's rows
+// (newest first; the key's column after the kSearchedColumns) with its key,
+// sorted by key (a stable sort: each key's lines stay newest first), cut
+// to `take` lines (-1 every one) after `skip`.
+Status keyed_matches(db::Stmt& st, HeldSearch& search, const KeyColumn& key, bool asc, std::int64_t take,
+                     std::int64_t skip, std::vector<KeyedLine>& out) {
+    constexpr int kKeyColumn = 11;
+    std::vector<std::pair<Key, KeyedLine>> found;
+    for (;;) {
+        auto has = st.step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        auto match = search.matches(st, 3);
+        if (!match) return fail(match.error());
+        if (!*match) continue;
+        Key k;
+        if (!key.word.empty()) {
+            auto text = search.word(st.get_int64(kKeyColumn));
+            if (!text) return fail(text.error());
+            k = std::string(*text);
+        } else {
+            k = read_key(st, kKeyColumn, key.text);
+        }
+        found.emplace_back(std::move(k),
+                           KeyedLine{st.get_int64(0), db::register_day_text(st.get_int64(1)), st.get_int64(2)});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [asc](const auto& a, const auto& b) { return asc ? a.first < b.first : b.first < a.first; });
+    const auto n = static_cast<std::int64_t>(found.size());
+    const std::int64_t first = std::min(skip, n);
+    const std::int64_t end = take < 0 ? n : std::min(n, first + take);
+    for (auto i = first; i < end; ++i) out.push_back(std::move(found[static_cast<std::size_t>(i)].second));
+    return {};
 }
 
 // The page's lines in its order.
@@ -517,50 +700,47 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     const bool asc = q.dir == "asc";
     const std::string shown = shown_sql(q);
     if (needle.empty() && key) return column_order_page(conn, ledger, *key, q, take, skip, out);
-    // In the register's order, or searched by a key (sorted).
-    const std::string order =
-        key ? fmt::format("{} {}, {}", key->column, asc ? "ASC" : "DESC", kNewestFirst)
-            : std::string(asc ? "day, entry_id, line_id" : kNewestFirst);
+    // In the register's order (searched lines by a key are read newest
+    // first, then sorted).
+    const std::string order = !key && asc ? "day, entry_id, line_id" : std::string(kNewestFirst);
     if (needle.empty())
         return rows_of(conn,
                        fmt::format("SELECT line_id, day, entry_id FROM {} WHERE account_id = ?1{} ORDER BY {} "
                                    "LIMIT ?2 OFFSET ?3",
                                    db::kRegisterLines, shown, order),
                        out, ledger, take, skip);
-    const auto phrase = trigram_phrase(needle);
-    const auto amount = register_search_amount(needle);
-    bool common = false;
-    if (phrase && !key && limit > 0) {
-        auto found = conn.query_row(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {0} WHERE {0} MATCH ?1 LIMIT {1})",
-                                                db::kRegisterText, kCommonNeedle),
-                                    [](db::Stmt& st) { return st.get_int64(0); }, *phrase);
-        if (!found) return fail(AppError::from_sqlite(found.error()));
-        common = *found >= kCommonNeedle;
-    }
-    if (common) {
+    auto searched = searched_from(conn, ledger, q);
+    if (!searched) return fail(searched.error());
+    HeldSearch search(conn, needle, searched->amount);
+    const std::string columns =
+        fmt::format("line_id, day, entry_id, {}{}", kSearchedColumns, key ? fmt::format(", {}", key->word.empty()
+                                                                                             ? key->column
+                                                                                             : key->word)
+                                                                          : std::string());
+    if (searched->match && !key && limit > 0 && searched->candidates >= kCommonNeedle) {
         // In the register's order a needle many lines hold fills the page
-        // within the first lines read, sooner than the full-text table lists
-        // every line that holds it: the first kWalkFirst lines are read, and
-        // a full page among them is the page (the matches among a prefix of
-        // the order are the first matches).
+        // within the first lines read, sooner than the candidates are all
+        // read and sorted: the first kWalkFirst lines are read, and a full
+        // page among them is the page (the matches among a prefix of the
+        // order are the first matches).
         const std::size_t before = out.size();
-        const std::string first = fmt::format(
-            "SELECT line_id, day, entry_id FROM (SELECT line_id, day, entry_id, search_text, debit, credit "
-            "FROM {} WHERE account_id = ?1 ORDER BY {} LIMIT {}) WHERE {}{} ORDER BY {} LIMIT ?2 OFFSET ?3",
-            db::kRegisterLines, order, kWalkFirst, kSearchSql, shown, order);
-        if (auto r = rows_of(conn, first, out, ledger, take, skip, needle, amount); !r) return r;
+        auto st = conn.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1{} ORDER BY {} LIMIT {}", columns,
+                                           db::kRegisterLines, shown, order, kWalkFirst));
+        if (!st) return fail(AppError::from_sqlite(st.error()));
+        if (auto b = st->bind_all(ledger); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto r = take_matching_rows(*st, search, take, skip, out); !r) return r;
         if (static_cast<std::int64_t>(out.size() - before) == take) return {};
         out.resize(before);
     }
     // A needle of three characters or more: only the lines the full-text
-    // table and the amounts' indexes find are read (unless they are many); a
-    // shorter one, every held line of the account.
-    auto searched = searched_from(conn, ledger, q);
-    if (!searched) return fail(searched.error());
-    const std::string sql = fmt::format("SELECT line_id, day, entry_id FROM {} ORDER BY {} LIMIT ?2 OFFSET ?3",
-                                        searched->sql, order);
-    if (searched->match) return rows_of(conn, sql, out, ledger, take, skip, needle, amount, *searched->match);
-    return rows_of(conn, sql, out, ledger, take, skip, needle, amount);
+    // table, the texts' numbers and the amounts' indexes find are read
+    // (unless they are many); a shorter one, every held line of the account
+    // (in the register's order until the page is full).
+    auto st = searched_statement(conn, ledger, *searched,
+                                 fmt::format("SELECT {} FROM {} ORDER BY {}", columns, searched->sql, order));
+    if (!st) return fail(st.error());
+    if (key) return keyed_matches(*st, search, *key, asc, take, skip, out);
+    return take_matching_rows(*st, search, take, skip, out);
 }
 
 // Past this many lines a page's balances come from one walk of the
@@ -777,9 +957,13 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     {
         std::optional<db::Stmt> read_key_of;
         if (key) {
+            // A memo's or category's text by its number.
+            const std::string value = key->word.empty() ? std::string(key->column)
+                                                        : fmt::format("(SELECT word FROM {} WHERE id = {})",
+                                                                      db::kRegisterWords, key->word);
             auto st = conn.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1 AND day = ?2 AND entry_id "
                                                "= ?3 AND line_id = ?4",
-                                               key->column, db::kRegisterLines));
+                                               value, db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             read_key_of.emplace(std::move(*st));
         }
@@ -887,22 +1071,24 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
     const auto& from = *searched;
     // Each match's amounts, and whether its entry is voided (one a reversal
     // names: few, listed once), added up as a running balance carries them.
-    const std::string sql =
+    const std::string sql = fmt::format(
         "SELECT debit, credit, entry_id IN (SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id IS "
-        "NOT NULL) FROM " +
-        from.sql;
-    auto st = conn.prepare(sql);
-    if (!st) return fail(AppError::from_sqlite(st.error()));
-    auto bound = from.needle.empty() ? st->bind_all(ledger)
-                 : from.match        ? st->bind_all(ledger, nullptr, nullptr, from.needle, from.amount, *from.match)
-                                     : st->bind_all(ledger, nullptr, nullptr, from.needle, from.amount);
-    if (!bound) return fail(AppError::from_sqlite(bound.error()));
+        "NOT NULL), {} FROM {}",
+        kSearchedColumns, from.sql);
+    auto st = searched_statement(conn, ledger, from, sql);
+    if (!st) return fail(st.error());
+    HeldSearch search(conn, from.needle, from.amount);
     models::RegisterTotals out;
     RegisterRunning deposits, payments;
     for (;;) {
         auto has = st->step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (!*has) break;
+        if (!from.needle.empty()) {
+            auto match = search.matches(*st, 3);
+            if (!match) return fail(match.error());
+            if (!*match) continue;
+        }
         ++out.lines;
         if (st->get_int64(2) != 0) continue;
         deposits.add(db::register_amount_of_key(st->get_double(0)));

@@ -2,8 +2,9 @@
 // from the register's kept keys (db/register_keys.hpp): the page's lines found
 // through the index of the asked order (or, for a search, in that order
 // among the lines whose kept text or amounts match: for a needle of three
-// characters or more, the lines the full-text table of the kept texts and
-// the amounts' indexes find, each checked against its text), their running balances
+// characters or more, the lines the full-text table of the kept texts, the
+// memo and category texts that may hold it and the amounts' indexes find,
+// each checked against its text), their running balances
 // from the ledger's day totals and the lines of their own days, and only
 // they read in full.
 #pragma once

@@ -73,9 +73,9 @@ public:
             // one line would leave its full-text row out of step.
             auto st = conn_.prepare(fmt::format(
                 "INSERT INTO {} (account_id, day, entry_id, line_id, debit, credit, num_key, payee_key, "
-                "memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, kinds, "
-                "memo_word, category_word) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULLIF(?12, ?9), "
-                "NULLIF(?13, ''), ?14, ?15, ?16, ?17, ?18)",
+                "search_reference, search_rest, search_whole, day_cents, day_rest, kinds, memo_word, "
+                "category_word) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?11, NULLIF(?12, ?9), NULLIF(?13, ''), ?14, "
+                "?15, ?16, ?17, ?18)",
                 db::kRegisterLines));
             if (!st) return fail(AppError::from_sqlite(st.error()));
             st_.emplace(std::move(*st));
@@ -115,6 +115,14 @@ public:
                                sums.rest, keys.kinds, *memo_word, *category_word);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
+        // The line's own text as the table's own_text joins it: the texts
+        // but the memo and the category, or the whole one when held.
+        if (!keys.search_whole.empty())
+            own_text_ = keys.search_whole;
+        else
+            own_text_ = register_search_from_parts(keys.search_reference, keys.payee, {}, {},
+                                                   keys.search_rest == keys.memo ? std::string_view{}
+                                                                                 : std::string_view(keys.search_rest));
         if (entry != last_entry_) {
             // The entry's day (an entry's lines come together as they are
             // written; a later one of its lines writes the same day again).
@@ -132,7 +140,7 @@ public:
             last_entry_ = entry;
         }
         text_->reset();
-        if (auto bt = text_->bind_all(line, keys.search); !bt) return fail(AppError::from_sqlite(bt.error()));
+        if (auto bt = text_->bind_all(line, own_text_); !bt) return fail(AppError::from_sqlite(bt.error()));
         if (auto done = text_->step(); !done) return fail(AppError::from_sqlite(done.error()));
         return {};
     }
@@ -247,6 +255,7 @@ private:
     std::optional<db::Stmt> last_;
     std::optional<db::Stmt> add_word_, find_word_, entry_day_;
     std::int64_t last_entry_ = 0;  // the entry whose day was written last
+    std::string own_text_;         // the last line's own text
     std::unordered_map<std::string, std::int64_t> words_;  // the texts' numbers met in this refresh
     bool fresh_ = false;
     bool after_held_ = false;
@@ -271,7 +280,7 @@ std::string lines_of_entries_sql(std::string_view entries, std::string_view acco
 template <class... A>
 Status forget_held_lines(db::Connection& conn, std::string_view where, const A&... args) {
     if (auto r = conn.execute(fmt::format("INSERT INTO {0} ({0}, rowid, search_text) SELECT 'delete', line_id, "
-                                          "search_text FROM {1} WHERE {2}",
+                                          "own_text FROM {1} WHERE {2}",
                                           db::kRegisterText, db::kRegisterLines, where),
                               args...);
         !r)

@@ -201,13 +201,71 @@ TEST(RegisterKeyPages, KeysBelowAtAndAboveTheBlankKeepTheirPlace) {
     // Each order's blank key, and keys below it, are held by some lines (so
     // each part of each order was read).
     const std::string checking = std::to_string(b.checking);
-    for (const char* blank : {"num_key = 0", "num_key < 0", "payee_key = ''", "memo_key = ''", "credit = 0",
+    for (const char* blank : {"num_key = 0", "num_key < 0", "payee_key = ''",
+                              "memo_word = (SELECT id FROM qv_perf_regkeys_words WHERE word = '')", "credit = 0",
                               "credit < 0", "debit = 0", "debit < 0"}) {
         EXPECT_GT(b.scalar_int(std::string("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") +
                                checking + " AND " + blank),
                   0)
             << blank;
     }
+}
+
+// A search text is its parts joined, and the full-text table holds a line's
+// texts but its memo and its category, whose lines are found by the texts'
+// numbers: a needle within a memo or a category, or across either's edge
+// (from the part before it, into the part after it, or holding it whole),
+// finds the lines the pass finds, and a needle only across the edge of a
+// text some other line holds whole finds only its own lines.
+TEST(RegisterKeyPages, ASearchAcrossAMemosOrACategorysEdgeIsThePasses) {
+    RegisterBooks b;
+    const std::int64_t harbor = b.vendor("Harbor Llc");
+    struct Made {
+        const char* number;
+        const char* payee;
+        const char* memo;
+        double amount;
+    };
+    for (const Made& m : {Made{"1001", "Harbor Lights", "March Rent", 12.5}, Made{"1002", "Dock Ten", "March Rent", 9},
+                          Made{"1003", "", "Rent ahead", 4}, Made{"1004", "Harbor Lights", "", 7}}) {
+        auto e = b.entry("check", m.amount, b.rent, "2024-02-0" + std::string(m.number).substr(3));
+        e.reference = m.number;
+        if (*m.payee) e.payee = m.payee;
+        if (*m.memo) e.memo = m.memo;
+        e.vendor_id = harbor;
+        b.create(e);
+    }
+    // Hold the lines, then cut the needles from their texts.
+    expect_pages_equal_the_pass(b, b.bank_a, "held", {""}, {{"payments", "", ""}});
+    const std::string text = b.scalar_text("SELECT " + qv::test::kHeldSearchText + " FROM " +
+                                           qv::test::kHeldLinesWithTexts + " WHERE l.num_key = 1001");
+    const std::string memo = b.scalar_text("SELECT memo FROM " + qv::test::kHeldLinesWithTexts + " WHERE l.num_key = 1001");
+    const std::string category =
+        b.scalar_text("SELECT category FROM " + qv::test::kHeldLinesWithTexts + " WHERE l.num_key = 1001");
+    ASSERT_FALSE(memo.empty());
+    ASSERT_FALSE(category.empty());
+    const auto at_memo = text.find(" " + memo + " "), at_category = text.find(" " + category + " ");
+    ASSERT_NE(at_memo, std::string::npos) << text;
+    ASSERT_NE(at_category, std::string::npos) << text;
+    const std::string memo_end = text.substr(0, at_memo + 1 + memo.size());
+    const std::string category_end = text.substr(0, at_category + 1 + category.size());
+    const std::vector<std::string> needles = {
+        memo,                                                      // the memo whole
+        category.substr(1, category.size() - 2),                   // within the category
+        text.substr(at_memo - 3, 3 + 1 + 4),                       // the payee into the memo
+        memo_end.substr(memo_end.size() - 3) + " " + category.substr(0, 3),  // the memo into the category
+        category_end.substr(category_end.size() - 4) + text.substr(category_end.size(), 4),  // the category on
+        text.substr(at_memo - 2, memo.size() + 6),                 // the memo whole between two parts
+        "lights " + memo,                                          // ends at the memo's end
+    };
+    for (const auto& needle : needles) {
+        SCOPED_TRACE(needle);
+        EXPECT_GT(b.scalar_int("SELECT COUNT(*) FROM " + qv::test::kHeldLinesWithTexts + " WHERE instr(" +
+                               qv::test::kHeldSearchText + ", '" + needle + "') > 0"),
+                  0);
+    }
+    expect_pages_equal_the_pass(b, b.bank_a, "across edges", needles);
+    expect_text_index_in_step(b, "across edges", needles);
 }
 
 // Many changed entries at once (more than are worth reading one by one) make

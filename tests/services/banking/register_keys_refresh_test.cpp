@@ -26,8 +26,9 @@ std::string held_rows(RegisterBooks& b) {
     return b.scalar_text(
         "SELECT COALESCE(group_concat(x, char(10)), '') FROM (SELECT account_id || '|' || day || '|' || "
         "entry_id || '|' || line_id || '|' || debit || '|' || credit || '|' || num_key || '|' || payee_key || '|' || "
-        "memo_key || '|' || category_key || '|' || search_text || '|' || day_cents || '|' || printf('%.17g', "
-        "day_rest) AS x FROM qv_perf_regkeys_lines ORDER BY account_id, day, entry_id, line_id)");
+        "memo || '|' || category || '|' || " + test::kHeldSearchText + " || '|' || own_text || '|' || day_cents || "
+        "'|' || printf('%.17g', day_rest) AS x FROM " + test::kHeldLinesWithTexts +
+        " ORDER BY account_id, day, entry_id, line_id)");
 }
 
 // The held lines as holding both accounts at once from none writes them.

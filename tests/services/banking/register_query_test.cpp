@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "db/register_keys.hpp"
 #include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_view.hpp"
+#include "support/register_key_checks.hpp"
 #include "support/register_books.hpp"
 
 using namespace qv;
@@ -271,13 +273,19 @@ TEST(RegisterQuery, AKeptLinesSearchTextIsItsPartsJoined) {
             EXPECT_EQ(k.search_whole, k.search);
         const auto quoted = [](const std::string& s) { return "'" + s + "'"; };
         ++line;
+        // The memo's and category's texts by their numbers.
+        const auto word = [&](const std::string& text) {
+            b.exec("INSERT OR IGNORE INTO qv_perf_regkeys_words (word) VALUES (" + quoted(text) + ")");
+            return std::to_string(b.scalar_int("SELECT id FROM qv_perf_regkeys_words WHERE word = " + quoted(text)));
+        };
         b.exec("INSERT INTO qv_perf_regkeys_lines (account_id, day, entry_id, line_id, debit, credit, num_key, "
-               "payee_key, memo_key, category_key, search_reference, search_rest, search_whole, day_cents, day_rest, "
-               "kinds, memo_word, category_word) VALUES (1, 20240102, " + std::to_string(line) + ", " + std::to_string(line) + ", 0, 0, 0, " +
-               quoted(k.payee) + ", " + quoted(k.memo) + ", " + quoted(k.category) + ", " +
+               "payee_key, search_reference, search_rest, search_whole, day_cents, day_rest, "
+               "kinds, memo_word, category_word) VALUES (1, " + std::to_string(*db::register_day_number("2024-01-02")) + ", " + std::to_string(line) + ", " + std::to_string(line) + ", 0, 0, 0, " +
+               quoted(k.payee) + ", " +
                quoted(k.search_reference) + ", NULLIF(" + quoted(k.search_rest) + ", " + quoted(k.memo) + "), NULLIF(" + quoted(k.search_whole) +
-               ", ''), 0, 0, 0, 0, 0)");
-        EXPECT_EQ(b.scalar_text("SELECT search_text FROM qv_perf_regkeys_lines WHERE line_id = " + std::to_string(line)),
+               ", ''), 0, 0, 0, " + word(k.memo) + ", " + word(k.category) + ")");
+        EXPECT_EQ(b.scalar_text("SELECT " + test::kHeldSearchText + " FROM " + test::kHeldLinesWithTexts +
+                                " WHERE line_id = " + std::to_string(line)),
                   k.search);
     }
 }
