@@ -656,13 +656,19 @@ Result<db::Stmt> searched_statement(db::Connection& conn, std::int64_t ledger, c
 }
 
 // A searched page in a column order: every match of the statement's rows
-// (newest first; the key's column after the kSearchedColumns) with its key,
-// sorted by key (a stable sort: each key's lines stay newest first), cut
-// to `take` lines (-1 every one) after `skip`.
+// (in any order; the key's column after the kSearchedColumns) with its key
+// and place, put in the page's order (the key, then the register's order
+// newest first: a whole order, no two lines alike), cut to `take` lines
+// (-1 every one) after `skip`. Only the lines of the page are sorted into
+// place and given their dates.
 Status keyed_matches(db::Stmt& st, HeldSearch& search, const KeyColumn& key, bool asc, std::int64_t take,
                      std::int64_t skip, std::vector<KeyedLine>& out) {
     constexpr int kKeyColumn = 11;
-    std::vector<std::pair<Key, KeyedLine>> found;
+    struct Found {
+        Key key;
+        std::int64_t day, entry_id, line_id;
+    };
+    std::vector<Found> found;
     for (;;) {
         auto has = st.step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
@@ -678,15 +684,20 @@ Status keyed_matches(db::Stmt& st, HeldSearch& search, const KeyColumn& key, boo
         } else {
             k = read_key(st, kKeyColumn, key.text);
         }
-        found.emplace_back(std::move(k),
-                           KeyedLine{st.get_int64(0), db::register_day_text(st.get_int64(1)), st.get_int64(2)});
+        found.push_back(Found{std::move(k), st.get_int64(1), st.get_int64(2), st.get_int64(0)});
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [asc](const auto& a, const auto& b) { return asc ? a.first < b.first : b.first < a.first; });
+    const auto before = [asc](const Found& a, const Found& b) {
+        if (a.key != b.key) return asc ? a.key < b.key : b.key < a.key;
+        return std::tie(a.day, a.entry_id, a.line_id) > std::tie(b.day, b.entry_id, b.line_id);
+    };
     const auto n = static_cast<std::int64_t>(found.size());
     const std::int64_t first = std::min(skip, n);
     const std::int64_t end = take < 0 ? n : std::min(n, first + take);
-    for (auto i = first; i < end; ++i) out.push_back(std::move(found[static_cast<std::size_t>(i)].second));
+    std::partial_sort(found.begin(), found.begin() + end, found.end(), before);
+    for (auto i = first; i < end; ++i) {
+        const auto& f = found[static_cast<std::size_t>(i)];
+        out.push_back(KeyedLine{f.line_id, db::register_day_text(f.day), f.entry_id});
+    }
     return {};
 }
 
@@ -700,8 +711,8 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     const bool asc = q.dir == "asc";
     const std::string shown = shown_sql(q);
     if (needle.empty() && key) return column_order_page(conn, ledger, *key, q, take, skip, out);
-    // In the register's order (searched lines by a key are read newest
-    // first, then sorted).
+    // In the register's order (searched lines by a key are sorted once
+    // read).
     const std::string order = !key && asc ? "day, entry_id, line_id" : std::string(kNewestFirst);
     if (needle.empty())
         return rows_of(conn,
@@ -736,8 +747,10 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     // table, the texts' numbers and the amounts' indexes find are read
     // (unless they are many); a shorter one, every held line of the account
     // (in the register's order until the page is full).
+    // A column order's matches are put in its order once found.
     auto st = searched_statement(conn, ledger, *searched,
-                                 fmt::format("SELECT {} FROM {} ORDER BY {}", columns, searched->sql, order));
+                                 key ? fmt::format("SELECT {} FROM {}", columns, searched->sql)
+                                     : fmt::format("SELECT {} FROM {} ORDER BY {}", columns, searched->sql, order));
     if (!st) return fail(st.error());
     if (key) return keyed_matches(*st, search, *key, asc, take, skip, out);
     return take_matching_rows(*st, search, take, skip, out);

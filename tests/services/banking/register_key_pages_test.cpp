@@ -211,6 +211,63 @@ TEST(RegisterKeyPages, KeysBelowAtAndAboveTheBlankKeepTheirPlace) {
     }
 }
 
+// A searched page in a column order puts its matches in that order once it
+// has them all: lines of one key are the register's order newest first, in
+// either direction, and a page that starts or ends within a run of equal
+// keys (several on one day, in one entry, or of the blank key) cuts it
+// where the pass does. Pages of one to three lines at every offset.
+TEST(RegisterKeyPages, ASearchedPageCutsARunOfEqualKeysAsThePassDoes) {
+    RegisterBooks b;
+    qv::test::shuffled_books(b, 31u);
+    struct Match {
+        const char* payee;  // "" for none: the blank key
+        const char* memo;
+        const char* date;
+        double amount;
+        const char* type;
+    };
+    const Match matches[] = {{"Quay Mills", "quay rent", "2024-02-03", 5, "check"},
+                             {"Quay Mills", "", "2024-02-03", 5, "deposit"},
+                             {"Quay Mills", "quay", "2024-02-03", 7.25, "check"},
+                             {"", "quay dues", "2024-02-03", 5, "check"},
+                             {"", "quay dues", "2024-01-20", 5, "deposit"},
+                             {"Quay Mills", "quay", "2024-01-20", 5, "check"},
+                             {"Old Quay", "", "2024-03-01", 12, "check"},
+                             {"Old Quay", "other quay", "2024-03-01", 12, "deposit"},
+                             {"quay", "", "2024-01-20", 1, "check"}};
+    for (const auto& m : matches) {
+        auto e = b.entry(m.type, m.amount, b.rent, m.date);
+        if (*m.payee) e.payee = m.payee;
+        if (*m.memo) e.memo = m.memo;
+        b.create(e);
+    }
+    // One entry of two lines on the account (the lines of one entry and day).
+    auto split = b.entry("check", 9, std::nullopt, "2024-02-03");
+    split.payee = "Quay Mills";
+    split.splits = {RegisterBooks::split(b.rent, 4, "quay a"), RegisterBooks::split(b.wages, 5, "quay b")};
+    b.create(split);
+    ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, qv::test::register_query("payee", "asc", "quay"), 1, 0));
+    for (const char* sort : {"payee", "memo", "payment", "deposit", "num", "category"})
+        for (const char* dir : {"asc", "desc"})
+            for (const char* search : {"quay", "quay mills"}) {
+                const auto q = qv::test::register_query(sort, dir, search);
+                const auto all = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, q, 0, 0);
+                ASSERT_TRUE(all);
+                ASSERT_GE(all->size(), 4u) << sort << " " << search;
+                for (std::int64_t limit = 1; limit <= 3; ++limit)
+                    for (std::int64_t offset = 0; offset <= static_cast<std::int64_t>(all->size()); ++offset) {
+                        SCOPED_TRACE(std::string(sort) + " " + dir + " '" + search + "' limit " +
+                                     std::to_string(limit) + " offset " + std::to_string(offset));
+                        const auto keyed = banking::list_bank_register_matching(b.db(), b.bank_a, q, limit, offset);
+                        ASSERT_TRUE(keyed) << format_app_error(keyed.error());
+                        const auto passed =
+                            banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, q, limit, offset);
+                        ASSERT_TRUE(passed);
+                        ASSERT_EQ(json::write(*keyed), json::write(*passed));
+                    }
+            }
+}
+
 // A search text is its parts joined, and the full-text table holds a line's
 // texts but its memo and its category, whose lines are found by the texts'
 // numbers: a needle within a memo or a category, or across either's edge
