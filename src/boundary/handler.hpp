@@ -54,10 +54,7 @@ inline thread_local RemoteArgsSeen* remote_args_seen = nullptr;
 
 template <class T>
 json::Value sample_remote_args(std::uint64_t seed) {
-    json::Sampler sampler(seed);
-    T value{};
-    json::codec_ops<T>.sample(sampler, &value);
-    return json::build(value);
+    return json::build(json::sampled<T>(seed));
 }
 
 // Reads the handler's argument record T from `args` (object by key or array

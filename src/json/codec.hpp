@@ -110,6 +110,15 @@ inline constexpr CodecOps codec_ops{
     &Codec<T>::sample,
 };
 
+// A value of T filled by a Sampler of `seed`: the same value for the same seed.
+template <class T>
+T sampled(std::uint64_t seed) {
+    Sampler sampler(seed);
+    T value{};
+    codec_ops<T>.sample(sampler, &value);
+    return value;
+}
+
 // --- scalars ---------------------------------------------------------------
 
 template <>

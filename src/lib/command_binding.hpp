@@ -383,10 +383,7 @@ CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
 // A value of T (for std::optional<T>: of T) as JSON text, filled by the sampler.
 template <class T>
 std::string sample_json(std::uint64_t seed) {
-    json::Sampler sampler(seed);
-    T value{};
-    json::codec_ops<T>.sample(sampler, &value);
-    return json::write(value);
+    return json::write(json::sampled<T>(seed));
 }
 
 template <class P>
