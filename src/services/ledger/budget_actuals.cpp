@@ -4,11 +4,15 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/ledger_totals.hpp"
 #include "db/plain_refusals.hpp"
 #include "db/storage_faults.hpp"
 #include "models/ledger/budget.hpp"
@@ -24,47 +28,105 @@ namespace {
 
 constexpr double kBudgetPercentFloor = 0.005;
 
-// Totals of the posted lines of one period, class and location filter; one
-// read serves every item that shares them.
+// The posted lines of one period, class and location filter, by account:
+// one read serves every item that shares them. A period with a first date
+// and no class is read from the ledger's derived totals (db/ledger_totals.hpp)
+// of the accounts asked for alone, months and days of the period only, so a
+// budget's read costs its own accounts and period, not the journal; with a
+// class (which those totals do not hold), without a first date, or while the
+// open transaction holds lines back from them (a paused batch), the journal
+// lines themselves are read, every account at once. Both count the same
+// lines: with a first date a line whose entry row is missing never counts,
+// and then the lines on the books are exactly those of posted entries. The
+// derived totals add whole cents (and what lies beyond them), so a sum of
+// amounts in whole cents is its exact cent figure.
 using ActualsKey = std::tuple<std::optional<std::int64_t>, bool, std::string, std::string>;
-using ActualsCache = std::map<ActualsKey, std::vector<repo::AccountTotals>>;
+struct PeriodTotals {
+    bool every_account = false;                 // the lines were read for every account
+    std::set<std::int64_t> accounts;            // else the accounts read so far
+    std::unordered_map<std::int64_t, std::vector<repo::AccountTotals>> by_account;
+};
+using ActualsCache = std::map<ActualsKey, PeriodTotals>;
 
-const std::vector<repo::AccountTotals>& posted_totals(db::Connection& c, ActualsCache& cache,
-                                                      std::optional<std::int64_t> class_id, bool by_location,
-                                                      std::string_view start, std::string_view end) {
-    ActualsKey key{class_id, by_location, std::string(start), std::string(end)};
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
+bool reads_derived_totals(db::Connection& c, std::optional<std::int64_t> class_id, std::string_view start) {
+    return !class_id && !start.empty() && db::ledger_totals_ready(c) && !db::ledger_totals_pause_mark(c);
+}
+
+void keep_totals(PeriodTotals& into, Result<std::vector<repo::AccountTotals>>&& rows) {
+    if (!rows) return;  // a failed read counts as no activity
+    for (auto& t : *rows) into.by_account[t.account_id].push_back(std::move(t));
+}
+
+// Reads what the cache lacks of `accounts` for one key.
+PeriodTotals& posted_totals(db::Connection& c, ActualsCache& cache, std::optional<std::int64_t> class_id,
+                            bool by_location, std::string_view start, std::string_view end,
+                            std::span<const std::int64_t> accounts) {
+    PeriodTotals& p = cache[ActualsKey{class_id, by_location, std::string(start), std::string(end)}];
+    if (p.every_account) return p;
+    std::vector<std::int64_t> missing;
+    for (const std::int64_t a : accounts)
+        if (!p.accounts.contains(a) && std::find(missing.begin(), missing.end(), a) == missing.end())
+            missing.push_back(a);
+    if (missing.empty()) return p;
     auto q = repo::AccountTotalsQuery::range(start, end);
     q.class_id = class_id;
     q.by_location = by_location;
+    if (reads_derived_totals(c, class_id, start)) {
+        // Unfiltered (the derived totals hold no draft's line), by location
+        // from the located totals of every account.
+        if (by_location) {
+            p.every_account = true;
+            p.accounts.clear();
+            p.by_account.clear();
+            keep_totals(p, repo::account_totals(c, q));
+            return p;
+        }
+        keep_totals(p, repo::account_totals_of(c, q, missing));
+        p.accounts.insert(missing.begin(), missing.end());
+        return p;
+    }
     q.posted_only = true;
-    auto rows = repo::account_totals(c, q);
-    return cache.emplace(std::move(key), rows ? std::move(*rows) : std::vector<repo::AccountTotals>{})
-        .first->second;
+    p.every_account = true;
+    p.accounts.clear();
+    p.by_account.clear();
+    keep_totals(p, repo::account_totals(c, q));
+    return p;
 }
 
-std::string budget_normal_balance(db::Connection& c, std::int64_t account_id) {
-    auto r = c.query_optional(
-        "SELECT at.normal_balance FROM accounts a JOIN account_types at ON a.account_type_id = at.id WHERE a.id = ?1",
-        [](db::Stmt& st) { return st.is_null(0) ? std::string("debit") : st.get_text(0); }, account_id);
-    return r && *r ? **r : std::string("debit");
-}
-
-double cached_activity(db::Connection& c, ActualsCache& cache, std::int64_t account_id,
-                       std::optional<std::int64_t> class_id, std::optional<std::int64_t> location_id,
-                       std::string_view start, std::string_view end) {
-    const auto& rows = posted_totals(c, cache, class_id, location_id.has_value(), start, end);
+// The activity of one account in `p`, signed by its normal balance (a
+// totals row carries its type's).
+double activity_in(const PeriodTotals& p, std::int64_t account_id, std::optional<std::int64_t> location_id) {
+    const auto found = p.by_account.find(account_id);
+    if (found == p.by_account.end()) return 0.0;
     double debits = 0.0;
     double credits = 0.0;
-    for (const auto& t : rows) {
-        if (t.account_id != account_id) continue;
+    for (const auto& t : found->second) {
         if (location_id && t.location_id != location_id) continue;
         debits += t.debit_total;
         credits += t.credit_total;
     }
     if (debits == 0.0 && credits == 0.0) return 0.0;
-    return budget_normal_balance(c, account_id) == "debit" ? debits - credits : credits - debits;
+    return found->second.front().normal_balance == "debit" ? debits - credits : credits - debits;
+}
+
+double cached_activity(db::Connection& c, ActualsCache& cache, std::int64_t account_id,
+                       std::optional<std::int64_t> class_id, std::optional<std::int64_t> location_id,
+                       std::string_view start, std::string_view end) {
+    const std::int64_t one[] = {account_id};
+    return activity_in(posted_totals(c, cache, class_id, location_id.has_value(), start, end, one), account_id,
+                       location_id);
+}
+
+// Reads, one statement per period and filter, the activity of every item of
+// a budget before the items are worked out one by one.
+void read_items_totals(db::Connection& c, ActualsCache& cache, const std::vector<models::BudgetItem>& items) {
+    std::map<ActualsKey, std::vector<std::int64_t>> wanted;
+    for (const auto& i : items)
+        wanted[ActualsKey{i.class_id, i.location_id.has_value(), i.period_start, i.period_end}].push_back(
+            i.account_id);
+    for (const auto& [key, accounts] : wanted)
+        (void)posted_totals(c, cache, std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key),
+                            accounts);
 }
 
 // Works out the current figures of one budget from the books (adding them
@@ -78,6 +140,7 @@ Status sync_budget(db::Connection& c, ActualsCache& cache, std::int64_t budget_i
                    std::optional<DbError>& refused, CurrentBudgetFigures& out) {
     auto items = repo::list_budget_items(c, budget_id);
     if (!items) return fail(items.error());
+    read_items_totals(c, cache, *items);
     const auto store = [&](const DbResult<std::int64_t>& up) -> Status {
         if (up) return {};
         if (db::storage_fault(up.error()) == db::StorageFault::NotWritable) {

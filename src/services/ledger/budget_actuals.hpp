@@ -31,6 +31,10 @@ namespace qv::ledger {
 // given, signed by the account's normal balance: debits - credits for a
 // debit-normal account (also when its type cannot be read), else credits -
 // debits. Not rounded. Never fails: a failed read counts as no activity.
+// Without a class, and with a first date, it is read from the ledger's
+// derived totals of the account's months and days in the period (whole cents
+// added exactly, what lies beyond them beside), so its cost follows the
+// period, not the history; with a class from the period's posted lines.
 double account_activity(db::Database& db, std::int64_t account_id, std::optional<std::int64_t> class_id,
                         std::optional<std::int64_t> location_id, std::string_view start, std::string_view end);
 

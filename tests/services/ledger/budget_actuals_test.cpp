@@ -3,8 +3,15 @@
 // the statements do count, never reaches an actual amount.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "models/ledger/budget.hpp"
 #include "services/ledger/budget_actuals.hpp"
+#include "services/ledger/budgets.hpp"
 #include "support/budget_books.hpp"
 
 namespace qv::ledger {
@@ -104,6 +111,202 @@ TEST(BudgetVsActualReport, OverBudgetBeyondHalfACentAndMissingBudget) {
     EXPECT_TRUE(r->items[1].is_over_budget);
     EXPECT_EQ(r->items[2].variance_percent, 0.0);
     EXPECT_EQ(format_app_error(budget_vs_actual(books.db(), 42).error()), "Not found: Budget 42 not found");
+}
+
+// Random books for the actuals: entries of two or three lines over revenue,
+// expense and a sub-account of rent, with classes and locations, posted,
+// saved as drafts, or posted and then voided by a posted mirror entry, dated
+// inside, on the edges of and outside the items' periods; amounts in cents
+// and a few beyond them.
+struct RandomActualsBooks : test::BudgetBooks {
+    std::mt19937 rng;
+    std::vector<std::int64_t> accounts;
+    std::vector<std::int64_t> locations;
+    int entries = 0;
+
+    explicit RandomActualsBooks(unsigned seed) : rng(seed) {
+        exec("INSERT INTO classes (id, name) VALUES (7, 'East'), (8, 'West');"
+             "INSERT INTO locations (id, name) VALUES (21, 'Shop'), (22, 'Depot');"
+             "INSERT INTO accounts (account_number, name, account_type_id, parent_account_id) "
+             "SELECT '6210', 'Rent: storage', account_type_id, id FROM accounts WHERE account_number = '6200'");
+        accounts = {revenue(), account("4100"), expense(), account("6210"), account("6300"), account("1000")};
+        locations = {21, 22};
+    }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    double money() {
+        const double cents = std::uniform_int_distribution<long>(1, 9'999'999)(rng) / 100.0;
+        return pick(8) == 0 ? cents + 0.125 : cents;
+    }
+    std::string some_class() { return std::vector<std::string>{"NULL", "7", "8"}[pick(3)]; }
+    std::string some_location() { return std::vector<std::string>{"NULL", "21", "22"}[pick(3)]; }
+
+    // One entry; `mirror` writes the reversal of the entry just written
+    // (each line's debit and credit swapped), as a void leaves it.
+    std::int64_t entry(const std::string& date, int posted) {
+        exec("INSERT INTO journal_entries (entry_number, entry_date, is_posted) VALUES ('R" +
+             std::to_string(++entries) + "', '" + date + "', " + std::to_string(posted) + ")");
+        return scalar_int("SELECT MAX(id) FROM journal_entries");
+    }
+    void line(std::int64_t entry_id, std::int64_t account_id, double debit, double credit, const std::string& cls,
+              const std::string& loc) {
+        exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, class_id, "
+             "location_id) VALUES (" + std::to_string(entry_id) + ", " + std::to_string(account_id) + ", " +
+             std::to_string(debit) + ", " + std::to_string(credit) + ", " + cls + ", " + loc + ")");
+    }
+    void post_random() {
+        static const char* dates[] = {"2025-12-31", "2026-01-01", "2026-01-15", "2026-02-14", "2026-03-31",
+                                      "2026-04-01", "2026-07-04", "2026-11-20", "2026-12-31", "2027-01-01"};
+        const std::string date = dates[pick(10)];
+        const int kind = pick(6);  // 0 a draft, 1 voided, else posted
+        const std::int64_t id = entry(date, kind == 0 ? 0 : 1);
+        const int n = 2 + pick(2);
+        for (int k = 0; k < n; ++k)
+            line(id, accounts[pick(int(accounts.size()))], pick(2) ? money() : 0.0, pick(2) ? money() : 0.0,
+                 some_class(), some_location());
+        if (kind != 1) return;
+        const std::int64_t mirror = entry(pick(2) ? date : std::string("2027-01-01"), 1);
+        exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount, class_id, "
+             "location_id) SELECT " + std::to_string(mirror) + ", account_id, credit_amount, debit_amount, class_id, "
+             "location_id FROM journal_entry_lines WHERE journal_entry_id = " + std::to_string(id));
+    }
+    models::BudgetItem random_item(std::int64_t budget_id) {
+        static const char* periods[][2] = {{"2026-01-01", "2026-12-31"}, {"2026-01-01", "2026-03-31"},
+                                           {"2026-03-31", "2026-03-31"}, {"2025-12-15", "2026-01-15"},
+                                           {"2026-01-20", "2026-11-20"}, {"2026-04-01", "2027-01-01"}};
+        auto i = item_record(budget_id, accounts[pick(int(accounts.size()))], money(), 0);
+        const auto& p = periods[pick(6)];
+        i.period_start = p[0];
+        i.period_end = p[1];
+        if (pick(3) == 0) i.class_id = 7 + pick(2);
+        if (pick(3) == 0) i.location_id = locations[pick(2)];
+        return i;
+    }
+    // The actual amount as the budget has always worked it out: the lines of
+    // posted entries of the item's account (not its sub-accounts), class and
+    // location over its period, added up one by one and signed by the
+    // account's normal balance.
+    double lines_actual(const models::BudgetItem& i) {
+        auto g = db::lock_connection(db());
+        auto r = g->query_row(
+            "SELECT COALESCE(SUM(l.debit_amount), 0), COALESCE(SUM(l.credit_amount), 0), "
+            "(SELECT t.normal_balance FROM accounts a JOIN account_types t ON t.id = a.account_type_id "
+            "WHERE a.id = ?1) FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+            "WHERE e.is_posted = 1 AND l.account_id = ?1 AND e.entry_date >= ?2 AND e.entry_date <= ?3 "
+            "AND (?4 IS NULL OR l.class_id = ?4) AND (?5 IS NULL OR l.location_id = ?5)",
+            [](db::Stmt& s) {
+                const double d = s.get_double(0), c = s.get_double(1);
+                return s.get_text(2) == "debit" ? d - c : c - d;
+            },
+            i.account_id, i.period_start, i.period_end, i.class_id, i.location_id);
+        return r ? *r : -1e300;
+    }
+};
+
+// Every reader's actual of every item is the one the lines give (within a
+// millionth: the lines are added one by one, the kept totals in cents), and the
+// budget-versus-actual report shows the very figure the budget shows.
+void expect_actuals_of_the_lines(RandomActualsBooks& b, std::int64_t budget_id, std::int64_t other_budget,
+                                 const std::string& step) {
+    SCOPED_TRACE(step);
+    // Two budgets brought current together share their reads of the books.
+    auto together = bring_budget_actuals_current(b.db(), {other_budget, budget_id});
+    ASSERT_TRUE(together);
+    for (const auto id : {budget_id, other_budget}) {
+        auto items = list_budget_items(b.db(), id);
+        ASSERT_TRUE(items);
+        for (const auto& i : *items)
+            EXPECT_NEAR(together->items.at(*i.id).actual_amount, b.lines_actual(i), 1e-6) << "item " << *i.id;
+    }
+    auto with = load_budget_with_items(b.db(), budget_id);
+    ASSERT_TRUE(with);
+    auto report = budget_vs_actual(b.db(), budget_id);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->items.size(), with->items.size());
+    for (std::size_t k = 0; k < with->items.size(); ++k) {
+        const auto& i = with->items[k];
+        const double lines = b.lines_actual(i);
+        EXPECT_NEAR(i.actual_amount, lines, 1e-6) << "item " << *i.id;
+        EXPECT_EQ(report->items[k].actual_amount, i.actual_amount) << "item " << *i.id;
+        EXPECT_EQ(account_activity(b.db(), i.account_id, i.class_id, i.location_id, i.period_start, i.period_end),
+                  i.actual_amount);
+    }
+}
+
+TEST(BudgetActualsProperty, EveryItemsActualIsThePostedLinesOfItsPeriod) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomActualsBooks books(seed);
+        for (int k = 0; k < 40; ++k) books.post_random();
+        const auto b = books.budget("Plan");
+        const auto other = books.budget("Other plan");
+        for (int k = 0; k < 14; ++k) ASSERT_TRUE(insert_budget_item(books.db(), books.random_item(b)));
+        for (int k = 0; k < 6; ++k) ASSERT_TRUE(insert_budget_item(books.db(), books.random_item(other)));
+        expect_actuals_of_the_lines(books, b, other, "items added");
+        for (int k = 0; k < 25; ++k) books.post_random();
+        books.exec("UPDATE journal_entries SET is_posted = 1 - is_posted WHERE id % 7 = 3");
+        books.exec("UPDATE journal_entries SET entry_date = '2026-06-30' WHERE id % 11 = 5");
+        books.exec("DELETE FROM journal_entry_lines WHERE id % 13 = 2");
+        expect_actuals_of_the_lines(books, b, other, "books changed");
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The actual of an item follows every change to the books at the next read.
+TEST(BudgetActuals, AnEditBetweenTwoReadsShowsAtOnce) {
+    struct Case {
+        const char* name;
+        const char* change;  // SQL run between the reads; 'E' entries are the change's own
+        double actual;       // the rent line's actual after it (600 before)
+    } cases[] = {
+        {"posted in the period",
+         "INSERT INTO journal_entries (entry_number, entry_date, is_posted) VALUES ('E1', '2026-05-01', 1);"
+         "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+         "SELECT MAX(id), (SELECT id FROM accounts WHERE account_number = '6200'), 25.5, 0 FROM journal_entries",
+         625.5},
+        {"a draft in the period",
+         "INSERT INTO journal_entries (entry_number, entry_date, is_posted) VALUES ('E1', '2026-05-01', 0);"
+         "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+         "SELECT MAX(id), (SELECT id FROM accounts WHERE account_number = '6200'), 25.5, 0 FROM journal_entries",
+         600},
+        {"posted after the period",
+         "INSERT INTO journal_entries (entry_number, entry_date, is_posted) VALUES ('E1', '2027-01-01', 1);"
+         "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+         "SELECT MAX(id), (SELECT id FROM accounts WHERE account_number = '6200'), 25.5, 0 FROM journal_entries",
+         600},
+        {"the draft posted", "UPDATE journal_entries SET is_posted = 1 WHERE entry_number = 'T3'", 5600},
+        {"an entry unposted", "UPDATE journal_entries SET is_posted = 0 WHERE entry_number = 'T1'", -100},
+        {"an amount changed",
+         "UPDATE journal_entry_lines SET debit_amount = 650 WHERE debit_amount = 700", 550},
+        {"an entry moved out of the period",
+         "UPDATE journal_entries SET entry_date = '2025-06-30' WHERE entry_number = 'T2'", 700},
+        {"an entry deleted",
+         "DELETE FROM journal_entry_lines WHERE journal_entry_id = (SELECT id FROM journal_entries "
+         "WHERE entry_number = 'T1'); DELETE FROM journal_entries WHERE entry_number = 'T1'",
+         -100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::BudgetBooks books;
+        const auto rent = books.expense();
+        books.post("2026-01-01", rent, 700, 0);
+        books.post("2026-06-30", rent, 0, 100);
+        books.post("2026-03-01", rent, 5000, 0, /*posted=*/false);
+        const auto b = books.budget("Plan");
+        const auto item = books.item(b, rent, 1000, 0);
+        const auto read = [&] {
+            auto with = load_budget_with_items(books.db(), b);
+            EXPECT_TRUE(with);
+            return with && with->items.size() == 1 && *with->items[0].id == item ? with->items[0].actual_amount
+                                                                                  : -1e300;
+        };
+        EXPECT_DOUBLE_EQ(read(), 600);
+        books.exec(c.change);
+        EXPECT_DOUBLE_EQ(read(), c.actual);
+        auto report = budget_vs_actual(books.db(), b);
+        ASSERT_TRUE(report);
+        EXPECT_DOUBLE_EQ(report->items.at(0).actual_amount, c.actual);
+        EXPECT_DOUBLE_EQ(report->total_actual, c.actual);
+    }
 }
 
 }  // namespace
