@@ -12,9 +12,12 @@ namespace qv::banking {
 
 namespace {
 
-// Between two steps: long enough for a waiting command's thread to take the
-// connection lock first.
-constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(10);
+// Between two steps: none. The lock is taken in the order it was asked for,
+// so a command waiting when a step ends goes first without a pause, and the
+// next step then waits for its turn behind it; behind commands back to back
+// the builder so takes a turn between two of them rather than only when
+// the lock is free, and alone it loses no time between its steps.
+constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(0);
 
 // One per open company (its shared state): the steps of holding its lines.
 struct RegisterKeysBuilder : db::BackgroundSteps {
