@@ -12,12 +12,11 @@ namespace qv::banking {
 
 namespace {
 
-// Between two steps: none. The lock is taken in the order it was asked for,
-// so a command waiting when a step ends goes first without a pause, and the
-// next step then waits for its turn behind it; behind commands back to back
-// the builder so takes a turn between two of them rather than only when
-// the lock is free, and alone it loses no time between its steps.
-constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(0);
+// Between two steps: long enough for a command that takes the connection
+// lock more than once (a page's reads) to take it again first, and short
+// beside a step. A command already waiting when a step ends goes first in
+// any case (the lock is taken in the order it was asked for).
+constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(2);
 
 // One per open company (its shared state): the steps of holding its lines.
 struct RegisterKeysBuilder : db::BackgroundSteps {

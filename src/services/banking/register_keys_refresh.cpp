@@ -59,8 +59,13 @@ public:
     void end_account() {
         fresh_ = false;
         after_held_ = false;
+        texts_later_ = false;
         runs_.clear();
     }
+    // The account's next lines (to end_account) go without their full-text
+    // rows: the caller writes those after them in one statement
+    // (write_held_texts), which the full-text table takes as one batch.
+    void texts_later() { texts_later_ = true; }
 
     // A day whose lines changed otherwise: summed again by finish().
     void touch(std::int64_t account, std::string date) { touched_.emplace(account, std::move(date)); }
@@ -115,14 +120,6 @@ public:
                                sums.rest, keys.kinds, *memo_word, *category_word);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
-        // The line's own text as the table's own_text joins it: the texts
-        // but the memo and the category, or the whole one when held.
-        if (!keys.search_whole.empty())
-            own_text_ = keys.search_whole;
-        else
-            own_text_ = register_search_from_parts(keys.search_reference, keys.payee, {}, {},
-                                                   keys.search_rest == keys.memo ? std::string_view{}
-                                                                                 : std::string_view(keys.search_rest));
         if (entry != last_entry_) {
             // The entry's day (an entry's lines come together as they are
             // written; a later one of its lines writes the same day again).
@@ -139,6 +136,15 @@ public:
             if (auto done = entry_day_->step(); !done) return fail(AppError::from_sqlite(done.error()));
             last_entry_ = entry;
         }
+        if (texts_later_) return {};
+        // The line's own text as the table's own_text joins it: the texts
+        // but the memo and the category, or the whole one when held.
+        if (!keys.search_whole.empty())
+            own_text_ = keys.search_whole;
+        else
+            own_text_ = register_search_from_parts(keys.search_reference, keys.payee, {}, {},
+                                                   keys.search_rest == keys.memo ? std::string_view{}
+                                                                                 : std::string_view(keys.search_rest));
         text_->reset();
         if (auto bt = text_->bind_all(line, own_text_); !bt) return fail(AppError::from_sqlite(bt.error()));
         if (auto done = text_->step(); !done) return fail(AppError::from_sqlite(done.error()));
@@ -258,6 +264,7 @@ private:
     std::string own_text_;         // the last line's own text
     std::unordered_map<std::string, std::int64_t> words_;  // the texts' numbers met in this refresh
     bool fresh_ = false;
+    bool texts_later_ = false;
     bool after_held_ = false;
     std::map<std::string, DayRun> runs_;                      // by day, while an account's lines are held in order
     std::set<std::pair<std::int64_t, std::string>> touched_;  // (account, day)
@@ -286,6 +293,21 @@ Status forget_held_lines(db::Connection& conn, std::string_view where, const A&.
         !r)
         return fail(AppError::from_sqlite(r.error()));
     if (auto r = conn.execute(fmt::format("DELETE FROM {} WHERE {}", db::kRegisterLines, where), args...); !r)
+        return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
+// Writes the full-text rows of the held lines `where` picks (as
+// forget_held_lines takes it), written without them (texts_later), in one
+// statement: by the text the table's own_text joins, which is the one
+// forget_held_lines removes them by.
+template <class... A>
+Status write_held_texts(db::Connection& conn, std::string_view where, const A&... args) {
+    if (auto r = conn.execute(fmt::format("INSERT INTO {} (rowid, search_text) SELECT line_id, own_text FROM {} "
+                                          "WHERE {}",
+                                          db::kRegisterText, db::kRegisterLines, where),
+                              args...);
+        !r)
         return fail(AppError::from_sqlite(r.error()));
     return {};
 }
@@ -415,9 +437,11 @@ Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& 
     // Whatever rows the account had (none, unless written by hand) go first.
     if (auto r = forget_held_lines(conn, "account_id = ?1", account); !r) return r;
     out.begin_account();
+    out.texts_later();
     auto done = hold_account_lines(conn, account, std::nullopt, out);
     out.end_account();
-    return done;
+    if (!done) return done;
+    return write_held_texts(conn, "account_id = ?1", account);
 }
 
 // Holding more lines than this at once, and more than are held already, the
@@ -648,6 +672,12 @@ Result<std::int64_t> refresh_held_lines(db::Connection& conn, std::int64_t ledge
     return whole ? kHeldWhole : through;
 }
 
+// The held lines of account ?1 of the entries after ?2 through ?3.
+std::string run_lines_sql() {
+    return lines_of_entries_sql(fmt::format("{} e", db::kRegisterEntries), "SELECT ?1 AS account_id",
+                                " WHERE e.entry_id > ?2 AND e.entry_id <= ?3");
+}
+
 // Rows of the account's entries after `after` (none, unless written by
 // hand: those entries are not held) go before a step writes them.
 Status forget_unheld_rows(db::Connection& conn, std::int64_t account, std::int64_t after) {
@@ -673,10 +703,12 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, cons
     if (!upper) return fail(AppError::from_sqlite(upper.error()));
     const std::int64_t last = upper->value_or(std::numeric_limits<std::int64_t>::max());
     out.begin_account(true);
+    out.texts_later();
     auto written = read_account_lines(conn, source, account, EntryWindow{after, last},
                                       [&](auto&&... line) { return out.put(line...); });
     out.end_account();
     if (!written) return fail(written.error());
+    if (auto r = write_held_texts(conn, run_lines_sql(), account, after, last); !r) return fail(r.error());
     if (!*upper) return std::optional<std::int64_t>{};
     return std::optional<std::int64_t>(last);
 }
