@@ -12,9 +12,11 @@ namespace qv::banking {
 
 namespace {
 
-// Between two steps: long enough for a waiting command's thread to take the
-// connection lock first.
-constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(10);
+// Between two steps: long enough for a command that takes the connection
+// lock more than once (a page's reads) to take it again first, and short
+// beside a step. A command already waiting when a step ends goes first in
+// any case (the lock is taken in the order it was asked for).
+constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(2);
 
 // One per open company (its shared state): the steps of holding its lines.
 struct RegisterKeysBuilder : db::BackgroundSteps {

@@ -3,7 +3,8 @@
 // at a time on a thread of the open company's own (db/background_steps.hpp),
 // each under one hold of the connection lock, taken in turn with the
 // commands (so the holding goes on while searches follow one another), with
-// a pause between them so that the commands waiting for the lock go first.
+// a short pause between them so that the commands waiting for the lock, and
+// a command taking it again, go first.
 // A step gives way to a command waiting for the lock once it has run
 // RegisterKeysLimits::yield_ms, and as long as it waited for its turn (up
 // to 60 ms, db/background_steps.hpp): a command asked while the builder

@@ -59,8 +59,13 @@ public:
     void end_account() {
         fresh_ = false;
         after_held_ = false;
+        texts_later_ = false;
         runs_.clear();
     }
+    // The account's next lines (to end_account) go without their full-text
+    // rows: the caller writes those after them in one statement
+    // (write_held_texts), which the full-text table takes as one batch.
+    void texts_later() { texts_later_ = true; }
 
     // A day whose lines changed otherwise: summed again by finish().
     void touch(std::int64_t account, std::string date) { touched_.emplace(account, std::move(date)); }
@@ -115,14 +120,6 @@ public:
                                sums.rest, keys.kinds, *memo_word, *category_word);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         if (auto done = st_->step(); !done) return fail(AppError::from_sqlite(done.error()));
-        // The line's own text as the table's own_text joins it: the texts
-        // but the memo and the category, or the whole one when held.
-        if (!keys.search_whole.empty())
-            own_text_ = keys.search_whole;
-        else
-            own_text_ = register_search_from_parts(keys.search_reference, keys.payee, {}, {},
-                                                   keys.search_rest == keys.memo ? std::string_view{}
-                                                                                 : std::string_view(keys.search_rest));
         if (entry != last_entry_) {
             // The entry's day (an entry's lines come together as they are
             // written; a later one of its lines writes the same day again).
@@ -139,6 +136,15 @@ public:
             if (auto done = entry_day_->step(); !done) return fail(AppError::from_sqlite(done.error()));
             last_entry_ = entry;
         }
+        if (texts_later_) return {};
+        // The line's own text as the table's own_text joins it: the texts
+        // but the memo and the category, or the whole one when held.
+        if (!keys.search_whole.empty())
+            own_text_ = keys.search_whole;
+        else
+            own_text_ = register_search_from_parts(keys.search_reference, keys.payee, {}, {},
+                                                   keys.search_rest == keys.memo ? std::string_view{}
+                                                                                 : std::string_view(keys.search_rest));
         text_->reset();
         if (auto bt = text_->bind_all(line, own_text_); !bt) return fail(AppError::from_sqlite(bt.error()));
         if (auto done = text_->step(); !done) return fail(AppError::from_sqlite(done.error()));
@@ -258,6 +264,7 @@ private:
     std::string own_text_;         // the last line's own text
     std::unordered_map<std::string, std::int64_t> words_;  // the texts' numbers met in this refresh
     bool fresh_ = false;
+    bool texts_later_ = false;
     bool after_held_ = false;
     std::map<std::string, DayRun> runs_;                      // by day, while an account's lines are held in order
     std::set<std::pair<std::int64_t, std::string>> touched_;  // (account, day)
@@ -286,6 +293,21 @@ Status forget_held_lines(db::Connection& conn, std::string_view where, const A&.
         !r)
         return fail(AppError::from_sqlite(r.error()));
     if (auto r = conn.execute(fmt::format("DELETE FROM {} WHERE {}", db::kRegisterLines, where), args...); !r)
+        return fail(AppError::from_sqlite(r.error()));
+    return {};
+}
+
+// Writes the full-text rows of the held lines `where` picks (as
+// forget_held_lines takes it), written without them (texts_later), in one
+// statement: by the text the table's own_text joins, which is the one
+// forget_held_lines removes them by.
+template <class... A>
+Status write_held_texts(db::Connection& conn, std::string_view where, const A&... args) {
+    if (auto r = conn.execute(fmt::format("INSERT INTO {} (rowid, search_text) SELECT line_id, own_text FROM {} "
+                                          "WHERE {}",
+                                          db::kRegisterText, db::kRegisterLines, where),
+                              args...);
+        !r)
         return fail(AppError::from_sqlite(r.error()));
     return {};
 }
@@ -322,23 +344,44 @@ struct EntryWindow {
     std::int64_t last = 0;
 };
 
-// Every line of the account (only of the window's entries, when given):
-// through its entries' id range when they fill it (one walk, no lookup per
-// line), else row by row (through the account's index for all of them,
-// through the entries' index for a window).
-// Each line goes to `put` as put_finished_rows gives it.
-// `what`: as read_unheld_register_lines reads them (held lines: the texts).
-template <class Put>
-Status read_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
-                          Put&& put, const UnheldLineRead& what = {}) {
+// How an account's lines are read (read_account_lines): through its
+// entries' id range when they fill it (one walk, no lookup per line), else
+// row by row; and, when the texts are read, every account's name. Holds
+// while the books do not change (under one hold of the lock: a step's runs
+// share it).
+struct AccountLineSource {
+    std::optional<RegisterEntryRange> dense;
+    RegisterAccountNames names;
+};
+
+Result<AccountLineSource> account_line_source(db::Connection& conn, std::int64_t account,
+                                              const UnheldLineRead& what = {}) {
+    AccountLineSource out;
     auto count = repo::register_line_count(conn, account);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     auto dense = register_dense_entry_range(conn, account, *count);
     if (!dense) return fail(dense.error());
-    if (*dense) {
+    out.dense = *dense;
+    if (out.dense && what.texts) {
+        auto got = read_register_account_names(conn);
+        if (!got) return fail(got.error());
+        out.names = std::move(*got);
+    }
+    return out;
+}
+
+// Every line of the account (only of the window's entries, when given), as
+// `source` says to read them (through the account's index for all of them,
+// through the entries' index for a window, when row by row).
+// Each line goes to `put` as put_finished_rows gives it.
+// `what`: as read_unheld_register_lines reads them (held lines: the texts).
+template <class Put>
+Status read_account_lines(db::Connection& conn, const AccountLineSource& source, std::int64_t account,
+                          const std::optional<EntryWindow>& window, Put&& put, const UnheldLineRead& what = {}) {
+    if (source.dense) {
         RegisterRangeRead read;
         read.ledger = account;
-        read.range = **dense;
+        read.range = *source.dense;
         if (window) {
             read.range.first = std::max(window->after + 1, read.range.first);
             read.range.last = std::min(window->last, read.range.last);
@@ -347,15 +390,9 @@ Status read_account_lines(db::Connection& conn, std::int64_t account, const std:
         read.texts = what.texts;
         read.cleared = what.cleared;
         read.to_print = what.to_print;
-        RegisterAccountNames names;
-        if (what.texts) {
-            auto got = read_register_account_names(conn);
-            if (!got) return fail(got.error());
-            names = std::move(*got);
-        }
         RegisterFieldTexts texts;
         Status written;
-        auto done = read_register_range(conn, read, names, [&](const RegisterPassRow& row) {
+        auto done = read_register_range(conn, read, source.names, [&](const RegisterPassRow& row) {
             if (!written || !row.posted) return;
             RegisterLineFields fields;
             if (what.texts) {
@@ -382,6 +419,14 @@ Status read_account_lines(db::Connection& conn, std::int64_t account, const std:
     return put_finished_rows(*st, account, put);
 }
 
+template <class Put>
+Status read_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
+                          Put&& put, const UnheldLineRead& what = {}) {
+    auto source = account_line_source(conn, account, what);
+    if (!source) return fail(source.error());
+    return read_account_lines(conn, *source, account, window, std::forward<Put>(put), what);
+}
+
 // The lines read_account_lines reads, written as held lines.
 Status hold_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
                           HeldLineWriter& out) {
@@ -392,9 +437,11 @@ Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& 
     // Whatever rows the account had (none, unless written by hand) go first.
     if (auto r = forget_held_lines(conn, "account_id = ?1", account); !r) return r;
     out.begin_account();
+    out.texts_later();
     auto done = hold_account_lines(conn, account, std::nullopt, out);
     out.end_account();
-    return done;
+    if (!done) return done;
+    return write_held_texts(conn, "account_id = ?1", account);
 }
 
 // Holding more lines than this at once, and more than are held already, the
@@ -625,12 +672,28 @@ Result<std::int64_t> refresh_held_lines(db::Connection& conn, std::int64_t ledge
     return whole ? kHeldWhole : through;
 }
 
+// The held lines of account ?1 of the entries after ?2 through ?3.
+std::string run_lines_sql() {
+    return lines_of_entries_sql(fmt::format("{} e", db::kRegisterEntries), "SELECT ?1 AS account_id",
+                                " WHERE e.entry_id > ?2 AND e.entry_id <= ?3");
+}
+
+// Rows of the account's entries after `after` (none, unless written by
+// hand: those entries are not held) go before a step writes them.
+Status forget_unheld_rows(db::Connection& conn, std::int64_t account, std::int64_t after) {
+    return forget_held_lines(conn,
+                             lines_of_entries_sql(fmt::format("{} e", db::kRegisterEntries), "SELECT ?1 AS account_id",
+                                                  " WHERE e.entry_id > ?2"),
+                             account, after);
+}
+
 // The account's lines of the entries after `after` (those up to it are
-// held), up to and with the entry of its `per_step`-th such line: the id of
-// the last entry held after them, or none when they were its last lines.
-Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, std::int64_t account,
-                                                      std::int64_t after, std::int64_t per_step,
-                                                      HeldLineWriter& out) {
+// held, and none after it: forget_unheld_rows), up to and with the entry of
+// its `per_step`-th such line, read as `source` says: the id of the last
+// entry held after them, or none when they were its last lines.
+Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, const AccountLineSource& source,
+                                                      std::int64_t account, std::int64_t after,
+                                                      std::int64_t per_step, HeldLineWriter& out) {
     // Through the lines' entry index from the step's first entry: the lines
     // of other accounts on the way are read too, but never the lines held.
     auto upper = conn.query_optional("SELECT journal_entry_id FROM journal_entry_lines WHERE journal_entry_id > ?2 "
@@ -639,18 +702,13 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, std:
                                      std::max<std::int64_t>(per_step, 1) - 1);
     if (!upper) return fail(AppError::from_sqlite(upper.error()));
     const std::int64_t last = upper->value_or(std::numeric_limits<std::int64_t>::max());
-    // Rows of those entries (none, unless written by hand) go first.
-    if (auto r = forget_held_lines(
-            conn,
-            lines_of_entries_sql(fmt::format("{} e", db::kRegisterEntries), "SELECT ?1 AS account_id",
-                                 " WHERE e.entry_id > ?2 AND e.entry_id <= ?3"),
-            account, after, last);
-        !r)
-        return fail(r.error());
     out.begin_account(true);
-    auto written = hold_account_lines(conn, account, EntryWindow{after, last}, out);
+    out.texts_later();
+    auto written = read_account_lines(conn, source, account, EntryWindow{after, last},
+                                      [&](auto&&... line) { return out.put(line...); });
     out.end_account();
     if (!written) return fail(written.error());
+    if (auto r = write_held_texts(conn, run_lines_sql(), account, after, last); !r) return fail(r.error());
     if (!*upper) return std::optional<std::int64_t>{};
     return std::optional<std::int64_t>(last);
 }
@@ -673,9 +731,12 @@ Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& 
         const auto until = start + std::chrono::milliseconds(limits.step_ms);
         const auto yield_at = start + std::chrono::milliseconds(std::min(limits.yield_ms, limits.step_ms));
         auto [account, after] = state->partial.front();
+        if (auto r = forget_unheld_rows(conn, account, after); !r) return fail(r.error());
+        auto source = account_line_source(conn, account);
+        if (!source) return fail(source.error());
         std::optional<std::int64_t> next;
         for (;;) {
-            auto held = hold_account_step(conn, account, after, limits.per_step, out);
+            auto held = hold_account_step(conn, *source, account, after, limits.per_step, out);
             if (!held) return fail(held.error());
             next = *held;
             const auto now = std::chrono::steady_clock::now();

@@ -95,7 +95,10 @@ TEST(RegisterKeysRefresh, AnAccountHeldInStepsAsTheBooksChangeEndsAsHeldAtOnce) 
         const int steps = step_to_the_end(b, g.conn(), 200, [&](int step) {
             test::random_edit(b, rng, step % 11, step);
             test::expect_day_sums_in_step(b, books + ", step " + std::to_string(step));
-            if (step == 6) test::expect_pages_equal_the_pass(b, b.bank_a, books + ", mid-way");
+            if (step == 6) {
+                test::expect_pages_equal_the_pass(b, b.bank_a, books + ", mid-way");
+                test::expect_text_index_in_step(b, books + ", mid-way");
+            }
         });
         EXPECT_GT(steps, 9);
         EXPECT_EQ(held_through(b, b.checking), -1);
@@ -105,6 +108,31 @@ TEST(RegisterKeysRefresh, AnAccountHeldInStepsAsTheBooksChangeEndsAsHeldAtOnce) 
         test::expect_day_sums_in_step(b, books + ", held in steps");
         const std::string stepped = held_rows(b);
         EXPECT_EQ(stepped, held_at_once(b));
+    }
+}
+
+// Rows of entries a step has not reached yet (written by hand: here the
+// rows of a hold at once, the account then marked held through an entry
+// mid-way) go, with their full-text rows, before the steps write those
+// entries again: the steps end as a hold at once, one full-text row a line.
+TEST(RegisterKeysRefresh, RowsOfEntriesNotYetHeldGoBeforeTheStepsWriteThem) {
+    for (const std::int64_t per_step : {7, 1000}) {
+        SCOPED_TRACE("per step " + std::to_string(per_step));
+        RegisterBooks b;
+        test::shuffled_books(b, 11u);
+        const std::string at_once = held_at_once(b);
+        const std::int64_t mid = b.scalar_int("SELECT entry_id FROM qv_perf_regkeys_lines WHERE account_id = " +
+                                              std::to_string(b.checking) + " ORDER BY entry_id LIMIT 1 OFFSET 20");
+        b.exec("UPDATE qv_perf_regkeys_accounts SET held_through = " + std::to_string(mid) + " WHERE account_id = " +
+               std::to_string(b.checking));
+        test::RegisterKeysLimitsFor limits({40, per_step, 0});
+        auto g = db::lock_connection(b.db());
+        const int steps = step_to_the_end(b, g.conn(), 200, [](int) {});
+        EXPECT_GE(steps, 1);
+        EXPECT_EQ(held_rows(b), at_once);
+        test::expect_text_index_in_step(b, "stray rows");
+        test::expect_day_sums_in_step(b, "stray rows");
+        test::expect_pages_equal_the_pass(b, b.bank_a, "stray rows");
     }
 }
 
