@@ -1,7 +1,5 @@
 #include "db/connection.hpp"
 
-#include "db/change_mark.hpp"
-
 #include <sqlite3.h>
 
 #include <algorithm>

@@ -60,7 +60,7 @@ DbResult<void> Stmt::bind(int index, Blob v) {
 
 DbResult<bool> Stmt::step() {
     // A statement that may write adds the rows it changed (its triggers'
-    // too) to the calling thread's count; a read pays one flag test.
+    // too) to the calling thread's count; a read pays the test of its flag.
     const bool may_write = !sqlite3_stmt_readonly(stmt_);
     sqlite3* const handle = sqlite3_db_handle(stmt_);
     const std::int64_t before = may_write ? sqlite3_total_changes64(handle) : 0;

@@ -23,6 +23,7 @@ namespace qv::banking {
 namespace {
 
 constexpr std::string_view kCategorizeDash = " \xE2\x80\x94 ";  // " — "
+
 AppError categorize_invalid(std::string_view m) { return AppError::validation(std::string(m)); }
 
 // Before the checks: the line is open for categorizing (bank_review.hpp).
