@@ -63,11 +63,6 @@ std::optional<std::string> day_refusal_of(const json::Value& args) {
     return std::nullopt;
 }
 
-std::int64_t rows_written(db::Database& db) {
-    auto g = db::lock_connection(db);
-    return db::rows_written(g.conn());
-}
-
 }  // namespace
 
 RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std::string_view name, json::Value args,
@@ -81,14 +76,16 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
     ledger::AuditScope scope(actor.display_name);
     // A day that does not exist never answers ok: a handler that refuses it
     // keeps its own words; one that answers, or finds nothing, without
-    // writing a row is refused in the window's words. A handler that wrote
-    // has taken the text as its service reads it and keeps its answer.
+    // writing a row itself (this thread's count: other sessions write on the
+    // same connection meanwhile) is refused in the window's words. A handler
+    // that wrote has taken the text as its service reads it and keeps its
+    // answer.
     const std::optional<std::string> day_refusal = day_refusal_of(args);
     if (!day_refusal) return run_passed_command(actor, db, *command, name, std::move(args));
-    const std::int64_t before = rows_written(db);
+    const db::ThreadWriteWatch writes;
     RemoteResult r = run_passed_command(actor, db, *command, name, std::move(args));
     const bool nothing_found = !r && r.error().code == codes::kNotFound;
-    if ((r || nothing_found) && rows_written(db) == before)
+    if ((r || nothing_found) && !writes.wrote())
         return std::unexpected(boundary_error_from_display_text(*day_refusal));
     return r;
 }

@@ -6,6 +6,10 @@
 
 namespace qv::db {
 
+namespace {
+thread_local std::int64_t rows_written_here = 0;
+}  // namespace
+
 ChangeMark change_mark(Connection& c) {
     ChangeMark mark;
     // A read brings the pager's version up to date with other connections'
@@ -20,5 +24,9 @@ ChangeMark change_mark(Connection& c) {
 }
 
 std::int64_t rows_written(Connection& c) { return sqlite3_total_changes64(c.raw()); }
+
+std::int64_t rows_written_by_this_thread() { return rows_written_here; }
+
+void detail::count_rows_written_by_this_thread(std::int64_t rows) { rows_written_here += rows; }
 
 }  // namespace qv::db

@@ -24,7 +24,34 @@ struct ChangeMark {
 ChangeMark change_mark(Connection& c);
 
 // The count of rows written on the connection since it opened (committed or
-// not, triggers included). Call with the connection lock held.
+// not, triggers included), by every thread that used it. Call with the
+// connection lock held.
 std::int64_t rows_written(Connection& c);
+
+// The count of rows the calling thread has written through this layer's
+// statements and batches (Stmt::step, Connection::exec_batch) since it
+// began, on any connection, committed or not, triggers included. Another
+// thread's writes never move it: the window and every LAN session share one
+// connection, and only this count tells what one call wrote itself. Needs no
+// lock.
+std::int64_t rows_written_by_this_thread();
+
+// Whether the calling thread writes a row between the watch's making and a
+// look: a call that answers without having written is told from one that
+// wrote, whatever other threads wrote meanwhile. Costs two reads of the
+// thread's count.
+class ThreadWriteWatch {
+public:
+    ThreadWriteWatch() : start_(rows_written_by_this_thread()) {}
+    bool wrote() const { return rows_written_by_this_thread() != start_; }
+
+private:
+    std::int64_t start_;
+};
+
+namespace detail {
+// Adds `rows` to the calling thread's count; for the statement wrapper only.
+void count_rows_written_by_this_thread(std::int64_t rows);
+}  // namespace detail
 
 }  // namespace qv::db

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "db/busy_timeout.hpp"
+#include "db/change_mark.hpp"
 #include "db/migrations.hpp"
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
@@ -173,7 +174,9 @@ void Connection::give_back(sqlite3_stmt* s) {
 DbResult<void> Connection::exec_batch(std::string_view sql) {
     std::string text(sql);
     char* err = nullptr;
+    const std::int64_t before = sqlite3_total_changes64(db_);
     const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+    detail::count_rows_written_by_this_thread(sqlite3_total_changes64(db_) - before);
     if (rc != SQLITE_OK) {
         DbError e{sqlite3_extended_errcode(db_), err ? err : sqlite3_errmsg(db_), true};
         sqlite3_free(err);

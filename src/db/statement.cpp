@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "db/change_mark.hpp"
 #include "db/connection.hpp"
 
 namespace qv::db {
@@ -58,7 +59,13 @@ DbResult<void> Stmt::bind(int index, Blob v) {
 }
 
 DbResult<bool> Stmt::step() {
+    // A statement that may write adds the rows it changed (its triggers'
+    // too) to the calling thread's count; a read pays the test of its flag.
+    const bool may_write = !sqlite3_stmt_readonly(stmt_);
+    sqlite3* const handle = sqlite3_db_handle(stmt_);
+    const std::int64_t before = may_write ? sqlite3_total_changes64(handle) : 0;
     const int rc = sqlite3_step(stmt_);
+    if (may_write) detail::count_rows_written_by_this_thread(sqlite3_total_changes64(handle) - before);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     DbError e = error_from_code(sqlite3_extended_errcode(sqlite3_db_handle(stmt_)));

@@ -74,6 +74,7 @@
 #include <utility>
 
 #include "app_error.hpp"
+#include "db/change_mark.hpp"
 #include "json/command_args.hpp"
 #include "json/json.hpp"
 #include "json/raw_json.hpp"
@@ -371,11 +372,13 @@ CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
     std::optional<std::string> day_refusal;
     (void)((day_refusal = day_refusal_of<std::remove_cvref_t<P>>(args), !day_refusal) && ...);
     if (!day_refusal) return run_body<F, P...>(f, slots, std::index_sequence<I...>{});
-    const BooksChangeCount before = books_change_count(call.state);
+    // What the body writes itself, on this thread: the LAN sessions write on
+    // the same connection meanwhile.
+    const db::ThreadWriteWatch writes;
     CommandReply reply = run_body<F, P...>(f, slots, std::index_sequence<I...>{});
     // Nothing found for a day that does not exist says nothing true either.
     const bool nothing_found = !reply.ok && reply.body.starts_with("Not found: ");
-    if ((reply.ok || nothing_found) && books_change_count(call.state) == before)
+    if ((reply.ok || nothing_found) && !writes.wrote())
         return CommandReply{false, std::move(*day_refusal)};
     return reply;
 }

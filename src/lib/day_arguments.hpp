@@ -6,8 +6,10 @@
 // same); a body that answers ok, or that nothing was found, without changing
 // the books is refused with the judgement's words (util/day_arguments.hpp)
 // instead. A body that changed the books has taken the text as its service
-// reads it (a blank payment day for today) and keeps its answer. The LAN
-// host's remote call runs the same rule (boundary/remote_call.hpp).
+// reads it (a blank payment day for today) and keeps its answer. "Changed the
+// books" counts the rows the body's own thread wrote (db::ThreadWriteWatch,
+// db/change_mark.hpp), never another session's on the shared connection. The
+// LAN host's remote call runs the same rule (boundary/remote_call.hpp).
 #pragma once
 
 #include "util/day_arguments.hpp"
@@ -16,12 +18,5 @@ namespace qv::lib {
 
 using qv::day_argument_refusal;
 using qv::names_a_day;
-
-class AppState;
-// The count of rows the open books' connection has changed since it opened
-// (-1 without open books), read under the connection lock: equal before and
-// after a body when it wrote nothing.
-using BooksChangeCount = long long;
-BooksChangeCount books_change_count(AppState& state);
 
 }  // namespace qv::lib

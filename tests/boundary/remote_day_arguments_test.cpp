@@ -6,6 +6,7 @@
 // RemoteArgsSeen).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "boundary/handler.hpp"
 #include "boundary/remote_command_table.hpp"
 #include "json/json.hpp"
+#include "support/busy_writer.hpp"
 #include "support/remote_harness.hpp"
 #include "support/table_digest.hpp"
 #include "util/day_arguments.hpp"
@@ -154,6 +156,42 @@ TEST(RemoteDayArguments, TheRefusalIsTheWindowsWords) {
         EXPECT_EQ(e.code, "validation") << c.command;
         EXPECT_EQ(e.message, c.message) << c.command;
     }
+}
+
+// Another session writing rows on the shared connection all the while (the
+// window and every LAN session share one) never lets an impossible-day read
+// answer: what counts is what the call itself wrote.
+TEST(RemoteDayArguments, AnotherSessionsWritesNeverLetAnImpossibleDayAnswer) {
+    test::RemoteHarness h;
+    const auto admin = test::RemoteHarness::admin();
+    struct Case {
+        std::string_view command, args, message;
+    };
+    const Case cases[] = {
+        {"count_bills", R"({"filter":{"date_to":"abc"}})",
+         "Validation error: To date must be a valid date in YYYY-MM-DD format"},
+        {"list_invoices", R"({"filter":{"date_from":"2026-02-30"}})",
+         "Validation error: From date must be a valid date in YYYY-MM-DD format"},
+        {"list_invoices", R"({"filter":{"date_from":"0000-00-00"}})",
+         "Validation error: From date must be a valid date in YYYY-MM-DD format"},
+        {"count_bills", R"({"filter":{"date_from":"9999-99-99"}})",
+         "Validation error: From date must be a valid date in YYYY-MM-DD format"},
+    };
+    test::BusyWriter other(h.db());
+    std::int64_t seen_before = other.written();
+    int interleaved = 0;
+    for (int round = 0; round < 25; ++round) {
+        for (const Case& c : cases) {
+            const auto e = h.err(admin, c.command, c.args);
+            EXPECT_EQ(e.code, "validation") << c.command << " " << c.args << " round " << round;
+            EXPECT_EQ(e.message, c.message) << c.command << " " << c.args << " round " << round;
+            const std::int64_t seen = other.written();
+            interleaved += seen != seen_before;
+            seen_before = seen;
+        }
+    }
+    // The other session did write between the calls, most of the time.
+    EXPECT_GT(interleaved, 50);
 }
 
 }  // namespace

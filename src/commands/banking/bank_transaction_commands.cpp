@@ -33,7 +33,7 @@ Status unmatch_bank_transaction(db::Database& db, lib::Arg<"transactionId", std:
 }
 
 Status exclude_bank_transaction(db::Database& db, lib::Arg<"transactionId", std::int64_t> id) {
-    return banking::exclude_bank_transaction_row(db, *id);
+    return banking::exclude_bank_transaction_checked(db, *id);
 }
 
 Status reconcile_bank_transaction(db::Database& db, lib::Arg<"transactionId", std::int64_t> id) {

@@ -10,6 +10,7 @@
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/banking/bank_transaction_rows.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/banking/bank_review.hpp"
 #include "services/banking/bank_transactions.hpp"
 #include "services/banking/register_entries.hpp"
 #include "services/ledger/entry_numbers.hpp"
@@ -22,28 +23,28 @@ namespace qv::banking {
 namespace {
 
 constexpr std::string_view kCategorizeDash = " \xE2\x80\x94 ";  // " — "
-constexpr std::string_view kAlreadyReviewed = "This transaction has already been reconciled or excluded.";
 
 AppError categorize_invalid(std::string_view m) { return AppError::validation(std::string(m)); }
 
-bool open_for_review(const TransactionContext& ctx) {
-    using S = models::ReconciliationStatus;
-    const S s = repo::parse_reconciliation_status(ctx.reconciliation_status);
-    return s == S::Unreconciled || s == S::Matched;
+// Before the checks: the line is open for categorizing (bank_review.hpp).
+Status open_for_review(db::Database& db, std::int64_t bank_transaction_id) {
+    auto g = db::lock_connection(db);
+    return check_review_step(g.conn(), bank_transaction_id, ReviewStep::Categorize);
 }
 
 // Inside the posting transaction: the transaction is still open for review
-// (the same reading of the stored status as open_for_review), else the
-// refusal. Two callers that both passed the first check are serialized by
-// the transaction; the second finds the line reconciled here.
+// (the stored status as check_review_step reads it), else the refusal naming
+// what was done to it. Two callers that both passed the first check are
+// serialized by the transaction; the second finds the line categorized here.
 Status claim_for_review(db::Connection& c, std::int64_t bank_transaction_id) {
     auto r = c.execute(
         "UPDATE bank_transactions SET updated_at = datetime('now') WHERE id = ?1 "
         "AND LOWER(COALESCE(reconciliation_status, '')) NOT IN ('reconciled', 'excluded')",
         bank_transaction_id);
     if (!r) return fail(AppError::from_sqlite(r.error()));
-    if (*r == 0) return fail(categorize_invalid(kAlreadyReviewed));
-    return {};
+    if (*r != 0) return {};
+    if (auto refused = check_review_step(c, bank_transaction_id, ReviewStep::Categorize); !refused) return refused;
+    return fail(categorize_invalid("This bank transaction is already reviewed."));
 }
 
 // " ({memo})" for a memo that is not blank once trimmed, else nothing.
@@ -106,7 +107,7 @@ models::JournalEntry bank_posting(std::int64_t bank_transaction_id, const Transa
 Result<std::int64_t> categorize_transaction(db::Database& db, const models::CategorizeTransactionRequest& request) {
     auto ctx = load_bank_transaction_context(db, request.bank_transaction_id);
     if (!ctx) return fail(ctx.error());
-    if (!open_for_review(*ctx)) return fail(categorize_invalid(kAlreadyReviewed));
+    if (auto open = open_for_review(db, request.bank_transaction_id); !open) return fail(open.error());
     if (request.splits.empty() && request.category_account_id == 0)
         return fail(categorize_invalid("Choose a category account."));
     if (request.splits.empty() && request.category_account_id == ctx->ledger_account_id)
@@ -145,7 +146,7 @@ Result<std::pair<std::int64_t, bool>> categorize_as_transfer(db::Database& db,
                                                              const models::CategorizeTransferRequest& request) {
     auto ctx = load_bank_transaction_context(db, request.bank_transaction_id);
     if (!ctx) return fail(ctx.error());
-    if (!open_for_review(*ctx)) return fail(categorize_invalid(kAlreadyReviewed));
+    if (auto open = open_for_review(db, request.bank_transaction_id); !open) return fail(open.error());
     if (request.other_bank_account_id == ctx->bank_account_id)
         return fail(categorize_invalid("A transfer needs a different account on the other side."));
     struct OtherAccount {

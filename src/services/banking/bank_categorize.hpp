@@ -55,7 +55,8 @@ Result<TransactionContext> load_bank_transaction_context(db::Database& db, std::
 // in is positive).
 Result<std::vector<models::TransactionMatch>> find_match_candidates(db::Database& db, std::int64_t bank_transaction_id);
 
-// Matches the bank line to a posted journal entry of its own amount: the
+// Matches an unreconciled bank line (or one matched to another entry: the
+// match is replaced) to a posted journal entry of its own amount: the
 // entry's lines on the bank's ledger account (debits less credits) equal the
 // line's signed amount to the cent. Refused (Validation) for an entry that is
 // not posted or moves nothing through the bank, and for another amount, in
@@ -67,11 +68,18 @@ Status match_bank_transaction_checked(db::Database& db, std::int64_t bank_transa
 // line is never counted reconciled while its entry says another amount.
 Status reconcile_bank_transaction_checked(db::Database& db, std::int64_t bank_transaction_id);
 
+// Marks an unreconciled bank line excluded.
+Status exclude_bank_transaction_checked(db::Database& db, std::int64_t bank_transaction_id);
+
+// Matching, reconciling, excluding and categorizing a line its review state
+// no longer allows (already categorized, matched, reconciled or excluded) are
+// refused naming what was done to it, checked inside the step's transaction
+// (services/banking/bank_review.hpp); nothing is written then.
+
 // Posts a new entry for an unreconciled or matched transaction (a match is
 // replaced) and leaves the transaction reconciled and matched to it. Refused
-// (Validation): "This transaction has already been reconciled or excluded."
-// (checked again inside the posting transaction, so two callers cannot both
-// post one line), "Choose a category account.", "The category has to be a
+// (Validation): the review state's words (checked again inside the posting
+// transaction, so two callers cannot both post one line), "Choose a category account.", "The category has to be a
 // different account from the bank account itself.", "Name either a customer
 // or a vendor, not both.", "This transaction has no amount to categorize.",
 // the split refusals of build_category_lines and the ledger's own. The

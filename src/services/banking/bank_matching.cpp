@@ -12,6 +12,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/banking/bank_categorize.hpp"
+#include "services/banking/bank_review.hpp"
 #include "services/banking/bank_transactions.hpp"
 #include "util/money.hpp"
 #include "util/money_text.hpp"
@@ -249,6 +250,7 @@ Status match_bank_transaction_checked(db::Database& db, std::int64_t bank_transa
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto txn = load_bank_transaction_context(db, bank_transaction_id);
         if (!txn) return fail(txn.error());
+        if (auto open = check_review_step(c, bank_transaction_id, ReviewStep::Match, journal_entry_id); !open) return open;
         if (auto same = same_amount_through_bank(c, *txn, journal_entry_id); !same) return same;
         return match_bank_transaction_row(db, bank_transaction_id, journal_entry_id);
     });
@@ -258,12 +260,20 @@ Status reconcile_bank_transaction_checked(db::Database& db, std::int64_t bank_tr
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto txn = load_bank_transaction_context(db, bank_transaction_id);
         if (!txn) return fail(txn.error());
+        if (auto open = check_review_step(c, bank_transaction_id, ReviewStep::Reconcile); !open) return open;
         auto matched = c.query_row("SELECT matched_journal_entry_id FROM bank_transactions WHERE id = ?1",
                                    [](db::Stmt& st) { return st.get_optional_int64(0); }, bank_transaction_id);
         if (!matched) return fail(AppError::from_sqlite(matched.error()));
         if (*matched)
             if (auto same = same_amount_through_bank(c, *txn, **matched); !same) return same;
         return mark_bank_transaction_reconciled(db, bank_transaction_id);
+    });
+}
+
+Status exclude_bank_transaction_checked(db::Database& db, std::int64_t bank_transaction_id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Status {
+        if (auto open = check_review_step(c, bank_transaction_id, ReviewStep::Exclude); !open) return open;
+        return exclude_bank_transaction_row(db, bank_transaction_id);
     });
 }
 

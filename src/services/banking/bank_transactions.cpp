@@ -1,5 +1,7 @@
 #include "services/banking/bank_transactions.hpp"
 
+#include "services/banking/bank_review.hpp"
+
 #include <string>
 
 #include "db/connection.hpp"
@@ -10,6 +12,7 @@
 #include "repositories/banking/bank_transaction_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/banking/bank_review.hpp"
 #include "services/ledger/posting.hpp"
 
 namespace qv::banking {
@@ -160,6 +163,7 @@ Status undo_bank_transaction_match(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
         auto txn = load_bank_transaction(db, id);
         if (!txn) return fail(txn.error());
+        if (auto reviewed = check_review_step(c, id, ReviewStep::Undo); !reviewed) return reviewed;
         if (!txn->matched_journal_entry_id) return unmatch_bank_transaction_row(db, id);
         const std::int64_t entry_id = *txn->matched_journal_entry_id;
         auto made = c.query_row(

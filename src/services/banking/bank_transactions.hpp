@@ -54,7 +54,9 @@ Status mark_bank_transaction_reconciled(db::Database& db, std::int64_t id);
 Status set_bank_transaction_payee(db::Database& db, std::int64_t id, std::string_view payee);
 Status set_bank_transaction_category(db::Database& db, std::int64_t id, std::string_view category);
 
-// Brings the transaction back to unreconciled. When its matched entry was
+// Brings a matched, reconciled or excluded transaction back to unreconciled;
+// one already unreconciled is refused in the review's words
+// (bank_review.hpp) and nothing is written. When its matched entry was
 // made from it (source "bank_transaction" with its id), every transaction
 // matched to that entry is reset too and the entry is removed through
 // ledger::delete_source_entries (refused in a closed period or when a line

@@ -258,10 +258,11 @@ TEST(BankCategorize, PostsTheEntryWithItsDescriptionAndRefusesInOrder) {
     const std::int64_t vendor = b.vendor("Power Co");
     const std::vector<CategorizeRefusalCase> cases = {
         {"unknown", [&] { return b.request(999999, b.rent); }, "Not found: bank transaction 999999 not found"},
-        {"reconciled", [&] { return b.request(out, b.rent); },
-         "Validation error: This transaction has already been reconciled or excluded."},
+        {"categorized", [&] { return b.request(out, b.rent); },
+         "Validation error: This bank transaction is already categorized on the entry Bank transaction of Jun 1, "
+         "2024."},
         {"excluded", [&] { return b.request(excluded, b.rent); },
-         "Validation error: This transaction has already been reconciled or excluded."},
+         "Validation error: This bank transaction is already excluded."},
         {"no category", [&] { return b.request(open, 0); }, "Validation error: Choose a category account."},
         {"the bank itself", [&] { return b.request(open, b.checking); },
          "Validation error: The category has to be a different account from the bank account itself."},
@@ -320,7 +321,9 @@ TEST(BankCategorize, TwoCategorizationsOfOneLineAtOncePostOnce) {
         const auto r2 = two.get();
         EXPECT_NE(r1.has_value(), r2.has_value()) << round;
         const auto& refused = r1 ? r2 : r1;
-        EXPECT_EQ(refusal_text(refused), "Validation error: This transaction has already been reconciled or excluded.");
+        EXPECT_EQ(refusal_text(refused),
+                  "Validation error: This bank transaction is already categorized on the entry Bank transaction of "
+                  "Jul 1, 2024.");
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM journal_entries WHERE source_type = 'bank_transaction' AND "
                                "source_id = " + std::to_string(t)),
                   1);
@@ -365,7 +368,8 @@ TEST(BankCategorize, TransfersMatchTheMirrorLineWhenThereIsOne) {
     req.bank_transaction_id = out;
     req.other_bank_account_id = b.bank_b;
     EXPECT_EQ(refusal_text(banking::categorize_as_transfer(b.db(), req)),
-              "Validation error: This transaction has already been reconciled or excluded.");
+              "Validation error: This bank transaction is already categorized on the entry Bank transaction of Apr "
+              "10, 2024.");
 }
 
 TEST(BankCategorize, SuggestsFromTheFirstRuleElseFromTwoLineHistory) {

@@ -139,7 +139,7 @@ RemoteResult remote_unmatch_bank_transaction(const SessionActor&, db::Database& 
 RemoteResult remote_exclude_bank_transaction(const SessionActor&, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::TransactionIdArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return transaction_announced(db, a->transaction_id, banking::exclude_bank_transaction_row(db, a->transaction_id));
+    return transaction_announced(db, a->transaction_id, banking::exclude_bank_transaction_checked(db, a->transaction_id));
 }
 
 RemoteResult remote_find_transaction_matches(const SessionActor&, db::Database& db, json::Value args) {
