@@ -87,38 +87,44 @@ bool parked_table(const ParkedTriggers& p, std::string_view trigger) {
 DbResult<bool> batch_left_the_parked_rows(Connection& c, const ParkedTriggers& p) {
     struct Check {
         std::string_view trigger;  // checked when this one is parked
-        std::string_view sql;      // ?1: the table's mark, ?2 the entry lines'; true when a row breaks the rule
+        std::string_view sql;      // ?1 (if any): the mark, ?2 the entry lines'; true when a row breaks the rule
         std::int64_t mark;
     };
+    // Each reads only the batch's rows: the `+` keeps SQLite on the row id
+    // range (or the entry index) instead of an index over the older rows.
     const Check checks[] = {
-        // A line of an entry from before the pause, or one not past the totals' marks.
+        // A line not past the totals' marks, or of an entry from before the pause.
         {"qv_perf_ledger_line_added",
          "SELECT EXISTS (SELECT 1 FROM journal_entry_lines l WHERE l.id > ?1 AND ("
-         "l.id <= (SELECT MIN(after_line_id) FROM qv_perf_ledger_totals_pending) OR "
-         "l.id <= (SELECT MIN(after_line_id) FROM qv_perf_cash_totals_pending) OR "
-         "l.journal_entry_id <= (SELECT MIN(after_id) FROM qv_perf_noncash_pending) OR "
-         "EXISTS (SELECT 1 FROM bills b WHERE b.journal_entry_id = l.journal_entry_id AND "
-         "b.id <= (SELECT MIN(after_id) FROM qv_perf_billpaid_pending))))",
+         "+l.id <= (SELECT MIN(after_line_id) FROM qv_perf_ledger_totals_pending) OR "
+         "+l.id <= (SELECT MIN(after_line_id) FROM qv_perf_cash_totals_pending) OR "
+         "+l.journal_entry_id <= (SELECT MIN(after_id) FROM qv_perf_noncash_pending)))",
          p.entry_lines_mark},
-        // An entry it inserted that a line or a reversal from before the batch names.
+        // A bill from before the pause on an entry of the batch (whose lines it would count).
+        {"qv_perf_billpaid_posted_added",
+         "SELECT EXISTS (SELECT 1 FROM bills b WHERE b.journal_entry_id > (SELECT MIN(after_id) FROM "
+         "qv_perf_noncash_pending) AND +b.id <= (SELECT MIN(after_id) FROM qv_perf_billpaid_pending))",
+         0},
+        // An entry of the batch that a line or a reversal from before the batch names.
         {"qv_perf_ledger_entry_added",
-         "SELECT EXISTS (SELECT 1 FROM journal_entry_lines l WHERE l.journal_entry_id > ?1 AND l.id <= ?2) OR "
-         "EXISTS (SELECT 1 FROM journal_entries e WHERE e.reverses_entry_id > ?1 AND e.id <= ?1)",
+         "SELECT EXISTS (SELECT 1 FROM journal_entry_lines l WHERE l.journal_entry_id > ?1 AND +l.id <= ?2) OR "
+         "EXISTS (SELECT 1 FROM journal_entries e WHERE e.reverses_entry_id > ?1 AND +e.id <= ?1)",
          p.entries_mark},
         {"qv_perf_receipt_line_added",
-         "SELECT EXISTS (SELECT 1 FROM invoice_line_items WHERE id > ?1 AND invoice_id <= "
+         "SELECT EXISTS (SELECT 1 FROM invoice_line_items WHERE id > ?1 AND +invoice_id <= "
          "(SELECT MIN(after_id) FROM qv_perf_receipt_pending))",
          p.invoice_lines_mark},
         {"qv_perf_billpaid_line_added",
-         "SELECT EXISTS (SELECT 1 FROM bill_line_items WHERE id > ?1 AND bill_id <= "
+         "SELECT EXISTS (SELECT 1 FROM bill_line_items WHERE id > ?1 AND +bill_id <= "
          "(SELECT MIN(after_id) FROM qv_perf_billpaid_pending))",
          p.bill_lines_mark},
     };
     for (const auto& k : checks) {
         if (!parked_table(p, k.trigger)) continue;
         const auto read = [](Stmt& s) { return s.get_int64(0) == 1; };
-        auto broke = k.sql.find("?2") == std::string_view::npos ? c.query_row(k.sql, read, k.mark)
-                                                                 : c.query_row(k.sql, read, k.mark, p.entry_lines_mark);
+        const bool one = k.sql.find("?1") != std::string_view::npos, two = k.sql.find("?2") != std::string_view::npos;
+        auto broke = two ? c.query_row(k.sql, read, k.mark, p.entry_lines_mark)
+                         : one ? c.query_row(k.sql, read, k.mark) : c.query_row(k.sql, read);
         if (!broke) return std::unexpected(broke.error());
         if (*broke) return true;
     }
