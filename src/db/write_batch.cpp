@@ -80,6 +80,7 @@ Status WriteBatch::open_unit() {
         opened_at_ = std::chrono::steady_clock::now();
         // The derived tables take the batch's rows in one pass at its commit.
         pause_derived_tables(c);
+        parked_ = park_ && !each_ ? park_insert_triggers(c) : ParkedTriggers{};
         if (step_)
             if (auto s = step_->opened(c); !s) {
                 (void)c.exec_batch("ROLLBACK");
@@ -139,7 +140,9 @@ Status WriteBatch::commit() {
     }
     open_ = false;
     Connection& c = guard_->conn();
-    DbResult<void> f = c.autocommit() ? DbResult<void>{} : flush_derived_tables(c);
+    DbResult<void> f = c.autocommit() ? DbResult<void>{} : restore_insert_triggers(c, parked_);
+    parked_ = {};
+    if (f && !c.autocommit()) f = flush_derived_tables(c);
     if (f && step_ && !c.autocommit()) f = step_->closing(c);
     if (!f) {
         (void)c.exec_batch("ROLLBACK");

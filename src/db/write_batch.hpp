@@ -21,6 +21,13 @@
 // unit must not read them or the balances. A batch joined to the caller's
 // transaction pauses nothing.
 //
+// A run whose units insert journal lines, invoice lines and bill lines only
+// under the entries, invoices and bills they insert themselves may also have
+// the derived sets' insert triggers parked for each batch (park_triggers; see
+// db/parked_triggers.hpp): taken off after the pause and put back before the
+// totals' pass. A batch whose rows break that rule is lost at its commit; its
+// replay, unit by unit, parks nothing.
+//
 // A run may add one step to its batches (set_step): opened() runs in each
 // batch's transaction right after it begins (or when the batch joins the
 // caller's transaction), closing() in it just before it commits (after the
@@ -34,6 +41,7 @@
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
+#include "db/parked_triggers.hpp"
 
 namespace qv::db {
 
@@ -88,6 +96,9 @@ public:
     // The step of every batch from the next one on (none: nullptr); it must
     // outlive the WriteBatch or be taken off first.
     void set_step(BatchStep* step) { step_ = step; }
+    // Parks the derived sets' insert triggers in each batch of its own from
+    // the next one on (not in commit_each mode, nor joined to the caller's).
+    void park_triggers(bool on) { park_ = on; }
 
 private:
     Status open_unit();
@@ -102,6 +113,8 @@ private:
     bool open_ = false;
     bool lost_ = false;
     bool each_ = false;
+    bool park_ = false;
+    ParkedTriggers parked_;  // of the open batch
     BatchStep* step_ = nullptr;
     std::chrono::steady_clock::time_point opened_at_{};
 };

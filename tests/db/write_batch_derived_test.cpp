@@ -278,7 +278,20 @@ private:
 // writes one time in six; with `lose`, a unit writing the customer 'lose'
 // makes the database give up the batch, whose other units then run again
 // each on its own. Returns the derived tables' text at the end.
-std::string run_random_batches(test::CompanyDb& co, unsigned seed, bool joined, bool lose, int rounds) {
+// With `park` (see db/parked_triggers.hpp) each batch of its own parks the
+// insert triggers; `parked` counts the batches that ran without them and
+// `refused` those whose commit refused the rows (replayed each on its own).
+struct ParkCounts {
+    int parked = 0, refused = 0;
+};
+bool insert_trigger_present(Connection& c) {
+    auto n = c.query_row("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'qv_perf_ledger_line_added'",
+                         [](Stmt& s) { return s.get_int64(0); });
+    return n && *n == 1;
+}
+
+std::string run_random_batches(test::CompanyDb& co, unsigned seed, bool joined, bool lose, int rounds,
+                               ParkCounts* park = nullptr) {
     Database& db = co.db();
     seed_company(co);
     if (lose)
@@ -300,6 +313,8 @@ std::string run_random_batches(test::CompanyDb& co, unsigned seed, bool joined, 
         }
         {
             WriteBatch batch(db, std::chrono::hours(1), true);
+            batch.park_triggers(park != nullptr);
+            bool seen_parked = false;
             std::vector<std::string> done;
             const int count = 2 + static_cast<int>(units.pick(7));
             const int lost_at = lose && units.pick(3) == 0 ? static_cast<int>(units.pick(count)) : -1;
@@ -307,6 +322,7 @@ std::string run_random_batches(test::CompanyDb& co, unsigned seed, bool joined, 
                 const std::string sql = units.next(invoices, bills, entries);
                 const bool fails = units.pick(6) == 0;
                 auto r = batch.unit([&]() -> Status {
+                    seen_parked = seen_parked || !insert_trigger_present(batch.conn());
                     // A statement that fails (a row a unit names is gone) fails the unit.
                     if (auto w = batch.conn().exec_batch(sql); !w) return fail(AppError::from_sqlite(w.error()));
                     if (u == lost_at)
@@ -330,6 +346,24 @@ std::string run_random_batches(test::CompanyDb& co, unsigned seed, bool joined, 
                     done.clear();
                 }
             }
+            if (park) {
+                park->parked += seen_parked ? 1 : 0;
+                if (!batch.commit()) {
+                    // Refused at the commit: the batch's units again, each on its own.
+                    ++park->refused;
+                    batch.commit_each(true);
+                    for (const auto& again : done) {
+                        EXPECT_TRUE(batch.unit([&]() -> Status {
+                            if (auto w = batch.conn().exec_batch(again); !w)
+                                return fail(AppError::from_sqlite(w.error()));
+                            return {};
+                        }));
+                        EXPECT_TRUE(batch.commit());
+                    }
+                }
+                auto g = lock_connection(db);
+                EXPECT_TRUE(insert_trigger_present(g.conn())) << "seed " << seed << " round " << round;
+            }
         }
         if (joined) {
             EXPECT_TRUE(outer->conn().exec_batch("COMMIT"));
@@ -350,6 +384,29 @@ TEST_P(DerivedTablesBatchProperty, PausedBatchesKeepWhatTheTriggersKeepRowByRow)
     // The run wrote something to every kind of table.
     for (const char* table : {"qv_perf_noncash_entries", "qv_perf_receipt_day_totals", "qv_perf_billpaid_day_totals"})
         EXPECT_NE(by_pass.find(table), std::string::npos) << table;
+}
+
+// Parked insert triggers: the same tables as row by row, every trigger back
+// as it was after each batch, some batches run without them and some (a line
+// added to a document of an earlier batch) refused at the commit and replayed.
+TEST_P(DerivedTablesBatchProperty, ParkedTriggersKeepWhatTheTriggersKeepRowByRow) {
+    test::CompanyDb parked, joined;
+    const auto triggers = [](test::CompanyDb& co) {
+        auto g = lock_connection(co.db());
+        auto rows = g->query_all("SELECT name || ' ' || sql FROM sqlite_schema WHERE type = 'trigger' ORDER BY name",
+                                 [](Stmt& s) { return s.get_text(0); });
+        EXPECT_TRUE(rows);
+        return rows ? *rows : std::vector<std::string>{};
+    };
+    const auto before = triggers(parked);
+    ParkCounts counts;
+    const std::string by_pass = run_random_batches(parked, GetParam(), false, false, 10, &counts);
+    const std::string by_rows = run_random_batches(joined, GetParam(), true, false, 10);
+    EXPECT_EQ(by_pass, by_rows);
+    EXPECT_EQ(triggers(parked), before);
+    EXPECT_GT(counts.parked, 0);
+    EXPECT_GT(counts.refused, 0);
+    EXPECT_GT(counts.parked, counts.refused);
 }
 
 TEST_P(DerivedTablesBatchProperty, LostBatchesLeaveTheTablesAsAFillGivesThem) {

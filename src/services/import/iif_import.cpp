@@ -234,6 +234,8 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     const db::RunDeferredSync sync(db);
     db::WriteBatch batch(db, kIifBatchBudget, false);
     batch.set_step(&audit);
+    // A block inserts its lines only under the documents it inserts.
+    batch.park_triggers(true);
     IifRun run{ctx, batch, file, keys, out};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;
