@@ -705,11 +705,12 @@ Status keyed_matches(db::Stmt& st, HeldSearch& search, const KeyColumn& key, boo
     return {};
 }
 
-// A walk of a column order's index costs about 0.15 µs a line, a candidate
-// read by its id (its entry, its day, its held line) about 4 µs: a searched
-// page walks the order while it has walked fewer lines than this many for
-// each candidate that is not on the page, and reads every candidate past
-// that, and first this many lines whatever the candidates (some 0.15 ms).
+// A walk of a column order's index costs about 0.25 µs a line, a candidate
+// read by its id (its entry, its day, its held line) about 5 µs: a searched
+// page walks the order while it has walked fewer lines than
+// kWalkedPerCandidate for each candidate that is not on the page, and
+// kWalkedAnyway more whatever the candidates (some 0.25 ms); past that it
+// reads every candidate.
 constexpr std::int64_t kWalkedPerCandidate = 8;
 constexpr std::int64_t kWalkedAnyway = 1000;
 // A memo's or category's text met in a walk of its order (a seek for its
@@ -757,28 +758,46 @@ Result<std::unordered_set<std::int64_t>> candidate_ids(db::Connection& conn, std
 class SearchedOrderWalk {
 public:
     SearchedOrderWalk(db::Connection& conn, std::int64_t ledger, const KeyColumn& key, bool asc, HeldSearch& search,
-                      std::unordered_set<std::int64_t> candidates, std::int64_t take, std::int64_t skip,
-                      std::vector<KeyedLine>& out)
-        : conn_(conn), ledger_(ledger), key_(key), asc_(asc), search_(search), candidates_(std::move(candidates)),
-          take_(take), skip_(skip), out_(out) {}
+                      std::int64_t take, std::int64_t skip, std::vector<KeyedLine>& out)
+        : conn_(conn), ledger_(ledger), key_(key), asc_(asc), search_(search), take_(take), skip_(skip), out_(out) {}
 
-    // True when the page is in `out`; false when the walk went past
-    // `budget` lines first (`out` then holds some of the page's lines).
-    Result<bool> run(const std::string& shown, std::int64_t budget) {
+    // True when the page is in `out`; false when the walk would go past
+    // `budget` lines (`out` then holds some of the page's lines, or none).
+    // The candidates are read once the parts walked whole are counted
+    // within the budget.
+    Result<bool> run(const SearchedFrom& from, const std::string& shown, std::int64_t budget) {
         budget_ = budget;
+        const auto parts = order_parts(key_, asc_);
+        std::size_t blank = 0;
+        while (blank < parts.size() && parts[blank].indexed) ++blank;
+        if (key_.word.empty()) {
+            // The parts after the blank key's, walked whole before it, are
+            // counted first (about a third of a walk's cost a line), so that
+            // parts past the budget are not walked at all.
+            for (std::size_t i = blank + 1; i < parts.size(); ++i) {
+                auto n = conn_.query_row(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {} INDEXED BY {} WHERE "
+                                                     "account_id = ?1{} LIMIT ?2)",
+                                                     db::kRegisterLines, key_.index, parts[i].sql),
+                                         [](db::Stmt& st) { return st.get_int64(0); }, ledger_, budget_ + 1);
+                if (!n) return fail(AppError::from_sqlite(n.error()));
+                if (*n > budget_) return false;
+                budget_ -= *n;
+            }
+        }
+        auto ids = candidate_ids(conn_, ledger_, from);
+        if (!ids) return fail(ids.error());
+        candidates_ = std::move(*ids);
+        if (candidates_.empty()) return true;
         auto test = conn_.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1 AND day = ?2 AND entry_id = "
                                               "?3 AND line_id = ?4{}",
                                               kSearchedColumns, db::kRegisterLines, shown));
         if (!test) return fail(AppError::from_sqlite(test.error()));
         test_.emplace(std::move(*test));
-        const auto parts = order_parts(key_, asc_);
         if (!key_.word.empty()) {
             auto r = walk_words();
             if (!r) return fail(r.error());
             return *r != Walked::over_budget;
         }
-        std::size_t blank = 0;
-        while (blank < parts.size() && parts[blank].indexed) ++blank;
         for (std::size_t i = 0; i < blank; ++i) {
             auto r = walk_part(parts[i], nullptr);
             if (!r) return fail(r.error());
@@ -864,7 +883,7 @@ private:
             auto has = st->step();
             if (!has) return fail(AppError::from_sqlite(has.error()));
             if (!*has) break;
-            if (!walked()) return Walked::over_budget;
+            if (!keep && !walked()) return Walked::over_budget;
             if (!run.empty()) {
                 const bool same = key_.text ? st->text_view(3) == std::get<std::string>(run_key)
                                             : st->get_double(3) == std::get<double>(run_key);
@@ -1008,12 +1027,10 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     if (key && searched->match && take > 0 && searched->candidates > skip + take) {
         // Many candidates for the page: the order is walked until the page
         // is full, while that costs less than reading them all.
-        auto ids = candidate_ids(conn, ledger, *searched);
-        if (!ids) return fail(ids.error());
-        const auto n = static_cast<std::int64_t>(ids->size());
         const std::size_t before = out.size();
-        SearchedOrderWalk walk(conn, ledger, *key, asc, search, std::move(*ids), take, skip, out);
-        auto walked = walk.run(shown, kWalkedAnyway + std::max<std::int64_t>(n - skip - take, 0) * kWalkedPerCandidate);
+        SearchedOrderWalk walk(conn, ledger, *key, asc, search, take, skip, out);
+        auto walked = walk.run(*searched, shown,
+                               kWalkedAnyway + (searched->candidates - skip - take) * kWalkedPerCandidate);
         if (!walked) return fail(walked.error());
         if (*walked) return {};
         out.resize(before);
