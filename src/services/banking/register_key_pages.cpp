@@ -884,19 +884,21 @@ private:
             if (!has) return fail(AppError::from_sqlite(has.error()));
             if (!*has) break;
             if (!keep && !walked()) return Walked::over_budget;
-            if (!run.empty()) {
-                const bool same = key_.text ? st->text_view(3) == std::get<std::string>(run_key)
-                                            : st->get_double(3) == std::get<double>(run_key);
-                if (!same) {
-                    auto full = flush();
-                    if (!full) return fail(full.error());
-                    if (*full) return Walked::page_full;
-                }
-            }
             const std::int64_t line = st->get_int64(0);
             if (candidates_.erase(line) == 0) continue;
             const Place p{st->get_int64(1), st->get_int64(2), line};
             if (asc_) {
+                // A run is the candidates of one key: the lines between
+                // them are on no page.
+                if (!run.empty()) {
+                    const bool same = key_.text ? st->text_view(3) == std::get<std::string>(run_key)
+                                                : st->get_double(3) == std::get<double>(run_key);
+                    if (!same) {
+                        auto full = flush();
+                        if (!full) return fail(full.error());
+                        if (*full) return Walked::page_full;
+                    }
+                }
                 if (run.empty()) run_key = read_key(*st, 3, key_.text);
                 run.push_back(p);
                 continue;
