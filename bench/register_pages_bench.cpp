@@ -165,6 +165,9 @@ std::vector<RegisterCase> register_cases() {
     out.push_back({"search \"vendor 1\"", with("date", "desc", "vendor 1")});
     out.push_back({"search \"vendor 1\", all", with("date", "desc", "vendor 1"), 0});
     out.push_back({"search \"vendor 1\" by payee", with("payee", "asc", "vendor 1")});
+    out.push_back({"search \"vendor 1\" by payment", with("payment", "asc", "vendor 1")});
+    out.push_back({"search \"vendor 1\" by deposit", with("deposit", "asc", "vendor 1")});
+    out.push_back({"search \"vendor 1\" by memo", with("memo", "desc", "vendor 1")});
     out.push_back({"search none match", with("date", "desc", "no such payee")});
     out.push_back({"search \"$19.99\"", with("date", "desc", "$19.99")});
     return out;

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -604,11 +605,13 @@ Status column_order_page(db::Connection& conn, std::int64_t ledger, const KeyCol
 // `match` is ?6, `amount` ?5), each still to be tested by HeldSearch.
 // `candidates`: how many the full-text table and the texts find, counted
 // up to the larger of kCommonNeedle and a twelfth of the account's lines.
+// `words`: the texts' numbers (words_holding) the candidates are read by.
 struct SearchedFrom {
     std::string sql;
     std::string needle;
     std::optional<double> amount;
     std::optional<std::string> match;
+    std::string words;
     std::int64_t candidates = 0;
 };
 
@@ -628,6 +631,7 @@ Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, co
     if (!out.match) return out;
     auto words = words_holding(conn, out.needle);
     if (!words) return fail(words.error());
+    out.words = *words;
     auto lines = repo::register_line_count(conn, ledger);
     if (!lines) return fail(AppError::from_sqlite(lines.error()));
     const std::int64_t many = std::max<std::int64_t>(*lines / kCandidatesPerWalkedLine, 1);
@@ -701,6 +705,280 @@ Status keyed_matches(db::Stmt& st, HeldSearch& search, const KeyColumn& key, boo
     return {};
 }
 
+// A walk of a column order's index costs about 0.25 µs a line, a candidate
+// read by its id (its entry, its day, its held line) about 5 µs: a searched
+// page walks the order while it has walked fewer lines than
+// kWalkedPerCandidate for each candidate that is not on the page, and
+// kWalkedAnyway more whatever the candidates (some 0.25 ms); past that it
+// reads every candidate.
+constexpr std::int64_t kWalkedPerCandidate = 8;
+constexpr std::int64_t kWalkedAnyway = 1000;
+// A memo's or category's text met in a walk of its order (a seek for its
+// lines), as lines walked.
+constexpr std::int64_t kWalkedPerWord = 8;
+
+// The ids of the held lines a search with a full-text query may find
+// (searched_from's candidates): those the full-text table finds (of any
+// account), and those of account `ledger` whose memo or category is one of
+// from.words or whose payment or deposit is near the amount. Each once.
+Result<std::unordered_set<std::int64_t>> candidate_ids(db::Connection& conn, std::int64_t ledger,
+                                                       const SearchedFrom& from) {
+    std::string sql = fmt::format(
+        "SELECT rowid FROM {0} WHERE {0} MATCH ?3 UNION ALL SELECT line_id FROM {1} INDEXED BY {2} WHERE account_id "
+        "= ?1 AND credit <> 0 AND credit BETWEEN ?2 * 100 - 1 AND ?2 * 100 + 1 UNION ALL SELECT line_id FROM {1} "
+        "INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?2 * 100 - 1 AND ?2 * 100 + 1",
+        db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit);
+    if (!from.words.empty())
+        for (const auto& [index, column] : {std::pair{db::kRegisterByMemo, "memo_word"},
+                                            std::pair{db::kRegisterByCategory, "category_word"}})
+            sql += fmt::format(" UNION ALL SELECT line_id FROM {} INDEXED BY {} WHERE account_id = ?1 AND {} IN ({})",
+                               db::kRegisterLines, index, column, from.words);
+    auto st = conn.prepare(sql);
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(ledger, from.amount, *from.match); !b) return fail(AppError::from_sqlite(b.error()));
+    std::unordered_set<std::int64_t> out;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return out;
+        out.insert(st->get_int64(0));
+    }
+}
+
+// A searched page in a column order found by walking that order: its
+// index read in the page's order (a memo or category order text by text,
+// each text's lines newest first; another order key by key, each key's
+// lines newest first), each line among the search's candidates tested
+// against the search and the query's Show kind and days, until the page
+// (`take` lines, more than 0, after `skip`) is full or no candidate is
+// left. The lines of the blank key, which the order's index leaves out,
+// are the candidates of the account no walk met: the order's other parts
+// are walked whole before them, and those after them in the page's order
+// are kept until they are placed.
+class SearchedOrderWalk {
+public:
+    SearchedOrderWalk(db::Connection& conn, std::int64_t ledger, const KeyColumn& key, bool asc, HeldSearch& search,
+                      std::int64_t take, std::int64_t skip, std::vector<KeyedLine>& out)
+        : conn_(conn), ledger_(ledger), key_(key), asc_(asc), search_(search), take_(take), skip_(skip), out_(out) {}
+
+    // True when the page is in `out`; false when the walk would go past
+    // `budget` lines (`out` then holds some of the page's lines, or none).
+    // The candidates are read once the parts walked whole are counted
+    // within the budget.
+    Result<bool> run(const SearchedFrom& from, const std::string& shown, std::int64_t budget) {
+        budget_ = budget;
+        const auto parts = order_parts(key_, asc_);
+        std::size_t blank = 0;
+        while (blank < parts.size() && parts[blank].indexed) ++blank;
+        if (key_.word.empty()) {
+            // The parts after the blank key's, walked whole before it, are
+            // counted first (about a third of a walk's cost a line), so that
+            // parts past the budget are not walked at all.
+            for (std::size_t i = blank + 1; i < parts.size(); ++i) {
+                auto n = conn_.query_row(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {} INDEXED BY {} WHERE "
+                                                     "account_id = ?1{} LIMIT ?2)",
+                                                     db::kRegisterLines, key_.index, parts[i].sql),
+                                         [](db::Stmt& st) { return st.get_int64(0); }, ledger_, budget_ + 1);
+                if (!n) return fail(AppError::from_sqlite(n.error()));
+                if (*n > budget_) return false;
+                budget_ -= *n;
+            }
+        }
+        auto ids = candidate_ids(conn_, ledger_, from);
+        if (!ids) return fail(ids.error());
+        candidates_ = std::move(*ids);
+        if (candidates_.empty()) return true;
+        auto test = conn_.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1 AND day = ?2 AND entry_id = "
+                                              "?3 AND line_id = ?4{}",
+                                              kSearchedColumns, db::kRegisterLines, shown));
+        if (!test) return fail(AppError::from_sqlite(test.error()));
+        test_.emplace(std::move(*test));
+        if (!key_.word.empty()) {
+            auto r = walk_words();
+            if (!r) return fail(r.error());
+            return *r != Walked::over_budget;
+        }
+        for (std::size_t i = 0; i < blank; ++i) {
+            auto r = walk_part(parts[i], nullptr);
+            if (!r) return fail(r.error());
+            if (*r != Walked::whole) return *r != Walked::over_budget;
+        }
+        if (blank == parts.size()) return true;
+        std::vector<std::vector<Place>> after(parts.size() - blank - 1);
+        for (std::size_t i = blank + 1; i < parts.size(); ++i) {
+            auto r = walk_part(parts[i], &after[i - blank - 1]);
+            if (!r) return fail(r.error());
+            if (*r == Walked::over_budget) return false;
+        }
+        auto blanks = blank_candidates();
+        if (!blanks) return fail(blanks.error());
+        for (const auto& part : after) blanks->insert(blanks->end(), part.begin(), part.end());
+        for (const auto& p : *blanks) {
+            auto full = offer(p);
+            if (!full) return fail(full.error());
+            if (*full) break;
+        }
+        return true;
+    }
+
+private:
+    struct Place {
+        std::int64_t day, entry_id, line_id;
+    };
+    enum class Walked { whole, page_full, over_budget };
+
+    // Tests the line: when it is shown and matches, it is the page's next
+    // line (or one before the page). True once the page is full.
+    Result<bool> offer(const Place& p) {
+        test_->reset();
+        if (auto b = test_->bind_all(ledger_, p.day, p.entry_id, p.line_id); !b)
+            return fail(AppError::from_sqlite(b.error()));
+        auto has = test_->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) return false;
+        auto match = search_.matches(*test_, 0);
+        if (!match) return fail(match.error());
+        if (!*match) return false;
+        if (skip_ > 0) {
+            --skip_;
+            return false;
+        }
+        out_.push_back(KeyedLine{p.line_id, db::register_day_text(p.day), p.entry_id});
+        return --take_ == 0;
+    }
+
+    // One more line walked; false past the budget.
+    bool walked(std::int64_t n = 1) { return (walked_ += n) <= budget_; }
+
+    // An indexed part of the order (`part`: order_parts' SQL), in the
+    // page's order: the index read forward for an ascending page (each
+    // key's lines oldest first, put newest first once the key's are all
+    // met) or from its end. Each candidate met is offered, or kept in
+    // `keep` in the page's order when given.
+    Result<Walked> walk_part(const OrderPart& part, std::vector<Place>* keep) {
+        const std::string_view dir = asc_ ? "ASC" : "DESC";
+        auto st = conn_.prepare(fmt::format("SELECT line_id, day, entry_id, {0} FROM {1} INDEXED BY {2} WHERE "
+                                            "account_id = ?1{3} ORDER BY {0} {4}, day {4}, entry_id {4}, line_id {4}",
+                                            key_.column, db::kRegisterLines, key_.index, part.sql, dir));
+        if (!st) return fail(AppError::from_sqlite(st.error()));
+        if (auto b = st->bind_all(ledger_); !b) return fail(AppError::from_sqlite(b.error()));
+        std::vector<Place> run;  // an ascending page's candidates of one key, oldest first
+        Key run_key;
+        const auto place = [&](const Place& p) -> Result<bool> {
+            if (keep) {
+                keep->push_back(p);
+                return false;
+            }
+            return offer(p);
+        };
+        const auto flush = [&]() -> Result<bool> {
+            for (auto it = run.rbegin(); it != run.rend(); ++it) {
+                auto full = place(*it);
+                if (!full || *full) return full;
+            }
+            run.clear();
+            return false;
+        };
+        for (;;) {
+            auto has = st->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) break;
+            if (!keep && !walked()) return Walked::over_budget;
+            const std::int64_t line = st->get_int64(0);
+            if (candidates_.erase(line) == 0) continue;
+            const Place p{st->get_int64(1), st->get_int64(2), line};
+            if (asc_) {
+                // A run is the candidates of one key: the lines between
+                // them are on no page.
+                if (!run.empty()) {
+                    const bool same = key_.text ? st->text_view(3) == std::get<std::string>(run_key)
+                                                : st->get_double(3) == std::get<double>(run_key);
+                    if (!same) {
+                        auto full = flush();
+                        if (!full) return fail(full.error());
+                        if (*full) return Walked::page_full;
+                    }
+                }
+                if (run.empty()) run_key = read_key(*st, 3, key_.text);
+                run.push_back(p);
+                continue;
+            }
+            auto full = place(p);
+            if (!full) return fail(full.error());
+            if (*full) return Walked::page_full;
+            if (candidates_.empty() && !keep) return Walked::page_full;
+        }
+        auto full = flush();
+        if (!full) return fail(full.error());
+        return *full ? Walked::page_full : Walked::whole;
+    }
+
+    // A memo or category order: its texts in the page's order, each one's
+    // lines of the account newest first.
+    Result<Walked> walk_words() {
+        auto words = conn_.prepare(
+            fmt::format("SELECT id FROM {} ORDER BY word {}", db::kRegisterWords, asc_ ? "ASC" : "DESC"));
+        auto group = conn_.prepare(fmt::format("SELECT line_id, day, entry_id FROM {} INDEXED BY {} WHERE account_id "
+                                               "= ?1 AND {} = ?2 ORDER BY {}",
+                                               db::kRegisterLines, key_.index, key_.word, kNewestFirst));
+        for (auto* st : {&words, &group})
+            if (!*st) return fail(AppError::from_sqlite(st->error()));
+        for (;;) {
+            auto has = words->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) return Walked::whole;
+            if (!walked(kWalkedPerWord)) return Walked::over_budget;
+            group->reset();
+            if (auto b = group->bind_all(ledger_, words->get_int64(0)); !b)
+                return fail(AppError::from_sqlite(b.error()));
+            for (;;) {
+                auto line = group->step();
+                if (!line) return fail(AppError::from_sqlite(line.error()));
+                if (!*line) break;
+                if (!walked()) return Walked::over_budget;
+                if (candidates_.erase(group->get_int64(0)) == 0) continue;
+                auto full = offer(Place{group->get_int64(1), group->get_int64(2), group->get_int64(0)});
+                if (!full) return fail(full.error());
+                if (*full || candidates_.empty()) return Walked::page_full;
+            }
+        }
+    }
+
+    // The candidates left once the order's indexed parts are walked whole
+    // that are lines of the account (of the blank key, then), newest first.
+    Result<std::vector<Place>> blank_candidates() {
+        auto st = conn_.prepare(fmt::format(
+            "SELECT l.day, l.entry_id FROM journal_entry_lines jel CROSS JOIN {0} e ON e.entry_id = "
+            "jel.journal_entry_id CROSS JOIN {1} l ON l.account_id = ?1 AND l.day = e.day AND l.entry_id = "
+            "e.entry_id AND l.line_id = jel.id WHERE jel.id = ?2 AND l.{2} = {3}",
+            db::kRegisterEntries, db::kRegisterLines, key_.column, db::register_order_blank(key_.column)));
+        if (!st) return fail(AppError::from_sqlite(st.error()));
+        std::vector<Place> out;
+        for (const std::int64_t line : candidates_) {
+            st->reset();
+            if (auto b = st->bind_all(ledger_, line); !b) return fail(AppError::from_sqlite(b.error()));
+            auto has = st->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (*has) out.push_back(Place{st->get_int64(0), st->get_int64(1), line});
+        }
+        std::sort(out.begin(), out.end(), [](const Place& a, const Place& b) {
+            return std::tie(a.day, a.entry_id, a.line_id) > std::tie(b.day, b.entry_id, b.line_id);
+        });
+        return out;
+    }
+
+    db::Connection& conn_;
+    std::int64_t ledger_;
+    const KeyColumn& key_;
+    bool asc_;
+    HeldSearch& search_;
+    std::unordered_set<std::int64_t> candidates_;  // those not yet met
+    std::int64_t take_, skip_;
+    std::vector<KeyedLine>& out_;
+    std::optional<db::Stmt> test_;
+    std::int64_t walked_ = 0, budget_ = 0;
+};
+
 // The page's lines in its order.
 Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q, std::int64_t limit,
                   std::int64_t offset, std::vector<KeyedLine>& out) {
@@ -748,6 +1026,17 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
     // (unless they are many); a shorter one, every held line of the account
     // (in the register's order until the page is full).
     // A column order's matches are put in its order once found.
+    if (key && searched->match && take > 0 && searched->candidates > skip + take) {
+        // Many candidates for the page: the order is walked until the page
+        // is full, while that costs less than reading them all.
+        const std::size_t before = out.size();
+        SearchedOrderWalk walk(conn, ledger, *key, asc, search, take, skip, out);
+        auto walked = walk.run(*searched, shown,
+                               kWalkedAnyway + (searched->candidates - skip - take) * kWalkedPerCandidate);
+        if (!walked) return fail(walked.error());
+        if (*walked) return {};
+        out.resize(before);
+    }
     auto st = searched_statement(conn, ledger, *searched,
                                  key ? fmt::format("SELECT {} FROM {}", columns, searched->sql)
                                      : fmt::format("SELECT {} FROM {} ORDER BY {}", columns, searched->sql, order));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -266,6 +267,90 @@ TEST(RegisterKeyPages, ASearchedPageCutsARunOfEqualKeysAsThePassDoes) {
                         ASSERT_EQ(json::write(*keyed), json::write(*passed));
                     }
             }
+}
+
+// A searched page in a column order with many matches walks that order
+// until its page is full: the lines of one key newest first either way, a
+// page ending inside a run of equal keys, the blank key's matches (no
+// payee, check number or amount) in their place below, between or above
+// the others, candidates that hold the needle's trigrams but not the
+// needle, matches in the other account's lines (which the full-text table
+// holds too), a match only at the far end of the order, a needle nothing
+// holds, the payments alone and a range of days, at every offset up to
+// past the matches.
+TEST(RegisterKeyPages, ASearchedPageWalkingItsOrderIsThePasses) {
+    RegisterBooks b;
+    const char* const payees[] = {"", "Quay Mills", "Old Quay", "Quay Mills", "", "Quay My Mills", "Aqua Quay"};
+    const char* const memos[] = {"", "quay rent", "dues", "quay rent"};
+    const char* const numbers[] = {"", "7", "-3", "7", "12", ""};
+    const char* const days[] = {"2024-02-03", "2024-01-20", "2024-02-03", "2024-03-01"};
+    const double amounts[] = {5, 5, 7.25, 12, 5};
+    std::map<std::string, int> used;
+    for (int i = 0; i < 36; ++i) {
+        auto e = b.entry(i % 3 == 2 ? "deposit" : "check", amounts[i % 5], i % 2 ? b.rent : b.wages, days[i % 4]);
+        if (i % 9 == 4) e.bank_account_id = b.bank_b;
+        if (*payees[i % 7]) e.payee = payees[i % 7];
+        if (*memos[i % 4]) e.memo = memos[i % 4];
+        // One number written several ways: a run of equal keys.
+        if (e.entry_type == "check" && *numbers[i % 6]) {
+            const int written = used[numbers[i % 6]]++;
+            e.reference = std::string(numbers[i % 6]) + (written ? "." + std::string(written, '0') : "");
+        }
+        // Some lines hold the needle only in their memo, none in a payee.
+        if (!e.payee && !e.memo) e.memo = "Quay dock";
+        b.create(e);
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto e = b.entry(i % 2 ? "deposit" : "check", 3 + i, b.rent, days[i % 4]);
+        e.payee = "Dock Ten";
+        b.create(e);
+    }
+    auto last = b.entry("check", 99, b.rent, "2023-12-31");
+    last.payee = "Zz Quay End";
+    last.reference = "999";
+    b.create(last);
+    // Lines no search here finds, enough that the needles' candidates are
+    // a small share of the account's lines.
+    qv::test::many_entries(b, "FILL-", 600, "'2024-02-0' || (i % 9 + 1)", "'Filler ' || i", {b.checking, 0, 12},
+                           {b.rent, 12, 0});
+    // Both accounts held.
+    for (const auto bank : {b.bank_a, b.bank_b})
+        ASSERT_TRUE(banking::list_bank_register_matching(b.db(), bank, qv::test::register_query("payee", "asc", "quay"), 1, 0));
+    struct Case {
+        const char* search;
+        qv::test::RegisterView view;
+    };
+    const Case cases[] = {{"quay", {}},
+                          {"quay mills", {}},
+                          {"uay", {}},
+                          {"quay end", {}},
+                          {"quay nowhere", {}},
+                          {"quay", {"payments", "", ""}},
+                          {"quay", {"all", "2024-01-20", "2024-02-03"}}};
+    std::size_t walked_pages = 0;
+    for (const char* sort : {"payee", "memo", "payment", "deposit", "num", "category"})
+        for (const char* dir : {"asc", "desc"})
+            for (const auto& c : cases) {
+                auto q = qv::test::register_query(sort, dir, c.search);
+                q.show = c.view.show;
+                q.from = c.view.from;
+                q.to = c.view.to;
+                const auto all = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, q, 0, 0);
+                ASSERT_TRUE(all);
+                const auto n = static_cast<std::int64_t>(all->size());
+                for (const std::int64_t limit : {1, 3})
+                    for (std::int64_t offset = 0; offset <= n + 1; ++offset) {
+                        SCOPED_TRACE(std::string(sort) + " " + dir + " '" + c.search + "' show " + c.view.show +
+                                     " limit " + std::to_string(limit) + " offset " + std::to_string(offset));
+                        const auto keyed = banking::list_bank_register_matching(b.db(), b.bank_a, q, limit, offset);
+                        ASSERT_TRUE(keyed) << format_app_error(keyed.error());
+                        const auto from = std::min(offset, n), to = std::min(n, offset + limit);
+                        const std::vector<models::BankRegisterLine> expected(all->begin() + from, all->begin() + to);
+                        ASSERT_EQ(json::write(*keyed), json::write(expected));
+                        walked_pages += n > offset + limit ? 1 : 0;
+                    }
+            }
+    EXPECT_GT(walked_pages, 1000u);
 }
 
 // A search text is its parts joined, and the full-text table holds a line's
