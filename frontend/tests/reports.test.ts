@@ -128,6 +128,15 @@ describe('audit trail reading', () => {
     expect(amount).toMatch(/£|GBP/)
     expect(recordLabel({ table_name: 'journal_entries', record_id: 200, old_values: null, new_values: null, record_name: 'JE-0007' }))
       .toBe('Journal entry JE-0007')
+    // A made number is a key: the entry is named by what it posts and its day, as the journal does.
+    expect(recordLabel({
+      table_name: 'journal_entries', record_id: 201, old_values: null,
+      new_values: '{"entry_number":"JE-3F9A01BC","source_type":"bill_payment","entry_date":"2026-12-10"}',
+      record_name: 'Bill payment of Dec 10, 2026',
+    })).toBe('Bill payment of Dec 10, 2026')
+    expect(recordLabel({
+      table_name: 'journal_entries', record_id: 202, old_values: '{"entry_number":"1043"}', new_values: null, record_name: '1043',
+    })).toBe('Journal entry 1043')
   })
   it.each([
     ['pay_runs', 'total_deductions', 600354.74, '$600,354.74'],

@@ -242,9 +242,13 @@ export function recordLabel(
   known: AuditNames = {},
 ): string {
   const kind = tableLabel(row.table_name)
-  if (row.record_name) return named(kind, row.record_name)
   const values = { ...valuesOf(row.old_values), ...valuesOf(row.new_values) }
   const text = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v).trim() : '')
+  // An entry is named as the journal names it: by a person's number ("Journal
+  // entry 1043"), else by what it posts and its day, which says what it is.
+  if (row.record_name && row.table_name === 'journal_entries' && text(values.entry_number) &&
+      row.record_name !== text(values.entry_number)) return row.record_name
+  if (row.record_name) return named(kind, row.record_name)
   let name = ''
   if (row.table_name === 'accounts' && text(values.name)) name = [text(values.account_number), text(values.name)].filter((x) => x).join(' - ')
   for (const f of RECORD_NAME_FIELDS) if (!name) name = text(values[f])

@@ -8,6 +8,7 @@
 #include "json/json.hpp"
 #include "json/record.hpp"
 #include "services/audit/bulk_audit.hpp"
+#include "services/ledger/entry_names.hpp"
 #include "util/dates.hpp"
 
 namespace qv::audit {
@@ -50,6 +51,7 @@ const Naming* naming_of(std::string_view table) {
                                                       " FROM recurring_invoices r JOIN customers c ON c.id = "
                                                       "r.customer_id WHERE r.id = ?1";
     static const Naming kNamings[] = {
+        // Its name is worked out by Names::entry_name; listed for its currency (the home one).
         {"journal_entries", "SELECT entry_number FROM journal_entries WHERE id = ?1", ""},
         {"invoices", "SELECT invoice_number FROM invoices WHERE id = ?1",
          "SELECT currency_code FROM invoices WHERE id = ?1"},
@@ -221,13 +223,29 @@ public:
     }
 
     std::optional<std::string> record_name(std::string_view table, std::int64_t id) {
+        if (table == "journal_entries") return entry_name(id);
         const Naming* n = naming_of(table);
         return n ? text(n->name_sql, id) : std::nullopt;
+    }
+
+    // An entry as the journal's screens name it: a person's number as it is,
+    // else what it posts and its day (a number the program made is a key).
+    std::optional<std::string> entry_name(std::int64_t id) {
+        if (auto it = entries_.find(id); it != entries_.end()) return it->second;
+        auto r = c_.query_optional(
+            "SELECT COALESCE(entry_number, ''), COALESCE(source_type, ''), COALESCE(entry_date, '') "
+            "FROM journal_entries WHERE id = ?1",
+            [](db::Stmt& st) { return ledger::entry_name(st.get_text(0), st.get_text(1), st.get_text(2)); }, id);
+        std::optional<std::string> out;
+        if (r && *r && !(*r)->empty()) out = std::move(**r);
+        entries_.emplace(id, out);
+        return out;
     }
 
 private:
     db::Connection& c_;
     std::map<std::pair<std::string, std::int64_t>, std::optional<std::string>> cache_;
+    std::map<std::int64_t, std::optional<std::string>> entries_;
 };
 
 // The id fields of one logged value text, named; each field once.

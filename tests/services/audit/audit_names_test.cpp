@@ -5,11 +5,50 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "support/company_db.hpp"
 
 namespace qv {
 namespace {
+
+// An entry's name in the trail is the journal's: a person's number as it is,
+// a made number never (what the entry posts and its day instead), in the
+// record's own name and where another record points at it.
+TEST(AuditNames, EntriesAsTheJournalNamesThem) {
+    test::CompanyDb co;
+    co.exec(
+        "INSERT INTO journal_entries (id, entry_number, entry_date, source_type) VALUES "
+        "(300, '1043', '2026-03-02', NULL), (301, 'JE-3F9A01BC', '2026-12-10', 'bill_payment'),"
+        "(302, 'JE-0A1B2C3D', '2026-12-11', NULL), (303, 'ADJ-12', '2026-12-12', 'adjustment');"
+        "DELETE FROM audit_log;"
+        "INSERT INTO audit_log (table_name, record_id, action, new_values) VALUES "
+        "('journal_entries', 300, 'INSERT', NULL), ('journal_entries', 301, 'INSERT', NULL),"
+        "('journal_entries', 302, 'UPDATE', NULL), ('journal_entries', 303, 'INSERT', NULL),"
+        "('journal_entries', 999, 'DELETE', NULL),"
+        "('payments', 40, 'INSERT', '{\"journal_entry_id\":301}')");
+    auto rows = audit::query_audit_trail(co.db(), audit::AuditFilter{});
+    ASSERT_TRUE(rows) << rows.error();
+    const std::pair<std::int64_t, const char*> expects[] = {
+        {300, "1043"},
+        {301, "Bill payment of Dec 10, 2026"},
+        {302, "Journal entry of Dec 11, 2026"},
+        {303, "ADJ-12"},
+        {999, ""},
+    };
+    for (const auto& [id, name] : expects) {
+        const audit::AuditTrailEntry* row = nullptr;
+        for (const auto& r : *rows)
+            if (r.table_name == "journal_entries" && r.record_id == id) row = &r;
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_EQ(row->record_name.value_or(""), name) << id;
+    }
+    for (const auto& r : *rows) {
+        if (r.table_name != "payments") continue;
+        ASSERT_EQ(r.references.size(), 1u);
+        EXPECT_EQ(r.references[0].name, "Bill payment of Dec 10, 2026");
+    }
+}
 
 TEST(AuditNames, RecordsByTheirNumbersAndMoneyInItsCurrency) {
     test::CompanyDb co;
