@@ -784,20 +784,20 @@ public:
                 budget_ -= *n;
             }
         }
-        auto ids = candidate_ids(conn_, ledger_, from);
-        if (!ids) return fail(ids.error());
-        candidates_ = std::move(*ids);
-        if (candidates_.empty()) return true;
         auto test = conn_.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1 AND day = ?2 AND entry_id = "
                                               "?3 AND line_id = ?4{}",
                                               kSearchedColumns, db::kRegisterLines, shown));
         if (!test) return fail(AppError::from_sqlite(test.error()));
         test_.emplace(std::move(*test));
         if (!key_.word.empty()) {
-            auto r = walk_words();
+            auto r = walk_words(from);
             if (!r) return fail(r.error());
             return *r != Walked::over_budget;
         }
+        auto ids = candidate_ids(conn_, ledger_, from);
+        if (!ids) return fail(ids.error());
+        candidates_ = std::move(*ids);
+        if (candidates_.empty()) return true;
         for (std::size_t i = 0; i < blank; ++i) {
             auto r = walk_part(parts[i], nullptr);
             if (!r) return fail(r.error());
@@ -914,20 +914,43 @@ private:
     }
 
     // A memo or category order: its texts in the page's order, each one's
-    // lines of the account newest first.
-    Result<Walked> walk_words() {
+    // lines of the account newest first. Each text's lines are counted
+    // first (up to what is left of the budget, at a third of a walk's cost
+    // a line): a text with more ends the walk before any of them is read,
+    // and one with none is not read. The candidates are read at the first
+    // text walked.
+    Result<Walked> walk_words(const SearchedFrom& from) {
         auto words = conn_.prepare(
             fmt::format("SELECT id FROM {} ORDER BY word {}", db::kRegisterWords, asc_ ? "ASC" : "DESC"));
+        auto count = conn_.prepare(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {} INDEXED BY {} WHERE "
+                                               "account_id = ?1 AND {} = ?2 LIMIT ?3)",
+                                               db::kRegisterLines, key_.index, key_.word));
         auto group = conn_.prepare(fmt::format("SELECT line_id, day, entry_id FROM {} INDEXED BY {} WHERE account_id "
                                                "= ?1 AND {} = ?2 ORDER BY {}",
                                                db::kRegisterLines, key_.index, key_.word, kNewestFirst));
-        for (auto* st : {&words, &group})
+        for (auto* st : {&words, &count, &group})
             if (!*st) return fail(AppError::from_sqlite(st->error()));
+        bool read_candidates = false;
         for (;;) {
             auto has = words->step();
             if (!has) return fail(AppError::from_sqlite(has.error()));
             if (!*has) return Walked::whole;
             if (!walked(kWalkedPerWord)) return Walked::over_budget;
+            count->reset();
+            if (auto b = count->bind_all(ledger_, words->get_int64(0), budget_ - walked_ + 1); !b)
+                return fail(AppError::from_sqlite(b.error()));
+            auto counted = count->step();
+            if (!counted) return fail(AppError::from_sqlite(counted.error()));
+            const std::int64_t n = *counted ? count->get_int64(0) : 0;
+            if (n == 0) continue;
+            if (n > budget_ - walked_) return Walked::over_budget;
+            if (!read_candidates) {
+                auto ids = candidate_ids(conn_, ledger_, from);
+                if (!ids) return fail(ids.error());
+                candidates_ = std::move(*ids);
+                read_candidates = true;
+                if (candidates_.empty()) return Walked::page_full;
+            }
             group->reset();
             if (auto b = group->bind_all(ledger_, words->get_int64(0)); !b)
                 return fail(AppError::from_sqlite(b.error()));
