@@ -716,6 +716,12 @@ constexpr std::int64_t kWalkedAnyway = 1000;
 // A memo's or category's text met in a walk of its order (a seek for its
 // lines), as lines walked.
 constexpr std::int64_t kWalkedPerWord = 8;
+// The parts of an order walked whole ahead of its blank key (an ascending
+// page by payment, deposit or check number) are counted first, at about a
+// third of a walk's cost a line; once they pass this many lines the walk is
+// left for reading every candidate, so a count that finds them too many
+// costs some 0.4 ms at most (reading 3,000 candidates takes 15–20 ms).
+constexpr std::int64_t kCountedAhead = 4000;
 
 // The ids of the held lines a search with a full-text query may find
 // (searched_from's candidates): those the full-text table finds (of any
@@ -778,9 +784,10 @@ public:
                 auto n = conn_.query_row(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {} INDEXED BY {} WHERE "
                                                      "account_id = ?1{} LIMIT ?2)",
                                                      db::kRegisterLines, key_.index, parts[i].sql),
-                                         [](db::Stmt& st) { return st.get_int64(0); }, ledger_, budget_ + 1);
+                                         [](db::Stmt& st) { return st.get_int64(0); }, ledger_,
+                                         std::min(budget_, kCountedAhead) + 1);
                 if (!n) return fail(AppError::from_sqlite(n.error()));
-                if (*n > budget_) return false;
+                if (*n > budget_ || *n > kCountedAhead) return false;
                 budget_ -= *n;
             }
         }
