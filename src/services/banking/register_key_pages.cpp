@@ -716,6 +716,12 @@ constexpr std::int64_t kWalkedAnyway = 1000;
 // A memo's or category's text met in a walk of its order (a seek for its
 // lines), as lines walked.
 constexpr std::int64_t kWalkedPerWord = 8;
+// The parts of an order walked whole ahead of its blank key (an ascending
+// page by payment, deposit or check number) are counted first, at about a
+// third of a walk's cost a line; once they pass this many lines the walk is
+// left for reading every candidate, so a count that finds them too many
+// costs some 0.4 ms at most (reading 3,000 candidates takes 15–20 ms).
+constexpr std::int64_t kCountedAhead = 4000;
 
 // The ids of the held lines a search with a full-text query may find
 // (searched_from's candidates): those the full-text table finds (of any
@@ -778,26 +784,27 @@ public:
                 auto n = conn_.query_row(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {} INDEXED BY {} WHERE "
                                                      "account_id = ?1{} LIMIT ?2)",
                                                      db::kRegisterLines, key_.index, parts[i].sql),
-                                         [](db::Stmt& st) { return st.get_int64(0); }, ledger_, budget_ + 1);
+                                         [](db::Stmt& st) { return st.get_int64(0); }, ledger_,
+                                         std::min(budget_, kCountedAhead) + 1);
                 if (!n) return fail(AppError::from_sqlite(n.error()));
-                if (*n > budget_) return false;
+                if (*n > budget_ || *n > kCountedAhead) return false;
                 budget_ -= *n;
             }
         }
-        auto ids = candidate_ids(conn_, ledger_, from);
-        if (!ids) return fail(ids.error());
-        candidates_ = std::move(*ids);
-        if (candidates_.empty()) return true;
         auto test = conn_.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1 AND day = ?2 AND entry_id = "
                                               "?3 AND line_id = ?4{}",
                                               kSearchedColumns, db::kRegisterLines, shown));
         if (!test) return fail(AppError::from_sqlite(test.error()));
         test_.emplace(std::move(*test));
         if (!key_.word.empty()) {
-            auto r = walk_words();
+            auto r = walk_words(from);
             if (!r) return fail(r.error());
             return *r != Walked::over_budget;
         }
+        auto ids = candidate_ids(conn_, ledger_, from);
+        if (!ids) return fail(ids.error());
+        candidates_ = std::move(*ids);
+        if (candidates_.empty()) return true;
         for (std::size_t i = 0; i < blank; ++i) {
             auto r = walk_part(parts[i], nullptr);
             if (!r) return fail(r.error());
@@ -914,20 +921,43 @@ private:
     }
 
     // A memo or category order: its texts in the page's order, each one's
-    // lines of the account newest first.
-    Result<Walked> walk_words() {
+    // lines of the account newest first. Each text's lines are counted
+    // first (up to what is left of the budget, at a third of a walk's cost
+    // a line): a text with more ends the walk before any of them is read,
+    // and one with none is not read. The candidates are read at the first
+    // text walked.
+    Result<Walked> walk_words(const SearchedFrom& from) {
         auto words = conn_.prepare(
             fmt::format("SELECT id FROM {} ORDER BY word {}", db::kRegisterWords, asc_ ? "ASC" : "DESC"));
+        auto count = conn_.prepare(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {} INDEXED BY {} WHERE "
+                                               "account_id = ?1 AND {} = ?2 LIMIT ?3)",
+                                               db::kRegisterLines, key_.index, key_.word));
         auto group = conn_.prepare(fmt::format("SELECT line_id, day, entry_id FROM {} INDEXED BY {} WHERE account_id "
                                                "= ?1 AND {} = ?2 ORDER BY {}",
                                                db::kRegisterLines, key_.index, key_.word, kNewestFirst));
-        for (auto* st : {&words, &group})
+        for (auto* st : {&words, &count, &group})
             if (!*st) return fail(AppError::from_sqlite(st->error()));
+        bool read_candidates = false;
         for (;;) {
             auto has = words->step();
             if (!has) return fail(AppError::from_sqlite(has.error()));
             if (!*has) return Walked::whole;
             if (!walked(kWalkedPerWord)) return Walked::over_budget;
+            count->reset();
+            if (auto b = count->bind_all(ledger_, words->get_int64(0), budget_ - walked_ + 1); !b)
+                return fail(AppError::from_sqlite(b.error()));
+            auto counted = count->step();
+            if (!counted) return fail(AppError::from_sqlite(counted.error()));
+            const std::int64_t n = *counted ? count->get_int64(0) : 0;
+            if (n == 0) continue;
+            if (n > budget_ - walked_) return Walked::over_budget;
+            if (!read_candidates) {
+                auto ids = candidate_ids(conn_, ledger_, from);
+                if (!ids) return fail(ids.error());
+                candidates_ = std::move(*ids);
+                read_candidates = true;
+                if (candidates_.empty()) return Walked::page_full;
+            }
             group->reset();
             if (auto b = group->bind_all(ledger_, words->get_int64(0)); !b)
                 return fail(AppError::from_sqlite(b.error()));

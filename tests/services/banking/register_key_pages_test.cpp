@@ -353,6 +353,49 @@ TEST(RegisterKeyPages, ASearchedPageWalkingItsOrderIsThePasses) {
     EXPECT_GT(walked_pages, 1000u);
 }
 
+// A memo or category order whose first text in the page's order holds more
+// lines than the walk may read (the filler's memo first one way, last the
+// other; the filler's category shared with the matches), and texts no line
+// of the account holds (the other account's): the pages are the pass's,
+// every way, at the start, middle and end of the matches.
+TEST(RegisterKeyPages, AWalkedTextWithMoreLinesThanTheWalkReadsIsThePasses) {
+    RegisterBooks b;
+    const char* const memos[] = {"", "quay rent", "dues"};
+    const char* const days[] = {"2024-02-03", "2024-01-20", "2024-03-01"};
+    for (int i = 0; i < 40; ++i) {
+        auto e = b.entry(i % 3 == 2 ? "deposit" : "check", 4 + i % 7, i % 2 ? b.rent : b.wages, days[i % 3]);
+        e.payee = "Quay " + std::to_string(i % 5);
+        if (*memos[i % 3]) e.memo = memos[i % 3];
+        if (i % 8 == 3) e.bank_account_id = b.bank_b;
+        if (i % 8 == 5) e.memo = "only b " + std::to_string(i);
+        if (i % 8 == 5) e.bank_account_id = b.bank_b;
+        b.create(e);
+    }
+    qv::test::many_entries(b, "FILL-", 2500, "'2024-02-0' || (i % 9 + 1)", "'zz filler'", {b.checking, 0, 3},
+                           {b.rent, 3, 0});
+    for (const auto bank : {b.bank_a, b.bank_b})
+        ASSERT_TRUE(banking::list_bank_register_matching(b.db(), bank, qv::test::register_query("memo", "asc", "quay"), 1, 0));
+    for (const char* sort : {"memo", "category"})
+        for (const char* dir : {"asc", "desc"})
+            for (const char* search : {"quay", "quay 3", "quay rent"}) {
+                const auto q = qv::test::register_query(sort, dir, search);
+                const auto all = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, q, 0, 0);
+                ASSERT_TRUE(all);
+                const auto n = static_cast<std::int64_t>(all->size());
+                ASSERT_GT(n, 3);
+                for (const std::int64_t limit : {1, 3})
+                    for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{1}, n / 2, n - 2, n - 1, n, n + 1}) {
+                        SCOPED_TRACE(std::string(sort) + " " + dir + " '" + search + "' limit " +
+                                     std::to_string(limit) + " offset " + std::to_string(offset));
+                        const auto keyed = banking::list_bank_register_matching(b.db(), b.bank_a, q, limit, offset);
+                        ASSERT_TRUE(keyed) << format_app_error(keyed.error());
+                        const auto from = std::min(offset, n), to = std::min(n, offset + limit);
+                        const std::vector<models::BankRegisterLine> expected(all->begin() + from, all->begin() + to);
+                        ASSERT_EQ(json::write(*keyed), json::write(expected));
+                    }
+            }
+}
+
 // A search text is its parts joined, and the full-text table holds a line's
 // texts but its memo and its category, whose lines are found by the texts'
 // numbers: a needle within a memo or a category, or across either's edge
