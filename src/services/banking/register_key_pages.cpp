@@ -717,9 +717,10 @@ constexpr std::int64_t kWalkedAnyway = 1000;
 // lines), as lines walked.
 constexpr std::int64_t kWalkedPerWord = 8;
 // The parts of an order walked whole ahead of its blank key (an ascending
-// page by payment, deposit or check number) are counted first, at about a
-// third of a walk's cost a line; once they pass this many lines the walk is
-// left for reading every candidate, so a count that finds them too many
+// page by payment, deposit or check number), and each text of a memo or
+// category order before its lines are read, are counted first, at about a
+// third of a walk's cost a line; once one passes this many lines the walk
+// is left for reading every candidate, so a count that finds it too many
 // costs some 0.4 ms at most (reading 3,000 candidates takes 15–20 ms).
 constexpr std::int64_t kCountedAhead = 4000;
 
@@ -944,13 +945,14 @@ private:
             if (!*has) return Walked::whole;
             if (!walked(kWalkedPerWord)) return Walked::over_budget;
             count->reset();
-            if (auto b = count->bind_all(ledger_, words->get_int64(0), budget_ - walked_ + 1); !b)
+            if (auto b = count->bind_all(ledger_, words->get_int64(0), std::min(budget_ - walked_, kCountedAhead) + 1);
+                !b)
                 return fail(AppError::from_sqlite(b.error()));
             auto counted = count->step();
             if (!counted) return fail(AppError::from_sqlite(counted.error()));
             const std::int64_t n = *counted ? count->get_int64(0) : 0;
             if (n == 0) continue;
-            if (n > budget_ - walked_) return Walked::over_budget;
+            if (n > budget_ - walked_ || n > kCountedAhead) return Walked::over_budget;
             if (!read_candidates) {
                 auto ids = candidate_ids(conn_, ledger_, from);
                 if (!ids) return fail(ids.error());
