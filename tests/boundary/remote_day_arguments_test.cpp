@@ -180,7 +180,9 @@ TEST(RemoteDayArguments, AnotherSessionsWritesNeverLetAnImpossibleDayAnswer) {
     test::BusyWriter other(h.db());
     std::int64_t seen_before = other.written();
     int interleaved = 0;
-    for (int round = 0; round < 25; ++round) {
+    // At least 25 rounds, and more while the other session has written between
+    // too few calls (a loaded machine schedules it less often).
+    for (int round = 0; round < 25 || (interleaved <= 50 && round < 1000); ++round) {
         for (const Case& c : cases) {
             const auto e = h.err(admin, c.command, c.args);
             EXPECT_EQ(e.code, "validation") << c.command << " " << c.args << " round " << round;

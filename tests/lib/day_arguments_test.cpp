@@ -57,7 +57,9 @@ TEST(WindowDayRule, AnotherSessionsWritesNeverLetAnImpossibleDayAnswer) {
     const std::string_view impossible[] = {"2026-02-30", "0000-00-00", "9999-99-99", "abc"};
     std::int64_t seen_before = other.written();
     int interleaved = 0;
-    for (int round = 0; round < 25; ++round) {
+    // At least 25 rounds, and more while the other session has written between
+    // too few calls (a loaded machine schedules it less often).
+    for (int round = 0; round < 25 || (interleaved <= 50 && round < 1000); ++round) {
         for (std::string_view day : impossible) {
             const std::string args = "{\"date\":\"" + std::string(day) + "\"}";
             const auto read = test::call_command(registry, state, "count_bills", args);
