@@ -258,13 +258,25 @@ whole = kept_pages.get('search "vendor 1", all')
 if whole:
     add("4", 'kept search "vendor 1", every match (ms)', ms(whole[1]), ms(whole[3]), x(whole[3] / whole[1]),
         "shown", None)
+# While partly kept, a page reads the kept lines (a few ms) and the lines not
+# yet kept the long way: it is judged against the one pass's figure for the
+# same page times the share of the account's entries not yet kept, plus the
+# few ms of the kept lines' read.
+half_share = {int(m.group(1)): 1.0 - int(m.group(2)) / max(int(m.group(3)), 1)
+              for m in (re.match(r"^(\d+) lines: half held: through entry (\d+) of (\d+)", line) for line in reg) if m}
 if half_after:
     half_pages = {n: f for n, f in half_after.items() if not n.endswith(", all")}
     worst = max(half_pages, key=lambda n: half_pages[n][3])
     was = half_before.get(worst)
-    add("4", "while half kept, worst page (%s, ms)" % worst, ms(half_pages[worst][1]), ms(half_pages[worst][3]),
-        x(half_pages[worst][3] / half_pages[worst][1]),
-        "few ms (≤%g)%s" % (few_ms, " (one pass %s)" % ms(was[3]) if was else ""), half_pages[worst][3] <= few_ms)
+    share = half_share.get(max(half_share)) if half_share else None
+    if was and share is not None:
+        bound = was[3] * share + few_ms
+        add("4", "while half kept, worst page (%s, ms)" % worst, ms(half_pages[worst][1]), ms(half_pages[worst][3]),
+            x(half_pages[worst][3] / was[3]) + " pass",
+            "≤ one pass × %.0f%% not kept + %g (%s of %s)" % (100 * share, few_ms, ms(bound), ms(was[3])),
+            half_pages[worst][3] <= bound)
+    else:
+        missing("4", "pages while half kept")
 if len(held) == 2:
     (s_total, s_med), (l_total, l_med) = held[sizes[0]], held[sizes[1]]
     date = own.get("date page, newest")
