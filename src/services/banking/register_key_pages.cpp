@@ -897,7 +897,8 @@ Status page_from_candidates(db::Connection& conn, std::int64_t ledger, const mod
 }
 
 // A walk of a column order's index costs about 0.25 µs a line, a candidate
-// read by its id (its entry, its day, its held line) about 5 µs: a searched
+// read narrow by its id (its entry, its day, its kept key:
+// page_from_candidates) about 2 µs: a searched
 // page walks the order while it has walked fewer lines than
 // kWalkedPerCandidate for each candidate that is not on the page, and
 // kWalkedAnyway more whatever the candidates (some 0.25 ms); past that it
@@ -912,7 +913,7 @@ constexpr std::int64_t kWalkedPerWord = 8;
 // category order before its lines are read, are counted first, at about a
 // third of a walk's cost a line; once one passes this many lines the walk
 // is left for reading every candidate, so a count that finds it too many
-// costs some 0.4 ms at most (reading 3,000 candidates takes 15–20 ms).
+// costs some 0.3 ms at most (reading 3,000 candidates narrow takes 6–7 ms).
 constexpr std::int64_t kCountedAhead = 4000;
 
 // The ids of the held lines a search with a full-text query may find
