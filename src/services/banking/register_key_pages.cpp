@@ -908,12 +908,15 @@ constexpr std::int64_t kWalkedAnyway = 1000;
 // A memo's or category's text met in a walk of its order (a seek for its
 // lines), as lines walked.
 constexpr std::int64_t kWalkedPerWord = 8;
-// The parts of an order walked whole ahead of its blank key (an ascending
-// page by payment, deposit or check number), and each text of a memo or
-// category order before its lines are read, are counted first, at about a
-// third of a walk's cost a line; once one passes this many lines the walk
-// is left for reading every candidate, so a count that finds it too many
-// costs some 0.3 ms at most (reading 3,000 candidates narrow takes 6–7 ms).
+// Each text of a memo or category order is counted before its lines are
+// read, at about a third of a walk's cost a line; once one passes this many
+// lines the walk is left for reading the candidates, so a count that finds
+// it too many costs some 0.3 ms at most (reading 3,000 candidates narrow
+// takes 6–7 ms). The parts of an order walked whole ahead of its blank key
+// (an ascending page by payee, payment, deposit or check number) are only
+// asked whether they pass the budget (at an eighth of a walk's cost a line,
+// some 0.75 ms for 3,000 candidates' budget): such a part within it is
+// walked whole, beside the budget of the parts before the blank key's.
 constexpr std::int64_t kCountedAhead = 4000;
 
 // The ids of the held lines a search with a full-text query may find
@@ -971,17 +974,18 @@ public:
         while (blank < parts.size() && parts[blank].indexed) ++blank;
         if (key_.word.empty()) {
             // The parts after the blank key's, walked whole before it, are
-            // counted first (about a third of a walk's cost a line), so that
-            // parts past the budget are not walked at all.
+            // asked first whether they hold more lines than the budget (the
+            // line past it, the ones before it skipped: about an eighth of a
+            // walk's cost a line), so that parts past the budget are not
+            // walked at all. Those within it are walked whole (their lines
+            // counted as walked, beside the parts before the blank key's).
             for (std::size_t i = blank + 1; i < parts.size(); ++i) {
-                auto n = conn_.query_row(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {} INDEXED BY {} WHERE "
-                                                     "account_id = ?1{} LIMIT ?2)",
-                                                     db::kRegisterLines, key_.index, parts[i].sql),
-                                         [](db::Stmt& st) { return st.get_int64(0); }, ledger_,
-                                         std::min(budget_, kCountedAhead) + 1);
-                if (!n) return fail(AppError::from_sqlite(n.error()));
-                if (*n > budget_ || *n > kCountedAhead) return false;
-                budget_ -= *n;
+                auto past = conn_.query_optional(fmt::format("SELECT line_id FROM {} INDEXED BY {} WHERE account_id = "
+                                                             "?1{} LIMIT 1 OFFSET ?2",
+                                                             db::kRegisterLines, key_.index, parts[i].sql),
+                                                 [](db::Stmt& st) { return st.get_int64(0); }, ledger_, budget_);
+                if (!past) return fail(AppError::from_sqlite(past.error()));
+                if (*past) return false;
             }
         }
         auto test = conn_.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1 AND day = ?2 AND entry_id = "
@@ -1083,7 +1087,7 @@ private:
             auto has = st->step();
             if (!has) return fail(AppError::from_sqlite(has.error()));
             if (!*has) break;
-            if (!keep && !walked()) return Walked::over_budget;
+            if (!walked() && !keep) return Walked::over_budget;
             const std::int64_t line = st->get_int64(0);
             if (candidates_.erase(line) == 0) continue;
             const Place p{st->get_int64(1), st->get_int64(2), line};
