@@ -916,7 +916,9 @@ constexpr std::int64_t kWalkedPerWord = 8;
 // (an ascending page by payee, payment, deposit or check number) are only
 // asked whether they pass the budget (at an eighth of a walk's cost a line,
 // some 0.75 ms for 3,000 candidates' budget): such a part within it is
-// walked whole, beside the budget of the parts before the blank key's.
+// walked whole, beside the budget of the parts before the blank key's. An
+// amount's part ahead (every payment, or every deposit: most of the
+// account's lines) is asked for this many lines at most, as a text is.
 constexpr std::int64_t kCountedAhead = 4000;
 
 // The ids of the held lines a search with a full-text query may find
@@ -983,7 +985,8 @@ public:
                 auto past = conn_.query_optional(fmt::format("SELECT line_id FROM {} INDEXED BY {} WHERE account_id = "
                                                              "?1{} LIMIT 1 OFFSET ?2",
                                                              db::kRegisterLines, key_.index, parts[i].sql),
-                                                 [](db::Stmt& st) { return st.get_int64(0); }, ledger_, budget_);
+                                                 [](db::Stmt& st) { return st.get_int64(0); }, ledger_,
+                                                 key_.amount ? std::min(budget_, kCountedAhead) : budget_);
                 if (!past) return fail(AppError::from_sqlite(past.error()));
                 if (*past) return false;
             }
