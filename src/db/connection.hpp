@@ -317,11 +317,12 @@ decltype(auto) invoke_work(F& work, Connection& c) {
 // thread the work simply joins it. A failed COMMIT rolls back so that later
 // calls never join a dead transaction. A failed BEGIN or COMMIT is worded by
 // database_failure: a full disk or read-only books in words, else SQLite's text.
+// The Connection form is for a caller that holds the connection lock already
+// (a run of reads then shares one read transaction's locks and one state of
+// the books, instead of each statement taking its own).
 template <class F>
-auto with_transaction(Database& db, F&& work) {
+auto with_transaction(Connection& c, F&& work) {
     using R = decltype(detail::invoke_work(work, std::declval<Connection&>()));
-    ConnectionGuard guard(db);
-    Connection& c = guard.conn();
     if (!c.autocommit()) return R(detail::invoke_work(work, c));
     if (auto b = c.exec_batch("BEGIN"); !b) return R(fail(database_failure(b.error())));
     R result = detail::invoke_work(work, c);
@@ -334,6 +335,12 @@ auto with_transaction(Database& db, F&& work) {
     }
     if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
     return result;
+}
+
+template <class F>
+auto with_transaction(Database& db, F&& work) {
+    ConnectionGuard guard(db);
+    return with_transaction(guard.conn(), std::forward<F>(work));
 }
 
 }  // namespace qv::db

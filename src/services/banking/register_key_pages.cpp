@@ -34,6 +34,9 @@ struct KeyedLine {
     std::int64_t line_id = 0;
     std::string date;
     std::int64_t entry_id = 0;
+    // What the line's day adds up to through it (its kept day_cents and
+    // day_rest), when it was read with the line; else it is looked up.
+    std::optional<RegisterRunning> day_sums = std::nullopt;
 };
 
 // A column order's kept key and the index that holds it.
@@ -204,10 +207,11 @@ std::int64_t day_of(const std::string& date) { return db::register_day_number(da
 // The query's days on a held line, as SQL after a condition: its date
 // within From and To (text order, as the pass compares them).
 // register_keys_answer has checked the dates.
-std::string days_sql(const models::RegisterQuery& q) {
+// `day`: the column of the day (a name, or one qualified by its table's).
+std::string days_sql(const models::RegisterQuery& q, std::string_view day = "day") {
     std::string out;
-    if (const auto from = day_literal(q.from)) out += " AND day >= " + *from;
-    if (const auto to = day_literal(q.to)) out += " AND day <= " + *to;
+    if (const auto from = day_literal(q.from)) out += fmt::format(" AND {} >= {}", day, *from);
+    if (const auto to = day_literal(q.to)) out += fmt::format(" AND {} <= {}", day, *to);
     return out;
 }
 
@@ -234,8 +238,9 @@ std::string shown_sql(const models::RegisterQuery& q) { return days_sql(q) + kin
 // it asks the full-text table (about 0.2 µs each).
 constexpr int kWalkFirst = 20000;
 // A needle the full-text table finds in this many held lines or more is
-// looked for by that walk first (the table lists every line it is in; the
-// walk stops at the page's last).
+// looked for by that walk first when the walk costs less than its
+// candidates read narrow (walk_first_pays; the walk stops at the page's
+// last).
 constexpr std::int64_t kCommonNeedle = 1000;
 
 // A text as one quoted full-text string, its quotes doubled, so that no
@@ -280,6 +285,23 @@ constexpr std::int64_t kTrigramCap = 4096;
 // The needle's trigrams counted, at most (spread over the needle).
 constexpr std::size_t kTrigramsCounted = 8;
 
+// How many held lines the full-text query `match` finds, counted up to
+// `bound`: its lines stepped through (about 55 ns each; a COUNT over a
+// LIMIT takes half as much again).
+Result<std::int64_t> count_text_lines(db::Connection& conn, const std::string& match, std::int64_t bound) {
+    auto st = conn.prepare(fmt::format("SELECT 1 FROM {0} WHERE {0} MATCH ?1", db::kRegisterText));
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    if (auto b = st->bind_all(match); !b) return fail(AppError::from_sqlite(b.error()));
+    std::int64_t n = 0;
+    while (n < bound) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        ++n;
+    }
+    return n;
+}
+
 // What the full-text table is asked for a needle's candidates: every line
 // holding its rarest trigram (and its next rarest) when one is in fewer than
 // kTrigramCap lines, else the whole phrase. Either holds every line the
@@ -296,18 +318,23 @@ Result<std::optional<std::string>> candidate_match(db::Connection& conn, std::st
     std::vector<std::string> counted;
     for (std::size_t k = 0; k < std::min(grams.size(), kTrigramsCounted); ++k)
         counted.push_back(grams[k * grams.size() / std::min(grams.size(), kTrigramsCounted)]);
-    auto st = conn.prepare(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {0} WHERE {0} MATCH ?1 LIMIT {1})",
-                                       db::kRegisterText, kTrigramCap));
-    if (!st) return fail(AppError::from_sqlite(st.error()));
+    // Whether a trigram is in kTrigramCap lines or more is asked first (the
+    // line at that place, skipping the ones before it: about half the cost
+    // of counting them); only a rarer one's lines are counted.
+    auto past_cap = conn.prepare(fmt::format("SELECT rowid FROM {0} WHERE {0} MATCH ?1 LIMIT 1 OFFSET {1}",
+                                             db::kRegisterText, kTrigramCap - 1));
+    if (!past_cap) return fail(AppError::from_sqlite(past_cap.error()));
     std::vector<std::pair<std::int64_t, std::string>> rare;
     for (const auto& g : counted) {
-        st->reset();
+        past_cap->reset();
         const std::string one = fts_string(g);
-        if (auto b = st->bind_all(one); !b) return fail(AppError::from_sqlite(b.error()));
-        auto has = st->step();
-        if (!has) return fail(AppError::from_sqlite(has.error()));
-        const std::int64_t n = *has ? st->get_int64(0) : 0;
-        if (n < kTrigramCap) rare.emplace_back(n, one);
+        if (auto b = past_cap->bind_all(one); !b) return fail(AppError::from_sqlite(b.error()));
+        auto common = past_cap->step();
+        if (!common) return fail(AppError::from_sqlite(common.error()));
+        if (*common) continue;
+        auto n = count_text_lines(conn, one, kTrigramCap);
+        if (!n) return fail(n.error());
+        rare.emplace_back(*n, one);
     }
     if (rare.empty()) return Match(std::move(*phrase));
     std::sort(rare.begin(), rare.end());
@@ -325,10 +352,8 @@ constexpr std::int64_t kCandidatesPerWalkedLine = 12;  // a twelfth
 // counted up to `bound` each.
 Result<std::int64_t> count_candidates(db::Connection& conn, std::int64_t ledger, const std::string& match,
                                       const std::string& words, std::int64_t bound) {
-    auto found = conn.query_row(
-        fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {0} WHERE {0} MATCH ?1 LIMIT ?2)", db::kRegisterText),
-        [](db::Stmt& st) { return st.get_int64(0); }, match, bound);
-    if (!found) return fail(AppError::from_sqlite(found.error()));
+    auto found = count_text_lines(conn, match, bound);
+    if (!found) return fail(found.error());
     std::int64_t n = *found;
     if (words.empty()) return n;
     for (const auto& [index, column] : {std::pair{db::kRegisterByMemo, "memo_word"},
@@ -366,6 +391,30 @@ std::string searched_candidates_sql(const std::string& words) {
             out += fmt::format(" UNION SELECT day, entry_id, line_id FROM {} INDEXED BY {} WHERE account_id = ?1 AND "
                                "{} IN ({})",
                                db::kRegisterLines, index, column, words);
+    return out;
+}
+
+// searched_candidates_sql's candidates as a list that may name a line more
+// than once (each source's own, not made distinct: the caller drops the
+// repeats), the full-text table's of account ?1 only (the journal says
+// whose a line is), each within the query's days (`q`).
+std::string candidate_places_sql(const std::string& words, const models::RegisterQuery& q) {
+    const std::string days = days_sql(q);
+    std::string out = fmt::format(
+        "SELECT e.day AS cand_day, jel.journal_entry_id AS cand_entry, jel.id AS cand_line FROM {0} CROSS JOIN "
+        "journal_entry_lines jel ON jel.id = {0}.rowid CROSS JOIN {4} e ON e.entry_id = jel.journal_entry_id WHERE "
+        "{0} MATCH ?6 AND jel.account_id = ?1{5} UNION ALL SELECT day, entry_id, line_id FROM {1} INDEXED BY {2} "
+        "WHERE account_id = ?1 AND credit <> 0 AND credit BETWEEN ?5 * 100 - 1 AND ?5 * 100 + 1{6} UNION ALL SELECT "
+        "day, entry_id, line_id FROM {1} INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?5 * "
+        "100 - 1 AND ?5 * 100 + 1{6}",
+        db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit, db::kRegisterEntries,
+        days_sql(q, "e.day"), days);
+    if (!words.empty())
+        for (const auto& [index, column] : {std::pair{db::kRegisterByMemo, "memo_word"},
+                                            std::pair{db::kRegisterByCategory, "category_word"}})
+            out += fmt::format(" UNION ALL SELECT day, entry_id, line_id FROM {} INDEXED BY {} WHERE account_id = ?1 "
+                               "AND {} IN ({}){}",
+                               db::kRegisterLines, index, column, words, days);
     return out;
 }
 
@@ -613,6 +662,7 @@ struct SearchedFrom {
     std::optional<std::string> match;
     std::string words;
     std::int64_t candidates = 0;
+    std::int64_t lines = 0;  // the account's held lines, when a needle was counted
 };
 
 Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q) {
@@ -634,6 +684,7 @@ Result<SearchedFrom> searched_from(db::Connection& conn, std::int64_t ledger, co
     out.words = *words;
     auto lines = repo::register_line_count(conn, ledger);
     if (!lines) return fail(AppError::from_sqlite(lines.error()));
+    out.lines = *lines;
     const std::int64_t many = std::max<std::int64_t>(*lines / kCandidatesPerWalkedLine, 1);
     auto found = count_candidates(conn, ledger, *out.match, *words, std::max(many, kCommonNeedle));
     if (!found) return fail(found.error());
@@ -705,8 +756,149 @@ Status keyed_matches(db::Stmt& st, HeldSearch& search, const KeyColumn& key, boo
     return {};
 }
 
+// A search's candidate read narrow: its place and, in a column order, its
+// key (a number, a payee's text, or a memo's or category's text as its rank
+// among the candidates' texts).
+struct Candidate {
+    double key = 0.0;
+    std::string text;
+    std::int64_t day = 0, entry_id = 0, line_id = 0;
+};
+
+// The page among `candidates` (some of them named more than once), in the
+// order `before` gives (a whole order: no two lines alike): put in that
+// order a share at a time, and tested in it until the page (`take` lines,
+// more than 0, after `skip`) is full. `test` reads a candidate's
+// kSearchedColumns and its day sums (day_cents, day_rest) by its place (?1
+// the account, then its day, entry and line), and gives no row for a line
+// the query does not show; a candidate
+// that does not match (a trigram's false hit, a text or an amount near the
+// needle's) takes no place, before the page or on it.
+template <class Before>
+Status page_of_candidates(std::vector<Candidate>& candidates, const Before& before, db::Stmt& test,
+                          std::int64_t ledger, HeldSearch& search, std::int64_t take, std::int64_t skip,
+                          std::vector<KeyedLine>& out) {
+    const std::size_t n = candidates.size();
+    // A line named twice is alike in both: next to itself once in order.
+    std::size_t share = static_cast<std::size_t>(skip + take) + 16;
+    std::int64_t last_line = -1;
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t end = std::min(n, done + share);
+        std::partial_sort(candidates.begin() + static_cast<std::ptrdiff_t>(done),
+                          candidates.begin() + static_cast<std::ptrdiff_t>(end), candidates.end(), before);
+        for (; done < end; ++done) {
+            const Candidate& c = candidates[done];
+            if (c.line_id == last_line) continue;
+            last_line = c.line_id;
+            test.reset();
+            if (auto b = test.bind_all(ledger, c.day, c.entry_id, c.line_id); !b)
+                return fail(AppError::from_sqlite(b.error()));
+            auto has = test.step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) continue;
+            auto match = search.matches(test, 0);
+            if (!match) return fail(match.error());
+            if (!*match) continue;
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            out.push_back(KeyedLine{c.line_id, db::register_day_text(c.day), c.entry_id,
+                                    RegisterRunning{test.get_int64(8), test.get_double(9)}});
+            if (--take == 0) return {};
+        }
+        share *= 2;
+    }
+    return {};
+}
+
+// A searched page with a full-text query (searched_from's `from.match`)
+// from its candidates read narrow: their places (and, in a column order
+// `key`, their keys) first, each line of the account within the query's
+// days (and, in a column order, of its Show kind) once or more; then each
+// read whole and tested in the page's order until the page (`take` lines,
+// more than 0, after `skip`) is full. Costs a look-up or three a candidate
+// (the journal's line, its entry's day, in a column order its kept key), and
+// a read of its kept line for each one tested.
+Status page_from_candidates(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q,
+                            const std::optional<KeyColumn>& key, const SearchedFrom& from, HeldSearch& search,
+                            std::int64_t take, std::int64_t skip, std::vector<KeyedLine>& out) {
+    const std::string places = candidate_places_sql(from.words, q);
+    // In a column order the key comes with the kept line, which the Show
+    // kind is read from too; else a candidate's kind is read when it is tested.
+    const std::string sql =
+        key ? fmt::format("SELECT line_id, day, entry_id, {} FROM ({}) CROSS JOIN {} ON account_id = ?1 AND day = "
+                          "cand_day AND entry_id = cand_entry AND line_id = cand_line WHERE account_id = ?1{}",
+                          key->word.empty() ? key->column : key->word, places, db::kRegisterLines, kind_sql(q))
+            : fmt::format("SELECT cand_line, cand_day, cand_entry FROM ({})", places);
+    auto st = searched_statement(conn, ledger, from, sql);
+    if (!st) return fail(st.error());
+    std::vector<Candidate> candidates;
+    candidates.reserve(static_cast<std::size_t>(std::max<std::int64_t>(from.candidates, 0)));
+    std::vector<std::int64_t> word_ids;  // a memo's or category's text number, each candidate's
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        Candidate c;
+        c.line_id = st->get_int64(0);
+        c.day = st->get_int64(1);
+        c.entry_id = st->get_int64(2);
+        if (key && !key->word.empty()) word_ids.push_back(st->get_int64(3));
+        else if (key && key->text) c.text = std::string(st->text_view(3));
+        else if (key) c.key = st->get_double(3);
+        candidates.push_back(std::move(c));
+    }
+    if (key && !key->word.empty()) {
+        // Each text's rank among the candidates' texts, in the texts' order.
+        std::vector<std::int64_t> ids = word_ids;
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::vector<std::pair<std::string_view, std::int64_t>> texts;
+        texts.reserve(ids.size());
+        for (const auto id : ids) {
+            auto text = search.word(id);
+            if (!text) return fail(text.error());
+            texts.emplace_back(*text, id);
+        }
+        std::sort(texts.begin(), texts.end());
+        std::unordered_map<std::int64_t, double> rank;
+        rank.reserve(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) rank.emplace(texts[i].second, static_cast<double>(i));
+        for (std::size_t i = 0; i < candidates.size(); ++i) candidates[i].key = rank.at(word_ids[i]);
+    }
+    auto test = conn.prepare(fmt::format("SELECT {}, day_cents, day_rest FROM {} WHERE account_id = ?1 AND day = ?2 "
+                                         "AND entry_id = ?3 AND line_id = ?4{}",
+                                         kSearchedColumns, db::kRegisterLines, key ? std::string() : kind_sql(q)));
+    if (!test) return fail(AppError::from_sqlite(test.error()));
+    const bool asc = q.dir == "asc";
+    if (key)
+        return page_of_candidates(
+            candidates,
+            [asc](const Candidate& a, const Candidate& b) {
+                if (a.key != b.key) return asc ? a.key < b.key : b.key < a.key;
+                if (a.text != b.text) return asc ? a.text < b.text : b.text < a.text;
+                return std::tie(a.day, a.entry_id, a.line_id) > std::tie(b.day, b.entry_id, b.line_id);
+            },
+            *test, ledger, search, take, skip, out);
+    if (asc)
+        return page_of_candidates(
+            candidates,
+            [](const Candidate& a, const Candidate& b) {
+                return std::tie(a.day, a.entry_id, a.line_id) < std::tie(b.day, b.entry_id, b.line_id);
+            },
+            *test, ledger, search, take, skip, out);
+    return page_of_candidates(
+        candidates,
+        [](const Candidate& a, const Candidate& b) {
+            return std::tie(a.day, a.entry_id, a.line_id) > std::tie(b.day, b.entry_id, b.line_id);
+        },
+        *test, ledger, search, take, skip, out);
+}
+
 // A walk of a column order's index costs about 0.25 µs a line, a candidate
-// read by its id (its entry, its day, its held line) about 5 µs: a searched
+// read narrow by its id (its entry, its day, its kept key:
+// page_from_candidates) about 2 µs: a searched
 // page walks the order while it has walked fewer lines than
 // kWalkedPerCandidate for each candidate that is not on the page, and
 // kWalkedAnyway more whatever the candidates (some 0.25 ms); past that it
@@ -716,12 +908,17 @@ constexpr std::int64_t kWalkedAnyway = 1000;
 // A memo's or category's text met in a walk of its order (a seek for its
 // lines), as lines walked.
 constexpr std::int64_t kWalkedPerWord = 8;
-// The parts of an order walked whole ahead of its blank key (an ascending
-// page by payment, deposit or check number), and each text of a memo or
-// category order before its lines are read, are counted first, at about a
-// third of a walk's cost a line; once one passes this many lines the walk
-// is left for reading every candidate, so a count that finds it too many
-// costs some 0.4 ms at most (reading 3,000 candidates takes 15–20 ms).
+// Each text of a memo or category order is counted before its lines are
+// read, at about a third of a walk's cost a line; once one passes this many
+// lines the walk is left for reading the candidates, so a count that finds
+// it too many costs some 0.3 ms at most (reading 3,000 candidates narrow
+// takes 6–7 ms). The parts of an order walked whole ahead of its blank key
+// (an ascending page by payee, payment, deposit or check number) are only
+// asked whether they pass the budget (at an eighth of a walk's cost a line,
+// some 0.75 ms for 3,000 candidates' budget): such a part within it is
+// walked whole, beside the budget of the parts before the blank key's. An
+// amount's part ahead (every payment, or every deposit: most of the
+// account's lines) is asked for this many lines at most, as a text is.
 constexpr std::int64_t kCountedAhead = 4000;
 
 // The ids of the held lines a search with a full-text query may find
@@ -779,17 +976,19 @@ public:
         while (blank < parts.size() && parts[blank].indexed) ++blank;
         if (key_.word.empty()) {
             // The parts after the blank key's, walked whole before it, are
-            // counted first (about a third of a walk's cost a line), so that
-            // parts past the budget are not walked at all.
+            // asked first whether they hold more lines than the budget (the
+            // line past it, the ones before it skipped: about an eighth of a
+            // walk's cost a line), so that parts past the budget are not
+            // walked at all. Those within it are walked whole (their lines
+            // counted as walked, beside the parts before the blank key's).
             for (std::size_t i = blank + 1; i < parts.size(); ++i) {
-                auto n = conn_.query_row(fmt::format("SELECT COUNT(*) FROM (SELECT 1 FROM {} INDEXED BY {} WHERE "
-                                                     "account_id = ?1{} LIMIT ?2)",
-                                                     db::kRegisterLines, key_.index, parts[i].sql),
-                                         [](db::Stmt& st) { return st.get_int64(0); }, ledger_,
-                                         std::min(budget_, kCountedAhead) + 1);
-                if (!n) return fail(AppError::from_sqlite(n.error()));
-                if (*n > budget_ || *n > kCountedAhead) return false;
-                budget_ -= *n;
+                auto past = conn_.query_optional(fmt::format("SELECT line_id FROM {} INDEXED BY {} WHERE account_id = "
+                                                             "?1{} LIMIT 1 OFFSET ?2",
+                                                             db::kRegisterLines, key_.index, parts[i].sql),
+                                                 [](db::Stmt& st) { return st.get_int64(0); }, ledger_,
+                                                 key_.amount ? std::min(budget_, kCountedAhead) : budget_);
+                if (!past) return fail(AppError::from_sqlite(past.error()));
+                if (*past) return false;
             }
         }
         auto test = conn_.prepare(fmt::format("SELECT {} FROM {} WHERE account_id = ?1 AND day = ?2 AND entry_id = "
@@ -891,7 +1090,7 @@ private:
             auto has = st->step();
             if (!has) return fail(AppError::from_sqlite(has.error()));
             if (!*has) break;
-            if (!keep && !walked()) return Walked::over_budget;
+            if (!walked() && !keep) return Walked::over_budget;
             const std::int64_t line = st->get_int64(0);
             if (candidates_.erase(line) == 0) continue;
             const Place p{st->get_int64(1), st->get_int64(2), line};
@@ -1011,6 +1210,23 @@ private:
     std::int64_t walked_ = 0, budget_ = 0;
 };
 
+// A candidate read narrow (page_from_candidates) costs about 1.4 µs (its
+// place from the journal and the kept days), 2.1 µs with its kept key; one
+// read again whole to be tested about 3 µs; one read whole and tested in
+// one go about 2.5 µs: a column order's page of a third of the candidates or
+// fewer reads them narrow.
+constexpr std::int64_t kCandidatesPerTested = 3;
+
+// True when a searched page in the register's order (`wanted` lines from its
+// start) costs less walked from the start (about 0.3 µs a line) than read
+// from its `candidates` narrow (about 1.4 µs each), among `lines` held
+// lines: the walk reads about wanted * lines / candidates lines (the
+// candidates hold the matches).
+bool walk_first_pays(std::int64_t wanted, std::int64_t lines, std::int64_t candidates) {
+    return 2.0 * static_cast<double>(wanted) * static_cast<double>(lines) <
+           9.0 * static_cast<double>(candidates) * static_cast<double>(candidates);
+}
+
 // The page's lines in its order.
 Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q, std::int64_t limit,
                   std::int64_t offset, std::vector<KeyedLine>& out) {
@@ -1038,7 +1254,8 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
                                                                                              ? key->column
                                                                                              : key->word)
                                                                           : std::string());
-    if (searched->match && !key && limit > 0 && searched->candidates >= kCommonNeedle) {
+    if (searched->match && !key && limit > 0 && searched->candidates >= kCommonNeedle &&
+        walk_first_pays(skip + take, searched->lines, searched->candidates)) {
         // In the register's order a needle many lines hold fills the page
         // within the first lines read, sooner than the candidates are all
         // read and sorted: the first kWalkFirst lines are read, and a full
@@ -1069,6 +1286,8 @@ Status keyed_page(db::Connection& conn, std::int64_t ledger, const models::Regis
         if (*walked) return {};
         out.resize(before);
     }
+    if (searched->match && take > 0 && (!key || (skip + take) * kCandidatesPerTested <= searched->candidates))
+        return page_from_candidates(conn, ledger, q, key, *searched, search, take, skip, out);
     auto st = searched_statement(conn, ledger, *searched,
                                  key ? fmt::format("SELECT {} FROM {}", columns, searched->sql)
                                      : fmt::format("SELECT {} FROM {} ORDER BY {}", columns, searched->sql, order));
@@ -1098,24 +1317,34 @@ Result<std::vector<double>> balances_of(db::Connection& conn, std::int64_t ledge
         auto openings = repo::register_openings_before(conn, ledger, days);
         if (!openings) return fail(AppError::from_sqlite(openings.error()));
         if (*openings) {
-            auto st = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = ?1 AND "
-                                               "day = ?2 AND entry_id = ?3 AND line_id = ?4",
-                                               db::kRegisterLines));
-            if (!st) return fail(AppError::from_sqlite(st.error()));
+            std::optional<db::Stmt> st;
             bool all_found = true;
             for (const auto& l : lines) {
-                st->reset();
-                if (auto b = st->bind_all(ledger, day_of(l.date), l.entry_id, l.line_id); !b)
-                    return fail(AppError::from_sqlite(b.error()));
-                auto has = st->step();
-                if (!has) return fail(AppError::from_sqlite(has.error()));
-                if (!*has) {
-                    all_found = false;
-                    break;
+                RegisterRunning sums;
+                if (l.day_sums) {
+                    sums = *l.day_sums;
+                } else {
+                    if (!st) {
+                        auto made = conn.prepare(fmt::format("SELECT day_cents, day_rest FROM {} WHERE account_id = "
+                                                             "?1 AND day = ?2 AND entry_id = ?3 AND line_id = ?4",
+                                                             db::kRegisterLines));
+                        if (!made) return fail(AppError::from_sqlite(made.error()));
+                        st.emplace(std::move(*made));
+                    }
+                    st->reset();
+                    if (auto b = st->bind_all(ledger, day_of(l.date), l.entry_id, l.line_id); !b)
+                        return fail(AppError::from_sqlite(b.error()));
+                    auto has = st->step();
+                    if (!has) return fail(AppError::from_sqlite(has.error()));
+                    if (!*has) {
+                        all_found = false;
+                        break;
+                    }
+                    sums = RegisterRunning{st->get_int64(0), st->get_double(1)};
                 }
                 const auto d = static_cast<std::size_t>(std::lower_bound(days.begin(), days.end(), l.date) - days.begin());
                 const auto& o = (**openings)[d];
-                out.push_back(RegisterRunning{o.cents + st->get_int64(0), o.rest + st->get_double(1)}.rounded());
+                out.push_back(RegisterRunning{o.cents + sums.cents, o.rest + sums.rest}.rounded());
             }
             if (all_found) return out;
             out.clear();
@@ -1392,14 +1621,11 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     return Page(std::move(*finished));
 }
 
-}  // namespace
-
-Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Connection& conn, std::int64_t ledger,
-                                                                        const models::RegisterQuery& q) {
+// register_totals_from_keys once the kept lines are held through entry
+// `through` (every entry: the largest id).
+Result<std::optional<models::RegisterTotals>> totals_of_held(db::Connection& conn, std::int64_t ledger,
+                                                              const models::RegisterQuery& q, std::int64_t through) {
     using Totals = std::optional<models::RegisterTotals>;
-    if (!register_keys_answer(q)) return Totals{};
-    const auto through = refresh_register_keys_through(conn, ledger);
-    if (!through || *through <= 0) return Totals{};
     auto searched = searched_from(conn, ledger, q);
     if (!searched) return fail(searched.error());
     const auto& from = *searched;
@@ -1428,13 +1654,13 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
         deposits.add(db::register_amount_of_key(st->get_double(0)));
         payments.add(db::register_amount_of_key(st->get_double(1)));
     }
-    if (*through != std::numeric_limits<std::int64_t>::max()) {
+    if (through != std::numeric_limits<std::int64_t>::max()) {
         // Held in steps: the matches among the entries not yet held too.
-        auto unheld = unheld_lines(conn, ledger, *through, q, false);
+        auto unheld = unheld_lines(conn, ledger, through, q, false);
         if (!unheld) return fail(unheld.error());
         auto reversed = conn.query_all(
             "SELECT reverses_entry_id FROM journal_entries WHERE reverses_entry_id > ?1",
-            [](db::Stmt& s) { return s.get_int64(0); }, *through);
+            [](db::Stmt& s) { return s.get_int64(0); }, through);
         if (!reversed) return fail(AppError::from_sqlite(reversed.error()));
         std::sort(reversed->begin(), reversed->end());
         for (const auto& l : unheld->lines) {
@@ -1447,6 +1673,17 @@ Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Conn
     out.deposit_cents = to_cents(deposits.rounded());
     out.payment_cents = to_cents(payments.rounded());
     return Totals(out);
+}
+
+}  // namespace
+
+Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Connection& conn, std::int64_t ledger,
+                                                                        const models::RegisterQuery& q) {
+    using Totals = std::optional<models::RegisterTotals>;
+    if (!register_keys_answer(q)) return Totals{};
+    const auto through = refresh_register_keys_through(conn, ledger);
+    if (!through || *through <= 0) return Totals{};
+    return db::with_transaction(conn, [&]() { return totals_of_held(conn, ledger, q, *through); });
 }
 
 bool register_keys_answer(const models::RegisterQuery& q) {
@@ -1466,18 +1703,21 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_
     const auto through = refresh_register_keys_through(conn, ledger);
     // None held yet: every line is the books' (the long way reads them so).
     if (!through || *through <= 0) return Page{};
-    if (*through != std::numeric_limits<std::int64_t>::max())
-        return page_while_held_in_steps(conn, bank_account_id, ledger, *through, q, limit, offset);
-    std::vector<KeyedLine> lines;
-    if (auto r = keyed_page(conn, ledger, q, limit, offset, lines); !r) return fail(r.error());
-    auto balances = balances_of(conn, ledger, lines);
-    if (!balances) return fail(balances.error());
-    std::vector<std::int64_t> ids;
-    ids.reserve(lines.size());
-    for (const auto& l : lines) ids.push_back(l.line_id);
-    auto page = finish_register_lines(conn, bank_account_id, ledger, ids, *balances);
-    if (!page) return fail(page.error());
-    return Page(std::move(*page));
+    // The page's reads (some hundreds of statements) in one read transaction.
+    return db::with_transaction(conn, [&]() -> Result<Page> {
+        if (*through != std::numeric_limits<std::int64_t>::max())
+            return page_while_held_in_steps(conn, bank_account_id, ledger, *through, q, limit, offset);
+        std::vector<KeyedLine> lines;
+        if (auto r = keyed_page(conn, ledger, q, limit, offset, lines); !r) return fail(r.error());
+        auto balances = balances_of(conn, ledger, lines);
+        if (!balances) return fail(balances.error());
+        std::vector<std::int64_t> ids;
+        ids.reserve(lines.size());
+        for (const auto& l : lines) ids.push_back(l.line_id);
+        auto page = finish_register_lines(conn, bank_account_id, ledger, ids, *balances);
+        if (!page) return fail(page.error());
+        return Page(std::move(*page));
+    });
 }
 
 }  // namespace qv::banking

@@ -578,3 +578,95 @@ TEST(RegisterKeyPages, TheFullTextTableIsMadeAgainAtOpenWithTheOtherKeys) {
         expect_text_index_in_step(b, "reopened");
     }
 }
+
+// A searched page whose order's walk would read too many lines (thousands of
+// payments of one amount, payee and category that hold no needle, ahead of
+// or among the matches in every column order) comes from its candidates,
+// put in the page's order and tested in it: equal keys (one payee, amount,
+// memo or check number on several lines of one day or entry), the blank key
+// and keys below it, candidates that hold the needle's trigrams but not the
+// needle, matches on the other account (held too), a Show kind and a range
+// of days, pages of one and three lines at the start, middle and end of the
+// matches and past them; and in the register's order both ways.
+TEST(RegisterKeyPages, ASearchedPageFromItsCandidatesIsThePasses) {
+    RegisterBooks b;
+    struct Made {
+        const char* payee;  // "" for none
+        const char* memo;
+        const char* number;  // a check's, "" for none
+        const char* date;
+        double amount;
+        const char* type;
+        bool other_bank;
+    };
+    const Made made[] = {{"Quay Mills", "", "7", "2024-02-03", 5, "check", false},
+                         {"Quay Mills", "quay rent", "7", "2024-02-03", 5, "check", false},
+                         {"Quay Mills", "quay rent", "", "2024-02-03", 5, "deposit", false},
+                         {"", "quay dues", "-3", "2024-01-20", 5, "check", false},
+                         {"", "quay dues", "", "2024-01-20", 12, "deposit", false},
+                         {"Old Quay", "", "12", "2024-03-01", 7.25, "check", false},
+                         {"Old Quay", "mills", "", "2024-03-01", 7.25, "deposit", false},
+                         {"Mills Quay", "", "", "2024-02-03", 1, "check", false},  // "quay mills" in no text
+                         {"Quay My Mills", "", "5", "2024-01-20", 12, "check", false},
+                         {"Quay Mills", "quay rent", "7", "2024-02-03", 5, "check", true},
+                         {"Aqua Quay", "", "", "2023-12-31", 99, "check", false},
+                         {"Zz Quay End", "quay", "999", "2024-03-15", 3, "check", false}};
+    std::map<std::string, int> used;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& m : made) {
+            auto e = b.entry(m.type, m.amount + round * 0.5, round % 2 ? b.rent : b.wages, m.date);
+            if (*m.payee) e.payee = m.payee;
+            if (*m.memo) e.memo = m.memo;
+            // One number written several ways: equal keys.
+            if (*m.number && e.entry_type == "check") {
+                const int written = used[m.number]++;
+                e.reference = std::string(m.number) + (written ? "." + std::string(written, '0') : "");
+            }
+            if (m.other_bank) e.bank_account_id = b.bank_b;
+            b.create(e);
+        }
+    // One entry of two lines on the account: two candidates of one entry and day.
+    auto split = b.entry("check", 9, std::nullopt, "2024-02-03");
+    split.payee = "Quay Mills";
+    split.splits = {RegisterBooks::split(b.rent, 4, "quay a"), RegisterBooks::split(b.wages, 5, "quay b")};
+    b.create(split);
+    qv::test::many_entries(b, "FILL-", 4200, "'2024-02-0' || (i % 9 + 1)", "'zz filler'", {b.checking, 0, 3},
+                           {b.rent, 3, 0});
+    for (const auto bank : {b.bank_b, b.bank_a})
+        ASSERT_TRUE(banking::list_bank_register_matching(b.db(), bank, qv::test::register_query("payee", "asc", "quay"), 1, 0));
+    struct Case {
+        const char* search;
+        qv::test::RegisterView view;
+    };
+    const Case cases[] = {{"quay", {}},
+                          {"quay mills", {}},
+                          {"uay m", {}},
+                          {"quay", {"payments", "", ""}},
+                          {"quay", {"deposits", "", ""}},
+                          {"quay", {"all", "2024-01-20", "2024-02-03"}}};
+    for (const char* sort : {"date", "payee", "memo", "payment", "deposit", "num", "category"})
+        for (const char* dir : {"asc", "desc"})
+            for (const auto& c : cases) {
+                auto q = qv::test::register_query(sort, dir, c.search);
+                q.show = c.view.show;
+                q.from = c.view.from;
+                q.to = c.view.to;
+                const auto all = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, q, 0, 0);
+                ASSERT_TRUE(all);
+                const auto n = static_cast<std::int64_t>(all->size());
+                ASSERT_GE(n, 3) << sort << " " << c.search;
+                for (const std::int64_t limit : {1, 3})
+                    for (const std::int64_t offset :
+                         {std::int64_t{0}, std::int64_t{1}, std::int64_t{2}, std::int64_t{4}, n / 2, n - 3, n - 1, n,
+                          n + 2}) {
+                        SCOPED_TRACE(std::string(sort) + " " + dir + " '" + c.search + "' show " + c.view.show +
+                                     " limit " + std::to_string(limit) + " offset " + std::to_string(offset));
+                        const auto keyed = banking::list_bank_register_matching(b.db(), b.bank_a, q, limit, offset);
+                        ASSERT_TRUE(keyed) << format_app_error(keyed.error());
+                        const auto from = std::min(std::max<std::int64_t>(offset, 0), n),
+                                   to = std::min(n, from + limit);
+                        const std::vector<models::BankRegisterLine> expected(all->begin() + from, all->begin() + to);
+                        ASSERT_EQ(json::write(*keyed), json::write(expected));
+                    }
+            }
+}
