@@ -18,6 +18,7 @@
 #include "db/run_lookups.hpp"
 #include "db/write_batch.hpp"
 #include "models/sales/invoice.hpp"
+#include "repositories/sales/customer_rows.hpp"
 #include "repositories/sales_tax/tax_rate_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/items/stock.hpp"
@@ -154,7 +155,9 @@ TEST_F(RunLookupsTest, ListsRowsAndNextIdsFollowTheirTables) {
     auto& db = company.db();
     company.exec("INSERT INTO tax_jurisdictions (name) VALUES ('Texas');"
                  "INSERT INTO tax_rates (name, rate, jurisdiction_id) VALUES ('State', 8, 1), ('City', 2, NULL);"
-                 "INSERT INTO vendors (vendor_number, company_name) VALUES ('V-1', 'Acme')");
+                 "INSERT INTO vendors (vendor_number, company_name) VALUES ('V-1', 'Acme');"
+                 "INSERT INTO customers (customer_number, company_name) VALUES ('C-9', 'Bee')");
+    const std::int64_t customer = company.scalar_int("SELECT MAX(id) FROM customers");
     const std::int64_t state = company.scalar_int("SELECT id FROM tax_rates WHERE name = 'State'");
     const std::int64_t vendor = company.scalar_int("SELECT MAX(id) FROM vendors");
     const std::int64_t top_rate = company.scalar_int("SELECT MAX(id) FROM tax_rates");
@@ -187,6 +190,16 @@ TEST_F(RunLookupsTest, ListsRowsAndNextIdsFollowTheirTables) {
             return run_lookups_status(require_row(g.conn(), table, id, label));
         };
     };
+    const auto tax_standing = [&](std::int64_t id) {
+        return [&db, id] {
+            auto g = lock_connection(db);
+            auto t = repo::customer_tax_standing(g.conn(), id);
+            if (!t) return t.error().message();
+            if (!*t) return std::string("none");
+            return std::string((*t)->tax_exempt ? "exempt" : "taxed") + " at " +
+                   ((*t)->tax_rate_id ? std::to_string(*(*t)->tax_rate_id) : std::string("no rate"));
+        };
+    };
     const auto next_id = [&](const char* table) {
         return [&db, table] {
             auto g = lock_connection(db);
@@ -211,6 +224,13 @@ TEST_F(RunLookupsTest, ListsRowsAndNextIdsFollowTheirTables) {
          "Tax rate " + s + " not found", false},
         {"vendor row", row("vendors", vendor, "Vendor"), "DELETE FROM vendors WHERE id = " + v, "ok",
          "Vendor " + v + " not found", false},
+        {"customer's tax standing", tax_standing(customer),
+         "UPDATE customers SET tax_exempt = 1, tax_rate_id = " + s + " WHERE id = " + std::to_string(customer),
+         "taxed at no rate", "exempt at " + s},
+        {"no such customer's tax standing", tax_standing(customer + 1),
+         "INSERT INTO customers (id, customer_number, tax_rate_id) VALUES (" + std::to_string(customer + 1) + ", 'C-10', " +
+             s + ")",
+         "none", "taxed at " + s},
         // Rows added above the highest id carry it forward; one far above it too.
         {"next id, rows added", next_id("tax_rates"),
          "INSERT INTO tax_rates (name, rate) VALUES ('A', 1), ('B', 1); "
