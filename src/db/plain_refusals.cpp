@@ -28,7 +28,7 @@ AppError bad_name(std::string_view name) {
 }
 
 // The tables whose rows a run's memo may vouch for: `id` is their rowid.
-constexpr std::string_view kRunMemoTables[] = {"products", "accounts", "customers"};
+constexpr std::string_view kRunMemoTables[] = {"products", "accounts", "customers", "vendors", "services", "tax_rates"};
 constexpr char kRowExists[std::size(kRunMemoTables)] = {};  // one question per table
 
 // "customers.customer_number" -> "customer number": the column of the first

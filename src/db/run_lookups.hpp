@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,11 +49,14 @@ struct RunLookupRow {
     std::optional<std::int64_t> rowid;
 };
 
-// A remembered answer: a number, a text, or neither (the question found nothing).
+// A remembered answer: a number, a text, or neither (the question found
+// nothing); or a whole value the asker built from the rows (`held`, read
+// back as the type that asker stored under its question).
 struct RunLookupAnswer {
     std::optional<std::int64_t> number;
     std::optional<std::string> text;
     bool flag = false;
+    std::shared_ptr<const void> held = nullptr;
 };
 
 // An answer read from the rows of one table up to row id `through`, carried

@@ -14,14 +14,18 @@
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "db/row_ids.hpp"
 #include "db/run_lookups.hpp"
 #include "db/write_batch.hpp"
 #include "models/sales/invoice.hpp"
+#include "repositories/sales/customer_rows.hpp"
+#include "repositories/sales_tax/tax_rate_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/items/stock.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/sales/invoice_posting.hpp"
+#include "services/sales_tax/collected_rows.hpp"
 #include "support/ledger_company.hpp"
 
 namespace qv::db {
@@ -141,6 +145,124 @@ TEST_F(RunLookupsTest, AnswersFollowEveryChangeOfTheirRows) {
             EXPECT_EQ(c.ask(), c.after) << c.name;
         }
         company.exec("ROLLBACK");
+    }
+}
+
+// The same for the questions whose answer is a whole list (the active tax
+// rates, the rates' jurisdictions), a party or rate row, and a table's next
+// id, which the rows the run adds carry forward without a read.
+TEST_F(RunLookupsTest, ListsRowsAndNextIdsFollowTheirTables) {
+    auto& db = company.db();
+    company.exec("INSERT INTO tax_jurisdictions (name) VALUES ('Texas');"
+                 "INSERT INTO tax_rates (name, rate, jurisdiction_id) VALUES ('State', 8, 1), ('City', 2, NULL);"
+                 "INSERT INTO vendors (vendor_number, company_name) VALUES ('V-1', 'Acme');"
+                 "INSERT INTO customers (customer_number, company_name) VALUES ('C-9', 'Bee')");
+    const std::int64_t customer = company.scalar_int("SELECT MAX(id) FROM customers");
+    const std::int64_t state = company.scalar_int("SELECT id FROM tax_rates WHERE name = 'State'");
+    const std::int64_t vendor = company.scalar_int("SELECT MAX(id) FROM vendors");
+    const std::int64_t top_rate = company.scalar_int("SELECT MAX(id) FROM tax_rates");
+    const std::string s = std::to_string(state), v = std::to_string(vendor);
+    const auto with_conn = [&](auto&& f) {
+        auto g = lock_connection(db);
+        return f(g.conn());
+    };
+    const auto rate_names = [&] {
+        return with_conn([](Connection& c) {
+            auto r = repo::list_active_tax_rates(c);
+            if (!r) return r.error().message();
+            std::string out;
+            for (const auto& t : *r) out += t.name + ";";
+            return out;
+        });
+    };
+    const auto jurisdictions = [&] {
+        return with_conn([](Connection& c) {
+            auto r = sales_tax::rate_jurisdictions(c);
+            if (!r) return r.error().message();
+            std::string out;
+            for (const auto& [rate, j] : *r) out += std::to_string(rate) + ">" + std::to_string(j) + ";";
+            return out;
+        });
+    };
+    const auto row = [&](const char* table, std::int64_t id, const char* label) {
+        return [&db, table, id, label] {
+            auto g = lock_connection(db);
+            return run_lookups_status(require_row(g.conn(), table, id, label));
+        };
+    };
+    const auto tax_standing = [&](std::int64_t id) {
+        return [&db, id] {
+            auto g = lock_connection(db);
+            auto t = repo::customer_tax_standing(g.conn(), id);
+            if (!t) return t.error().message();
+            if (!*t) return std::string("none");
+            return std::string((*t)->tax_exempt ? "exempt" : "taxed") + " at " +
+                   ((*t)->tax_rate_id ? std::to_string(*(*t)->tax_rate_id) : std::string("no rate"));
+        };
+    };
+    const auto next_id = [&](const char* table) {
+        return [&db, table] {
+            auto g = lock_connection(db);
+            auto n = next_autoincrement_id(g.conn(), table);
+            return n ? std::to_string(*n) : n.error().message;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> ask;
+        std::string change;
+        std::string before, after;
+        bool after_remembered = true;  // a row found missing is asked again
+    };
+    const Case cases[] = {
+        {"active rates", rate_names, "UPDATE tax_rates SET is_active = 0 WHERE id = " + s, "City;State;", "City;"},
+        {"active rates, one added", rate_names, "INSERT INTO tax_rates (name, rate) VALUES ('Added', 1)",
+         "City;State;", "Added;City;State;"},
+        {"rate jurisdictions", jurisdictions, "UPDATE tax_rates SET jurisdiction_id = NULL WHERE id = " + s,
+         s + ">1;", ""},
+        {"tax rate row", row("tax_rates", state, "Tax rate"), "DELETE FROM tax_rates WHERE id = " + s, "ok",
+         "Tax rate " + s + " not found", false},
+        {"vendor row", row("vendors", vendor, "Vendor"), "DELETE FROM vendors WHERE id = " + v, "ok",
+         "Vendor " + v + " not found", false},
+        {"customer's tax standing", tax_standing(customer),
+         "UPDATE customers SET tax_exempt = 1, tax_rate_id = " + s + " WHERE id = " + std::to_string(customer),
+         "taxed at no rate", "exempt at " + s},
+        {"no such customer's tax standing", tax_standing(customer + 1),
+         "INSERT INTO customers (id, customer_number, tax_rate_id) VALUES (" + std::to_string(customer + 1) + ", 'C-10', " +
+             s + ")",
+         "none", "taxed at " + s},
+        // Rows added above the highest id carry it forward; one far above it too.
+        {"next id, rows added", next_id("tax_rates"),
+         "INSERT INTO tax_rates (name, rate) VALUES ('A', 1), ('B', 1); "
+         "INSERT INTO tax_rates (id, name, rate) VALUES (" + std::to_string(top_rate + 50) + ", 'Far', 1)",
+         std::to_string(top_rate + 1), std::to_string(top_rate + 51)},
+        // The highest id removed stays used (its sequence keeps it).
+        {"next id, top row removed", next_id("tax_rates"),
+         "DELETE FROM tax_rates WHERE id = " + std::to_string(top_rate), std::to_string(top_rate + 1),
+         std::to_string(top_rate + 1)},
+        {"next id, an older row removed and one added", next_id("tax_rates"),
+         "DELETE FROM tax_rates WHERE id = " + s + "; INSERT INTO tax_rates (name, rate) VALUES ('C', 1)",
+         std::to_string(top_rate + 1), std::to_string(top_rate + 2)},
+    };
+    for (const Case& c : cases) {
+        begin_reading();
+        {
+            RunLookups memo(db);
+            ASSERT_TRUE(memo.active()) << c.name;
+            EXPECT_EQ(ask_counting(c.ask).first, c.before) << c.name;
+            const auto [again, statements] = ask_counting(c.ask);
+            EXPECT_EQ(again, c.before) << c.name;
+            EXPECT_EQ(statements, 0) << c.name;
+            company.exec(c.change);
+            EXPECT_EQ(c.ask(), c.after) << c.name;
+            // The next ask after the change is again from memory.
+            const auto [settled, read_again] = ask_counting(c.ask);
+            EXPECT_EQ(settled, c.after) << c.name;
+            EXPECT_EQ(read_again, c.after_remembered ? 0 : 1) << c.name;
+        }
+        company.exec("ROLLBACK");
+        // Outside the run the books are read as they are.
+        EXPECT_EQ(c.ask(), c.before) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "db/connection.hpp"
+#include "db/run_lookups.hpp"
 #include "db/plain_refusals.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
@@ -190,8 +191,23 @@ Result<std::optional<std::int64_t>> customer_tax_rate_id(db::Connection& conn, s
     return r->value_or(std::nullopt);
 }
 
+namespace {
+
+// The question's tag for the run memo: a customer's two tax columns (text
+// set: the customer was found; flag: exempt; number: its rate).
+constexpr char kTaxStandingQuestion = 0;
+
+}  // namespace
+
 Result<std::optional<CustomerTaxStanding>> customer_tax_standing(db::Connection& conn, std::int64_t id) {
-    return rows::mapped(conn.query_optional(
+    // A bulk run saving a customer's many documents reads them once, again
+    // only after a change of that customer's row.
+    db::RunLookups* memo = db::run_lookups(conn);
+    if (memo)
+        if (const db::RunLookupAnswer* known = memo->find(&kTaxStandingQuestion, id))
+            return known->text ? std::optional<CustomerTaxStanding>(CustomerTaxStanding{known->flag, known->number})
+                               : std::nullopt;
+    auto standing = rows::mapped(conn.query_optional(
         "SELECT tax_exempt, tax_rate_id FROM customers WHERE id = ?1",
         [](const db::Stmt& st) -> DbResult<CustomerTaxStanding> {
             auto exempt = rows::read_int32_is_one(st, 0);
@@ -201,6 +217,16 @@ Result<std::optional<CustomerTaxStanding>> customer_tax_standing(db::Connection&
             return CustomerTaxStanding{*exempt, *rate};
         },
         id));
+    if (standing && memo) {
+        db::RunLookupAnswer kept;
+        if (*standing) {
+            kept.text = std::string();
+            kept.flag = (*standing)->tax_exempt;
+            kept.number = (*standing)->tax_rate_id;
+        }
+        memo->remember(&kTaxStandingQuestion, id, std::move(kept), {{"customers", id}});
+    }
+    return standing;
 }
 
 Result<std::optional<std::int64_t>> find_customer_id_by_name(db::Connection& conn, std::string_view name) {

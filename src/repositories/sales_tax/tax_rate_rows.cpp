@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/run_lookups.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 
@@ -36,10 +37,30 @@ DbResult<models::TaxRate> read_tax_rate_row(const db::Stmt& st, TaxRateColumns& 
     return r.finish(std::move(t));
 }
 
+namespace {
+
+// The question's tag for the run memo: the active rates as listed.
+constexpr char kActiveRatesQuestion = 0;
+
+}  // namespace
+
 Result<std::vector<models::TaxRate>> list_active_tax_rates(db::Connection& conn) {
+    // A bulk run saving thousands of taxed documents lists the rates once,
+    // again only after a change of any rate.
+    using Rates = std::vector<models::TaxRate>;
+    db::RunLookups* memo = db::run_lookups(conn);
+    if (memo)
+        if (const db::RunLookupAnswer* known = memo->find_text(&kActiveRatesQuestion, ""); known && known->held)
+            return *static_cast<const Rates*>(known->held.get());
     TaxRateColumns cols;
-    return rows::mapped(conn.query_all("SELECT * FROM tax_rates WHERE is_active = 1 ORDER BY name",
-                                       [&](db::Stmt& st) { return read_tax_rate_row(st, cols); }));
+    auto listed = rows::mapped(conn.query_all("SELECT * FROM tax_rates WHERE is_active = 1 ORDER BY name",
+                                              [&](db::Stmt& st) { return read_tax_rate_row(st, cols); }));
+    if (listed && memo) {
+        db::RunLookupAnswer kept;
+        kept.held = std::make_shared<const Rates>(*listed);
+        memo->remember_text(&kActiveRatesQuestion, "", std::move(kept), {{"tax_rates", std::nullopt}});
+    }
+    return listed;
 }
 
 Result<std::int64_t> insert_tax_rate(db::Connection& conn, const models::TaxRate& rate) {

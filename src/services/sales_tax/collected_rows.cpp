@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/run_lookups.hpp"
 #include "repositories/rows/collect.hpp"
 #include "services/sales/invoice_sync.hpp"
 #include "util/money.hpp"
@@ -57,12 +58,32 @@ Status rewrite_document_tax_rows(db::Connection& conn, const DocumentTaxSql& sql
 
 }  // namespace
 
+namespace {
+
+// The question's tag for the run memo: every rate's jurisdiction.
+constexpr char kRateJurisdictionsQuestion = 0;
+
+}  // namespace
+
 Result<std::map<std::int64_t, std::int64_t>> rate_jurisdictions(db::Connection& conn) {
+    // A bulk run recording the tax of thousands of invoices reads the pairs
+    // once, again only after a change of any rate.
+    using Pairs = std::map<std::int64_t, std::int64_t>;
+    db::RunLookups* memo = db::run_lookups(conn);
+    if (memo)
+        if (const db::RunLookupAnswer* known = memo->find_text(&kRateJurisdictionsQuestion, ""); known && known->held)
+            return *static_cast<const Pairs*>(known->held.get());
     auto pairs = conn.query_all(
         "SELECT id, jurisdiction_id FROM tax_rates WHERE jurisdiction_id IS NOT NULL",
         [](db::Stmt& st) { return std::pair<std::int64_t, std::int64_t>{st.get_int64(0), st.get_int64(1)}; });
     if (!pairs) return fail(AppError::from_sqlite(pairs.error()));
-    return std::map<std::int64_t, std::int64_t>(pairs->begin(), pairs->end());
+    Pairs out(pairs->begin(), pairs->end());
+    if (memo) {
+        db::RunLookupAnswer kept;
+        kept.held = std::make_shared<const Pairs>(out);
+        memo->remember_text(&kRateJurisdictionsQuestion, "", std::move(kept), {{"tax_rates", std::nullopt}});
+    }
+    return out;
 }
 
 std::vector<JurisdictionTax> collected_tax_by_jurisdiction(
