@@ -781,6 +781,35 @@ T in_savepoint(db::Connection& conn, F writes, T failed) {
     return failed;
 }
 
+// A step's own commit (the savepoint is the whole write when no other
+// write is open) waits for no sync of the log: in a write-ahead log that
+// costs nothing of the file's soundness, only, at a power cut, the last
+// steps' lines, which are derived (the account is held in steps from where
+// the file says it got to), and the next synced commit writes them for
+// good. Inside another write the setting is not touched (that write's
+// commit is its own). The setting comes back after the step.
+class StepCommit {
+public:
+    explicit StepCommit(db::Connection& conn) : conn_(conn) {
+        if (!conn.autocommit()) return;
+        auto mode = conn.query_row("PRAGMA journal_mode", [](db::Stmt& s) { return s.get_text(0); });
+        if (!mode || *mode != "wal") return;
+        auto level = conn.query_row("PRAGMA synchronous", [](db::Stmt& s) { return s.get_int64(0); });
+        if (!level || *level <= kNormal) return;
+        if (conn.exec_batch(fmt::format("PRAGMA synchronous = {}", kNormal))) was_ = *level;
+    }
+    ~StepCommit() {
+        if (was_) (void)conn_.exec_batch(fmt::format("PRAGMA synchronous = {}", *was_));
+    }
+    StepCommit(const StepCommit&) = delete;
+    StepCommit& operator=(const StepCommit&) = delete;
+
+private:
+    static constexpr std::int64_t kNormal = 1;  // PRAGMA synchronous: NORMAL
+    db::Connection& conn_;
+    std::optional<std::int64_t> was_;  // the level to put back
+};
+
 std::atomic<std::int64_t> g_at_once{RegisterKeysLimits{}.at_once};
 std::atomic<std::int64_t> g_per_step{RegisterKeysLimits{}.per_step};
 std::atomic<std::int64_t> g_step_ms{RegisterKeysLimits{}.step_ms};
@@ -871,6 +900,7 @@ bool register_keys_building(db::Connection& conn) {
 
 bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited) {
     if (!db::register_keys_ready(conn)) return false;
+    const StepCommit commit(conn);
     return in_savepoint(conn, [&] { return step_held_lines(conn, waited); }, false);
 }
 

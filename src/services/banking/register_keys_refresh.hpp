@@ -36,7 +36,7 @@ namespace qv::banking {
 struct RegisterKeysLimits {
     std::int64_t at_once = 10000;
     std::int64_t per_step = 100;
-    std::int64_t step_ms = 100;
+    std::int64_t step_ms = 400;
     std::int64_t yield_ms = 12;
 };
 RegisterKeysLimits register_keys_limits();
