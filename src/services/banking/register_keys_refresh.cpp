@@ -672,12 +672,6 @@ Result<std::int64_t> refresh_held_lines(db::Connection& conn, std::int64_t ledge
     return whole ? kHeldWhole : through;
 }
 
-// The held lines of account ?1 of the entries after ?2 through ?3.
-std::string run_lines_sql() {
-    return lines_of_entries_sql(fmt::format("{} e", db::kRegisterEntries), "SELECT ?1 AS account_id",
-                                " WHERE e.entry_id > ?2 AND e.entry_id <= ?3");
-}
-
 // Rows of the account's entries after `after` (none, unless written by
 // hand: those entries are not held) go before a step writes them.
 Status forget_unheld_rows(db::Connection& conn, std::int64_t account, std::int64_t after) {
@@ -702,13 +696,13 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, cons
                                      std::max<std::int64_t>(per_step, 1) - 1);
     if (!upper) return fail(AppError::from_sqlite(upper.error()));
     const std::int64_t last = upper->value_or(std::numeric_limits<std::int64_t>::max());
+    // Each line's full-text row as it is written, of the text put() joins:
+    // a run's lines read back for them cost more than the rows themselves.
     out.begin_account(true);
-    out.texts_later();
     auto written = read_account_lines(conn, source, account, EntryWindow{after, last},
                                       [&](auto&&... line) { return out.put(line...); });
     out.end_account();
     if (!written) return fail(written.error());
-    if (auto r = write_held_texts(conn, run_lines_sql(), account, after, last); !r) return fail(r.error());
     if (!*upper) return std::optional<std::int64_t>{};
     return std::optional<std::int64_t>(last);
 }
