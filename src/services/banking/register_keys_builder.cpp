@@ -22,8 +22,8 @@ namespace {
 constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(2);
 
 // The longest share of the lock a step takes while commands wait, however
-// long it waited for its turn (RegisterKeysLimits::step_ms ends a step in
-// any case).
+// long it waited for its turn (a step takes RegisterKeysLimits::step_ms
+// at most otherwise).
 constexpr auto kMostShare = std::chrono::milliseconds(400);
 
 // Log pages (4 KiB each) left before a commit checkpoints while an account
@@ -51,7 +51,9 @@ public:
                                                     kMostShare)
                       : clock::duration::zero();
         if (!spaced_) spaced_ = db::raise_checkpoint_spacing(conn, kKeepingCheckpointPages);
-        const bool more = step_register_keys(conn, [&] { return clock::now() - got >= turn && waited(); });
+        const bool more = step_register_keys(
+            conn, [&] { return clock::now() - got >= turn && waited(); },
+            std::chrono::duration_cast<std::chrono::milliseconds>(turn));
         // Once the steps run out the next one starts afresh (its wait is
         // for a wake, not for the lock).
         last_end_ = more ? std::optional(clock::now()) : std::nullopt;

@@ -709,7 +709,8 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, cons
 
 // The step's writes, inside the caller's savepoint: true when an account
 // is still held in steps after them.
-Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& waited) {
+Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& waited,
+                             std::chrono::milliseconds share) {
     HeldLineWriter out(conn);
     auto state = read_held_state(conn);
     if (!state) return fail(AppError::from_sqlite(state.error()));
@@ -722,8 +723,9 @@ Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& 
         // and a command waits about yield_ms at most.
         const auto limits = register_keys_limits();
         const auto start = std::chrono::steady_clock::now();
-        const auto until = start + std::chrono::milliseconds(limits.step_ms);
-        const auto yield_at = start + std::chrono::milliseconds(std::min(limits.yield_ms, limits.step_ms));
+        const auto step = std::max(std::chrono::milliseconds(limits.step_ms), share);
+        const auto until = start + step;
+        const auto yield_at = start + std::min(std::chrono::milliseconds(limits.yield_ms), step);
         auto [account, after] = state->partial.front();
         if (auto r = forget_unheld_rows(conn, account, after); !r) return fail(r.error());
         auto source = account_line_source(conn, account);
@@ -892,10 +894,11 @@ bool register_keys_building(db::Connection& conn) {
     return any && *any;
 }
 
-bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited) {
+bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited,
+                        std::chrono::milliseconds share) {
     if (!db::register_keys_ready(conn)) return false;
     const StepCommit commit(conn);
-    return in_savepoint(conn, [&] { return step_held_lines(conn, waited); }, false);
+    return in_savepoint(conn, [&] { return step_held_lines(conn, waited, share); }, false);
 }
 
 }  // namespace qv::banking

@@ -5,6 +5,7 @@
 // hold at once writes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -171,21 +172,27 @@ TEST(RegisterKeysRefresh, AStepHoldsRunsUntilItsTimeIsUp) {
         std::int64_t step_ms, yield_ms;
         bool waited;    // a command waits for the lock throughout
         bool one_run;   // the step is one run (else it holds the account whole)
+        std::int64_t share_ms = 0;  // the step's longest time at least
     };
     const Case cases[] = {{0, 0, false, true},
                           {600000, 600000, false, false},
                           {600000, 0, false, false},
                           {600000, 0, true, true},
-                          {600000, 600000, true, false}};
+                          {600000, 600000, true, false},
+                          {0, 0, false, false, 600000},
+                          {0, 600000, true, false, 600000},
+                          {0, 0, true, true, 600000}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.step_ms) + " / " + std::to_string(c.yield_ms) + (c.waited ? ", waited" : ""));
+        SCOPED_TRACE(std::to_string(c.step_ms) + " / " + std::to_string(c.yield_ms) + (c.waited ? ", waited" : "") +
+                     ", share " + std::to_string(c.share_ms));
         test::RegisterKeysLimitsFor limits({40, 7, c.step_ms, c.yield_ms});
         RegisterBooks b;
         test::shuffled_books(b, 54u);
         auto g = db::lock_connection(b.db());
         test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54");
         ASSERT_EQ(held_through(b, b.checking), 0);
-        const bool more = banking::step_register_keys(g.conn(), [&] { return c.waited; });
+        const bool more =
+            banking::step_register_keys(g.conn(), [&] { return c.waited; }, std::chrono::milliseconds(c.share_ms));
         EXPECT_EQ(more, c.one_run);
         EXPECT_EQ(held_through(b, b.checking) == -1, !c.one_run);
         if (c.one_run) {
