@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace qv::db {
 
+class Connection;
 class Database;
 
 // Log pages (4 KiB each) left before a run's commit checkpoints: 64 MiB.
@@ -35,7 +37,17 @@ public:
 private:
     Database& db_;
     std::int64_t was_ = 0;
+    std::int64_t pages_ = 0;
     bool raised_ = false;
 };
+
+// The same under a lock already held, for a run of steps that each take the
+// lock (a background job): raise_checkpoint_spacing gives the threshold to
+// put back when it raised it (none when the connection checkpoints at
+// `pages` or later already, or not on its own); restore_checkpoint_spacing
+// puts it back unless something else changed it since (then it is left as
+// that left it), and copies the log into the file once outside a write.
+std::optional<std::int64_t> raise_checkpoint_spacing(Connection& conn, std::int64_t pages);
+void restore_checkpoint_spacing(Connection& conn, std::int64_t was, std::int64_t pages);
 
 }  // namespace qv::db

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "db/checkpoint_spacing.hpp"
 #include "db/connection.hpp"
@@ -68,4 +70,43 @@ TEST(CheckpointSpacing, NoAutomaticCheckpointStaysNone) {
         EXPECT_EQ(wal_threshold(**db), 0);
     }
     EXPECT_EQ(wal_threshold(**db), 0);
+}
+
+// Under a lock already held (a background job's steps): the threshold is
+// raised only from a lower one the connection checkpoints at, and put back
+// only when it is still the raised one (a job that raised it further
+// meanwhile, or set another, is left so); the log is copied in at the end.
+TEST(CheckpointSpacing, RaisedUnderTheLockAndPutBackUnlessChangedMeanwhile) {
+    struct Case {
+        std::int64_t before;
+        std::optional<std::int64_t> meanwhile;  // set by another between raise and restore
+        bool raised;
+        std::int64_t after;
+    };
+    const Case cases[] = {{1000, std::nullopt, true, 1000},
+                          {1000, 20000, true, 20000},
+                          {20000, std::nullopt, false, 20000},
+                          {0, std::nullopt, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + (c.meanwhile ? " then " + std::to_string(*c.meanwhile) : ""));
+        qv::test::TempDir dir;
+        const auto file = dir / "accounting.db";
+        auto db = open_company_database(file.string());
+        ASSERT_TRUE(db) << db.error().message;
+        auto g = lock_connection(**db);
+        ASSERT_TRUE(g->exec_batch("PRAGMA wal_autocheckpoint = " + std::to_string(c.before)));
+        const auto was = raise_checkpoint_spacing(g.conn(), 4096);
+        EXPECT_EQ(was.has_value(), c.raised);
+        if (!was) continue;
+        EXPECT_EQ(*was, c.before);
+        EXPECT_EQ(wal_threshold(**db), 4096);
+        if (c.meanwhile) {
+            ASSERT_TRUE(g->exec_batch("PRAGMA wal_autocheckpoint = " + std::to_string(*c.meanwhile)));
+        }
+        write_pages(**db, 2000);
+        const auto size = std::filesystem::file_size(file);
+        restore_checkpoint_spacing(g.conn(), *was, 4096);
+        EXPECT_EQ(wal_threshold(**db), c.after);
+        EXPECT_GT(std::filesystem::file_size(file), size) << "copied in at the end";
+    }
 }

@@ -1,8 +1,11 @@
 #include "services/banking/register_keys_builder.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "db/background_steps.hpp"
+#include "db/checkpoint_spacing.hpp"
 #include "db/connection.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/register_key_pages.hpp"
@@ -18,11 +21,57 @@ namespace {
 // any case (the lock is taken in the order it was asked for).
 constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(2);
 
+// The longest share of the lock a step takes while commands wait, however
+// long it waited for its turn (a step takes RegisterKeysLimits::step_ms
+// at most otherwise).
+constexpr auto kMostShare = std::chrono::milliseconds(400);
+
+// Log pages (4 KiB each) left before a commit checkpoints while an account
+// is held in steps: 16 MiB. Each step changes pages all over the column
+// orders' indexes (the amounts' most), mostly the same ones step after
+// step; a checkpoint after every 1,000 pages copies them again each time.
+// The commands' commits between steps seldom add enough to cross it.
+constexpr std::int64_t kKeepingCheckpointPages = 4096;
+
+// A step, which gives way to a waiting command once it has run as long as
+// it waited for its own turn since the last step (the pause aside; up to
+// kMostShare): behind commands back to back the builder has about half the
+// lock, each command waits about one step (one as long as the command
+// before it), and a command asked while the builder runs alone waits
+// about yield_ms and a run, as `waited` (the background steps' own test)
+// says too. From the first step until the steps run out the connection
+// checkpoints less often (kKeepingCheckpointPages), and once at the end.
+class ShareOfTheLock {
+public:
+    bool operator()(db::Connection& conn, const db::BackgroundSteps::Waited& waited) {
+        using clock = std::chrono::steady_clock;
+        const auto got = clock::now();
+        const clock::duration turn =
+            last_end_ ? std::clamp<clock::duration>(got - *last_end_ - kPauseBetweenSteps, clock::duration::zero(),
+                                                    kMostShare)
+                      : clock::duration::zero();
+        if (!spaced_) spaced_ = db::raise_checkpoint_spacing(conn, kKeepingCheckpointPages);
+        const bool more = step_register_keys(
+            conn, [&] { return clock::now() - got >= turn && waited(); },
+            std::chrono::duration_cast<std::chrono::milliseconds>(turn));
+        // Once the steps run out the next one starts afresh (its wait is
+        // for a wake, not for the lock).
+        last_end_ = more ? std::optional(clock::now()) : std::nullopt;
+        if (!more && spaced_) {
+            db::restore_checkpoint_spacing(conn, *spaced_, kKeepingCheckpointPages);
+            spaced_.reset();
+        }
+        return more;
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> last_end_;  // when the last step let go of the lock
+    std::optional<std::int64_t> spaced_;  // the checkpoint threshold to put back
+};
+
 // One per open company (its shared state): the steps of holding its lines.
 struct RegisterKeysBuilder : db::BackgroundSteps {
-    RegisterKeysBuilder()
-        : db::BackgroundSteps([](db::Connection& conn, const Waited& waited) { return step_register_keys(conn, waited); },
-                              kPauseBetweenSteps) {}
+    RegisterKeysBuilder() : db::BackgroundSteps(ShareOfTheLock{}, kPauseBetweenSteps) {}
 };
 
 }  // namespace

@@ -7,9 +7,11 @@
 // a command taking it again, go first.
 // A step gives way to a command waiting for the lock once it has run
 // RegisterKeysLimits::yield_ms, and as long as it waited for its turn (up
-// to 60 ms, db/background_steps.hpp): a command asked while the builder
-// runs alone waits about yield_ms and one run of lines; behind searches
-// back to back each step takes up to 60 ms, so the holding goes on.
+// to 400 ms): a command asked while the builder runs alone waits about
+// yield_ms and one run of lines; behind searches back to back each step
+// takes about as long as the search before it, so the builder has about
+// half the lock and each search reads fewer lines not yet held than the
+// one before. While it runs the connection checkpoints its log less often.
 #pragma once
 
 namespace qv::db {

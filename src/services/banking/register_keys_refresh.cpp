@@ -672,12 +672,6 @@ Result<std::int64_t> refresh_held_lines(db::Connection& conn, std::int64_t ledge
     return whole ? kHeldWhole : through;
 }
 
-// The held lines of account ?1 of the entries after ?2 through ?3.
-std::string run_lines_sql() {
-    return lines_of_entries_sql(fmt::format("{} e", db::kRegisterEntries), "SELECT ?1 AS account_id",
-                                " WHERE e.entry_id > ?2 AND e.entry_id <= ?3");
-}
-
 // Rows of the account's entries after `after` (none, unless written by
 // hand: those entries are not held) go before a step writes them.
 Status forget_unheld_rows(db::Connection& conn, std::int64_t account, std::int64_t after) {
@@ -702,20 +696,21 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, cons
                                      std::max<std::int64_t>(per_step, 1) - 1);
     if (!upper) return fail(AppError::from_sqlite(upper.error()));
     const std::int64_t last = upper->value_or(std::numeric_limits<std::int64_t>::max());
+    // Each line's full-text row as it is written, of the text put() joins:
+    // a run's lines read back for them cost more than the rows themselves.
     out.begin_account(true);
-    out.texts_later();
     auto written = read_account_lines(conn, source, account, EntryWindow{after, last},
                                       [&](auto&&... line) { return out.put(line...); });
     out.end_account();
     if (!written) return fail(written.error());
-    if (auto r = write_held_texts(conn, run_lines_sql(), account, after, last); !r) return fail(r.error());
     if (!*upper) return std::optional<std::int64_t>{};
     return std::optional<std::int64_t>(last);
 }
 
 // The step's writes, inside the caller's savepoint: true when an account
 // is still held in steps after them.
-Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& waited) {
+Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& waited,
+                             std::chrono::milliseconds share) {
     HeldLineWriter out(conn);
     auto state = read_held_state(conn);
     if (!state) return fail(AppError::from_sqlite(state.error()));
@@ -728,8 +723,9 @@ Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& 
         // and a command waits about yield_ms at most.
         const auto limits = register_keys_limits();
         const auto start = std::chrono::steady_clock::now();
-        const auto until = start + std::chrono::milliseconds(limits.step_ms);
-        const auto yield_at = start + std::chrono::milliseconds(std::min(limits.yield_ms, limits.step_ms));
+        const auto step = std::max(std::chrono::milliseconds(limits.step_ms), share);
+        const auto until = start + step;
+        const auto yield_at = start + std::min(std::chrono::milliseconds(limits.yield_ms), step);
         auto [account, after] = state->partial.front();
         if (auto r = forget_unheld_rows(conn, account, after); !r) return fail(r.error());
         auto source = account_line_source(conn, account);
@@ -780,6 +776,35 @@ T in_savepoint(db::Connection& conn, F writes, T failed) {
     (void)conn.exec_batch("RELEASE qv_register_keys");
     return failed;
 }
+
+// A step's own commit (the savepoint is the whole write when no other
+// write is open) waits for no sync of the log: in a write-ahead log that
+// costs nothing of the file's soundness, only, at a power cut, the last
+// steps' lines, which are derived (the account is held in steps from where
+// the file says it got to), and the next synced commit writes them for
+// good. Inside another write the setting is not touched (that write's
+// commit is its own). The setting comes back after the step.
+class StepCommit {
+public:
+    explicit StepCommit(db::Connection& conn) : conn_(conn) {
+        if (!conn.autocommit()) return;
+        auto mode = conn.query_row("PRAGMA journal_mode", [](db::Stmt& s) { return s.get_text(0); });
+        if (!mode || *mode != "wal") return;
+        auto level = conn.query_row("PRAGMA synchronous", [](db::Stmt& s) { return s.get_int64(0); });
+        if (!level || *level <= kNormal) return;
+        if (conn.exec_batch(fmt::format("PRAGMA synchronous = {}", kNormal))) was_ = *level;
+    }
+    ~StepCommit() {
+        if (was_) (void)conn_.exec_batch(fmt::format("PRAGMA synchronous = {}", *was_));
+    }
+    StepCommit(const StepCommit&) = delete;
+    StepCommit& operator=(const StepCommit&) = delete;
+
+private:
+    static constexpr std::int64_t kNormal = 1;  // PRAGMA synchronous: NORMAL
+    db::Connection& conn_;
+    std::optional<std::int64_t> was_;  // the level to put back
+};
 
 std::atomic<std::int64_t> g_at_once{RegisterKeysLimits{}.at_once};
 std::atomic<std::int64_t> g_per_step{RegisterKeysLimits{}.per_step};
@@ -869,9 +894,11 @@ bool register_keys_building(db::Connection& conn) {
     return any && *any;
 }
 
-bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited) {
+bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited,
+                        std::chrono::milliseconds share) {
     if (!db::register_keys_ready(conn)) return false;
-    return in_savepoint(conn, [&] { return step_held_lines(conn, waited); }, false);
+    const StepCommit commit(conn);
+    return in_savepoint(conn, [&] { return step_held_lines(conn, waited, share); }, false);
 }
 
 }  // namespace qv::banking

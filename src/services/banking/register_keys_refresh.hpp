@@ -13,6 +13,7 @@
 // (read_unheld_register_lines), and the kept keys alone after the last.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -87,7 +88,10 @@ bool register_keys_building(db::Connection& conn);
 // of its own. True when an account is still being held in steps after it;
 // false when none is, or when the keys could not be written (nothing was
 // changed then). `waited` (when given) tells whether a command waits for
-// the lock: the step then ends once it has run `yield_ms`.
-bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited = {});
+// the lock: the step then ends once it has run `yield_ms`. `share` makes
+// the step's longest time at least that (a builder that waited that long
+// for its turn takes as long a one).
+bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited = {},
+                        std::chrono::milliseconds share = std::chrono::milliseconds(0));
 
 }  // namespace qv::banking

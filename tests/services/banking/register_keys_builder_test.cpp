@@ -4,6 +4,8 @@
 // the step under way and closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -65,4 +67,68 @@ TEST(RegisterKeysBuilder, ACompanyClosesWhileItsBuilderRuns) {
         EXPECT_TRUE(building(b));
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 15));
     }
+}
+
+// While the builder holds an account the connection checkpoints less often
+// than it did, and once the steps run out the threshold it had is back
+// (one another job raised further, or none, is left as it was).
+TEST(RegisterKeysBuilder, TheCheckpointThresholdIsBackOnceTheAccountIsHeld) {
+    // One run of 3 lines a step: many steps, and pauses between them.
+    test::RegisterKeysLimitsFor limits({40, 3, 0});
+    for (const std::int64_t before : {1000, 20000, 0}) {
+        SCOPED_TRACE("threshold " + std::to_string(before));
+        RegisterBooks b;
+        test::shuffled_books(b, 11u);
+        b.exec("PRAGMA wal_autocheckpoint = " + std::to_string(before));
+        std::int64_t most = before;
+        {
+            // The first step runs once this lets go of the lock.
+            auto g = db::lock_connection(b.db());
+            models::RegisterQuery q;
+            q.sort = "memo";
+            ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (building(b) && std::chrono::steady_clock::now() < until) {
+            most = std::max(most, b.scalar_int("PRAGMA wal_autocheckpoint"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(building(b));
+        EXPECT_EQ(b.scalar_int("PRAGMA wal_autocheckpoint"), before);
+        EXPECT_EQ(most, before == 1000 ? 4096 : before);
+        test::expect_pages_equal_the_pass(b, b.bank_a, "held in the background");
+    }
+}
+
+// Behind commands back to back (each holding the lock 25 ms and asking for
+// it again at once) the builder still takes its turns and holds the account,
+// and no command waits for the lock much longer than a step.
+TEST(RegisterKeysBuilder, HoldsBehindCommandsBackToBack) {
+    // Runs of one line: a step gives way within a run of the moment it may.
+    test::RegisterKeysLimitsFor limits({40, 1});
+    RegisterBooks b;
+    test::shuffled_books(b, 54u);
+    test::many_entries(b, "MANY-", 2000, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
+                       {b.rent, 1250, 0});
+    models::RegisterQuery q;
+    q.sort = "payee";
+    ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
+    using clock = std::chrono::steady_clock;
+    clock::duration longest{};
+    int commands = 0;
+    const auto until = clock::now() + std::chrono::seconds(60);
+    for (bool more = true; more && clock::now() < until; ++commands) {
+        const auto asked = clock::now();
+        auto g = db::lock_connection(b.db());
+        longest = std::max(longest, clock::now() - asked);
+        more = banking::register_keys_building(g.conn());
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_FALSE(building(b)) << commands << " commands";
+    EXPECT_GT(commands, 3);
+    // A step's share is as long as the command before it (25 ms), and its
+    // last run and commit: far below the 400 ms a step may take alone.
+    EXPECT_LT(longest, std::chrono::milliseconds(300));
+    test::expect_pages_equal_the_pass(b, b.bank_a, "held behind commands");
+    test::expect_day_sums_in_step(b, "held behind commands");
 }

@@ -5,6 +5,7 @@
 // hold at once writes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -171,21 +172,27 @@ TEST(RegisterKeysRefresh, AStepHoldsRunsUntilItsTimeIsUp) {
         std::int64_t step_ms, yield_ms;
         bool waited;    // a command waits for the lock throughout
         bool one_run;   // the step is one run (else it holds the account whole)
+        std::int64_t share_ms = 0;  // the step's longest time at least
     };
     const Case cases[] = {{0, 0, false, true},
                           {600000, 600000, false, false},
                           {600000, 0, false, false},
                           {600000, 0, true, true},
-                          {600000, 600000, true, false}};
+                          {600000, 600000, true, false},
+                          {0, 0, false, false, 600000},
+                          {0, 600000, true, false, 600000},
+                          {0, 0, true, true, 600000}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.step_ms) + " / " + std::to_string(c.yield_ms) + (c.waited ? ", waited" : ""));
+        SCOPED_TRACE(std::to_string(c.step_ms) + " / " + std::to_string(c.yield_ms) + (c.waited ? ", waited" : "") +
+                     ", share " + std::to_string(c.share_ms));
         test::RegisterKeysLimitsFor limits({40, 7, c.step_ms, c.yield_ms});
         RegisterBooks b;
         test::shuffled_books(b, 54u);
         auto g = db::lock_connection(b.db());
         test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54");
         ASSERT_EQ(held_through(b, b.checking), 0);
-        const bool more = banking::step_register_keys(g.conn(), [&] { return c.waited; });
+        const bool more =
+            banking::step_register_keys(g.conn(), [&] { return c.waited; }, std::chrono::milliseconds(c.share_ms));
         EXPECT_EQ(more, c.one_run);
         EXPECT_EQ(held_through(b, b.checking) == -1, !c.one_run);
         if (c.one_run) {
@@ -194,5 +201,70 @@ TEST(RegisterKeysRefresh, AStepHoldsRunsUntilItsTimeIsUp) {
             EXPECT_EQ(held_rows(b), held_at_once(b));
             test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54, one step");
         }
+    }
+}
+
+// A step refused part way (here by a trigger of the test's own at the n-th
+// row it writes of a kind: a line, an entry's day) changes nothing: the
+// kept keys of both accounts, how far each is held and the connection's
+// commit setting are as before it, the books' changes since are still to
+// be held, and the steps then end as a hold at once. Inside a write of the
+// caller's a step leaves the commit setting alone and goes with that write.
+TEST(RegisterKeysRefresh, ARefusedStepLeavesTheKeptKeysAsTheyWere) {
+    struct Case {
+        const char* table;
+        int at;            // refused at this row of the table the step writes
+        bool in_a_write;   // the step runs inside a write of the caller's
+    };
+    const Case cases[] = {{"qv_perf_regkeys_lines", 1, false},
+                          {"qv_perf_regkeys_lines", 5, false},
+                          {"qv_perf_regkeys_lines", 8, false},
+                          {"qv_perf_regkeys_entries", 3, false},
+                          {"qv_perf_regkeys_lines", 5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " row " + std::to_string(c.at) + (c.in_a_write ? ", in a write" : ""));
+        test::RegisterKeysLimitsFor limits({40, 7, 0});
+        RegisterBooks b;
+        test::shuffled_books(b, 54u);
+        auto g = db::lock_connection(b.db());
+        test::expect_pages_equal_the_pass(b, b.bank_b, "seed 54");
+        test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54");
+        ASSERT_TRUE(banking::step_register_keys(g.conn()));
+        ASSERT_TRUE(banking::step_register_keys(g.conn()));
+        // Changes the next step holds first: a line of a held entry of each
+        // account, and a new entry on the account held whole.
+        std::mt19937 rng(c.at);
+        test::random_edit(b, rng, 2, 1);
+        test::random_edit(b, rng, 7, 2);
+        const std::string rows = held_rows(b);
+        const std::int64_t through = held_through(b, b.checking);
+        const std::int64_t stale = b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale") +
+                                   b.scalar_int("SELECT COUNT(*) FROM journal_entry_lines WHERE id > (SELECT "
+                                                "MAX(through_line) FROM qv_perf_regkeys_mark)");
+        ASSERT_GT(stale, 0);
+        const std::int64_t sync = b.scalar_int("PRAGMA synchronous");
+        b.exec(std::string("CREATE TEMP TABLE qv_test_seen (n INTEGER); INSERT INTO qv_test_seen VALUES (0); "
+                           "CREATE TEMP TRIGGER qv_test_refuse AFTER INSERT ON main.") + c.table +
+               " BEGIN UPDATE qv_test_seen SET n = n + 1; SELECT RAISE(ABORT, 'refused') WHERE (SELECT n FROM "
+               "qv_test_seen) >= " + std::to_string(c.at) + "; END");
+        if (c.in_a_write) b.exec("BEGIN");
+        EXPECT_FALSE(banking::step_register_keys(g.conn()));
+        if (c.in_a_write) b.exec("COMMIT");
+        EXPECT_EQ(held_rows(b), rows);
+        EXPECT_EQ(held_through(b, b.checking), through);
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_stale") +
+                      b.scalar_int("SELECT COUNT(*) FROM journal_entry_lines WHERE id > (SELECT MAX(through_line) "
+                                   "FROM qv_perf_regkeys_mark)"),
+                  stale);
+        EXPECT_EQ(b.scalar_int("PRAGMA synchronous"), sync);
+        test::expect_text_index_in_step(b, "refused");
+        b.exec("DROP TRIGGER temp.qv_test_refuse; DROP TABLE temp.qv_test_seen");
+        if (c.in_a_write) b.exec("BEGIN");
+        step_to_the_end(b, g.conn(), 200, [](int) {});
+        if (c.in_a_write) b.exec("COMMIT");
+        EXPECT_EQ(b.scalar_int("PRAGMA synchronous"), sync);
+        test::expect_pages_equal_the_pass(b, b.bank_a, "refused, then held");
+        test::expect_pages_equal_the_pass(b, b.bank_b, "refused, then held");
+        EXPECT_EQ(held_rows(b), held_at_once(b));
     }
 }
