@@ -27,11 +27,14 @@ constexpr auto kPauseBetweenSteps = std::chrono::milliseconds(2);
 constexpr auto kMostShare = std::chrono::milliseconds(400);
 
 // Log pages (4 KiB each) left before a commit checkpoints while an account
-// is held in steps: 16 MiB. Each step changes pages all over the column
+// is held in steps: 8 MiB. Each step changes pages all over the column
 // orders' indexes (the amounts' most), mostly the same ones step after
 // step; a checkpoint after every 1,000 pages copies them again each time.
-// The commands' commits between steps seldom add enough to cross it.
-constexpr std::int64_t kKeepingCheckpointPages = 4096;
+// The commands' commits between steps seldom add enough to cross it. A
+// checkpoint runs inside a step's commit, so a command asked meanwhile
+// waits for it: at 16 MiB the longest such wait was a fifth longer again,
+// for no faster keeping.
+constexpr std::int64_t kKeepingCheckpointPages = 2048;
 
 // A step, which gives way to a waiting command once it has run as long as
 // it waited for its own turn since the last step (the pause aside; up to

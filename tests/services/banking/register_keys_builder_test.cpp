@@ -95,7 +95,7 @@ TEST(RegisterKeysBuilder, TheCheckpointThresholdIsBackOnceTheAccountIsHeld) {
         }
         ASSERT_FALSE(building(b));
         EXPECT_EQ(b.scalar_int("PRAGMA wal_autocheckpoint"), before);
-        EXPECT_EQ(most, before == 1000 ? 4096 : before);
+        EXPECT_EQ(most, before == 1000 ? 2048 : before);
         test::expect_pages_equal_the_pass(b, b.bank_a, "held in the background");
     }
 }
