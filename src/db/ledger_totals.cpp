@@ -15,6 +15,7 @@
 #include "db/connection.hpp"
 #include "db/derived_objects.hpp"
 #include "db/posted_lines.hpp"
+#include "db/run_lookups.hpp"
 
 namespace qv::db {
 
@@ -395,6 +396,16 @@ std::string totals_fill_sql(const TotalsTable& day, const TotalsTable& month) {
         totals_lines_of(day), totals_group_by(day));
 }
 
+// The run memo's question for the open transaction's pause mark.
+constexpr char kPauseMarkQuestion = 0;
+
+// After the pending table was emptied by truncation (which the memo's
+// update hook does not see): the transaction is no longer paused.
+void remember_no_pause_mark(Connection& conn) {
+    if (RunLookups* memo = run_lookups(conn); memo)
+        memo->remember_text(&kPauseMarkQuestion, "", RunLookupAnswer{}, {{kPendingTotals, std::nullopt}});
+}
+
 DbResult<void> rebuild_totals(Connection& conn) {
     std::string sql;
     for (const auto* t : {&kTotalsTables[0], &kTotalsTables[1], &kTotalsTables[2], &kLocationTables[0],
@@ -408,7 +419,10 @@ DbResult<void> rebuild_totals(Connection& conn) {
         "TOTAL(credit_rest), SUM(line_count) FROM {1} GROUP BY 1, 2;\n",
         kYearTotals, kMonthTotals);
     sql += totals_fill_sql(kLocationTables[0], kLocationTables[1]);
-    return conn.exec_batch(sql);
+    auto r = conn.exec_batch(sql);
+    // The pending table was emptied by truncation, unseen by a run's memo.
+    forget_run_lookups(conn);
+    return r;
 }
 
 // Adds the lines after `after` to `t`, one row per key, each key's sums
@@ -555,22 +569,37 @@ DbResult<void> flush_ledger_totals(Connection& conn) {
     if (*pending) {
         if (auto r = flush_pending_lines(conn, **pending); !r) return r;
         if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
+        remember_no_pause_mark(conn);
         return {};
     }
     for (const std::string* sql : {&day_sql, &month_sql, &year_sql, &location_day_sql, &location_month_sql,
                                    &balances_sql})
         if (auto r = conn.execute(*sql, *mark); !r) return std::unexpected(r.error());
     if (auto r = conn.execute(clear_sql); !r) return std::unexpected(r.error());
+    remember_no_pause_mark(conn);
     return {};
 }
 
 std::optional<std::int64_t> ledger_totals_pause_mark(Connection& conn) {
     static const std::string mark_sql = fmt::format("SELECT MIN(after_line_id) FROM {}", kPendingTotals);
     if (conn.autocommit()) return std::nullopt;
+    // A run asks before every entry it posts: its memo holds the mark until
+    // a row of the pending table changes (the pause's insert is reported;
+    // the flush's and the rebuild's emptying, done by truncation, is not and
+    // sets the answer itself: see remember_no_pause_mark).
+    RunLookups* memo = run_lookups(conn);
+    if (memo)
+        if (const auto* known = memo->find_text(&kPauseMarkQuestion, ""); known) return known->number;
     auto mark = conn.query_row(mark_sql, [](Stmt& s) {
         return s.is_null(0) ? std::optional<std::int64_t>() : std::optional<std::int64_t>(s.get_int64(0));
     });
-    return mark ? *mark : std::nullopt;
+    if (!mark) return std::nullopt;
+    if (memo) {
+        RunLookupAnswer answer;
+        answer.number = *mark;
+        memo->remember_text(&kPauseMarkQuestion, "", std::move(answer), {{kPendingTotals, std::nullopt}});
+    }
+    return *mark;
 }
 
 bool create_ledger_totals(Connection& conn) {

@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <sqlite3.h>
 
 #include "db/connection.hpp"
+#include "db/ledger_totals.hpp"
 #include "db/plain_refusals.hpp"
 #include "db/row_ids.hpp"
 #include "db/run_lookups.hpp"
@@ -357,6 +359,66 @@ TEST_F(RunLookupsTest, RolledBackUnitsLeaveNothingLearned) {
         EXPECT_EQ(company.scalar_int("SELECT id FROM products WHERE sku = 'OTHER'"), next) << c.name;
         ASSERT_TRUE(batch.commit()) << c.name;
         company.exec("DELETE FROM products WHERE sku = 'OTHER'");
+    }
+}
+
+// The totals' pause mark, asked before every entry a run posts: from memory
+// the second time, and true after each step that pauses the transaction or
+// ends its pause (the ends empty the pending table by truncation, which the
+// memo's hook does not hear). Without a run it is read every time.
+TEST_F(RunLookupsTest, PauseMarkFollowsEveryPauseAndFlush) {
+    auto& db = company.db();
+    company.exec("INSERT INTO journal_entries (entry_number, entry_date, description) VALUES ('J-1', '2024-01-02', 'x')");
+    const auto mark = [&] {
+        auto g = lock_connection(db);
+        const auto m = ledger_totals_pause_mark(g.conn());
+        return m ? std::to_string(*m) : std::string("none");
+    };
+    const auto on_books = [&] {
+        return company.scalar_int("SELECT COUNT(*) FROM qv_perf_ledger_totals_pending") == 0
+                   ? std::string("none")
+                   : std::to_string(company.scalar_int("SELECT MIN(after_line_id) FROM qv_perf_ledger_totals_pending"));
+    };
+    const auto with_conn = [&](const std::function<bool(Connection&)>& step) {
+        auto g = lock_connection(db);
+        return step(g.conn());
+    };
+    struct Step {
+        const char* name;
+        std::function<bool(Connection&)> run;
+        bool paused_after;
+    };
+    const Step steps[] = {
+        {"pause", [](Connection& c) { return pause_ledger_totals(c); }, true},
+        {"pause again (kept)", [](Connection& c) { return pause_ledger_totals(c); }, true},
+        {"flush", [](Connection& c) { return flush_ledger_totals(c).has_value(); }, false},
+        {"pause after a line", [&](Connection& c) {
+             return c.exec_batch("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                                 "credit_amount) SELECT MAX(id), " + std::to_string(company.account("4000")) +
+                                 ", 1, 0 FROM journal_entries").has_value() && pause_ledger_totals(c);
+         }, true},
+        {"rebuild", [](Connection& c) { return rebuild_ledger_totals(c); }, false},
+        {"pause by another writer's statement", [](Connection& c) {
+             return c.exec_batch("INSERT INTO qv_perf_ledger_totals_pending (after_line_id) VALUES (7)").has_value();
+         }, true},
+    };
+    for (const bool in_run : {true, false}) {
+        begin_reading();
+        {
+            std::optional<RunLookups> memo;
+            if (in_run) memo.emplace(db);
+            EXPECT_EQ(mark(), "none");
+            EXPECT_EQ(ask_counting(mark).second, in_run ? 0 : 1);
+            for (const Step& s : steps) {
+                ASSERT_TRUE(with_conn(s.run)) << s.name;
+                EXPECT_EQ(mark(), on_books()) << s.name << (in_run ? " in a run" : "");
+                EXPECT_EQ(on_books() != "none", s.paused_after) << s.name;
+                const auto [again, statements] = ask_counting(mark);
+                EXPECT_EQ(again, on_books()) << s.name;
+                EXPECT_EQ(statements, in_run ? 0 : 1) << s.name;
+            }
+        }
+        company.exec("ROLLBACK");
     }
 }
 

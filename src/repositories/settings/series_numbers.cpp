@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -129,36 +130,42 @@ Result<std::optional<SeriesState>> grown_series_state(db::Connection& conn, cons
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     const std::string t(series.table), c(series.column);
-    const std::string one = "SELECT " + c + ", " + c + " LIKE ?1 ESCAPE '\\' AND " + c + " GLOB '*[0-9]' FROM " + t +
-                            " WHERE id = ?2";
     const auto before = series_stem(series, state.latest);
+    // One statement a row: its number, whether it ends in a digit under the
+    // prefix, and its value in the stem the state had before (the only stem
+    // whose values are used: a row opening another stem has every row read
+    // again below). The tests stand in the result, not in WHERE: a LIKE of a
+    // bound pattern there has SQLite prepare the statement again at every new
+    // binding, once a row here.
+    const std::string one = "SELECT " + c + ", " + c + " LIKE ?1 ESCAPE '\\' AND " + c + " GLOB '*[0-9]', CASE WHEN " +
+                            c + " LIKE ?2 ESCAPE '\\' AND LENGTH(" + c + ") >= ?3 AND SUBSTR(" + c +
+                            ", ?3) NOT GLOB '*[^0-9]*' THEN CAST(SUBSTR(" + c + ", ?3) AS INTEGER) END FROM " + t +
+                            " WHERE id = ?4";
     const std::string prefix_pattern = rows::literal_like_pattern(series.prefix, false);
+    // No stem before: the values are not used; an empty stem's pattern and
+    // position stand in.
+    const std::string stem_pattern = rows::literal_like_pattern(before.value_or(std::string()), false);
+    const auto digits_at = static_cast<std::int64_t>(before.value_or(std::string()).size() + 1);
+    std::optional<std::int64_t> top = state.top;
     for (const auto id : rows) {
         auto row = rows::mapped(conn.query_optional(
-            one, [](const db::Stmt& st) { return std::pair(st.get_text(0), st.get_int64(1)); },
-            prefix_pattern, id));
+            one,
+            [](const db::Stmt& st) {
+                // A CAST to INTEGER: an integer or NULL.
+                return std::tuple(st.get_text(0), st.get_int64(1),
+                                  st.is_null(2) ? std::optional<std::int64_t>() : std::optional(st.get_int64(2)));
+            },
+            prefix_pattern, stem_pattern, digits_at, id));
         if (!row) return fail(row.error());
-        if (*row && (*row)->second != 0) state.latest = (*row)->first;
+        if (!*row) continue;
+        const auto& [number, ends_in_digit, value] = **row;
+        if (ends_in_digit != 0) state.latest = number;
+        if (value && (!top || *value > *top)) top = *value;
     }
     const auto after = series_stem(series, state.latest);
     if (after && (!before || !state.top_read || ascii_lowered(*before) != ascii_lowered(*after))) return Out{};
-    if (after) {
-        const auto digits_at = static_cast<std::int64_t>(after->size() + 1);
-        // The tests stand in the result, not in WHERE: a LIKE of a bound
-        // pattern there has SQLite prepare the statement again at every new
-        // binding, once a row here.
-        const std::string value = "SELECT CASE WHEN " + c + " LIKE ?1 ESCAPE '\\' AND LENGTH(" + c + ") >= ?2 AND SUBSTR(" +
-                                  c + ", ?2) NOT GLOB '*[^0-9]*' THEN CAST(SUBSTR(" + c + ", ?2) AS INTEGER) END FROM " +
-                                  t + " WHERE id = ?3";
-        const std::string stem_pattern = rows::literal_like_pattern(*after, false);
-        for (const auto id : rows) {
-            auto v = rows::mapped(conn.query_optional(
-                value, [](const db::Stmt& st) { return rows::read_opt_integer(st, 0); }, stem_pattern, digits_at,
-                id));
-            if (!v) return fail(v.error());
-            if (*v && **v && (!state.top || ***v > *state.top)) state.top = **v;
-        }
-    }
+    // The stems agree but for ASCII case, which neither LIKE nor the values see.
+    if (after) state.top = top;
     grown.through = std::max(grown.through, rows.back());
     grown.answer = db::RunLookupAnswer{state.top, state.latest, state.top_read};
     return Out(std::move(state));

@@ -39,6 +39,13 @@ TEST(SeriesNumbers, ARunsNextNumberIsTheWholeReadsAfterEveryWrite) {
         "INSERT INTO vendors (vendor_number, company_name, is_active) VALUES ('V-abc', 'No digits', 1)",
         "INSERT INTO vendors (vendor_number, company_name, is_active) VALUES ('<next>', 'Last', 1)",
         "UPDATE vendors SET vendor_number = 'V-5000' WHERE company_name = 'Last'",
+        // Several rows between two asks: the largest value, not the latest, leads.
+        "INSERT INTO vendors (vendor_number, company_name, is_active) VALUES ('V-7000', 'Large', 1), "
+        "('V-6999', 'Smaller, later', 1), ('V-x', 'No digits', 1)",
+        "INSERT INTO vendors (vendor_number, company_name, is_active) VALUES ('V-9000', 'Old stem', 1), "
+        "('V-2027-0004', 'New stem, later', 1)",
+        "INSERT INTO vendors (vendor_number, company_name, is_active) VALUES ('v-2027-0009', 'Lower case', 1), "
+        "('V-2027-0005', 'Same stem', 1)",
     };
     auto g = db::lock_connection(company.db());
     auto& c = g.conn();
@@ -62,7 +69,7 @@ TEST(SeriesNumbers, ARunsNextNumberIsTheWholeReadsAfterEveryWrite) {
         EXPECT_EQ(*in_run, *whole);
         next = *in_run;
     }
-    EXPECT_EQ(next, "V-5001");
+    EXPECT_EQ(next, "V-2027-0010");
     ASSERT_TRUE(c.exec_batch("ROLLBACK"));
 }
 
