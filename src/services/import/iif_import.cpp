@@ -44,10 +44,10 @@ std::string iif_import_message(const AppError& e) {
 // land all over the date, customer and number indexes, so a batch changes
 // nearly every leaf of those whatever its length; each batch also parks and
 // puts back the derived sets' triggers and runs the totals' and the audit's
-// passes once. At 1 s the leaves are written and those passes run about a
-// third as often as at 300 ms, which saves about a fourteenth of a large
-// run's time. Another user of the connection waits for up to one batch.
-constexpr std::chrono::milliseconds kIifBatchBudget{1000};
+// passes once. At 500 ms a large run takes about a fourteenth less time
+// than at 300 ms, and no more than at 1 s. Another user of the connection
+// waits for up to one batch.
+constexpr std::chrono::milliseconds kIifBatchBudget{500};
 
 // The tables of a run's documents whose list indexes it may hold back.
 constexpr std::string_view kIifWrittenTables[] = {"invoices", "bills", "journal_entries"};
