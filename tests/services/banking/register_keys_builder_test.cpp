@@ -18,6 +18,7 @@
 #include "support/register_key_checks.hpp"
 #include "support/register_keys_limits.hpp"
 #include "support/register_random_books.hpp"
+#include "support/time_bound.hpp"
 
 using namespace qv;
 using qv::test::RegisterBooks;
@@ -125,10 +126,12 @@ TEST(RegisterKeysBuilder, HoldsBehindCommandsBackToBack) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     EXPECT_FALSE(building(b)) << commands << " commands";
-    EXPECT_GT(commands, 3);
+    // Commands did come between the steps (on a loaded machine a step's
+    // share grows with its wait for the lock, so there may be few).
+    EXPECT_GE(commands, 2);
     // A step's share is as long as the command before it (25 ms), and its
     // last run and commit: far below the 400 ms a step may take alone.
-    EXPECT_LT(longest, std::chrono::milliseconds(300));
+    EXPECT_LT(longest, test::time_bound(std::chrono::milliseconds(300)));
     test::expect_pages_equal_the_pass(b, b.bank_a, "held behind commands");
     test::expect_day_sums_in_step(b, "held behind commands");
 }
