@@ -92,6 +92,20 @@ public:
     const RunLookupAnswer* find_text(const void* question, std::string_view key) const;
     void remember_text(const void* question, std::string_view key, RunLookupAnswer answer,
                        std::initializer_list<RunLookupRow> rows);
+    // A whole value of type T the asker built from the rows, under a
+    // question only ever asked with that T, until one of `rows` changes;
+    // null when not remembered (the pointer holds as find_text's does).
+    template <class T>
+    const T* find_held(const void* question) const {
+        const RunLookupAnswer* known = find_text(question, "");
+        return known && known->held ? static_cast<const T*>(known->held.get()) : nullptr;
+    }
+    template <class T>
+    void remember_held(const void* question, T value, std::initializer_list<RunLookupRow> rows) {
+        RunLookupAnswer kept;
+        kept.held = std::make_shared<const T>(std::move(value));
+        remember_text(question, "", std::move(kept), rows);
+    }
     // An answer over the rows of `table` (keyed by a short text, a few a
     // run at most) that a change of a row above its `through` does not drop
     // but lists in its `since`; a change of any other row of the table drops

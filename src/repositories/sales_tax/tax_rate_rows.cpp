@@ -50,16 +50,11 @@ Result<std::vector<models::TaxRate>> list_active_tax_rates(db::Connection& conn)
     using Rates = std::vector<models::TaxRate>;
     db::RunLookups* memo = db::run_lookups(conn);
     if (memo)
-        if (const db::RunLookupAnswer* known = memo->find_text(&kActiveRatesQuestion, ""); known && known->held)
-            return *static_cast<const Rates*>(known->held.get());
+        if (const Rates* known = memo->find_held<Rates>(&kActiveRatesQuestion)) return *known;
     TaxRateColumns cols;
     auto listed = rows::mapped(conn.query_all("SELECT * FROM tax_rates WHERE is_active = 1 ORDER BY name",
                                               [&](db::Stmt& st) { return read_tax_rate_row(st, cols); }));
-    if (listed && memo) {
-        db::RunLookupAnswer kept;
-        kept.held = std::make_shared<const Rates>(*listed);
-        memo->remember_text(&kActiveRatesQuestion, "", std::move(kept), {{"tax_rates", std::nullopt}});
-    }
+    if (listed && memo) memo->remember_held(&kActiveRatesQuestion, *listed, {{"tax_rates", std::nullopt}});
     return listed;
 }
 

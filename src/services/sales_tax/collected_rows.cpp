@@ -71,18 +71,13 @@ Result<std::map<std::int64_t, std::int64_t>> rate_jurisdictions(db::Connection& 
     using Pairs = std::map<std::int64_t, std::int64_t>;
     db::RunLookups* memo = db::run_lookups(conn);
     if (memo)
-        if (const db::RunLookupAnswer* known = memo->find_text(&kRateJurisdictionsQuestion, ""); known && known->held)
-            return *static_cast<const Pairs*>(known->held.get());
+        if (const Pairs* known = memo->find_held<Pairs>(&kRateJurisdictionsQuestion)) return *known;
     auto pairs = conn.query_all(
         "SELECT id, jurisdiction_id FROM tax_rates WHERE jurisdiction_id IS NOT NULL",
         [](db::Stmt& st) { return std::pair<std::int64_t, std::int64_t>{st.get_int64(0), st.get_int64(1)}; });
     if (!pairs) return fail(AppError::from_sqlite(pairs.error()));
     Pairs out(pairs->begin(), pairs->end());
-    if (memo) {
-        db::RunLookupAnswer kept;
-        kept.held = std::make_shared<const Pairs>(out);
-        memo->remember_text(&kRateJurisdictionsQuestion, "", std::move(kept), {{"tax_rates", std::nullopt}});
-    }
+    if (memo) memo->remember_held(&kRateJurisdictionsQuestion, out, {{"tax_rates", std::nullopt}});
     return out;
 }
 
