@@ -1,5 +1,7 @@
 #include "db/background_steps.hpp"
 
+#include <algorithm>
+
 #include "db/connection.hpp"
 
 namespace qv::db {
@@ -17,6 +19,9 @@ constexpr auto kLockWait = std::chrono::milliseconds(50);
 // asked while the work is alone waits no more than the step's own short
 // time.
 constexpr auto kMostGrace = std::chrono::milliseconds(60);
+
+// The longest a step waits for the lock's rest before it asks its turn.
+constexpr auto kMostRestWait = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -49,8 +54,9 @@ void BackgroundSteps::run(Database& db) {
     };
     for (;;) {
         if (stopping()) return;
-        // In turn with the commands: the lock when its holder lets it go.
         const auto asked = std::chrono::steady_clock::now();
+        if (start_ == Start::AfterRest && !await_rest(db)) continue;  // closing: the loop's look ends it
+        // In turn with the commands: the lock when its holder lets it go.
         while (!db.connection_lock().try_lock_for(kLockWait))
             if (stopping()) return;
         const auto got = std::chrono::steady_clock::now();
@@ -67,6 +73,18 @@ void BackgroundSteps::run(Database& db) {
         std::unique_lock guard(mutex_);
         wanted_ = true;
         woken_.wait_for(guard, pause_, [this] { return stop_; });
+    }
+}
+
+bool BackgroundSteps::await_rest(Database& db) {
+    const auto until = std::chrono::steady_clock::now() + kMostRestWait;
+    for (;;) {
+        const auto rested = db.connection_lock().rested_for();
+        const auto now = std::chrono::steady_clock::now();
+        if (rested >= pause_ || now >= until) return true;
+        const auto nap = std::min<std::chrono::steady_clock::duration>(pause_ - rested, until - now);
+        std::unique_lock guard(mutex_);
+        if (woken_.wait_for(guard, nap, [this] { return stop_; })) return false;
     }
 }
 

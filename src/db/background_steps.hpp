@@ -7,6 +7,12 @@
 // goes on while commands follow one another; it never holds the lock while
 // it waits for anything else.
 //
+// Work that should not come between the commands of a burst (the several
+// calls of one screen) starts its steps after a rest instead: once the pause
+// is over it waits until no one has held the lock or waited for it for the
+// pause's length, but at most 100 ms, so behind commands back to back the
+// work still goes on.
+//
 // Keep one per open company as a shared state: a type derived from this one,
 // default-made, naming its step (Database::shared_state<T>()).
 #pragma once
@@ -33,10 +39,17 @@ public:
     using Waited = std::function<bool()>;
     using Step = std::function<bool(Connection&, const Waited& waited)>;
 
-    BackgroundSteps(Step step, std::chrono::milliseconds pause) : step_(std::move(step)), pause_(pause) {}
+    // When a step may start: after the pause, or after the pause once the
+    // lock has rested as long (see above).
+    enum class Start { AfterPause, AfterRest };
+
+    BackgroundSteps(Step step, std::chrono::milliseconds pause, Start start = Start::AfterPause)
+        : step_(std::move(step)), pause_(pause), start_(start) {}
     // A step that runs to its end whoever waits.
-    BackgroundSteps(std::function<bool(Connection&)> step, std::chrono::milliseconds pause)
-        : BackgroundSteps([step = std::move(step)](Connection& conn, const Waited&) { return step(conn); }, pause) {}
+    BackgroundSteps(std::function<bool(Connection&)> step, std::chrono::milliseconds pause,
+                    Start start = Start::AfterPause)
+        : BackgroundSteps([step = std::move(step)](Connection& conn, const Waited&) { return step(conn); }, pause,
+                          start) {}
     BackgroundSteps(const BackgroundSteps&) = delete;
     BackgroundSteps& operator=(const BackgroundSteps&) = delete;
     // Stops after the step under way (the company is closing).
@@ -50,9 +63,13 @@ public:
 
 private:
     void run(Database& db);
+    // Waits for the lock's rest (Start::AfterRest); false when the company
+    // is closing meanwhile.
+    bool await_rest(Database& db);
 
     Step step_;
     std::chrono::milliseconds pause_;
+    Start start_;
     std::mutex mutex_;
     std::condition_variable woken_;
     std::thread thread_;

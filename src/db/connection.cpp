@@ -249,6 +249,7 @@ void ConnectionLock::unlock() {
         {
             std::lock_guard turns(turns_mutex_);
             pass_turn();
+            let_go_at_ = std::chrono::steady_clock::now();
         }
         turn_passed_.notify_all();
     }
@@ -296,6 +297,14 @@ bool ConnectionLock::others_waiting() {
     // The turns after the one served, less those given up.
     const auto given_up = std::count_if(given_up_.begin(), given_up_.end(), [&](std::uint64_t t) { return t > serving_; });
     return next_turn_ - serving_ > 1 + static_cast<std::uint64_t>(given_up);
+}
+
+std::chrono::steady_clock::duration ConnectionLock::rested_for() {
+    std::lock_guard turns(turns_mutex_);
+    // Free with no one waiting: every turn given has been served (turns
+    // given up are passed over as they come up).
+    if (serving_ != next_turn_) return std::chrono::steady_clock::duration::zero();
+    return std::chrono::steady_clock::now() - let_go_at_;
 }
 
 bool ConnectionLock::held_by_this_thread() const {

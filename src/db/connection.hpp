@@ -209,6 +209,9 @@ public:
     // waits for it to let go).
     bool others_waiting();
     bool held_by_this_thread() const;
+    // How long the lock has been free with no one waiting for it, since the
+    // last thread let go of it (zero while it is held or waited for).
+    std::chrono::steady_clock::duration rested_for();
 
 private:
     // Under turns_mutex_: the turn given to the next thread that asks, the
@@ -222,6 +225,7 @@ private:
     std::uint64_t next_turn_ = 0;
     std::uint64_t serving_ = 0;
     std::vector<std::uint64_t> given_up_;
+    std::chrono::steady_clock::time_point let_go_at_{};  // under turns_mutex_
 };
 
 class Database;

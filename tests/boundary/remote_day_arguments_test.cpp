@@ -6,6 +6,7 @@
 // RemoteArgsSeen).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -181,8 +182,9 @@ TEST(RemoteDayArguments, AnotherSessionsWritesNeverLetAnImpossibleDayAnswer) {
     std::int64_t seen_before = other.written();
     int interleaved = 0;
     // At least 25 rounds, and more while the other session has written between
-    // too few calls (a loaded machine schedules it less often).
-    for (int round = 0; round < 25 || (interleaved <= 50 && round < 1000); ++round) {
+    // too few calls (a loaded machine schedules it less often), for up to 30 s.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int round = 0; round < 25 || (interleaved <= 50 && std::chrono::steady_clock::now() < until); ++round) {
         for (const Case& c : cases) {
             const auto e = h.err(admin, c.command, c.args);
             EXPECT_EQ(e.code, "validation") << c.command << " " << c.args << " round " << round;

@@ -29,6 +29,9 @@ bool count_step(Connection&) {
 struct CountedSteps : BackgroundSteps {
     CountedSteps() : BackgroundSteps(count_step, 5ms) {}
 };
+struct RestedSteps : BackgroundSteps {
+    RestedSteps() : BackgroundSteps(count_step, 5ms, Start::AfterRest) {}
+};
 
 // Waits up to `most` for `done`.
 template <class Done>
@@ -42,23 +45,88 @@ bool within(std::chrono::milliseconds most, Done done) {
 }
 
 TEST(BackgroundSteps, GoOnWhileCommandsHoldTheLockBackToBack) {
-    auto db = *open_company_database(":memory:");
-    counted = 0;
-    left = 20;
-    std::atomic<bool> stop{false};
-    // Searches one after another, each holding the lock 2 ms, asking again
-    // the moment it lets go.
-    std::thread searches([&] {
-        while (!stop) {
-            auto g = lock_connection(*db);
-            std::this_thread::sleep_for(2ms);
-        }
-    });
-    std::this_thread::sleep_for(10ms);
-    db->shared_state<CountedSteps>().wake(*db);
-    EXPECT_TRUE(within(20s, [] { return counted.load() >= 20; })) << counted.load() << " steps of 20";
-    stop = true;
-    searches.join();
+    for (const bool rested : {false, true}) {
+        SCOPED_TRACE(rested ? "after a rest" : "after the pause");
+        auto db = *open_company_database(":memory:");
+        counted = 0;
+        left = 20;
+        std::atomic<bool> stop{false};
+        // Searches one after another, each holding the lock 2 ms, asking
+        // again the moment it lets go: the lock never rests.
+        std::thread searches([&] {
+            while (!stop) {
+                auto g = lock_connection(*db);
+                std::this_thread::sleep_for(2ms);
+            }
+        });
+        std::this_thread::sleep_for(10ms);
+        if (rested)
+            db->shared_state<RestedSteps>().wake(*db);
+        else
+            db->shared_state<CountedSteps>().wake(*db);
+        EXPECT_TRUE(within(20s, [] { return counted.load() >= 20; })) << counted.load() << " steps of 20";
+        stop = true;
+        searches.join();
+    }
+}
+
+// Steps that start after a rest come between the bursts of commands (a
+// screen's calls), never between two commands of one burst; steps after the
+// pause alone do.
+std::atomic<bool> in_burst{false};
+std::atomic<int> in_burst_steps{0};
+
+bool burst_step(Connection&) {
+    ++counted;
+    if (in_burst) ++in_burst_steps;
+    return --left > 0;
+}
+
+// A step after a rest of 30 ms; steps 5 ms apart whoever holds the lock.
+struct RestedBurstSteps : BackgroundSteps {
+    RestedBurstSteps() : BackgroundSteps(burst_step, 30ms, Start::AfterRest) {}
+};
+struct PausedBurstSteps : BackgroundSteps {
+    PausedBurstSteps() : BackgroundSteps(burst_step, 5ms) {}
+};
+
+TEST(BackgroundSteps, AfterARestNoStepComesBetweenTheCommandsOfABurst) {
+    for (const bool rested : {false, true}) {
+        SCOPED_TRACE(rested ? "after a rest" : "after the pause");
+        auto db = *open_company_database(":memory:");
+        counted = 0;
+        in_burst_steps = 0;
+        left = rested ? 6 : 40;
+        std::atomic<bool> stop{false};
+        // Bursts of eight commands of 2 ms each, one asking the moment the
+        // one before lets go, 60 ms apart.
+        std::thread screens([&] {
+            while (!stop) {
+                in_burst = true;
+                for (int k = 0; k < 8; ++k) {
+                    auto g = lock_connection(*db);
+                    std::this_thread::sleep_for(2ms);
+                }
+                in_burst = false;
+                std::this_thread::sleep_for(60ms);
+            }
+        });
+        std::this_thread::sleep_for(5ms);
+        if (rested)
+            db->shared_state<RestedBurstSteps>().wake(*db);
+        else
+            db->shared_state<PausedBurstSteps>().wake(*db);
+        const int steps = rested ? 6 : 40;
+        EXPECT_TRUE(within(20s, [&] { return counted.load() >= steps; })) << counted.load() << " steps of " << steps;
+        stop = true;
+        screens.join();
+        // One at most after a rest: a loaded machine may put the burst's
+        // thread aside between two of its commands for longer than the rest.
+        if (rested)
+            EXPECT_LE(in_burst_steps.load(), 1);
+        else
+            EXPECT_GE(in_burst_steps.load(), 2);  // the fault the rest mends
+    }
 }
 
 TEST(BackgroundSteps, StopWhenTheCompanyClosesAndRunAgainWhenWoken) {

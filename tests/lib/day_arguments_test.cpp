@@ -4,6 +4,7 @@
 // and a body that wrote keeps its answer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,8 +59,9 @@ TEST(WindowDayRule, AnotherSessionsWritesNeverLetAnImpossibleDayAnswer) {
     std::int64_t seen_before = other.written();
     int interleaved = 0;
     // At least 25 rounds, and more while the other session has written between
-    // too few calls (a loaded machine schedules it less often).
-    for (int round = 0; round < 25 || (interleaved <= 50 && round < 1000); ++round) {
+    // too few calls (a loaded machine schedules it less often), for up to 30 s.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int round = 0; round < 25 || (interleaved <= 50 && std::chrono::steady_clock::now() < until); ++round) {
         for (std::string_view day : impossible) {
             const std::string args = "{\"date\":\"" + std::string(day) + "\"}";
             const auto read = test::call_command(registry, state, "count_bills", args);

@@ -13,6 +13,9 @@ namespace {
 // a large book are pages read from the file: 50 marks take some 15–20 ms on
 // a book of 200,000 invoices, the longest a command waits for a step.
 constexpr std::int64_t kMarksPerStep = 50;
+// A step starts once the connection has rested this long, so that the
+// calls of one screen (a page and its count, the bell's) follow one another
+// without a step between them.
 constexpr std::chrono::milliseconds kPauseBetweenSteps{10};
 
 bool mark_step(db::Connection& conn) {
@@ -21,7 +24,7 @@ bool mark_step(db::Connection& conn) {
 }
 
 struct OverdueMarks : db::BackgroundSteps {
-    OverdueMarks() : db::BackgroundSteps(mark_step, kPauseBetweenSteps) {}
+    OverdueMarks() : db::BackgroundSteps(mark_step, kPauseBetweenSteps, Start::AfterRest) {}
 };
 
 }  // namespace
