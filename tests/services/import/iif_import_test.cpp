@@ -558,6 +558,39 @@ TEST_F(IifImportTest, AKeyInTheInsertLeavesTheRowAsAStampAfterItDid) {
     }
 }
 
+// A run reads its own file whatever was previewed before it: the preview's
+// reading serves only a run of that very text, and only once.
+TEST_F(IifImportTest, ARunAfterAPreviewReadsTheFileItIsGiven) {
+    const std::string check = std::string(kIifHeaders) +
+                              iif_block("CHECK\t3/2/2024\tChecking Account\t\t-50\t1042", {"CHECK\t\tRent Expense\t\t50"});
+    const std::string deposit = std::string(kIifHeaders) +
+                                iif_block("DEPOSIT\t3/3/2024\tChecking Account\t\t70\t77", {"DEPOSIT\t\tOther Income\t\t-70"});
+    struct Case {
+        const char* name;
+        std::string previewed, run;
+        std::string created;  // the one record the run makes
+    };
+    const Case cases[] = {
+        {"another file previewed", check, deposit, "journal_entry: Deposit 77"},
+        {"the same file previewed", check, check, "journal_entry: Check 1042"},
+        {"the same file again: nothing twice", check, check, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(preview(c.previewed, {}).transactions.size(), 1u) << c.name;
+        const auto r = run(c.run, {});
+        EXPECT_TRUE(r.errors.empty()) << c.name;
+        if (c.created.empty()) {
+            EXPECT_EQ(r.imported, 0u) << c.name;
+            EXPECT_EQ(r.already_imported, 1u) << c.name;
+            continue;
+        }
+        ASSERT_EQ(r.created.size(), 1u) << c.name;
+        EXPECT_TRUE((r.created[0].becomes + ": " + r.created[0].label).starts_with(c.created))
+            << c.name << ": " << r.created[0].label;
+    }
+    EXPECT_EQ(iif_test_id(company, "SELECT COUNT(*) FROM journal_entries WHERE external_ref LIKE 'iif:%'"), 2);
+}
+
 TEST_F(IifImportTest, RunKeepsGoodBlocksAndLeavesNothingOfFailedOnes) {
     const std::string text = std::string("!ACCNT\tNAME\tACCNTTYPE\n") + "ACCNT\tConsulting Income\tINC\n" + kIifHeaders +
         iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t10\t1", {"INVOICE\t\tConsulting Income\t\t-10\t\t\t\tGizmo"}) +
