@@ -88,13 +88,6 @@ Result<bool> iif_external_ref_taken(db::Connection& conn, std::string_view table
     return *r;
 }
 
-Status iif_stamp_external_ref(db::Connection& conn, std::string_view table, std::int64_t id, std::string_view key) {
-    const std::string sql = "UPDATE " + std::string(table) + " SET external_ref = ?1 WHERE id = ?2";
-    auto r = conn.execute(sql, key, id);
-    if (!r) return fail(AppError::from_sqlite(r.error()));
-    return {};
-}
-
 Result<bool> iif_number_taken(db::Connection& conn, std::string_view table, std::string_view column,
                               std::string_view value) {
     const std::string sql =

@@ -28,7 +28,6 @@ Result<std::optional<std::int64_t>> find_iif_service(db::Connection& conn, std::
 std::optional<std::int64_t> find_iif_class(db::Connection& conn, std::string_view name);
 
 Result<bool> iif_external_ref_taken(db::Connection& conn, std::string_view table, std::string_view key);
-Status iif_stamp_external_ref(db::Connection& conn, std::string_view table, std::int64_t id, std::string_view key);
 
 // Whether `column` = `value` on some row of `table` (order and credit numbers).
 Result<bool> iif_number_taken(db::Connection& conn, std::string_view table, std::string_view column,

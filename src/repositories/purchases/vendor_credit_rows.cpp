@@ -109,12 +109,14 @@ Result<std::optional<VendorCreditFigures>> read_vendor_credit_figures(db::Connec
         credit_id));
 }
 
-Result<std::int64_t> insert_vendor_credit(db::Connection& conn, const models::VendorCredit& c) {
+Result<std::int64_t> insert_vendor_credit(db::Connection& conn, const models::VendorCredit& c,
+                                          std::optional<std::string_view> import_key) {
     if (auto w = rows::written(conn.execute(
             "INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, applied_amount, "
-            "expense_account_id, status, notes, journal_entry_id) VALUES (?1, ?2, ?3, ?4, 0, ?5, 'open', ?6, ?7)",
+            "expense_account_id, status, notes, journal_entry_id, external_ref, row_version) "
+            "VALUES (?1, ?2, ?3, ?4, 0, ?5, 'open', ?6, ?7, ?8, ?9)",
             c.credit_number, c.vendor_id, c.credit_date, c.amount, c.expense_account_id, c.notes,
-            c.journal_entry_id));
+            c.journal_entry_id, import_key, std::int64_t{import_key ? 1 : 0}));
         !w)
         return fail(w.error());
     return conn.last_insert_rowid();

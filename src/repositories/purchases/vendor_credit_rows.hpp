@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_error.hpp"
@@ -54,8 +55,11 @@ struct VendorCreditFigures {
 Result<std::optional<VendorCreditFigures>> read_vendor_credit_figures(db::Connection& conn, std::int64_t credit_id);
 
 // Inserts an open credit with nothing applied (number, vendor, date, amount,
-// expense account, notes, entry as given); gives the new id.
-Result<std::int64_t> insert_vendor_credit(db::Connection& conn, const models::VendorCredit& credit);
+// expense account, notes, entry as given) and, when given, its import key in
+// external_ref (row_version 1, as a stamp after the insert leaves it; else
+// 0); gives the new id.
+Result<std::int64_t> insert_vendor_credit(db::Connection& conn, const models::VendorCredit& credit,
+                                          std::optional<std::string_view> import_key = std::nullopt);
 Status insert_vendor_credit_line(db::Connection& conn, std::int64_t credit_id, const models::VendorCreditLine& line);
 
 // The application row, dated the later of the credit's and the bill's date.

@@ -74,15 +74,20 @@ Result<std::string> next_sales_order_number(db::Connection& conn) {
     return next_series_number(conn, DocumentSeries::SalesOrder);
 }
 
-DbResult<std::int64_t> insert_sales_order_row(db::Connection& conn, const models::SalesOrder& o) {
+DbResult<std::int64_t> insert_sales_order_row(db::Connection& conn, const models::SalesOrder& o,
+                                              std::optional<std::string_view> import_key) {
+    // A key goes in with the row as its stamp after the insert would leave it:
+    // the stamp's update counted once in row_version.
+    const std::int64_t row_version = import_key ? 1 : 0;
     auto r = conn.execute(
         "INSERT INTO sales_orders (order_number, customer_id, estimate_id, project_id, order_date, expected_date, "
         "status, customer_po_number, subtotal, tax_amount, discount_percent, discount_amount, total, notes, terms, "
-        "ship_via, freight_amount, bill_to, ship_to) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)",
+        "ship_via, freight_amount, bill_to, ship_to, external_ref, row_version) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)",
         o.order_number, o.customer_id, o.estimate_id, o.project_id, o.order_date, o.expected_date,
         sales_order_status_word(o.status), o.customer_po_number, o.subtotal, o.tax_amount, o.discount_percent,
-        o.discount_amount, o.total, o.notes, o.terms, o.ship_via, o.freight_amount, o.bill_to, o.ship_to);
+        o.discount_amount, o.total, o.notes, o.terms, o.ship_via, o.freight_amount, o.bill_to, o.ship_to, import_key,
+        row_version);
     if (!r) return std::unexpected(r.error());
     return conn.last_insert_rowid();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,8 +35,11 @@ DbResult<models::SalesOrderSummary> read_sales_order_list_row(const db::Stmt& st
 // ("SO-1004-CANCELLED2") starts no series. Nothing is reserved.
 Result<std::string> next_sales_order_number(db::Connection& conn);
 
-// The order row's 19 stored columns; its new id.
-DbResult<std::int64_t> insert_sales_order_row(db::Connection& conn, const models::SalesOrder& order);
+// The order row's 19 stored columns and, when given, its import key in
+// external_ref (row_version 1, as a stamp after the insert leaves it; else 0);
+// its new id.
+DbResult<std::int64_t> insert_sales_order_row(db::Connection& conn, const models::SalesOrder& order,
+                                              std::optional<std::string_view> import_key = std::nullopt);
 // The header columns of an update (not status, estimate_id, external_ref),
 // updated_at now. Rows changed.
 DbResult<std::int64_t> update_sales_order_row(db::Connection& conn, const models::SalesOrder& order);

@@ -159,11 +159,6 @@ IifDocsOutcome iif_docs_created(IifDocsKind kind, std::int64_t id, std::string l
     return o;
 }
 
-Result<IifDocsOutcome> iif_docs_stamped(IifImportContext& ctx, const IifBlockFacts& f, std::int64_t id, std::string label) {
-    if (auto s = stamp_iif_import_key(*ctx.db, f.kind, id, f.key); !s) return fail(s.error());
-    return iif_docs_created(f.kind, id, std::move(label));
-}
-
 Result<IifDocsOutcome> iif_docs_invoice(IifImportContext& ctx, const IifBlockFacts& f) {
     auto tax = iif_docs_spread_tax(ctx, f.lines, f.party_id);
     if (!tax) return fail(tax.error());
@@ -247,9 +242,10 @@ Result<IifDocsOutcome> iif_docs_sales_order(IifImportContext& ctx, const IifBloc
         if (tax->shares[i] != 0) li.tax_rate_id = tax->tax_rate_id;
         so.line_items.push_back(std::move(li));
     }
-    auto saved = sales::insert_sales_order(*ctx.db, std::move(so), sales::LineTaxes::AsCharged);
+    // The key goes in with the row (the row as a stamp after the save would leave it).
+    auto saved = sales::insert_sales_order(*ctx.db, std::move(so), sales::LineTaxes::AsCharged, f.key);
     if (!saved) return fail(saved.error());
-    return iif_docs_stamped(ctx, f, saved->id.value_or(0), "Sales order " + saved->order_number);
+    return iif_docs_created(f.kind, saved->id.value_or(0), "Sales order " + saved->order_number);
 }
 
 Result<IifDocsOutcome> iif_docs_customer_credit(IifImportContext& ctx, const IifBlockFacts& f) {
@@ -276,9 +272,9 @@ Result<IifDocsOutcome> iif_docs_customer_credit(IifImportContext& ctx, const Iif
             break;
         }
     c.notes = iif_docs_field(f, "MEMO");
-    auto id = sales::issue_customer_credit_tx(*ctx.db, c);
+    auto id = sales::issue_customer_credit_tx(*ctx.db, c, f.key);
     if (!id) return fail(id.error());
-    return iif_docs_stamped(ctx, f, *id, "Customer credit " + *number);
+    return iif_docs_created(f.kind, *id, "Customer credit " + *number);
 }
 
 Result<IifDocsOutcome> iif_docs_vendor_kind(IifImportContext& ctx, const IifBlockFacts& f) {
@@ -356,9 +352,9 @@ Result<IifDocsOutcome> iif_docs_vendor_kind(IifImportContext& ctx, const IifBloc
             li.unit_cost = l.unit_price;
             vc.lines.push_back(std::move(li));
         }
-        auto id = purchases::issue_vendor_credit_tx(*ctx.db, vc);
+        auto id = purchases::issue_vendor_credit_tx(*ctx.db, vc, f.key);
         if (!id) return fail(id.error());
-        return iif_docs_stamped(ctx, f, *id, "Vendor credit " + *number);
+        return iif_docs_created(f.kind, *id, "Vendor credit " + *number);
     }
 
     std::string po_number;
@@ -396,9 +392,9 @@ Result<IifDocsOutcome> iif_docs_vendor_kind(IifImportContext& ctx, const IifBloc
         li.line_order = static_cast<std::int32_t>(i);
         po.line_items.push_back(std::move(li));
     }
-    auto id = purchases::insert_purchase_order(*ctx.db, po);
+    auto id = purchases::insert_purchase_order(*ctx.db, po, f.key);
     if (!id) return fail(id.error());
-    return iif_docs_stamped(ctx, f, *id, "Purchase order " + po_number);
+    return iif_docs_created(f.kind, *id, "Purchase order " + po_number);
 }
 
 Result<IifDocsOutcome> iif_docs_journal_entry(IifImportContext& ctx, const IifBlockFacts& f) {

@@ -14,6 +14,7 @@
 #include "services/audit/bulk_audit.hpp"
 #include "services/import/iif_left_out.hpp"
 #include "services/import/iif_lists.hpp"
+#include "services/import/iif_parse_memo.hpp"
 #include "services/import/iif_transactions.hpp"
 
 namespace qv::imports {
@@ -191,12 +192,18 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
     out.vendors = iif_import_names(ctx->existing_vendors, ctx->new_vendors);
     out.items = iif_import_names(ctx->existing_items, ctx->new_items);
     out.warnings.insert(out.warnings.end(), ctx->warnings.begin(), ctx->warnings.end());
+    // Kept for the run of this very file that usually follows.
+    db.shared_state<IifParseMemo>().keep(content, std::move(*read));
     return out;
 }
 
 Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_view content,
                                                 const models::IifImportOptions& options) {
-    auto read = iif_import_read(content);
+    // The preview just before has read this very file: its reading is used.
+    auto read = [&]() -> Result<IifRead> {
+        if (auto kept = db.shared_state<IifParseMemo>().take(content)) return std::move(*kept);
+        return iif_import_read(content);
+    }();
     if (!read) return fail(read.error());
     const IifFile& file = read->file;
     auto made = new_iif_import_context(db, options, file, false);

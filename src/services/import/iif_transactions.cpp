@@ -42,11 +42,6 @@ Result<bool> find_iif_import_key(db::Database& db, IifTransactionKind kind, std:
     return repo::iif_external_ref_taken(g.conn(), iif_kind_table(kind), key);
 }
 
-Status stamp_iif_import_key(db::Database& db, IifTransactionKind kind, std::int64_t id, std::string_view key) {
-    auto g = db::lock_connection(db);
-    return repo::iif_stamp_external_ref(g.conn(), iif_kind_table(kind), id, key);
-}
-
 std::optional<std::int64_t> iif_class_id(db::Database& db, const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     const std::size_t colon = text->rfind(':');

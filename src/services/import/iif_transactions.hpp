@@ -54,7 +54,6 @@ struct IifBlockOutcome {
 
 // Whether a record of the kind's table carries `key` (false for Skip).
 Result<bool> find_iif_import_key(db::Database& db, IifTransactionKind kind, std::string_view key);
-Status stamp_iif_import_key(db::Database& db, IifTransactionKind kind, std::int64_t id, std::string_view key);
 
 // The class named by the part of `text` after its last ":"; none without a
 // text or a match.

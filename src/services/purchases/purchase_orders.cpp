@@ -128,18 +128,21 @@ Result<models::PurchaseOrder> load_purchase_order(db::Database& db, std::int64_t
     return repo::load_purchase_order(g.conn(), id);
 }
 
-Result<std::int64_t> insert_purchase_order(db::Database& db, const models::PurchaseOrder& given) {
+Result<std::int64_t> insert_purchase_order(db::Database& db, const models::PurchaseOrder& given,
+                                           std::optional<std::string_view> import_key) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         auto checked = checked_purchase_order(c, given);
         if (!checked) return fail(checked.error());
         const models::PurchaseOrder& o = *checked;
+        const std::int64_t row_version = import_key ? 1 : 0;
         if (auto w = rows::written(c.execute(
                 "INSERT INTO purchase_orders (po_number, vendor_id, order_date, expected_date, status, subtotal, "
-                "tax_amount, total, shipping_address, shipping_method, terms, notes, approved_by, approved_at) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
+                "tax_amount, total, shipping_address, shipping_method, terms, notes, approved_by, approved_at, "
+                "external_ref, row_version) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)",
                 o.po_number, o.vendor_id, o.order_date, o.expected_date,
                 models::purchase_order_status_word(o.status), o.subtotal, o.tax_amount, o.total, o.shipping_address,
-                o.shipping_method, o.terms, o.notes, o.approved_by, o.approved_at));
+                o.shipping_method, o.terms, o.notes, o.approved_by, o.approved_at, import_key, row_version));
             !w)
             return fail(w.error());
         const std::int64_t id = c.last_insert_rowid();

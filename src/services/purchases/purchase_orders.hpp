@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,11 @@ Result<models::PurchaseOrder> load_purchase_order(db::Database& db, std::int64_t
 // Stores the order as sent (number, texts, amounts and status unchanged; a
 // used number, an unknown vendor or product fail on the database) and its
 // lines in list order: line_order = position, nothing received or billed,
-// attributes by line_attributes_json. Gives the new id.
-Result<std::int64_t> insert_purchase_order(db::Database& db, const models::PurchaseOrder& order);
+// attributes by line_attributes_json. `import_key`, when given, goes in with
+// the row in external_ref (row_version 1, as a stamp after the insert leaves
+// it; else 0). Gives the new id.
+Result<std::int64_t> insert_purchase_order(db::Database& db, const models::PurchaseOrder& order,
+                                           std::optional<std::string_view> import_key = std::nullopt);
 
 Result<std::vector<models::PurchaseOrderSummary>> list_purchase_order_summaries(
     db::Database& db, const models::PurchaseOrderFilter& filter);

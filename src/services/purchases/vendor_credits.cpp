@@ -123,7 +123,7 @@ Status price_credit_lines(db::Database& db, db::Connection& conn, std::vector<mo
 }
 
 Result<std::int64_t> issue_itemized(db::Database& db, db::Connection& conn, models::VendorCredit c,
-                                    std::int64_t payables) {
+                                    std::int64_t payables, std::optional<std::string_view> import_key) {
     std::int64_t fallback = 0;
     if (c.expense_account_id) {
         fallback = *c.expense_account_id;
@@ -151,7 +151,7 @@ Result<std::int64_t> issue_itemized(db::Database& db, db::Connection& conn, mode
     auto entry = ledger::post_journal_entry(db, e, {.generated_number_prefix = "JE-"});
     if (!entry) return fail(entry.error());
     c.journal_entry_id = *entry;
-    auto id = repo::insert_vendor_credit(conn, c);
+    auto id = repo::insert_vendor_credit(conn, c, import_key);
     if (!id) return id;
     for (const auto& l : c.lines) {
         if (auto w = repo::insert_vendor_credit_line(conn, *id, l); !w) return fail(w.error());
@@ -165,7 +165,7 @@ Result<std::int64_t> issue_itemized(db::Database& db, db::Connection& conn, mode
 }
 
 Result<std::int64_t> issue_plain(db::Database& db, db::Connection& conn, models::VendorCredit c,
-                                 std::int64_t payables) {
+                                 std::int64_t payables, std::optional<std::string_view> import_key) {
     c.amount = round_cents(c.amount);
     if (!(c.amount > 0)) return fail(AppError::validation("Credit amount must be positive"));
     auto account = plain_credit_account(conn, c);
@@ -178,7 +178,7 @@ Result<std::int64_t> issue_plain(db::Database& db, db::Connection& conn, models:
     auto entry = ledger::post_journal_entry(db, e, {.generated_number_prefix = "JE-"});
     if (!entry) return fail(entry.error());
     c.journal_entry_id = *entry;
-    return repo::insert_vendor_credit(conn, c);
+    return repo::insert_vendor_credit(conn, c, import_key);
 }
 
 Result<repo::VendorCreditFigures> credit_figures(db::Connection& conn, std::int64_t credit_id) {
@@ -190,7 +190,8 @@ Result<repo::VendorCreditFigures> credit_figures(db::Connection& conn, std::int6
 
 }  // namespace
 
-Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::VendorCredit& request) {
+Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::VendorCredit& request,
+                                            std::optional<std::string_view> import_key) {
     if (auto d = parse_calendar_date_field(request.credit_date, "Credit date"); !d) return fail(d.error());
     if (auto r = check_amount_limit(request.amount, "Amount"); !r) return fail(r.error());
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
@@ -208,8 +209,8 @@ Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::Vend
             return fail(r.error());
         auto payables = ledger::account_id_for_default_number(db, "2000");
         if (!payables) return fail(payables.error());
-        if (credit.lines.empty()) return issue_plain(db, c, credit, *payables);
-        return issue_itemized(db, c, credit, *payables);
+        if (credit.lines.empty()) return issue_plain(db, c, credit, *payables, import_key);
+        return issue_itemized(db, c, credit, *payables, import_key);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_error.hpp"
@@ -38,8 +39,10 @@ namespace qv::purchases {
 // else the credit's; a product line takes its quantity out of stock
 // ("vendor_return"). A blank number takes the next of the latest "VC-" series
 // (repositories/settings/series_numbers.hpp; "VC-1001" for the first); a
-// number already used fails on the unique column.
-Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::VendorCredit& credit);
+// number already used fails on the unique column. `import_key`, when given,
+// goes in with the credit row (see repo::insert_vendor_credit).
+Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::VendorCredit& credit,
+                                            std::optional<std::string_view> import_key = std::nullopt);
 
 // Applies `amount` of the credit to a bill of the same vendor; the bill's
 // figures are refreshed. Refusals (Validation unless named): "Apply amount

@@ -111,7 +111,8 @@ Result<std::vector<models::JournalEntryLine>> credit_memo_lines(db::Database& db
     return out;
 }
 
-Result<std::int64_t> issue_lineless_credit(db::Database& db, const models::CustomerCredit& c) {
+Result<std::int64_t> issue_lineless_credit(db::Database& db, const models::CustomerCredit& c,
+                                           std::optional<std::string_view> import_key) {
     const double amount = round_cents(c.amount);
     if (!(amount > 0)) return fail(AppError::validation("Credit amount must be positive"));
     std::int64_t income = 0;
@@ -136,9 +137,10 @@ Result<std::int64_t> issue_lineless_credit(db::Database& db, const models::Custo
         if (!entry) return fail(entry.error());
         if (auto i = rows::written(conn.execute(
                 "INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, applied_amount, "
-                "income_account_id, status, notes, journal_entry_id, location_id) VALUES "
-                "(?1, ?2, ?3, ?4, 0, ?5, 'open', ?6, ?7, ?8)",
-                c.credit_number, c.customer_id, c.credit_date, amount, income, c.notes, *entry, c.location_id));
+                "income_account_id, status, notes, journal_entry_id, location_id, external_ref, row_version) VALUES "
+                "(?1, ?2, ?3, ?4, 0, ?5, 'open', ?6, ?7, ?8, ?9, ?10)",
+                c.credit_number, c.customer_id, c.credit_date, amount, income, c.notes, *entry, c.location_id,
+                import_key, std::int64_t{import_key ? 1 : 0}));
             !i)
             return fail(i.error());
         return conn.last_insert_rowid();
@@ -194,8 +196,9 @@ Status check_credit_request(db::Connection& c, const models::CustomerCredit& cre
     return {};
 }
 
-Result<std::int64_t> issue_priced_credit(db::Database& db, const models::CustomerCredit& credit) {
-    if (credit.lines.empty()) return issue_lineless_credit(db, credit);
+Result<std::int64_t> issue_priced_credit(db::Database& db, const models::CustomerCredit& credit,
+                                         std::optional<std::string_view> import_key) {
+    if (credit.lines.empty()) return issue_lineless_credit(db, credit, import_key);
     {
         auto g = db::lock_connection(db);
         auto r = g->query_row("SELECT COALESCE(tax_exempt, 0) FROM customers WHERE id = ?1",
@@ -227,12 +230,13 @@ Result<std::int64_t> issue_priced_credit(db::Database& db, const models::Custome
     const std::string memo = "Credit memo " + credit.credit_number;
     auto lines = credit_memo_lines(db, priced, memo);
     if (!lines) return fail(lines.error());
-    return insert_customer_credit_tx(db, priced, memo, *lines);
+    return insert_customer_credit_tx(db, priced, memo, *lines, import_key);
 }
 
 }  // namespace
 
-Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::CustomerCredit& request) {
+Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::CustomerCredit& request,
+                                              std::optional<std::string_view> import_key) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         models::CustomerCredit credit = request;
         if (util::trim_unicode_space(credit.credit_number).empty()) {
@@ -241,14 +245,15 @@ Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::Cu
             credit.credit_number = std::move(*next);
         }
         if (auto r = check_credit_request(c, credit); !r) return fail(r.error());
-        return issue_priced_credit(db, credit);
+        return issue_priced_credit(db, credit, import_key);
     });
 }
 
 
 Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::CustomerCredit& c,
                                                const std::string& memo,
-                                               const std::vector<models::JournalEntryLine>& lines) {
+                                               const std::vector<models::JournalEntryLine>& lines,
+                                               std::optional<std::string_view> import_key) {
     return db::with_transaction(db, [&](db::Connection& conn) -> Result<std::int64_t> {
         models::JournalEntry e;
         e.entry_number = ledger::new_entry_number("JE-");
@@ -261,10 +266,10 @@ Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::C
         if (!entry) return fail(entry.error());
         if (auto i = rows::written(conn.execute(
                 "INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, applied_amount, "
-                "income_account_id, status, notes, journal_entry_id, tax_amount, location_id) VALUES "
-                "(?1, ?2, ?3, ?4, 0, ?5, 'open', ?6, ?7, ?8, ?9)",
+                "income_account_id, status, notes, journal_entry_id, tax_amount, location_id, external_ref, "
+                "row_version) VALUES (?1, ?2, ?3, ?4, 0, ?5, 'open', ?6, ?7, ?8, ?9, ?10, ?11)",
                 c.credit_number, c.customer_id, c.credit_date, c.amount, c.income_account_id, c.notes, *entry,
-                c.tax_amount, c.location_id));
+                c.tax_amount, c.location_id, import_key, std::int64_t{import_key ? 1 : 0}));
             !i)
             return fail(i.error());
         const std::int64_t id = conn.last_insert_rowid();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_error.hpp"
@@ -36,18 +37,23 @@ models::JournalEntryLine make_journal_line(std::int64_t account_id, int line_ord
 // rounding ("Credit amount must be positive"), Dr income (its own or 4000) /
 // Cr 1100 "Customer credit {n}". With lines: the customer's exemption
 // (NotFound "customer {id} not found"), each line checked and priced in list
-// order, the total above 0, then insert_customer_credit_tx.
-Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::CustomerCredit& credit);
+// order, the total above 0, then insert_customer_credit_tx. `import_key`,
+// when given, goes in with the credit row in external_ref (row_version 1, as
+// a stamp after the insert leaves it; else 0).
+Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::CustomerCredit& credit,
+                                              std::optional<std::string_view> import_key = std::nullopt);
 
 // The body of a credit with lines, in one transaction (joining the
 // caller's): the entry (post_journal_entry, "Credit memo {n}"), the credit
 // row, the entry's source, the lines, the tax rows per jurisdiction
 // (sales_tax::rewrite_credit_tax_rows), and the
 // restocked products back into stock. `priced` holds the priced lines, the
-// totals and the default income account.
+// totals and the default income account; `import_key` as for
+// issue_customer_credit_tx.
 Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::CustomerCredit& priced,
                                                const std::string& entry_description,
-                                               const std::vector<models::JournalEntryLine>& lines);
+                                               const std::vector<models::JournalEntryLine>& lines,
+                                               std::optional<std::string_view> import_key = std::nullopt);
 
 // Voids a credit inside the caller's transaction: its entry reversed "Void
 // credit memo {n}", restocked quantities taken back out, its tax rows deleted,

@@ -133,7 +133,8 @@ void compute_sales_order_totals(models::SalesOrder& order) {
     order.total = round_cents(order.subtotal - order.discount_amount + order.freight_amount + order.tax_amount);
 }
 
-Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrder order, LineTaxes taxes) {
+Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrder order, LineTaxes taxes,
+                                              std::optional<std::string_view> import_key) {
     if (auto s = validate_sales_order_lines(order.line_items); !s) return fail(s.error());
     for (auto& l : order.line_items) l.quantity_invoiced = 0;
     order.status = models::SalesOrderStatus::Open;
@@ -146,7 +147,7 @@ Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrd
             if (!number) return fail(number.error());
             order.order_number = std::move(*number);
         }
-        auto id = repo::insert_sales_order_row(c, order);
+        auto id = repo::insert_sales_order_row(c, order, import_key);
         if (!id) return order_db_failure(id.error());
         if (auto s = store_sales_order_lines(c, *id, order.line_items); !s) return fail(s.error());
         return repo::load_sales_order_on(c, *id);

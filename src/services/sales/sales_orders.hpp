@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,10 +44,12 @@ void compute_sales_order_totals(models::SalesOrder& order);
 // carries 8.24 of tax, but ..."; the lines take the rule's rate and tax;
 // AsCharged: an import's figures kept), totals, a free "SO-" number when the
 // number is blank, status open with nothing invoiced, the row and its lines,
-// in one transaction (joining the caller's). Gives the stored order as read
-// back.
+// in one transaction (joining the caller's). `import_key`, when given, goes
+// in with the row (see repo::insert_sales_order_row). Gives the stored order
+// as read back.
 Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrder order,
-                                              LineTaxes taxes = LineTaxes::Checked);
+                                              LineTaxes taxes = LineTaxes::Checked,
+                                              std::optional<std::string_view> import_key = std::nullopt);
 
 // "Sales order ID required" before anything is read; then in one
 // transaction: NotFound, "This order has already been partly invoiced, so

@@ -22,12 +22,16 @@
 #include "services/import/iif_lists.hpp"
 #include "services/ledger/chart_of_accounts.hpp"
 #include "services/ledger/posting.hpp"
+#include "models/purchases/purchase_order.hpp"
+#include "models/sales/sales_lines.hpp"
 #include "services/purchases/bills.hpp"
+#include "services/purchases/purchase_orders.hpp"
 #include "services/purchases/vendor_credits.hpp"
 #include "services/reports/aging.hpp"
 #include "services/reports/trial_balances.hpp"
 #include "services/sales/customer_credits.hpp"
 #include "services/sales/new_invoice.hpp"
+#include "services/sales/sales_orders.hpp"
 #include "support/company_db.hpp"
 #include "support/support_dir.hpp"
 
@@ -397,10 +401,10 @@ TEST_F(IifImportTest, BillsCreditsOrdersAndJournalEntries) {
     EXPECT_TRUE(again.errors.empty());
 }
 
-// Invoices, bills and journal entries take their import key in their INSERT,
-// the other kinds by a stamp after it; either way a row reads as its insert,
-// its later updates and the stamp left it (the row-version trigger counting
-// one per update), and updated_at is the posting link's, untouched by the key.
+// Every kind takes its import key in its INSERT; a row reads as its insert,
+// its later updates and a stamp of the key after them would have left it
+// (the row-version trigger counting one per update), and updated_at is the
+// posting link's, untouched by the key.
 TEST_F(IifImportTest, EachRecordCarriesItsKeyAtTheRowVersionItsUpdatesGave) {
     company.exec("INSERT INTO customers (company_name) VALUES ('Acme');"
                  "INSERT INTO vendors (company_name) VALUES ('Supply Co');");
@@ -410,7 +414,10 @@ TEST_F(IifImportTest, EachRecordCarriesItsKeyAtTheRowVersionItsUpdatesGave) {
         iif_block("INVOICE\t1/2/2024\tAccounts Receivable\tAcme\t0\t803\t\t12/31/2098", {"INVOICE\t\tSales Revenue\t\t0"}) +
         iif_block("BILL\t3/1/2024\tAccounts Payable\tSupply Co\t-31\t7731", {"BILL\t\tRent Expense\t\t31"}) +
         iif_block("CHECK\t3/2/2024\tChecking Account\t\t-50\t1042", {"CHECK\t\tRent Expense\t\t50"}) +
-        iif_block("CREDIT MEMO\t3/1/2024\tAccounts Receivable\tAcme\t-40\tCM-77", {"CREDIT MEMO\t\tSales Revenue\t\t40"});
+        iif_block("CREDIT MEMO\t3/1/2024\tAccounts Receivable\tAcme\t-40\tCM-77", {"CREDIT MEMO\t\tSales Revenue\t\t40"}) +
+        iif_block("SALES ORDER\t3/1/2024\tAccounts Receivable\tAcme\t30\tSO-5", {"SALES ORDER\t\tSales Revenue\t\t-30\tBoxes\t3"}) +
+        iif_block("PURCHORDER\t3/1/2024\tAccounts Payable\tSupply Co\t-12\tP-9", {"PURCHORDER\t\tRent Expense\t\t12"}) +
+        iif_block("BILL\t3/1/2024\tAccounts Payable\tSupply Co\t20\tVC-3", {"BILL\t\tRent Expense\t\t-20\t\t-4"});
     const auto r = run(text, {});
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();
     struct Case {
@@ -423,17 +430,165 @@ TEST_F(IifImportTest, EachRecordCarriesItsKeyAtTheRowVersionItsUpdatesGave) {
         {"invoices", "iif:INVOICE:803|1|0|1"},          // insert, key: an invoice of nothing posts nothing
         {"bills", "iif:BILL:7731|2|1|1"},               // insert, entry link, key
         {"journal_entries", "iif:CHECK:1042|1|0|1"},    // insert, key
-        {"customer_credits", "iif:CREDIT MEMO:CM-77|1|1|1"},  // insert with its entry, stamp
+        {"customer_credits", "iif:CREDIT MEMO:CM-77|1|1|1"},  // insert with its entry, key
+        {"sales_orders", "iif:SALES ORDER:SO-5|1|0|1"},       // insert, key
+        {"purchase_orders", "iif:PURCHORDER:P-9|1|0|1"},      // insert, key
+        {"vendor_credits", "iif:BILL:VC-3|1|1|1"},            // insert with its entry, key
     };
     ASSERT_EQ(r.created.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const std::string link = std::string(cases[i].table) == "journal_entries" ? "NULL" : "journal_entry_id";
+        const std::string table = cases[i].table;
+        const std::string link =
+            table == "journal_entries" || table == "sales_orders" || table == "purchase_orders" ? "NULL"
+                                                                                                : "journal_entry_id";
         EXPECT_EQ(scalar(std::string("SELECT external_ref || '|' || row_version || '|' || (") + link +
                          " IS NOT NULL) || '|' || (updated_at IS NOT NULL) FROM " + cases[i].table +
                          " WHERE id = " + std::to_string(r.created[i].id)),
                   cases[i].row)
             << i;
     }
+}
+
+// A key given to the insert leaves the row as the insert without it and a
+// stamp of the key after it leave theirs, column by column: each kind saved
+// twice from the same record, once with its key and once with none and then
+// "UPDATE ... SET external_ref", its number, key and entry apart.
+TEST_F(IifImportTest, AKeyInTheInsertLeavesTheRowAsAStampAfterItDid) {
+    company.exec("INSERT INTO customers (company_name) VALUES ('Acme');"
+                 "INSERT INTO vendors (company_name) VALUES ('Supply Co');");
+    const std::int64_t expense = iif_test_id(company, "SELECT id FROM accounts WHERE account_number = '6000'");
+    const std::int64_t income = iif_test_id(company, "SELECT id FROM accounts WHERE account_number = '4000'");
+    ASSERT_GT(expense, 0);
+    ASSERT_GT(income, 0);
+    using Save = std::function<Result<std::int64_t>(const std::string& number, std::optional<std::string_view> key)>;
+    struct Case {
+        const char* table;
+        const char* number_column;
+        Save save;
+    };
+    db::Database& db = company.db();
+    const Case cases[] = {
+        {"sales_orders", "order_number",
+         [&](const std::string& n, std::optional<std::string_view> key) -> Result<std::int64_t> {
+             models::SalesOrder so;
+             so.order_number = n;
+             so.customer_id = 1;
+             so.order_date = "2024-03-01";
+             so.notes = "Boxes";
+             models::SalesOrderLineItem li;
+             li.description = "Box";
+             li.quantity = 3;
+             li.unit_price = 10;
+             so.line_items.push_back(li);
+             auto saved = sales::insert_sales_order(db, so, sales::LineTaxes::AsCharged, key);
+             if (!saved) return fail(saved.error());
+             return saved->id.value_or(0);
+         }},
+        {"purchase_orders", "po_number",
+         [&](const std::string& n, std::optional<std::string_view> key) {
+             models::PurchaseOrder po;
+             po.po_number = n;
+             po.vendor_id = 1;
+             po.order_date = "2024-03-01";
+             po.expected_date = "2024-04-01";
+             po.subtotal = po.total = 12;
+             models::PurchaseOrderLineItem li;
+             li.description = "Paper";
+             li.quantity = 1;
+             li.unit_price = li.line_total = 12;
+             po.line_items.push_back(li);
+             return purchases::insert_purchase_order(db, po, key);
+         }},
+        {"customer_credits", "credit_number",
+         [&](const std::string& n, std::optional<std::string_view> key) {
+             models::CustomerCredit c;
+             c.credit_number = n;
+             c.customer_id = 1;
+             c.credit_date = "2024-03-01";
+             c.amount = 40;
+             c.income_account_id = income;
+             return sales::issue_customer_credit_tx(db, c, key);
+         }},
+        {"vendor_credits", "credit_number",
+         [&](const std::string& n, std::optional<std::string_view> key) {
+             models::VendorCredit vc;
+             vc.credit_number = n;
+             vc.vendor_id = 1;
+             vc.credit_date = "2024-03-01";
+             vc.lines.push_back({std::nullopt, std::nullopt, "Returned", 4, 5, expense, 0});
+             return purchases::issue_vendor_credit_tx(db, vc, key);
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string table = c.table;
+        auto keyed = c.save("N-1", "k-1");
+        auto plain = c.save("N-2", std::nullopt);
+        ASSERT_TRUE(keyed && plain) << table;
+        company.exec("UPDATE " + table + " SET external_ref = 'k-2' WHERE id = " + std::to_string(*plain));
+        // Each column of a row as text ("NULL" for none), by name.
+        const auto row = [&](std::int64_t id) {
+            std::vector<std::pair<std::string, std::string>> out;
+            auto g = db::lock_connection(db);
+            auto st = g->prepare("SELECT * FROM " + table + " WHERE id = ?1");
+            EXPECT_TRUE(st);
+            if (!st) return out;
+            st->bind(1, id);
+            EXPECT_TRUE(st->step().value_or(false));
+            for (int i = 0; i < st->column_count(); ++i)
+                out.emplace_back(std::string(st->column_name(i)), st->is_null(i) ? std::string("NULL") : st->get_text(i));
+            return out;
+        };
+        const auto a = row(*keyed), b = row(*plain);
+        ASSERT_EQ(a.size(), b.size()) << table;
+        ASSERT_FALSE(a.empty()) << table;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const std::string& col = a[i].first;
+            if (col == "id") continue;
+            if (col == c.number_column) {
+                EXPECT_EQ(a[i].second + "|" + b[i].second, "N-1|N-2") << table;
+            } else if (col == "external_ref") {
+                EXPECT_EQ(a[i].second + "|" + b[i].second, "k-1|k-2") << table;
+            } else if (col == "journal_entry_id" || col == "created_at" || col == "updated_at") {
+                // Each its own entry; the clock may pass a second between the two.
+                EXPECT_EQ(a[i].second == "NULL", b[i].second == "NULL") << table << "." << col;
+            } else {
+                EXPECT_EQ(a[i].second, b[i].second) << table << "." << col;
+            }
+        }
+    }
+}
+
+// A run reads its own file whatever was previewed before it: the preview's
+// reading serves only a run of that very text, and only once.
+TEST_F(IifImportTest, ARunAfterAPreviewReadsTheFileItIsGiven) {
+    const std::string check = std::string(kIifHeaders) +
+                              iif_block("CHECK\t3/2/2024\tChecking Account\t\t-50\t1042", {"CHECK\t\tRent Expense\t\t50"});
+    const std::string deposit = std::string(kIifHeaders) +
+                                iif_block("DEPOSIT\t3/3/2024\tChecking Account\t\t70\t77", {"DEPOSIT\t\tOther Income\t\t-70"});
+    struct Case {
+        const char* name;
+        std::string previewed, run;
+        std::string created;  // the one record the run makes
+    };
+    const Case cases[] = {
+        {"another file previewed", check, deposit, "journal_entry: Deposit 77"},
+        {"the same file previewed", check, check, "journal_entry: Check 1042"},
+        {"the same file again: nothing twice", check, check, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(preview(c.previewed, {}).transactions.size(), 1u) << c.name;
+        const auto r = run(c.run, {});
+        EXPECT_TRUE(r.errors.empty()) << c.name;
+        if (c.created.empty()) {
+            EXPECT_EQ(r.imported, 0u) << c.name;
+            EXPECT_EQ(r.already_imported, 1u) << c.name;
+            continue;
+        }
+        ASSERT_EQ(r.created.size(), 1u) << c.name;
+        EXPECT_TRUE((r.created[0].becomes + ": " + r.created[0].label).starts_with(c.created))
+            << c.name << ": " << r.created[0].label;
+    }
+    EXPECT_EQ(iif_test_id(company, "SELECT COUNT(*) FROM journal_entries WHERE external_ref LIKE 'iif:%'"), 2);
 }
 
 TEST_F(IifImportTest, RunKeepsGoodBlocksAndLeavesNothingOfFailedOnes) {

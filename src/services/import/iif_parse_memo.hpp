@@ -1,0 +1,36 @@
+// The last IIF preview's reading of its file, kept for the run that follows
+// it: the import view previews a file and then runs the same file, and the
+// run takes the preview's reading instead of reading the file again (about a
+// twelfth of a large run). The reading depends on the text only (it touches
+// no database), so it is handed out only for byte-identical text, and at
+// most once. One reading is kept per open company, held from the preview
+// until the run takes it or the next preview replaces it (its memory is the
+// price of the run's second reading; the preview moves its own reading in,
+// so it costs the preview one copy of the text).
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/import/iif_reader.hpp"
+
+namespace qv::imports {
+
+class IifParseMemo {
+public:
+    // Keeps `read`, read from `text` (a refused reading is not kept), in
+    // place of whatever was kept.
+    void keep(std::string_view text, IifRead read);
+    // The kept reading when it was made from exactly this text, given up by
+    // the memo; none otherwise (what is kept then stays).
+    std::optional<IifRead> take(std::string_view text);
+
+private:
+    std::mutex mutex_;
+    std::string text_;
+    std::optional<IifRead> read_;
+};
+
+}  // namespace qv::imports
