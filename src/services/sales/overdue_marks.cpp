@@ -10,8 +10,10 @@ namespace qv::sales {
 namespace {
 
 // A mark costs a row's rewrite and every index holding its status, which on
-// a large book are pages read from the file: 50 marks take some 15–20 ms on
-// a book of 200,000 invoices, the longest a command waits for a step.
+// a large book are pages read from the file: 50 marks take some 8–15 ms on a
+// book of 200,000 invoices (about 275 log pages), the longest a command
+// waits for a step; about one step in four also checkpoints the log in its
+// commit, some 20–30 ms more (up to a few hundred while the disk is busy).
 constexpr std::int64_t kMarksPerStep = 50;
 // A step starts once the connection has rested this long, so that the
 // calls of one screen (a page and its count, the bell's) follow one another
