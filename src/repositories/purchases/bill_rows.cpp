@@ -204,11 +204,14 @@ Result<std::int64_t> count_bills(db::Connection& conn, const models::BillFilter&
 
 namespace {
 
-// A status's page, from qv_perf_bills_status_listed alone, which holds every
-// column the list shows of a bill, in the list's order; the bills before the
-// page are passed over before any column of theirs is read, so only the
-// page's rows look up their vendors. The condition (true of every bill) lets
-// the planner use that index; the totals of a filter never state it.
+// A status's page (of every vendor), from qv_perf_bills_status_listed alone,
+// which holds every column the list shows of a bill and every column the
+// other filters read, in the list's order; the bills before the page are
+// passed over before any column of theirs is read, so only the page's rows
+// look up their vendors. The condition (true of every bill) lets the planner
+// use that index; the totals of a filter never state it. (One vendor's bills
+// of a status are few: they are found through that vendor's index and
+// sorted, as any one vendor's.)
 Result<std::vector<models::BillSummary>> list_status_bill_summaries(db::Connection& conn,
                                                                     const models::BillFilter& filter,
                                                                     std::string_view today) {
@@ -237,7 +240,7 @@ Result<std::vector<models::BillSummary>> list_status_bill_summaries(db::Connecti
 
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter,
                                                              std::string_view today) {
-    if (filter.status) return list_status_bill_summaries(conn, filter, today);
+    if (filter.status && !filter.vendor_id) return list_status_bill_summaries(conn, filter, today);
     // The page's bills are found first, from the bills' date index in the
     // list's very order (status and date are in it too), so that the bills
     // before the page cost an index entry each; only the page's rows are

@@ -2,9 +2,12 @@
 // order, that the earlier unpaged list (kept below as the reference) held at
 // its place, under every filter (the overdue ones among them, as the
 // notifications picked them from every bill), and the filter's count is
-// the list's length; and with and without planner statistics a
-// page of the whole list (or of one status) is found in an index of the
-// bills' dates alone, in its own order, sorting nothing but the page.
+// the list's length; a page of one status holds every field of the rows
+// the earlier read of the bills' rows gave (in other currencies too); and
+// with and without planner statistics a page of the whole list is found in
+// an index of the bills' dates alone, in its own order, sorting nothing but
+// the page, and a page of one status is read from that status's index
+// alone, sorting nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -239,6 +242,14 @@ TEST(BillListPages, APageReadsTheDateIndexInItsOrder) {
             << statistics << ":\n" << plan;
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << plan;
         EXPECT_EQ(plan.find("SEARCH b USING INTEGER PRIMARY KEY"), std::string::npos) << statistics << ":\n" << plan;
+        // One vendor's bills of a status are found through that vendor's
+        // index, not by passing over every bill of the status.
+        f.vendor_id = 2;
+        const auto vendor = test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_bill_summaries(g.conn(), f)); });
+        ASSERT_EQ(vendor.size(), 1u);
+        const std::string by_vendor = test::statement_plan(g.conn(), vendor.front());
+        EXPECT_NE(by_vendor.find("qv_perf_bills_vendor_open_rated (vendor_id=? AND status=?)"), std::string::npos)
+            << statistics << ":\n" << by_vendor;
     }
 }
 
