@@ -186,8 +186,8 @@ void run_book(BookFigures& out, int invoices, int rounds) {
     {
         // The filtered pages as the build before their indexes read them.
         auto g = qv::db::lock_connection(*previous.db);
-        check(g->exec_batch("DROP INDEX IF EXISTS qv_perf_customers_active_order; "
-                            "DROP INDEX IF EXISTS qv_perf_bills_status_date")
+        check(g->exec_batch("DROP INDEX IF EXISTS qv_perf_customers_active_listed; "
+                            "DROP INDEX IF EXISTS qv_perf_bills_status_listed")
                   .has_value(),
               "drop filter indexes");
         check(qv::repo::mark_overdue_invoices(g.conn(), today).has_value(), "marks");

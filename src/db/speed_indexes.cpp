@@ -42,9 +42,9 @@ constexpr const char* kInvoicesDateSettled =
 constexpr const char* kBillsDateSettled =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_date_settled ON bills(bill_date, id, status, amount_paid, total)";
 
-constexpr const char* kBillsStatusDate =
-    "CREATE INDEX IF NOT EXISTS qv_perf_bills_status_date ON bills(status, bill_date, id) "
-    "WHERE bill_date IS NULL OR bill_date IS NOT NULL";
+constexpr const char* kBillsStatusListed =
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_status_listed ON bills(status, bill_date, id, bill_number, vendor_id, "
+    "due_date, total, balance_due, currency_code, exchange_rate) WHERE bill_date IS NULL OR bill_date IS NOT NULL";
 constexpr const char* kInvoicesStatusAsOf =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_as_of ON invoices(status, due_date, balance_due, "
     "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
@@ -109,7 +109,13 @@ constexpr const char* kSpeedIndexes[] = {
     "WHERE received_payment_id IS NOT NULL",
     // Statements: a customer's credit memos, whether a received payment used
     // a credit, and whether a payment was returned.
-    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credits_customer ON customer_credits(customer_id)",
+    // Also each listed customer's unapplied credits, from the index alone; the
+    // id second keeps a customer's credits in the order of their rows. (An
+    // earlier build kept the customer alone under another name; this one
+    // serves its reads in the same order, and it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_customer_credits_customer",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customer_credits_customer_open ON customer_credits(customer_id, id, status, "
+    "amount, applied_amount, refunded_amount)",
     // The aging rebuilds each invoice's and bill's open amount, and each
     // credit's unapplied part, from their dated applications, summed to its
     // date from these alone, each document's in the order of their rows.
@@ -247,16 +253,25 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_customers_listed_name ON customers(COALESCE(NULLIF(TRIM(company_name), ''), "
     "NULLIF(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, '')), ''), '') COLLATE NOCASE)",
     // The active (or the retired) customers' page in the list's order: the
-    // filter first, then the very name the list orders by (the id after it,
-    // as in every index), so that a page of one kind reads its own rows
-    // instead of sorting every customer of that kind.
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_active_order ON customers(is_active, COALESCE(NULLIF(company_name, "
-    "''), last_name || ' ' || first_name) COLLATE NOCASE)",
+    // filter first, then the very name the list orders by, then the id, so
+    // that a page of one kind reads its own rows instead of sorting every
+    // customer of that kind; with the columns the list shows, so that it
+    // reads no customer row either. (An earlier build kept the filter and the
+    // name alone under another name, in the same order; it is dropped at
+    // open.)
+    "DROP INDEX IF EXISTS qv_perf_customers_active_order",
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_active_listed ON customers(is_active, COALESCE(NULLIF(company_name, "
+    "''), last_name || ' ' || first_name) COLLATE NOCASE, id, customer_number, company_name, first_name, last_name, "
+    "email, phone)",
     // The bills of one status in the bill list's order (newest date, then
-    // id). The condition (true of every bill) is stated only by that list, so
-    // no total over a status is planned through it (their sums keep adding
-    // up in the order of the status index).
-    kBillsStatusDate,
+    // id), with every column the list shows of a bill, so that its page is
+    // read from here alone and no bill row is read. The condition (true of
+    // every bill) is stated only by that list, so no total over a status is
+    // planned through it (their sums keep adding up in the order of the
+    // status index). (An earlier build kept the status, date and id alone
+    // under another name, in the same order; it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_bills_status_date",
+    kBillsStatusListed,
     // How many invoices a status as of today selects (the notifications'
     // overdue count among them), from the columns the overdue rule reads
     // alone. The condition (true of every invoice) is stated only by that
@@ -375,7 +390,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
     {"invoices", "qv_perf_invoices_status_as_of", kInvoicesStatusAsOf},
     {"invoices", "qv_perf_invoices_owing_date", kInvoicesOwingDate},
-    {"bills", "qv_perf_bills_status_date", kBillsStatusDate},
+    {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},
     {"journal_entries", "qv_perf_journal_entries_posted_heads", kEntriesPostedHeads},
 };

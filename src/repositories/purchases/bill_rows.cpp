@@ -202,8 +202,45 @@ Result<std::int64_t> count_bills(db::Connection& conn, const models::BillFilter&
     return n->empty() ? 0 : n->front();
 }
 
+namespace {
+
+// A status's page (of every vendor), from qv_perf_bills_status_listed alone,
+// which holds every column the list shows of a bill and every column the
+// other filters read, in the list's order; the bills before the page are
+// passed over before any column of theirs is read, so only the page's rows
+// look up their vendors. The condition (true of every bill) lets the planner
+// use that index; the totals of a filter never state it. (One vendor's bills
+// of a status are few: they are found through that vendor's index and
+// sorted, as any one vendor's.)
+Result<std::vector<models::BillSummary>> list_status_bill_summaries(db::Connection& conn,
+                                                                    const models::BillFilter& filter,
+                                                                    std::string_view today) {
+    rows::BuiltQuery q(
+        "SELECT b.id, b.bill_number, b.vendor_id, (SELECT v.company_name FROM vendors v WHERE v.id = b.vendor_id), "
+        "b.bill_date, b.due_date, b.status, b.total, b.balance_due, b.currency_code, " QV_BILL_HOME_OPEN_SQL("b")
+        " FROM bills b WHERE 1=1");
+    add_bill_filter(q, filter, today);
+    q.append(" AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL) ORDER BY b.bill_date DESC, b.id DESC");
+    q.append(rows::pagination_clause(filter.page, filter.per_page));
+    // A bill without its vendor (only where the key was not enforced) is
+    // left out, as a join leaves it out of the page it cut.
+    auto found = rows::mapped(q.query_all(conn, [](const db::Stmt& st) -> DbResult<std::optional<models::BillSummary>> {
+        if (st.is_null(3)) return std::nullopt;
+        return read_bill_list_row(st);
+    }));
+    if (!found) return fail(found.error());
+    std::vector<models::BillSummary> out;
+    out.reserve(found->size());
+    for (auto& row : *found)
+        if (row) out.push_back(std::move(*row));
+    return out;
+}
+
+}  // namespace
+
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter,
                                                              std::string_view today) {
+    if (filter.status && !filter.vendor_id) return list_status_bill_summaries(conn, filter, today);
     // The page's bills are found first, from the bills' date index in the
     // list's very order (status and date are in it too), so that the bills
     // before the page cost an index entry each; only the page's rows are
@@ -211,11 +248,6 @@ Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& con
     // enforced), so the page is the one the join would cut.
     rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT b.id, b.bill_date FROM bills b WHERE 1=1");
     add_bill_filter(q, filter, today);
-    // With a status the page is read from that status's bills alone, in the
-    // list's order (qv_perf_bills_status_date, which only this condition,
-    // true of every bill, lets the planner use; the totals of a filter never
-    // state it).
-    if (filter.status) q.append(" AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL)");
     q.append(" ORDER BY b.bill_date DESC, b.id DESC");
     q.append(rows::pagination_clause(filter.page, filter.per_page));
     q.append(

@@ -2,19 +2,27 @@
 // order, that the earlier unpaged list (kept below as the reference) held at
 // its place, under every filter (the overdue ones among them, as the
 // notifications picked them from every bill), and the filter's count is
-// the list's length; and with and without planner statistics a
-// page of the whole list (or of one status) is found in an index of the
-// bills' dates alone, in its own order, sorting nothing but the page.
+// the list's length; a page of one status holds every field of the rows
+// the earlier read of the bills' rows gave (in other currencies too); and
+// with and without planner statistics a page of the whole list is found in
+// an index of the bills' dates alone, in its own order, sorting nothing but
+// the page, and a page of one status is read from that status's index
+// alone, sorting nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <utility>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "db/connection.hpp"
 #include "models/purchases/bill.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/purchases/bill_rows.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/paging.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "support/company_db.hpp"
 #include "support/statement_plans.hpp"
@@ -82,6 +90,15 @@ std::vector<std::string> listed(db::Connection& conn, const models::BillFilter& 
     return out;
 }
 
+// Every field of a listed bill, the amounts to the last bit.
+std::string whole_row(const models::BillSummary& b) {
+    char amounts[96];
+    std::snprintf(amounts, sizeof amounts, "%a %a %a", b.total, b.balance_due, b.home_balance_due);
+    return std::to_string(b.id) + "|" + b.bill_number + "|" + std::to_string(b.vendor_id) + "|" + b.vendor_name + "|" +
+           b.bill_date + "|" + b.due_date + "|" + std::string(models::bill_status_word(b.status)) + "|" +
+           b.currency_code + "|" + amounts;
+}
+
 TEST(BillListPages, RandomBooksPageTheEarlierList) {
     std::vector<models::BillFilter> filters(7);
     filters[1].vendor_id = 2;
@@ -120,6 +137,83 @@ TEST(BillListPages, RandomBooksPageTheEarlierList) {
     }
 }
 
+// The list of one status as it was read before its page came from the
+// status index alone: the page's ids first, then each bill's row joined to
+// its vendor (every column the list shows, the open amount at home among
+// them).
+std::vector<std::string> earlier_status_page(db::Connection& conn, const models::BillFilter& f) {
+    rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT b.id, b.bill_date FROM bills b WHERE 1=1");
+    add_bill_filter(q, f, kListDay);
+    q.append(" ORDER BY b.bill_date DESC, b.id DESC");
+    q.append(rows::pagination_clause(f.page, f.per_page));
+    q.append(
+        ") SELECT b.id, b.bill_number, b.vendor_id, v.company_name, b.bill_date, b.due_date, b.status, b.total, "
+        "b.balance_due, b.currency_code, " QV_BILL_HOME_OPEN_SQL("b")
+        " FROM page p CROSS JOIN bills b ON b.id = p.id JOIN vendors v ON v.id = b.vendor_id "
+        "ORDER BY p.bill_date DESC, p.id DESC");
+    auto r = rows::mapped(q.query_all(conn, read_bill_list_row));
+    EXPECT_TRUE(r);
+    std::vector<std::string> out;
+    for (const auto& b : r ? *r : std::vector<models::BillSummary>{}) out.push_back(whole_row(b));
+    return out;
+}
+
+TEST(BillListPages, RandomBooksStatusPagesGiveTheEarlierRowsWhole) {
+    // Bills of every status in home and other currencies (a NULL, blank or
+    // foreign code, rates of 1, none, 0 and others), some paid in part with
+    // discounts; under the status alone and with each other filter.
+    std::vector<models::BillFilter> filters;
+    for (const char* status : {"unpaid", "partial", "paid", "PAID", "void", "none such"}) {
+        models::BillFilter f;
+        f.status = status;
+        filters.push_back(f);
+        f.vendor_id = 3;
+        filters.push_back(f);
+        f.vendor_id.reset();
+        f.date_from = "2026-01-20";
+        f.date_to = "2026-02-25";
+        filters.push_back(f);
+        f.date_from.reset();
+        f.date_to.reset();
+        f.overdue_only = true;
+        filters.push_back(f);
+    }
+    const char* const codes[] = {"'USD'", "'EUR'", "NULL", "''", "'usd'", "'GBP'"};
+    const char* const rates[] = {"1", "1.1", "0.8333", "NULL", "0", "1"};
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        test::CompanyDb book;
+        book.exec(bill_books(seed));
+        std::mt19937 rng(seed * 7919);
+        std::string sql = "BEGIN;";
+        for (int id = 1; id <= 700; ++id) {
+            const auto k = rng() % 6;
+            sql += "UPDATE bills SET currency_code = " + std::string(codes[k]) + ", exchange_rate = " + rates[rng() % 6] +
+                   ", total = " + std::to_string(10 + rng() % 900) + "." + std::to_string(rng() % 100) +
+                   " WHERE id = " + std::to_string(id) + ";";
+            for (unsigned n = rng() % 4; n-- > 0 && rng() % 3 == 0;)
+                sql += "INSERT INTO bill_payments (bill_id, payment_date, amount, discount_amount) VALUES (" +
+                       std::to_string(id) + ", '2026-02-01', " + std::to_string(1 + rng() % 40) + ".37, " +
+                       std::to_string(rng() % 3) + ".5);";
+        }
+        book.exec(sql + "COMMIT;");
+        auto g = db::lock_connection(book.db());
+        for (std::size_t k = 0; k < filters.size(); ++k)
+            for (auto [page, per] : {std::pair{0, 0}, {1, 25}, {3, 25}, {2, 100}, {40, 7}}) {
+                models::BillFilter f = filters[k];
+                if (per) {
+                    f.page = page;
+                    f.per_page = per;
+                }
+                auto now = list_bill_summaries(g.conn(), f, kListDay);
+                ASSERT_TRUE(now);
+                std::vector<std::string> got;
+                for (const auto& b : *now) got.push_back(whole_row(b));
+                EXPECT_EQ(got, earlier_status_page(g.conn(), f))
+                    << "seed " << seed << ", filter " << k << ", page " << page << " of " << per;
+            }
+    }
+}
+
 TEST(BillListPages, APageReadsTheDateIndexInItsOrder) {
     test::CompanyDb book;
     book.exec(bill_books(5));
@@ -138,15 +232,24 @@ TEST(BillListPages, APageReadsTheDateIndexInItsOrder) {
         EXPECT_NE(finding.find("SCAN b USING COVERING INDEX qv_perf_bills_date_settled"), std::string::npos)
             << statistics << ":\n" << text;
         EXPECT_EQ(finding.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << text;
-        // The unpaid bills' page reads that status's bills alone, in order.
+        // The unpaid bills' page reads that status's bills alone, in order,
+        // every column from the index (no bill row), and sorts nothing.
         f.status = "unpaid";
         const auto unpaid = test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_bill_summaries(g.conn(), f)); });
         ASSERT_EQ(unpaid.size(), 1u);
         const std::string plan = test::statement_plan(g.conn(), unpaid.front());
-        const std::string found = plan.substr(0, plan.find("SCAN p"));
-        EXPECT_NE(found.find("SEARCH b USING COVERING INDEX qv_perf_bills_status_date (status=?)"), std::string::npos)
+        EXPECT_NE(plan.find("SEARCH b USING COVERING INDEX qv_perf_bills_status_listed (status=?)"), std::string::npos)
             << statistics << ":\n" << plan;
-        EXPECT_EQ(found.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << plan;
+        EXPECT_EQ(plan.find("SEARCH b USING INTEGER PRIMARY KEY"), std::string::npos) << statistics << ":\n" << plan;
+        // One vendor's bills of a status are found through that vendor's
+        // index, not by passing over every bill of the status.
+        f.vendor_id = 2;
+        const auto vendor = test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_bill_summaries(g.conn(), f)); });
+        ASSERT_EQ(vendor.size(), 1u);
+        const std::string by_vendor = test::statement_plan(g.conn(), vendor.front());
+        EXPECT_NE(by_vendor.find("qv_perf_bills_vendor_open_rated (vendor_id=? AND status=?)"), std::string::npos)
+            << statistics << ":\n" << by_vendor;
     }
 }
 

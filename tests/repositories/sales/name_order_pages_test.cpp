@@ -111,7 +111,7 @@ TEST(NameOrderPages, RandomBooksPageAsTheEarlierSortsDid) {
         indexed.exec(name_books(seed));
         sorted.exec(name_books(seed));
         sorted.exec("DROP INDEX qv_perf_customers_list_order; DROP INDEX qv_perf_customers_listed_name; "
-                    "DROP INDEX qv_perf_customers_active_order;");
+                    "DROP INDEX qv_perf_customers_active_listed;");
         auto a = db::lock_connection(indexed.db());
         auto b = db::lock_connection(sorted.db());
         for (std::size_t k = 0; k < customers.size(); ++k)
@@ -143,11 +143,16 @@ TEST(NameOrderPages, PagesWalkTheNameIndexes) {
         EXPECT_NE(customers.find("SCAN c USING INDEX qv_perf_customers_list_order"), std::string::npos)
             << statistics << ":\n" << customers;
         // The active customers' page reads them in the list's order, the
-        // filter first, sorting nothing.
+        // filter first, sorting nothing, from the index alone (no customer
+        // row), and each one's credits likewise.
         c.is_active = true;
         const std::string active = plan_of(g.conn(), [&] { (void)query_customer_list(g.conn(), c); });
         const std::string finding = active.substr(0, active.find("SCAN c\n"));
-        EXPECT_NE(finding.find("SEARCH c USING INDEX qv_perf_customers_active_order (is_active=?)"), std::string::npos)
+        EXPECT_NE(finding.find("SEARCH c USING COVERING INDEX qv_perf_customers_active_listed (is_active=?)"),
+                  std::string::npos)
+            << statistics << ":\n" << active;
+        EXPECT_NE(active.find("SEARCH cc USING COVERING INDEX qv_perf_customer_credits_customer_open (customer_id=?)"),
+                  std::string::npos)
             << statistics << ":\n" << active;
         EXPECT_EQ(finding.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << active;
         models::InvoiceFilter i;
