@@ -16,6 +16,7 @@
 #include "services/import/iif_lists.hpp"
 #include "services/import/iif_parse_memo.hpp"
 #include "services/import/iif_transactions.hpp"
+#include "util/background_release.hpp"
 
 namespace qv::imports {
 
@@ -197,19 +198,14 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
     return out;
 }
 
-Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_view content,
-                                                const models::IifImportOptions& options) {
-    // The preview just before has read this very file: its reading is used.
-    auto read = [&]() -> Result<IifRead> {
-        if (auto kept = db.shared_state<IifParseMemo>().take(content)) return std::move(*kept);
-        return iif_import_read(content);
-    }();
-    if (!read) return fail(read.error());
-    const IifFile& file = read->file;
+namespace {
+
+// The run of a file's reading, its blocks' import keys in `keys`.
+Result<models::IifImportResult> iif_import_run(db::Database& db, const models::IifImportOptions& options,
+                                               const IifFile& file, const std::vector<std::string>& keys) {
     auto made = new_iif_import_context(db, options, file, false);
     if (!made) return fail(made.error());
     IifImportContext& ctx = *made;
-    const std::vector<std::string> keys = iif_import_keys(file.transactions);
     models::IifImportResult out;
     out.warnings = file.warnings;
     out.left_out = iif_left_out(file);
@@ -269,6 +265,26 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     out.vendors_created = ctx.created.vendors;
     out.items_created = ctx.created.items;
     out.accounts_created = ctx.created.accounts;
+    return out;
+}
+
+}  // namespace
+
+Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_view content,
+                                                const models::IifImportOptions& options) {
+    // The preview just before has read this very file: its reading is used.
+    auto read = [&]() -> Result<IifRead> {
+        if (auto kept = db.shared_state<IifParseMemo>().take(content)) return std::move(*kept);
+        return iif_import_read(content);
+    }();
+    if (!read) return fail(read.error());
+    std::vector<std::string> keys = iif_import_keys(read->file.transactions);
+    auto out = iif_import_run(db, options, read->file, keys);
+    // The run is over (its indexes built again): the reading and the keys own
+    // all they hold, so they are freed off this thread and the answer does
+    // not wait for them.
+    util::release_in_background(std::move(*read));
+    util::release_in_background(std::move(keys));
     return out;
 }
 
