@@ -16,6 +16,7 @@
 #include "services/import/iif_lists.hpp"
 #include "services/import/iif_parse_memo.hpp"
 #include "services/import/iif_transactions.hpp"
+#include "util/background_release.hpp"
 
 namespace qv::imports {
 
@@ -58,6 +59,7 @@ struct IifRun {
     db::WriteBatch& batch;
     const IifFile& file;
     const std::vector<std::string>& keys;
+    const std::vector<IifClassified>& kinds;
     models::IifImportResult& out;
 };
 
@@ -86,7 +88,7 @@ void iif_run_take_back(IifRun& run, const IifRunMark& m) {
 std::string iif_run_label(const IifRun& run, std::size_t i) {
     const IifTransactionBlock& block = run.file.transactions[i];
     const models::IifTransactionPreview row =
-        build_iif_preview_row(block, i + 1, classify_iif_transaction(block).kind);
+        build_iif_preview_row(block, i + 1, run.kinds[i].kind);
     return iif_block_label(row) + " (line " + std::to_string(block.trns.line) + "): ";
 }
 
@@ -96,7 +98,7 @@ std::string iif_run_label(const IifRun& run, std::size_t i) {
 Status iif_run_block(IifRun& run, std::size_t i) {
     IifImportContext& ctx = run.ctx;
     const IifTransactionBlock& block = run.file.transactions[i];
-    const IifClassified kind = classify_iif_transaction(block);
+    const IifClassified kind = run.kinds[i];
     if (kind.kind == IifTransactionKind::Skip) {
         ++run.out.skipped;
         return {};
@@ -156,7 +158,9 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
     const IifFile& file = read->file;
     auto ctx = new_iif_import_context(db, options, file, true);
     if (!ctx) return fail(ctx.error());
-    const std::vector<std::string> keys = iif_import_keys(file.transactions);
+    std::vector<std::string> keys = iif_import_keys(file.transactions);
+    std::vector<IifClassified> kinds;
+    kinds.reserve(file.transactions.size());
     models::IifImportPreview out;
     out.warnings = file.warnings;
     out.transaction_header = file.transaction_header;
@@ -164,7 +168,7 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
     if (auto lists = import_iif_lists(*ctx, file); !lists) return fail(lists.error());
     for (std::size_t i = 0; i < file.transactions.size(); ++i) {
         const IifTransactionBlock& block = file.transactions[i];
-        const IifClassified kind = classify_iif_transaction(block);
+        const IifClassified kind = kinds.emplace_back(classify_iif_transaction(block));
         models::IifTransactionPreview row = build_iif_preview_row(block, i + 1, kind.kind);
         if (kind.kind == IifTransactionKind::Skip) {
             row.status = "skipped";
@@ -193,23 +197,19 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
     out.items = iif_import_names(ctx->existing_items, ctx->new_items);
     out.warnings.insert(out.warnings.end(), ctx->warnings.begin(), ctx->warnings.end());
     // Kept for the run of this very file that usually follows.
-    db.shared_state<IifParseMemo>().keep(content, std::move(*read));
+    db.shared_state<IifParseMemo>().keep(content, {std::move(*read), std::move(keys), std::move(kinds)});
     return out;
 }
 
-Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_view content,
-                                                const models::IifImportOptions& options) {
-    // The preview just before has read this very file: its reading is used.
-    auto read = [&]() -> Result<IifRead> {
-        if (auto kept = db.shared_state<IifParseMemo>().take(content)) return std::move(*kept);
-        return iif_import_read(content);
-    }();
-    if (!read) return fail(read.error());
-    const IifFile& file = read->file;
+namespace {
+
+// The run of a file's reading, its blocks' import keys and kinds worked out.
+Result<models::IifImportResult> iif_import_run(db::Database& db, const models::IifImportOptions& options,
+                                               const IifReading& reading) {
+    const IifFile& file = reading.read.file;
     auto made = new_iif_import_context(db, options, file, false);
     if (!made) return fail(made.error());
     IifImportContext& ctx = *made;
-    const std::vector<std::string> keys = iif_import_keys(file.transactions);
     models::IifImportResult out;
     out.warnings = file.warnings;
     out.left_out = iif_left_out(file);
@@ -245,7 +245,7 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     batch.set_step(&audit);
     // A block inserts its lines only under the documents it inserts.
     batch.park_triggers(true);
-    IifRun run{ctx, batch, file, keys, out};
+    IifRun run{ctx, batch, file, reading.keys, reading.kinds, out};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;
     for (std::size_t i = 0; i < file.transactions.size(); ++i) {
@@ -269,6 +269,34 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
     out.vendors_created = ctx.created.vendors;
     out.items_created = ctx.created.items;
     out.accounts_created = ctx.created.accounts;
+    return out;
+}
+
+}  // namespace
+
+Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_view content,
+                                                const models::IifImportOptions& options) {
+    // The preview just before has read this very file: its reading, keys
+    // and kinds are used.
+    auto reading = [&]() -> Result<IifReading> {
+        if (auto kept = db.shared_state<IifParseMemo>().take(content)) return std::move(*kept);
+        auto read = iif_import_read(content);
+        if (!read) return fail(read.error());
+        return IifReading{std::move(*read), {}, {}};
+    }();
+    if (!reading) return fail(reading.error());
+    const std::vector<IifTransactionBlock>& blocks = reading->read.file.transactions;
+    if (reading->keys.size() != blocks.size()) reading->keys = iif_import_keys(blocks);
+    if (reading->kinds.size() != blocks.size()) {
+        reading->kinds.clear();
+        reading->kinds.reserve(blocks.size());
+        for (const IifTransactionBlock& block : blocks) reading->kinds.push_back(classify_iif_transaction(block));
+    }
+    auto out = iif_import_run(db, options, *reading);
+    // The run is over (its indexes built again): the reading owns all it
+    // holds, so it is freed off this thread and the answer does not wait
+    // for it.
+    util::release_in_background(std::move(*reading));
     return out;
 }
 

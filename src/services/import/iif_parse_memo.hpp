@@ -14,23 +14,35 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "services/import/iif_blocks.hpp"
 #include "services/import/iif_reader.hpp"
 
 namespace qv::imports {
 
+// A file's reading with what is worked out from its blocks alone, each in
+// file order: its import key (iif_import_keys) and its kind
+// (classify_iif_transaction). Empty lists when not worked out.
+struct IifReading {
+    IifRead read;
+    std::vector<std::string> keys;
+    std::vector<IifClassified> kinds;
+};
+
 class IifParseMemo {
 public:
-    // Keeps `read`, read from `text` (a refused reading is not kept), in
+    // Keeps `reading`, read from `text` (a refused reading is not kept), in
     // place of whatever was kept.
-    void keep(std::string_view text, IifRead read);
+    void keep(std::string_view text, IifReading reading);
     // The kept reading when it was made from exactly this text, given up by
     // the memo; none otherwise (what is kept then stays).
-    std::optional<IifRead> take(std::string_view text);
+    std::optional<IifReading> take(std::string_view text);
 
 private:
     std::mutex mutex_;
     std::string text_;
-    std::optional<IifRead> read_;
+    std::optional<IifReading> read_;
 };
 
 }  // namespace qv::imports

@@ -1,10 +1,11 @@
-// The IIF preview's reading kept for the run: given out once, only for the
-// same text, and never a refused reading.
+// The IIF preview's reading kept for the run, with its blocks' keys and
+// kinds: given out once, only for the same text, and never a refused reading.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "services/import/iif_blocks.hpp"
 #include "services/import/iif_parse_memo.hpp"
 #include "services/import/iif_reader.hpp"
 
@@ -43,32 +44,38 @@ TEST(IifParseMemo, GivesTheReadingOnceForTheSameText) {
         {"the same file", text, true},
         {"taken already", text, false},
     };
+    const std::vector<std::string> keys = iif_import_keys(read.file.transactions);
+    const IifClassified kind = classify_iif_transaction(read.file.transactions[0]);
+    ASSERT_EQ(kind.kind, IifTransactionKind::JournalEntry);
     IifParseMemo memo;
     EXPECT_FALSE(memo.take(text)) << "nothing kept";
-    memo.keep(text, read);
+    memo.keep(text, {read, keys, {kind}});
     for (const auto& c : cases) {
         const auto got = memo.take(c.text);
         ASSERT_EQ(got.has_value(), c.given) << c.name;
         if (got) {
-            EXPECT_EQ(iif_memo_blocks(*got), iif_memo_blocks(read)) << c.name;
-            EXPECT_EQ(got->file.warnings, read.file.warnings) << c.name;
-            EXPECT_EQ(got->file.transaction_header, read.file.transaction_header) << c.name;
+            EXPECT_EQ(iif_memo_blocks(got->read), iif_memo_blocks(read)) << c.name;
+            EXPECT_EQ(got->read.file.warnings, read.file.warnings) << c.name;
+            EXPECT_EQ(got->read.file.transaction_header, read.file.transaction_header) << c.name;
+            EXPECT_EQ(got->keys, keys) << c.name;
+            ASSERT_EQ(got->kinds.size(), 1u) << c.name;
+            EXPECT_EQ(got->kinds[0].kind, kind.kind) << c.name;
         }
     }
     const std::string other = std::string(text).replace(text.find("Rent"), 4, "Fuel");
-    memo.keep(text, read);
-    memo.keep(other, parse_iif_file(other));
+    memo.keep(text, {read, keys, {kind}});
+    memo.keep(other, {parse_iif_file(other), {}, {}});
     EXPECT_FALSE(memo.take(text)) << "the last kept reading replaces the one before";
     const auto last = memo.take(other);
     ASSERT_TRUE(last);
-    EXPECT_EQ(iif_memo_blocks(*last), std::vector<std::string>{"Checking:-40|Fuel"});
+    EXPECT_EQ(iif_memo_blocks(last->read), std::vector<std::string>{"Checking:-40|Fuel"});
 
     // A refused reading is not kept, and it drops the one kept before.
     const std::string refused = "TRNS\tCHECK\n";
     const IifRead no = parse_iif_file(refused);
     ASSERT_TRUE(no.refusal);
-    memo.keep(text, read);
-    memo.keep(refused, no);
+    memo.keep(text, {read, keys, {kind}});
+    memo.keep(refused, {no, {}, {}});
     EXPECT_FALSE(memo.take(refused));
     EXPECT_FALSE(memo.take(text));
 }
