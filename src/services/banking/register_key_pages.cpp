@@ -397,24 +397,34 @@ std::string searched_candidates_sql(const std::string& words) {
 // searched_candidates_sql's candidates as a list that may name a line more
 // than once (each source's own, not made distinct: the caller drops the
 // repeats), the full-text table's of account ?1 only (the journal says
-// whose a line is), each within the query's days (`q`).
-std::string candidate_places_sql(const std::string& words, const models::RegisterQuery& q) {
+// whose a line is), each within the query's days (`q`). With `amount_key`
+// (an amount order's kept column: "credit" or "debit") each also gives its
+// key as a fourth column and, as a fifth, 1 when that is the journal's
+// amount (the full-text table's: the kept key is register_amount_key of it,
+// so no kept line is read for it) or 0 when it is the kept key (the
+// amounts' indexes hold it; a memo's or category's line reads it).
+std::string candidate_places_sql(const std::string& words, const models::RegisterQuery& q,
+                                 std::string_view amount_key = {}) {
     const std::string days = days_sql(q);
+    const bool keyed = !amount_key.empty();
+    const std::string journal_key =
+        keyed ? fmt::format(", COALESCE(jel.{}_amount, 0) AS cand_key, 1 AS cand_journal", amount_key) : std::string();
+    const std::string kept_key = keyed ? fmt::format(", {}, 0", amount_key) : std::string();
     std::string out = fmt::format(
-        "SELECT e.day AS cand_day, jel.journal_entry_id AS cand_entry, jel.id AS cand_line FROM {0} CROSS JOIN "
+        "SELECT e.day AS cand_day, jel.journal_entry_id AS cand_entry, jel.id AS cand_line{7} FROM {0} CROSS JOIN "
         "journal_entry_lines jel ON jel.id = {0}.rowid CROSS JOIN {4} e ON e.entry_id = jel.journal_entry_id WHERE "
-        "{0} MATCH ?6 AND jel.account_id = ?1{5} UNION ALL SELECT day, entry_id, line_id FROM {1} INDEXED BY {2} "
+        "{0} MATCH ?6 AND jel.account_id = ?1{5} UNION ALL SELECT day, entry_id, line_id{8} FROM {1} INDEXED BY {2} "
         "WHERE account_id = ?1 AND credit <> 0 AND credit BETWEEN ?5 * 100 - 1 AND ?5 * 100 + 1{6} UNION ALL SELECT "
-        "day, entry_id, line_id FROM {1} INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?5 * "
+        "day, entry_id, line_id{8} FROM {1} INDEXED BY {3} WHERE account_id = ?1 AND debit <> 0 AND debit BETWEEN ?5 * "
         "100 - 1 AND ?5 * 100 + 1{6}",
         db::kRegisterText, db::kRegisterLines, db::kRegisterByPayment, db::kRegisterByDeposit, db::kRegisterEntries,
-        days_sql(q, "e.day"), days);
+        days_sql(q, "e.day"), days, journal_key, kept_key);
     if (!words.empty())
         for (const auto& [index, column] : {std::pair{db::kRegisterByMemo, "memo_word"},
                                             std::pair{db::kRegisterByCategory, "category_word"}})
-            out += fmt::format(" UNION ALL SELECT day, entry_id, line_id FROM {} INDEXED BY {} WHERE account_id = ?1 "
+            out += fmt::format(" UNION ALL SELECT day, entry_id, line_id{} FROM {} INDEXED BY {} WHERE account_id = ?1 "
                                "AND {} IN ({}){}",
-                               db::kRegisterLines, index, column, words, days);
+                               kept_key, db::kRegisterLines, index, column, words, days);
     return out;
 }
 
@@ -823,11 +833,16 @@ Status page_of_candidates(std::vector<Candidate>& candidates, const Before& befo
 Status page_from_candidates(db::Connection& conn, std::int64_t ledger, const models::RegisterQuery& q,
                             const std::optional<KeyColumn>& key, const SearchedFrom& from, HeldSearch& search,
                             std::int64_t take, std::int64_t skip, std::vector<KeyedLine>& out) {
-    const std::string places = candidate_places_sql(from.words, q);
-    // In a column order the key comes with the kept line, which the Show
-    // kind is read from too; else a candidate's kind is read when it is tested.
+    // An amount order's key comes with the candidate's place (the journal's
+    // amount, or the index's key); another column order's with the kept
+    // line, which the Show kind is read from too. Else a candidate's kind is
+    // read when it is tested.
+    const bool amount_key = key && key->amount;
+    const std::string places = candidate_places_sql(from.words, q, amount_key ? key->column : std::string_view());
+    const bool joined = key && !amount_key;
     const std::string sql =
-        key ? fmt::format("SELECT line_id, day, entry_id, {} FROM ({}) CROSS JOIN {} ON account_id = ?1 AND day = "
+        amount_key ? fmt::format("SELECT cand_line, cand_day, cand_entry, cand_key, cand_journal FROM ({})", places)
+        : key ? fmt::format("SELECT line_id, day, entry_id, {} FROM ({}) CROSS JOIN {} ON account_id = ?1 AND day = "
                           "cand_day AND entry_id = cand_entry AND line_id = cand_line WHERE account_id = ?1{}",
                           key->word.empty() ? key->column : key->word, places, db::kRegisterLines, kind_sql(q))
             : fmt::format("SELECT cand_line, cand_day, cand_entry FROM ({})", places);
@@ -846,7 +861,10 @@ Status page_from_candidates(db::Connection& conn, std::int64_t ledger, const mod
         c.entry_id = st->get_int64(2);
         if (key && !key->word.empty()) word_ids.push_back(st->get_int64(3));
         else if (key && key->text) c.text = std::string(st->text_view(3));
-        else if (key) c.key = st->get_double(3);
+        else if (amount_key) {
+            const double k = st->get_double(3);
+            c.key = st->get_int64(4) != 0 ? db::register_amount_key(k) : k;
+        } else if (key) c.key = st->get_double(3);
         candidates.push_back(std::move(c));
     }
     if (key && !key->word.empty()) {
@@ -869,7 +887,7 @@ Status page_from_candidates(db::Connection& conn, std::int64_t ledger, const mod
     }
     auto test = conn.prepare(fmt::format("SELECT {}, day_cents, day_rest FROM {} WHERE account_id = ?1 AND day = ?2 "
                                          "AND entry_id = ?3 AND line_id = ?4{}",
-                                         kSearchedColumns, db::kRegisterLines, key ? std::string() : kind_sql(q)));
+                                         kSearchedColumns, db::kRegisterLines, joined ? std::string() : kind_sql(q)));
     if (!test) return fail(AppError::from_sqlite(test.error()));
     const bool asc = q.dir == "asc";
     if (key)

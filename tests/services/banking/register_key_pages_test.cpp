@@ -610,7 +610,11 @@ TEST(RegisterKeyPages, ASearchedPageFromItsCandidatesIsThePasses) {
                          {"Quay My Mills", "", "5", "2024-01-20", 12, "check", false},
                          {"Quay Mills", "quay rent", "7", "2024-02-03", 5, "check", true},
                          {"Aqua Quay", "", "", "2023-12-31", 99, "check", false},
-                         {"Zz Quay End", "quay", "999", "2024-03-15", 3, "check", false}};
+                         {"Zz Quay End", "quay", "999", "2024-03-15", 3, "check", false},
+                         // Found by its text and beside others found by their
+                         // amount: its amount's key (in cents) sorts after
+                         // theirs, the amount itself before them.
+                         {"Quay 7.25", "", "", "2024-02-03", 10, "check", false}};
     std::map<std::string, int> used;
     for (int round = 0; round < 3; ++round)
         for (const auto& m : made) {
@@ -643,7 +647,8 @@ TEST(RegisterKeyPages, ASearchedPageFromItsCandidatesIsThePasses) {
                           {"uay m", {}},
                           {"quay", {"payments", "", ""}},
                           {"quay", {"deposits", "", ""}},
-                          {"quay", {"all", "2024-01-20", "2024-02-03"}}};
+                          {"quay", {"all", "2024-01-20", "2024-02-03"}},
+                          {"7.25", {"payments", "", ""}}};
     for (const char* sort : {"date", "payee", "memo", "payment", "deposit", "num", "category"})
         for (const char* dir : {"asc", "desc"})
             for (const auto& c : cases) {
