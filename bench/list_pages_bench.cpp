@@ -372,11 +372,15 @@ void open_copies(BookRun& b) {
     b.af.resize(b.after_cases.size());
 }
 
-// Both books' cases, the small book's call and the large one's taken in
-// turn, so that whatever else the machine does meanwhile (other programs'
-// reads of memory and disk, which can slow the same call twofold for tens
-// of seconds) weighs on both sizes alike and the large book's figure over
-// the small one's is the books' own. Each book's figures then go to `out`.
+// Both books' cases, the small book's calls and the large one's taken in
+// turn, so that whatever else the machine does meanwhile weighs on both
+// sizes alike and the large book's figure over the small one's is the
+// books' own: on a shared machine the processor a call runs on can be half
+// as fast as another for seconds at a time (the same call, every page read
+// from the cache, taking 0.18 ms on one and 0.35 ms on the next), which,
+// the books timed one after the other, doubled one book's every later call.
+// Both books' copies are open meanwhile (some 1 GB under /tmp). Each book's
+// figures then go to `out`.
 void run_books(BookFigures (&out)[2], const int (&invoices)[2], int rounds) {
     std::unique_ptr<BookRun> books[2];
     for (int k = 0; k < 2; ++k) {
