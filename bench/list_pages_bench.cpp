@@ -32,6 +32,8 @@
 //   the choice's first 20 names and those starting with "Customer 12".
 // Figures: the first call and the best of the later ones (each case runs
 // twice a round), then the large book's warm figure over the small one's.
+// Both books are open at once and take turns, call by call (see run_books),
+// so that the machine's other work weighs on both sizes alike.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices,
 // QV_BENCH_ROUNDS another number of rounds (15).
@@ -133,59 +135,74 @@ struct BookFigures {
 
 using Case = std::function<std::size_t()>;
 
-void run_book(BookFigures& out, int invoices, int rounds) {
-    out.invoices = invoices;
-    const fs::path kept = kept_book(invoices);
-    const std::string today = qv::dates::local_today();
-    // The first list after a long absence, each round on a fresh copy.
-    Figure first_before, first_after, again_after;
-    for (int round = 0; round < std::max(3, rounds / 3); ++round) {
-        {
-            BookCopy copy(kept, "first-before");
-            auto g = qv::db::lock_connection(*copy.db);
-            time_once(first_before, round == 0, [&] {
-                (void)qv::repo::mark_overdue_invoices(g.conn(), today);
-                return rows_of(qv::repo::list_invoice_rows(g.conn(), invoice_page(nullptr)));
-            });
-        }
-        BookCopy copy(kept, "first-after");
-        time_once(first_after, round == 0,
-                  [&] { return rows_of(qv::sales::query_invoice_list(*copy.db, invoice_page(nullptr))); });
-        for (int again = 0; again < 3; ++again)
-            time_once(again_after, round == 0 && again == 0,
-                      [&] { return rows_of(qv::sales::query_invoice_list(*copy.db, invoice_page(nullptr))); });
-    }
-    out.before.emplace_back("first invoice list", first_before);
-    out.after.emplace_back("first invoice list", first_after);
-    out.after.emplace_back("invoice list again", again_after);
-    // The first list as the build before the background marks answered it:
-    // the read, then up to 250 marks in steps of 50 within 20 ms, before the
-    // answer; and again, as the next lists of a long absence are.
-    Figure first_marking, again_marking;
-    for (int round = 0; round < std::max(3, rounds / 3); ++round) {
-        BookCopy copy(kept, "first-marking");
-        const auto marking_list = [&] {
-            auto g = qv::db::lock_connection(*copy.db);
-            const std::size_t n = rows_of(qv::repo::list_invoice_rows(g.conn(), invoice_page(nullptr), today));
-            const auto started = std::chrono::steady_clock::now();
-            for (std::int64_t marked = 0; marked < 250;) {
-                auto step = qv::repo::mark_overdue_invoices_step(g.conn(), today, 50);
-                if (!step || *step < 50) break;
-                marked += *step;
-                if (std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(20)) break;
-            }
-            return n;
-        };
-        time_once(first_marking, round == 0, marking_list);
-        for (int again = 0; again < 3; ++again) time_once(again_marking, round == 0 && again == 0, marking_list);
-    }
-    out.before.emplace_back("first list, marks in it", first_marking);
-    out.before.emplace_back("list again, marks in it", again_marking);
+// One book: its copies, its cases (each before and after) and their figures.
+struct BookRun {
+    int invoices = 0;
+    fs::path kept;
+    std::string today;
+    Figure first_before, first_after, again_after, first_marking, again_marking;
+    std::unique_ptr<BookCopy> earlier, now, previous;
+    std::unique_ptr<qv::lib::AppState> earlier_app, now_app;
+    std::vector<std::pair<std::string, Case>> before_cases, after_cases;
+    std::vector<Figure> bf, af;
 
-    BookCopy earlier(kept, "earlier"), now(kept, "now"), previous(kept, "previous");
+    // A copy of the kept book; the tag tells the book too, whose copies are
+    // open beside the other book's.
+    std::unique_ptr<BookCopy> copy(const std::string& tag) const {
+        return std::make_unique<BookCopy>(kept, tag + "-" + std::to_string(invoices));
+    }
+};
+
+// One round of the first list after a long absence, on fresh copies.
+void first_list_round(BookRun& b, int round) {
+    const std::string& today = b.today;
+    {
+        auto copy = b.copy("first-before");
+        auto g = qv::db::lock_connection(*copy->db);
+        time_once(b.first_before, round == 0, [&] {
+            (void)qv::repo::mark_overdue_invoices(g.conn(), today);
+            return rows_of(qv::repo::list_invoice_rows(g.conn(), invoice_page(nullptr)));
+        });
+    }
+    auto copy = b.copy("first-after");
+    time_once(b.first_after, round == 0,
+              [&] { return rows_of(qv::sales::query_invoice_list(*copy->db, invoice_page(nullptr))); });
+    for (int again = 0; again < 3; ++again)
+        time_once(b.again_after, round == 0 && again == 0,
+                  [&] { return rows_of(qv::sales::query_invoice_list(*copy->db, invoice_page(nullptr))); });
+}
+
+// One round of the first list as the build before the background marks
+// answered it: the read, then up to 250 marks in steps of 50 within 20 ms,
+// before the answer; and again, as the next lists of a long absence are.
+void marking_round(BookRun& b, int round) {
+    const std::string& today = b.today;
+    auto copy = b.copy("first-marking");
+    const auto marking_list = [&] {
+        auto g = qv::db::lock_connection(*copy->db);
+        const std::size_t n = rows_of(qv::repo::list_invoice_rows(g.conn(), invoice_page(nullptr), today));
+        const auto started = std::chrono::steady_clock::now();
+        for (std::int64_t marked = 0; marked < 250;) {
+            auto step = qv::repo::mark_overdue_invoices_step(g.conn(), today, 50);
+            if (!step || *step < 50) break;
+            marked += *step;
+            if (std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(20)) break;
+        }
+        return n;
+    };
+    time_once(b.first_marking, round == 0, marking_list);
+    for (int again = 0; again < 3; ++again) time_once(b.again_marking, round == 0 && again == 0, marking_list);
+}
+
+// The copies the other cases read, open until the run ends, and the cases.
+void open_copies(BookRun& b) {
+    const std::string today = b.today;
+    b.earlier = b.copy("earlier");
+    b.now = b.copy("now");
+    b.previous = b.copy("previous");
     {
         // The filtered pages as the build before their indexes read them.
-        auto g = qv::db::lock_connection(*previous.db);
+        auto g = qv::db::lock_connection(*b.previous->db);
         check(g->exec_batch("DROP INDEX IF EXISTS qv_perf_customers_active_listed; "
                             "DROP INDEX IF EXISTS qv_perf_bills_status_listed")
                   .has_value(),
@@ -193,7 +210,7 @@ void run_book(BookFigures& out, int invoices, int rounds) {
         check(qv::repo::mark_overdue_invoices(g.conn(), today).has_value(), "marks");
     }
     {
-        auto g = qv::db::lock_connection(*earlier.db);
+        auto g = qv::db::lock_connection(*b.earlier->db);
         check(g->exec_batch("DROP INDEX IF EXISTS qv_perf_customers_list_order; "
                             "DROP INDEX IF EXISTS qv_perf_customers_listed_name")
                   .has_value(),
@@ -202,7 +219,7 @@ void run_book(BookFigures& out, int invoices, int rounds) {
         check(qv::repo::mark_overdue_invoices(g.conn(), today).has_value(), "marks");
     }
     {
-        auto g = qv::db::lock_connection(*now.db);
+        auto g = qv::db::lock_connection(*b.now->db);
         check(qv::repo::mark_overdue_invoices(g.conn(), today).has_value(), "marks");
     }
     // The window's calls on each copy, through the dispatch.
@@ -213,7 +230,10 @@ void run_book(BookFigures& out, int invoices, int rounds) {
         app->data_root = qv::lib::DataRoot{copy.dir.parent_path()};
         return app;
     };
-    const auto earlier_app = app_of(earlier), now_app = app_of(now);
+    b.earlier_app = app_of(*b.earlier);
+    b.now_app = app_of(*b.now);
+    qv::lib::AppState& earlier_app = *b.earlier_app;
+    qv::lib::AppState& now_app = *b.now_app;
     // The calls' replies, one after another; gives their bytes.
     const auto dispatched = [](qv::lib::AppState& app, std::vector<std::pair<std::string, std::string>> calls) -> Case {
         return [&app, calls] {
@@ -310,20 +330,20 @@ void run_book(BookFigures& out, int invoices, int rounds) {
             const std::string overdue = R"({"filter":{"overdue_only":true}})";
             const std::string five = R"({"filter":{"overdue_only":true,"page":1,"per_page":5}})";
             c.emplace_back("bell, dispatch (bytes)",
-                           dispatched(*now_app, {{"get_invoices", five}, {"count_invoices", overdue},
+                           dispatched(now_app, {{"get_invoices", five}, {"count_invoices", overdue},
                                                  {"get_bills", five}, {"count_bills", overdue}}));
-            c.emplace_back("choice, first 20 (bytes)", dispatched(*now_app, {{"search_customers", "{}"}}));
+            c.emplace_back("choice, first 20 (bytes)", dispatched(now_app, {{"search_customers", "{}"}}));
             c.emplace_back("choice, \"Customer 12\" (bytes)",
-                           dispatched(*now_app, {{"search_customers", R"({"text":"Customer 12"})"}}));
+                           dispatched(now_app, {{"search_customers", R"({"text":"Customer 12"})"}}));
         } else {
             c.emplace_back("bell, dispatch (bytes)",
-                           dispatched(*earlier_app, {{"get_invoices", R"({"filter":{"overdue_only":true}})"},
+                           dispatched(earlier_app, {{"get_invoices", R"({"filter":{"overdue_only":true}})"},
                                                      {"get_bills", R"({"filter":{}})"}}));
             c.emplace_back("choice, all active (bytes)",
-                           dispatched(*earlier_app, {{"get_customers", R"({"filter":{"is_active":true}})"}}));
+                           dispatched(earlier_app, {{"get_customers", R"({"filter":{"is_active":true}})"}}));
         }
         // The filtered pages, before on the copy without their indexes.
-        qv::db::Database& filtered = after ? db : *previous.db;
+        qv::db::Database& filtered = after ? db : *b.previous->db;
         c.emplace_back("active customers page 1", on_book(filtered, [](auto& conn) {
                            auto f = customer_page(1);
                            f.is_active = true;
@@ -346,20 +366,64 @@ void run_book(BookFigures& out, int invoices, int rounds) {
                        }));
         return c;
     };
-    auto before_cases = cases(*earlier.db, false);
-    auto after_cases = cases(*now.db, true);
-    std::vector<Figure> bf(before_cases.size()), af(after_cases.size());
-    // Each case twice in a row: the first of a round follows the other
-    // cases' reads (of the other copy too), which left few of its pages in
-    // the caches; the second is the same list again, warm.
-    for (int round = 0; round < rounds; ++round) {
-        for (std::size_t k = 0; k < before_cases.size(); ++k)
-            for (int twice = 0; twice < 2; ++twice) time_once(bf[k], round == 0 && twice == 0, before_cases[k].second);
-        for (std::size_t k = 0; k < after_cases.size(); ++k)
-            for (int twice = 0; twice < 2; ++twice) time_once(af[k], round == 0 && twice == 0, after_cases[k].second);
+    b.before_cases = cases(*b.earlier->db, false);
+    b.after_cases = cases(*b.now->db, true);
+    b.bf.resize(b.before_cases.size());
+    b.af.resize(b.after_cases.size());
+}
+
+// Both books' cases, the small book's calls and the large one's taken in
+// turn, so that whatever else the machine does meanwhile weighs on both
+// sizes alike and the large book's figure over the small one's is the
+// books' own: on a shared machine the processor a call runs on can be half
+// as fast as another for seconds at a time (the same call, every page read
+// from the cache, taking 0.18 ms on one and 0.35 ms on the next), which,
+// the books timed one after the other, doubled one book's every later call.
+// Both books' copies are open meanwhile (some 1 GB under /tmp). Each book's
+// figures then go to `out`.
+void run_books(BookFigures (&out)[2], const int (&invoices)[2], int rounds) {
+    std::unique_ptr<BookRun> books[2];
+    for (int k = 0; k < 2; ++k) {
+        books[k] = std::make_unique<BookRun>();
+        books[k]->invoices = invoices[k];
+        books[k]->kept = kept_book(invoices[k]);
+        books[k]->today = qv::dates::local_today();
     }
-    for (std::size_t k = 0; k < before_cases.size(); ++k) out.before.emplace_back(before_cases[k].first, bf[k]);
-    for (std::size_t k = 0; k < after_cases.size(); ++k) out.after.emplace_back(after_cases[k].first, af[k]);
+    // In each round the books take turns at going first.
+    const auto in_turn = [&books](int round, auto each) {
+        for (int k = 0; k < 2; ++k) each(*books[(k + round) % 2]);
+    };
+    const int first_rounds = std::max(3, rounds / 3);
+    for (int round = 0; round < first_rounds; ++round) in_turn(round, [round](BookRun& b) { first_list_round(b, round); });
+    for (int round = 0; round < first_rounds; ++round) in_turn(round, [round](BookRun& b) { marking_round(b, round); });
+    for (auto& b : books) open_copies(*b);
+    // Each case twice in a row on each book: the first of a round follows
+    // the other cases' reads (of the other copies too), which left few of its
+    // pages in the caches; the second is the same list again, warm.
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t k = 0; k < books[0]->before_cases.size(); ++k)
+            in_turn(round, [&](BookRun& b) {
+                for (int twice = 0; twice < 2; ++twice)
+                    time_once(b.bf[k], round == 0 && twice == 0, b.before_cases[k].second);
+            });
+        for (std::size_t k = 0; k < books[0]->after_cases.size(); ++k)
+            in_turn(round, [&](BookRun& b) {
+                for (int twice = 0; twice < 2; ++twice)
+                    time_once(b.af[k], round == 0 && twice == 0, b.after_cases[k].second);
+            });
+    }
+    for (int n = 0; n < 2; ++n) {
+        const BookRun& b = *books[n];
+        BookFigures& o = out[n];
+        o.invoices = b.invoices;
+        o.before.emplace_back("first invoice list", b.first_before);
+        o.after.emplace_back("first invoice list", b.first_after);
+        o.after.emplace_back("invoice list again", b.again_after);
+        o.before.emplace_back("first list, marks in it", b.first_marking);
+        o.before.emplace_back("list again, marks in it", b.again_marking);
+        for (std::size_t k = 0; k < b.before_cases.size(); ++k) o.before.emplace_back(b.before_cases[k].first, b.bf[k]);
+        for (std::size_t k = 0; k < b.after_cases.size(); ++k) o.after.emplace_back(b.after_cases[k].first, b.af[k]);
+    }
 }
 
 void print_table(const char* title, const std::vector<std::pair<std::string, Figure>>& small,
@@ -382,9 +446,10 @@ int main() {
     const int small_n = env_int("QV_BENCH_SMALL", 20'000);
     const int large_n = env_int("QV_BENCH_LARGE", 200'000);
     const int rounds = std::max(2, env_int("QV_BENCH_ROUNDS", 15));
-    BookFigures small, large;
-    run_book(small, small_n, rounds);
-    run_book(large, large_n, rounds);
+    BookFigures books[2];
+    run_books(books, {small_n, large_n}, rounds);
+    const BookFigures& small = books[0];
+    const BookFigures& large = books[1];
     std::fprintf(stderr, "\nbooks of %d and %d invoices, %d rounds, today %s\n", small_n, large_n, rounds,
                  qv::dates::local_today().c_str());
     print_table("before", small.before, large.before);
