@@ -43,10 +43,12 @@ inline std::string invoice_mark_settled_sql(std::string_view col) {
 
 // An overdue mark whose due day is today or later (the clock was set back
 // before it) and that no late fee made (found in the open/due index).
-inline std::string invoice_mark_out_of_date_sql(std::string_view col, std::string_view today) {
+// Without `marked`, the same of any invoice, whatever its status: an
+// invoice of which it is true is not overdue as of `today`.
+inline std::string invoice_mark_out_of_date_sql(std::string_view col, std::string_view today, bool marked = true) {
     std::string c(col);
-    return "(" + c + "status = 'overdue' AND " + c + "due_date >= " + std::string(today) + " AND COALESCE(" + c +
-           "late_fee_amount, 0) = 0 AND " + c + "late_fee_applied_at IS NULL)";
+    return "(" + (marked ? c + "status = 'overdue' AND " : std::string()) + c + "due_date >= " + std::string(today) +
+           " AND COALESCE(" + c + "late_fee_amount, 0) = 0 AND " + c + "late_fee_applied_at IS NULL)";
 }
 
 // An overdue mark that no longer holds, either way: the mark is taken back.
