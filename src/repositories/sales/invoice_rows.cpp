@@ -213,7 +213,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
 namespace {
 
 // How many invoices are overdue as of ?1 (the overdue rule of
-// invoice_status_as_of_sql, said as three ranges of
+// invoice_status_as_of_sql, said as two ranges of
 // qv_perf_invoices_status_as_of so that only the overdue invoices' entries
 // are walked, and no invoice row): the open ones (and the marked ones) due
 // before the day with something owed (a marked one whose balance is unknown
