@@ -172,17 +172,6 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
                                                               std::string_view today) {
     const std::string_view column = invoice_sort_column(filter.sort_by);
     const bool by_customer = column.starts_with("customer_name");
-    rows::BuiltQuery q("SELECT i.id, i.invoice_number, i.customer_id, ");
-    q.append(kCustomerListedNameSql);
-    q.append(" as customer_name, i.invoice_date, i.due_date, ");
-    // The status as of today, its day bound first so that it is ?1.
-    std::string status = "i.status";
-    if (!today.empty()) status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
-    q.append(status);
-    // By customer, the customers in name order lead and each one's invoices
-    // follow (every invoice has its customer: the key is enforced).
-    q.append(" as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
-             QV_HOME_AMOUNT_SQL("i.total", "i"));
     // The overdue page of every invoice (the notifications' first ones) walks
     // the owing invoices by date: it reads no more than its page and the not
     // yet due passed over in that index, where statistics of a small book can
@@ -190,52 +179,52 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     const bool every_overdue = column.empty() && !today.empty() && filter.overdue_only.value_or(false) &&
                                !filter.status && !filter.customer_id && !filter.date_from && !filter.date_to &&
                                !filter.search;
-    q.append(by_customer     ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
-             : every_overdue ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN customers c ON "
-                               "c.id = i.customer_id WHERE 1=1"
-                             : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
-    add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
-    if (column.empty()) {
-        q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
-    } else {
-        const bool asc = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
-        const std::string_view dir = asc ? " ASC" : " DESC";
-        q.append(" ORDER BY ");
-        q.append(column);
-        q.append(dir);
-        q.append(", i.id");
-        q.append(dir);
-    }
-    q.append(rows::pagination_clause(filter.page, filter.per_page));
-    return rows::mapped(q.query_all(conn, &read_invoice_list_row));
+    // The walk names its speed index, which a bulk write run holds back
+    // while it lasts (db/held_indexes.hpp) and a file may lack: the same read
+    // then goes unnamed, slower.
+    const auto read = [&](bool named) {
+        rows::BuiltQuery q("SELECT i.id, i.invoice_number, i.customer_id, ");
+        q.append(kCustomerListedNameSql);
+        q.append(" as customer_name, i.invoice_date, i.due_date, ");
+        // The status as of today, its day bound first so that it is ?1.
+        std::string status = "i.status";
+        if (!today.empty())
+            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+        q.append(status);
+        // By customer, the customers in name order lead and each one's invoices
+        // follow (every invoice has its customer: the key is enforced).
+        q.append(" as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
+                 QV_HOME_AMOUNT_SQL("i.total", "i"));
+        q.append(by_customer           ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
+                 : every_overdue && named ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN "
+                                            "customers c ON c.id = i.customer_id WHERE 1=1"
+                                          : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
+        add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
+        if (column.empty()) {
+            q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
+        } else {
+            const bool asc = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
+            const std::string_view dir = asc ? " ASC" : " DESC";
+            q.append(" ORDER BY ");
+            q.append(column);
+            q.append(dir);
+            q.append(", i.id");
+            q.append(dir);
+        }
+        q.append(rows::pagination_clause(filter.page, filter.per_page));
+        return q.query_all(conn, &read_invoice_list_row);
+    };
+    auto rows = read(every_overdue);
+    if (!rows && every_overdue && rows.error().message.starts_with("no such index")) rows = read(false);
+    return rows::mapped(std::move(rows));
 }
-
-namespace {
-
-// How many invoices are overdue as of ?1 (the overdue rule of
-// invoice_status_as_of_sql, said as two ranges of
-// qv_perf_invoices_status_as_of so that only the overdue invoices' entries
-// are walked, and no invoice row): the open ones (and the marked ones) due
-// before the day with something owed (a marked one whose balance is unknown
-// keeps its mark); the marked ones due on the day or later that a late fee
-// keeps overdue. Every invoice has its due day (the column is NOT NULL).
-// Each part states the index's condition.
-constexpr const char* kOverdueCountSql =
-    "SELECT (SELECT COUNT(*) FROM invoices i WHERE i.status IN ('sent', 'viewed', 'partial', 'overdue') "
-    "AND i.due_date < ?1 AND (i.balance_due > 0.005 OR (i.status = 'overdue' AND i.balance_due IS NULL)) "
-    "AND (i.due_date IS NULL OR i.due_date IS NOT NULL)) + "
-    "(SELECT COUNT(*) FROM invoices i WHERE i.status = 'overdue' AND i.due_date >= ?1 "
-    "AND (i.balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
-    "i.late_fee_applied_at IS NULL) AND (i.due_date IS NULL OR i.due_date IS NOT NULL))";
-
-}  // namespace
 
 Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,
                                         std::string_view today) {
     if (filter.overdue_only.value_or(false) && !today.empty() && !filter.status && !filter.customer_id &&
         !filter.date_from && !filter.date_to && !filter.search)
         return rows::mapped(conn.query_row(
-            kOverdueCountSql, [](const db::Stmt& st) { return st.get_int64(0); }, today));
+            invoice_overdue_count_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
     // Only a search reads the customer (a left join on the customer's key
     // never changes the count); without it the count is planned on the
     // invoice indexes alone, reading no invoice row.

@@ -93,4 +93,21 @@ inline std::string invoice_status_refresh_set_sql(const std::string& status) {
            " = 'paid' THEN COALESCE(paid_at, datetime('now')) ELSE paid_at END, updated_at = datetime('now')";
 }
 
+// How many invoices are overdue as of ?1 (the overdue rule of
+// invoice_status_as_of_sql, said as two ranges of
+// qv_perf_invoices_status_as_of so that only the overdue invoices' entries
+// are walked, and no invoice row): the open ones (and the marked ones) due
+// before the day with something owed (a marked one whose balance is unknown
+// keeps its mark); the marked ones due on the day or later that a late fee
+// keeps overdue. Every invoice has its due day (the column is NOT NULL).
+// Each part states the index's condition.
+inline const char* invoice_overdue_count_sql() {
+    return "SELECT (SELECT COUNT(*) FROM invoices i WHERE i.status IN ('sent', 'viewed', 'partial', 'overdue') "
+           "AND i.due_date < ?1 AND (i.balance_due > 0.005 OR (i.status = 'overdue' AND i.balance_due IS NULL)) "
+           "AND (i.due_date IS NULL OR i.due_date IS NOT NULL)) + "
+           "(SELECT COUNT(*) FROM invoices i WHERE i.status = 'overdue' AND i.due_date >= ?1 "
+           "AND (i.balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
+           "i.late_fee_applied_at IS NULL) AND (i.due_date IS NULL OR i.due_date IS NOT NULL))";
+}
+
 }  // namespace qv::repo

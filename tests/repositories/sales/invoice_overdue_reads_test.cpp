@@ -1,9 +1,10 @@
 // The overdue invoices' page and count on random books: open, paid, partly
 // paid, void and draft invoices, marked and unmarked, due around the day
-// read, some with late fees, balances either side of half a cent or blank due days, in several
-// currencies. The page is the head of the whole list's overdue rows (each
-// status as of the day) in the list's order, and the count is how many of
-// them the whole list shows.
+// read, some with late fees, balances either side of half a cent or blank
+// due days, in several currencies; with the speed indexes and without. The
+// page is the head of the whole list's overdue rows (each status as of the
+// day) in the list's order, and the count is how many of them the whole list
+// shows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -54,33 +55,40 @@ TEST(InvoiceOverdueReads, PageAndCountEqualTheWholeListsOverdueRows) {
         company.exec(random_invoices(rng, 400));
         if (seed % 2 == 0) company.exec("ANALYZE");
         auto g = db::lock_connection(company.db());
-        for (const char* today : {"2026-02-10", "2026-03-01", "2026-03-15"}) {
-            auto whole = list_invoice_rows(g.conn(), {}, today);
-            ASSERT_TRUE(whole) << whole.error().message();
-            std::vector<models::InvoiceListRow> overdue;
-            for (const auto& row : *whole)
-                if (row.status == models::InvoiceStatus::Overdue) overdue.push_back(row);
-            models::InvoiceFilter f;
-            f.overdue_only = true;
-            auto n = count_invoice_rows(g.conn(), f, today);
-            ASSERT_TRUE(n);
-            EXPECT_EQ(*n, static_cast<std::int64_t>(overdue.size())) << "seed " << seed << ", " << today;
-            for (int page : {1, 2, 7}) {
-                f.page = page;
-                f.per_page = 5;
-                auto rows = list_invoice_rows(g.conn(), f, today);
-                ASSERT_TRUE(rows);
-                const std::size_t from = std::min(overdue.size(), static_cast<std::size_t>(page - 1) * 5);
-                const std::size_t to = std::min(overdue.size(), from + 5);
-                ASSERT_EQ(rows->size(), to - from) << "seed " << seed << ", " << today << ", page " << page;
-                for (std::size_t k = 0; k < rows->size(); ++k) {
-                    const auto& got = (*rows)[k];
-                    const auto& want = overdue[from + k];
-                    EXPECT_EQ(got.id, want.id) << "seed " << seed << ", " << today << ", page " << page;
-                    EXPECT_EQ(got.status, models::InvoiceStatus::Overdue);
-                    EXPECT_EQ(got.balance_due, want.balance_due);
-                    EXPECT_EQ(got.home_balance_due, want.home_balance_due);
-                    EXPECT_EQ(got.currency_code, want.currency_code);
+        // Then as while a bulk run holds the speed indexes back: the page's
+        // statement already made with its index, then the index gone.
+        for (const bool held : {false, true}) {
+            if (held) {
+                ASSERT_TRUE(g->exec_batch("DROP INDEX qv_perf_invoices_owing_dated"));
+            }
+            for (const char* today : {"2026-02-10", "2026-03-01", "2026-03-15"}) {
+                auto whole = list_invoice_rows(g.conn(), {}, today);
+                ASSERT_TRUE(whole) << whole.error().message();
+                std::vector<models::InvoiceListRow> overdue;
+                for (const auto& row : *whole)
+                    if (row.status == models::InvoiceStatus::Overdue) overdue.push_back(row);
+                models::InvoiceFilter f;
+                f.overdue_only = true;
+                auto n = count_invoice_rows(g.conn(), f, today);
+                ASSERT_TRUE(n);
+                EXPECT_EQ(*n, static_cast<std::int64_t>(overdue.size())) << "seed " << seed << ", " << today;
+                for (int page : {1, 2, 7}) {
+                    f.page = page;
+                    f.per_page = 5;
+                    auto rows = list_invoice_rows(g.conn(), f, today);
+                    ASSERT_TRUE(rows);
+                    const std::size_t from = std::min(overdue.size(), static_cast<std::size_t>(page - 1) * 5);
+                    const std::size_t to = std::min(overdue.size(), from + 5);
+                    ASSERT_EQ(rows->size(), to - from) << "seed " << seed << ", " << today << ", page " << page;
+                    for (std::size_t k = 0; k < rows->size(); ++k) {
+                        const auto& got = (*rows)[k];
+                        const auto& want = overdue[from + k];
+                        EXPECT_EQ(got.id, want.id) << "seed " << seed << ", " << today << ", page " << page;
+                        EXPECT_EQ(got.status, models::InvoiceStatus::Overdue);
+                        EXPECT_EQ(got.balance_due, want.balance_due);
+                        EXPECT_EQ(got.home_balance_due, want.home_balance_due);
+                        EXPECT_EQ(got.currency_code, want.currency_code);
+                    }
                 }
             }
         }
