@@ -50,7 +50,8 @@ constexpr const char* kInvoicesStatusAsOf =
     "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
     "WHERE due_date IS NULL OR due_date IS NOT NULL";
 constexpr const char* kInvoicesOwingDate =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_date ON invoices(invoice_date, id) WHERE balance_due > 0.005";
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_dated ON invoices(invoice_date, id, due_date, late_fee_amount, "
+    "late_fee_applied_at) WHERE balance_due > 0.005";
 constexpr const char* kBillsOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_owing_date ON bills(bill_date, id, due_date, status, balance_due) "
     "WHERE lower(COALESCE(status, '')) NOT IN ('paid', 'void') AND balance_due >= 0.005";
@@ -283,7 +284,11 @@ constexpr const char* kSpeedIndexes[] = {
     // back from the newest of them, the not yet due read and passed, instead
     // of sorting every overdue invoice. Its key and condition name no status,
     // so an overdue mark never writes it. The overdue filter states the very
-    // condition.
+    // condition. With the due day and the late fee in it, an invoice not yet
+    // due is passed over in the index alone: only the page's rows (and a
+    // marked one a late fee keeps overdue) are read. (An earlier build kept
+    // the date and id alone under another name; it is dropped at open.)
+    "DROP INDEX IF EXISTS qv_perf_invoices_owing_date",
     kInvoicesOwingDate,
     // Likewise the first overdue bills, and how many there are: only the
     // bills with something owed and neither paid nor void, by date then id,
@@ -389,7 +394,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
     {"invoices", "qv_perf_invoices_status_as_of", kInvoicesStatusAsOf},
-    {"invoices", "qv_perf_invoices_owing_date", kInvoicesOwingDate},
+    {"invoices", "qv_perf_invoices_owing_dated", kInvoicesOwingDate},
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},
     {"journal_entries", "qv_perf_journal_entries_posted_heads", kEntriesPostedHeads},

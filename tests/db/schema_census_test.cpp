@@ -400,7 +400,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_customer_open_rated\n"
               "index qv_perf_invoices_date_settled\n"
               "index qv_perf_invoices_open_due\n"
-              "index qv_perf_invoices_owing_date\n"
+              "index qv_perf_invoices_owing_dated\n"
               "index qv_perf_invoices_receipt_amounts\n"
               "index qv_perf_invoices_status_as_of\n"
               "index qv_perf_journal_entries_adjusting\n"

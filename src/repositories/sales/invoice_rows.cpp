@@ -122,7 +122,7 @@ namespace {
 // invoices `i` and their customers `c`; `status` is the status SQL the rows
 // read as (as of a day when `as_of`, else the stored one).
 // `by_date` is set for a list in date order: its overdue page then walks
-// qv_perf_invoices_owing_date instead of sorting every overdue invoice.
+// qv_perf_invoices_owing_dated instead of sorting every overdue invoice.
 void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& filter, const std::string& status,
                             bool as_of, bool by_date = false) {
     // A status as of today is one the stored one can turn into, which keeps
@@ -146,9 +146,16 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
     if (filter.date_to) q.add(" AND i.invoice_date <= ?", *filter.date_to);
     if (filter.overdue_only.value_or(false)) {
         const bool walk_owing = as_of && by_date;
+        // Walking the owing invoices by date, the invoices not yet due are
+        // passed over on the index's columns alone, before any of the row's
+        // own is read: overdue as of the day implies this (see
+        // invoice_mark_out_of_date_sql), so it never drops a row. Most
+        // owing invoices pass it (said so, lest the planner take it for a
+        // narrow filter and sort the few rows it would expect).
+        if (walk_owing) q.append(" AND likely(" + invoice_mark_out_of_date_sql("i.", "?1", false) + " IS NOT TRUE)");
         status_is("overdue", walk_owing);
         // Overdue as of a day owes something (a lapsed mark is taken back),
-        // said in the words of qv_perf_invoices_owing_date's condition.
+        // said in the words of qv_perf_invoices_owing_dated's condition.
         if (walk_owing) q.append(" AND i.balance_due > 0.005");
     }
     if (filter.search) {
@@ -165,37 +172,59 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
                                                               std::string_view today) {
     const std::string_view column = invoice_sort_column(filter.sort_by);
     const bool by_customer = column.starts_with("customer_name");
-    rows::BuiltQuery q("SELECT i.id, i.invoice_number, i.customer_id, ");
-    q.append(kCustomerListedNameSql);
-    q.append(" as customer_name, i.invoice_date, i.due_date, ");
-    // The status as of today, its day bound first so that it is ?1.
-    std::string status = "i.status";
-    if (!today.empty()) status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
-    q.append(status);
-    // By customer, the customers in name order lead and each one's invoices
-    // follow (every invoice has its customer: the key is enforced).
-    q.append(" as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
-             QV_HOME_AMOUNT_SQL("i.total", "i"));
-    q.append(by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
-                         : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
-    add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
-    if (column.empty()) {
-        q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
-    } else {
-        const bool asc = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
-        const std::string_view dir = asc ? " ASC" : " DESC";
-        q.append(" ORDER BY ");
-        q.append(column);
-        q.append(dir);
-        q.append(", i.id");
-        q.append(dir);
-    }
-    q.append(rows::pagination_clause(filter.page, filter.per_page));
-    return rows::mapped(q.query_all(conn, &read_invoice_list_row));
+    // The overdue page of every invoice (the notifications' first ones) walks
+    // the owing invoices by date: it reads no more than its page and the not
+    // yet due passed over in that index, where statistics of a small book can
+    // make a sort of every owing invoice look cheaper.
+    const bool every_overdue = column.empty() && !today.empty() && filter.overdue_only.value_or(false) &&
+                               !filter.status && !filter.customer_id && !filter.date_from && !filter.date_to &&
+                               !filter.search;
+    // The walk names its speed index, which a bulk write run holds back
+    // while it lasts (db/held_indexes.hpp) and a file may lack: the same read
+    // then goes unnamed, slower.
+    const auto read = [&](bool named) {
+        rows::BuiltQuery q("SELECT i.id, i.invoice_number, i.customer_id, ");
+        q.append(kCustomerListedNameSql);
+        q.append(" as customer_name, i.invoice_date, i.due_date, ");
+        // The status as of today, its day bound first so that it is ?1.
+        std::string status = "i.status";
+        if (!today.empty())
+            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+        q.append(status);
+        // By customer, the customers in name order lead and each one's invoices
+        // follow (every invoice has its customer: the key is enforced).
+        q.append(" as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
+                 QV_HOME_AMOUNT_SQL("i.total", "i"));
+        q.append(by_customer           ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
+                 : every_overdue && named ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN "
+                                            "customers c ON c.id = i.customer_id WHERE 1=1"
+                                          : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
+        add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
+        if (column.empty()) {
+            q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
+        } else {
+            const bool asc = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
+            const std::string_view dir = asc ? " ASC" : " DESC";
+            q.append(" ORDER BY ");
+            q.append(column);
+            q.append(dir);
+            q.append(", i.id");
+            q.append(dir);
+        }
+        q.append(rows::pagination_clause(filter.page, filter.per_page));
+        return q.query_all(conn, &read_invoice_list_row);
+    };
+    auto rows = read(every_overdue);
+    if (!rows && every_overdue && rows.error().message.starts_with("no such index")) rows = read(false);
+    return rows::mapped(std::move(rows));
 }
 
 Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,
                                         std::string_view today) {
+    if (filter.overdue_only.value_or(false) && !today.empty() && !filter.status && !filter.customer_id &&
+        !filter.date_from && !filter.date_to && !filter.search)
+        return rows::mapped(conn.query_row(
+            invoice_overdue_count_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
     // Only a search reads the customer (a left join on the customer's key
     // never changes the count); without it the count is planned on the
     // invoice indexes alone, reading no invoice row.

@@ -43,10 +43,12 @@ inline std::string invoice_mark_settled_sql(std::string_view col) {
 
 // An overdue mark whose due day is today or later (the clock was set back
 // before it) and that no late fee made (found in the open/due index).
-inline std::string invoice_mark_out_of_date_sql(std::string_view col, std::string_view today) {
+// Without `marked`, the same of any invoice, whatever its status: an
+// invoice of which it is true is not overdue as of `today`.
+inline std::string invoice_mark_out_of_date_sql(std::string_view col, std::string_view today, bool marked = true) {
     std::string c(col);
-    return "(" + c + "status = 'overdue' AND " + c + "due_date >= " + std::string(today) + " AND COALESCE(" + c +
-           "late_fee_amount, 0) = 0 AND " + c + "late_fee_applied_at IS NULL)";
+    return "(" + (marked ? c + "status = 'overdue' AND " : std::string()) + c + "due_date >= " + std::string(today) +
+           " AND COALESCE(" + c + "late_fee_amount, 0) = 0 AND " + c + "late_fee_applied_at IS NULL)";
 }
 
 // An overdue mark that no longer holds, either way: the mark is taken back.
@@ -89,6 +91,23 @@ inline std::string invoice_one_status_as_of_sql(std::string_view col, std::strin
 inline std::string invoice_status_refresh_set_sql(const std::string& status) {
     return "status = " + status + ", paid_at = CASE WHEN " + status +
            " = 'paid' THEN COALESCE(paid_at, datetime('now')) ELSE paid_at END, updated_at = datetime('now')";
+}
+
+// How many invoices are overdue as of ?1 (the overdue rule of
+// invoice_status_as_of_sql, said as two ranges of
+// qv_perf_invoices_status_as_of so that only the overdue invoices' entries
+// are walked, and no invoice row): the open ones (and the marked ones) due
+// before the day with something owed (a marked one whose balance is unknown
+// keeps its mark); the marked ones due on the day or later that a late fee
+// keeps overdue. Every invoice has its due day (the column is NOT NULL).
+// Each part states the index's condition.
+inline const char* invoice_overdue_count_sql() {
+    return "SELECT (SELECT COUNT(*) FROM invoices i WHERE i.status IN ('sent', 'viewed', 'partial', 'overdue') "
+           "AND i.due_date < ?1 AND (i.balance_due > 0.005 OR (i.status = 'overdue' AND i.balance_due IS NULL)) "
+           "AND (i.due_date IS NULL OR i.due_date IS NOT NULL)) + "
+           "(SELECT COUNT(*) FROM invoices i WHERE i.status = 'overdue' AND i.due_date >= ?1 "
+           "AND (i.balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
+           "i.late_fee_applied_at IS NULL) AND (i.due_date IS NULL OR i.due_date IS NOT NULL))";
 }
 
 }  // namespace qv::repo

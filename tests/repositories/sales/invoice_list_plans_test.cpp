@@ -119,7 +119,7 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesByDateAndSortNothing) {
             ASSERT_EQ(ran.size(), 1u);
             const std::string text = test::statement_plan(g.conn(), ran.front());
             EXPECT_EQ(text.find("TEMP B-TREE"), std::string::npos) << statistics << ", page " << page << ":\n" << text;
-            EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_owing_date"), std::string::npos)
+            EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_owing_dated"), std::string::npos)
                 << statistics << ", page " << page << ":\n" << text;
         }
         // Their count reads the overdue rule's index alone: no invoice row, no customer.
@@ -132,8 +132,17 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesByDateAndSortNothing) {
             EXPECT_GT(*n, 5);
         });
         ASSERT_EQ(counted.size(), 1u);
+        // Each part walks only its range of the overdue rule's index (the
+        // open and marked ones due before the day, the marked ones due on it
+        // or later).
         const std::string plan = test::statement_plan(g.conn(), counted.front());
-        EXPECT_EQ(plan, "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=?)\n") << statistics;
+        EXPECT_EQ(plan,
+                  "SCAN CONSTANT ROW\n"
+                  "SCALAR SUBQUERY 1\n"
+                  "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=? AND due_date<?)\n"
+                  "SCALAR SUBQUERY 2\n"
+                  "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=? AND due_date>?)\n")
+            << statistics;
     }
 }
 

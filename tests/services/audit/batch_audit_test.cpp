@@ -25,6 +25,7 @@
 #include "services/audit/row_audit.hpp"
 #include "services/import/grouped_import.hpp"
 #include "services/import/iif_import.hpp"
+#include "support/company_db.hpp"
 #include "support/mapped_import_company.hpp"
 
 namespace qv::ledger {

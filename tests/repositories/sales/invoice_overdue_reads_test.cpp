@@ -1,0 +1,99 @@
+// The overdue invoices' page and count on random books: open, paid, partly
+// paid, void and draft invoices, marked and unmarked, due around the day
+// read, some with late fees, balances either side of half a cent or blank
+// due days, in several currencies; with the speed indexes and without. The
+// page is the head of the whole list's overdue rows (each status as of the
+// day) in the list's order, and the count is how many of them the whole list
+// shows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/sales/invoice.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+#include "support/company_db.hpp"
+
+namespace qv::repo {
+namespace {
+
+std::string random_invoices(std::mt19937& rng, int n) {
+    const char* const statuses[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
+    const char* const currencies[] = {"USD", "EUR", "CAD"};
+    const auto pick = [&rng](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+    std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('C1'), ('C2'), ('C3');";
+    for (int i = 0; i < n; ++i) {
+        const double total = 10.0 * (1 + pick(5));
+        const int owed_kind = pick(5);  // nothing, under half a cent, part, all, just over half a cent
+        const std::string balance = owed_kind == 0   ? "0"
+                                    : owed_kind == 1 ? "0.004"
+                                    : owed_kind == 2 ? std::to_string(total / 2)
+                                    : owed_kind == 3 ? std::to_string(total)
+                                                     : "0.006";
+        const int due_kind = pick(12);
+        const std::string due = due_kind == 0 ? "''" : "date('2026-03-01', '" + std::to_string(pick(41) - 20) + " days')";
+        const bool fee = pick(6) == 0;
+        const char* currency = currencies[pick(3)];
+        sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, amount_paid, "
+               "balance_due, late_fee_amount, late_fee_applied_at, currency_code, exchange_rate) VALUES ('R-" +
+               std::to_string(i) + "', " + std::to_string(1 + pick(3)) + ", date('2026-01-20', '+" +
+               std::to_string(pick(50)) + " days'), " + due + ", '" + statuses[pick(7)] + "', " +
+               std::to_string(total) + ", " + (owed_kind == 2 ? std::to_string(total / 2) : "0") + ", " + balance +
+               ", " + (fee ? "5" : (pick(2) ? "0" : "NULL")) + ", " + (fee && pick(2) ? "'2026-02-20'" : "NULL") +
+               ", '" + currency + "', " + (currency[0] == 'U' ? "1" : "1.25") + ");";
+    }
+    return sql + "COMMIT;";
+}
+
+TEST(InvoiceOverdueReads, PageAndCountEqualTheWholeListsOverdueRows) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        test::CompanyDb company;
+        company.exec(random_invoices(rng, 400));
+        if (seed % 2 == 0) company.exec("ANALYZE");
+        auto g = db::lock_connection(company.db());
+        // Then as while a bulk run holds the speed indexes back: the page's
+        // statement already made with its index, then the index gone.
+        for (const bool held : {false, true}) {
+            if (held) {
+                ASSERT_TRUE(g->exec_batch("DROP INDEX qv_perf_invoices_owing_dated"));
+            }
+            for (const char* today : {"2026-02-10", "2026-03-01", "2026-03-15"}) {
+                auto whole = list_invoice_rows(g.conn(), {}, today);
+                ASSERT_TRUE(whole) << whole.error().message();
+                std::vector<models::InvoiceListRow> overdue;
+                for (const auto& row : *whole)
+                    if (row.status == models::InvoiceStatus::Overdue) overdue.push_back(row);
+                models::InvoiceFilter f;
+                f.overdue_only = true;
+                auto n = count_invoice_rows(g.conn(), f, today);
+                ASSERT_TRUE(n);
+                EXPECT_EQ(*n, static_cast<std::int64_t>(overdue.size())) << "seed " << seed << ", " << today;
+                for (int page : {1, 2, 7}) {
+                    f.page = page;
+                    f.per_page = 5;
+                    auto rows = list_invoice_rows(g.conn(), f, today);
+                    ASSERT_TRUE(rows);
+                    const std::size_t from = std::min(overdue.size(), static_cast<std::size_t>(page - 1) * 5);
+                    const std::size_t to = std::min(overdue.size(), from + 5);
+                    ASSERT_EQ(rows->size(), to - from) << "seed " << seed << ", " << today << ", page " << page;
+                    for (std::size_t k = 0; k < rows->size(); ++k) {
+                        const auto& got = (*rows)[k];
+                        const auto& want = overdue[from + k];
+                        EXPECT_EQ(got.id, want.id) << "seed " << seed << ", " << today << ", page " << page;
+                        EXPECT_EQ(got.status, models::InvoiceStatus::Overdue);
+                        EXPECT_EQ(got.balance_due, want.balance_due);
+                        EXPECT_EQ(got.home_balance_due, want.home_balance_due);
+                        EXPECT_EQ(got.currency_code, want.currency_code);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::repo
