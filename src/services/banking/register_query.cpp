@@ -123,6 +123,33 @@ void join_rest_texts(const RegisterLineFields& l, std::string& out) {
 
 }  // namespace
 
+std::optional<std::string> register_search_piece(std::string_view needle) {
+    if (register_search_amount(needle)) return std::nullopt;
+    std::string_view longest;
+    for (std::size_t at = 0; at <= needle.size();) {
+        const std::size_t end = std::min(needle.find(' ', at), needle.size());
+        if (end - at > longest.size()) longest = needle.substr(at, end - at);
+        at = end + 1;
+    }
+    if (longest.empty()) return std::nullopt;
+    for (const char c : needle)
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    return std::string(longest);
+}
+
+bool register_text_may_hold(std::string_view text, std::string_view piece) {
+    if (text.size() < piece.size()) return !lowers_as_ascii(text);
+    if (!lowers_as_ascii(text)) return true;
+    const std::size_t last = text.size() - piece.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (util::ascii_lower(text[i]) != piece[0]) continue;
+        std::size_t k = 1;
+        while (k < piece.size() && util::ascii_lower(text[i + k]) == piece[k]) ++k;
+        if (k == piece.size()) return true;
+    }
+    return false;
+}
+
 std::optional<double> register_search_amount(std::string_view q) {
     std::string digits;
     for (char c : q)
