@@ -138,14 +138,22 @@ std::optional<std::string> register_search_piece(std::string_view needle) {
 }
 
 bool register_text_may_hold(std::string_view text, std::string_view piece) {
-    if (text.size() < piece.size()) return !lowers_as_ascii(text);
-    if (!lowers_as_ascii(text)) return true;
-    const std::size_t last = text.size() - piece.size();
-    for (std::size_t i = 0; i <= last; ++i) {
-        if (util::ascii_lower(text[i]) != piece[0]) continue;
+    // The ASCII lowering walked for the piece; at the first byte past ASCII
+    // the text goes to lowers_as_ascii (no match holds that byte, and every
+    // match before it is one either way), and when it does lower so, the
+    // walk goes on past it.
+    const std::size_t n = text.size(), m = piece.size();
+    bool ascii_checked = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            if (!ascii_checked && !lowers_as_ascii(text)) return true;
+            ascii_checked = true;
+            continue;
+        }
+        if (i + m > n || util::ascii_lower(text[i]) != piece[0]) continue;
         std::size_t k = 1;
-        while (k < piece.size() && util::ascii_lower(text[i + k]) == piece[k]) ++k;
-        if (k == piece.size()) return true;
+        while (k < m && util::ascii_lower(text[i + k]) == piece[k]) ++k;
+        if (k == m) return true;
     }
     return false;
 }
