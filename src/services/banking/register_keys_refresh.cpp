@@ -392,6 +392,7 @@ Status read_account_lines(db::Connection& conn, const AccountLineSource& source,
         read.texts = what.texts;
         read.cleared = what.cleared;
         read.to_print = what.to_print;
+        read.categories = what.categories;
         RegisterFieldTexts texts;
         Status written;
         auto done = read_register_range(conn, read, source.names, [&](const RegisterPassRow& row) {
