@@ -1441,7 +1441,14 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
                                  const models::RegisterQuery& query, bool keyed) {
     const models::RegisterQuery q = as_held_lines_read(query);
     RegisterLineTest test(q);
-    const UnheldLineRead what{register_query_reads_texts(q), q.show == "uncleared", q.show == "to_print"};
+    // A searched line is finished only when its texts may hold the search's
+    // longest piece: most lines of a search hold none of it.
+    const std::optional<std::string> piece = register_search_piece(register_search_needle(q));
+    // A line's category is read (its entry's other lines) only for a search
+    // or the category order: no other key or Show kind reads it.
+    const UnheldLineRead what{register_query_reads_texts(q), q.show == "uncleared", q.show == "to_print",
+                              piece ? std::string_view(*piece) : std::string_view(),
+                              !register_search_needle(q).empty() || q.sort == "category"};
     // Every unheld line's amount, by day (a number each day is given as met).
     struct Amount {
         std::int64_t entry, line;
@@ -1459,7 +1466,7 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
     auto read = read_unheld_register_lines(
         conn, ledger, held_through, what,
         [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
-            const RegisterLineFields& fields) -> Status {
+            const RegisterLineFields* fields) -> Status {
             if (amounts.empty() || date != last_day) {
                 auto at = day_of.find(date);
                 if (at == day_of.end())
@@ -1468,11 +1475,11 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
                 last_number = at->second;
             }
             std::int32_t shown = -1;
-            if (test.shown(fields)) {
+            if (fields && test.shown(*fields)) {
                 shown = static_cast<std::int32_t>(out.lines.size());
                 double key = 0.0;
                 if (by_text) {
-                    const std::string_view text = test.text_key(fields);
+                    const std::string_view text = test.text_key(*fields);
                     auto at = text_of.find(text);
                     if (at == text_of.end()) {
                         at = text_of.emplace(std::string(text), static_cast<std::uint32_t>(out.texts.size())).first;
@@ -1482,7 +1489,7 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
                 } else if (keyed) {
                     if (q.sort == "payment") key = credit;
                     else if (q.sort == "deposit") key = debit;
-                    else key = test.number_key(fields);
+                    else key = test.number_key(*fields);
                 }
                 const auto day = db::register_day_number(date);
                 out.odd_day = out.odd_day || !day;

@@ -320,7 +320,8 @@ std::string held_rows_sql(std::string_view where, bool cleared = false) {
 }
 
 // Every row of a statement on held_rows_sql, finished and given to `put`
-// (account, day, entry id, line id, debit, credit, fields: a Status).
+// (account, day, entry id, line id, debit, credit, fields: a Status; the
+// fields by their address).
 template <class Put>
 Status put_finished_rows(db::Stmt& st, std::int64_t account, Put&& put) {
     for (;;) {
@@ -331,8 +332,8 @@ Status put_finished_rows(db::Stmt& st, std::int64_t account, Put&& put) {
         const std::int64_t line_id = st.get_int64(kRegisterLineIdColumn);
         // The bank account only turns a transfer's type, which no key reads.
         const auto line = finish_register_row(row, 0, 0.0);
-        if (auto r = put(account, line.date, line.journal_entry_id, line_id, line.deposit, line.payment,
-                         register_line_fields(line));
+        const RegisterLineFields fields = register_line_fields(line);
+        if (auto r = put(account, line.date, line.journal_entry_id, line_id, line.deposit, line.payment, &fields);
             !r)
             return r;
     }
@@ -373,7 +374,8 @@ Result<AccountLineSource> account_line_source(db::Connection& conn, std::int64_t
 // Every line of the account (only of the window's entries, when given), as
 // `source` says to read them (through the account's index for all of them,
 // through the entries' index for a window, when row by row).
-// Each line goes to `put` as put_finished_rows gives it.
+// Each line goes to `put` as put_finished_rows gives it (with no fields, a
+// null, for a line what.piece tells is no match).
 // `what`: as read_unheld_register_lines reads them (held lines: the texts).
 template <class Put>
 Status read_account_lines(db::Connection& conn, const AccountLineSource& source, std::int64_t account,
@@ -390,10 +392,16 @@ Status read_account_lines(db::Connection& conn, const AccountLineSource& source,
         read.texts = what.texts;
         read.cleared = what.cleared;
         read.to_print = what.to_print;
+        read.categories = what.categories;
         RegisterFieldTexts texts;
         Status written;
         auto done = read_register_range(conn, read, source.names, [&](const RegisterPassRow& row) {
             if (!written || !row.posted) return;
+            if (what.texts && !what.piece.empty() && !register_row_may_hold(row, what.piece)) {
+                written = put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit,
+                              static_cast<const RegisterLineFields*>(nullptr));
+                return;
+            }
             RegisterLineFields fields;
             if (what.texts) {
                 fields = register_pass_fields(row, 0, texts);
@@ -404,7 +412,7 @@ Status read_account_lines(db::Connection& conn, const AccountLineSource& source,
                 fields.to_print = row.to_print;
             }
             fields.cleared = row.cleared;
-            written = put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit, fields);
+            written = put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit, &fields);
         });
         if (!done) return done;
         return written;
@@ -427,10 +435,19 @@ Status read_account_lines(db::Connection& conn, std::int64_t account, const std:
     return read_account_lines(conn, *source, account, window, std::forward<Put>(put), what);
 }
 
+// A read_account_lines put that writes each line (every one finished: no
+// piece is asked for) as a held line.
+auto held_lines_put(HeldLineWriter& out) {
+    return [&out](std::int64_t account, std::string_view date, std::int64_t entry, std::int64_t line, double debit,
+                  double credit, const RegisterLineFields* fields) {
+        return out.put(account, date, entry, line, debit, credit, *fields);
+    };
+}
+
 // The lines read_account_lines reads, written as held lines.
 Status hold_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
                           HeldLineWriter& out) {
-    return read_account_lines(conn, account, window, [&](auto&&... line) { return out.put(line...); });
+    return read_account_lines(conn, account, window, held_lines_put(out));
 }
 
 Status hold_account(db::Connection& conn, std::int64_t account, HeldLineWriter& out) {
@@ -529,7 +546,7 @@ Status rehold_entries(db::Connection& conn, HeldLineWriter& out) {
         for (const auto account : on) {
             rows->reset();
             if (auto b = rows->bind_all(account, entry); !b) return fail(AppError::from_sqlite(b.error()));
-            if (auto r = put_finished_rows(*rows, account, [&](auto&&... line) { return out.put(line...); }); !r)
+            if (auto r = put_finished_rows(*rows, account, held_lines_put(out)); !r)
                 return r;
         }
     }
@@ -699,8 +716,7 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, cons
     // Each line's full-text row as it is written, of the text put() joins:
     // a run's lines read back for them cost more than the rows themselves.
     out.begin_account(true);
-    auto written = read_account_lines(conn, source, account, EntryWindow{after, last},
-                                      [&](auto&&... line) { return out.put(line...); });
+    auto written = read_account_lines(conn, source, account, EntryWindow{after, last}, held_lines_put(out));
     out.end_account();
     if (!written) return fail(written.error());
     if (!*upper) return std::optional<std::int64_t>{};
@@ -875,14 +891,14 @@ Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std
             fields.payment = st->get_double(3);
             fields.cleared = st->get_int64(5) != 0;
             fields.to_print = st->get_int64(6) != 0;
-            if (auto r = put(date, st->get_int64(1), st->get_int64(0), fields.deposit, fields.payment, fields); !r)
+            if (auto r = put(date, st->get_int64(1), st->get_int64(0), fields.deposit, fields.payment, &fields); !r)
                 return r;
         }
     }
     return read_account_lines(
         conn, ledger, EntryWindow{after, kHeldWhole},
         [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
-            const RegisterLineFields& fields) { return put(date, entry, line, debit, credit, fields); },
+            const RegisterLineFields* fields) { return put(date, entry, line, debit, credit, fields); },
         what);
 }
 

@@ -70,13 +70,20 @@ std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, 
 // `what` says what the fields hold besides the day and the amounts: the
 // texts (register_query_reads_texts), the cleared mark (else false) and
 // the to-print mark (read with the texts in any case; else false).
+// `piece` (register_search_piece's, or empty): a line whose texts may not
+// hold it (register_row_may_hold) is given unfinished, with no fields (null):
+// it is no match of the search the piece is of. `categories`: with the
+// texts, whether the fields hold the category (else it may be left empty:
+// for a query that neither searches nor orders by it).
 struct UnheldLineRead {
     bool texts = true;
     bool cleared = false;
     bool to_print = false;
+    std::string_view piece = {};
+    bool categories = true;
 };
 using UnheldLineSink = std::function<Status(std::string_view date, std::int64_t entry, std::int64_t line,
-                                            double debit, double credit, const RegisterLineFields& fields)>;
+                                            double debit, double credit, const RegisterLineFields* fields)>;
 Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
                                   const UnheldLineRead& what, const UnheldLineSink& put);
 

@@ -174,8 +174,9 @@ Status read_register_range(db::Connection& conn, const RegisterRangeRead& read, 
                            const std::function<void(const RegisterPassRow&)>& visit) {
     auto entries_st = prepare_range(conn, range_entries_sql(read.texts), read, false);
     if (!entries_st) return fail(entries_st.error());
-    // The entries' other lines matter to the texts alone.
-    auto lines_st = prepare_range(conn, range_lines_sql(read.cleared, read.texts), read, read.cleared || !read.texts);
+    // The entries' other lines matter to the texts' categories alone.
+    const bool others = read.texts && read.categories;
+    auto lines_st = prepare_range(conn, range_lines_sql(read.cleared, others), read, read.cleared || !others);
     if (!lines_st) return fail(lines_st.error());
     const bool details_read = read.texts || read.to_print;
     std::optional<RangeCursor> details;

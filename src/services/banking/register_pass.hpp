@@ -41,6 +41,10 @@ struct RegisterRangeRead {
     bool texts = false;
     bool cleared = false;   // whether a finalized reconciliation holds the line
     bool to_print = false;  // the register entry's to-print mark (read with the texts too)
+    // With the texts: whether the entries' other lines are read for each
+    // line's category (RegisterPassRow's other_lines and other_account; else
+    // none: 0 and no account).
+    bool categories = true;
 };
 
 // Calls `visit` for every line on the ledger account of the range's entries

@@ -123,6 +123,41 @@ void join_rest_texts(const RegisterLineFields& l, std::string& out) {
 
 }  // namespace
 
+std::optional<std::string> register_search_piece(std::string_view needle) {
+    if (register_search_amount(needle)) return std::nullopt;
+    std::string_view longest;
+    for (std::size_t at = 0; at <= needle.size();) {
+        const std::size_t end = std::min(needle.find(' ', at), needle.size());
+        if (end - at > longest.size()) longest = needle.substr(at, end - at);
+        at = end + 1;
+    }
+    if (longest.empty()) return std::nullopt;
+    for (const char c : needle)
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    return std::string(longest);
+}
+
+bool register_text_may_hold(std::string_view text, std::string_view piece) {
+    // The ASCII lowering walked for the piece; at the first byte past ASCII
+    // the text goes to lowers_as_ascii (no match holds that byte, and every
+    // match before it is one either way), and when it does lower so, the
+    // walk goes on past it.
+    const std::size_t n = text.size(), m = piece.size();
+    bool ascii_checked = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            if (!ascii_checked && !lowers_as_ascii(text)) return true;
+            ascii_checked = true;
+            continue;
+        }
+        if (i + m > n || util::ascii_lower(text[i]) != piece[0]) continue;
+        std::size_t k = 1;
+        while (k < m && util::ascii_lower(text[i + k]) == piece[k]) ++k;
+        if (k == m) return true;
+    }
+    return false;
+}
+
 std::optional<double> register_search_amount(std::string_view q) {
     std::string digits;
     for (char c : q)

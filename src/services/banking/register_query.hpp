@@ -119,6 +119,19 @@ std::string register_search_from_parts(std::string_view reference, std::string_v
 std::string register_search_needle(const models::RegisterQuery& query);
 std::optional<double> register_search_amount(std::string_view needle);
 
+// A part of a search every line it finds holds in one of its searched texts,
+// for telling lines apart before they are finished: the needle's longest run
+// without a space (a space may be where two texts are joined; no run crosses
+// one). None when the needle can match otherwise (it reads as an amount) or is
+// not all ASCII.
+std::optional<std::string> register_search_piece(std::string_view needle);
+
+// False only when no lowering of `text` (that of the text alone, or of it
+// joined with others) holds `piece` (register_search_piece's): the text
+// lowers as ASCII does (every other byte stays where it is, none of them
+// ASCII) and its ASCII lowering does not hold it.
+bool register_text_may_hold(std::string_view text, std::string_view piece);
+
 // A query made ready to test many lines: the search lowered and read as an
 // amount once, the texts of each line joined and lowered in buffers kept
 // from line to line. shown() is register_line_shown of the line the fields

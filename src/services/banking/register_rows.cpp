@@ -228,6 +228,21 @@ RegisterLineFields register_pass_fields(const RegisterPassRow& row, std::int64_t
     return f;
 }
 
+bool register_row_may_hold(const RegisterPassRow& row, std::string_view piece) {
+    // A split's category is made here ("Split (2 accounts)"), not read.
+    const std::string_view type = row.source_type.value_or(std::string_view{});
+    if ((type == "bank_register" || type == "bank_transaction") && row.other_lines > 1) return true;
+    // Every searched text register_pass_fields gives is one of these, or a
+    // part of one (a description's parts; a customer's first and last names
+    // joined by a space, which no piece holds).
+    for (const auto& text : {row.description, row.line_description, row.vendor_name, row.customer_company,
+                             row.customer_first, row.customer_last, row.payee, row.memo, row.check_number,
+                             row.bill_payment_reference, row.payment_reference, row.vendor_payment_check,
+                             row.other_account})
+        if (text && register_text_may_hold(*text, piece)) return true;
+    return false;
+}
+
 models::BankRegisterLine finish_register_row(RegisterRow& row, std::int64_t bank_account_id, double balance) {
     auto& l = row.line;
     l.balance = balance;

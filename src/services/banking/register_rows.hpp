@@ -148,6 +148,12 @@ struct RegisterFieldTexts {
 RegisterLineFields register_pass_fields(const RegisterPassRow& row, std::int64_t bank_account_id,
                                         RegisterFieldTexts& texts);
 
+// False only when no searched text register_pass_fields makes of the row may
+// hold `piece` (register_search_piece's; register_text_may_hold of each text
+// the searched ones are taken from): the line is then no match of the search,
+// and need not be finished to tell.
+bool register_row_may_hold(const RegisterPassRow& row, std::string_view piece);
+
 // Each line of `line_ids` (journal lines on ledger account `ledger`) read in
 // full and finished with the balance of the same place in `balances`, in
 // that order; a line no longer there is a database error.

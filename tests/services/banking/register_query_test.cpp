@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <random>
+#include <tuple>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/register_keys.hpp"
@@ -14,6 +18,7 @@
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/register_query.hpp"
+#include "services/banking/register_rows.hpp"
 #include "services/banking/register_view.hpp"
 #include "support/register_key_checks.hpp"
 #include "support/register_books.hpp"
@@ -288,4 +293,84 @@ TEST(RegisterQuery, AKeptLinesSearchTextIsItsPartsJoined) {
                                 " WHERE line_id = " + std::to_string(line)),
                   k.search);
     }
+}
+
+// A search's piece tells apart, before any line is finished, the lines that
+// can't match: a run of the needle between its spaces, and only for a needle
+// of ASCII text that is no amount; a text that lowers otherwise than as
+// ASCII (a Kelvin sign lowers to a "k") may always hold it.
+TEST(RegisterQuery, ASearchsPieceLeavesOutOnlyLinesThatCanNotMatch) {
+    const std::pair<const char*, std::optional<std::string>> pieces[] = {
+        {"harbor", "harbor"}, {"rent march", "march"}, {"a bc", "bc"}, {" ab  c ", "ab"},
+        {"1250", std::nullopt}, {"$19.99", std::nullopt}, {"école", std::nullopt}, {" ", std::nullopt}};
+    for (const auto& [needle, piece] : pieces) EXPECT_EQ(banking::register_search_piece(needle), piece) << needle;
+    const std::tuple<const char*, const char*, bool> texts[] = {
+        {"Harbor Lights", "harbor", true},    {"HARBOR", "harbor", true},        {"Harbo", "harbor", false},
+        {"Check #12 \xE2\x80\x94 Harbor", "harbor", true}, {"Check \xE2\x80\x94 Harb", "harbor", false},
+        {"\xE2\x84\xAA" "ey", "key", true},   {"\xC4\xB0", "i", true},          {"", "a", false}};
+    for (const auto& [text, piece, may] : texts)
+        EXPECT_EQ(banking::register_text_may_hold(text, piece), may) << text << " / " << piece;
+
+    // Rows of texts drawn from a few, some holding the needles in one text,
+    // across two, or only once finished (a split's category, a customer's
+    // names joined): a row the piece leaves out never matches once finished.
+    const std::vector<std::string> pool = {"",
+                                           "Harbor Lights",
+                                           "LIGHTS",
+                                           "rent",
+                                           "March",
+                                           "Check #12 \xE2\x80\x94 Harbor (rent)",
+                                           "Paycheck #7 \xE2\x80\x94 Ann Lee",
+                                           "Deposit \xE2\x80\x94 Ann",
+                                           "\xE2\x84\xAA" "ey Rent",
+                                           "\xC3\x89" "cole"};
+    const char* const types[] = {"bank_register", "bank_transaction", "payroll", "payment", "bill_payment",
+                                 "vendor_payment", ""};
+    const char* const needles[] = {"harbor", "harbor lights", "rent march", "lights harbor", "key",
+                                   "split (", "accounts)", "ann lee", "#12", "lee", "cole"};
+    std::mt19937 rng(7);
+    const auto pick = [&]() -> std::optional<std::string_view> {
+        const std::string& t = pool[rng() % pool.size()];
+        if (rng() % 3 == 0) return std::nullopt;
+        return std::string_view(t);
+    };
+    int left_out = 0, matched = 0;
+    for (int i = 0; i < 4000; ++i) {
+        banking::RegisterPassRow row;
+        row.date = "2024-01-02";
+        row.credit = 5.0;
+        const char* type = types[rng() % std::size(types)];
+        if (*type) row.source_type = type;
+        row.description = pick();
+        row.line_description = pick();
+        row.vendor_name = pick();
+        row.customer_company = pick();
+        row.customer_first = pick();
+        row.customer_last = pick();
+        row.payee = pick();
+        row.memo = pick();
+        row.check_number = pick();
+        row.bill_payment_reference = pick();
+        row.payment_reference = pick();
+        row.vendor_payment_check = pick();
+        row.other_account = pick();
+        row.lines_on_bank = 1 + static_cast<std::int64_t>(rng() % 2);
+        row.other_lines = static_cast<std::int64_t>(rng() % 3);
+        banking::RegisterFieldTexts finished;
+        const banking::RegisterLineFields fields = banking::register_pass_fields(row, 0, finished);
+        for (const char* needle : needles) {
+            models::RegisterQuery q;
+            q.search = needle;
+            const auto piece = banking::register_search_piece(banking::register_search_needle(q));
+            ASSERT_TRUE(piece) << needle;
+            banking::RegisterLineTest test(q);
+            const bool shown = test.shown(fields);
+            matched += shown ? 1 : 0;
+            if (banking::register_row_may_hold(row, *piece)) continue;
+            ++left_out;
+            EXPECT_FALSE(shown) << needle << " in row " << i;
+        }
+    }
+    EXPECT_GT(left_out, 1000);
+    EXPECT_GT(matched, 1000);
 }
