@@ -165,6 +165,13 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
     }
 }
 
+// The overdue invoices as of `today` and no other filter: the
+// notifications' page and count.
+bool overdue_alone(const models::InvoiceFilter& filter, std::string_view today) {
+    return !today.empty() && filter.overdue_only.value_or(false) && !filter.status && !filter.customer_id &&
+           !filter.date_from && !filter.date_to && !filter.search;
+}
+
 }  // namespace
 
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
@@ -176,9 +183,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     // the owing invoices by date: it reads no more than its page and the not
     // yet due passed over in that index, where statistics of a small book can
     // make a sort of every owing invoice look cheaper.
-    const bool every_overdue = column.empty() && !today.empty() && filter.overdue_only.value_or(false) &&
-                               !filter.status && !filter.customer_id && !filter.date_from && !filter.date_to &&
-                               !filter.search;
+    const bool every_overdue = column.empty() && overdue_alone(filter, today);
     // The walk names its speed index, which a bulk write run holds back
     // while it lasts (db/held_indexes.hpp) and a file may lack: the same read
     // then goes unnamed, slower.
@@ -221,8 +226,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
 
 Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,
                                         std::string_view today) {
-    if (filter.overdue_only.value_or(false) && !today.empty() && !filter.status && !filter.customer_id &&
-        !filter.date_from && !filter.date_to && !filter.search)
+    if (overdue_alone(filter, today))
         return rows::mapped(conn.query_row(
             invoice_overdue_count_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
     // Only a search reads the customer (a left join on the customer's key

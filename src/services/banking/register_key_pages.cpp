@@ -1443,12 +1443,13 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
     RegisterLineTest test(q);
     // A searched line is finished only when its texts may hold the search's
     // longest piece: most lines of a search hold none of it.
-    const std::optional<std::string> piece = register_search_piece(register_search_needle(q));
+    const std::string needle = register_search_needle(q);
+    const std::optional<std::string> piece = register_search_piece(needle);
     // A line's category is read (its entry's other lines) only for a search
     // or the category order: no other key or Show kind reads it.
     const UnheldLineRead what{register_query_reads_texts(q), q.show == "uncleared", q.show == "to_print",
                               piece ? std::string_view(*piece) : std::string_view(),
-                              !register_search_needle(q).empty() || q.sort == "category"};
+                              !needle.empty() || q.sort == "category"};
     // Every unheld line's amount, by day (a number each day is given as met).
     struct Amount {
         std::int64_t entry, line;
