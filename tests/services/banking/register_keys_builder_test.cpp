@@ -89,10 +89,17 @@ TEST(RegisterKeysBuilder, TheCheckpointThresholdIsBackOnceTheAccountIsHeld) {
             q.sort = "memo";
             ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
         }
+        // Asked for again at once, the lock comes to this loop as each step
+        // lets go of it (it is taken in turn), so a look falls between every
+        // two steps however long a loaded machine makes a step; the builder
+        // goes on, since it is next in turn while the loop looks.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (building(b) && std::chrono::steady_clock::now() < until) {
-            most = std::max(most, b.scalar_int("PRAGMA wal_autocheckpoint"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (;;) {
+            auto g = db::lock_connection(b.db());
+            if (!banking::register_keys_building(g.conn()) || std::chrono::steady_clock::now() >= until) break;
+            auto now = g->query_row("PRAGMA wal_autocheckpoint", [](db::Stmt& st) { return st.get_int64(0); });
+            ASSERT_TRUE(now);
+            most = std::max(most, *now);
         }
         ASSERT_FALSE(building(b));
         EXPECT_EQ(b.scalar_int("PRAGMA wal_autocheckpoint"), before);
