@@ -33,6 +33,15 @@ describe('statement file bytes to text', () => {
     ['an OFX 2 file declaring Latin-1 over UTF-8 bytes', utf8(ofx2('ISO-8859-1', 'TED-CRÉDITO €')), ofx2('ISO-8859-1', 'TED-CRÉDITO €')],
     ['a declared 1252 file whose bytes are not UTF-8', singleByte(ofx1('1252', 'Caf\u00e9 \u00e0 l\u2019heure')), ofx1('1252', 'Caf\u00e9 \u00e0 l\u2019heure')],
     ['a replacement character that is in the file', utf8(csv('Gebühr \uFFFD')), csv('Gebühr \uFFFD')],
+    // A two-byte set declared in bytes of one byte a character is not what the bytes are.
+    // (An even and an odd number of bytes each: a UTF-16 decoder takes the one and refuses the other.)
+    ['an OFX 2 file declaring UTF-16 over ASCII bytes', utf8(ofx2('utf-16', 'MONEY MARKET')), ofx2('utf-16', 'MONEY MARKET')],
+    ['the same with one byte more', utf8(ofx2('UTF-16', 'MONEY MARKETS')), ofx2('UTF-16', 'MONEY MARKETS')],
+    ['an OFX 2 file declaring UTF-16 over UTF-8 bytes', utf8(ofx2('utf-16', 'TED-CRÉDITO €')), ofx2('utf-16', 'TED-CRÉDITO €')],
+    ['the same with one byte more', utf8(ofx2('utf-16', 'TED-CRÉDITO €.')), ofx2('utf-16', 'TED-CRÉDITO €.')],
+    ['an OFX 2 file declaring UTF-16 over Latin-1 bytes', singleByte(ofx2('utf-16', 'TED-CRÉDITO')), ofx2('utf-16', 'TED-CRÉDITO')],
+    ['an OFX 1.x file declaring CHARSET UTF-16 over ASCII', utf8(ofx1('UTF-16', 'FEE')), ofx1('UTF-16', 'FEE')],
+    ['a UTF-16 file with its byte-order mark', Uint8Array.from([0xff, 0xfe, ...[...ofx2('utf-16', 'FEE')].flatMap((c) => [c.charCodeAt(0), 0])]), ofx2('utf-16', 'FEE')],
   ])('%s arrives whole', (_name, bytes, text) => {
     expect(decodeStatementBytes(bytes)).toBe(text)
   })

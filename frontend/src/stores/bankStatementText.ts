@@ -61,21 +61,24 @@ function byteOrderMark(bytes: Uint8Array): string | null {
   return null
 }
 
-// A declared set of two-byte units says something UTF-8 bytes can't.
+// Sets of two- or four-byte units.
 const WIDE_LABEL = /^utf-?(16|32)/i
 
 /**
  * The file's text: by its byte-order mark; else as UTF-8 when the bytes are valid UTF-8 holding letters of more
  * than one byte, whatever single-byte set the file declares (a bank's "CHARSET:1252" over UTF-8 bytes would make
  * "¦" of "Â¦"); else by the character set it declares, else as UTF-8 when the bytes are valid UTF-8, else as
- * Windows-1252 (which gives every byte a character).
+ * Windows-1252 (which gives every byte a character). A declaration of UTF-16 or UTF-32 without a byte-order mark
+ * is ignored: it was read one byte a character, so the bytes are not in units of two or four (an OFX 2 file saying
+ * encoding="utf-16" over ASCII bytes would become a line of CJK signs).
  */
 export function decodeStatementBytes(bytes: Uint8Array): string {
   const mark = byteOrderMark(bytes)
   if (mark) return decodeWith(mark, bytes) ?? decodeWindows1252(bytes)
-  const declared = declaredStatementCharset(bytes)
+  const said = declaredStatementCharset(bytes)
+  const declared = said && WIDE_LABEL.test(said) ? null : said
   const asUtf8 = decodeWith('utf-8', bytes)
-  if (asUtf8 !== null && bytes.some((b) => b >= 0x80) && !(declared && WIDE_LABEL.test(declared))) return asUtf8
+  if (asUtf8 !== null && bytes.some((b) => b >= 0x80)) return asUtf8
   const text = (declared && decodeWith(declared, bytes)) ?? asUtf8
   return text ?? decodeWindows1252(bytes)
 }

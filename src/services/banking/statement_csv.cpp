@@ -208,12 +208,14 @@ struct CsvBadAmount {
     util::WrittenAmount reading;
 };
 
+// `direction_name`: the header cell of the direction column, for a refusal.
 CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvStatementColumns& map, std::size_t line,
-                           CsvDateOrder order, const CsvAmountMarks& marks) {
+                           const CsvDateOrderChoice& dates, const CsvAmountMarks& marks,
+                           std::string_view direction_name) {
     CsvRowOutcome out;
     const std::string* date_cell = csv_cell_at(cells, map.date);
     if (!date_cell) return skipped_csv_row("no date");
-    const std::string date = normalize_csv_date(*date_cell, order);
+    const std::string date = normalize_csv_date(*date_cell, dates.order, dates.file_year);
     if (date.empty()) return skipped_csv_row("no date");
 
     // The amount first read without judging the date: a row that the amount
@@ -240,9 +242,11 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
         if (const std::string* mark = csv_cell_at(cells, map.direction)) {
             const auto sign = csv_direction_sign(*mark);
             if (!sign) {
-                out.error = "Line " + std::to_string(line) + " of the CSV file has a mark that says neither out nor in "
-                            "(such as \"Af\" or \"Bij\", \"Debit\" or \"Credit\"): \"" + *mark +
-                            "\". Fix that line in the file (or remove it) and upload it again.";
+                const std::string column =
+                    direction_name.empty() ? std::string() : " in the \"" + std::string(direction_name) + "\" column";
+                out.error = "Line " + std::to_string(line) + " of the CSV file has a mark" + column +
+                            " that says neither out nor in (such as \"Af\" or \"Bij\", \"Debit\" or \"Credit\"): \"" +
+                            *mark + "\". Fix that line in the file (or remove it) and upload it again.";
                 return out;
             }
             if (*sign != 0) amount = *sign * std::fabs(amount);
@@ -405,6 +409,50 @@ void csv_join_continuation(models::ParsedTransaction& t, const std::vector<std::
     }
 }
 
+// True for a record holding the header's cells again (any case): a file
+// that repeats its column names, at a page break or as its last line.
+bool csv_repeats_header(const std::vector<std::string>& cells, const std::vector<std::string>& header) {
+    if (cells.size() != header.size()) return false;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (util::ascii_lower(cells[i]) != util::ascii_lower(header[i])) return false;
+    return true;
+}
+
+// True for a data row whose date cell is a column's name ("Date", "Run
+// Date", "Datum") rather than a date: a line of column names.
+bool csv_row_names_columns(const std::vector<std::string>& cells, const CsvStatementColumns& map) {
+    const std::string* date_cell = csv_cell_at(cells, map.date);
+    if (!date_cell || is_real_statement_day(normalize_csv_date(*date_cell, CsvDateOrder::MonthFirst))) return false;
+    const CsvStatementColumns named = map_csv_statement_columns(util::ascii_lower(*date_cell));
+    return !named.guessed && named.date.has_value();
+}
+
+std::string csv_header_row_refusal(const CsvDataRow& row, std::optional<std::size_t> header_line) {
+    std::string names;
+    for (const std::string& cell : row.cells) {
+        if (cell.empty()) continue;
+        names += names.empty() ? "\"" : ", \"";
+        names += cell + "\"";
+    }
+    const std::string n = std::to_string(row.line);
+    return "Line " + n + " of the CSV file is a header (column names " + names + "), not a transaction" +
+           (header_line ? ", and it differs from the file's header on line " + std::to_string(*header_line) : "") +
+           ". Remove line " + n + " (or split the file there) and upload it again.";
+}
+
+// True when some cell of the amount column is below zero: the file writes
+// its amounts with their signs.
+bool csv_amounts_signed(const std::vector<CsvDataRow>& rows, const std::optional<std::size_t>& column,
+                        std::optional<util::DecimalMark> mark) {
+    for (const auto& row : rows) {
+        const std::string* cell = csv_cell_at(row.cells, column);
+        if (!cell) continue;
+        const util::WrittenAmount a = util::read_written_amount(*cell, mark);
+        if (a.reading == util::WrittenAmount::Reading::Number && a.value < 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line) {
@@ -430,11 +478,12 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
                 }
                 break;
             }
-        } else if (csv_has(c, "date") && !csv_has(c, "post")) m.date = i;
-        else if (csv_has(c, "post") && csv_has(c, "date")) m.posted_date = i;
-        else if (c == "amount" || csv_has(c, "transaction amount")) m.amount = i;
-        else if (c == "credit") m.deposit = i;
-        else if (c == "debit" || csv_has(c, "withdrawal")) m.withdrawal = i;
+        } else if (csv_has(c, "date") && (csv_has(c, "post") || csv_has(c, "settlement"))) m.posted_date = i;
+        else if (csv_has(c, "date")) m.date = i;
+        else if (csv_cell_is_name(c, "amount") || csv_has(c, "transaction amount")) m.amount = i;
+        else if (c == "credit" || (csv_has(c, "credit") && csv_has(c, "amount"))) m.deposit = i;
+        else if (c == "debit" || csv_has(c, "withdrawal") || (csv_has(c, "debit") && csv_has(c, "amount")))
+            m.withdrawal = i;
         else if (csv_has(c, "deposit")) m.deposit = i;
         else if (const auto rank = csv_payee_rank(c)) {
             // The best-ranked payee name holds the role; among equals the first.
@@ -512,7 +561,7 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
         out.error = order.error;
         return out;
     }
-    if (std::string reading = describe_csv_date_reading(date_cells, order.order); !reading.empty())
+    if (std::string reading = describe_csv_date_reading(date_cells, order.order, order.file_year); !reading.empty())
         out.statement.date_reading = std::move(reading);
 
     const util::DecimalMarkVote amount_vote = csv_column_vote(rows, map.amount);
@@ -527,6 +576,18 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
         return out;
     }
     const CsvAmountMarks marks{amount_vote.mark(), withdrawal_vote.mark(), deposit_vote.mark()};
+    const std::vector<std::string> header_cells = header ? split_csv_cells(header_text) : std::vector<std::string>();
+    const auto is_header_again = [&](const CsvDataRow& row) { return header && csv_repeats_header(row.cells, header_cells); };
+    // Amounts written without their sign beside a column saying debit or
+    // credit, whatever that column is called: the column gives the sign.
+    if (map.amount && !map.direction && !csv_amounts_signed(rows, map.amount, marks.amount)) {
+        std::vector<const std::vector<std::string>*> data;
+        for (const auto& row : rows)
+            if (row.cells.size() >= 2 && !is_header_again(row)) data.push_back(&row.cells);
+        map.direction = find_debit_credit_column(data, map);
+    }
+    const std::string direction_name =
+        map.direction && *map.direction < out.statement.columns.size() ? out.statement.columns[*map.direction] : "";
     bool after_transaction = false;  // the record before was a transaction or its continuation
     for (const auto& row : rows) {
         auto& skipped = out.statement.skipped;
@@ -543,8 +604,16 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
             skipped.push_back({"line", static_cast<std::int64_t>(row.line), "only one cell"});
             continue;
         }
-        CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order.order, marks);
+        if (is_header_again(row)) {
+            skipped.push_back({"line", static_cast<std::int64_t>(row.line), "the column names again"});
+            continue;
+        }
+        CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order, marks, direction_name);
         if (!outcome.error.empty()) {
+            // A line of column names is refused as what it is, not as a bad date.
+            if (csv_row_names_columns(row.cells, map))
+                outcome.error = csv_header_row_refusal(
+                    row, header ? std::optional<std::size_t>(records[at].line) : std::nullopt);
             out = {};
             out.error = std::move(outcome.error);
             return out;

@@ -1,6 +1,7 @@
 // The dates of a CSV statement: the patterns a date cell is read by, and the
 // one order (month first or day first) in which a whole file's d/d/yyyy
 // dates are read. No std::expected: compiled by the fuzz build.
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,15 +93,135 @@ std::optional<CsvDateOrder> only_order_of(const CsvSlashDate& d) {
 
 const char* csv_order_words(CsvDateOrder o) { return o == CsvDateOrder::DayFirst ? "day first" : "month first"; }
 
+// The month a name gives (1..12): the English name in full or its first
+// three letters ("Sept" too), any case; 0 for none.
+int month_of_name(std::string_view word) {
+    constexpr std::string_view kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
+                                            "july",    "august",   "september", "october", "november", "december"};
+    if (word.size() < 3) return 0;
+    std::string lower;
+    for (char c : word) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    for (int m = 0; m < 12; ++m) {
+        const std::string_view full = kMonths[m];
+        if (lower == full || lower == full.substr(0, 3) || (m == 8 && lower == "sept")) return m + 1;
+    }
+    return 0;
+}
+
+bool csv_date_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A date written with its month's name, read from the start of the cell:
+// "06 May 2020", "5-Jan-2026", "01 Jan 01" (day, month, year cut by blanks,
+// "-", "/" or "."), "Jan 5, 2026", "January 5 2026" (month, day, an optional
+// comma, year). The year has four digits or two; the date ends the cell or
+// is followed by a blank or "T" (a time). Not checked against the calendar.
+struct CsvNamedMonthDate {
+    int month = 0;
+    std::string_view day;   // one or two digits
+    std::string_view year;  // four digits or two
+};
+
+class CsvDateScanner {
+public:
+    explicit CsvDateScanner(std::string_view s) : s_(s) {}
+    std::string_view digits(std::size_t least, std::size_t most) {
+        std::size_t n = 0;
+        while (at_ + n < s_.size() && n < most && csv_date_digit(s_[at_ + n])) ++n;
+        if (n < least || (at_ + n < s_.size() && csv_date_digit(s_[at_ + n]))) return {};
+        return take(n);
+    }
+    std::string_view letters() {
+        std::size_t n = 0;
+        while (at_ + n < s_.size() && csv_date_letter(s_[at_ + n])) ++n;
+        return take(n);
+    }
+    // Blanks, or one of "-/." between blanks; false when nothing cuts here.
+    bool separator(bool comma_allowed) {
+        const std::size_t from = at_;
+        if (comma_allowed && at_ < s_.size() && s_[at_] == ',') ++at_;
+        while (at_ < s_.size() && s_[at_] == ' ') ++at_;
+        if (at_ == from && at_ < s_.size() && (s_[at_] == '-' || s_[at_] == '/' || s_[at_] == '.')) {
+            ++at_;
+            while (at_ < s_.size() && s_[at_] == ' ') ++at_;
+        }
+        return at_ > from;
+    }
+    bool date_ends() const { return at_ == s_.size() || s_[at_] == ' ' || s_[at_] == 'T'; }
+
+private:
+    std::string_view take(std::size_t n) {
+        const std::string_view out = s_.substr(at_, n);
+        at_ += n;
+        return out;
+    }
+    std::string_view s_;
+    std::size_t at_ = 0;
+};
+
+std::string_view csv_year_digits(CsvDateScanner& scan) {
+    std::string_view year = scan.digits(4, 4);
+    if (year.empty()) year = scan.digits(2, 2);
+    return year;
+}
+
+std::optional<CsvNamedMonthDate> named_month_date_in(std::string_view cell) {
+    {
+        CsvDateScanner scan(cell);
+        CsvNamedMonthDate d;
+        d.day = scan.digits(1, 2);
+        if (!d.day.empty() && scan.separator(false) && (d.month = month_of_name(scan.letters())) != 0 &&
+            scan.separator(false) && !(d.year = csv_year_digits(scan)).empty() && scan.date_ends())
+            return d;
+    }
+    CsvDateScanner scan(cell);
+    CsvNamedMonthDate d;
+    d.month = month_of_name(scan.letters());
+    if (d.month != 0 && scan.separator(false) && !(d.day = scan.digits(1, 2)).empty() && scan.separator(true) &&
+        !(d.year = csv_year_digits(scan)).empty() && scan.date_ends())
+        return d;
+    return std::nullopt;
+}
+
+// The year of a month-name date: four digits as written; two digits in the
+// century that puts the year nearest `file_year` (the latest four-digit year
+// of the file's dates), else in the 2000s.
+int named_month_year(std::string_view year, std::optional<int> file_year) {
+    int value = 0;
+    for (char c : year) value = value * 10 + (c - '0');
+    if (year.size() != 2) return value;
+    if (!file_year) return 2000 + value;
+    int best = (*file_year / 100) * 100 + value;
+    for (int candidate : {best - 100, best + 100})
+        if (std::abs(candidate - *file_year) < std::abs(best - *file_year)) best = candidate;
+    return best;
+}
+
+std::string csv_four_digits(int year) {
+    std::string out = std::to_string(year);
+    while (out.size() < 4) out.insert(out.begin(), '0');
+    return out;
+}
+
 // The four-digit year of a d/d/yy or d/d/yyyy date.
 std::string csv_full_year(std::string_view year) {
     if (year.size() != 2) return std::string(year);
     return std::to_string(dates::year_of_two_digits((year[0] - '0') * 10 + (year[1] - '0')));
 }
 
+// The year of a date cell written with four digits (d/d/yyyy, ISO, a
+// month-name date); none for a cell without one.
+std::optional<int> four_digit_year_in(std::string_view cell) {
+    std::string_view year;
+    if (const auto d = slash_date_in(cell)) year = d->year;
+    else if (const auto iso = iso_date_in(cell)) return std::atoi(iso->substr(0, 4).c_str());
+    else if (const auto named = named_month_date_in(cell)) year = named->year;
+    if (year.size() != 4) return std::nullopt;
+    return std::atoi(std::string(year).c_str());
+}
+
 }  // namespace
 
-std::string normalize_csv_date(std::string_view cell, CsvDateOrder order) {
+std::string normalize_csv_date(std::string_view cell, CsvDateOrder order, std::optional<int> file_year) {
     if (auto d = slash_date_in(cell)) {
         const bool day_first = order == CsvDateOrder::DayFirst;
         return csv_full_year(d->year) + "-" + csv_two_digits(day_first ? d->second : d->first) + "-" +
@@ -109,6 +230,9 @@ std::string normalize_csv_date(std::string_view cell, CsvDateOrder order) {
     if (auto d = dotted_date_in(cell))
         return csv_full_year(d->year) + "-" + csv_two_digits(d->second) + "-" + csv_two_digits(d->first);
     if (auto d = iso_date_in(cell)) return *d;
+    if (auto d = named_month_date_in(cell))
+        return csv_four_digits(named_month_year(d->year, file_year)) + "-" +
+               csv_two_digits(std::to_string(d->month)) + "-" + csv_two_digits(d->day);
     bool eight_digits = cell.size() == 8;
     for (char c : cell) eight_digits = eight_digits && csv_date_digit(c);
     if (eight_digits)
@@ -145,23 +269,40 @@ CsvDateOrderChoice choose_csv_date_order(const std::vector<CsvDateCell>& cells) 
         return out;
     }
     if (day_first) out.order = CsvDateOrder::DayFirst;
+    for (const auto& c : cells)
+        if (const auto year = four_digit_year_in(c.cell); year && (!out.file_year || *year > *out.file_year))
+            out.file_year = year;
     return out;
 }
 
-std::string describe_csv_date_reading(const std::vector<CsvDateCell>& cells, CsvDateOrder order) {
+std::string describe_csv_date_reading(const std::vector<CsvDateCell>& cells, CsvDateOrder order,
+                                      std::optional<int> file_year) {
     const CsvDateCell* example = nullptr;
+    const CsvDateCell* named_example = nullptr;  // the first month-name date with a two-digit year
     bool two_digit_years = false;
     for (const auto& c : cells) {
-        const auto d = slash_date_in(c.cell);
-        if (!d) continue;
-        if (!example) example = &c;
-        two_digit_years |= d->year.size() == 2;
-        if (two_digit_years) break;
+        if (const auto d = slash_date_in(c.cell)) {
+            if (!example) example = &c;
+            two_digit_years |= d->year.size() == 2;
+        } else if (const auto named = named_month_date_in(c.cell); named && named->year.size() == 2) {
+            if (!named_example) named_example = &c;
+        }
+        if (two_digit_years && named_example) break;
     }
-    if (!example) return {};
-    std::string out = std::string("Dates read ") + csv_order_words(order) + ": \"" + std::string(example->cell) +
-                      "\" is " + normalize_csv_date(example->cell, order) + ".";
-    if (two_digit_years) out += std::string(" Two-digit years read ") + dates::kTwoDigitYearWindow + ".";
+    std::string out;
+    if (example) {
+        out = std::string("Dates read ") + csv_order_words(order) + ": \"" + std::string(example->cell) + "\" is " +
+              normalize_csv_date(example->cell, order, file_year) + ".";
+        if (two_digit_years) out += std::string(" Two-digit years read ") + dates::kTwoDigitYearWindow + ".";
+    }
+    if (named_example) {
+        if (!out.empty()) out += ' ';
+        out += "\"" + std::string(named_example->cell) + "\" is " +
+               normalize_csv_date(named_example->cell, order, file_year) +
+               (file_year ? ": a two-digit year with a month's name is read nearest " + std::to_string(*file_year) +
+                                ", the latest year the file writes in full."
+                          : ": a two-digit year with a month's name is read in the 2000s.");
+    }
     return out;
 }
 

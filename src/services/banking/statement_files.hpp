@@ -83,6 +83,9 @@ enum class CsvDateOrder { MonthFirst, DayFirst };
 struct CsvDateOrderChoice {
     CsvDateOrder order = CsvDateOrder::MonthFirst;
     std::string error;
+    // The latest year that a date cell writes with four digits: it places
+    // the two-digit years of month-name dates (none when no cell has one).
+    std::optional<int> file_year;
 };
 struct CsvDateCell {
     std::size_t line = 0;
@@ -95,13 +98,19 @@ CsvDateOrderChoice choose_csv_date_order(const std::vector<CsvDateCell>& cells);
 // year by dates::year_of_two_digits, 6/12/15 is 2015-06-12, and not followed
 // by a third digit), the same with dots and always day first (02.03.2026 is
 // 2026-03-02), DDDD-DD-DD anywhere, DDDDDDDD as the whole cell; else the
-// cell unchanged.
-std::string normalize_csv_date(std::string_view cell, CsvDateOrder order);
+// a date with its month's name at the start of the cell ("06 May 2020",
+// "5-Jan-2026", "01 Jan 01", "Jan 5, 2026", "January 5 2026": English
+// names, in full or of three letters, any case; a two-digit year in the
+// century nearest `file_year`, else the 2000s); else the cell unchanged.
+std::string normalize_csv_date(std::string_view cell, CsvDateOrder order,
+                               std::optional<int> file_year = std::nullopt);
 
 // How a file's d/d/y dates were read, for the preview: the order with the
 // first such cell as example, and the two-digit-year window when some year
-// has two digits. Empty when no cell holds a d/d/y date.
-std::string describe_csv_date_reading(const std::vector<CsvDateCell>& cells, CsvDateOrder order);
+// has two digits; then how a two-digit year beside a month's name was read.
+// Empty when no cell holds a d/d/y date or a month-name date of two-digit year.
+std::string describe_csv_date_reading(const std::vector<CsvDateCell>& cells, CsvDateOrder order,
+                                      std::optional<int> file_year = std::nullopt);
 
 // Chooses the format, first rule that applies: a name ending ".ofx"/".qfx"
 // (any case) is OFX; content holding "<OFX>" or "<ofx>" is OFX; a name ending
@@ -136,6 +145,9 @@ StatementReadResult parse_ofx_statement(std::string_view content);
 // how many); when none does, the first line as below. A row with no date
 // and no amount right after a transaction (no blank line between) carries
 // on its text: it is added to that transaction's description, not skipped.
+// A row holding the header's cells again (any case) is passed over. Amounts
+// written without a sign take it from a column that says debit or credit
+// (find_debit_credit_column), whatever that column's header.
 // Refused: a first line that
 // names an amount column but no date column; a file with data rows whose
 // header names no date and amount columns, or without a header and with no
@@ -145,7 +157,10 @@ StatementReadResult parse_ofx_statement(std::string_view content);
 // no real day once normalised, or whose amount cell is not a number, or reads
 // two ways ("1,234") while no other cell of its column shows the file's
 // decimal mark (util::DecimalMarkVote; the message names the line and both
-// readings), or whose direction cell reads neither out nor in. Each amount
+// readings), or whose direction cell reads neither out nor in (the message
+// names the line and the column); a data row that can't be read and whose
+// date cell names a date column is refused as a line of column names, not
+// as a bad date. Each amount
 // column is read with the decimal mark its cells show. The statement names the header's columns, the payee column (none when no
 // header cell names a payee: every description is then empty, for the user
 // to pick a column) and how the dates were read.
@@ -158,6 +173,9 @@ StatementReadResult parse_csv_statement(std::string_view content,
 // ranked ("description", "payee", "merchant name" before "name", "desc",
 // "details", before a cell that only contains "description", "payee",
 // "merchant" or "narrative"), and the best, first among equals, holds it.
+// "Amount" also fits with a unit after it ("amount ($)"); "debit amount" and
+// "credit amount" are the withdrawal and the deposit; a settlement date is
+// the posted date.
 // The names European banks write hold their roles first, whole or with a
 // unit after them ("bedrag (eur)"): "datum", "buchungstag", "fecha", "data"
 // and the like as the date; value dates ("valutadatum", "date de valeur") as
@@ -169,6 +187,14 @@ StatementReadResult parse_csv_statement(std::string_view content,
 // Without a date, posted date and amount column the defaults 0/1/2 apply
 // (date, description, amount).
 CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line);
+
+// The column of a CSV file's data rows (their cells) that says whether each
+// amount goes out or comes in by its values, whatever its header: the first
+// column holding no date or amount role whose non-blank cells are mostly
+// "debit"/"credit", "DR"/"CR" or "D"/"C" (any case), with at least one full
+// word or both directions among them. None when no column does.
+std::optional<std::size_t> find_debit_credit_column(const std::vector<const std::vector<std::string>*>& rows,
+                                                    const CsvStatementColumns& map);
 
 // The text between the first "<name>" and the first "</name>" after it, its
 // CDATA sections unwrapped, then trimmed; none when either tag is missing or

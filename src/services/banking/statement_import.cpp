@@ -2,7 +2,9 @@
 #include "services/audit/bulk_audit.hpp"
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
@@ -22,8 +24,10 @@ namespace {
 // the date, narrows far better than the account on a long history.
 constexpr std::string_view kDuplicateByIdSql =
     "SELECT 1 FROM bank_transactions WHERE +bank_account_id = ?1 AND transaction_id = ?2";
-constexpr std::string_view kDuplicateByTextSql =
-    "SELECT 1 FROM bank_transactions WHERE +bank_account_id = ?1 AND transaction_date = ?2 AND amount = ?3 "
+// How many rows like this one (same date, amount and exact description) the
+// account holds.
+constexpr std::string_view kLikeRowsStoredSql =
+    "SELECT COUNT(*) FROM bank_transactions WHERE +bank_account_id = ?1 AND transaction_date = ?2 AND amount = ?3 "
     "AND description = ?4";
 constexpr std::string_view kInsertImportedSql =
     "INSERT INTO bank_transactions (bank_account_id, transaction_id, transaction_date, description, "
@@ -51,13 +55,28 @@ Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
     return {};
 }
 
-Result<bool> statement_line_stored(db::Connection& c, std::int64_t bank_account_id, const models::ParsedTransaction& t) {
-    auto one = [](db::Stmt&) -> DbResult<int> { return 1; };
-    auto found = t.transaction_id
-                     ? c.query_optional(kDuplicateByIdSql, one, bank_account_id, *t.transaction_id)
-                     : c.query_optional(kDuplicateByTextSql, one, bank_account_id, t.date, t.amount, t.description);
-    if (!found) return fail(AppError::from_sqlite(found.error()));
-    return found->has_value();
+// The import key of a line without a bank id: its date, amount and exact
+// description, and which of the list's like lines it is (1 for the first).
+// The first keeps the key of earlier versions (a like row stored); the n-th
+// is stored when the account holds fewer than n like rows, so two like
+// charges of one file are both kept and the same file imported again adds
+// nothing.
+using StatementLineKey = std::tuple<std::string, double, std::string>;
+
+// True when the account holds the line already: a row of its bank id, or at
+// least `occurrence` rows like it.
+Result<bool> statement_line_stored(db::Connection& c, std::int64_t bank_account_id, const models::ParsedTransaction& t,
+                                   std::int64_t occurrence) {
+    if (t.transaction_id) {
+        auto one = [](db::Stmt&) -> DbResult<int> { return 1; };
+        auto found = c.query_optional(kDuplicateByIdSql, one, bank_account_id, *t.transaction_id);
+        if (!found) return fail(AppError::from_sqlite(found.error()));
+        return found->has_value();
+    }
+    auto stored = c.query_row(kLikeRowsStoredSql, [](db::Stmt& s) { return s.get_int64(0); }, bank_account_id,
+                              t.date, t.amount, t.description);
+    if (!stored) return fail(AppError::from_sqlite(stored.error()));
+    return *stored >= occurrence;
 }
 
 }  // namespace
@@ -87,8 +106,11 @@ Result<models::BankImportResult> import_statement_transactions(db::Database& db,
     if (!audit.ok()) return fail(audit.ok().error());
     auto stored = db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
+        std::map<StatementLineKey, std::int64_t> seen;  // like lines of the list so far
         for (const auto& t : transactions) {
-            auto dup = statement_line_stored(c, bank_account_id, t);
+            const std::int64_t occurrence =
+                t.transaction_id ? 1 : ++seen[StatementLineKey{t.date, t.amount, t.description}];
+            auto dup = statement_line_stored(c, bank_account_id, t, occurrence);
             if (!dup) return fail(dup.error());
             if (*dup) {
                 ++out.duplicates_skipped;

@@ -30,10 +30,12 @@ Result<models::ParsedStatement> read_bank_statement_file(std::string_view conten
                                                          std::optional<std::int64_t> payee_column = std::nullopt);
 
 // Stores `transactions` as unreconciled rows of the bank account under one
-// new batch id, skipping those the account already holds (same bank
-// transaction id when one is given, an empty one included; else same date,
-// exactly the same amount and exactly the same description), also among the
-// list itself. Refused before anything is written: a transaction (counted
+// new batch id, skipping those the account already holds: the same bank
+// transaction id when one is given (an empty one included; a repeat within
+// the list is skipped too); else the line's import key, its date, exact
+// amount and exact description counted over the list (the n-th like line is
+// held when the account has n like rows), so like lines of one list are
+// each kept and the same list imported again adds nothing. Refused before anything is written: a transaction (counted
 // from 1) whose date is no real "YYYY-MM-DD" day or whose amount is not
 // finite or is 1e13 or more in size (Validation "Transaction {n} ({date},
 // "{description}") has ... Nothing was imported."), an unknown bank account

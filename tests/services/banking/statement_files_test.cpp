@@ -266,9 +266,6 @@ TEST(StatementFiles, RefusesCsvColumnsItDoesNotRecognise) {
          found + "\"Date;Description;Amount\"" + needs},
         {"semicolons without a header", "Buchungstag;Verwendungszweck;Betrag\n15.01.2024;Kaffee;-4,50\n", "x.csv",
          found + "\"Buchungstag;Verwendungszweck;Betrag\"" + needs},
-        {"debit amount and credit amount",
-         "Transaction Date,Description,Debit Amount,Credit Amount\n01/15/2024,Coffee,4.50,\n", "x.csv",
-         found + "\"Transaction Date\", \"Description\", \"Debit Amount\", \"Credit Amount\"" + needs},
         {"a header naming neither a date nor an amount", "Description,Debit Amount,Credit Amount\nCoffee,4.50,\n",
          "x.csv", found + "\"Description\", \"Debit Amount\", \"Credit Amount\"" + needs},
         {"the same header without rows is an empty statement", "Transaction Date,Description,Debit Amount\n\n",
@@ -399,7 +396,8 @@ TEST(StatementFiles, EuropeanHeadersAreReadAndUnknownOnesNamed) {
          "2026-03-04,Fee,1.50,\n",
          "x.csv", "2026-03-02 -5 Shop | 2026-03-03 2 Refund | 2026-03-04 1.5 Fee"},
         {"a mark that says neither", "Datum,Naam,Bedrag,Af Bij\n20260302,Shop,5.00,Maybe\n", "x.csv",
-         "refused: Line 2 of the CSV file has a mark that says neither out nor in (such as \"Af\" or \"Bij\", "
+         "refused: Line 2 of the CSV file has a mark in the \"Af Bij\" column that says neither out nor in (such as "
+         "\"Af\" or \"Bij\", "
          "\"Debit\" or \"Credit\"): \"Maybe\". Fix that line in the file (or remove it) and upload it again."},
         {"names the import doesn't know are columns, not a bad date",
          "S\xC4\x85skaitos Nr.,Operacijos data,Suma\nLT12,2026-03-02,-5.00\n", "israsas.csv",
@@ -415,4 +413,51 @@ TEST(StatementFiles, EuropeanHeadersAreReadAndUnknownOnesNamed) {
     EXPECT_EQ(banking::normalize_csv_date("02.03.2026", banking::CsvDateOrder::MonthFirst), "2026-03-02");
     EXPECT_EQ(banking::normalize_csv_date("2.3.26 10:15", banking::CsvDateOrder::MonthFirst), "2026-03-02");
     EXPECT_EQ(banking::normalize_csv_date("1.2.202", banking::CsvDateOrder::MonthFirst), "1.2.202");
+}
+
+// A column that says debit or credit signs the unsigned amounts beside it,
+// whatever it is called; a header is found where it stands, its repeat is
+// passed over, and another line of column names is refused as a header.
+TEST(StatementFiles, DebitCreditColumnsAndHeadersWhereTheyStand) {
+    const std::vector<StatementCase> cases = {
+        {"debit amount and credit amount are the two amount columns",
+         "Transaction Date,Description,Debit Amount,Credit Amount\n01/15/2024,Coffee,4.50,\n01/16/2024,Refund,,2.00\n",
+         "x.csv", "2024-01-15 -4.5 Coffee | 2024-01-16 2 Refund"},
+        {"an amount with its unit, a settlement date beside the trade date",
+         "Run Date,Description,Amount ($),Settlement Date\n01/02/2026,Dividend,12.34,\n", "x.csv",
+         "2026-01-02 12.34 Dividend"},
+        {"a \"Type\" column of DR and CR", "Date,Payee,Amount,Type\n2026-03-02,Shop,5.00,DR\n2026-03-03,Refund,2.00,CR\n",
+         "x.csv", "2026-03-02 -5 Shop type=DR | 2026-03-03 2 Refund type=CR"},
+        {"a \"Transaction Type\" column with a value that is neither",
+         "Date,Description,Amount,Transaction Type\n2026-03-02,Shop,5.00,debit\n2026-03-03,Move,2.00,transfer\n"
+         "2026-03-04,Refund,1.00,credit\n",
+         "x.csv",
+         "refused: Line 3 of the CSV file has a mark in the \"Transaction Type\" column that says neither out nor in "
+         "(such as \"Af\" or \"Bij\", \"Debit\" or \"Credit\"): \"transfer\". Fix that line in the file (or remove it) "
+         "and upload it again."},
+        {"signed amounts keep their signs beside DEBIT, CREDIT and CHECK",
+         "Details,Posting Date,Description,Amount,Type\nDEBIT,03/02/2026,Shop,-5.00,DEBIT_CARD\n"
+         "CREDIT,03/03/2026,Payroll,900.00,ACH_CREDIT\nCHECK,03/04/2026,Check 101,-40.00,CHECK_PAID\n",
+         "chase.csv",
+         "2026-03-02 -5 Shop type=DEBIT_CARD | 2026-03-03 900 Payroll type=ACH_CREDIT | "
+         "2026-03-04 -40 Check 101 type=CHECK_PAID"},
+        {"a column of cleared marks is no direction",
+         "Date,Payee,Amount,Status\n2026-03-02,Shop,5.00,c\n2026-03-03,Fee,2.00,c\n", "x.csv",
+         "2026-03-02 5 Shop | 2026-03-03 2 Fee"},
+        {"a second, different header below the rows",
+         "Date,Description,Amount\n2026-03-02,Shop,-5.00\nDate,Payee,Amount\n2026-03-03,Fee,-2.00\n", "x.csv",
+         "refused: Line 3 of the CSV file is a header (column names \"Date\", \"Payee\", \"Amount\"), not a "
+         "transaction, and it differs from the file's header on line 1. Remove line 3 (or split the file there) and "
+         "upload it again."},
+        {"the header repeated in any case at a page break",
+         "Date,Description,Amount\n2026-03-02,Shop,-5.00\nDATE,DESCRIPTION,AMOUNT\n2026-03-03,Fee,-2.00\n", "x.csv",
+         "2026-03-02 -5 Shop | 2026-03-03 -2 Fee"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
+    // The repeat is listed as passed over.
+    const auto repeated = banking::parse_bank_statement(cases.back().content, "x.csv");
+    ASSERT_EQ(repeated.statement.skipped.size(), 1u);
+    EXPECT_EQ(repeated.statement.skipped[0].number, 3);
+    EXPECT_EQ(repeated.statement.skipped[0].reason, "the column names again");
 }

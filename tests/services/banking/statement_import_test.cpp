@@ -1,13 +1,16 @@
-// Statement import: duplicates by bank id or by date, amount and exact text;
+// Statement import: duplicates by bank id or by date, amount and exact text
+// (counted: like lines of one statement are each kept);
 // one batch id per import; the list checked before anything is written; one
 // transaction for all inserts; the rules pass after the commit.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
 #include "models/banking/bank_import.hpp"
 #include "models/banking/bank_transaction.hpp"
 #include "services/banking/statement_files.hpp"
@@ -32,6 +35,18 @@ models::ParsedTransaction parsed(const std::string& date, double amount, const s
     return t;
 }
 
+// "date amount description" per transaction joined by " | ", or "refused: …".
+std::string lines_read(const banking::StatementReadResult& r) {
+    if (!r.ok()) return "refused: " + r.error;
+    std::string out;
+    for (const auto& t : r.statement.transactions) {
+        char amount[32];
+        std::snprintf(amount, sizeof amount, "%.2f", t.amount);
+        out += (out.empty() ? "" : " | ") + t.date + " " + amount + " " + t.description;
+    }
+    return out;
+}
+
 std::string import_counts(const Result<models::BankImportResult>& r) {
     if (!r) return format_app_error(r.error());
     return std::to_string(r->total_transactions) + " " + std::to_string(r->imported) + " " +
@@ -44,10 +59,10 @@ TEST(StatementImport, SkipsDuplicatesAndGivesEachImportItsBatch) {
     RegisterBooks b;
     const std::vector<models::ParsedTransaction> statement = {
         parsed("2024-01-02", -4.5, "Coffee", "F1"), parsed("2024-01-03", 12.345, "Refund"),
-        parsed("2024-01-04", -9.0, "Fee"), parsed("2024-01-04", -9.0, "Fee"),  // the same row twice
+        parsed("2024-01-04", -9.0, "Fee"), parsed("2024-01-04", -9.0, "Fee"),  // two like fees: both kept
         parsed("2024-01-05", -9.0, "fee")};                                 // case differs: new
     auto first = banking::import_statement_transactions(b.db(), b.bank_a, statement);
-    EXPECT_EQ(import_counts(first), "5 4 1 errors=0");
+    EXPECT_EQ(import_counts(first), "5 5 0 errors=0");
     auto second = banking::import_statement_transactions(b.db(), b.bank_a, statement);
     EXPECT_EQ(import_counts(second), "5 0 5 errors=0");
     ASSERT_TRUE(first && second);
@@ -56,7 +71,7 @@ TEST(StatementImport, SkipsDuplicatesAndGivesEachImportItsBatch) {
     EXPECT_NE(first->batch_id, second->batch_id);
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_transactions WHERE import_batch_id = '" + first->batch_id +
                            "' AND reconciliation_status = 'unreconciled' AND original_description = description"),
-              4);
+              5);
     // Stored in cents, as it is matched and posted.
     EXPECT_EQ(b.scalar_text("SELECT printf('%.3f', amount) FROM bank_transactions WHERE description = 'Refund'"),
               "12.350");
@@ -160,5 +175,142 @@ TEST(StatementImport, BankFilesAsWrittenImportOnceAndAgainAddNothing) {
         const auto tb = reports::compute_trial_balance(b.db(), "2026-12-31");
         ASSERT_TRUE(tb) << c.name;
         EXPECT_NEAR(tb->total_debits, tb->total_credits, 0.005) << c.name;
+    }
+}
+
+// Two or three like lines of one statement (no bank id) are each a
+// transaction; what makes a duplicate is a line already in the books.
+TEST(StatementImport, LikeLinesOfOneStatementAreEachKept) {
+    RegisterBooks b;
+    const auto fee = parsed("2019-12-13", -0.31, "Kosten OranjePakket");
+    const std::vector<models::ParsedTransaction> statement = {fee, parsed("2019-12-16", -12.4, "Albert Heijn"), fee};
+    // Books kept by an earlier version, which stored the first of the two fees
+    // only: importing the file again brings in the second and nothing else.
+    ASSERT_TRUE(banking::import_statement_transactions(b.db(), b.bank_a, {fee, statement[1]}));
+    EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, statement)), "3 1 2 errors=0");
+    EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, statement)), "3 0 3 errors=0");
+    // A later statement that repeats one of the fees adds nothing; one of
+    // three like fees adds the third.
+    EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, {fee})), "1 0 1 errors=0");
+    EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, {fee, fee, fee})),
+              "3 1 2 errors=0");
+    EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_transactions WHERE description = 'Kosten OranjePakket'"), 3);
+    // The same bank id twice in one list is one transaction.
+    const auto a = parsed("2019-12-17", -5, "Shop", "F9");
+    EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, {a, a})), "2 1 1 errors=0");
+}
+
+// Statement files of each kind a bank writes: every row read, the file
+// imported once whole, a second import adding nothing, and the trial
+// balance the same after the import as before.
+TEST(StatementImport, EveryLineOfEachKindOfFileImportsOnce) {
+    const std::string ofx2_money_market =
+        "<?OFX OFXHEADER=\"200\" VERSION=\"203\" SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n"
+        "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
+        "<DTSERVER>20260407</DTSERVER><LANGUAGE>ENG</LANGUAGE></SONRS></SIGNONMSGSRSV1>\n"
+        "<BANKMSGSRSV1><STMTTRNRS><TRNUID>0</TRNUID><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
+        "<STMTRS><CURDEF>USD</CURDEF><BANKACCTFROM><BANKID>318398732</BANKID><ACCTID>78346129</ACCTID>"
+        "<ACCTTYPE>MONEYMRKT</ACCTTYPE></BANKACCTFROM>\n<BANKTRANLIST><DTSTART>20260301</DTSTART>"
+        "<DTEND>20260331</DTEND>\n"
+        "<STMTTRN><TRNTYPE>INT</TRNTYPE><DTPOSTED>20260305</DTPOSTED><TRNAMT>4.18</TRNAMT><FITID>MM-1</FITID>"
+        "<NAME>Interest</NAME></STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20260312</DTPOSTED><TRNAMT>-250.00</TRNAMT><FITID>MM-2</FITID>"
+        "<NAME>Transfer to checking</NAME></STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>CREDIT</TRNTYPE><DTPOSTED>20260320</DTPOSTED><TRNAMT>1000.00</TRNAMT><FITID>MM-3</FITID>"
+        "<NAME>%NAME%</NAME></STMTTRN>\n"
+        "</BANKTRANLIST><LEDGERBAL><BALAMT>5754.18</BALAMT><DTASOF>20260331</DTASOF></LEDGERBAL></STMTRS>"
+        "</STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+    const auto utf16_declared = [&](const std::string& name) {
+        std::string body = ofx2_money_market;
+        body.replace(body.find("%NAME%"), 6, name);
+        return "<?xml version=\"1.0\" encoding=\"utf-16\" standalone=\"no\"?>\n" + body;
+    };
+    const std::string mint_head =
+        "\"Date\",\"Description\",\"Original Description\",\"Amount\",\"Transaction Type\",\"Category\","
+        "\"Account Name\",\"Labels\",\"Notes\"\n";
+    const std::string mint_rows =
+        "\"1/02/2026\",\"Harbor Rentals\",\"HARBOR RENTALS ACH\",\"1000.00\",\"debit\",\"Rent\",\"Checking\",\"\",\"\"\n"
+        "\"1/05/2026\",\"Acme Payroll\",\"ACME PAYROLL DIR DEP\",\"2500.00\",\"credit\",\"Paycheck\",\"Checking\",\"\","
+        "\"\"\n"
+        "\"1/09/2026\",\"Grocer\",\"GROCER #12\",\"1500.00\",\"Debit\",\"Groceries\",\"Checking\",\"\",\"\"\n"
+        "\"1/15/2026\",\"Power Co\",\"POWER CO\",\"2000.00\",\"DEBIT\",\"Utilities\",\"Checking\",\"\",\"\"\n";
+    const std::string mint_lines = "2026-01-02 -1000.00 Harbor Rentals | 2026-01-05 2500.00 Acme Payroll | "
+                                   "2026-01-09 -1500.00 Grocer | 2026-01-15 -2000.00 Power Co";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string filename;
+        std::string lines;
+    };
+    const std::vector<Case> cases = {
+        {"two like charges of a Dutch bank",
+         "\"Datum\",\"Naam / Omschrijving\",\"Rekening\",\"Tegenrekening\",\"Code\",\"Af Bij\",\"Bedrag (EUR)\","
+         "\"Mutatiesoort\",\"Mededelingen\"\n"
+         "\"20191213\",\"Kosten OranjePakket\",\"NL01INGB0001234567\",\"\",\"DV\",\"Af\",\"0,31\",\"Diversen\",\"\"\n"
+         "\"20191213\",\"Kosten OranjePakket\",\"NL01INGB0001234567\",\"\",\"DV\",\"Af\",\"0,31\",\"Diversen\",\"\"\n"
+         "\"20191216\",\"Albert Heijn\",\"NL01INGB0001234567\",\"\",\"BA\",\"Af\",\"12,40\",\"Betaalautomaat\",\"\"\n"
+         "\"20191220\",\"Werkgever BV\",\"NL01INGB0001234567\",\"NL02ABNA0123456789\",\"OV\",\"Bij\",\"1500,00\","
+         "\"Overschrijving\",\"Salaris\"\n",
+         "ing.csv",
+         "2019-12-13 -0.31 Kosten OranjePakket | 2019-12-13 -0.31 Kosten OranjePakket | "
+         "2019-12-16 -12.40 Albert Heijn | 2019-12-20 1500.00 Werkgever BV"},
+        {"three like ATM fees",
+         "Date,Description,Amount\n01/05/2026,ATM FEE,-2.50\n01/05/2026,ATM FEE,-2.50\n01/06/2026,COFFEE,-3.10\n"
+         "01/05/2026,ATM FEE,-2.50\n",
+         "fees.csv",
+         "2026-01-05 -2.50 ATM FEE | 2026-01-05 -2.50 ATM FEE | 2026-01-06 -3.10 COFFEE | 2026-01-05 -2.50 ATM FEE"},
+        {"a \"Transaction Type\" column of debit and credit", mint_head + mint_rows, "transactions.csv", mint_lines},
+        {"a \"Dr / Cr\" column beside unsigned amounts",
+         "Txn Date,Description,Amount,Dr / Cr,Balance\n02/03/2026,UPI GROCER,450.00,DR,9550.00\n"
+         "05/03/2026,NEFT SALARY,52000.00,CR,61550.00\n19/03/2026,ATM WDL,2000.00,dr,59550.00\n",
+         "statement.csv",
+         "2026-03-02 -450.00 UPI GROCER | 2026-03-05 52000.00 NEFT SALARY | 2026-03-19 -2000.00 ATM WDL"},
+        {"an OFX 2 file declaring UTF-16 over ASCII", utf16_declared("Deposit"), "moneymrkt.ofx",
+         "2026-03-05 4.18 Interest | 2026-03-12 -250.00 Transfer to checking | 2026-03-20 1000.00 Deposit"},
+        {"an OFX 2 file declaring UTF-16 over UTF-8", utf16_declared("D\xC3\xA9p\xC3\xB4t \xE2\x82\xAC"),
+         "moneymrkt.qfx",
+         "2026-03-05 4.18 Interest | 2026-03-12 -250.00 Transfer to checking | 2026-03-20 1000.00 D\xC3\xA9p\xC3\xB4t "
+         "\xE2\x82\xAC"},
+        {"the header below five lines of account data, month-name dates",
+         "Account Details For:,POSB Passbook Savings 123-45678-9\nStatement as at:,31 Jan 2026\n"
+         "Available Balance:,\"1,234.56\"\nLedger Balance:,\"1,234.56\"\n\n"
+         "Transaction Date,Reference,Debit Amount,Credit Amount,Transaction Ref1,Transaction Ref2,Transaction Ref3\n"
+         "05 Jan 2026,POS,12.50,,NTUC FAIRPRICE,,\n12 Jan 2026,ICT,,2000.00,SALARY,ACME PTE LTD,\n"
+         "31 Jan 2026,INT,,0.45,INTEREST EARNED,,\n",
+         "dbs.csv", "2026-01-05 -12.50  | 2026-01-12 2000.00  | 2026-01-31 0.45 "},
+        {"the header repeated as the last line", mint_head + mint_rows + mint_head, "transactions.csv", mint_lines},
+        {"a brokerage export below blank lines",
+         "\n\nRun Date,Action,Symbol,Description,Quantity,Price ($),Amount ($),Settlement Date\n"
+         "01/02/2026,DIVIDEND RECEIVED,VTI,VANGUARD TOTAL STOCK,0,,12.34,\n"
+         "01/05/2026,YOU BOUGHT,VTI,VANGUARD TOTAL STOCK,1,250.00,-250.00,01/07/2026\n",
+         "History_for_Account.csv",
+         "2026-01-02 12.34 VANGUARD TOTAL STOCK | 2026-01-05 -250.00 VANGUARD TOTAL STOCK"},
+        {"dates with month names",
+         "Date,Description,Amount\n06 May 2020,Deposit,100.00\n30 Dec 2026,Rent,-900.00\n5-Jan-2026,Fee,-2.00\n"
+         "\"Jan 5, 2026\",Coffee,-4.50\nJanuary 5 2026,Tea,-3.00\n01 Jan 01,Opening,1.00\n",
+         "named.csv",
+         "2020-05-06 100.00 Deposit | 2026-12-30 -900.00 Rent | 2026-01-05 -2.00 Fee | 2026-01-05 -4.50 Coffee | "
+         "2026-01-05 -3.00 Tea | 2001-01-01 1.00 Opening"},
+    };
+    for (const auto& c : cases) {
+        RegisterBooks b;
+        ASSERT_TRUE(banking::create_register_entry(b.db(), b.entry("deposit", 500.0, b.sales)));
+        const auto before = reports::compute_trial_balance(b.db(), "2026-12-31");
+        ASSERT_TRUE(before) << c.name;
+        const auto read = banking::parse_bank_statement(c.content, c.filename);
+        ASSERT_EQ(lines_read(read), c.lines) << c.name;
+        const auto& lines = read.statement.transactions;
+        const auto n = std::to_string(lines.size());
+        EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, lines)),
+                  n + " " + n + " 0 errors=0")
+            << c.name;
+        EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, lines)),
+                  n + " 0 " + n + " errors=0")
+            << c.name;
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_transactions"), static_cast<std::int64_t>(lines.size()))
+            << c.name;
+        const auto after = reports::compute_trial_balance(b.db(), "2026-12-31");
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_EQ(json::write(*after), json::write(*before)) << c.name;
     }
 }
