@@ -9,12 +9,13 @@ import { formatCurrency } from '../src/composables/useMoneyFormat'
 import { checkEmailAddress } from '../src/composables/useEmailAddress'
 import { canRecordReturn, feeAccounts, preselectedFeeAccount, returnCheckRequest, returnedCheckLabel } from '../src/components/sales/returnCheck'
 import {
-  dueDateFor, initialTerms, invoiceSaveRefusal, mixesTaxedLines, newInvoiceForm, outstandingOf, readTimeEntryHandOff, useInvoiceStore,
-  withFormTotals,
+  dueDateFor, initialTerms, invoiceSaveRefusal, mixesTaxedLines, newInvoiceForm, outstandingOf, readTimeEntryHandOff, storedTerms,
+  useInvoiceStore, withFormTotals,
 } from '../src/stores/invoice'
 import { useServiceStore } from '../src/stores/service'
 import { useProductStore } from '../src/stores/product'
 
+type TermsChoiceOf = ReturnType<typeof storedTerms>
 const RATES: EditorTaxRate[] = [{ id: 7, name: 'Metro', rate: 7.25 }, { id: 5, name: 'State', rate: 5 }]
 // No customer yet, no document rate and no default: a line is taxed only by the rate it names.
 const RULE = lineTaxRule(null, null, RATES)
@@ -168,6 +169,16 @@ describe('invoice form rules', () => {
     expect(initialTerms(true)).toEqual({ terms: 'custom', remember: false })
     expect(initialTerms(false)).toEqual({ terms: 30, remember: true })
     expect(newInvoiceForm('2026-01-20')).toMatchObject({ due_date: '2026-02-19', status: 'draft', currency_code: 'USD', exchange_rate: 1 })
+  })
+
+  it('an opened invoice takes the terms its dates show, so a moved date moves its due date by them', () => {
+    const table: Array<[string, string, TermsChoiceOf]> = [
+      ['2026-12-30', '2027-01-29', 30], ['2026-12-30', '2026-12-30', 0], ['2026-12-01', '2027-01-15', 45],
+      ['2026-12-30', '2027-01-05', 'custom'], ['2026-12-30', '2026-12-01', 'custom'], ['', '2027-01-29', 'custom'],
+    ]
+    for (const [date, due, want] of table) expect(storedTerms(date, due), `${date} → ${due}`).toBe(want)
+    // The draft moved from 12/30 to 12/01 at the terms read from it is due 30 days after its new date.
+    expect(dueDateFor('2026-12-01', storedTerms('2026-12-30', '2027-01-29'))).toBe('2026-12-31')
   })
 
   it('totals follow the editor and the discount; save needs a customer and a line', () => {

@@ -65,11 +65,11 @@ describe('party choice', () => {
   it('says what to type and that nothing matched', () => {
     expect(partyPlaceholder('customer')).toBe('Type a customer name')
     expect(partyPlaceholder('vendor')).toBe('Type a vendor name')
-    expect(noPartyText('customer', ' lam ')).toBe('No active customer name starts with "lam"')
+    expect(noPartyText('customer', ' lam ')).toBe('No active customer name has a word starting with "lam"')
     expect(noPartyText('vendor', '')).toBe('No active vendors')
-    expect(noPartyText('customer', ' ha ', true)).toBe('No active customer, nor retired one who owes, has a name starting with "ha"')
+    expect(noPartyText('customer', ' ha ', true)).toBe('No active customer, nor retired one who owes, has a name with a word starting with "ha"')
     expect(noPartyText('customer', '', true)).toBe('No active customers, nor retired ones who owe')
-    expect(noPartyText('vendor', 'x', true)).toBe('No active vendor name starts with "x"')
+    expect(noPartyText('vendor', 'x', true)).toBe('No active vendor name has a word starting with "x"')
   })
 
   it('shows only the reply of the latest search', () => {

@@ -434,13 +434,15 @@ def settle(wd, condition_js, what, timeout=10):
     return wait_until(what, lambda: js(wd, condition_js), timeout)
 
 
-def pick_party(wd, name, text, timeout=10):
+def pick_party(wd, name, text, timeout=10, shown=None):
     """Picks a customer or vendor in a form's searching choice (input[name=`name`]) the way a person does: types
-    `text`, the start of its name, waits for the match that starts with it and clicks it."""
+    `text`, the start of its name (or of a later word of it), waits for the match that starts with it (or for the
+    match `shown`, the whole name) and clicks it."""
     js(wd, "const i = $(`input[name=${arguments[0]}]`); i.focus(); fill(i, arguments[1]);", name, text)
-    settle(wd, f"const o = byText('input[name={name}] ~ ul [role=option]', {json.dumps(text)}); if (!o) return false; "
+    match = text if shown is None else shown
+    settle(wd, f"const o = byText('input[name={name}] ~ ul [role=option]', {json.dumps(match)}); if (!o) return false; "
                "o.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, cancelable: true})); return true;",
-           f"the match {text!r} in the {name} choice", timeout)
+           f"the match {match!r} in the {name} choice", timeout)
 
 
 def text_of(wd, selector):

@@ -15,7 +15,12 @@ need are made through the command bridge.
   never-invoiced order is deleted from its page after the question;
 - converting the accepted estimate opens the invoice list, which holds the new
   draft invoice (read through the command while the invoice list screen is
-  not in the build).
+  not in the build);
+- a later word of a name finds it: "Wiśniewski" typed in the invoice's and the
+  estimate's customer choice finds "Łukasz Wiśniewski", in the bill's vendor
+  choice "Papiernia Wiśniewski";
+- a draft invoice made at Net 30 on 12/30/2026 and moved to 12/01/2026 on its
+  edit form is due 12/31/2026.
 A screenshot of each view is saved in the given folder.
 
     python3 sales_documents_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -25,7 +30,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, goto, invoke, js, main, ok, pick_party, screenshot, settle, take_message, text_of  # noqa: E402
+from harness import (check, goto, invoke, js, main, ok, pick_party, screenshot, set_date, settle, take_message,  # noqa: E402
+                     text_of)
 
 
 def buttons(wd):
@@ -228,6 +234,42 @@ def scenario(wd, shots):
     settle(wd, "return !!$('[data-estimate=\"EST-1000\"]');", "EST-1000 in the list")
     row = estimate_row(wd, "EST-1000")
     check(row[4] == "Converted" and "Convert" not in row[6], f"the converted estimate offers no Convert ({row})")
+
+    later_words(wd, shots)
+    moved_draft_date(wd, shots)
+
+
+def later_words(wd, shots):
+    """A name is found by a later word of it in each form's choice, letters with marks as typed."""
+    ok(invoke(wd, "create_customer", {"customer": {"first_name": "Łukasz", "last_name": "Wiśniewski"}}), "create_customer")
+    ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Papiernia Wiśniewski", "is_active": True}}), "create_vendor")
+    for route, view, field, name in [("/invoices/new", "invoice-form", "customer_id", "Łukasz Wiśniewski"),
+                                     ("/estimates/new", "estimate-form", "customer_id", "Łukasz Wiśniewski"),
+                                     ("/bills/new", "bill-form", "vendor_id", "Papiernia Wiśniewski")]:
+        goto(wd, route, view)
+        settle(wd, f"return !!$('input[name={field}]');", f"the {view}'s choice")
+        pick_party(wd, field, "Wiśniewski", shown=name)
+        picked = settle(wd, f"const i = $('input[name={field}]'); return i.value === {json.dumps(name)} ? i.value : null;",
+                        f"{name} picked on the {view}")
+        check(picked == name, f"\"Wiśniewski\" finds {name} on the {view} ({picked})")
+    screenshot(wd, shots, "later-word-choice", "bill-form")
+
+
+def moved_draft_date(wd, shots):
+    """A draft's due date follows its moved date by the terms its dates show."""
+    buyer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Dock Street Cafe"}}), "create_customer")
+    made = ok(invoke(wd, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": buyer["id"], "invoice_date": "2026-12-30", "due_date": "2027-01-29",
+        "status": "draft", "line_items": [{"description": "Rye loaves", "quantity": 2, "unit_price": 4.25}]}}),
+        "create_invoice (draft, Net 30)")
+    goto(wd, f"/invoices/{made['id']}/edit", "invoice-form")
+    settle(wd, "return $('[data-test=due-date] input').value === '01/29/2027';", "the draft's stored due date")
+    check(js(wd, "return $('select[name=payment_terms]').value;") == "30", "the draft opens at the Net 30 its dates show")
+    set_date(wd, "[data-test=invoice-date] input", "12/01/2026")
+    due = settle(wd, "const v = $('[data-test=due-date] input').value; return v === '12/31/2026' ? v : null;",
+                 "the due date after the date moved", timeout=5)
+    check(due == "12/31/2026", f"the draft moved to 12/01/2026 is due 12/31/2026 ({due})")
+    screenshot(wd, shots, "moved-draft-date", "invoice-form")
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@ import { defineStore } from 'pinia'
 import { computed, ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { dueDateAfter } from '../composables/useDueDate'
-import { addDays } from '../composables/useDates'
+import { addDays, calendarDaysBetween } from '../composables/useDates'
 import type { EditorLine } from '../components/sales/lineItems'
 import { createEntityStore } from './entityStore'
 import { errorText } from '../composables/errorText'
@@ -185,11 +185,23 @@ export function termsName(days: number): string {
 
 /**
  * The form state an open starts with. A new invoice takes Net 30 and remembers
- * it for the customer; an edit starts at custom with "remember" off, so opening
- * and saving an old invoice keeps its due date and the customer's terms.
+ * it for the customer; an edit starts at custom with "remember" off (until its
+ * record is read: storedTerms), so opening and saving an old invoice keeps its
+ * due date and the customer's terms.
  */
 export function initialTerms(editing: boolean): { terms: TermsChoice; remember: boolean } {
   return editing ? { terms: 'custom', remember: false } : { terms: 30, remember: true }
+}
+
+/**
+ * The terms an opened invoice was made with, read from its own dates: the choice whose days are the gap from its
+ * date to its due date, else custom (a due date set by hand). With these the due date keeps following a date that
+ * is moved on the form, as it did when the invoice was made.
+ */
+export function storedTerms(invoiceDate: string | null | undefined, dueDate: string | null | undefined): TermsChoice {
+  const gap = calendarDaysBetween(invoiceDate, dueDate)
+  const choice = TERMS_CHOICES.find(([days]) => days === gap)
+  return choice ? choice[0] : 'custom'
 }
 
 /** The due date for a terms choice; null when it is left to the user (custom, or no invoice date). */

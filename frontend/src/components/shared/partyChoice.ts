@@ -1,7 +1,8 @@
 /**
  * The searching choice of a customer or a vendor: what it asks the program for and how it moves through the matches.
  * The choice never loads the whole list: it asks `search_customers` / `search_vendors` for a page of the active
- * parties whose name starts with what the person typed, and shows the form's current party by its id. The payment
+ * parties whose name, or a later word of it, starts with what the person typed (those whose name starts with it
+ * first), and shows the form's current party by its id. The payment
  * form's customer choice (`owing`) also offers the retired customers who still owe something, marked as inactive.
  */
 
@@ -75,8 +76,8 @@ export function noPartyText(kind: PartyKind, text: string, owing = false): strin
   const t = text.trim()
   const who = kind === 'customer' ? 'customer' : 'vendor'
   if (owing && kind === 'customer')
-    return t === '' ? 'No active customers, nor retired ones who owe' : `No active customer, nor retired one who owes, has a name starting with "${t}"`
-  return t === '' ? `No active ${who}s` : `No active ${who} name starts with "${t}"`
+    return t === '' ? 'No active customers, nor retired ones who owe' : `No active customer, nor retired one who owes, has a name with a word starting with "${t}"`
+  return t === '' ? `No active ${who}s` : `No active ${who} name has a word starting with "${t}"`
 }
 
 /**
