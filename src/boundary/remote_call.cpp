@@ -7,6 +7,7 @@
 
 #include "app_error.hpp"
 #include "boundary/errors.hpp"
+#include "boundary/request_reading.hpp"
 #include "boundary/versioned_save.hpp"
 #include "services/ledger/row_version.hpp"
 #include "db/change_mark.hpp"
@@ -165,8 +166,8 @@ RemoteResult run_audited_command(const SessionActor& actor, db::Database& db, co
 
 BoundaryReply serve_request_body(const SessionActor& actor, db::Database& db, std::string_view body,
                                  const MaintenanceQuestion& maintenance) {
-    auto request = json::read_text_unique_keys<BoundaryRequest>(body);
-    if (!request) return BoundaryReply{0, invalid_request_error(request.error().message())};
+    auto request = read_boundary_request(body);
+    if (!request) return BoundaryReply{0, invalid_request_error(request.error())};
     auto answer = run_remote_command(actor, db, request->command, std::move(request->args), maintenance);
     if (!answer) return BoundaryReply{request->id, std::move(answer.error())};
     return BoundaryReply{request->id, std::move(*answer)};

@@ -9,6 +9,7 @@
 
 #include "db/busy_timeout.hpp"
 #include "db/change_mark.hpp"
+#include "db/commit_note.hpp"
 #include "db/migrations.hpp"
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
@@ -171,7 +172,47 @@ void Connection::give_back(sqlite3_stmt* s) {
     sqlite3_finalize(s);  // not (or no longer) cached
 }
 
+namespace {
+thread_local CommitNoteScope* t_commit_note = nullptr;
+thread_local bool t_writing_commit_note = false;
+
+bool starts_with_sql_word(std::string_view sql, std::string_view word) {
+    if (sql.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char ch = sql[i];
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch != word[i]) return false;
+    }
+    return sql.size() == word.size() || sql[word.size()] == ' ' || sql[word.size()] == ';';
+}
+}  // namespace
+
+CommitNoteScope::CommitNoteScope(const Connection& target, CommitNoteWriter write)
+    : rows_at_begin(rows_written_by_this_thread()), outer_(t_commit_note), target_(&target), write_(std::move(write)) {
+    t_commit_note = this;
+}
+
+CommitNoteScope::~CommitNoteScope() { t_commit_note = outer_; }
+
+CommitNoteScope* commit_note_for(const Connection& c) {
+    if (t_commit_note == nullptr || t_commit_note->target() != &c || t_writing_commit_note) return nullptr;
+    return t_commit_note;
+}
+
 DbResult<void> Connection::exec_batch(std::string_view sql) {
+    if (CommitNoteScope* note = commit_note_for(*this)) {
+        if (autocommit() && starts_with_sql_word(sql, "BEGIN")) note->rows_at_begin = rows_written_by_this_thread();
+        if (!autocommit() && (starts_with_sql_word(sql, "COMMIT") || starts_with_sql_word(sql, "END")) &&
+            rows_written_by_this_thread() != note->rows_at_begin && note->writer()) {
+            const std::int64_t before = rows_written_by_this_thread();
+            t_writing_commit_note = true;
+            DbResult<void> written = note->writer()(*this);
+            t_writing_commit_note = false;
+            // The note is the caller's own record, not a row the work wrote.
+            detail::count_rows_written_by_this_thread(before - rows_written_by_this_thread());
+            if (!written) return written;
+        }
+    }
     std::string text(sql);
     char* err = nullptr;
     const std::int64_t before = sqlite3_total_changes64(db_);

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <string_view>
+
 #include "db/change_mark.hpp"
+#include "db/commit_note.hpp"
 #include "db/connection.hpp"
 
 namespace qv::db {
@@ -58,11 +62,52 @@ DbResult<void> Stmt::bind(int index, Blob v) {
     return check_bind(*this, sqlite3_bind_blob64(stmt_, index, p, v.bytes.size(), SQLITE_TRANSIENT));
 }
 
+namespace {
+
+// A single-row-set write whose transaction can end as soon as it is done:
+// INSERT, UPDATE, DELETE or REPLACE as its first word, without RETURNING.
+bool is_plain_row_write(sqlite3_stmt* st) {
+    const char* sql = sqlite3_sql(st);
+    if (!sql) return false;
+    std::string_view text(sql);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t')) text.remove_prefix(1);
+    std::string word;
+    for (const char ch : text) {
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))) break;
+        word.push_back(static_cast<char>(ch >= 'a' ? ch - 'a' + 'A' : ch));
+    }
+    if (word != "INSERT" && word != "UPDATE" && word != "DELETE" && word != "REPLACE") return false;
+    std::string upper(text);
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return upper.find("RETURNING") == std::string::npos;
+}
+
+}  // namespace
+
 DbResult<bool> Stmt::step() {
     // A statement that may write adds the rows it changed (its triggers'
     // too) to the calling thread's count; a read pays the test of its flag.
     const bool may_write = !sqlite3_stmt_readonly(stmt_);
     sqlite3* const handle = sqlite3_db_handle(stmt_);
+    // A plain write outside a transaction, while the thread keeps a commit
+    // note on this connection, runs in a transaction of its own: its COMMIT
+    // carries the note (db/commit_note.hpp).
+    if (may_write && owner_ && sqlite3_get_autocommit(handle) && commit_note_for(*owner_) &&
+        is_plain_row_write(stmt_)) {
+        if (auto b = owner_->exec_batch("BEGIN"); !b) return std::unexpected(b.error());
+        const std::int64_t before = sqlite3_total_changes64(handle);
+        const int rc = sqlite3_step(stmt_);
+        detail::count_rows_written_by_this_thread(sqlite3_total_changes64(handle) - before);
+        DbResult<void> ended{};
+        if (rc == SQLITE_DONE) ended = owner_->exec_batch("COMMIT");
+        if (rc == SQLITE_DONE && ended) return false;
+        DbError e = rc == SQLITE_DONE ? ended.error()
+                                      : error_from_code(sqlite3_extended_errcode(handle));
+        sqlite3_reset(stmt_);
+        if (!sqlite3_get_autocommit(handle)) (void)owner_->exec_batch("ROLLBACK");
+        return std::unexpected(std::move(e));
+    }
     const std::int64_t before = may_write ? sqlite3_total_changes64(handle) : 0;
     const int rc = sqlite3_step(stmt_);
     if (may_write) detail::count_rows_written_by_this_thread(sqlite3_total_changes64(handle) - before);

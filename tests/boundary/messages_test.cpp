@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "boundary/handler.hpp"
+#include "boundary/request_reading.hpp"
 #include "json/json.hpp"
 #include "support/byte_stream_buffer.hpp"
 
@@ -49,6 +50,56 @@ TEST(LanMessages, RequestReaderTable) {
     // The same object keys in different objects are no repetition.
     EXPECT_TRUE(json::read_text_unique_keys<BoundaryRequest>(
         R"({"id":1,"command":"x","args":{"a":{"a":1},"b":[{"a":1},{"a":2}]}})"));
+}
+
+// The host's reading of a request frame: a field at fault is named in the
+// program's words, never the JSON reader's; a frame that is no JSON keeps
+// the reader's text (with where it stopped).
+TEST(LanMessages, ARequestsFieldsAreRefusedInWordsNamingTheField) {
+    const std::string id_words = "the request's id must be a whole number from 0 to 18446744073709551615.";
+    const std::string command_words = "the request's command must be a command's name, as text.";
+    struct Case {
+        const char* text;
+        std::string error;  // the whole reason; empty: reads
+    };
+    const Case cases[] = {
+        {R"({"id":7,"command":"get_customer"})", ""},
+        {R"({"id":0,"command":"x","args":[1]})", ""},
+        {R"({"id":18446744073709551615,"command":"x"})", ""},
+        {R"([3,"get_customer"])", ""},
+        {R"({"id":-1,"command":"x"})", id_words},
+        {R"({"id":1.5,"command":"x"})", id_words},
+        {R"({"id":"abc","command":"x"})", id_words},
+        {R"({"id":18446744073709551616,"command":"x"})", id_words},
+        {R"({"id":null,"command":"x"})", id_words},
+        {R"({"id":true,"command":"x"})", id_words},
+        {R"([-1,"x"])", id_words},
+        {R"({"command":"x"})", "the request has no id."},
+        {R"([])", "the request has no id."},
+        {R"({"id":1})", "the request names no command."},
+        {R"({"id":1,"command":null})", command_words},
+        {R"({"id":1,"command":7})", command_words},
+        {R"([1,["x"]])", command_words},
+        {R"([1,"x",null,4])", "a request given as a list holds at most three values: its id, its command and its args."},
+        {R"("get_customer")", "a request must be an object with its id, command and args."},
+        {R"(12)", "a request must be an object with its id, command and args."},
+        {R"({"id":1,"id":2,"command":"x"})", "duplicate field `id` at line 1 column 13"},
+    };
+    for (const Case& c : cases) {
+        auto r = read_boundary_request(c.text);
+        if (c.error.empty()) {
+            EXPECT_TRUE(r) << c.text << ": " << r.error();
+        } else {
+            ASSERT_FALSE(r) << c.text;
+            EXPECT_EQ(r.error(), c.error) << c.text;
+        }
+    }
+    auto r = read_boundary_request(R"({"id":9,"command":"get_customer","args":{"id":4},"extra":1})");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->id, 9u);
+    EXPECT_EQ(r->command, "get_customer");
+    EXPECT_EQ(json::write(r->args), R"({"id":4})");
+    EXPECT_TRUE(read_boundary_request(R"({"id":9,"command":"x"})")->args.is_null());
 }
 
 TEST(LanMessages, ReplyWriterPutsIdFirstSortsOkObjectsAndWritesDetailsOnlyWhenPresent) {

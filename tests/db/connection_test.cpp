@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app_error.hpp"
+#include "db/commit_note.hpp"
 #include "db/connection.hpp"
 #include "db/write_batch.hpp"
 #include "support/company_db.hpp"
@@ -471,3 +473,129 @@ TEST(StatementCache, TextsOfTheOneCallHelpersAreStoredAsGivenWithoutACopy) {
     ASSERT_TRUE(echo);
     EXPECT_EQ(*echo, "echo!");
 }
+
+// A thread's commit note goes into every transaction the thread commits on
+// the target connection after writing, and into none other: a write inside
+// db::with_transaction, a batch, and a plain write outside a transaction all
+// carry it; a transaction that only read, another thread's write, and writes
+// after the scope ended do not. A failing note leaves nothing of the work.
+namespace {
+
+class CommitNotes : public ::testing::Test {
+protected:
+    qv::test::CompanyDb company;
+    Database& db = company.db();
+    void SetUp() override {
+        auto g = lock_connection(db);
+        ASSERT_TRUE(g->exec_batch("CREATE TEMP TABLE work (n INTEGER); CREATE TEMP TABLE notes (n INTEGER)"));
+    }
+    std::int64_t count(std::string_view table) {
+        auto g = lock_connection(db);
+        return *g->query_row("SELECT COUNT(*) FROM " + std::string(table), [](Stmt& s) { return s.get_int64(0); });
+    }
+    static CommitNoteWriter note() {
+        return [](Connection& c) -> DbResult<void> {
+            auto r = c.execute("INSERT INTO notes (n) VALUES (1)");
+            if (!r) return std::unexpected(r.error());
+            // Written inside the work's transaction, never in one of its own.
+            if (c.autocommit()) return std::unexpected(DbError{1, "the note was written outside a transaction", false});
+            return {};
+        };
+    }
+};
+
+TEST_F(CommitNotes, EachWritingCommitOfTheThreadCarriesTheNote) {
+    struct Case {
+        std::string_view name;
+        std::function<void(Database&)> work;
+        std::int64_t work_rows;
+        std::int64_t notes;
+    };
+    const Case cases[] = {
+        {"a write in a transaction",
+         [](Database& d) {
+             ASSERT_TRUE(with_transaction(d, [](Connection& c) -> Status {
+                 (void)c.execute("INSERT INTO work (n) VALUES (1)");
+                 (void)c.execute("INSERT INTO work (n) VALUES (2)");
+                 return {};
+             }));
+         },
+         2, 1},
+        {"a transaction that only read",
+         [](Database& d) {
+             ASSERT_TRUE(with_transaction(d, [](Connection& c) -> Status {
+                 (void)c.query_row("SELECT COUNT(*) FROM work", [](Stmt& s) { return s.get_int64(0); });
+                 return {};
+             }));
+         },
+         0, 0},
+        {"a plain write outside a transaction",
+         [](Database& d) {
+             auto g = lock_connection(d);
+             ASSERT_TRUE(g->execute("INSERT INTO work (n) VALUES (3)"));
+             EXPECT_TRUE(g->autocommit());
+         },
+         1, 1},
+        {"a plain update that matched nothing",
+         [](Database& d) {
+             auto g = lock_connection(d);
+             ASSERT_TRUE(g->execute("UPDATE work SET n = 0 WHERE n < 0"));
+         },
+         0, 0},
+        {"a write batch",
+         [](Database& d) {
+             WriteBatch batch(d, std::chrono::hours(1), false);
+             for (int i = 0; i < 3; ++i) {
+                 ASSERT_TRUE(batch.unit([&d]() -> Status {
+                     auto g = lock_connection(d);
+                     (void)g->execute("INSERT INTO work (n) VALUES (4)");
+                     return {};
+                 }));
+             }
+             ASSERT_TRUE(batch.commit());
+         },
+         3, 1},
+        {"another thread's write",
+         [](Database& d) {
+             std::thread([&d] {
+                 auto g = lock_connection(d);
+                 (void)g->execute("INSERT INTO work (n) VALUES (5)");
+             }).join();
+         },
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t work_before = count("work"), notes_before = count("notes");
+        {
+            const CommitNoteScope scope(db.unlocked_connection(), note());
+            c.work(db);
+        }
+        EXPECT_EQ(count("work") - work_before, c.work_rows) << c.name;
+        EXPECT_EQ(count("notes") - notes_before, c.notes) << c.name;
+    }
+    // After the scope: no note.
+    {
+        auto g = lock_connection(db);
+        ASSERT_TRUE(g->execute("INSERT INTO work (n) VALUES (6)"));
+    }
+    EXPECT_EQ(count("notes"), 3);
+}
+
+TEST_F(CommitNotes, AFailingNoteLeavesNothingOfTheWork) {
+    const CommitNoteScope scope(db.unlocked_connection(), [](Connection&) -> DbResult<void> {
+        return std::unexpected(DbError{1, "stopped", false});
+    });
+    auto saved = with_transaction(db, [](Connection& c) -> Status {
+        (void)c.execute("INSERT INTO work (n) VALUES (1)");
+        return {};
+    });
+    EXPECT_FALSE(saved);
+    {
+        auto g = lock_connection(db);
+        EXPECT_FALSE(g->execute("INSERT INTO work (n) VALUES (2)"));
+        EXPECT_TRUE(g->autocommit());
+    }
+    EXPECT_EQ(count("work"), 0);
+}
+
+}  // namespace

@@ -10,7 +10,9 @@
 #include "lib/app_state.hpp"
 #include "services/company_files/staged_restore.hpp"
 #include "lib/setup_hook.hpp"
+#include "services/company_files/backup_digest.hpp"
 #include "services/company_files/backup_files.hpp"
+#include "services/company_files/leftover_sweep.hpp"
 #include "services/company_files/restore_notice.hpp"
 #include "services/company_files/restore_staging.hpp"
 #include "services/ledger/posting.hpp"
@@ -126,6 +128,43 @@ TEST(RestoreKeepsCurrent, TheRestoredBooksTrailSaysTheyWereRestoredFromWhichBack
     ASSERT_TRUE(company_files::restore_database_backup(**reopened, c.dir / "backup.db"));
     ASSERT_TRUE(company_files::cancel_staged_restore(c.db_path));
     EXPECT_FALSE(fs::exists(c.dir / "accounting.db.restore-source"));
+}
+
+// The note of a staging's source goes with the staged copy it names: once
+// that copy is gone (a staging cut short, a copy removed by hand), the
+// start's sweep removes the note, and a backup put in the staged place by
+// hand afterwards (or over the noted copy) is never recorded under the
+// first backup's name.
+TEST(RestoreKeepsCurrent, ABackupPutInPlaceByHandIsNeverTrailedUnderAnEarlierStagingsName) {
+    for (const bool over_the_noted_copy : {false, true}) {
+        SCOPED_TRACE(over_the_noted_copy ? "copied over the noted copy" : "noted copy gone first");
+        StagedCompany c;
+        const fs::path staged = c.dir / "accounting.db.restore-staged";
+        const fs::path note = c.dir / "accounting.db.restore-source";
+        ASSERT_TRUE(fs::exists(note));
+        ASSERT_TRUE(company_files::write_backup_file(*c.db, c.dir / "other.db"));
+        c.db.reset();
+        if (!over_the_noted_copy) {
+            fs::remove(staged);
+            company_files::remove_digest(staged);
+            (void)company_files::sweep_leftovers(c.db_path);
+            EXPECT_FALSE(fs::exists(note));
+        } else {
+            company_files::remove_digest(staged);
+        }
+        fs::copy_file(c.dir / "other.db", staged, fs::copy_options::overwrite_existing);
+        EXPECT_EQ(run_hook(c.dir.path()).rfind("Restore applied; ", 0), 0u);
+        EXPECT_FALSE(fs::exists(note));
+        auto books = db::Connection::open(c.db_path.string(), db::Connection::read_only_flags());
+        ASSERT_TRUE(books);
+        const auto named = (*books)->query_all(
+            "SELECT COALESCE(json_extract(new_values, '$.backup_file'), '') FROM audit_log "
+            "WHERE table_name = 'company_file' AND action = 'RESTORE'",
+            [](db::Stmt& st) { return st.get_text(0); });
+        ASSERT_TRUE(named);
+        ASSERT_EQ(named->size(), 1u);
+        EXPECT_NE((*named)[0], (c.dir / "backup.db").string());
+    }
 }
 
 TEST(RestoreKeepsCurrent, ASecondRestoreKeepsTheFirstKeptCopyUnderADatedName) {

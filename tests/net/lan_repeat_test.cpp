@@ -166,6 +166,79 @@ TEST_F(LanRepeats, TheClientIsToldALostSaveWasSavedAndItsRetryMakesNoSecondInvoi
               static_cast<std::int64_t>(RequestMemory::kKeptPerSignIn));
 }
 
+// The host is stopped (as by a kill) at one point of the next create_invoice.
+std::atomic<int> g_stop_at{-1};
+bool stop_invoice_at(RequestStop point, std::string_view command) {
+    if (command != "create_invoice" || static_cast<int>(point) != g_stop_at.load()) return false;
+    g_stop_at = -1;
+    return true;
+}
+struct StopHook {
+    StopHook() { set_request_stop_hook_for_tests(&stop_invoice_at); }
+    ~StopHook() { set_request_stop_hook_for_tests(nullptr); }
+};
+
+// A host stopped at each point of a save and started again: the save sent
+// again (Save pressed again, the same request) leaves exactly one invoice,
+// and what the client is told after signing in again and on the retry is
+// true. A save is kept with its request's record or not at all, so none is
+// stored twice.
+TEST_F(LanRepeats, AHostStoppedAtAnyPointOfASaveStoresItOnceAndSaysSoTruly) {
+    StopHook hook;
+    lan.add_user("sam", "Sam Sales", {{"sales", true, true}});
+    ASSERT_TRUE(lan.sign_in("sam").has_value());
+    ASSERT_NE(lan.relay("create_customer", R"({"customer":{"company_name":"Acme","shipping_same_as_billing":true,)"
+                                           R"("tax_exempt":false,"is_active":true}})")
+                  .find("ok"),
+              nullptr);
+    const std::string saved_words =
+        "Before the connection to the host was lost, your request \u201Ccreate invoice\u201D reached it and was saved "
+        "there. Don't enter it again.";
+    const std::string unknown_words =
+        "The host has no record of your request \u201Ccreate invoice\u201D, sent just before the connection to it "
+        "was lost (it may not have arrived, or the host forgot it a while after). Check on the host whether it is "
+        "there before entering it again.";
+    struct Case {
+        const char* name;
+        RequestStop point;
+        std::int64_t stored_before_retry;  // invoices the stopped save left
+        const std::string* told;           // the sentence after signing in again
+        const char* retry_code;            // "" when the retry answers ok
+    };
+    const Case cases[] = {
+        {"stopped before the save's commit", RequestStop::BeforeCommit, 0, &unknown_words, ""},
+        {"stopped after the commit, before the answer was kept", RequestStop::AfterCommit, 1, &saved_words,
+         "business_rule"},
+        {"stopped after the answer was kept, before it was sent", RequestStop::AnswerKept, 1, &saved_words, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string invoice =
+            R"({"invoice":{"invoice_number":"","customer_id":1,"invoice_date":"2026-03-02","due_date":"2099-04-01",)"
+            R"("status":"sent","line_items":[{"description":"Stop )" +
+            std::to_string(++n) + R"(","quantity":2,"unit_price":60}]}})";
+        const std::int64_t before = lan.count("SELECT COUNT(*) FROM invoices");
+        g_stop_at = static_cast<int>(c.point);
+        const json::Value lost = lan.relay("create_invoice", invoice);
+        EXPECT_EQ(LanFixture::err_code(lost), "transport") << json::write(lost);
+        EXPECT_EQ(lan.count("SELECT COUNT(*) FROM invoices"), before + c.stored_before_retry);
+        const std::uint16_t port = lan.host->port();
+        lan.stop();
+        lan.start(port);
+        auto again = lan.sign_in("sam");
+        ASSERT_TRUE(again.has_value()) << again.error();
+        ASSERT_EQ(again->lost_requests.size(), 1u);
+        EXPECT_EQ(again->lost_requests[0], *c.told);
+        const json::Value retried = lan.relay("create_invoice", invoice);
+        EXPECT_EQ(LanFixture::err_code(retried), c.retry_code) << json::write(retried);
+        if (*c.retry_code != '\0') {
+            EXPECT_EQ(LanFixture::err_message(retried), kSavedUnansweredText);
+        }
+        EXPECT_EQ(lan.count("SELECT COUNT(*) FROM invoices"), before + 1);
+    }
+}
+
 // A host started again takes up only the answers of sign-ins whose last one
 // came within the time answers are kept; older ones are deleted.
 TEST_F(LanRepeats, AHostStartedAgainForgetsAnswersOlderThanTheirTime) {

@@ -323,6 +323,14 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
     r = lan.relay("list_accounts");
     ASSERT_NE(r.find("rejected"), nullptr);
     EXPECT_EQ(*r.find("rejected")->string_if(), net::cut_off_words(net::kUserTurnedOffText));
+    // Signing in again while turned off: told so with the right password,
+    // and as any wrong guess with a wrong one.
+    auto turned_off = lan.sign_in("pat");
+    ASSERT_FALSE(turned_off.has_value());
+    EXPECT_EQ(turned_off.error(), net::kUserTurnedOffText);
+    auto guessed = lan.sign_in("pat", "wrong password");
+    ASSERT_FALSE(guessed.has_value());
+    EXPECT_EQ(guessed.error(), "Validation error: That name and password don't match.");
     // Grants changed mid-session apply at once.
     ASSERT_TRUE(lan::set_user_active_flag(lan.db(), pat, true).has_value());
     ASSERT_TRUE(lan.sign_in("pat").has_value());

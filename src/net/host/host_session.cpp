@@ -164,8 +164,13 @@ std::optional<boundary::SessionActor> sign_in(HostShared& host, TlsStream& strea
     } else {
         const auto check = auth::check_password(hello.password, user->password_hash);
         const bool verified = check && *check == auth::PasswordCheck::Match;
-        if (!verified || !user->is_active) {
+        if (!verified) {
             failure = format_app_error(AppError::validation(std::string(kNameMismatch)));
+        } else if (!user->is_active) {
+            // The right password: the person is told what the request loop
+            // tells a user turned off mid-session, and who can undo it. Not a
+            // guess, so no failure is counted against the login.
+            return refuse(std::string(kUserTurnedOffText));
         } else {
             actor.user_id = user->id;
             actor.display_name = user->display_name;

@@ -58,9 +58,10 @@ std::optional<boundary::SessionActor> current_actor(db::Database& db, std::int64
 // a sign-in costs what a wrong password costs.
 extern const char* const kDummyPasswordHash;
 
-// The refusal of a request by a user an administrator turned off.
+// The refusal of a request, and of a sign-in with the right password, by a
+// user an administrator turned off (a wrong password is told as any other).
 inline constexpr std::string_view kUserTurnedOffText =
-    "Your sign-in to this host has been turned off. Ask an administrator.";
+    "Your sign-in to this host has been turned off. Ask an administrator to turn it on again.";
 
 // The protocol's own request (not a remote command): what became of the
 // requests of this sign-in whose answers a client lost (request_memory.hpp).
@@ -72,6 +73,23 @@ inline constexpr std::string_view kRequestOutcomesCommand = "request_outcomes";
 inline constexpr std::string_view kStillRunningText =
     "The host is still carrying out this request, sent before the connection was lost. Nothing was done twice. "
     "Wait a moment, then look whether it was saved before you send it again.";
+
+// The refusal of a request sent again that a host, stopped since, had saved
+// before it could keep its answer (a `business_rule` error): nothing is
+// done twice, and the client is told where to look.
+inline constexpr std::string_view kSavedUnansweredText =
+    "The host saved this request before it stopped, but its answer was lost with the stop, so it was not carried "
+    "out again. Look for it on the host (refresh the list) rather than sending it again.";
+
+// Tests only: where a host stop (a kill) is played out in a request that may
+// change the books. BeforeCommit: in the save's transaction, before its
+// commit (the transaction fails, as a kill leaves it); AfterCommit: after the
+// command returned, before its answer is kept; AnswerKept: after that,
+// before the answer is sent. True there ends the session at once, keeping
+// and sending nothing more. nullptr removes it.
+enum class RequestStop { BeforeCommit, AfterCommit, AnswerKept };
+using RequestStopHook = bool (*)(RequestStop point, std::string_view command);
+void set_request_stop_hook_for_tests(RequestStopHook hook);
 
 // Tests only: asked after each request that may change the books was carried
 // out and its answer kept, before the answer is sent; true drops the

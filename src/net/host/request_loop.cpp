@@ -12,6 +12,8 @@
 #include "boundary/messages.hpp"
 #include "boundary/remote_call.hpp"
 #include "boundary/remote_command_table.hpp"
+#include "boundary/request_reading.hpp"
+#include "db/commit_note.hpp"
 #include "db/connection.hpp"
 #include "json/json.hpp"
 #include "net/host/host_session.hpp"
@@ -54,7 +56,7 @@ bool device_revoked(db::Database& db, std::int64_t device_id) {
 
 // The id of a request frame, or 0 when it cannot be read as one.
 std::uint64_t request_id_of(std::string_view body) {
-    auto r = json::read_text_unique_keys<boundary::BoundaryRequest>(body);
+    auto r = boundary::read_boundary_request(body);
     return r ? r->id : 0;
 }
 
@@ -76,6 +78,12 @@ bool send_reply(TlsStream& stream, const boundary::BoundaryReply& reply) {
 }
 
 std::atomic<ReplyDropHook> g_reply_drop_hook{nullptr};
+std::atomic<RequestStopHook> g_request_stop_hook{nullptr};
+
+bool stop_here(RequestStop point, std::string_view command) {
+    const RequestStopHook stop = g_request_stop_hook.load();
+    return stop && stop(point, command);
+}
 
 // Every command but a plain read may change the books.
 bool may_change_books(const std::string& command) {
@@ -109,6 +117,7 @@ std::variant<json::Value, boundary::BoundaryError> outcomes_of(RequestMemory& me
 }  // namespace
 
 void set_reply_drop_hook_for_tests(ReplyDropHook hook) { g_reply_drop_hook = hook; }
+void set_request_stop_hook_for_tests(RequestStopHook hook) { g_request_stop_hook = hook; }
 
 void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::SessionActor& signed_in,
                      std::int64_t device_id, const std::string& address) {
@@ -141,10 +150,10 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
             end_detail = "the user was deactivated";
             break;
         }
-        auto request = json::read_text_unique_keys<boundary::BoundaryRequest>(body);
+        auto request = boundary::read_boundary_request(body);
         boundary::BoundaryReply reply;
         if (!request) {
-            reply = {0, boundary::invalid_request_error(request.error().message())};
+            reply = {0, boundary::invalid_request_error(request.error())};
         } else if (request->command == kRequestOutcomesCommand) {
             reply = {request->id, outcomes_of(*host.requests, who, request->args, host.now())};
         } else {
@@ -165,16 +174,34 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
                     "its number was already used by another request of this sign-in, so nothing was done");
             } else if (recalled.seen == RequestMemory::Seen::Running) {
                 reply.outcome = boundary::static_boundary_error(boundary::codes::kBusinessRule, kStillRunningText);
+            } else if (recalled.seen == RequestMemory::Seen::SavedUnanswered) {
+                reply.outcome = boundary::static_boundary_error(boundary::codes::kBusinessRule, kSavedUnansweredText);
             } else {
                 std::optional<crypto::CredentialSlotScope> credential;
                 if (host.session_key) credential.emplace(*host.session_key);
+                // The request's record goes into every transaction the
+                // command commits: saved with its record, or not saved.
+                bool stopped = false;
+                std::optional<db::CommitNoteScope> noted;
+                if (remembered) {
+                    noted.emplace(db.unlocked_connection(), [&](db::Connection& c) -> DbResult<void> {
+                        if (stop_here(RequestStop::BeforeCommit, request->command)) {
+                            stopped = true;
+                            return std::unexpected(DbError{1, "the host was stopped", false});
+                        }
+                        return host.requests->note_saved(c, who, request->id, fingerprint);
+                    });
+                }
                 auto answer = boundary::run_remote_command(*actor, db, request->command, std::move(request->args),
                                                            maintenance);
+                noted.reset();
+                if (stopped || (remembered && stop_here(RequestStop::AfterCommit, request->command))) break;
                 if (answer) reply.outcome = std::move(*answer);
                 else reply.outcome = std::move(answer.error());
                 if (remembered) {
                     host.requests->remember(who, reply.id, fingerprint, boundary::write_boundary_reply(reply),
                                             answer.has_value());
+                    if (stop_here(RequestStop::AnswerKept, request->command)) break;
                     if (const ReplyDropHook drop = g_reply_drop_hook.load(); drop && drop(request->command)) break;
                 }
             }

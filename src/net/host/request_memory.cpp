@@ -60,8 +60,10 @@ void RequestMemory::keep_in(std::shared_ptr<db::Database> db, Clock::time_point 
     db_ = std::move(db);
     for (KeptRow& r : rows) {
         Kept& k = kept_[SignIn{r.device_id, r.user_id}];
+        // An empty reply is the record its save wrote, the answer never kept.
+        const bool unanswered = r.reply.empty();
         k.answers.push_back(Answer{static_cast<std::uint64_t>(r.request_id), std::move(r.fingerprint),
-                                   std::move(r.reply), r.saved, false});
+                                   std::move(r.reply), r.saved || unanswered, false, unanswered});
         while (k.answers.size() > kKeptPerSignIn) k.answers.pop_front();
         // The host that stopped ended the session at its last answer.
         const auto ended = now - std::chrono::seconds(wall > r.answered_at ? wall - r.answered_at : 0);
@@ -110,6 +112,7 @@ RequestMemory::Recalled RequestMemory::recall(const SignIn& who, std::uint64_t i
             found = true;
             if (a.fingerprint != fingerprint) out = {Seen::Different, {}};
             else if (a.running) out = {Seen::Running, {}};
+            else if (a.unanswered) out = {Seen::SavedUnanswered, {}};
             else out = {Seen::Same, a.reply_text};
             break;
         }
@@ -137,6 +140,7 @@ void RequestMemory::remember(const SignIn& who, std::uint64_t id, std::string fi
         kept->reply_text = reply_text;
         kept->saved = saved;
         kept->running = false;
+        kept->unanswered = false;
         while (k.answers.size() > kKeptPerSignIn) k.answers.pop_front();
         db = db_;
     }
@@ -158,6 +162,21 @@ void RequestMemory::remember(const SignIn& who, std::uint64_t id, std::string fi
     });
     if (!kept) std::fprintf(stderr, "An answer to a network request was not kept in the company file: %s\n",
                             format_app_error(kept.error()).c_str());
+}
+
+DbResult<void> RequestMemory::note_saved(db::Connection& c, const SignIn& who, std::uint64_t id,
+                                         const std::string& fingerprint, WallClock::time_point wall_now) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!db_) return {};
+    }
+    auto put = c.execute("INSERT OR REPLACE INTO " + std::string(db::kRequestOutcomes) +
+                             " (device_id, user_id, request_id, fingerprint, reply, saved, answered_at) "
+                             "VALUES (?1, ?2, ?3, ?4, '', 1, ?5)",
+                         who.device_id, who.user_id, static_cast<std::int64_t>(id), fingerprint,
+                         unix_seconds(wall_now));
+    if (!put) return std::unexpected(put.error());
+    return {};
 }
 
 void RequestMemory::session_began(const SignIn& who, Clock::time_point now) {

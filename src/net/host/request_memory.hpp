@@ -26,7 +26,10 @@
 #include <utility>
 #include <vector>
 
+#include "db/db_error.hpp"
+
 namespace qv::db {
+class Connection;
 class Database;
 }
 
@@ -50,8 +53,10 @@ public:
     // New: never answered (now marked as being carried out, until remember);
     // Same: the same request, answered (resend reply_text); Different: that id
     // is another request's; Running: the same request, still being carried
-    // out by an earlier session of the sign-in.
-    enum class Seen { New, Same, Different, Running };
+    // out by an earlier session of the sign-in; SavedUnanswered: the same
+    // request, saved by a host that stopped before it kept its answer (so it
+    // is not carried out again, and its answer is not known).
+    enum class Seen { New, Same, Different, Running, SavedUnanswered };
     struct Recalled {
         Seen seen = Seen::New;
         std::string reply_text;  // Same: the reply sent the first time
@@ -70,6 +75,15 @@ public:
     void remember(const SignIn& who, std::uint64_t id, std::string fingerprint, std::string reply_text, bool saved,
                   WallClock::time_point wall_now = WallClock::now());
 
+    // Writes, on `c` inside the transaction that saves request `id` (marked
+    // New by recall), its record as saved with no answer yet: kept together
+    // with the save, so a host stopped before remember still knows the
+    // request was saved (a later start recalls it as SavedUnanswered, and
+    // outcomes says "saved"); remember then puts the answer in its place.
+    // Does nothing before keep_in.
+    DbResult<void> note_saved(db::Connection& c, const SignIn& who, std::uint64_t id, const std::string& fingerprint,
+                              WallClock::time_point wall_now = WallClock::now());
+
     // The session of `who` began or ended (answers expire only after the last
     // one ends; a session beginning after they expired finds none).
     void session_began(const SignIn& who, Clock::time_point now);
@@ -87,6 +101,7 @@ private:
         std::string reply_text;
         bool saved = false;
         bool running = false;
+        bool unanswered = false;  // saved by an earlier run of the host that kept no answer
     };
     struct Kept {
         std::deque<Answer> answers;

@@ -10,6 +10,7 @@
 #include "db/company_files.hpp"
 #include "services/company_files/backup_digest.hpp"
 #include "services/company_files/file_copy.hpp"
+#include "services/company_files/restore_notice.hpp"
 #include "services/company_files/staged_restore.hpp"
 #include "util/utf8.hpp"
 #include "util/uuid.hpp"
@@ -130,6 +131,8 @@ std::vector<std::string> sweep_leftovers(const fs::path& db_path) {
             if (is_plain_entry(side)) ::unlink(side.c_str());
         }
     }
+    // The note of a staging's source goes with the staged copy it names.
+    drop_stray_restore_source(db_path);
     for (const fs::path& p : records) {
         if (!is_plain_entry(p)) continue;
         const auto text = read_rebuild_record(p);

@@ -36,9 +36,10 @@ void end_rebuild_record(const RebuildRecord& r);
 
 // Removes, beside the books at `db_path`: staging copies left by a killed
 // restore command; a staged file's digest or check files ("-wal", "-shm")
-// without the staged file; each rebuild record with the unfinished file it
-// names (only a regular file of that pattern, with its "-wal", "-shm" and
-// "-journal"). Answers one sentence per rebuild that was cut off, naming the
+// without the staged file; the note of a staging's source that belongs to
+// no staged copy in place (restore_notice.hpp); each rebuild record with the
+// unfinished file it names (only a regular file of that pattern, with its
+// "-wal", "-shm" and "-journal"). Answers one sentence per rebuild that was cut off, naming the
 // name chosen for it and saying nothing was saved there; staging leftovers
 // need no words (the restore command never said it had staged them).
 std::vector<std::string> sweep_leftovers(const std::filesystem::path& db_path);

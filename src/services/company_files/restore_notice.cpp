@@ -77,21 +77,57 @@ void write_restore_notice(const fs::path& db_path, const std::string& backup_day
     (void)db::write_file(sibling_path(db_path, "restore-notice"), std::span<const char>(text.data(), text.size()));
 }
 
-void note_restore_source(const fs::path& db_path, const fs::path& backup) {
-    const std::string text = backup.string() + "\n";
-    (void)db::write_file(sibling_path(db_path, "restore-source"), std::span<const char>(text.data(), text.size()));
+namespace {
+
+// "{device}:{inode}:{size}:{time in ns}" of the staged copy beside `db_path`
+// (a link not followed); "" when there is none. A copy put in its place, or
+// written over it, differs in one of them.
+std::string staged_copy_identity(const fs::path& db_path) {
+    struct stat st {};
+    if (::lstat(sibling_path(db_path, "restore-staged").c_str(), &st) != 0) return "";
+    const long long ns = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino)) + ":" +
+           std::to_string(static_cast<long long>(st.st_size)) + ":" + std::to_string(ns);
 }
 
-std::string take_restore_source(const fs::path& db_path) {
+// The source path of the note beside `db_path` when it belongs to the copy
+// staged there now; none otherwise (or when there is no readable note).
+std::optional<std::string> source_of_staged_copy(const fs::path& db_path) {
+    auto text = read_small_regular_file(sibling_path(db_path, "restore-source"));
+    if (!text) return std::nullopt;
+    const auto end = text->find('\n');
+    if (end == std::string::npos) return std::nullopt;
+    std::string staged = text->substr(end + 1);
+    if (const auto line_end = staged.find('\n'); line_end != std::string::npos) staged.resize(line_end);
+    const std::string now = staged_copy_identity(db_path);
+    if (now.empty() || staged != "staged=" + now) return std::nullopt;
+    return text->substr(0, end);
+}
+
+void remove_restore_source(const fs::path& db_path) {
     const fs::path note = sibling_path(db_path, "restore-source");
-    auto text = read_small_regular_file(note);
     if (is_regular_no_follow(note)) {
         std::error_code ec;
         fs::remove(note, ec);
     }
-    if (!text) return "";
-    if (const auto end = text->find('\n'); end != std::string::npos) text->resize(end);
-    return *text;
+}
+
+}  // namespace
+
+void note_restore_source(const fs::path& db_path, const fs::path& backup) {
+    const std::string text = backup.string() + "\nstaged=" + staged_copy_identity(db_path) + "\n";
+    (void)db::write_file(sibling_path(db_path, "restore-source"), std::span<const char>(text.data(), text.size()));
+}
+
+std::string take_restore_source(const fs::path& db_path) {
+    std::optional<std::string> source = source_of_staged_copy(db_path);
+    remove_restore_source(db_path);
+    return source.value_or("");
+}
+
+void drop_stray_restore_source(const fs::path& db_path) {
+    if (!source_of_staged_copy(db_path)) remove_restore_source(db_path);
 }
 
 void drop_restore_notice(const fs::path& db_path) {

@@ -31,11 +31,18 @@ std::string file_identity(const std::filesystem::path& p);
 void write_restore_notice(const std::filesystem::path& db_path, const std::string& backup_day,
                           const std::filesystem::path& kept, const std::string& restored_file = "");
 
-// Notes beside `db_path` the file a staged backup was chosen from (its path,
+// Notes beside `db_path` the file the backup staged there just now was
+// chosen from (its path, and the staged copy's device, inode, size and time,
 // replacing an earlier note); a failure only loses the name. Taken (read and
-// removed) by the start that applies the restore: "" when there is none.
+// removed) by the start that applies the restore: the path while the staged
+// copy is still the one noted, else "" (a copy put there by hand, or by a
+// staging that wrote no note, is never named after another backup).
 void note_restore_source(const std::filesystem::path& db_path, const std::filesystem::path& backup);
 std::string take_restore_source(const std::filesystem::path& db_path);
+// Removes the note when it belongs to no staged copy in place (none is
+// staged, or another file is): the start-up sweep's part of a staging a kill
+// or a hand cut short.
+void drop_stray_restore_source(const std::filesystem::path& db_path);
 
 // Removes the notice file (a restore that was not applied after all).
 void drop_restore_notice(const std::filesystem::path& db_path);
