@@ -264,7 +264,8 @@ def moved_draft_date(wd, shots):
         "create_invoice (draft, Net 30)")
     goto(wd, f"/invoices/{made['id']}/edit", "invoice-form")
     settle(wd, "return $('[data-test=due-date] input').value === '01/29/2027';", "the draft's stored due date")
-    check(js(wd, "return $('select[name=payment_terms]').value;") == "30", "the draft opens at the Net 30 its dates show")
+    shown_terms = js(wd, "const s = $('select[name=payment_terms]'); return s.options[s.selectedIndex].textContent.trim();")
+    check(shown_terms == "Net 30", f"the draft opens at the Net 30 its dates show ({shown_terms})")
     set_date(wd, "[data-test=invoice-date] input", "12/01/2026")
     due = settle(wd, "const v = $('[data-test=due-date] input').value; return v === '12/31/2026' ? v : null;",
                  "the due date after the date moved", timeout=5)
