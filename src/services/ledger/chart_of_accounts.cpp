@@ -4,6 +4,7 @@
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "db/row_holders.hpp"
 #include "models/ledger/account.hpp"
 #include "repositories/ledger/account_rows.hpp"
 #include "util/field_checks.hpp"
