@@ -6,6 +6,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/row_holders.hpp"
 #include "db/run_lookups.hpp"
 
 namespace qv::db {
@@ -141,9 +142,17 @@ Status require_row(Connection& c, std::string_view table, const std::optional<st
 
 Status delete_row(Connection& c, std::string_view table, std::int64_t id, std::string_view label) {
     if (auto r = require_row(c, table, id, label); !r) return r;
+    if (auto r = refuse_held_row(c, table, id, label); !r) return r;
     auto d = c.execute("DELETE FROM " + std::string(table) + " WHERE id = ?1", id);
-    if (!d) return fail(write_refusal(d.error()));
+    if (!d) return fail(delete_refusal(c, d.error(), table, id, label));
     return {};
+}
+
+AppError delete_refusal(Connection& c, const DbError& e, std::string_view table, std::int64_t id,
+                        std::string_view label) {
+    if (!(e.reported_by_sqlite && e.code == kConstraintForeignKey)) return write_refusal(e);
+    auto kinds = kinds_holding_row(c, table, id);
+    return held_row_refusal(c, table, label, kinds ? *kinds : std::vector<std::string>{});
 }
 
 Status require_rows(Connection& c, std::initializer_list<RowRef> refs) {

@@ -50,10 +50,18 @@ Status require_rows(Connection& c, std::initializer_list<RowRef> refs);
 
 // Deletes the row of `table` with that id; NotFound "{label} {id} not found"
 // (and nothing deleted) when there is none, so a delete never answers done
-// for a record that was not there. A failure of the DELETE itself (a row
-// still referred to) as write_refusal. Join the caller's transaction when the
-// delete has checks of its own.
+// for a record that was not there. A row other records still refer to is
+// refused naming their kinds (db/row_holders.hpp), nothing deleted. A failure
+// of the DELETE itself as delete_refusal. Join the caller's transaction when
+// the delete has checks of its own.
 Status delete_row(Connection& c, std::string_view table, std::int64_t id, std::string_view label);
+
+// The failure of a DELETE of row `id` of `table`: a FOREIGN KEY failure means
+// the row is in use (held_row_refusal with the kinds that hold it, "other
+// records" when none is found), never that something it refers to is
+// missing; anything else as write_refusal. Run in the DELETE's transaction.
+AppError delete_refusal(Connection& c, const DbError& e, std::string_view table, std::int64_t id,
+                        std::string_view label);
 
 // Validation "{label} {value} is already used" when some row of `table`
 // other than `except_id` holds `value` in `column`.

@@ -13,6 +13,9 @@ constexpr const char* kSideTables[] = {
     "ON DELETE CASCADE, name TEXT NOT NULL)",
     // A peer's reference finds its customer by the name, trimmed and ignoring case.
     "CREATE INDEX IF NOT EXISTS qv_side_customer_names_key ON qv_side_customer_names(LOWER(TRIM(name)))",
+    "CREATE TABLE IF NOT EXISTS qv_side_vendor_names (vendor_id INTEGER PRIMARY KEY REFERENCES vendors(id) "
+    "ON DELETE CASCADE, name TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS qv_side_vendor_names_key ON qv_side_vendor_names(LOWER(TRIM(name)))",
     "CREATE TABLE IF NOT EXISTS qv_side_request_outcomes (device_id INTEGER NOT NULL, user_id INTEGER NOT NULL, "
     "request_id INTEGER NOT NULL, fingerprint TEXT NOT NULL, reply TEXT NOT NULL, saved INTEGER NOT NULL, "
     "answered_at INTEGER NOT NULL, PRIMARY KEY (device_id, user_id, request_id))",

@@ -11,6 +11,10 @@
 //       name ("20706 - Eastern XYZ University" for the company "Eastern XYZ
 //       University"). One row per customer at most; gone with its customer.
 //
+//   qv_side_vendor_names(vendor_id, name)
+//       The same for a vendor ("Tidewater Paper - Acct 88" for the company
+//       "Tidewater Paper Co"). One row per vendor at most; gone with it.
+//
 //   qv_side_request_outcomes(device_id, user_id, request_id, fingerprint,
 //                            reply, saved, answered_at)
 //       The LAN host's answers to write requests of a sign-in (a paired
@@ -30,6 +34,7 @@ namespace qv::db {
 class Connection;
 
 inline constexpr std::string_view kCustomerPeerNames = "qv_side_customer_names";
+inline constexpr std::string_view kVendorPeerNames = "qv_side_vendor_names";
 inline constexpr std::string_view kRequestOutcomes = "qv_side_request_outcomes";
 
 // Makes each side table and its index when missing. A failure (a read-only

@@ -109,19 +109,39 @@ std::string fold_fixed_width_text(std::string_view text, std::size_t width, bool
     return out;
 }
 
-bool name_folds_to_latin(std::string_view text) {
+namespace {
+
+// How the letters of a text fold: whether it has any, and whether one does not fold.
+struct LetterFolds {
+    bool any_letter = false;
+    bool unfolded_letter = false;
+};
+
+LetterFolds letter_folds(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
-    bool latin = false;
+    LetterFolds out;
     for (int32_t i = 0; i < length;) {
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
         // Modifier letters (the ʻokina of a Hawaiian name) are marks in a name, not letters of it.
         if (c < 0 || !u_isalpha(c) || u_charType(c) == U_MODIFIER_LETTER) continue;
-        if (fold_latin_letter(static_cast<char32_t>(c)).empty()) return false;
-        latin = true;
+        if (fold_latin_letter(static_cast<char32_t>(c)).empty()) {
+            out.unfolded_letter = true;
+            return out;
+        }
+        out.any_letter = true;
     }
-    return latin;
+    return out;
 }
+
+}  // namespace
+
+bool name_folds_to_latin(std::string_view text) {
+    const LetterFolds f = letter_folds(text);
+    return f.any_letter && !f.unfolded_letter;
+}
+
+bool letters_fold_to_latin(std::string_view text) { return !letter_folds(text).unfolded_letter; }
 
 }  // namespace qv::util

@@ -33,4 +33,9 @@ std::string fold_fixed_width_text(std::string_view text, std::size_t width, bool
 // bytes are no letters either way.
 bool name_folds_to_latin(std::string_view text);
 
+// Whether every letter of `text` (UTF-8) folds onto A-Z; a text without
+// letters (a house number, an empty one) does. For fields such as an
+// address, where letters are not required.
+bool letters_fold_to_latin(std::string_view text);
+
 }  // namespace qv::util

@@ -205,15 +205,7 @@ Status update_vendor_row(db::Connection& conn, const models::Vendor& v) {
 }
 
 Status delete_vendor_row(db::Connection& conn, std::int64_t vendor_id) {
-    auto refs = rows::mapped(conn.query_row(
-        "SELECT (SELECT COUNT(*) FROM bills WHERE vendor_id = ?1) + "
-        "(SELECT COUNT(*) FROM purchase_orders WHERE vendor_id = ?1)",
-        [](const db::Stmt& st) { return rows::read_integer(st, 0); }, vendor_id));
-    if (!refs) return fail(refs.error());
-    if (*refs > 0)
-        return fail(AppError::validation("Cannot delete vendor with existing bills or purchase orders. Deactivate instead."));
-    if (auto r = db::require_row(conn, "vendors", vendor_id, "Vendor"); !r) return r;
-    return rows::written(conn.execute("DELETE FROM vendors WHERE id = ?1", vendor_id));
+    return db::delete_row(conn, "vendors", vendor_id, "Vendor");
 }
 
 }  // namespace qv::repo

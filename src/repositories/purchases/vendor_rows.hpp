@@ -68,10 +68,10 @@ Result<std::int64_t> insert_vendor(db::Connection& conn, const models::Vendor& v
 // required". An unknown id changes nothing.
 Status update_vendor_row(db::Connection& conn, const models::Vendor& vendor);
 
-// Refuses a vendor with bills or purchase orders (Validation "Cannot delete
-// vendor with existing bills or purchase orders. Deactivate instead."), else
-// deletes it; other references fail on the foreign keys. An unknown id
-// deletes nothing: NotFound "Vendor {id} not found".
+// Refuses a vendor any record still names, naming their kinds (Validation
+// "This vendor is in use by vendor credits and bank rules, so it can't be
+// deleted. Deactivate it instead.", db/row_holders.hpp), else deletes it. An
+// unknown id deletes nothing: NotFound "Vendor {id} not found".
 Status delete_vendor_row(db::Connection& conn, std::int64_t vendor_id);
 
 }  // namespace qv::repo

@@ -270,12 +270,7 @@ Result<std::int64_t> count_customer_history(db::Connection& conn, std::int64_t c
 }
 
 Status delete_customer_if_unused(db::Connection& conn, std::int64_t customer_id) {
-    auto history = count_customer_history(conn, customer_id);
-    if (!history) return fail(history.error());
-    if (*history > 0)
-        return fail(AppError::validation("Cannot delete customer with existing history. Deactivate it instead."));
-    if (auto r = db::require_row(conn, "customers", customer_id, "Customer"); !r) return r;
-    return rows::written(conn.execute("DELETE FROM customers WHERE id = ?1", customer_id));
+    return db::delete_row(conn, "customers", customer_id, "Customer");
 }
 
 Result<std::vector<models::CustomerListRow>> query_customer_list(db::Connection& conn,

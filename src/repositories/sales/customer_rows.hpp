@@ -98,11 +98,11 @@ Status update_customer_payment_terms(db::Connection& conn, std::int64_t customer
 // with the customer).
 Result<std::int64_t> count_customer_history(db::Connection& conn, std::int64_t customer_id);
 
-// Deletes a customer without history (its contacts go by the schema's
-// cascade). With history: Validation "Cannot delete customer with existing
-// history. Deactivate it instead." and nothing is deleted. An unknown id
-// deletes nothing: NotFound "Customer {id} not found". Run inside a transaction so the count and the delete see
-// the same rows.
+// Deletes a customer no record names (its contacts go by the schema's
+// cascade). Named: Validation "This customer is in use by {kinds}, so it
+// can't be deleted. Deactivate it instead." (db/row_holders.hpp) and nothing
+// is deleted. An unknown id deletes nothing: NotFound "Customer {id} not
+// found". Run inside a transaction so the check and the delete see the same rows.
 Status delete_customer_if_unused(db::Connection& conn, std::int64_t customer_id);
 
 // The customer list: one row per customer with the balance_due of every

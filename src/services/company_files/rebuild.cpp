@@ -446,6 +446,18 @@ void check_new_file(const std::string& out_path, models::RebuildReport& report) 
     report.integrity_messages = std::move(health.messages);
 }
 
+// The nearest of `folder` and the folders above it that is there but is no
+// folder (a plain file); `folder` itself when none is found.
+fs::path file_in_place_of_folder(const fs::path& folder) {
+    for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
+        std::error_code ec;
+        const auto st = fs::status(p, ec);
+        if (!ec && st.type() != fs::file_type::directory) return p;
+        if (p == p.parent_path()) break;
+    }
+    return folder;
+}
+
 }  // namespace
 
 std::expected<models::RebuildReport, std::string> rebuild_database(db::Database& db, const std::string& out_path,
@@ -454,6 +466,11 @@ std::expected<models::RebuildReport, std::string> rebuild_database(db::Database&
     if (auto chosen = check_rebuild_path(out_path); !chosen) return std::unexpected(chosen.error());
     std::error_code ec;
     const auto status = fs::symlink_status(out_path, ec);
+    if (ec == std::errc::not_a_directory) {
+        const fs::path file = file_in_place_of_folder(fs::path(out_path).parent_path());
+        return std::unexpected("The folder " + file.string() +
+                               " is a file, not a folder. Choose a folder for the rebuilt copy.");
+    }
     if ((!ec && status.type() != fs::file_type::not_found) ||
         (ec && ec != std::errc::no_such_file_or_directory)) {
         return std::unexpected(

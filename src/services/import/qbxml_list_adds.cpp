@@ -8,7 +8,7 @@
 #include "models/purchases/vendor.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/customer_contact.hpp"
-#include "repositories/import/qbwc_customer_names.hpp"
+#include "repositories/import/qbwc_peer_names.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "services/import/qbxml_document_steps.hpp"
 #include "services/import/qbxml_handlers.hpp"
@@ -141,11 +141,15 @@ Result<RequestOutcome> qbxml_vendor_add(QbxmlContext& ctx, const XmlElement& req
         if (!existing) return fail(existing.error());
         if (*existing) return Written{name_in_use(*name), 0, {}};
         models::Vendor v;
-        v.company_name = *name;
         v.tax_id_type = "ein";
         v.is_active = true;
-        auto id = purchases::insert_vendor(ctx.db, read_vendor_fields(record, std::move(v)));
+        std::optional<std::string> peer_name;
+        auto id = purchases::insert_vendor(ctx.db, read_vendor_fields(record, std::move(v), peer_name));
         if (!id) return fail(id.error());
+        if (peer_name) {
+            auto g = db::lock_connection(ctx.db);
+            if (auto kept = repo::keep_peer_vendor_name(g.conn(), *id, peer_name); !kept) return fail(kept.error());
+        }
         return Written{std::nullopt, *id, "Vendor " + *name};
     });
     if (!written) return fail(written.error());
@@ -168,9 +172,12 @@ Result<RequestOutcome> qbxml_vendor_mod(QbxmlContext& ctx, const XmlElement& req
         if (*stale) return Written{std::move(**stale), 0, {}};
         auto loaded = purchases::load_vendor(ctx.db, **id);
         if (!loaded) return fail(loaded.error());
-        models::Vendor changed = read_vendor_fields(record, std::move(*loaded));
+        auto peer_name = repo::read_peer_vendor_name(conn, **id);
+        if (!peer_name) return fail(peer_name.error());
+        models::Vendor changed = read_vendor_fields(record, std::move(*loaded), *peer_name);
         if (auto s = purchases::change_vendor(ctx.db, changed); !s) return fail(s.error());
-        return Written{std::nullopt, **id, "Vendor " + changed.company_name};
+        if (auto kept = repo::keep_peer_vendor_name(conn, **id, *peer_name); !kept) return fail(kept.error());
+        return Written{std::nullopt, **id, "Vendor " + peer_name->value_or(changed.company_name)};
     });
     if (!written) return fail(written.error());
     if (written->refusal) return std::move(*written->refusal);

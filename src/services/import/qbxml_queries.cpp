@@ -31,6 +31,10 @@ constexpr std::string_view kCustomerNameSql =
     "TRIM(COALESCE((SELECT s.name FROM qv_side_customer_names s WHERE s.customer_id = customers.id), "
     "NULLIF(TRIM(company_name), ''), TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))))";
 
+// The name the peer knows a vendor by: the one kept apart for it, else its own.
+constexpr std::string_view kVendorNameSql =
+    "TRIM(COALESCE((SELECT s.name FROM qv_side_vendor_names s WHERE s.vendor_id = vendors.id), company_name))";
+
 std::string_view query_request_name(const XmlElement& request) {
     std::string_view n = request.name;
     if (n.ends_with("Rq")) n.remove_suffix(2);
@@ -436,7 +440,7 @@ Result<RequestOutcome> qbxml_customer_query(QbxmlContext& ctx, const XmlElement&
 }
 
 Result<RequestOutcome> qbxml_vendor_query(QbxmlContext& ctx, const XmlElement& request) {
-    auto sel = list_answer(ctx, request, {"vendors", "TRIM(company_name)", "V"});
+    auto sel = list_answer(ctx, request, {"vendors", kVendorNameSql, "V"});
     if (!sel) return fail(sel.error());
     if (sel->page && sel->page->refusal) return std::move(*sel->page->refusal);
     auto records = write_vendor_rets(ctx.db, sel->ids);

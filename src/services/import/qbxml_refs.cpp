@@ -9,7 +9,7 @@
 #include "models/purchases/vendor.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/customer_contact.hpp"
-#include "repositories/import/qbwc_customer_names.hpp"
+#include "repositories/import/qbwc_peer_names.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "services/import/qbxml_identifiers.hpp"
 #include "services/import/xml_paths.hpp"
@@ -199,16 +199,25 @@ Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement
     return c;
 }
 
-models::Vendor read_vendor_fields(const XmlElement& element, models::Vendor v) {
-    // The Name is the vendor's key (find_vendor_ref looks for it): stored as
-    // the company name, so the duplicate check and later references agree.
+models::Vendor read_vendor_fields(const XmlElement& element, models::Vendor v, std::optional<std::string>& peer_name) {
     const auto name = xml_path_text(element, {"Name"});
     const auto company = xml_path_text(element, {"CompanyName"});
-    if (name) v.company_name = *name;
-    else if (company) v.company_name = *company;
+    // The name the peer knows the vendor by before this request: the one
+    // kept apart, else its own.
+    const bool kept_apart = peer_name.has_value();
+    if (!kept_apart) {
+        if (std::string own(util::trim_unicode_space(v.company_name)); !own.empty()) peer_name = std::move(own);
+    }
+    // The company name is the CompanyName; without one, the Name, unless the
+    // peer's name is kept apart (then a Name changes that alone).
+    if (company) v.company_name = *company;
+    else if (name && !kept_apart) v.company_name = *name;
+    if (name) peer_name = *name;
+    // Kept apart only where it differs from the vendor's own name.
+    if (peer_name && *peer_name == util::trim_unicode_space(v.company_name)) peer_name.reset();
     if (const XmlElement* addr = find_child_ignore_case(element, "VendorAddress")) {
         std::vector<std::string> skip{v.company_name};
-        if (company) skip.push_back(*company);
+        if (name) skip.push_back(*name);
         AddressFields a = read_address_fields(addr, skip);
         v.address_line1 = a.line1;
         v.address_line2 = a.line2;
@@ -260,7 +269,16 @@ Result<std::optional<std::int64_t>> find_vendor_ref(db::Database& db, const std:
     if (!name) return std::optional<std::int64_t>{};
     const std::string wanted(util::trim_unicode_space(*name));
     if (wanted.empty()) return std::optional<std::int64_t>{};
-    return optional_id(db, "SELECT id FROM vendors WHERE LOWER(TRIM(company_name)) = LOWER(?1) ORDER BY id LIMIT 1",
+    {
+        auto g = db::lock_connection(db);
+        auto kept = repo::find_vendor_by_peer_name(g.conn(), wanted);
+        if (!kept) return fail(kept.error());
+        if (*kept) return *kept;
+    }
+    // A vendor the peer keeps under a name of its own is found by that name alone.
+    return optional_id(db,
+                       "SELECT id FROM vendors WHERE LOWER(TRIM(company_name)) = LOWER(?1) AND id NOT IN (SELECT "
+                       "vendor_id FROM qv_side_vendor_names) ORDER BY id LIMIT 1",
                        wanted);
 }
 

@@ -66,8 +66,14 @@ std::string qbxml_customer_own_name(const models::Customer& customer);
 // mobile number.
 Result<models::Customer> read_customer_fields(db::Database& db, const XmlElement& element, models::Customer customer,
                                              std::optional<std::string>& peer_name);
-// The vendor's company name is the Name (its key), else CompanyName.
-models::Vendor read_vendor_fields(const XmlElement& element, models::Vendor vendor);
+// Lays the element's values over `vendor` (absent elements change nothing).
+// CompanyName is the company name; without one, the Name is, unless the
+// peer's name is kept apart. `peer_name`: in, the name the peer keeps the
+// vendor under apart from its own (none when it keeps none); out, the name
+// to keep apart: the Name (else the name the peer knew the vendor by) where
+// it differs from the vendor's company name after the request, else none.
+models::Vendor read_vendor_fields(const XmlElement& element, models::Vendor vendor,
+                                  std::optional<std::string>& peer_name);
 
 // A ListID of kind C decides alone (the row or nothing); else the name's part
 // before its first colon, trimmed, against the name the peer keeps a
@@ -76,8 +82,10 @@ models::Vendor read_vendor_fields(const XmlElement& element, models::Vendor vend
 // ASCII case ignored, lowest id.
 Result<std::optional<std::int64_t>> resolve_customer_ref(db::Database& db, const std::optional<std::string>& id,
                                                          const std::optional<std::string>& name);
-// A ListID of kind V decides alone; else the trimmed company name, ASCII case
-// ignored, lowest id.
+// A ListID of kind V decides alone; else the trimmed name against the name
+// the peer keeps a vendor under apart from its own, then (of the vendors it
+// keeps no such name for) the trimmed company name, ASCII case ignored,
+// lowest id.
 Result<std::optional<std::int64_t>> find_vendor_ref(db::Database& db, const std::optional<std::string>& id,
                                                     const std::optional<std::string>& name);
 

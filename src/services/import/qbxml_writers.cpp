@@ -16,7 +16,7 @@
 #include "models/sales/sales_lines.hpp"
 #include "models/purchases/vendor.hpp"
 #include "repositories/import/qbwc_connection_rows.hpp"
-#include "repositories/import/qbwc_customer_names.hpp"
+#include "repositories/import/qbwc_peer_names.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/items/products.hpp"
@@ -151,6 +151,13 @@ Result<std::string> qbxml_customer_name(db::Database& db, std::int64_t customer_
     return kept->value_or(std::move(own_name));
 }
 
+Result<std::string> qbxml_vendor_name(db::Database& db, std::int64_t vendor_id, std::string own_name) {
+    auto g = db::lock_connection(db);
+    auto kept = repo::read_peer_vendor_name(g.conn(), vendor_id);
+    if (!kept) return fail(kept.error());
+    return kept->value_or(std::move(own_name));
+}
+
 Result<std::string> write_customer_ret(db::Database& db, std::int64_t customer_id) {
     auto c = sales::load_customer(db, customer_id);
     if (!c) return fail(c.error());
@@ -194,12 +201,14 @@ Result<std::string> write_vendor_ret(db::Database& db, std::int64_t vendor_id) {
     auto stamp = read_party_stamp(db, "SELECT row_version, created_at, updated_at FROM vendors WHERE id = ?1",
                                   vendor_id, false);
     if (!stamp) return fail(stamp.error());
+    auto name = qbxml_vendor_name(db, vendor_id, v->company_name);
+    if (!name) return fail(name.error());
     std::string out = xml_open_tag("VendorRet");
     out += xml_text_element("ListID", id_text("V", vendor_id));
     out += xml_text_element("TimeCreated", qbxml_time_text(stamp->created_at));
     out += xml_text_element("TimeModified", qbxml_time_text(stamp->updated_at));
     out += xml_text_element("EditSequence", std::to_string(stamp->row_version));
-    out += xml_text_element("Name", v->company_name);
+    out += xml_text_element("Name", *name);
     out += xml_text_element("IsActive", bool_text(v->is_active));
     out += xml_text_element("CompanyName", v->company_name);
     out += xml_address_block("VendorAddress", v->address_line1, v->address_line2, v->city, v->state, v->postal_code);
@@ -268,7 +277,10 @@ Result<std::string> write_bill_ret(db::Database& db, std::int64_t bill_id) {
     if (!b) return fail(b.error());
     std::string out = xml_open_tag("BillRet");
     out += txn_head("BILL", bill_id, b->created_at, b->updated_at);
-    out += ref_block("VendorRef", id_text("V", b->vendor_id), b->vendor_name);
+    auto vendor = qbxml_vendor_name(db, b->vendor_id, text_or_empty(b->vendor_name));
+    if (!vendor) return fail(vendor.error());
+    out += ref_block("VendorRef", id_text("V", b->vendor_id),
+                     vendor->empty() ? std::nullopt : std::optional<std::string>(*vendor));
     out += xml_text_element("TxnDate", b->bill_date);
     out += xml_text_element("DueDate", b->due_date);
     out += xml_amount_element("AmountDue", b->total);
@@ -284,7 +296,10 @@ Result<std::string> write_purchase_order_ret(db::Database& db, std::int64_t orde
     if (!po) return fail(po.error());
     std::string out = xml_open_tag("PurchaseOrderRet");
     out += txn_head("PO", order_id, po->created_at, po->updated_at);
-    out += ref_block("VendorRef", id_text("V", po->vendor_id), po->vendor_name);
+    auto vendor = qbxml_vendor_name(db, po->vendor_id, text_or_empty(po->vendor_name));
+    if (!vendor) return fail(vendor.error());
+    out += ref_block("VendorRef", id_text("V", po->vendor_id),
+                     vendor->empty() ? std::nullopt : std::optional<std::string>(*vendor));
     out += xml_text_element("TxnDate", po->order_date);
     out += xml_text_element("RefNumber", po->po_number);
     out += xml_amount_element("TotalAmount", po->total);

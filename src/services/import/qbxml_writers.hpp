@@ -41,6 +41,8 @@ std::string customer_display_name(const models::Customer& customer);
 // (db/side_tables.hpp), else `own_name`. CustomerRet's Name and FullName and
 // every CustomerRef's FullName.
 Result<std::string> qbxml_customer_name(db::Database& db, std::int64_t customer_id, std::string own_name);
+// The same for a vendor: VendorRet's Name and every VendorRef's FullName.
+Result<std::string> qbxml_vendor_name(db::Database& db, std::int64_t vendor_id, std::string own_name);
 
 Result<std::string> write_customer_ret(db::Database& db, std::int64_t customer_id);
 Result<std::string> write_vendor_ret(db::Database& db, std::int64_t vendor_id);

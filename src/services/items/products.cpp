@@ -125,17 +125,7 @@ Status update_product_row(db::Database& db, const models::Product& p) {
 
 Status delete_product_row(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        auto history = c.query_row(
-            "SELECT (SELECT COUNT(*) FROM invoice_line_items WHERE product_id = ?1)"
-            " + (SELECT COUNT(*) FROM estimate_line_items WHERE product_id = ?1)"
-            " + (SELECT COUNT(*) FROM purchase_order_line_items WHERE product_id = ?1)"
-            " + (SELECT COUNT(*) FROM stock_adjustments WHERE product_id = ?1)",
-            [](db::Stmt& st) { return st.get_int64(0); }, id);
-        if (!history) return fail(db_error(history.error()));
-        if (*history > 0)
-            return fail(AppError::validation("Cannot delete product with existing history. Deactivate it instead."));
-        if (auto d = c.execute("DELETE FROM products WHERE id = ?1", id); !d) return fail(db_error(d.error()));
-        return {};
+        return db::delete_row(c, "products", id, "Product");
     });
 }
 

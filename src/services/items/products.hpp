@@ -57,10 +57,9 @@ Result<models::Product> load_product(db::Database& db, std::int64_t id);
 // that change stock go through update_product_record.
 Status update_product_row(db::Database& db, const models::Product& product);
 
-// Deletes the product unless any invoice, estimate or purchase-order line or
-// stock movement names it (Validation "Cannot delete product with existing
-// history. Deactivate it instead."); other references are refused by the
-// database's foreign keys. The count and the delete are one transaction.
+// Deletes the product unless a record still names it (Validation "This
+// product is in use by {kinds}, so it can't be deleted. Deactivate it
+// instead.", db/row_holders.hpp). Check and delete are one transaction.
 Status delete_product_row(db::Database& db, std::int64_t id);
 
 // The filtered list (repo::query_products).

@@ -118,18 +118,7 @@ Status update_service_row(db::Database& db, const models::Service& s) {
 
 Status delete_service_row(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        auto uses = c.query_row(
-            "SELECT (SELECT COUNT(*) FROM invoice_line_items WHERE service_id = ?1)"
-            " + (SELECT COUNT(*) FROM estimate_line_items WHERE service_id = ?1)"
-            " + (SELECT COUNT(*) FROM sales_order_line_items WHERE service_id = ?1)"
-            " + (SELECT COUNT(*) FROM sales_receipt_lines WHERE service_id = ?1)"
-            " + (SELECT COUNT(*) FROM customer_credit_lines WHERE service_id = ?1)",
-            [](db::Stmt& st) { return st.get_int64(0); }, id);
-        if (!uses) return fail(service_db_error(uses.error()));
-        if (*uses > 0)
-            return fail(AppError::validation("Cannot delete service with existing history. Deactivate it instead."));
-        if (auto d = c.execute("DELETE FROM services WHERE id = ?1", id); !d) return fail(service_db_error(d.error()));
-        return {};
+        return db::delete_row(c, "services", id, "Service");
     });
 }
 

@@ -53,10 +53,9 @@ Result<std::int64_t> insert_service(db::Database& db, const models::Service& ser
 // required". An unknown id changes nothing and succeeds.
 Status update_service_row(db::Database& db, const models::Service& service);
 
-// Deletes the service unless an invoice, estimate, sales order, sales receipt
-// or customer credit line names it (Validation "Cannot delete service with
-// existing history. Deactivate it instead."). Count and delete are one
-// transaction.
+// Deletes the service unless a record still names it (Validation "This
+// service is in use by {kinds}, so it can't be deleted. Deactivate it
+// instead.", db/row_holders.hpp). Check and delete are one transaction.
 Status delete_service_row(db::Database& db, std::int64_t id);
 
 // The service list (repo::list_services with the filter's paging).

@@ -4,6 +4,7 @@
 
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "db/row_holders.hpp"
 #include "models/ledger/account.hpp"
 #include "repositories/ledger/account_rows.hpp"
 #include "util/field_checks.hpp"
@@ -194,14 +195,9 @@ Status delete_account_row(db::Database& db, std::int64_t id) {
         if (*children > 0)
             return fail(AppError::validation(
                 "Cannot delete an account that has sub-accounts. Delete or re-parent those first."));
-        auto refs = count_references(c, id);
-        if (!refs) return fail(refs.error());
-        if (*refs > 0)
-            return fail(AppError::validation(
-                "Cannot delete an account that is still assigned somewhere else — a bank account, product, "
-                "service, vendor or budget is pointing at it. Deactivate it instead."));
+        if (auto held = db::refuse_held_row(c, "accounts", id, "Account"); !held) return held;
         auto d = c.execute("DELETE FROM accounts WHERE id = ?1 AND is_system_account = 0 AND system_role IS NULL", id);
-        if (!d) return fail(db_error(d.error()));
+        if (!d) return fail(db::delete_refusal(c, d.error(), "accounts", id, "Account"));
         return {};
     });
 }

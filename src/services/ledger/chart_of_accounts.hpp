@@ -64,8 +64,8 @@ Status check_account_can_be_hidden(db::Database& db, const models::Account& stor
 
 // Deletes an account that nothing uses, refusing in this order: unknown id
 // (NotFound), built in, journal lines or a non-zero balance, sub-accounts,
-// references from bank accounts, vendors, bill lines, budget lines, mileage
-// entries, customer and vendor credits, services and products.
+// then any other record that names it, by kind ("This account is in use by
+// bank accounts and products, ...", db/row_holders.hpp).
 Status delete_account_row(db::Database& db, std::int64_t id);
 
 // The number of rows in other tables that point at the account (each product

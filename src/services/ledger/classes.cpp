@@ -7,14 +7,11 @@
 #include "models/ledger/tracking_class.hpp"
 #include "repositories/ledger/class_rows.hpp"
 #include "repositories/rows/collect.hpp"
-#include "services/ledger/tracking_use.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::ledger {
 
 namespace {
-
-constexpr const char* kInUse = "Cannot delete class that is used in transactions. Deactivate instead.";
 
 // True when a class has the id.
 Result<bool> class_exists(db::Connection& c, std::int64_t id) {
@@ -84,16 +81,7 @@ Status delete_class_row(db::Database& db, std::int64_t id) {
         if (*children > 0)
             return fail(AppError::validation(
                 "Cannot delete class with child classes. Delete or reassign children first."));
-        auto used = c.query_row(
-            "SELECT (SELECT COUNT(*) FROM invoice_line_items WHERE class_id = ?1) + "
-            "(SELECT COUNT(*) FROM bill_line_items WHERE class_id = ?1) + "
-            "(SELECT COUNT(*) FROM journal_entry_lines WHERE class_id = ?1) + "
-            "(SELECT COUNT(*) FROM time_entries WHERE class_id = ?1)",
-            [](db::Stmt& st) { return st.get_int64(0); }, id);
-        if (!used) return fail(AppError::from_sqlite(used.error()));
-        if (*used > 0) return fail(AppError::validation(kInUse));
-        if (auto r = db::require_row(c, "classes", id, "Class"); !r) return r;
-        return delete_tracking_row(c, "DELETE FROM classes WHERE id = ?1", id, kInUse);
+        return db::delete_row(c, "classes", id, "Class");
     });
 }
 

@@ -42,10 +42,10 @@ Status update_class_row(db::Database& db, const models::Class& cls);
 
 // Deletes a class, refusing (Validation, nothing deleted) one with child
 // classes, active or not ("Cannot delete class with child classes. Delete or
-// reassign children first."), and one that invoice, bill or journal lines,
-// time entries or any other row still reference ("Cannot delete class that is
-// used in transactions. Deactivate instead."). An id no class has: NotFound
-// "Class {id} not found".
+// reassign children first."), and one that any other record still names
+// ("This class is in use by invoices and time entries, so it can't be
+// deleted. Deactivate it instead.", db/row_holders.hpp). An id no class has:
+// NotFound "Class {id} not found".
 Status delete_class_row(db::Database& db, std::int64_t id);
 
 // The classes matching the filter with parent name, depth and full name, in

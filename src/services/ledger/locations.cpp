@@ -9,14 +9,12 @@
 #include "repositories/rows/column.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
-#include "services/ledger/tracking_use.hpp"
 #include "util/field_checks.hpp"
 
 namespace qv::ledger {
 
 namespace {
 
-constexpr const char* kLocationInUse = "Cannot delete location that is used in transactions. Deactivate instead.";
 
 DbResult<models::Location> read_location(const db::Stmt& st) {
     rows::RowReader r(st);
@@ -75,16 +73,7 @@ Status update_location_row(db::Database& db, const models::Location& location) {
 
 Status delete_location_row(db::Database& db, std::int64_t id) {
     return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        auto used = c.query_row(
-            "SELECT (SELECT COUNT(*) FROM invoice_line_items WHERE location_id = ?1) + "
-            "(SELECT COUNT(*) FROM bill_line_items WHERE location_id = ?1) + "
-            "(SELECT COUNT(*) FROM journal_entry_lines WHERE location_id = ?1) + "
-            "(SELECT COUNT(*) FROM time_entries WHERE location_id = ?1)",
-            [](db::Stmt& st) { return st.get_int64(0); }, id);
-        if (!used) return fail(AppError::from_sqlite(used.error()));
-        if (*used > 0) return fail(AppError::validation(kLocationInUse));
-        if (auto r = db::require_row(c, "locations", id, "Location"); !r) return r;
-        return delete_tracking_row(c, "DELETE FROM locations WHERE id = ?1", id, kLocationInUse);
+        return db::delete_row(c, "locations", id, "Location");
     });
 }
 

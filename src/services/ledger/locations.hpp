@@ -1,6 +1,6 @@
 // The location store: the flat list of places business is tracked by. Every
 // operation holds the connection lock for its statements; the delete runs its
-// use count and the delete in one transaction (joining the caller's when one
+// use check and the delete in one transaction (joining the caller's when one
 // is open). Audit rows are the callers' (the location commands).
 #pragma once
 
@@ -31,10 +31,10 @@ Result<std::int64_t> insert_location(db::Database& db, const models::Location& l
 // location has changes nothing and succeeds.
 Status update_location_row(db::Database& db, const models::Location& location);
 
-// Deletes a location, refusing (Validation "Cannot delete location that is
-// used in transactions. Deactivate instead.", nothing deleted) one that
-// invoice, bill or journal lines, time entries or any other row reference.
-// An id no location has: NotFound "Location {id} not found".
+// Deletes a location, refusing one that any record still names (Validation
+// "This location is in use by {kinds}, so it can't be deleted. Deactivate it
+// instead.", db/row_holders.hpp; nothing deleted). An id no location has:
+// NotFound "Location {id} not found".
 Status delete_location_row(db::Database& db, std::int64_t id);
 
 // The locations matching the filter (search on name, description or address;

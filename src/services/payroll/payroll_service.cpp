@@ -130,10 +130,12 @@ Status remove_employee(db::Database& db, std::int64_t id) {
         for (const char* sql : {"DELETE FROM pto_ledger WHERE employee_id = ?1",
                                 "DELETE FROM direct_deposit_entries WHERE employee_id = ?1",
                                 "DELETE FROM employee_workers_comp WHERE employee_id = ?1",
-                                "DELETE FROM new_hire_reports WHERE employee_id = ?1",
-                                "DELETE FROM employees WHERE id = ?1"}) {
+                                "DELETE FROM new_hire_reports WHERE employee_id = ?1"}) {
             if (auto r = c.execute(sql, id); !r) return fail(AppError::from_sqlite(r.error()));
         }
+        // Anything else that still names the employee keeps it, and is said.
+        if (auto r = c.execute("DELETE FROM employees WHERE id = ?1", id); !r)
+            return fail(db::delete_refusal(c, r.error(), "employees", id, "Employee"));
         return {};
     });
 }

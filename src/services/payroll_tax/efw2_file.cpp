@@ -1,6 +1,8 @@
 #include "services/payroll_tax/efw2_file.hpp"
 
 #include <array>
+#include <string>
+#include <vector>
 #include <fmt/format.h>
 
 #include "repositories/payroll_tax/efw2_extras_rows.hpp"
@@ -215,18 +217,48 @@ Status check_employee_amounts(const models::W2Employee& e, const Cents& c, std::
     return {};
 }
 
+// "a", "a and b", "a, b and c".
+std::string joined_in_words(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return out;
+}
+
 // Every employee's first and last name readable in the RW record's Latin
-// capitals, checked before any record is written.
+// capitals, and the address and city with no letter the record can't carry
+// (it would be written as a blank), checked before any record is written.
+// The refusal names every employee and field at once.
 Status check_employee_names(const std::vector<models::W2Employee>& employees) {
-    for (const auto& e : employees)
+    std::vector<std::string> held;
+    std::size_t fields = 0;
+    bool names = false, addresses = false;
+    for (const auto& e : employees) {
+        std::vector<std::string> parts;
         for (const auto& [part, field] : {std::pair{&e.employee_first_name, "first name"},
                                           std::pair{&e.employee_last_name, "last name"}})
-            if (!util::name_folds_to_latin(*part))
-                return fail(AppError::validation(fmt::format(
-                    "{} {}'s {} can't go into the wage file: the SSA takes the name as it is on the Social Security "
-                    "card, in Latin letters. Enter it that way on the employee's page, then make the file again.",
-                    e.employee_first_name, e.employee_last_name, field)));
-    return {};
+            if (!util::name_folds_to_latin(*part)) parts.emplace_back(field);
+        names = names || !parts.empty();
+        const std::size_t name_parts = parts.size();
+        for (const auto& [part, field] : {std::pair{&e.employee_address, "address"},
+                                          std::pair{&e.employee_city, "city"}})
+            if (*part && !util::letters_fold_to_latin(**part)) parts.emplace_back(field);
+        addresses = addresses || parts.size() > name_parts;
+        if (parts.empty()) continue;
+        fields += parts.size();
+        held.push_back(fmt::format("{} {}'s {}", e.employee_first_name, e.employee_last_name, joined_in_words(parts)));
+    }
+    if (held.empty()) return {};
+    const bool one = fields == 1;
+    const std::string what = names && addresses ? "names as they are on the Social Security card, and addresses, in "
+                                                  "Latin letters"
+                             : names            ? (one ? "the name as it is on the Social Security card, in Latin letters"
+                                                       : "each name as it is on the Social Security card, in Latin "
+                                                         "letters")
+                                                : (one ? "the address in Latin letters" : "addresses in Latin letters");
+    return fail(AppError::validation(fmt::format(
+        "{} can't go into the wage file: the SSA takes {}. Enter {} that way on the {}, then make the file again.",
+        joined_in_words(held), what, one ? "it" : "them", held.size() == 1 ? "employee's page" : "employees' pages")));
 }
 
 // The contact e-mail field of the RA and RE records (40 positions): a longer

@@ -42,11 +42,10 @@ Result<std::optional<std::int64_t>> find_customer_id_by_name(db::Database& db, s
 Result<std::int64_t> insert_customer(db::Database& db, const models::Customer& customer);
 Status update_customer_row(db::Database& db, const models::Customer& customer);
 Status update_customer_payment_terms(db::Database& db, std::int64_t customer_id, std::int32_t days);
-// Refuses with Validation "Cannot delete customer with existing history.
-// Deactivate it instead." while any invoice, estimate, recurring invoice,
-// project, time or mileage entry, sales order, sales receipt, received
-// payment, customer credit, bank rule or journal entry names the customer.
-// The count and the delete run in one transaction.
+// Refuses, naming the kinds of record that hold it (Validation "This customer
+// is in use by invoices and bank rules, so it can't be deleted. Deactivate it
+// instead.", db/row_holders.hpp), a customer any record still names. The
+// check and the delete run in one transaction.
 Status delete_customer_if_unused(db::Database& db, std::int64_t customer_id);
 
 // A form's customer choice (repositories/sales/party_choices.hpp): with `id`

@@ -91,7 +91,7 @@ Status remove_tax_jurisdiction(db::Database& db, std::int64_t id) {
             return fail(AppError::from_sqlite(u.error()));
         if (auto r = db::require_row(c, "tax_jurisdictions", id, "Tax jurisdiction"); !r) return r;
         if (auto d = c.execute("DELETE FROM tax_jurisdictions WHERE id = ?1", id); !d)
-            return fail(AppError::from_sqlite(d.error()));
+            return fail(db::delete_refusal(c, d.error(), "tax_jurisdictions", id, "Tax jurisdiction"));
         return {};
     });
 }

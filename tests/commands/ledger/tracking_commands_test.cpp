@@ -50,7 +50,8 @@ TEST(TrackingCommands, LocationsThroughTheDispatch) {
     co.exec("INSERT INTO journal_entries (entry_number, entry_date) VALUES ('JE-1', '2024-01-01');"
             "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, location_id) VALUES (1, 1, 5, 1)");
     EXPECT_EQ(co.refused("delete_location", R"({"id":1})"),
-              "Validation error: Cannot delete location that is used in transactions. Deactivate instead.");
+              "Validation error: This location is in use by journal entries, so it can't be deleted. Deactivate it "
+              "instead.");
     co.exec("DELETE FROM journal_entry_lines");
     EXPECT_EQ(co.ok("delete_location", R"({"id":1})"), "null");
     EXPECT_EQ(co.scalar_text("SELECT group_concat(action || ' ' || COALESCE(old_values, '-'), ' | ') FROM audit_log"),

@@ -159,6 +159,49 @@ TEST_F(WageFilingCommands, ANameWithNoLatinLetterIsRefusedBeforeTheFileIsWritten
     }
 }
 
+// Every employee and every field the file can't carry is named in one
+// refusal, so one round of corrections is enough.
+TEST_F(WageFilingCommands, EveryNameTheFileCantCarryIsNamedAtOnce) {
+    employee();
+    employee();
+    employee();
+    const auto path = company.dir() / "EFW2_2026.txt";
+    struct Case {
+        std::string sql;
+        std::string words;
+    };
+    const std::vector<Case> cases = {
+        {"UPDATE employees SET first_name = '\u0391\u03bb\u03ad\u03be\u03b7\u03c2' WHERE id = (SELECT MIN(id) FROM "
+         "employees); UPDATE employees SET first_name = '\u738b', last_name = '\u82b3' WHERE id = (SELECT MAX(id) "
+         "FROM employees)",
+         "\u0391\u03bb\u03ad\u03be\u03b7\u03c2 Lee's first name and \u738b \u82b3's first name and last name can't "
+         "go into the wage file: the SSA takes each name as it is on the Social Security card, in Latin letters. "
+         "Enter them that way on the employees' pages, then make the file again."},
+        {"UPDATE employees SET last_name = '\u0418\u0432\u0430\u043d\u043e\u0432', city = '\u041c\u043e\u0441"
+         "\u043a\u0432\u0430' WHERE id = (SELECT MIN(id) FROM employees); UPDATE employees SET address_line1 = "
+         "'12 \u9577\u5b89\u8857' WHERE id = (SELECT MAX(id) FROM employees)",
+         "Ann Lee's address and Ann \u0418\u0432\u0430\u043d\u043e\u0432's last name and city can't go into the "
+         "wage file: the SSA takes names as they are on the Social Security card, and addresses, in Latin letters. "
+         "Enter them that way on the employees' pages, then make the file again."},
+        {"UPDATE employees SET address_line1 = '12 \u9577\u5b89\u8857' WHERE id = (SELECT MAX(id) FROM employees)",
+         "Ann Lee's address can't go into the wage file: the SSA takes the address in Latin letters. Enter it that "
+         "way on the employee's page, then make the file again."},
+    };
+    for (const auto& c : cases) {
+        company.exec("UPDATE employees SET first_name = 'Ann', last_name = 'Lee', address_line1 = '1 Main St', "
+                     "city = 'Dayton'");
+        company.exec(c.sql);
+        EXPECT_EQ(refused("save_efw2_file", save_efw2(path)), "Validation error: " + c.words) << c.sql;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.sql;
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM filings"), 0) << c.sql;
+    }
+    // Numbers and a letter folded onto A-Z go through.
+    company.exec("UPDATE employees SET first_name = '\u0141ukasz', last_name = 'Wei\u00df', address_line1 = '12 "
+                 "Stra\u00dfe 4', city = 'M\u00fcnchen'");
+    ok("save_efw2_file", save_efw2(path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 TEST_F(WageFilingCommands, MarkingSubmittedHappensOnce) {
     employee();
     auto made = json::read_text<models::Efw2FileResult>(ok("save_efw2_file", save_efw2(company.dir() / "f.txt")));

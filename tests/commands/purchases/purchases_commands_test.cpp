@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lib/app_state.hpp"
 #include "support/dispatch_call.hpp"
@@ -86,6 +87,64 @@ TEST_F(PurchasesCommands, VendorNumbersCountUpFromTheLargest) {
                                 R"(INSERT - {"company_name":"Own","email":null} | INSERT - {"company_name":"Four","email":null})");
 }
 
+// A vendor that some record still names is refused saying by what kind of
+// record, and nothing changes; without a holder it is deleted.
+TEST_F(PurchasesCommands, DeletingAVendorInUseNamesWhatHoldsIt) {
+    const std::string expense = std::to_string(co.account("6400"));
+    struct Case {
+        std::string holder_sql;  // {} is the vendor's id
+        std::string kinds;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount) VALUES ('VC-{}', {}, "
+         "'2026-02-01', 25)",
+         "vendor credits"},
+        {"INSERT INTO recurring_bills (name, vendor_id, next_run_date, template_data) VALUES ('Rent {}', {}, "
+         "'2026-03-01', '[]')",
+         "recurring bills"},
+        {"INSERT INTO bank_rules (name, match_text, category_account_id, vendor_id) VALUES ('Rule {}', 'PAPER', " +
+             expense + ", {})",
+         "bank rules"},
+        // A prepayment is kept as a vendor credit marked so, with its posting naming the vendor.
+        {"INSERT INTO journal_entries (entry_number, entry_date, source_type, vendor_id) VALUES ('JE-P{}', "
+         "'2026-02-01', 'vendor_prepayment', {}); INSERT INTO vendor_credits (credit_number, vendor_id, "
+         "credit_date, amount, is_prepayment, journal_entry_id) VALUES ('PP-{}', {}, '2026-02-01', 40, 1, "
+         "last_insert_rowid())",
+         "prepayments"},
+        {"INSERT INTO journal_entries (entry_number, entry_date, source_type, vendor_id) VALUES ('JE-C{}', "
+         "'2026-02-01', 'bank_register', {})",
+         "journal entries"},
+        {"INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount) VALUES ('VC-{}', {}, "
+         "'2026-02-01', 25); INSERT INTO bank_rules (name, match_text, category_account_id, vendor_id) VALUES "
+         "('Rule {}', 'INK', " + expense + ", {})",
+         "vendor credits and bank rules"},
+        {"", "bills"},  // a bill made by the bill service, its posting naming the vendor too
+    };
+    for (const auto& c : cases) {
+        const std::int64_t id = co.vendor("Held by " + c.kinds);
+        const std::string vid = std::to_string(id);
+        if (c.holder_sql.empty()) {
+            co.bill(co.bill_record(id, "B-" + vid, 60, {PurchasesCompany::bill_line(co.account("6400"), 60)}));
+        } else {
+            std::string sql = c.holder_sql;
+            for (auto at = sql.find("{}"); at != std::string::npos; at = sql.find("{}", at + vid.size()))
+                sql.replace(at, 2, vid);
+            co.exec(sql);
+        }
+        const std::int64_t vendors = co.scalar_int("SELECT COUNT(*) FROM vendors");
+        const std::int64_t audits = co.scalar_int("SELECT COUNT(*) FROM audit_log");
+        EXPECT_EQ(refused("delete_vendor", R"({"id":)" + vid + "}"),
+                  "Validation error: This vendor is in use by " + c.kinds +
+                      ", so it can't be deleted. Deactivate it instead.")
+            << c.kinds;
+        EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM vendors"), vendors) << c.kinds;
+        EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log"), audits) << c.kinds;
+    }
+    const std::int64_t free = co.vendor("Nothing holds me");
+    EXPECT_EQ(ok("delete_vendor", R"({"id":)" + std::to_string(free) + "}"), "null");
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM vendors WHERE id = " + std::to_string(free)), 0);
+}
+
 TEST_F(PurchasesCommands, VendorListWithOpenBalancesAndSearch) {
     const std::int64_t acme = co.vendor("Acme Supply"), other = co.vendor("Zeta Tools");
     co.exec("UPDATE vendors SET email = 'ORDERS@zeta.example', contact_name = 'Pat' WHERE id = " + std::to_string(other));
@@ -114,7 +173,8 @@ TEST_F(PurchasesCommands, VendorListWithOpenBalancesAndSearch) {
     co.exec("INSERT INTO purchase_orders (po_number, vendor_id, order_date, status) VALUES ('PO-0001', " +
             std::to_string(other) + ", '2026-01-01', 'draft')");
     EXPECT_EQ(refused("delete_vendor", R"({"id":2})"),
-              "Validation error: Cannot delete vendor with existing bills or purchase orders. Deactivate instead.");
+              "Validation error: This vendor is in use by purchase orders, so it can't be deleted. Deactivate it "
+              "instead.");
     EXPECT_EQ(refused("delete_vendor", R"({"id":999})"), "Not found: Vendor 999 not found");
 }
 

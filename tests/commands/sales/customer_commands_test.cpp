@@ -170,18 +170,21 @@ TEST_F(CustomerCommandsTest, PaymentTermsAloneAreStoredAndNegativeTermsRefused) 
 }
 
 TEST_F(CustomerCommandsTest, DeleteRefusesCustomersWithHistory) {
-    const char* const history[] = {
-        "INSERT INTO estimates (estimate_number, customer_id, estimate_date) VALUES ('E-{}', {}, '2026-01-01')",
+    const std::pair<const char*, const char*> history[] = {
+        {"INSERT INTO estimates (estimate_number, customer_id, estimate_date) VALUES ('E-{}', {}, '2026-01-01')",
+         "estimates"},
         // Changed: a sales order alone used to fail on the foreign key with a bare database error.
-        "INSERT INTO sales_orders (order_number, customer_id, order_date) VALUES ('SO-{}', {}, '2026-01-01')",
+        {"INSERT INTO sales_orders (order_number, customer_id, order_date) VALUES ('SO-{}', {}, '2026-01-01')",
+         "sales orders"},
     };
-    for (const char* sql : history) {
+    for (const auto& [sql, kind] : history) {
         const auto id = customer("Kept");
         std::string s = sql;
         for (auto at = s.find("{}"); at != std::string::npos; at = s.find("{}")) s.replace(at, 2, std::to_string(id));
         company.exec(s);
         EXPECT_EQ(refused("delete_customer", R"({"id":)" + std::to_string(id) + "}"),
-                  "Validation error: Cannot delete customer with existing history. Deactivate it instead.")
+                  std::string("Validation error: This customer is in use by ") + kind +
+                      ", so it can't be deleted. Deactivate it instead.")
             << sql;
         EXPECT_EQ(count("customers", "id = " + std::to_string(id)), 1) << sql;
     }

@@ -202,20 +202,21 @@ TEST_F(CustomerRowsTest, StoreTrimsNamesAndWritesEveryColumn) {
 }
 
 TEST_F(CustomerRowsTest, DeleteCountsEveryTableThatKeepsHistory) {
-    const char* const histories[] = {
-        "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date) VALUES ('I1', {}, 'd', 'd')",
-        "INSERT INTO estimates (estimate_number, customer_id, estimate_date) VALUES ('E1', {}, 'd')",
-        "INSERT INTO sales_orders (order_number, customer_id, order_date) VALUES ('S1', {}, 'd')",
+    const std::pair<const char*, const char*> histories[] = {
+        {"INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date) VALUES ('I1', {}, 'd', 'd')",
+         "invoices"},
+        {"INSERT INTO estimates (estimate_number, customer_id, estimate_date) VALUES ('E1', {}, 'd')", "estimates"},
+        {"INSERT INTO sales_orders (order_number, customer_id, order_date) VALUES ('S1', {}, 'd')", "sales orders"},
     };
-    for (const char* sql : histories) {
+    for (const auto& [sql, kind] : histories) {
         const auto id = add("company_name", "'Kept'");
         std::string s = sql;
         s.replace(s.find("{}"), 2, std::to_string(id));
         company.exec(s);
         auto r = sales::delete_customer_if_unused(company.db(), id);
         ASSERT_FALSE(r) << sql;
-        EXPECT_EQ(format_app_error(r.error()),
-                  "Validation error: Cannot delete customer with existing history. Deactivate it instead.")
+        EXPECT_EQ(format_app_error(r.error()), std::string("Validation error: This customer is in use by ") + kind +
+                                                   ", so it can't be deleted. Deactivate it instead.")
             << sql;
         EXPECT_TRUE(sales::load_customer(company.db(), id)) << sql;
     }

@@ -126,6 +126,14 @@ TEST(RebuildDatabase, AnythingAtThePathIsRefusedAndLeftAlone) {
     EXPECT_EQ(missing.error(), "The folder " + nowhere.parent_path().string() +
                                    " does not exist. Choose a folder that exists for the rebuilt copy.");
     EXPECT_FALSE(fs::exists(nowhere.parent_path()));
+    // A plain file where the folder should be (or a folder above it) is said to be no folder.
+    for (const fs::path& under_file : {taken / "rebuilt.db", taken / "more" / "rebuilt.db"}) {
+        auto not_folder = rebuild_database(*db, under_file.string());
+        ASSERT_FALSE(not_folder) << under_file;
+        EXPECT_EQ(not_folder.error(), "The folder " + taken.string() +
+                                          " is a file, not a folder. Choose a folder for the rebuilt copy.");
+    }
+    EXPECT_EQ(fs::file_size(taken), 0u);
     expect_connection_restored(*db);
 }
 

@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "db/connection.hpp"
+#include "services/company_files/backups_on_demand.hpp"
+#include "services/company_files/staged_restore.hpp"
+#include "services/import/qbxml_processor.hpp"
+#include "support/company_template.hpp"
 #include "support/qbxml_books.hpp"
+#include "support/temp_dir.hpp"
 
 namespace qv::imports {
 namespace {
@@ -320,6 +326,79 @@ TEST_F(QbxmlListAdds, CustomerAddKeepsCompanyNameApartFromName) {
     // A customer removed takes its peer name with it.
     exec("DELETE FROM customers WHERE id = " + other.substr(5));
     EXPECT_EQ(scalar_int("SELECT COUNT(*) FROM qv_side_customer_names WHERE customer_id = " + other.substr(5)), 0);
+}
+
+// A vendor's Name that is not its company's is kept beside it, as a
+// customer's is: VendorRet answers both, queries and a bill's reference find
+// the vendor by the Name, a change of one name leaves the other, and a
+// backup restored into another company answers the same.
+TEST_F(QbxmlListAdds, VendorAddKeepsCompanyNameApartFromName) {
+    XmlElement rs = run_one("<VendorAddRq><VendorAdd><Name>Tidewater Paper - Acct 88</Name>"
+                            "<CompanyName>Tidewater Paper Co</CompanyName></VendorAdd></VendorAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    const std::string list_id = text(rs, {"VendorRet", "ListID"});
+    const std::string id = list_id.substr(5);
+    EXPECT_EQ(text(rs, {"VendorRet", "Name"}), "Tidewater Paper - Acct 88");
+    EXPECT_EQ(text(rs, {"VendorRet", "CompanyName"}), "Tidewater Paper Co");
+    EXPECT_EQ(scalar_text("SELECT company_name FROM vendors WHERE id = " + id), "Tidewater Paper Co");
+    EXPECT_EQ(ctx.results.back().label, "Vendor Tidewater Paper - Acct 88");
+
+    // Found by the Name, any case, in queries and in a bill's reference.
+    rs = run_one("<VendorQueryRq><FullName>tidewater paper - acct 88</FullName></VendorQueryRq>");
+    ASSERT_EQ(ret_ids(rs, "ListID"), std::vector<std::string>{list_id});
+    EXPECT_EQ(text(rs, {"VendorRet", "Name"}), "Tidewater Paper - Acct 88");
+    EXPECT_EQ(text(rs, {"VendorRet", "CompanyName"}), "Tidewater Paper Co");
+    rs = run_one("<VendorQueryRq><NameFilter><MatchCriterion>Contains</MatchCriterion><Name>Acct 88</Name>"
+                 "</NameFilter></VendorQueryRq>");
+    EXPECT_EQ(ret_ids(rs, "ListID"), std::vector<std::string>{list_id});
+    exec("INSERT INTO accounts (account_number, name, account_type_id) VALUES ('6990', 'Shop Supplies', 16)");
+    rs = run_one("<BillAddRq><BillAdd><VendorRef><FullName>Tidewater Paper - Acct 88</FullName></VendorRef>"
+                 "<TxnDate>2024-03-01</TxnDate><ExpenseLineAdd><AccountRef><FullName>Shop Supplies</FullName>"
+                 "</AccountRef><Amount>40.00</Amount></ExpenseLineAdd></BillAdd></BillAddRq>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"BillRet", "VendorRef", "ListID"}), list_id);
+    EXPECT_EQ(text(rs, {"BillRet", "VendorRef", "FullName"}), "Tidewater Paper - Acct 88");
+    // The same request again adds no second vendor.
+    const std::int64_t vendors = count("vendors");
+    EXPECT_EQ(code(run_one("<VendorAddRq><VendorAdd><Name>Tidewater Paper - Acct 88</Name>"
+                           "<CompanyName>Tidewater Paper Co</CompanyName></VendorAdd></VendorAddRq>")),
+              "3100");
+    EXPECT_EQ(count("vendors"), vendors);
+
+    // A change of the CompanyName keeps the Name; a change of the Name keeps the company.
+    const auto mod = [&](const std::string& fields) {
+        return run_one("<VendorModRq><VendorMod><ListID>" + list_id + "</ListID>" + fields +
+                       "</VendorMod></VendorModRq>");
+    };
+    rs = mod("<CompanyName>Tidewater Paper Mills</CompanyName>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"VendorRet", "Name"}), "Tidewater Paper - Acct 88");
+    EXPECT_EQ(text(rs, {"VendorRet", "CompanyName"}), "Tidewater Paper Mills");
+    rs = mod("<Name>Tidewater - Acct 89</Name>");
+    ASSERT_EQ(code(rs), "0") << message(rs);
+    EXPECT_EQ(text(rs, {"VendorRet", "Name"}), "Tidewater - Acct 89");
+    EXPECT_EQ(text(rs, {"VendorRet", "CompanyName"}), "Tidewater Paper Mills");
+
+    // A backup of these books restored into another company answers both names.
+    test::TempDir other;
+    ASSERT_TRUE(company_files::create_database_backup(db(), other / "backup.db"));
+    const auto books = other / "accounting.db";
+    test::copy_company_template(books);
+    ASSERT_TRUE(company_files::stage_backup_for_restore(other / "backup.db", books));
+    auto kept = company_files::apply_staged_restore(books);
+    ASSERT_TRUE(kept) << kept.error();
+    auto restored = db::open_company_database(books.string());
+    ASSERT_TRUE(restored) << restored.error().message;
+    QbxmlContext there{**restored, 7, {}, {}};
+    auto parsed = parse_xml_tree(process_qbxml_request(
+        there, "<?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"continueOnError\"><VendorQueryRq>"
+               "<FullName>Tidewater - Acct 89</FullName></VendorQueryRq></QBXMLMsgsRq></QBXML>"));
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    const XmlElement* ret = find_descendant_ignore_case(*parsed.root, "VendorRet");
+    ASSERT_NE(ret, nullptr);
+    EXPECT_EQ(text(*ret, {"ListID"}), list_id);
+    EXPECT_EQ(text(*ret, {"Name"}), "Tidewater - Acct 89");
+    EXPECT_EQ(text(*ret, {"CompanyName"}), "Tidewater Paper Mills");
 }
 
 }  // namespace

@@ -100,9 +100,29 @@ TEST(ProductStore, DeleteRefusedWhileHistoryNamesIt) {
     auto refused = delete_product_row(file.database(), *used);
     ASSERT_FALSE(refused);
     EXPECT_EQ(format_app_error(refused.error()),
-              "Validation error: Cannot delete product with existing history. Deactivate it instead.");
+              "Validation error: This product is in use by estimates, so it can't be deleted. Deactivate it instead.");
     EXPECT_TRUE(delete_product_row(file.database(), *fresh));
     EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM products"), 1.0);
+
+    // Held only by a bill's line and a vendor credit's line (these once got the sentence for a
+    // missing reference): the documents are named, each once.
+    auto bought = insert_product(file.database(), named("Bought"));
+    const std::string pid = std::to_string(*bought);
+    file.exec("INSERT INTO vendors (id, company_name) VALUES (1, 'Paper Co');"
+              "INSERT INTO bills (id, bill_number, vendor_id, bill_date, due_date) VALUES (1, 'B-1', 1, '2026-01-01', "
+              "'2026-01-31');"
+              "INSERT INTO bill_line_items (bill_id, account_id, product_id, description) SELECT 1, MIN(id), " + pid +
+              ", 'x' FROM accounts UNION ALL SELECT 1, MIN(id), " + pid + ", 'y' FROM accounts;"
+              "INSERT INTO vendor_credits (id, credit_number, vendor_id, credit_date) VALUES (1, 'VC-1', 1, "
+              "'2026-01-02');"
+              "INSERT INTO vendor_credit_lines (credit_id, account_id, product_id, description, quantity, unit_cost, "
+              "amount) SELECT 1, MIN(id), " + pid + ", 'z', 1, 1, 1 FROM accounts");
+    refused = delete_product_row(file.database(), *bought);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(format_app_error(refused.error()),
+              "Validation error: This product is in use by bills and vendor credits, so it can't be deleted. "
+              "Deactivate it instead.");
+    EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM products"), 2.0);
 }
 
 // One row per movement: tracked or not, before, change, after, and whether a

@@ -91,7 +91,7 @@ TEST(ServiceStore, LookUpUpdateAndDelete) {
     auto refused = delete_service_record(file.database(), *id);
     ASSERT_FALSE(refused);
     EXPECT_EQ(format_app_error(refused.error()),
-              "Validation error: Cannot delete service with existing history. Deactivate it instead.");
+              "Validation error: This service is in use by invoices, so it can't be deleted. Deactivate it instead.");
     // Unknown: nothing deleted, no audit row, not found.
     EXPECT_EQ(format_app_error(delete_service_record(file.database(), 4242).error()), "Not found: Service 4242 not found");
 }

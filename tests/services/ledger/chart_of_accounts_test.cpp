@@ -47,8 +47,7 @@ TEST(ChartOfAccounts, DeleteRules) {
               "Cannot delete an account that has sub-accounts. Delete or re-parent those first.");
     co.exec("INSERT INTO bank_accounts (name, ledger_account_id) VALUES ('B', " + std::to_string(child) + ")");
     EXPECT_EQ(delete_message(co, child),
-              "Cannot delete an account that is still assigned somewhere else — a bank account, product, service, "
-              "vendor or budget is pointing at it. Deactivate it instead.");
+              "This account is in use by bank accounts, so it can't be deleted. Deactivate it instead.");
     auto missing = ledger::delete_account_row(co.db(), 424242);
     ASSERT_FALSE(missing);
     EXPECT_EQ(format_app_error(missing.error()), "Not found: Account 424242 not found");

@@ -104,17 +104,19 @@ TEST(Classes, DeleteRefusesChildrenAndUses) {
     EXPECT_EQ(format_app_error(ledger::delete_class_row(co.db(), co.b).error()),
               "Validation error: Cannot delete class with child classes. Delete or reassign children first.");
 
-    const std::string used = "Validation error: Cannot delete class that is used in transactions. Deactivate instead.";
+    const auto used = [](const std::string& kinds) {
+        return "Validation error: This class is in use by " + kinds + ", so it can't be deleted. Deactivate it instead.";
+    };
     co.exec("INSERT INTO journal_entries (entry_number, entry_date) VALUES ('JE-1', '2024-01-01');"
             "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, class_id) "
             "VALUES (1, 1, 5, " + std::to_string(co.c) + ")");
-    EXPECT_EQ(format_app_error(ledger::delete_class_row(co.db(), co.c).error()), used);
+    EXPECT_EQ(format_app_error(ledger::delete_class_row(co.db(), co.c).error()), used("journal entries"));
 
-    // Referenced only by a budget item: the same sentence, not a bare foreign-key failure.
+    // Referenced only by a budget item: said so, not a bare foreign-key failure.
     co.exec("INSERT INTO budgets (name, fiscal_year, start_date, end_date) VALUES ('Ops', 2024, '2024-01-01', '2024-12-31');"
             "INSERT INTO budget_items (budget_id, account_id, class_id, period_start, period_end) "
             "VALUES (1, 1, " + std::to_string(co.admin2) + ", '2024-01-01', '2024-12-31')");
-    EXPECT_EQ(format_app_error(ledger::delete_class_row(co.db(), co.admin2).error()), used);
+    EXPECT_EQ(format_app_error(ledger::delete_class_row(co.db(), co.admin2).error()), used("budgets"));
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM classes"), 6);
 
     EXPECT_TRUE(ledger::delete_class_row(co.db(), co.payroll));
@@ -150,7 +152,8 @@ TEST(Locations, UseRuleSearchAndRetiredFilter) {
     co.exec("INSERT INTO time_entries (entry_date, duration_minutes, location_id) VALUES ('2024-01-02', 30, " +
             std::to_string(store) + ")");
     EXPECT_EQ(format_app_error(ledger::delete_location_row(co.db(), store).error()),
-              "Validation error: Cannot delete location that is used in transactions. Deactivate instead.");
+              "Validation error: This location is in use by time entries, so it can't be deleted. Deactivate it "
+              "instead.");
     models::Location retired = *ledger::load_location(co.db(), store);
     retired.is_active = false;
     ASSERT_TRUE(ledger::update_location_row(co.db(), retired));
