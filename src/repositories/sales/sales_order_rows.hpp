@@ -94,6 +94,9 @@ struct OrderInvoicingTerms {
     double discount_percent = 0;
     double freight_amount = 0;
     double freight_invoiced = 0;
+    double total = 0;              // the order's own total
+    double invoiced_total = 0;     // the totals of its invoices that are not void
+    std::int64_t invoice_count = 0;  // those invoices
 };
 Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connection& conn,
                                                                      const models::SalesOrderFilter& filter);
