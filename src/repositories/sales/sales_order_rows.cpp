@@ -236,7 +236,8 @@ Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connect
         "SELECT so.id, COALESCE(so.discount_percent, 0), COALESCE(so.freight_amount, 0), "
         "(SELECT COALESCE(SUM(i.freight_amount), 0) FROM invoices i WHERE i.sales_order_id = so.id "
         "AND i.status <> 'void'), COALESCE(so.total, 0), "
-        "(SELECT COALESCE(SUM(i.total), 0) FROM invoices i WHERE i.sales_order_id = so.id AND i.status <> 'void'), "
+        "(SELECT COALESCE(SUM(i.total - i.tax_amount + COALESCE((SELECT SUM(il.tax_amount) FROM invoice_line_items il "
+        "WHERE il.invoice_id = i.id), 0)), 0) FROM invoices i WHERE i.sales_order_id = so.id AND i.status <> 'void'), "
         "(SELECT COUNT(*) FROM invoices i WHERE i.sales_order_id = so.id AND i.status <> 'void') "
         "FROM sales_orders so WHERE 1=1";
     sql += sales_order_filter_sql(filter);

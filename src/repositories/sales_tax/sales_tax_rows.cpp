@@ -283,6 +283,11 @@ Result<std::map<std::int64_t, JurisdictionRates>> query_jurisdiction_rates(db::C
         j.any = true;
         if (row.active) j.active.push_back(row.rate);
     }
+    auto filed = rows::mapped(conn.query_all(
+        "SELECT DISTINCT jurisdiction_id FROM sales_tax_filings WHERE jurisdiction_id IS NOT NULL",
+        [](const db::Stmt& st) -> DbResult<std::int64_t> { return st.get_int64(0); }));
+    if (!filed) return fail(filed.error());
+    for (const auto id : *filed) out[id].filed = true;
     return out;
 }
 

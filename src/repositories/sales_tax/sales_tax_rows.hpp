@@ -79,11 +79,13 @@ Result<std::vector<models::SalesTaxReportLine>> query_sales_tax_report_lines(db:
                                                                             std::string_view start,
                                                                             std::string_view end);
 
-// The tax rates that report to each jurisdiction: whether it has any, and
-// the distinct percentages of its active ones, ascending.
+// The tax rates that report to each jurisdiction: whether it has any, the
+// distinct percentages of its active ones, ascending, and whether a return
+// was ever made for it (a jurisdiction with neither is absent).
 struct JurisdictionRates {
     bool any = false;
     std::vector<double> active;
+    bool filed = false;
 };
 Result<std::map<std::int64_t, JurisdictionRates>> query_jurisdiction_rates(db::Connection& conn);
 

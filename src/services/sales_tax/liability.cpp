@@ -246,13 +246,13 @@ Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::str
     models::SalesTaxReport report;
     report.period_start = std::string(start);
     report.period_end = std::string(end);
-    // A jurisdiction no rate reports to and nothing was sold in (one a rate
-    // once made for itself and then left) has no row: every row is a
-    // jurisdiction something is filed to.
+    // A jurisdiction no rate reports to, never filed to and nothing was sold
+    // in (one a rate once made for itself, named after it, and then left for
+    // another) has no row: every row is a jurisdiction tax is filed to.
     std::erase_if(*lines, [&](const models::SalesTaxReportLine& line) {
         const auto r = rates->find(line.jurisdiction_id);
         const auto sold = gross->by_jurisdiction.find(line.jurisdiction_id);
-        return (r == rates->end() || !r->second.any) && line.invoice_count == 0 && line.receipt_count == 0 &&
+        return (r == rates->end() || (!r->second.any && !r->second.filed)) && line.invoice_count == 0 && line.receipt_count == 0 &&
                std::fabs(line.total_taxable_sales) < 0.005 && std::fabs(line.total_tax_collected) < 0.005 &&
                std::fabs(line.total_untaxed_sales) < 0.005 &&
                (sold == gross->by_jurisdiction.end() || std::fabs(sold->second) < 0.005);

@@ -162,10 +162,14 @@ TEST_F(PaycheckStub, EarningsLinesAddUpToGrossOnEveryPaper) {
         std::int64_t lines = 0;
         for (const auto& l : f.earnings) lines += qv::to_cents(l.current);
         EXPECT_EQ(lines, qv::to_cents(f.gross.current));
-        ASSERT_EQ(f.earnings.size(), c.lines.size()) << labels(f.earnings);
+        // This paycheck's lines (a kind paid only earlier this year stands at 0.00 for its year to date).
+        std::vector<StubLine> paid;
+        for (const auto& l : f.earnings)
+            if (std::abs(l.current) > 0.005) paid.push_back(l);
+        ASSERT_EQ(paid.size(), c.lines.size()) << labels(f.earnings);
         for (std::size_t i = 0; i < c.lines.size(); ++i) {
-            EXPECT_EQ(f.earnings[i].label, c.lines[i].first);
-            EXPECT_EQ(stub_money_text("USD", f.earnings[i].current), c.lines[i].second);
+            EXPECT_EQ(paid[i].label, c.lines[i].first);
+            EXPECT_EQ(stub_money_text("USD", paid[i].current), c.lines[i].second);
         }
         auto statement = qv::documents::build_pay_stub_pdf(db(), run, ann);
         ASSERT_TRUE(statement) << format_app_error(statement.error());

@@ -184,7 +184,9 @@ TEST(SalesOrderLeftToInvoice, IsTheOrdersTotalLessItsInvoicesInCents) {
         }
         auto saved = sales::insert_sales_order(co.db(), o, sales::LineTaxes::Checked);
         ASSERT_TRUE(saved) << saved.error().message();
-        if (c.order_total >= 0) EXPECT_EQ(std::llround(saved->total * 100), std::llround(c.order_total * 100));
+        if (c.order_total >= 0) {
+            EXPECT_EQ(std::llround(saved->total * 100), std::llround(c.order_total * 100));
+        }
 
         models::InvoiceFromOrderRequest part;
         part.sales_order_id = *saved->id;
@@ -192,16 +194,22 @@ TEST(SalesOrderLeftToInvoice, IsTheOrdersTotalLessItsInvoicesInCents) {
         for (std::size_t i = 0; i < c.picks.size(); ++i) part.lines.push_back({*saved->line_items[i].id, c.picks[i]});
         auto inv = sales::invoice_from_sales_order(co.db(), part);
         ASSERT_TRUE(inv) << inv.error().message();
-        if (c.invoiced >= 0) EXPECT_EQ(std::llround(inv->total * 100), std::llround(c.invoiced * 100));
+        if (c.invoiced >= 0) {
+            EXPECT_EQ(std::llround(inv->total * 100), std::llround(c.invoiced * 100));
+        }
         for (std::size_t i = 0; i < inv->line_items.size(); ++i) {
             const auto& sold = saved->line_items[i];
             EXPECT_EQ(inv->line_items[i].tax_rate_id.has_value(), sold.tax_rate_id.has_value()) << "line " << i;
-            if (!sold.tax_rate_id) EXPECT_EQ(inv->line_items[i].tax_amount, 0.0) << "line " << i;
+            if (!sold.tax_rate_id) {
+                EXPECT_EQ(inv->line_items[i].tax_amount, 0.0) << "line " << i;
+            }
         }
         EXPECT_DOUBLE_EQ(inv->discount_percent, c.discount_percent);
         const double left = listed_left(co, *saved->id);
         EXPECT_EQ(std::llround(left * 100), std::llround(saved->total * 100) - std::llround(inv->total * 100));
-        if (c.left >= 0) EXPECT_EQ(std::llround(left * 100), std::llround(c.left * 100));
+        if (c.left >= 0) {
+            EXPECT_EQ(std::llround(left * 100), std::llround(c.left * 100));
+        }
 
         // The rest invoiced, nothing is left; the invoices add up to the order
         // when the rest was priced the same way (no cent drift on the list).
