@@ -828,3 +828,21 @@ describe('a check beside a page’s action whose read failed', () => {
       + 'Its address is https://example.com/download — open it in a browser by hand.'])
   })
 })
+
+describe('a document page’s line amounts', () => {
+  // 3 × $45.00 taxed $11.14: the line reads its net amount, as on its paper; the tax stands on its own line.
+  const TAXED = {
+    ...ESTIMATE, subtotal: 135, tax_amount: 11.14, total: 146.14,
+    line_items: [{ id: 1, line_order: 0, description: 'Ink set', quantity: 3, unit_price: 45, tax_rate_id: 1, tax_amount: 11.14, line_total: 146.14 }],
+  }
+  it.each([
+    ['an estimate', () => import(`${V}sales/EstimateDetailView.vue`), '/estimates/1', { get_estimate: TAXED, get_company_settings: { company_name: 'Quill & Ink' } }],
+    ['an invoice', () => import(`${V}invoices/InvoiceDetailView.vue`), '/invoices/1',
+      { get_invoice: { ...INVOICE, ...TAXED, invoice_number: 'INV-7' }, get_invoice_payments: [], get_company_settings: {}, get_invoice_credits: [] }],
+  ])('%s shows the line at its net, the tax apart', async (_name, load, path, answers) => {
+    const out = await mounted(load, path, HOST_GONE, {}, answers)
+    const amounts = [...out.matchAll(/data-test="line-amount">([^<]*)</g)].map((m) => m[1])
+    expect(amounts).toEqual(['$135.00'])
+    expect(out).toContain('$11.14')
+  })
+})

@@ -4,7 +4,7 @@ import {
   classFromForm, classIndent, parentChoices, trackingFilter, useTrackingStore, type ClassListEntry,
 } from '../src/stores/tracking'
 import {
-  canRecordPayment, chargedJurisdictions, defaultPaidFrom, filingFromPreview, formatRate, hasZeroRateLine, isDueSoon,
+  canRecordPayment, chargedJurisdictions, defaultPaidFrom, filingFromPreview, formatRate, hasZeroRateLine, isDueSoon, reportLineRate,
   jurisdictionFromForm, emptyJurisdictionForm, lastMonthRange, lastQuarterRange, periodStart, shortPeriodDay,
   unreportedTaxText, useSalesTaxStore, type SalesTaxFiling,
 } from '../src/stores/salesTax'
@@ -121,6 +121,12 @@ describe('sales tax periods and rules', () => {
     expect([formatRate(8.25), formatRate(0), formatRate(null)]).toEqual(['8.250%', '0.000%', '0.000%'])
     expect([shortPeriodDay('2026-03-05'), shortPeriodDay('2025-12-31 10:00:00'), shortPeriodDay('')]).toEqual(['Mar 5, 26', 'Dec 31, 25', ''])
     expect([...chargedJurisdictions([{ jurisdiction_id: 3 }, { jurisdiction_id: null }, {}])]).toEqual([3])
+  })
+
+  it("a report line's rate: its one rate, or its mixed rates listed, never one of them alone", () => {
+    expect(reportLineRate({ tax_rate: 5.5, rates: [5.5, 8.25] })).toBe('mixed: 5.500%, 8.250%')
+    expect(reportLineRate({ tax_rate: 6, rates: [6] })).toBe('6.000%')
+    expect(reportLineRate({ tax_rate: 2 })).toBe('2.000%')
   })
 
   it('a filing from the preview owes its tax due plus adjustments, to the cent', () => {

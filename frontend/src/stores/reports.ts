@@ -229,9 +229,11 @@ export interface VendorExpenseRow {
   bill_count: number
   other_count?: number
   total_amount: number
-  paid_amount: number  // paid in money; a vendor credit is no payment
-  outstanding: number  // total less paid: vendor credits lower it
-  credit_amount?: number  // the period's vendor credits (negative), part of total and of outstanding
+  // total_amount = paid_amount + outstanding + refunded_amount, to the cent
+  paid_amount: number  // paid in money; a vendor credit and its refund are no payment
+  outstanding: number  // still owed: the open and applied part of vendor credits lowers it
+  credit_amount?: number  // the period's vendor credits (negative), part of total
+  refunded_amount?: number  // the part of those credits refunded in cash (negative)
 }
 
 export interface ExpenseByVendorReply {
@@ -248,6 +250,7 @@ export interface VendorExpenseTransaction {
   memo?: string | null
   amount: number
   outstanding?: number | null
+  refunded?: number | null
   bill_id?: number | null
   bank_account_id?: number | null
   register_entry_type?: string | null

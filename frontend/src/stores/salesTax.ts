@@ -105,6 +105,7 @@ export interface SalesTaxReportLine {
   jurisdiction_type: JurisdictionType
   state_code?: string | null
   tax_rate: number
+  rates?: number[]  // its active rates' percentages; two or more: mixed
   total_taxable_sales: number
   total_tax_collected: number
   invoice_count: number
@@ -178,6 +179,12 @@ export function isDueSoon(daysUntilDue: number): boolean {
 }
 
 /** A published percentage with 3 decimals: 8.25 -> "8.250%". */
+/** A report line's rate: its one rate, or its rates listed when they are mixed (the line is at none of them). */
+export function reportLineRate(line: { tax_rate: number; rates?: number[] | null }): string {
+  const rates = line.rates ?? []
+  return rates.length > 1 ? `mixed: ${rates.map(formatRate).join(', ')}` : formatRate(line.tax_rate)
+}
+
 export function formatRate(rate: number | null | undefined): string {
   const n = typeof rate === 'number' && Number.isFinite(rate) ? rate : 0
   return `${n.toFixed(3)}%`

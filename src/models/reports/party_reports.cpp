@@ -31,6 +31,7 @@ QV_JSON_RECORD(VendorExpenseTransaction,
                field("bill_id", &Self::bill_id),
                field("journal_entry_id", &Self::journal_entry_id),
                field("bank_account_id", &Self::bank_account_id),
-               field("register_entry_type", &Self::register_entry_type));
+               field("register_entry_type", &Self::register_entry_type),
+               field("refunded", &Self::refunded, money));
 
 }  // namespace qv::models

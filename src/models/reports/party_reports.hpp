@@ -52,12 +52,14 @@ struct VendorExpenseTransaction {
     std::optional<std::string> number;  // bill, check or entry number
     std::optional<std::string> memo;    // bill notes, register memo or entry description
     double amount = 0.0;                // negative for refunds and entries that reduce expense
-    double paid = 0.0;
-    double outstanding = 0.0;
+    // amount = paid + outstanding + refunded, in home dollars to the cent.
+    double paid = 0.0;         // what was paid for it in money (a refund is no payment)
+    double outstanding = 0.0;  // what it leaves owed (a vendor credit's open and applied part lessens it)
     std::optional<std::int64_t> bill_id;
     std::optional<std::int64_t> journal_entry_id;
     std::optional<std::int64_t> bank_account_id;
     std::optional<std::string> register_entry_type;
+    double refunded = 0.0;  // the part of a vendor credit the vendor refunded in cash (negative), else 0
 };
 QV_JSON_RECORD_DECLARE(VendorExpenseTransaction);
 

@@ -13,7 +13,8 @@ QV_JSON_RECORD(VendorExpenseRow,
                field("outstanding", &Self::outstanding, money),
                field("other_count", &Self::other_count),
                field("other_amount", &Self::other_amount, money),
-               field("credit_amount", &Self::credit_amount, money));
+               field("credit_amount", &Self::credit_amount, money),
+               field("refunded_amount", &Self::refunded_amount, money));
 
 QV_JSON_RECORD(ExpenseByVendorReport,
                field("start_date", &Self::start_date),

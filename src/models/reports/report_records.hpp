@@ -16,12 +16,14 @@ struct VendorExpenseRow {
     std::int64_t vendor_id = 0;
     std::string vendor_name;       // the vendor's company name
     std::int64_t bill_count = 0;   // bills counted
+    // total = paid + outstanding + refunded, each a sum of the rows' home cents.
     double total_amount = 0.0;     // their amount
-    double paid_amount = 0.0;      // the part paid in money (payments; a credit refunded lessens it)
-    double outstanding = 0.0;      // the rest: total = paid + outstanding (a credit lessens it)
+    double paid_amount = 0.0;      // the part paid in money (payments made; a refund is none)
+    double outstanding = 0.0;      // the part still owed (the open and applied part of a vendor credit lessens it)
     std::int64_t other_count = 0;  // expenses not entered as bills
     double other_amount = 0.0;     // their amount
-    double credit_amount = 0.0;    // vendor credits written in the period (negative; a void is its own row): in total and outstanding, never paid
+    double credit_amount = 0.0;    // vendor credits written in the period (negative; a void is its own row): never paid
+    double refunded_amount = 0.0;  // the part of those credits the vendor refunded in cash (negative)
 };
 QV_JSON_RECORD_DECLARE(VendorExpenseRow);
 

@@ -34,9 +34,9 @@ QV_JSON_RECORD_DECLARE(SalesOrderListArgs);
 
 // One row of the sales-order list (9 keys). customer_name is "" for a customer
 // without any name; uninvoiced_total (cents) is what is left to invoice of the
-// order in its own figures (order_left_to_invoice): the rest of its lines
-// less the order's discount, their share of the order's tax, and the freight
-// not yet billed; an order nothing was invoiced of leaves its total.
+// order: its total less what its invoices (not void) bill, else in its own
+// figures (order_left_to_invoice); an order nothing was invoiced of leaves
+// its total.
 struct SalesOrderSummary {
     std::int64_t id = 0;
     std::string order_number;

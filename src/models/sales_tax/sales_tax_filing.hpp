@@ -111,7 +111,8 @@ struct SalesTaxReportLine {
     std::string jurisdiction_name;
     JurisdictionType jurisdiction_type = JurisdictionType::State;
     std::optional<std::string> state_code;
-    double tax_rate = 0.0;                 // the published percentage
+    double tax_rate = 0.0;                 // its one rate's percentage (the published one without rates)
+    std::vector<double> rates;             // the percentages of its active rates; two or more: the rates are mixed
     double total_taxable_sales = 0.0;
     double total_tax_collected = 0.0;
     std::int64_t invoice_count = 0;        // distinct invoices with tax rows here

@@ -4,6 +4,7 @@
 
 #include "db/connection.hpp"
 #include "db/posted_lines.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 
@@ -29,15 +30,17 @@ constexpr std::string_view kVxRefundsSql =
     "FROM journal_entries je JOIN bills b ON b.id = je.source_id JOIN vendors v ON v.id = b.vendor_id "
     "WHERE je.source_type = 'refund' AND je.entry_date >= ?1 AND je.entry_date <= ?2 AND " QV_SQL_ENTRY_POSTED(je);
 
-// A bill's amounts in the home currency, as its posting took them.
-#define QV_VX_RATE "(CASE WHEN b.exchange_rate > 0 THEN b.exchange_rate ELSE 1 END)"
+// A bill's amounts in the home currency, as its postings took them: the total
+// rounded once at the bill's rate, what is open as its payments and credits
+// left it, and the credits applied to it at the rate, rounded once.
+#define QV_VX_CREDITS_APPLIED "COALESCE((SELECT SUM(ca.amount) FROM vendor_credit_applications ca WHERE ca.bill_id = b.id), 0)"
 constexpr std::string_view kVxAccrualBillsSql =
-    "SELECT v.id, v.company_name, b.id, b.bill_date, b.bill_number, b.notes, b.total * " QV_VX_RATE ", "
-    "(b.total - b.balance_due - COALESCE((SELECT SUM(ca.amount) FROM vendor_credit_applications ca "
-    "WHERE ca.bill_id = b.id), 0)) * " QV_VX_RATE ", b.balance_due * " QV_VX_RATE " "
+    "SELECT v.id, v.company_name, b.id, b.bill_date, b.bill_number, b.notes, " QV_HOME_AMOUNT_SQL("b.total", "b") ", "
+    "(" QV_HOME_AMOUNT_SQL("b.total", "b") " - " QV_BILL_HOME_OPEN_SQL("b") " - " QV_HOME_AMOUNT_SQL(QV_VX_CREDITS_APPLIED, "b") "), "
+    QV_BILL_HOME_OPEN_SQL("b") " "
     "FROM bills b JOIN vendors v ON v.id = b.vendor_id "
     "WHERE COALESCE(b.status, '') <> 'void' AND b.bill_date >= ?1 AND b.bill_date <= ?2";
-#undef QV_VX_RATE
+#undef QV_VX_CREDITS_APPLIED
 
 constexpr std::string_view kVxCashSources =
     "('', 'manual', 'sales_receipt', 'bank_register', 'bank_transaction', 'deposit', 'returned_check', "

@@ -235,7 +235,11 @@ Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connect
     std::string sql =
         "SELECT so.id, COALESCE(so.discount_percent, 0), COALESCE(so.freight_amount, 0), "
         "(SELECT COALESCE(SUM(i.freight_amount), 0) FROM invoices i WHERE i.sales_order_id = so.id "
-        "AND i.status <> 'void') FROM sales_orders so WHERE 1=1";
+        "AND i.status <> 'void'), COALESCE(so.total, 0), "
+        "(SELECT COALESCE(SUM(i.total - i.tax_amount + COALESCE((SELECT SUM(il.tax_amount) FROM invoice_line_items il "
+        "WHERE il.invoice_id = i.id), 0)), 0) FROM invoices i WHERE i.sales_order_id = so.id AND i.status <> 'void'), "
+        "(SELECT COUNT(*) FROM invoices i WHERE i.sales_order_id = so.id AND i.status <> 'void') "
+        "FROM sales_orders so WHERE 1=1";
     sql += sales_order_filter_sql(filter);
     sql += " ORDER BY so.id";
     return rows::mapped(conn.query_all(
@@ -247,6 +251,9 @@ Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connect
             t.discount_percent = r.real(1);
             t.freight_amount = r.real(2);
             t.freight_invoiced = r.real(3);
+            t.total = r.real(4);
+            t.invoiced_total = r.real(5);
+            t.invoice_count = r.integer(6);
             return r.finish(std::move(t));
         },
         filter.customer_id));

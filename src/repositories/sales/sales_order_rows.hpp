@@ -94,6 +94,11 @@ struct OrderInvoicingTerms {
     double discount_percent = 0;
     double freight_amount = 0;
     double freight_invoiced = 0;
+    double total = 0;              // the order's own total
+    // What its invoices that are not void bill of it: their totals less the
+    // tax on their freight (a tax the order's total does not hold).
+    double invoiced_total = 0;
+    std::int64_t invoice_count = 0;  // those invoices
 };
 Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connection& conn,
                                                                      const models::SalesOrderFilter& filter);

@@ -262,6 +262,35 @@ Result<std::vector<models::SalesTaxReportLine>> query_sales_tax_report_lines(db:
         read_report_line, start, end));
 }
 
+Result<std::map<std::int64_t, JurisdictionRates>> query_jurisdiction_rates(db::Connection& conn) {
+    struct RateRow {
+        std::int64_t jurisdiction = 0;
+        double rate = 0;
+        bool active = false;
+    };
+    auto rates = rows::mapped(conn.query_all(
+        "SELECT jurisdiction_id, rate, MAX(COALESCE(is_active, 0) = 1) FROM tax_rates "
+        "WHERE jurisdiction_id IS NOT NULL GROUP BY jurisdiction_id, rate ORDER BY jurisdiction_id, rate",
+        [](const db::Stmt& st) -> DbResult<RateRow> {
+            rows::RowReader r(st);
+            RateRow row{r.integer(0), r.real(1), r.nonzero_flag(2)};
+            return r.finish(std::move(row));
+        }));
+    if (!rates) return fail(rates.error());
+    std::map<std::int64_t, JurisdictionRates> out;
+    for (const auto& row : *rates) {
+        auto& j = out[row.jurisdiction];
+        j.any = true;
+        if (row.active) j.active.push_back(row.rate);
+    }
+    auto filed = rows::mapped(conn.query_all(
+        "SELECT DISTINCT jurisdiction_id FROM sales_tax_filings WHERE jurisdiction_id IS NOT NULL",
+        [](const db::Stmt& st) -> DbResult<std::int64_t> { return st.get_int64(0); }));
+    if (!filed) return fail(filed.error());
+    for (const auto id : *filed) out[id].filed = true;
+    return out;
+}
+
 std::string jurisdiction_tax_sum(std::string_view jurisdiction, std::string_view from, std::string_view before_or_to,
                                  std::string_view to, std::string_view column) {
     const auto part = [&](std::string_view table, std::string_view date) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,16 @@ Result<std::vector<models::SalesTaxCollected>> query_sales_tax_collected(db::Con
 Result<std::vector<models::SalesTaxReportLine>> query_sales_tax_report_lines(db::Connection& conn,
                                                                             std::string_view start,
                                                                             std::string_view end);
+
+// The tax rates that report to each jurisdiction: whether it has any, the
+// distinct percentages of its active ones, ascending, and whether a return
+// was ever made for it (a jurisdiction with neither is absent).
+struct JurisdictionRates {
+    bool any = false;
+    std::vector<double> active;
+    bool filed = false;
+};
+Result<std::map<std::int64_t, JurisdictionRates>> query_jurisdiction_rates(db::Connection& conn);
 
 // The SQL of one jurisdiction's collected `column` (tax_amount or
 // taxable_amount) on the sales dated from `from` up to `to` (`before_or_to`

@@ -97,6 +97,8 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     if (!company) return fail(company.error());
     auto ytd = year_to_date(db, employee_id, run->pay_date);
     if (!ytd) return fail(ytd.error());
+    auto figures = payroll::paycheck_stub_figures(db, *run, *item);
+    if (!figures) return fail(figures.error());
     const std::string& cur = company->currency_code;
 
     PdfDocument doc("Pay Statement " + run->pay_run_number);
@@ -142,19 +144,13 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     draw_text(layer, bold, 10, 95, y, "Current");
     draw_text(layer, bold, 10, 160, y, "YTD");
     y -= 6;
-    stub_row(layer, regular, "Regular", stub_money(cur, item->regular_pay), y);
-    y -= 5;
-    const std::pair<const char*, double> extras[] = {{"Overtime", item->overtime_pay},
-                                                     {"Double-time", item->double_time_pay},
-                                                     {"Vacation", item->vacation_pay},
-                                                     {"Sick", item->sick_pay},
-                                                     {"S-corp health insurance", item->shareholder_health}};
-    for (const auto& [label, amount] : extras) {
-        if (amount <= 0) continue;
-        stub_row(layer, regular, label, stub_money(cur, amount), y);
+    // Every kind of earning that makes up gross pay on a line of its own, as
+    // the paycheck's stub has them: the lines add up to the gross.
+    for (const auto& line : figures->earnings) {
+        stub_row_ytd(layer, regular, cur, line.label, line.current, line.ytd, y);
         y -= 5;
     }
-    stub_row_ytd(layer, bold, cur, "Gross Pay", item->gross_pay, ytd->gross, y);
+    stub_row_ytd(layer, bold, cur, "Gross Pay", figures->gross.current, figures->gross.ytd, y);
 
     y -= 10;
     draw_text(layer, bold, 10, 20, y, "TAXES & DEDUCTIONS");
@@ -177,10 +173,13 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     stub_row_ytd(layer, bold, cur, "Total Deductions", item->total_deductions, ytd->deductions, y);
 
     y -= 12;
-    if (item->shareholder_health > 0) {
-        stub_row(layer, regular, "Health insurance paid to insurer", "-" + stub_money(cur, item->shareholder_health), y);
-        y -= 7;
+    // What lies between net earnings and the check (cash tips already in
+    // hand, reimbursements, garnishments, ...), as on the stub.
+    for (const auto& line : figures->adjustments) {
+        stub_row_ytd(layer, regular, cur, line.label, line.current, line.ytd, y);
+        y -= 5;
     }
+    if (!figures->adjustments.empty()) y -= 2;
     stub_row_ytd(layer, bold, cur, "NET PAY", item->net_pay, ytd->net, y);
 
     auto pto = payroll::pto_stub_summary(db, pay_run_id, employee_id);

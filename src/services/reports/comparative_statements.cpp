@@ -11,6 +11,7 @@
 #include "repositories/reports/statement_rows.hpp"
 #include "services/reports/balance_sheet.hpp"
 #include "services/reports/cash_basis.hpp"
+#include "services/reports/statement_amounts.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
@@ -82,7 +83,7 @@ Result<std::vector<models::ComparativeColumn>> compare_columns(const dates::Civi
 
 struct CompareAmount {
     std::string account_name;
-    std::int64_t type_id = 15;
+    StatementSection section = StatementSection::Expenses;
     double amount = 0.0;
 };
 using CompareColumnAmounts = std::map<std::string, CompareAmount>;  // by account number
@@ -96,7 +97,9 @@ Result<CompareColumnAmounts> compare_cash_column_amounts(db::Database& db, const
     for (const auto* lines : {&pl->revenue, &pl->expenses})
         for (const auto& l : *lines) {
             auto it = types.find(l.account_number);
-            out[l.account_number] = CompareAmount{l.account_name, it == types.end() ? 15 : it->second, l.balance};
+            const std::int64_t type_id = it == types.end() ? 15 : it->second;
+            out[l.account_number] = CompareAmount{
+                l.account_name, profit_loss_section(lines == &pl->revenue ? "revenue" : "expense", type_id), l.balance};
         }
     return out;
 }
@@ -116,10 +119,11 @@ Result<std::vector<CompareColumnAmounts>> compare_accrual_column_amounts(
     std::vector<CompareColumnAmounts> out(columns.size());
     for (std::size_t j = 0; j < columns.size(); ++j)
         for (const auto& t : (*totals)[j]) {
-            if (t.category != "revenue" && t.category != "expense") continue;
+            const StatementSection section = profit_loss_section(t.category, t.account_type_id);
+            if (section == StatementSection::None) continue;
             const double amount =
                 t.normal_balance == "credit" ? t.credit_total - t.debit_total : t.debit_total - t.credit_total;
-            out[j][t.account_number] = CompareAmount{t.account_name, t.account_type_id, amount};
+            out[j][t.account_number] = CompareAmount{t.account_name, section, amount};
         }
     return out;
 }
@@ -141,11 +145,13 @@ std::vector<double> compare_combine(const std::vector<double>& a, const std::vec
     return out;
 }
 
-const char* compare_section_of_type(std::int64_t type_id) {
-    switch (type_id) {
-        case 12: return "income";
-        case 13: return "other_income";
-        case 14: return "cogs";
+// The comparative's section key of an account's statement section; the
+// other-income section is kept in the reply's shape and holds no account
+// (other revenue is income on every statement).
+const char* compare_section_key(StatementSection section) {
+    switch (section) {
+        case StatementSection::Income: return "income";
+        case StatementSection::CostOfGoodsSold: return "cogs";
         default: return "expenses";
     }
 }
@@ -209,7 +215,7 @@ Result<models::ComparativeReport> compute_comparative_profit_loss(db::Database& 
                                 : Result<CompareColumnAmounts>(std::move(accrual[j]));
             if (!amounts) return fail(amounts.error());
             for (const auto& [number, a] : *amounts) {
-                auto& lines = by_section[compare_section_of_type(a.type_id)];
+                auto& lines = by_section[compare_section_key(a.section)];
                 auto [it, fresh] = lines.try_emplace(number);
                 if (fresh) it->second = models::ComparativeLine{number, a.account_name, std::vector<double>(n, 0.0), 0.0};
                 it->second.values[j] = round_cents(a.amount);

@@ -27,8 +27,9 @@ std::string same_day_prior_year(std::string_view date);
 // starts after it ends"), an earlier period before the year 1 ("The earlier
 // period would start before the year 1"). `mode` "months" / "quarters" give
 // up to 60 columns clipped to the period, "prior_year" / "prior_period" two,
-// any other text one. Sections income (type 12), cogs (14), expenses (other
-// types), other_income (13); subtotals gross_profit, net_operating_income,
+// any other text one. Sections by profit_loss_section: income (every revenue
+// account), cogs (type 14), expenses (the other expense accounts),
+// other_income (kept, empty); subtotals gross_profit, net_operating_income,
 // net_income. On the cash basis each column is compute_profit_loss of its
 // dates, on the accrual basis the account totals of its dates (only lines of
 // the class when one is given). All columns are read under one hold of the

@@ -12,6 +12,7 @@
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/reports/statement_rows.hpp"
 #include "services/reports/cash_basis.hpp"
+#include "services/reports/statement_amounts.hpp"
 #include "util/money.hpp"
 
 namespace qv::reports {
@@ -111,11 +112,12 @@ Result<models::LocationProfitLossReport> compute_profit_loss_by_location(db::Dat
                 auto totals = repo::account_totals(conn, q);
                 if (!totals) return fail(totals.error());
                 for (const auto& t : *totals) {
-                    if (t.category != "revenue" && t.category != "expense") continue;
+                    const StatementSection section = profit_loss_section(t.category, t.account_type_id);
+                    if (section == StatementSection::None) continue;
                     const double amount = t.normal_balance == "credit" ? t.credit_total - t.debit_total
                                                                        : t.debit_total - t.credit_total;
                     amounts.push_back(LocationAmount{t.account_number, t.account_name, t.location_id, amount,
-                                                     t.category == "revenue"});
+                                                     section == StatementSection::Income});
                 }
             }
         }

@@ -10,8 +10,9 @@ bool is_cash_basis(const std::optional<std::string>& basis) { return basis && *b
 
 void fill_profit_loss_sections(models::ProfitLossReport& report, const std::vector<repo::AccountTotals>& totals) {
     for (const auto& t : totals) {
-        if (t.category == "revenue") append_statement_line(report.revenue, t, normal_side_cents(t));
-        else if (t.category == "expense") append_statement_line(report.expenses, t, normal_side_cents(t));
+        const StatementSection section = profit_loss_section(t.category, t.account_type_id);
+        if (section == StatementSection::Income) append_statement_line(report.revenue, t, normal_side_cents(t));
+        else if (is_expense_section(section)) append_statement_line(report.expenses, t, normal_side_cents(t));
     }
     report.total_revenue = statement_lines_total(report.revenue);
     report.total_expenses = statement_lines_total(report.expenses);

@@ -161,7 +161,7 @@ const std::array<ReportDataSource, 6> kReportSources{{
      "date", "", kTimeEntryFields},
     {"payroll", "Payroll", "Per-employee paychecks: hours, gross, taxes, deductions and net pay.",
      "payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id",
-     "pay_date", "", kPayrollFields, "pr.status <> 'void'"},
+     "pay_date", "", kPayrollFields, "pr.status = 'processed' AND pr.voids_run_id IS NULL"},
     {"employees", "Employees", "Your employee roster: department, role, pay rate and status.", "employees e",
      "hire_date", "", kEmployeeFields},
 }};

@@ -37,9 +37,10 @@ struct ReportDataSource {
     std::string_view date_field;      // key of the field the date range applies to
     std::string_view base_condition;  // always in the WHERE clause; may be empty
     std::span<const ReportField> fields;
-    // Leaves voided documents out; in the WHERE clause unless a filter names
-    // the source's field keyed "status" (asking for voids, or for a status,
-    // by name). May be empty.
+    // Keeps to what is on the books (invoices and bills not voided, paychecks
+    // paid on processed runs: no drafts, no voided paychecks); in the WHERE
+    // clause unless a filter names the source's field keyed "status" (asking
+    // for voids, drafts, or a status by name). May be empty.
     std::string_view unvoided_condition = {};
 };
 

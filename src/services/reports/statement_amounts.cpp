@@ -6,6 +6,14 @@
 
 namespace qv::reports {
 
+StatementSection profit_loss_section(std::string_view category, std::int64_t account_type_id) {
+    constexpr std::int64_t kCostOfGoodsSoldType = 14;
+    if (category == "revenue") return StatementSection::Income;
+    if (category == "expense")
+        return account_type_id == kCostOfGoodsSoldType ? StatementSection::CostOfGoodsSold : StatementSection::Expenses;
+    return StatementSection::None;
+}
+
 std::int64_t debit_minus_credit_cents(const repo::AccountTotals& t) {
     return to_cents(t.debit_total - t.credit_total);
 }

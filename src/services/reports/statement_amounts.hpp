@@ -15,6 +15,19 @@
 
 namespace qv::reports {
 
+// Where an account stands on every profit and loss statement (the profit and
+// loss on both bases, by location, comparative): each statement asks this one
+// rule, so an account is in the same section on all of them. Income: every
+// account of category "revenue" (sales, other revenue, the exchange gain or
+// loss on 4900); cost of goods sold: accounts of type 14 ("Cost of Goods
+// Sold", a part of the expenses); expenses: the other accounts of category
+// "expense"; none: the balance sheet's accounts.
+enum class StatementSection { None, Income, CostOfGoodsSold, Expenses };
+StatementSection profit_loss_section(std::string_view category, std::int64_t account_type_id);
+inline bool is_expense_section(StatementSection s) {
+    return s == StatementSection::CostOfGoodsSold || s == StatementSection::Expenses;
+}
+
 // Debits minus credits for a debit-normal account, credits minus debits
 // otherwise, rounded to cents (halves away from zero), in cents.
 std::int64_t normal_side_cents(const repo::AccountTotals& t);

@@ -7,6 +7,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/reports/vendor_expense_rows.hpp"
+#include "util/money.hpp"
 
 namespace qv::reports {
 
@@ -48,8 +49,8 @@ models::VendorExpenseTransaction vx_cash_bill_row(std::string date, std::string 
     tx.date = std::move(date);
     tx.kind = std::move(kind);
     tx.number = std::move(number);
-    tx.amount = amount;
-    tx.paid = amount;
+    tx.amount = round_cents(amount);
+    tx.paid = tx.amount;
     tx.bill_id = bill_id;
     return tx;
 }
@@ -98,9 +99,9 @@ Status vx_collect_accrual_bills(db::Connection& conn, std::string_view from, std
         // Paid is what payments settled; a vendor credit applied to the bill
         // is no payment, so its part stays outstanding here and the credit's
         // own row takes it off.
-        tx.amount = b.total;
-        tx.paid = b.paid;
-        tx.outstanding = b.total - b.paid;
+        tx.amount = round_cents(b.total);
+        tx.paid = round_cents(b.paid);
+        tx.outstanding = from_cents(to_cents(tx.amount) - to_cents(tx.paid));
         tx.bill_id = b.bill_id;
         out.add(b.vendor_id, b.vendor_name, std::move(tx));
     }
@@ -118,12 +119,16 @@ Status vx_collect_entries(db::Connection& conn, std::string_view from, std::stri
         tx.kind = vx_entry_kind(e);
         tx.number = vx_has_text(e.check_number) ? e.check_number : e.entry_number;
         tx.memo = vx_has_text(e.memo) ? e.memo : e.description;
-        tx.amount = e.expense;
+        tx.amount = round_cents(e.expense);
         // A vendor credit is no payment: it lowers what is owed (what is
-        // open of it, and what it settled of bills); only the part refunded
-        // in cash came back as money (a negative payment).
-        tx.paid = e.of_credit ? e.expense * e.credit_refunded_share : e.expense;
-        tx.outstanding = e.expense - tx.paid;
+        // open of it, and what it settled of bills); the part the vendor
+        // refunded in cash is neither paid nor owed, it is refunded.
+        if (e.of_credit) {
+            tx.refunded = round_cents(tx.amount * e.credit_refunded_share);
+            tx.outstanding = from_cents(to_cents(tx.amount) - to_cents(tx.refunded));
+        } else {
+            tx.paid = tx.amount;
+        }
         tx.journal_entry_id = e.journal_entry_id;
         tx.bank_account_id = e.bank_account_id;
         tx.register_entry_type = e.entry_type;
@@ -168,10 +173,17 @@ Result<std::vector<VendorExpenseCollected>> collect_vendor_expense_rows(db::Data
 models::ExpenseByVendorReport summarize_vendor_expenses(const std::vector<VendorExpenseCollected>& rows,
                                                         std::string_view start_date, std::string_view end_date,
                                                         bool cash) {
+    // Sums in home cents: each row is a document's home amount to the cent,
+    // so a vendor's figures add up as its documents were posted.
+    struct VxCents {
+        std::int64_t total = 0, paid = 0, outstanding = 0, other = 0, credit = 0, refunded = 0;
+    };
     std::map<std::int64_t, models::VendorExpenseSummary> by_vendor;
+    std::map<std::int64_t, VxCents> cents;
     for (const auto& row : rows) {
         auto [it, added] = by_vendor.try_emplace(row.vendor_id);
         auto& s = it->second;
+        auto& c = cents[row.vendor_id];
         if (added) {
             s.vendor_id = row.vendor_id;
             s.vendor_name = row.vendor_name;
@@ -179,13 +191,23 @@ models::ExpenseByVendorReport summarize_vendor_expenses(const std::vector<Vendor
         if (row.tx.kind == "Bill" || row.tx.kind == "Bill payment") {
             s.bill_count += 1;
         } else if (!row.tx.bill_id) {
-            if (row.tx.kind == "Vendor credit") s.credit_amount += row.tx.amount;
+            if (row.tx.kind == "Vendor credit") c.credit += to_cents(row.tx.amount);
             s.other_count += 1;
-            s.other_amount += row.tx.amount;
+            c.other += to_cents(row.tx.amount);
         }
-        s.total_amount += row.tx.amount;
-        s.paid_amount += row.tx.paid;
-        s.outstanding += row.tx.outstanding;
+        c.total += to_cents(row.tx.amount);
+        c.paid += to_cents(row.tx.paid);
+        c.outstanding += to_cents(row.tx.outstanding);
+        c.refunded += to_cents(row.tx.refunded);
+    }
+    for (auto& [id, s] : by_vendor) {
+        const VxCents& c = cents[id];
+        s.total_amount = from_cents(c.total);
+        s.paid_amount = from_cents(c.paid);
+        s.outstanding = from_cents(c.outstanding);
+        s.other_amount = from_cents(c.other);
+        s.credit_amount = from_cents(c.credit);
+        s.refunded_amount = from_cents(c.refunded);
     }
     models::ExpenseByVendorReport r;
     r.start_date = std::string(start_date);
@@ -195,7 +217,9 @@ models::ExpenseByVendorReport summarize_vendor_expenses(const std::vector<Vendor
         if (!cash || std::abs(s.total_amount) > kVxHalfCent) r.vendors.push_back(std::move(s));
     std::stable_sort(r.vendors.begin(), r.vendors.end(),
                      [](const auto& a, const auto& b) { return a.total_amount > b.total_amount; });
-    for (const auto& v : r.vendors) r.total_expenses += v.total_amount;
+    std::int64_t total_cents = 0;
+    for (const auto& v : r.vendors) total_cents += to_cents(v.total_amount);
+    r.total_expenses = from_cents(total_cents);
     return r;
 }
 

@@ -2,7 +2,11 @@
 // one collection of vendor expense rows: on the accrual basis the bills of the
 // period; on the cash basis the expense share of what was paid on bills,
 // bills marked paid beyond their payments, and vendor refunds; on both the
-// posted entries carrying expense tied to a vendor. Read only; not rounded.
+// posted entries carrying expense tied to a vendor. Read only. Each row is a
+// document's home amount to the cent (a foreign bill at its total rounded
+// once, as posted), split into paid, outstanding and refunded (a vendor
+// credit's cash refund) that add up to it; a vendor's figures are the sums of
+// its rows in cents.
 #pragma once
 
 #include <cstdint>

@@ -32,12 +32,15 @@ models::InvoiceLineItem order_invoice_line(const models::SalesOrderLineItem& l, 
     return line;
 }
 
-Status charge_order_invoice_lines(db::Database& db, const SalesTaxChain& chain,
+Status charge_order_invoice_lines(db::Database& /*db*/, const SalesTaxChain& chain,
                                   std::vector<models::InvoiceLineItem>& lines, double discount_percent) {
-    if (lines_untaxed(lines))
-        if (auto r = tax_unrated_lines(db, chain.chain, lines, invoice_line_net, discount_percent); !r) return r;
     reprice_line_taxes(chain, lines, invoice_line_net, discount_percent);
     return {};
+}
+
+double order_total_left_to_invoice(double order_total, double invoiced_total) {
+    const std::int64_t left = to_cents(order_total) - to_cents(invoiced_total);
+    return left > 0 ? from_cents(left) : 0.0;
 }
 
 double order_left_to_invoice(const std::vector<models::SalesOrderLineItem>& lines, double discount_percent,

@@ -29,14 +29,20 @@ models::InvoiceLineItem order_invoice_line(const models::SalesOrderLineItem& l, 
 // Charges an order invoice's lines by the tax rule as it stands today
 // (`chain`: the customer's, the order naming no rate of its own), on each
 // invoiced quantity's own net (invoice_line_net), not the order line's tax
-// shared out, less each line's share of the invoice's `discount_percent`:
-// lines that carry no tax at all first take the chain's rate on every taxable
-// item (tax_unrated_lines); then every line the rule's rate and tax
-// (reprice_line_taxes). A failing item read is the error.
+// shared out, less each line's share of the invoice's `discount_percent`
+// (reprice_line_taxes). A line the order sold untaxed (neither rate nor tax)
+// stays untaxed, whatever the customer: the invoice bills what was sold.
 Status charge_order_invoice_lines(db::Database& db, const SalesTaxChain& chain,
                                   std::vector<models::InvoiceLineItem>& lines, double discount_percent);
 
-// What is left to invoice of an order, in the order's own figures, to cents:
+// What is left to invoice of an order that has invoices (not void) made from
+// it: the order's total less theirs, in cents, never below 0. The order's own
+// total, not its rest re-priced, so what was invoiced and what is left add up
+// to the order to the cent.
+double order_total_left_to_invoice(double order_total, double invoiced_total);
+
+// What is left to invoice of an order none of whose invoices stands (its
+// quantities stored invoiced, or nothing invoiced), in the order's own figures, to cents:
 // of each line with more than kOrderQuantityTolerance left, that rest's share
 // of the line's net (to cents) and of its stored tax (as order_invoice_line
 // shares it out); the order's `discount_percent` taken off the nets as the

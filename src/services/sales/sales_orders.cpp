@@ -248,8 +248,11 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& 
         auto term = terms_of.find(row.id);
         if (found == by_order.end() || term == terms_of.end()) continue;
         const auto& t = *term->second;
-        row.uninvoiced_total = order_left_to_invoice(found->second, t.discount_percent,
-                                                     freight_left_to_bill(t.freight_amount, t.freight_invoiced));
+        row.uninvoiced_total =
+            t.invoice_count > 0
+                ? order_total_left_to_invoice(t.total, t.invoiced_total)
+                : order_left_to_invoice(found->second, t.discount_percent,
+                                        freight_left_to_bill(t.freight_amount, t.freight_invoiced));
     }
     // "left" sorts by the figure just worked out; the query gave the rows in
     // id order of the asked direction, which the stable sort keeps for ties.

@@ -241,11 +241,30 @@ Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::str
     if (!lines) return fail(lines.error());
     auto gross = gross_sales_by_jurisdiction(g.conn(), start, end);
     if (!gross) return fail(gross.error());
+    auto rates = repo::query_jurisdiction_rates(g.conn());
+    if (!rates) return fail(rates.error());
     models::SalesTaxReport report;
     report.period_start = std::string(start);
     report.period_end = std::string(end);
+    // A jurisdiction no rate reports to, never filed to and nothing was sold
+    // in (one a rate once made for itself, named after it, and then left for
+    // another) has no row: every row is a jurisdiction tax is filed to.
+    std::erase_if(*lines, [&](const models::SalesTaxReportLine& line) {
+        const auto r = rates->find(line.jurisdiction_id);
+        const auto sold = gross->by_jurisdiction.find(line.jurisdiction_id);
+        return (r == rates->end() || (!r->second.any && !r->second.filed)) && line.invoice_count == 0 && line.receipt_count == 0 &&
+               std::fabs(line.total_taxable_sales) < 0.005 && std::fabs(line.total_tax_collected) < 0.005 &&
+               std::fabs(line.total_untaxed_sales) < 0.005 &&
+               (sold == gross->by_jurisdiction.end() || std::fabs(sold->second) < 0.005);
+    });
     double in_rows = 0.0;
     for (auto& line : *lines) {
+        // Its rates: one rate is the row's rate; several are listed, the row
+        // holding their sales together, never shown at one of them.
+        if (const auto r = rates->find(line.jurisdiction_id); r != rates->end()) {
+            line.rates = r->second.active;
+            if (line.rates.size() == 1) line.tax_rate = line.rates.front();
+        }
         // Each row in cents, as shown, so that the totals are the sums of what the rows show.
         line.total_taxable_sales = round_cents(line.total_taxable_sales);
         line.total_tax_collected = round_cents(line.total_tax_collected);

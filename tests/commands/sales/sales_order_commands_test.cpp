@@ -192,7 +192,9 @@ TEST_F(SalesOrderCommandsTest, AFailureAfterTheInvoiceIsSavedLeavesNoInvoice) {
     EXPECT_EQ(order_field(order, "status"), "open");
 }
 
-TEST_F(SalesOrderCommandsTest, ADefaultRateTaxesTaxableLinesWhenTheOrderCarriesNoTax) {
+// An order sold untaxed is invoiced as sold: the customer's rate does not tax
+// on the invoice lines the order did not tax.
+TEST_F(SalesOrderCommandsTest, AnOrderSoldUntaxedIsInvoicedUntaxedForATaxableCustomer) {
     company.exec("UPDATE customers SET tax_rate_id = 1 WHERE id = 1");
     company.exec("INSERT INTO services (code, name, is_taxable) VALUES ('LAB', 'Labor', 0)");
     const auto order = create(order_json(R"([{"description":"Goods","quantity":2,"unit_price":50},)"
@@ -200,7 +202,8 @@ TEST_F(SalesOrderCommandsTest, ADefaultRateTaxesTaxableLinesWhenTheOrderCarriesN
     ok("create_invoice_from_sales_order", invoice(order));
     EXPECT_EQ(company.scalar_text("SELECT group_concat(COALESCE(tax_rate_id, '-') || ':' || tax_amount, ' ') FROM "
                                   "(SELECT * FROM invoice_line_items ORDER BY line_order)"),
-              "1:8.0 -:0.0");
+              "-:0.0 -:0.0");
+    EXPECT_EQ(company.scalar_text("SELECT total FROM invoices"), "200.0");
 }
 
 TEST_F(SalesOrderCommandsTest, ChangesAreRefusedOnceAnythingIsInvoiced) {

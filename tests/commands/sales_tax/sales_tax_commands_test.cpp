@@ -107,7 +107,7 @@ TEST(SalesTaxCommands, FilingsReportAndPaymentThroughTheDispatch) {
               "Not found: Tax jurisdiction 4 not found");
     EXPECT_EQ(co.ok("get_sales_tax_report", R"({"periodStart":"2024-04-01","periodEnd":"2024-06-30"})"),
               R"({"period_start":"2024-04-01","period_end":"2024-06-30","jurisdictions":[{"jurisdiction_id":1,"jurisdiction_name":"Ohio",)"
-              R"("jurisdiction_type":"state","state_code":"OH","tax_rate":5.75,"total_taxable_sales":0.0,"total_tax_collected":0.0,"invoice_count":0,)"
+              R"("jurisdiction_type":"state","state_code":"OH","tax_rate":5.75,"rates":[],"total_taxable_sales":0.0,"total_tax_collected":0.0,"invoice_count":0,)"
               R"("receipt_count":0,"zero_rate":false,"total_untaxed_sales":0.0,"gross_sales":0.0,"exempt_sales":0.0}],)"
               R"("total_gross_sales":0.0,)"
               R"("total_taxable_sales":0.0,"total_exempt_sales":0.0,"total_tax_collected":0.0,"total_zero_rate_sales":0.0})");

@@ -50,7 +50,7 @@ TEST(ReportBankingRecords, KeysInDeclarationOrder) {
         QV_ENTRY(PeriodArgs, "start_date", "end_date"),
         QV_ENTRY(ExpenseByVendorReport, "start_date", "end_date", "vendors", "total_expenses", "basis"),
         QV_ENTRY(VendorExpenseRow, "vendor_id", "vendor_name", "bill_count", "total_amount", "paid_amount",
-                 "outstanding", "other_count", "other_amount", "credit_amount"),
+                 "outstanding", "other_count", "other_amount", "credit_amount", "refunded_amount"),
         QV_ENTRY(AuditLogRow, "id", "table_name", "record_id", "action", "old_values", "new_values", "user_id",
                  "timestamp"),
         QV_ENTRY(AccountTypeRow, "id", "name", "category", "normal_balance"),

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "services/documents/layout.hpp"
+#include "services/documents/pay_stub_pdf.hpp"
+#include "services/documents/paycheck_pages.hpp"
 #include "services/documents/text_measure.hpp"
 #include "services/payroll/paycheck_company.hpp"
 #include "services/payroll/paycheck_stub.hpp"
@@ -129,6 +131,60 @@ TEST_F(PaycheckStub, LeaveLineForms) {
     EXPECT_EQ((*pto)->vacation_balance, 13);
     EXPECT_EQ((*pto)->sick_balance, 6);
     EXPECT_EQ(pto_stub_summary(db(), run + 100, ann).value(), std::nullopt);
+}
+
+// Every earning that makes up gross pay has a line of its own on the stub,
+// on the pay statement and on the paycheck's page, and the lines add up to
+// the gross: 1,600.00 regular + 200.00 overtime + 20.00 cash tips = 1,820.00.
+TEST_F(PaycheckStub, EarningsLinesAddUpToGrossOnEveryPaper) {
+    struct EarningsCase {
+        const char* name;
+        const char* pay_date;
+        const char* columns;  // SQL SET of the paycheck's earnings, gross included
+        std::vector<std::pair<std::string, std::string>> lines;  // label, current amount as printed
+    } cases[] = {
+        {"cash tips", "2026-03-06", "regular_pay = 1600, overtime_pay = 200, cash_tips = 20, gross_pay = 1820",
+         {{"Regular", "$1,600.00"}, {"Overtime", "$200.00"}, {"Cash tips reported", "$20.00"}}},
+        {"bonus, commission and tips", "2026-03-20",
+         "regular_pay = 1000, bonus_pay = 250, commission_pay = 125.5, tips = 40.25, gross_pay = 1415.75",
+         {{"Regular", "$1,000.00"}, {"Bonus", "$250.00"}, {"Commission", "$125.50"}, {"Tips", "$40.25"}}},
+        {"a kind with no column of its own", "2026-04-03",
+         "regular_pay = 1000, vacation_pay = 80, gross_pay = 1100",
+         {{"Regular", "$1,000.00"}, {"Vacation", "$80.00"}, {"Other taxable", "$20.00"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = run_on(c.pay_date);
+        company.exec(std::string("UPDATE payroll_items SET regular_pay = 0, overtime_pay = 0, check_number = '2001', ") +
+                     c.columns + " WHERE pay_run_id = " + std::to_string(run) + " AND employee_id = " +
+                     std::to_string(ann));
+        const auto f = figures(run, ann);
+        std::int64_t lines = 0;
+        for (const auto& l : f.earnings) lines += qv::to_cents(l.current);
+        EXPECT_EQ(lines, qv::to_cents(f.gross.current));
+        // This paycheck's lines (a kind paid only earlier this year stands at 0.00 for its year to date).
+        std::vector<StubLine> paid;
+        for (const auto& l : f.earnings)
+            if (std::abs(l.current) > 0.005) paid.push_back(l);
+        ASSERT_EQ(paid.size(), c.lines.size()) << labels(f.earnings);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(paid[i].label, c.lines[i].first);
+            EXPECT_EQ(stub_money_text("USD", paid[i].current), c.lines[i].second);
+        }
+        auto statement = qv::documents::build_pay_stub_pdf(db(), run, ann);
+        ASSERT_TRUE(statement) << format_app_error(statement.error());
+        auto pages = qv::documents::build_paycheck_pages(db(), run, {ann});
+        ASSERT_TRUE(pages) << format_app_error(pages.error());
+        for (const auto* bytes : {&*statement, &*pages}) {
+            const auto read = qv::test::read_pdf(*bytes);
+            ASSERT_TRUE(read.ok);
+            for (const auto& [label, amount] : c.lines) {
+                EXPECT_TRUE(read.has(label)) << label << " not in\n" << read.all_text();
+                EXPECT_TRUE(read.has(amount)) << amount << " not in\n" << read.all_text();
+            }
+            EXPECT_TRUE(read.has(stub_money_text("USD", f.gross.current))) << read.all_text();
+        }
+    }
 }
 
 TEST(PaycheckStubLine, MoneyTextsAndRightAlignment) {

@@ -3,6 +3,8 @@
 // statements of the same dates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "json/json.hpp"
 #include "services/reports/balance_sheet.hpp"
 #include "services/reports/cash_basis.hpp"
@@ -152,5 +154,62 @@ TEST(ComparativeStatements, EveryColumnIsThePlainStatementOfItsDates) {
         ASSERT_TRUE(bs);
         EXPECT_DOUBLE_EQ(sheets->sections[0].totals[j], bs->total_assets);
         EXPECT_DOUBLE_EQ(sheets->subtotals.at("liabilities_and_equity")[j], bs->total_liabilities + bs->total_equity);
+    }
+}
+
+// An account stands in one section on every profit and loss statement: the
+// exchange gain on 4900 and other revenue on 4200 are income on the profit
+// and loss and on the comparative (both bases, every column), and by
+// location; cost of goods sold is an expense on all of them. So the income
+// of one statement is the income of the others.
+TEST(ComparativeStatements, EveryAccountIsInTheSameSectionOnEveryStatement) {
+    test::StatementBooks books;
+    books.post("2025-10-10", {{"1010", 1000, 0}, {"4000", 0, 1000}});
+    books.post("2025-11-11", {{"1010", 115.07, 0}, {"4900", 0, 115.07}});
+    books.post("2025-11-12", {{"1010", 9, 0}, {"4200", 0, 9}});
+    books.post("2025-12-13", {{"5000", 40, 0}, {"1010", 0, 40}});
+    books.post("2025-12-14", {{"6200", 25.5, 0}, {"1010", 0, 25.5}});
+    struct SectionCase {
+        const char* account;
+        const char* comparative_section;
+        bool income;  // on the profit and loss and by location: revenue, else expenses
+    } cases[] = {
+        {"4000", "income", true}, {"4900", "income", true}, {"4200", "income", true},
+        {"5000", "cogs", false},  {"6200", "expenses", false},
+    };
+    auto has = [](const std::vector<models::AccountBalanceRow>& lines, const std::string& number) {
+        return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.account_number == number; });
+    };
+    for (const char* basis : {"accrual", "cash"}) {
+        SCOPED_TRACE(basis);
+        const bool cash = std::string(basis) == "cash";
+        auto pl = cash ? reports::compute_profit_loss(books.db(), "2025-10-01", "2025-12-31")
+                       : reports::compute_accrual_profit_loss(books.db(), "2025-10-01", "2025-12-31");
+        ASSERT_TRUE(pl) << pl.error().message();
+        auto cmp = reports::compute_comparative_profit_loss(books.db(), "2025-10-01", "2025-12-31", "quarters", basis,
+                                                            std::nullopt);
+        ASSERT_TRUE(cmp) << cmp.error().message();
+        auto by_location = reports::compute_profit_loss_by_location(books.db(), "2025-10-01", "2025-12-31", cash);
+        ASSERT_TRUE(by_location) << by_location.error().message();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.account);
+            EXPECT_EQ(has(pl->revenue, c.account), c.income);
+            EXPECT_EQ(has(pl->expenses, c.account), !c.income);
+            bool on_location_revenue = false;
+            for (const auto& l : by_location->revenue) on_location_revenue |= l.account_number == c.account;
+            EXPECT_EQ(on_location_revenue, c.income);
+            std::string found;
+            for (const auto& s : cmp->sections)
+                for (const auto& l : s.lines)
+                    if (l.account_number == c.account) found += s.key;
+            EXPECT_EQ(found, c.comparative_section);
+        }
+        ASSERT_EQ(cmp->columns.size(), 1u);
+        const auto income = std::find_if(cmp->sections.begin(), cmp->sections.end(),
+                                         [](const auto& s) { return s.key == "income"; });
+        ASSERT_NE(income, cmp->sections.end());
+        EXPECT_EQ(to_cents(income->totals[0]), to_cents(pl->total_revenue));
+        EXPECT_EQ(to_cents(pl->total_revenue), to_cents(1124.07));
+        EXPECT_EQ(to_cents(cmp->subtotals.at("net_income")[0]), to_cents(pl->net_income));
     }
 }

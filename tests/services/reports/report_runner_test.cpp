@@ -174,6 +174,56 @@ TEST_F(ReportRunner, MoneyAddsHomeDollarsAndVoidsStayOutUnlessAskedFor) {
               "[[1600.0]]");
 }
 
+// The payroll source sums what was paid: paychecks on processed runs. A draft
+// or approved run, a voided run and a paycheck voided out of a processed run
+// (moved to its void run) are not pay, unless a status filter asks for them;
+// the sum equals the processed paychecks' own rows.
+TEST_F(ReportRunner, PayrollSumsOnlyPaychecksPaidOnProcessedRuns) {
+    company.exec(R"sql(
+        INSERT INTO employees (id, first_name, last_name, pay_rate) VALUES (1, 'Maria', 'Baker', 20), (2, 'Tom', 'Oven', 18);
+        INSERT INTO pay_runs (id, pay_run_number, pay_period_start, pay_period_end, pay_date, status, voids_run_id) VALUES
+            (1, 'PR-1', '2026-01-01', '2026-01-15', '2026-01-16', 'processed', NULL),
+            (2, 'PR-1-V1', '2026-01-01', '2026-01-15', '2026-01-16', 'void', 1),
+            (3, 'PR-2', '2026-01-16', '2026-01-31', '2026-02-01', 'void', NULL),
+            (4, 'PR-3', '2026-02-01', '2026-02-15', '2026-02-16', 'draft', NULL),
+            (5, 'PR-4', '2026-02-16', '2026-02-28', '2026-03-01', 'approved', NULL),
+            (6, 'PR-5', '2026-03-01', '2026-03-15', '2026-03-16', 'processed', NULL);
+        INSERT INTO payroll_items (pay_run_id, employee_id, gross_pay, net_pay) VALUES
+            (1, 1, 1540.00, 1200.00), (2, 2, 4620.00, 3600.00), (3, 1, 1000.00, 800.00),
+            (4, 1, 4620.00, 3600.00), (5, 2, 918.79, 700.00), (6, 1, 1500.64, 1100.00), (6, 2, 1200.00, 950.00);
+    )sql");
+    auto paid_on_processed = [&](int employee) {
+        auto g = db::lock_connection(company.db());
+        auto sum = g->query_row("SELECT COALESCE(SUM(pi.gross_pay), 0) FROM payroll_items pi JOIN pay_runs pr "
+                                "ON pr.id = pi.pay_run_id WHERE pr.status = 'processed' AND pi.employee_id = ?1",
+                                [](db::Stmt& st) { return st.get_double(0); }, employee);
+        return sum ? *sum : -1.0;
+    };
+    EXPECT_DOUBLE_EQ(paid_on_processed(1), 3040.64);
+    EXPECT_DOUBLE_EQ(paid_on_processed(2), 1200.00);
+    struct PayrollCase {
+        const char* filters;
+        const char* sums;
+    } cases[] = {
+        {"[]", R"([["Maria Baker",3040.64],["Tom Oven",1200.0]])"},
+        {R"([{"field":"status","op":"eq","value":"processed"}])", R"([["Maria Baker",3040.64],["Tom Oven",1200.0]])"},
+        {R"([{"field":"status","op":"eq","value":"draft"}])", R"([["Maria Baker",4620.0]])"},
+        {R"([{"field":"status","op":"eq","value":"void"}])", R"([["Maria Baker",1000.0],["Tom Oven",4620.0]])"},
+        {R"([{"field":"pay_date","op":"gte","value":"2026-02-01"}])", R"([["Maria Baker",1500.64],["Tom Oven",1200.0]])"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cells(std::string(R"({"data_source":"payroll","group_by":["employee"],)") +
+                        R"("aggregates":[{"field":"gross_pay","func":"sum"}],"sorts":[{"column":"employee","dir":"asc"}],)" +
+                        R"("filters":)" + c.filters + "}"),
+                  c.sums)
+            << c.filters;
+    }
+    // Listed paychecks are the same ones.
+    EXPECT_EQ(cells(R"({"data_source":"payroll","columns":["employee","gross_pay"],)"
+                    R"("sorts":[{"column":"gross_pay","dir":"asc"}]})"),
+              R"([["Tom Oven",1200.0],["Maria Baker",1500.64],["Maria Baker",1540.0]])");
+}
+
 TEST_F(ReportRunner, CellsAreIntegersFiniteNumbersRepairedTextOrNull) {
     company.exec("INSERT INTO employees (first_name, last_name, pay_rate, hire_date, department) VALUES "
                  "('A', 'x', 9e999, '2026-01-01', X'61FF62'), ('B', 'y', 12, '2026-01-02', CAST(X'61FF62' AS TEXT)), "

@@ -11,7 +11,11 @@
 #include <string>
 
 #include "app_error.hpp"
+#include "db/connection.hpp"
+#include "services/purchases/bill_posting.hpp"
+#include "services/purchases/bills.hpp"
 #include "services/reports/vendor_expenses.hpp"
+#include "util/money.hpp"
 #include "support/statement_books.hpp"
 
 using namespace qv;
@@ -331,5 +335,75 @@ TEST(VendorExpenses, DatabaseFailureIsTheServiceError) {
         auto r = reports::expense_by_vendor_report(b.db(), "2026-03-01", "2026-03-31", cash);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().kind(), AppError::Kind::Database);
+    }
+}
+
+// Every vendor's line adds up: paid + outstanding + refunded = total, in home
+// cents. A vendor credit partly refunded in cash is no payment (paid stays at
+// what was paid, never negative); its open part lowers what is owed and its
+// refunded part is neither. A pound vendor's total is the sum of what each
+// bill posted to payables (rounded once per bill), not a converted sum.
+TEST(VendorExpensesAccrual, RowsAddUpWithARefundedCreditAndAPoundVendor) {
+    VendorBooks b;
+    b.bill(1, 1, "2026-03-02", {{"6200", 2000.00}, {"1300", 730.66}});
+    const auto credit = b.entry("2026-03-06", {{"2000", 300, 0}, {"6200", 0, 300}}, 0, "vendor_credit");
+    b.exec("INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, refunded_amount, status, "
+           "journal_entry_id) VALUES ('VC-9', 1, '2026-03-06', 300, 100, 'open', " + std::to_string(credit) + ")");
+    b.entry("2026-03-09", {{"1010", 100, 0}, {"2000", 0, 100}}, 0, "vendor_credit_refund");
+    // The pound vendor: amounts whose conversions each round up a part of a cent.
+    const double pounds[] = {100.01, 250.03, 77.77, 1000.01, 33.33};
+    for (int i = 0; i < 5; ++i) {
+        b.bill(10 + i, 2, "2026-03-1" + std::to_string(i), {{"6200", pounds[i]}});
+        b.exec("UPDATE bills SET currency_code = 'GBP', exchange_rate = 1.26505 WHERE id = " + std::to_string(10 + i));
+        auto loaded = purchases::load_bill(b.db(), 10 + i);
+        ASSERT_TRUE(loaded) << format_app_error(loaded.error());
+        auto posted = purchases::post_built_entry(b.db(), *loaded);
+        ASSERT_TRUE(posted) << format_app_error(posted.error());
+    }
+    double payables_posted = 0;
+    {
+        auto g = db::lock_connection(b.db());
+        auto sum = g->query_row(
+            "SELECT SUM(l.credit_amount) FROM journal_entry_lines l JOIN journal_entries je ON je.id = "
+            "l.journal_entry_id JOIN accounts a ON a.id = l.account_id WHERE je.source_type = 'bill' AND "
+            "a.account_number = '2000'",
+            [](db::Stmt& s) { return s.get_double(0); });
+        ASSERT_TRUE(sum);
+        payables_posted = *sum;
+    }
+
+    const auto r = b.summary(false);
+    struct Expected {
+        std::int64_t vendor;
+        double total, paid, outstanding, refunded, credits;
+    } cases[] = {
+        {1, 2430.66, 0.00, 2530.66, -100.00, -300.00},
+        {2, payables_posted, 0.00, payables_posted, 0.00, 0.00},
+    };
+    // The case is one where a converted sum (1,848.43) differs from what was posted.
+    double converted = 0;
+    for (double p : pounds) converted += p * 1.26505;
+    EXPECT_NE(to_cents(payables_posted), to_cents(converted));
+    for (const auto& c : cases) {
+        const auto* v = vendor_line(r, c.vendor);
+        ASSERT_NE(v, nullptr) << c.vendor;
+        EXPECT_EQ(to_cents(v->total_amount), to_cents(c.total)) << v->vendor_name;
+        EXPECT_EQ(to_cents(v->paid_amount), to_cents(c.paid)) << v->vendor_name;
+        EXPECT_EQ(to_cents(v->outstanding), to_cents(c.outstanding)) << v->vendor_name;
+        EXPECT_EQ(to_cents(v->refunded_amount), to_cents(c.refunded)) << v->vendor_name;
+        EXPECT_EQ(to_cents(v->credit_amount), to_cents(c.credits)) << v->vendor_name;
+    }
+    for (const auto& v : r.vendors) {
+        EXPECT_EQ(to_cents(v.paid_amount) + to_cents(v.outstanding) + to_cents(v.refunded_amount),
+                  to_cents(v.total_amount))
+            << v.vendor_name;
+        EXPECT_GE(v.paid_amount, 0) << v.vendor_name;
+        std::int64_t amount = 0;
+        for (const auto& t : b.drill(static_cast<int>(v.vendor_id), false)) {
+            EXPECT_EQ(to_cents(t.paid) + to_cents(t.outstanding) + to_cents(t.refunded), to_cents(t.amount))
+                << v.vendor_name << " " << t.kind;
+            amount += to_cents(t.amount);
+        }
+        EXPECT_EQ(amount, to_cents(v.total_amount)) << v.vendor_name;
     }
 }

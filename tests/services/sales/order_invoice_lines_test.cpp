@@ -1,10 +1,11 @@
 // The order list's "left to invoice" is what is left of the order in its own
 // figures: each remaining quantity's net, the order's discount off it, the
 // share of the tax the order line holds, and the freight not yet billed, so
-// an untouched order leaves its total and it never exceeds the order. An
+// an untouched order leaves its total and it never exceeds the order; once
+// invoices stand, it is the order's total less theirs, to the cent. An
 // invoice made of the rest is taxed by the rule as it stands (a rate changed
-// or retired since, an untaxed order's default rate). The order's freight is
-// billed once across its invoices, voids given back.
+// or retired since), but a line sold untaxed stays untaxed. The order's
+// freight is billed once across its invoices, voids given back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,10 +104,10 @@ TEST(SalesOrderLeftToInvoice, IsTheRestOfTheOrdersOwnFigures) {
         {"a rate changed since", {{3, 10.01, 0, 1, 2.48, 1}}, "UPDATE tax_rates SET rate = 10 WHERE id = 1", 21.67,
          0, 0, 22.02},
         {"an exempt customer", {{10, 5.00, 0, 1, 4.13, 4}}, "UPDATE customers SET tax_exempt = 1", 32.48, 0, 0, 30.00},
-        // No line taxed: the order holds no tax (30.00); its invoice takes the
-        // chain's rate on the taxable product (20.00 + 1.65 + 10.00).
+        // No line taxed: the order holds no tax (30.00), nor does its invoice,
+        // though the customer and the product are taxable.
         {"an untaxed order of a taxable customer",
-         {{2, 10.00, 0, std::nullopt, 0, 0, 1}, {1, 10.00, 0, std::nullopt, 0, 0, 2}}, "", 30.00, 0, 0, 31.65},
+         {{2, 10.00, 0, std::nullopt, 0, 0, 1}, {1, 10.00, 0, std::nullopt, 0, 0, 2}}, "", 30.00},
         // 7 x 104,210.75 less 12.5 % = 638,290.84, its tax 52,658.99.
         {"a seven-figure line", {{12, 104210.75, 12.5, 1, 90272.56, 5}}, "", 690949.83},
         {"a credit line beside the goods", {{2, 50.00, 0, 1, 8.25, 0}, {1, -12.50, 0, 1, -1.03, 0}}, "", 94.72},
@@ -137,6 +138,87 @@ TEST(SalesOrderLeftToInvoice, IsTheRestOfTheOrdersOwnFigures) {
             EXPECT_EQ(std::llround(inv->total * 100), std::llround(left * 100));
         }
         EXPECT_EQ(listed_left(co, order), 0.0);
+    }
+}
+
+// Invoiced in part, an order leaves its own total less what its invoices
+// bill, in cents: the invoice carries the order's lines as sold (an untaxed
+// line untaxed for a taxable customer, the order's discount), and the two
+// add up to the order, where re-pricing the rest would drift a cent.
+TEST(SalesOrderLeftToInvoice, IsTheOrdersTotalLessItsInvoicesInCents) {
+    struct PartCase {
+        const char* name;
+        std::vector<OrderLine> lines;
+        double discount_percent;
+        std::vector<double> picks;  // quantity per line on the first invoice
+        double order_total, invoiced, left;
+    } cases[] = {
+        // 20 loaves at 4.25, untaxed, for a taxable customer; 5 invoiced.
+        {"an untaxed order invoiced for 5", {{20, 4.25, 0, std::nullopt, 0, 0, 1}}, 0, {5}, 85.00, 21.25, 63.75},
+        // 20.20 less 15 % (3.03) is 17.17; one of two: 10.10 less 1.52 = 8.58;
+        // the rest re-priced would be 8.58 too, a cent short of the order.
+        {"a discounted order in halves", {{2, 10.10, 0, std::nullopt, 0, 0, 2}}, 15, {1}, 17.17, 8.58, 8.59},
+        // Taxed at 8.25 % beside an untaxed line, 15 % off the order.
+        {"taxed and untaxed lines, discounted", {{3, 45.00, 0, 1, 9.47, 0, 1}, {7, 19.99, 0, std::nullopt, 0, 0, 2}},
+         15, {2, 3}, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceCompany co;
+        co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (1, 'State', 8.25, 1, 1)");
+        co.exec("INSERT INTO products (id, sku, name, is_taxable) VALUES (1, 'T', 'Taxable', 1), "
+                "(2, 'N', 'Not taxable', 0)");
+        models::SalesOrder o;
+        o.customer_id = co.customer_id;
+        o.order_date = "2026-03-02";
+        o.discount_percent = c.discount_percent;
+        for (const auto& l : c.lines) {
+            models::SalesOrderLineItem li;
+            li.description = "Goods";
+            li.quantity = l.quantity;
+            li.unit_price = l.unit_price;
+            li.tax_rate_id = l.rate;
+            li.tax_amount = l.stored_tax;
+            li.product_id = l.product;
+            o.line_items.push_back(li);
+        }
+        auto saved = sales::insert_sales_order(co.db(), o, sales::LineTaxes::Checked);
+        ASSERT_TRUE(saved) << saved.error().message();
+        if (c.order_total >= 0) {
+            EXPECT_EQ(std::llround(saved->total * 100), std::llround(c.order_total * 100));
+        }
+
+        models::InvoiceFromOrderRequest part;
+        part.sales_order_id = *saved->id;
+        part.invoice_date = "2026-03-10";
+        for (std::size_t i = 0; i < c.picks.size(); ++i) part.lines.push_back({*saved->line_items[i].id, c.picks[i]});
+        auto inv = sales::invoice_from_sales_order(co.db(), part);
+        ASSERT_TRUE(inv) << inv.error().message();
+        if (c.invoiced >= 0) {
+            EXPECT_EQ(std::llround(inv->total * 100), std::llround(c.invoiced * 100));
+        }
+        for (std::size_t i = 0; i < inv->line_items.size(); ++i) {
+            const auto& sold = saved->line_items[i];
+            EXPECT_EQ(inv->line_items[i].tax_rate_id.has_value(), sold.tax_rate_id.has_value()) << "line " << i;
+            if (!sold.tax_rate_id) {
+                EXPECT_EQ(inv->line_items[i].tax_amount, 0.0) << "line " << i;
+            }
+        }
+        EXPECT_DOUBLE_EQ(inv->discount_percent, c.discount_percent);
+        const double left = listed_left(co, *saved->id);
+        EXPECT_EQ(std::llround(left * 100), std::llround(saved->total * 100) - std::llround(inv->total * 100));
+        if (c.left >= 0) {
+            EXPECT_EQ(std::llround(left * 100), std::llround(c.left * 100));
+        }
+
+        // The rest invoiced, nothing is left; the invoices add up to the order
+        // when the rest was priced the same way (no cent drift on the list).
+        models::InvoiceFromOrderRequest rest;
+        rest.sales_order_id = *saved->id;
+        rest.invoice_date = "2026-03-11";
+        auto second = sales::invoice_from_sales_order(co.db(), rest);
+        ASSERT_TRUE(second) << second.error().message();
+        EXPECT_EQ(listed_left(co, *saved->id), 0.0);
     }
 }
 

@@ -234,3 +234,54 @@ TEST(SalesTaxReport, EveryTotalIsTheSumOfItsRows) {
             << at;
     }
 }
+
+// Two rates filed under one jurisdiction: its row lists both rates, never one
+// of them beside the sales of both. A jurisdiction a rate once made for
+// itself (named after it, no state) that no rate reports to any more has no
+// row unless something was sold in it; a jurisdiction with rates keeps its
+// row in an empty period.
+TEST(SalesTaxReport, MixedRatesAreListedAndALeftJurisdictionHasNoRow) {
+    struct RowCase {
+        const char* name;
+        bool stray_sale;            // a sale recorded in the left jurisdiction
+        bool stray_listed;
+    } cases[] = {
+        {"nothing sold in the left jurisdiction", false, false},
+        {"a sale still recorded there", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesTaxBooks co;
+        co.exec("INSERT INTO tax_jurisdictions (id, name, jurisdiction_type, state_code, tax_rate) VALUES "
+                "(5, 'Illinois', 'state', 'IL', 5.5), (6, 'Springfield Sales Tax', 'state', NULL, 8.25);"
+                "INSERT INTO tax_rates (id, name, rate, is_default, jurisdiction_id) VALUES "
+                "(10, 'IL State', 5.5, 0, 5), (11, 'Springfield Sales Tax', 8.25, 0, 5)");
+        const auto a = co.invoice("2024-02-01", 400, 22, 1, "10");
+        co.invoice_tax(a, 5, 400, 22, "2024-02-01");
+        const auto b = co.invoice("2024-02-02", 288.5, 23.8, 1, "11");
+        co.invoice_tax(b, 5, 288.5, 23.8, "2024-02-02");
+        if (c.stray_sale) {
+            const auto s = co.invoice("2024-02-03", 100, 8.25, 1, "11");
+            co.invoice_tax(s, 6, 100, 8.25, "2024-02-03");
+        }
+        auto r = sales_tax::build_sales_tax_report(co.db(), "2024-01-01", "2024-03-31");
+        ASSERT_TRUE(r) << r.error().message();
+        const auto& il = line_of(*r, "Illinois");
+        EXPECT_EQ(il.rates, (std::vector<double>{5.5, 8.25}));
+        EXPECT_DOUBLE_EQ(il.total_taxable_sales, 688.5);
+        EXPECT_DOUBLE_EQ(il.total_tax_collected, 45.8);
+        const auto& home = line_of(*r, "Home State");
+        EXPECT_EQ(home.rates, (std::vector<double>{6}));
+        EXPECT_DOUBLE_EQ(home.tax_rate, 6);
+        bool stray = false;
+        for (const auto& l : r->jurisdictions) stray |= l.jurisdiction_name == "Springfield Sales Tax";
+        EXPECT_EQ(stray, c.stray_listed);
+        // Every total is still the sum of the rows.
+        double tax = r->other_sales ? r->other_sales->total_tax_collected : 0.0;
+        for (const auto& l : r->jurisdictions) tax += l.total_tax_collected;
+        EXPECT_EQ(std::llround(tax * 100), std::llround(r->total_tax_collected * 100));
+        auto empty = sales_tax::build_sales_tax_report(co.db(), "2025-01-01", "2025-03-31");
+        ASSERT_TRUE(empty);
+        EXPECT_EQ(empty->jurisdictions.size(), 4u);  // County, Home State, Illinois, Zero Town
+    }
+}
