@@ -235,14 +235,16 @@ Result<models::IifImportResult> iif_import_run(db::Database& db, const models::I
     // The blocks in short batches, each block under its own savepoint. The
     // batches' commits wait for the disk once, when the run ends (the sync is
     // destroyed after the last batch commits and before the held indexes'
-    // build).
+    // build); a save made between two batches commits at the connection's
+    // own level.
     const db::StatisticsAfterRun statistics(db);
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);
-    const db::RunDeferredSync sync(db);
+    db::RunDeferredSync sync(db);
     db::WriteBatch batch(db, kIifBatchBudget, false);
     batch.set_step(&audit);
+    batch.defer_sync(&sync);
     // A block inserts its lines only under the documents it inserts.
     batch.park_triggers(true);
     IifRun run{ctx, batch, file, reading.keys, reading.kinds, out};
