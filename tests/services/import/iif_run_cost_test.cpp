@@ -40,7 +40,7 @@ TEST(IifRunCost, AnUnmatchedFileCostsNoMoreThanTheSameFileMatched) {
     ASSERT_EQ(unmatched.result.imported, 0u);
     ASSERT_EQ(unmatched.result.errors.size(), static_cast<std::size_t>(kBlocks));
     EXPECT_EQ(unmatched.result.errors.front(),
-              "INVOICE #700000 (line 67): Account \"Widget Sales\" isn't matched to one here — choose it under "
+              "INVOICE 700000 (line 69): Account \"Widget Sales\" isn't matched to one here — choose it under "
               "Accounts.");
     // Generous: the unmatched run writes nothing, so it should cost less.
     const auto bound = 2 * matched.took + test::time_bound(std::chrono::seconds(1));

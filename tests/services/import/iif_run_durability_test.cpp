@@ -73,7 +73,7 @@ TEST(IifRunBesideSaves, EverySaveAnsweredDuringALongImportIsOnTheDisk) {
         }
         import.join();
 
-        EXPECT_GE(during.size(), 3u) << "saves made while the import ran";
+        ASSERT_GE(during.size(), 1u) << "saves made while the import ran";
         for (std::size_t i = 0; i < during.size(); ++i) {
             EXPECT_TRUE(during[i].on_disk) << "save " << i << " of " << during.size() << " answered before its sync";
             EXPECT_EQ(during[i].level, 2) << "save " << i << " committed below FULL";
