@@ -51,6 +51,22 @@ describe('auth store', () => {
     expect(auth.error).toMatch(/^Quorvane stays locked/)
   })
 
+  it('reads the status again after a failed read, and a program without a password then opens', async () => {
+    let open = false
+    stubShell(async (name) => {
+      if (name !== 'get_auth_status') throw `Command ${name} not found`
+      if (!open) throw 'Quorvane stays locked because its app password settings could not be read: The company database is not open.'
+      return { is_enabled: false, is_authenticated: true, hint: null }
+    })
+    const auth = useAuthStore()
+    await auth.fetchStatus()
+    expect([auth.isLocked, auth.unreadable]).toEqual([true, true])
+    expect(auth.error).toMatch(/could not be read/)
+    open = true
+    await auth.fetchStatus()
+    expect([auth.isLocked, auth.isEnabled, auth.unreadable, auth.error]).toEqual([false, false, false, null])
+  })
+
   it('sends empty hints as null, passes failures on and refreshes the status', async () => {
     const invoke = stubShell(async (name) => {
       if (name === 'get_auth_status') return { is_enabled: false, is_authenticated: true, hint: null }

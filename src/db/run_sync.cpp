@@ -31,15 +31,29 @@ RunDeferredSync::RunDeferredSync(Database& db) : db_(db) {
     if (!mode || *mode != "wal") return;
     auto level = g->query_row("PRAGMA synchronous", [](Stmt& st) { return st.get_int64(0); });
     if (!level || *level <= kRunSyncNormal) return;
-    if (g->exec_batch("PRAGMA synchronous = " + std::to_string(kRunSyncNormal))) was_ = *level;
+    level_ = *level;
 }
 
 RunDeferredSync::~RunDeferredSync() {
-    if (!lowered()) return;
+    if (!defers()) return;
     auto g = lock_connection(db_);
-    if (!g->autocommit()) return;
-    (void)g->exec_batch("PRAGMA synchronous = " + std::to_string(was_));
-    (void)run_sync_log(g.conn());
+    raise(g.conn());
+    if (deferred_) (void)run_sync_log(g.conn());
+}
+
+void RunDeferredSync::lower(Connection& c) {
+    if (!defers() || lowered_ || !c.autocommit()) return;
+    if (c.exec_batch("PRAGMA synchronous = " + std::to_string(kRunSyncNormal))) {
+        lowered_ = true;
+        deferred_ = true;
+    }
+}
+
+void RunDeferredSync::raise(Connection& c) {
+    if (!lowered_) return;
+    // SQLite refuses to change the level inside a transaction; a batch lets
+    // the lock go only after its COMMIT or ROLLBACK.
+    if (c.exec_batch("PRAGMA synchronous = " + std::to_string(level_))) lowered_ = false;
 }
 
 }  // namespace qv::db

@@ -5,6 +5,7 @@
 #include "db/ledger_totals.hpp"
 #include "db/noncash_entries.hpp"
 #include "db/receipt_totals.hpp"
+#include "db/run_sync.hpp"
 #include "db/run_lookups.hpp"
 #include "db/storage_faults.hpp"
 
@@ -66,14 +67,16 @@ Status WriteBatch::open_unit() {
         joined_ = !guard_->conn().autocommit();
         if (joined_ && step_)
             if (auto s = step_->opened(guard_->conn()); !s) {
-                guard_.reset();
+                release();
                 return fail(AppError::from_sqlite(s.error()));
             }
     }
     Connection& c = guard_->conn();
     if (!joined_ && !open_) {
+        // A deferred run's batch commits at NORMAL, only while it holds the lock.
+        if (sync_) sync_->lower(c);
         if (auto b = c.exec_batch(immediate_ ? "BEGIN IMMEDIATE" : "BEGIN"); !b) {
-            guard_.reset();
+            release();
             return fail(AppError::from_sqlite(b.error()));
         }
         open_ = true;
@@ -85,12 +88,12 @@ Status WriteBatch::open_unit() {
             if (auto s = step_->opened(c); !s) {
                 (void)c.exec_batch("ROLLBACK");
                 open_ = false;
-                guard_.reset();
+                release();
                 return fail(AppError::from_sqlite(s.error()));
             }
     }
     if (auto s = c.execute(kUnitSavepoint); !s) {
-        if (!open_ && !joined_) guard_.reset();
+        if (!open_ && !joined_) release();
         return fail(AppError::from_sqlite(s.error()));
     }
     return {};
@@ -104,7 +107,7 @@ Status WriteBatch::close_unit(bool ok) {
         AppError why = abandoned_transaction(c);
         lost_ = open_ || joined_;
         open_ = false;
-        guard_.reset();
+        release();
         return fail(std::move(why));
     }
     if (!ok) {
@@ -117,11 +120,17 @@ Status WriteBatch::close_unit(bool ok) {
         if (c.autocommit()) {
             lost_ = open_ || joined_;
             open_ = false;
-            guard_.reset();
+            release();
         }
         return fail(AppError::from_sqlite(r.error()));
     }
     return {};
+}
+
+void WriteBatch::release() {
+    // The connection's own level is back before any other thread can commit.
+    if (guard_ && sync_) sync_->raise(guard_->conn());
+    guard_.reset();
 }
 
 bool WriteBatch::due() const {
@@ -134,7 +143,7 @@ Status WriteBatch::commit() {
         // Joined: the caller's transaction keeps the writes; the lock goes back.
         DbResult<void> closed{};
         if (guard_ && joined_ && step_ && !guard_->conn().autocommit()) closed = step_->closing(guard_->conn());
-        guard_.reset();
+        release();
         if (!closed) return fail(AppError::from_sqlite(closed.error()));
         return {};
     }
@@ -146,13 +155,13 @@ Status WriteBatch::commit() {
     if (f && step_ && !c.autocommit()) f = step_->closing(c);
     if (!f) {
         (void)c.exec_batch("ROLLBACK");
-        guard_.reset();
+        release();
         lost_ = true;
         return fail(AppError::from_sqlite(f.error()));
     }
     auto cm = c.exec_batch("COMMIT");
     if (!cm && !c.autocommit()) (void)c.exec_batch("ROLLBACK");
-    guard_.reset();
+    release();
     if (!cm) {
         lost_ = true;
         return fail(AppError::from_sqlite(cm.error()));

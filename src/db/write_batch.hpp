@@ -45,6 +45,8 @@
 
 namespace qv::db {
 
+class RunDeferredSync;
+
 class BatchStep {
 public:
     virtual DbResult<void> opened(Connection& c) = 0;
@@ -99,11 +101,17 @@ public:
     // Parks the derived sets' insert triggers in each batch of its own from
     // the next one on (not in commit_each mode, nor joined to the caller's).
     void park_triggers(bool on) { park_ = on; }
+    // Batches of its own from the next one on commit at the run's deferred
+    // level (db/run_sync.hpp), lowered after the lock is taken and set back
+    // before it is let go; none: nullptr. It must outlive the WriteBatch.
+    void defer_sync(RunDeferredSync* sync) { sync_ = sync; }
 
 private:
     Status open_unit();
     // A failure when the unit's writes did not survive it.
     Status close_unit(bool ok);
+    // Lets the connection lock go, the deferred level set back first.
+    void release();
 
     Database& db_;
     std::optional<ConnectionGuard> guard_;  // held while a batch is open
@@ -116,6 +124,7 @@ private:
     bool park_ = false;
     ParkedTriggers parked_;  // of the open batch
     BatchStep* step_ = nullptr;
+    RunDeferredSync* sync_ = nullptr;
     std::chrono::steady_clock::time_point opened_at_{};
 };
 

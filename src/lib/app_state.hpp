@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "lib/start_gate.hpp"
 #include "services/auth/app_session.hpp"
 #include "net/client_state.hpp"
 #include "net/host_state.hpp"
@@ -62,6 +63,8 @@ public:
     ActiveCompanyDir active_dir;
     DataRoot data_root;
     ResourceDir resource_dir;
+    // The front end's calls that came before the start finished (lib/start_gate.hpp).
+    StartGate start_gate;
 };
 
 }  // namespace qv::lib

@@ -94,7 +94,10 @@ void dispatch_with(const CommandRegistry& registry, AppState& state, std::string
 }
 
 void dispatch_command(AppState& state, std::string_view name, std::string_view args_json, ReplySink settle) {
-    dispatch_gated(command_registry(), state, name, args_json, std::move(settle), &program_gate_refusal);
+    state.start_gate.pass([&state, name = std::string(name), args = std::string(args_json),
+                           settle = std::move(settle)]() mutable {
+        dispatch_gated(command_registry(), state, name, args, std::move(settle), &program_gate_refusal);
+    });
 }
 
 }  // namespace qv::lib

@@ -27,7 +27,9 @@ using ReplySink = std::function<void(CommandReply)>;
 // "Command {name} not found". While the app password locks the program, the
 // other commands are refused before their body runs (lib/lock_gate.hpp); so
 // are those that read or write company data while this computer is cut off
-// from the host it worked in (lib/cut_off_gate.hpp).
+// from the host it worked in (lib/cut_off_gate.hpp). A call that comes while
+// the start has not finished (the state's start gate is closed) waits until
+// it has, then runs (lib/start_gate.hpp).
 void dispatch_command(AppState& state, std::string_view name, std::string_view args_json, ReplySink settle);
 
 }  // namespace qv::lib

@@ -142,11 +142,13 @@ int run(int argc, char** argv) {
                      display != nullptr ? display : "(DISPLAY is not set)");
         return 1;
     }
+    // No command runs before the hook has returned: the page's calls that
+    // come earlier (a question the hook asks runs the main loop, which
+    // delivers them) wait behind the start gate until the books are open.
+    state.start_gate.close();
     MainWindow window = create_main_window(*context, state, WindowOptions{options.automation});
     // The page starts loading (the web process spawns) while the hook opens
-    // the database. No command can reach the dispatch before the hook has
-    // returned: the bridge's messages are delivered by the main loop, which
-    // runs only from gtk_main on, and the hook runs on this thread before it.
+    // the database.
     start_loading(window);
     auto hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir);
     if (!hooked) {
@@ -158,6 +160,9 @@ int run(int argc, char** argv) {
             return again == kOpenLookOnly ? 1 : again;
         }
     }
+    // The books are open (for changing, or only to look): the calls kept
+    // meanwhile run now, in the order the page made them.
+    state.start_gate.open();
     // A restart (switching company) goes through the ordinary exit: the
     // window is closed on the main thread (its state is saved on the way),
     // the main loop ends, the database is closed, then the program starts

@@ -1,6 +1,6 @@
-// The deferred sync of a bulk write run: the level it runs at and the one
-// that comes back, on the connections it may and may not change, and that
-// what the run committed is in the file when it ends.
+// The deferred sync of a bulk write run: the level its batches run at and
+// the one every other write keeps, on the connections it may and may not
+// change, and that what the run committed is in the file when it ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,21 +22,20 @@ std::int64_t sync_level(Database& db) {
 
 }  // namespace
 
-TEST(RunDeferredSync, LowersOnlyALoggedConnectionAboveNormalAndSetsItBack) {
+TEST(RunDeferredSync, LowersOnlyALoggedConnectionAboveNormalAndOnlyInsideABatch) {
     struct Case {
         const char* what;
         const char* setup;      // run on the fresh company before the run
         bool in_transaction;    // the run starts inside the caller's transaction
-        std::int64_t during;    // the level while the run lives
-        std::int64_t after;     // the level once it has ended
+        std::int64_t during;    // the level inside a batch of the run (between lower and raise)
     };
     const std::vector<Case> cases = {
-        {"full, the default", "", false, 1, 2},
-        {"extra", "PRAGMA synchronous = EXTRA", false, 1, 3},
-        {"already normal", "PRAGMA synchronous = NORMAL", false, 1, 1},
-        {"off", "PRAGMA synchronous = OFF", false, 0, 0},
-        {"rollback journal", "PRAGMA journal_mode = DELETE", false, 2, 2},
-        {"inside a transaction", "", true, 2, 2},
+        {"full, the default", "", false, 1},
+        {"extra", "PRAGMA synchronous = EXTRA", false, 1},
+        {"already normal", "PRAGMA synchronous = NORMAL", false, 1},
+        {"off", "PRAGMA synchronous = OFF", false, 0},
+        {"rollback journal", "PRAGMA journal_mode = DELETE", false, 2},
+        {"inside a transaction", "", true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,15 +52,24 @@ TEST(RunDeferredSync, LowersOnlyALoggedConnectionAboveNormalAndSetsItBack) {
             ASSERT_TRUE(g->exec_batch("BEGIN"));
         }
         {
-            const RunDeferredSync run(**db);
-            EXPECT_EQ(run.lowered(), c.during < before);
-            EXPECT_EQ(sync_level(**db), c.during);
+            RunDeferredSync run(**db);
+            EXPECT_EQ(run.defers(), c.during < before);
             if (c.in_transaction) {
                 auto g = lock_connection(**db);
                 ASSERT_TRUE(g->exec_batch("COMMIT"));
             }
+            // Between the run's batches every other write commits at the
+            // connection's own level.
+            EXPECT_EQ(sync_level(**db), before);
+            for (int batch = 0; batch < 2; ++batch) {
+                auto g = lock_connection(**db);
+                run.lower(g.conn());
+                EXPECT_EQ(sync_level(**db), c.during) << "batch " << batch;
+                run.raise(g.conn());
+                EXPECT_EQ(sync_level(**db), before) << "batch " << batch;
+            }
         }
-        EXPECT_EQ(sync_level(**db), c.after);
+        EXPECT_EQ(sync_level(**db), before);
     }
 }
 
@@ -77,12 +85,14 @@ TEST(RunDeferredSync, TheRunsCommitsAreInTheFileWhenItEnds) {
             auto g = lock_connection(**db);
             ASSERT_TRUE(g->exec_batch("CREATE TABLE sync_scratch (n INTEGER)"));
         }
-        const RunDeferredSync run(**db);
-        ASSERT_TRUE(run.lowered());
+        RunDeferredSync run(**db);
+        ASSERT_TRUE(run.defers());
         for (int batch = 0; batch < 5; ++batch) {
             auto g = lock_connection(**db);
+            run.lower(g.conn());
             ASSERT_TRUE(g->exec_batch("BEGIN; INSERT INTO sync_scratch VALUES (" + std::to_string(batch) +
                                       "); COMMIT;"));
+            run.raise(g.conn());
         }
     }
     auto again = open_configured_connection(file);

@@ -25,6 +25,10 @@ export const useAuthStore = defineStore('auth', () => {
   const status = ref<AuthStatus>({ is_enabled: false, is_authenticated: true, hint: null })
   const loading = ref(false)
   const error = ref<string | null>(null)
+  // The last read of the lock state failed: the program is locked, but
+  // whether a password is set is not known (the lock screen then offers to
+  // read it again instead of asking for one).
+  const unreadable = ref(false)
 
   const isEnabled = computed(() => status.value.is_enabled)
   const isAuthenticated = computed(() => !status.value.is_enabled || status.value.is_authenticated)
@@ -41,8 +45,11 @@ export const useAuthStore = defineStore('auth', () => {
     try {
       const s = await shellInvoke<AuthStatus>('get_auth_status')
       status.value = { is_enabled: !!s.is_enabled, is_authenticated: !!s.is_authenticated, hint: s.hint ?? null }
+      if (unreadable.value) error.value = null
+      unreadable.value = false
     } catch (e) {
       error.value = errorText(e)
+      unreadable.value = true
       status.value = { ...UNREADABLE_STATUS }
     } finally {
       loading.value = false
@@ -96,5 +103,5 @@ export const useAuthStore = defineStore('auth', () => {
     await fetchStatus()
   }
 
-  return { status, loading, error, isEnabled, isAuthenticated, isLocked, hint, fetchStatus, unlock, enable, disable, changePassword, lock }
+  return { status, loading, error, unreadable, isEnabled, isAuthenticated, isLocked, hint, fetchStatus, unlock, enable, disable, changePassword, lock }
 })

@@ -1,6 +1,7 @@
 #include "services/import/iif_import.hpp"
 
 #include <chrono>
+#include <optional>
 
 #include "db/connection.hpp"
 #include "db/checkpoint_spacing.hpp"
@@ -61,7 +62,29 @@ struct IifRun {
     const std::vector<std::string>& keys;
     const std::vector<IifClassified>& kinds;
     models::IifImportResult& out;
+    const models::IifImportOptions& options;
+    // A preview's context over the same file (made at the first problem):
+    // after a block that was a problem, each block is first looked at the
+    // way a preview does, writing nothing, and one that is a problem there
+    // is reported without a unit of its own. A file whose accounts are not
+    // matched is then a run of reads, not one write and rollback per block.
+    std::optional<IifImportContext> looks;
+    bool look_first;
 };
+
+// The block's problem as a preview finds it, when it has one; none when it
+// looks importable or the look failed (the unit then decides).
+std::optional<std::string> iif_run_looked_problem(IifRun& run, std::size_t i) {
+    if (!run.look_first) return std::nullopt;
+    if (!run.looks) {
+        auto made = new_iif_import_context(*run.ctx.db, run.options, run.file, true);
+        if (!made) return std::nullopt;
+        run.looks.emplace(std::move(*made));
+    }
+    auto looked = import_iif_transaction(*run.looks, run.file.transactions[i], run.kinds[i].kind, run.keys[i]);
+    if (!looked || looked->is != IifBlockOutcome::Is::Problem) return std::nullopt;
+    return looked->problem;
+}
 
 // Where the result and the context stood before the blocks of an open batch.
 struct IifRunMark {
@@ -109,12 +132,18 @@ Status iif_run_block(IifRun& run, std::size_t i) {
         ++run.out.already_imported;
         return {};
     }
+    if (auto problem = iif_run_looked_problem(run, i)) {
+        run.out.errors.push_back(iif_run_label(run, i) + *problem);
+        return {};
+    }
     const IifCreatedCounts noted = ctx.created;
     Result<IifBlockOutcome> done = run.batch.unit([&]() -> Result<IifBlockOutcome> {
         auto outcome = import_iif_transaction(ctx, block, kind.kind, run.keys[i]);
         if (outcome && outcome->is == IifBlockOutcome::Is::Problem) return fail(AppError::validation(outcome->problem));
         return outcome;
     });
+    // Only a block that was a problem makes the next ones looked at first.
+    run.look_first = !done && done.error().kind() == AppError::Kind::Validation;
     if (done && done->is == IifBlockOutcome::Is::Created) {
         ++run.out.imported;
         run.out.created.push_back(std::move(done->created));
@@ -235,17 +264,19 @@ Result<models::IifImportResult> iif_import_run(db::Database& db, const models::I
     // The blocks in short batches, each block under its own savepoint. The
     // batches' commits wait for the disk once, when the run ends (the sync is
     // destroyed after the last batch commits and before the held indexes'
-    // build).
+    // build); a save made between two batches commits at the connection's
+    // own level.
     const db::StatisticsAfterRun statistics(db);
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);
-    const db::RunDeferredSync sync(db);
+    db::RunDeferredSync sync(db);
     db::WriteBatch batch(db, kIifBatchBudget, false);
     batch.set_step(&audit);
+    batch.defer_sync(&sync);
     // A block inserts its lines only under the documents it inserts.
     batch.park_triggers(true);
-    IifRun run{ctx, batch, file, reading.keys, reading.kinds, out};
+    IifRun run{ctx, batch, file, reading.keys, reading.kinds, out, options, std::nullopt, false};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;
     for (std::size_t i = 0; i < file.transactions.size(); ++i) {
