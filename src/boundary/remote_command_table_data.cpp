@@ -658,8 +658,9 @@ constexpr std::array<RemoteCommandSpec, 12> kTable14 = {{
     {"get_direct_deposit_employees", R, Y},
     {"get_direct_deposit_preview", R, Y},
     {"get_prenote_files", R, Y},
+    // Printing the W-2 copies is reading (a reader's show the numbers' last four).
+    {"render_w2_pdf", R, Y},
     // payroll write
-    {"render_w2_pdf", W, Y},
     {"render_efw2_file", W, Y},
     {"save_direct_deposit_settings", W, Y},
     {"render_direct_deposit_file", W, Y},
