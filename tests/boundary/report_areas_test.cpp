@@ -145,8 +145,8 @@ TEST(ReportBuilderGrants, SavedReportsAreListedToThoseWhoMayRunThem) {
     for (const ListCase& c : {ListCase{kSales, "invoices "}, ListCase{kPurchasingReader, "bills "},
                               ListCase{kPayrollReader, "payroll "}, ListCase{kBooks, ""}}) {
         std::string names;
-        for (const auto& r : *h.ok(RemoteHarness::user(c.who.read, c.who.write), "list_custom_reports").array_if())
-            names += *r.find("name")->string_if() + " ";
+        const auto listed = h.ok(RemoteHarness::user(c.who.read, c.who.write), "list_custom_reports");
+        for (const auto& r : *listed.array_if()) names += *r.find("name")->string_if() + " ";
         EXPECT_EQ(names, c.names) << c.who.name;
     }
     EXPECT_EQ(h.ok(admin, "list_custom_reports").size(), 3u);

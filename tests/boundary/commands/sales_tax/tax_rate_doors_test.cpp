@@ -104,7 +104,9 @@ TEST_F(TaxRateDoors, EverySavedRateReportsToAJurisdiction) {
                 h.exec(std::string("INSERT INTO tax_jurisdictions (name, tax_rate, is_active) VALUES ") + c.places);
             const RateDoorReply r = door.call(*this, "create_tax_rate", std::string(R"({"rate":)") + c.rate + "}");
             EXPECT_EQ(r.ok, !*c.refusal) << r.body;
-            if (*c.refusal) EXPECT_EQ(r.body, c.refusal);
+            if (*c.refusal) {
+                EXPECT_EQ(r.body, c.refusal);
+            }
             EXPECT_EQ(rates(), c.rates);
             EXPECT_EQ(jurisdictions(), c.made);
         }
