@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { invokeCommand } from '../src/bridge/invoke'
 import { setClientMode, takeRevokedMessage } from '../src/bridge/clientMode'
-import { BridgeError } from '../src/bridge/bridgeError'
+import { BridgeError, HOST_ONLY_TEXT } from '../src/bridge/bridgeError'
 import { errorText } from '../src/composables/errorText'
 
 // A fake window shell: records every call and answers remote_invoke with `host`.
@@ -125,8 +125,25 @@ describe('invokeCommand in client mode', () => {
     const e = await failure(invokeCommand('create_database_backup', {}))
     expect(e).toBeInstanceOf(BridgeError)
     expect(e.code).toBe('local_only')
-    expect(e.message).toBe("'create database backup' isn't available while working in a hosted company.")
-    expect(String(e)).toBe("Error: 'create database backup' isn't available while working in a hosted company.")
+    expect(e.message).toBe(
+      'Backups of the hosted books are made and restored on the host machine, where the company file is kept. Make or restore one there.',
+    )
+    expect(String(e)).toBe(`Error: ${e.message}`)
+    expect(calls).toEqual([])
+  })
+
+  it('says in words what only the host does, never the command\'s name', async () => {
+    const cases: Array<[string, string]> = [
+      ['save_json_export', 'Exports of the hosted books are made on the host machine, where the company file is kept. Export them there.'],
+      ['restore_database_backup', 'Backups of the hosted books are made and restored on the host machine, where the company file is kept. Make or restore one there.'],
+      ['export_accountant_copy', "The accountant's copy of the hosted books is made and brought back on the host machine, where the company file is kept."],
+      ['update_app_settings', HOST_ONLY_TEXT],
+    ]
+    for (const [name, words] of cases) {
+      const e = await failure(invokeCommand(name, {}))
+      expect([e.code, e.message]).toEqual(['local_only', words])
+      expect(e.message).not.toContain(name.replaceAll('_', ' '))
+    }
     expect(calls).toEqual([])
   })
 

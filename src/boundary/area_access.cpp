@@ -15,18 +15,4 @@ bool may_read_area(const SessionActor& actor, Area area) {
     return !check_area_access(actor, area, AreaUse::Read).has_value();
 }
 
-std::optional<Area> report_source_area(std::string_view source_key) {
-    struct Source {
-        std::string_view key;
-        Area area;
-    };
-    static constexpr Source kSources[] = {
-        {"transactions", Area::Books}, {"time_entries", Area::Books},  {"invoices", Area::Sales},
-        {"bills", Area::Purchasing},   {"payroll", Area::Payroll},     {"employees", Area::Payroll},
-    };
-    for (const auto& s : kSources)
-        if (s.key == source_key) return s.area;
-    return std::nullopt;
-}
-
 }  // namespace qv::boundary

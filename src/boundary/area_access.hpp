@@ -1,12 +1,11 @@
 // The one grant check of the LAN host: whether a caller may read or change
-// the rows of one area of the books. The session's command check, the
-// report builder's sources, the dashboard's parts and the attachments of a
-// record all ask here, so a report, a summary or a file can't answer what the
-// area's own commands would refuse.
+// the rows of one area of the books. The session's command check, the report
+// builder's sources (boundary/report_areas.hpp), the dashboard's parts and
+// the attachments of a record all ask here, so a report, a summary or a file
+// can't answer what the area's own commands would refuse.
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 #include "boundary/errors.hpp"
 #include "boundary/session_actor.hpp"
@@ -24,10 +23,5 @@ std::optional<BoundaryError> check_area_access(const SessionActor& actor, Area a
 // Whether the actor may read the area's rows (is_local: always).
 bool may_read_area(const SessionActor& actor, Area area);
 
-// The area whose rows the report builder's source keyed `source_key` answers
-// (compared exactly): "transactions" and "time_entries" books, "invoices"
-// sales, "bills" purchasing, "payroll" and "employees" payroll; none for a
-// key the catalogue does not hold (the runner refuses it in words).
-std::optional<Area> report_source_area(std::string_view source_key);
 
 }  // namespace qv::boundary

@@ -40,7 +40,7 @@ struct Lease {
 };
 
 // The area of a leasable table (the 20 documents clients edit under a lease;
-// the same mapping decides which change notices a LAN user sees); none for
+// boundary/notice_readers.hpp starts from it for change notices); none for
 // any other name.
 std::optional<Area> table_area(std::string_view table);
 

@@ -1,6 +1,6 @@
 #include "boundary/notices.hpp"
 
-#include "boundary/leases.hpp"
+#include "boundary/notice_readers.hpp"
 #include "db/connection.hpp"
 
 namespace qv::boundary {
@@ -26,8 +26,8 @@ void push_notice(db::Database& db, Notice n) { boundary::news_log(db).push(std::
 
 bool notice_visible(const SessionActor& actor, const Notice& n) {
     if (is_maintenance_kind(n.kind) || actor.is_local) return true;
-    const auto area = table_area(n.table);
-    return area && has_area(actor.read_areas, *area);
+    const auto readers = notice_readers(n.table);
+    return readers && (readers->everyone || has_area(actor.read_areas, readers->area));
 }
 
 std::vector<Notice> visible_notices(const SessionActor& actor, const NewsLog& log, std::uint64_t seen) {

@@ -19,9 +19,10 @@ namespace qv::boundary {
 // Gives the notice the next number and appends it to the Database's log.
 void push_notice(db::Database& db, Notice n);
 
-// Maintenance notices are seen by everybody; any other only by a local actor
-// or when its table has an area (boundary/leases.hpp table_area) the actor
-// may read. Notices of tables without an area reach no LAN user.
+// Maintenance notices are seen by everybody; any other by a local actor, and
+// by a LAN user as boundary/notice_readers.hpp says of its table (every user
+// for a shared table, else the readers of its area). Notices of tables
+// listed there nowhere reach no LAN user.
 bool notice_visible(const SessionActor& actor, const Notice& n);
 
 // The kept notices after `seen` the actor may see, oldest first.

@@ -279,9 +279,11 @@ constexpr std::array<RemoteCommandSpec, 83> kTable5 = {{
     {"get_custom_transaction_report", R, K},
     {"get_profit_margin_report", R, K},
     {"get_project_profitability", R, K},
-    {"get_report_builder_schema", R, K},
-    {"run_custom_report", R, K},
-    {"list_custom_reports", R, K},
+    // any signed-in user: the report builder checks the areas of the rows it
+    // shows itself (boundary/report_areas.hpp)
+    {"get_report_builder_schema", ANY, NONE},
+    {"run_custom_report", ANY, NONE},
+    {"list_custom_reports", ANY, NONE},
     // books write
     {"create_account", W, K},
     {"update_account", W, K},
@@ -656,8 +658,9 @@ constexpr std::array<RemoteCommandSpec, 12> kTable14 = {{
     {"get_direct_deposit_employees", R, Y},
     {"get_direct_deposit_preview", R, Y},
     {"get_prenote_files", R, Y},
+    // Printing the W-2 copies is reading (a reader's show the numbers' last four).
+    {"render_w2_pdf", R, Y},
     // payroll write
-    {"render_w2_pdf", W, Y},
     {"render_efw2_file", W, Y},
     {"save_direct_deposit_settings", W, Y},
     {"render_direct_deposit_file", W, Y},

@@ -2,6 +2,7 @@
 // of its area (none, read, write), through the host's dispatch; the
 // dashboard's parts by the grants of their areas.
 #include "boundary/area_access.hpp"
+#include "boundary/report_areas.hpp"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,8 @@ TEST(AreaAccess, EveryCommandWithoutAnAreaIsOneThatChecksItsRowsOrHoldsNone) {
     const std::set<std::string_view> any_user = {
         // Readers that check each part's or row's area themselves.
         "get_dashboard_data", "get_dashboard_chart_data", "get_attachments", "upload_attachment",
-        "download_attachment", "delete_attachment",
+        "download_attachment", "delete_attachment", "get_report_builder_schema", "run_custom_report",
+        "list_custom_reports",
         // Shared lookups and settings: no area's rows.
         "get_giving_labels", "get_invoice_labels", "get_efile_mandate_status", "get_class", "get_location",
         "get_classes", "get_locations", "get_currencies", "get_currency", "get_currency_by_code", "get_exchange_rates",

@@ -429,6 +429,13 @@ def ok(answer, what):
     return answer["ok"]
 
 
+def rate_jurisdiction(wd):
+    """The jurisdiction a new tax rate is filed to: the first active one by name, or None while there is none (the
+    rate's save then makes one named after it). A rate saved without one while one exists is refused."""
+    places = ok(invoke(wd, "get_tax_jurisdictions", {"filter": {"is_active": True}}), "get_tax_jurisdictions")
+    return places[0]["id"] if places else None
+
+
 def settle(wd, condition_js, what, timeout=10):
     """Waits until the page script `condition_js` returns a true value; returns it."""
     return wait_until(what, lambda: js(wd, condition_js), timeout)

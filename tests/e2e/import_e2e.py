@@ -35,7 +35,7 @@ import tempfile
 from xml.sax.saxutils import escape
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (answer_question, check, drop_file, goto, invoke, js, main, ok, screenshot,  # noqa: E402
+from harness import (rate_jurisdiction, answer_question, check, drop_file, goto, invoke, js, main, ok, screenshot,  # noqa: E402
                      settle, text_of)
 
 STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "qbwc_stand_in.py")
@@ -175,7 +175,7 @@ def order_import(wd, shots):
 
     # The same file as invoices, with a default rate on the books: Shop One has no rate of its own, so order 1001's
     # line is taxed at the default 5.5 % (2.80 on 50.97).
-    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Bakery Sales Tax", "rate": 5.5, "is_default": True, "is_active": True}}),
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Bakery Sales Tax", "rate": 5.5, "is_default": True, "is_active": True, "jurisdiction_id": rate_jurisdiction(wd)}}),
        "create_tax_rate (default 5.5 %)")
     js(wd, "choose($('select[name=kind]'), 'Invoices');")
     settle(wd, "return !$('[data-test=preview]').disabled;", "the preview to be possible")

@@ -45,7 +45,7 @@ import sqlite3
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (HarnessError, check, goto, invoke, js, main, ok, pick_party, screenshot, settle,  # noqa: E402
+from harness import (rate_jurisdiction, HarnessError, check, goto, invoke, js, main, ok, pick_party, screenshot, settle,  # noqa: E402
                      take_message, text_of)
 
 
@@ -136,7 +136,7 @@ def scenario(wd, shots):
         "is_active": True}}), "create_service")
     ok(invoke(wd, "create_customer", {"customer": {
         "company_name": "Pine School", "tax_exempt": True, "is_active": True}}), "create_customer (tax exempt)")
-    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Metro Tax", "rate": 7.25, "is_active": True}}), "create_tax_rate")
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Metro Tax", "rate": 7.25, "is_active": True, "jurisdiction_id": rate_jurisdiction(wd)}}), "create_tax_rate")
     ar_before = receivables(wd)
 
     # --- a new invoice of two lines -------------------------------------
@@ -381,7 +381,7 @@ return row && $('input[name=line_tax]', row).value === '2.2'
 def discounted_lines_show_what_is_stored(wd, shots):
     """Discounted lines, one of a few cents and one of seven figures: the form taxes each line's net to cents, as the
     save does, so the figures shown are the stored ones and the save takes them."""
-    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "City Tax", "rate": 8.25, "is_active": True}}), "create_tax_rate (8.25 %)")
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "City Tax", "rate": 8.25, "is_active": True, "jurisdiction_id": rate_jurisdiction(wd)}}), "create_tax_rate (8.25 %)")
     goto(wd, "/invoices/new", "invoice-form")
     fill_new_invoice(wd, "Harbor Books", [
         (None, "Binding", "1", "1.01", "City Tax"),
@@ -440,7 +440,7 @@ def default_rate_on_new_invoices(wd, shots):
     check(shown == untaxed, f"with no rate that applies the cake goes out untaxed and the form says so ({shown})")
     screenshot(wd, shots, "invoice-form-untaxed-notice", "invoice-form")
 
-    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Bakery Sales Tax", "rate": 5.5, "is_default": True, "is_active": True}}),
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Bakery Sales Tax", "rate": 5.5, "is_default": True, "is_active": True, "jurisdiction_id": rate_jurisdiction(wd)}}),
        "create_tax_rate (default 5.5 %)")
     default_id = next(r["id"] for r in ok(invoke(wd, "get_tax_rates", {}), "get_tax_rates") if r["name"] == "Bakery Sales Tax")
     new_invoice_with_product(wd, "Corner Cafe", "Wedding Cake")

@@ -25,7 +25,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, goto, invoke, js, main, ok, pick_party, screenshot, settle, take_message  # noqa: E402
+from harness import rate_jurisdiction, check, goto, invoke, js, main, ok, pick_party, screenshot, settle, take_message  # noqa: E402
 
 
 def cells(wd, selector):
@@ -39,7 +39,7 @@ def scenario(wd, shots):
     goto(wd, "/sales/receipts", "sales-receipts")
     ok(invoke(wd, "create_customer", {"customer": {"company_name": "Grace Hall"}}), "create_customer")
     ok(invoke(wd, "create_customer", {"customer": {"company_name": "Acme Supply"}}), "create_customer")
-    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "State 8.25%", "rate": 8.25}}), "create_tax_rate")
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "State 8.25%", "rate": 8.25, "jurisdiction_id": rate_jurisdiction(wd)}}), "create_tax_rate")
     customers = ok(invoke(wd, "get_customers", {"filter": {}}), "get_customers")
     acme = next(c["id"] for c in customers if c["display_name"] == "Acme Supply")
     for price in (300, 400):

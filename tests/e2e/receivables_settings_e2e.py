@@ -29,7 +29,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (answer_question, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
+from harness import (rate_jurisdiction, answer_question, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
                      take_message, text_of, wait_until)
 
 
@@ -40,7 +40,7 @@ def money(text):
 
 def recurring_invoices(wd, shots):
     ok(invoke(wd, "create_customer", {"customer": {"company_name": "Harbor Dental"}}), "a customer")
-    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "County tax", "rate": 8}}), "an 8 % tax rate")
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "County tax", "rate": 8, "jurisdiction_id": rate_jurisdiction(wd)}}), "an 8 % tax rate")
 
     goto(wd, "/recurring-invoices/new", "recurring-invoice-form")
     check(js(wd, "return document.title;") == "New Recurring Invoice - Quorvane", "the form has its page title")
@@ -119,7 +119,7 @@ def recurring_default_rate(wd, shots):
     """A template on "Use the default" for a customer without a rate: its taxable product is taxed at the default
     5.5 % on the form, in the preview and in the invoice it makes; its service that isn't taxable stays untaxed
     and keeps its service on the made invoice."""
-    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Bakery Sales Tax", "rate": 5.5, "is_default": True, "is_active": True}}),
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "Bakery Sales Tax", "rate": 5.5, "is_default": True, "is_active": True, "jurisdiction_id": rate_jurisdiction(wd)}}),
        "create_tax_rate (default 5.5 %)")
     ok(invoke(wd, "create_customer", {"customer": {"company_name": "Corner Cafe", "is_active": True}}), "create_customer (no rate)")
     ok(invoke(wd, "create_product", {"product": {"name": "Wedding Cake", "sku": "CAKE-1", "unit_price": 170, "is_taxable": True,

@@ -3,6 +3,7 @@ import { useGrantsStore, type HostGrants } from './grants'
 import { ref } from 'vue'
 import { shellInvoke } from '../bridge/shell'
 import { rememberLost, rememberRevoked, setClientMode, takeLostMessage, takeRevokedMessage } from '../bridge/clientMode'
+import { announceCompanySettingsSaved } from '../composables/companySettings'
 
 // The client session: this machine's pairing with a host, the signed-in
 // session, the host's change notices (polled every 5 s) and what they say —
@@ -152,6 +153,8 @@ export const useRemoteStore = defineStore('remote', () => {
     const hasRecord = typeof n.table === 'string' && typeof n.id === 'number'
     switch (n.kind) {
       case 'row_changed':
+        // The settings every screen reads (wording, fiscal year, the sidebar's name) are read again.
+        if (n.table === 'company_settings') announceCompanySettingsSaved()
         if (hasRecord) rowListeners.forEach((l) => l(n.table as string, n.id as number))
         break
       case 'record_busy':

@@ -1,6 +1,8 @@
 #include "services/documents/w2_pdf.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -106,6 +108,22 @@ Result<std::vector<std::uint8_t>> build_w2_pdf(db::Database& db, const crypto::S
     if (report.employees.empty()) return fail(AppError::not_found(fmt::format("No W-2 data for {}", tax_year)));
     if (w2->sealed_unread > 0) return fail(AppError::validation(kW2SealedNumbersText));
     return compose_w2_pdf(report);
+}
+
+Result<std::vector<std::uint8_t>> build_w2_pdf_last_four(db::Database& db, std::int32_t tax_year) {
+    auto report = payroll::build_w2_data(db, tax_year, nullptr);
+    if (!report) return fail(report.error());
+    if (report->employees.empty()) return fail(AppError::not_found(fmt::format("No W-2 data for {}", tax_year)));
+    for (auto& e : report->employees) {
+        if (!e.employee_ssn) continue;
+        std::string digits;
+        for (char c : *e.employee_ssn)
+            if (c >= '0' && c <= '9') digits += c;
+        // A number read in full, or the last four of one sealed.
+        if (digits.size() == 9) digits = digits.substr(5);
+        e.employee_ssn = digits.size() == 4 ? std::optional<std::string>("XXX-XX-" + digits) : std::nullopt;
+    }
+    return compose_w2_pdf(*report);
 }
 
 Result<std::vector<std::uint8_t>> compose_w2_pdf(const models::W2Report& report) {

@@ -27,6 +27,12 @@ namespace qv::documents {
 Result<std::vector<std::uint8_t>> build_w2_pdf(db::Database& db, const crypto::SessionKey* key,
                                                std::int32_t tax_year);
 
+// The same copies with each Social Security number as its last four
+// ("XXX-XX-1234"; none printed where the number can't be read), for one who
+// may read payroll but not hold the numbers. Opens no sealed value. Errors:
+// the W-2 figures' own; not found "No W-2 data for {year}" without employees.
+Result<std::vector<std::uint8_t>> build_w2_pdf_last_four(db::Database& db, std::int32_t tax_year);
+
 // The pages of a report as it is (one per employee, at most four box 12
 // rows, boxes 18-20 only with local tax above 0.005).
 Result<std::vector<std::uint8_t>> compose_w2_pdf(const models::W2Report& report);

@@ -119,7 +119,9 @@ Result<RateJurisdiction> settle_rate_jurisdiction(db::Database& db, std::optiona
     active.is_active = true;
     auto listed = repo::query_tax_jurisdictions(g.conn(), active);
     if (!listed) return fail(listed.error());
-    if (!listed->empty()) return RateJurisdiction{listed->front().id, false};
+    // Which of several a rate's tax is filed to is the user's to say; one is
+    // never picked for them by its name.
+    if (!listed->empty()) return fail(AppError::validation(std::string(kRateJurisdictionMissing)));
     models::TaxJurisdiction made;
     made.name = std::string(util::trim_blanks(rate_name));
     made.tax_rate = rate_percent;

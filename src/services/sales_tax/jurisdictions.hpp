@@ -57,11 +57,14 @@ Result<std::vector<models::TaxJurisdictionRow>> list_tax_jurisdictions(db::Datab
 //   none given while the rate reports to `stored` (an update clearing it):
 //     Validation (a rate's jurisdiction is changed, never cleared).
 //   none given otherwise (a new rate, or an old one that reports nowhere):
-//     the first active jurisdiction by name, else a new active one named
-//     after the rate (`rate_name` trimmed; type state, `rate_percent`,
-//     filed monthly, delivery untaxed): `made` is then true.
+//     while the company has an active jurisdiction, Validation
+//     kRateJurisdictionMissing (the user chooses which one files the tax);
+//     with none, a new active one named after the rate (`rate_name` trimmed;
+//     type state, `rate_percent`, filed monthly, delivery untaxed): `made`
+//     is then true.
 // Joins the caller's transaction (the rate's save), so a failed save leaves
 // no jurisdiction made for it.
+inline constexpr std::string_view kRateJurisdictionMissing = "Choose the tax jurisdiction this rate belongs to.";
 struct RateJurisdiction {
     std::int64_t id = 0;
     bool made = false;

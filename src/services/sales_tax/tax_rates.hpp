@@ -42,8 +42,9 @@ Status validate_tax_rate(const models::TaxRate& rate);
 // and update (the id check, validate_tax_rate, then the update), each in one
 // transaction. The stored jurisdiction is the one
 // sales_tax::settle_rate_jurisdiction settles from `rate.jurisdiction_id`:
-// none given makes a new rate (or an old one without a jurisdiction) report
-// to the first active jurisdiction or to one made for it; an update that
+// none given for a new rate (or an old one without a jurisdiction) is refused
+// while the company has an active jurisdiction ("Choose the tax jurisdiction
+// this rate belongs to."), else one is made for it; an update that
 // sends none for a rate that has one is refused, nothing changed. A rate
 // saved as default clears is_default on every other rate, so one rate at
 // most is the default. An update that changes the rate's jurisdiction

@@ -13,7 +13,13 @@ namespace {
 
 class TaxRateCommandsTest : public test::SalesCommandsTest {
 protected:
-    std::int64_t create(const std::string& rate) { return std::stoll(ok("create_tax_rate", R"({"rate":)" + rate + "}")); }
+    // A rate names the jurisdiction its tax is filed to once the company has
+    // one (the first rate's save makes its own): here the first, id 1.
+    std::int64_t create(std::string rate) {
+        if (rate.find("jurisdiction_id") == std::string::npos && count("tax_jurisdictions") > 0)
+            rate.insert(rate.size() - 1, R"(,"jurisdiction_id":1)");
+        return std::stoll(ok("create_tax_rate", R"({"rate":)" + rate + "}"));
+    }
     std::string defaults() {
         return company.scalar_text("SELECT group_concat(name, ',') FROM (SELECT name FROM tax_rates "
                                    "WHERE is_default = 1 ORDER BY name)");
@@ -26,7 +32,7 @@ TEST_F(TaxRateCommandsTest, ListsActiveRatesByNameBytewise) {
     create(R"({"name":"alpha","rate":1.5})");
     create(R"({"name":"Zeta","rate":2})");
     const std::string list = ok("get_tax_rates");
-    // The first rate made its jurisdiction; the others report to it.
+    // The first rate made its jurisdiction; the others name it.
     EXPECT_EQ(list.rfind(R"([{"id":)" + std::to_string(state) +
                              R"(,"name":"State","rate":6.0,"description":null,"is_default":false,"is_active":true,)"
                              R"("jurisdiction_id":1,"created_at":")",
@@ -63,7 +69,7 @@ TEST_F(TaxRateCommandsTest, RefusesWhatWouldPutWrongTaxOnLines) {
     EXPECT_EQ(ok("update_tax_rate", R"({"rate":{"id":999,"name":"Ghost","rate":1}})"), "null");
     EXPECT_EQ(count("tax_rates"), 1);
     EXPECT_EQ(company.scalar_text("SELECT rate FROM tax_rates"), "6.0");
-    EXPECT_EQ(ok("create_tax_rate", R"({"rate":{"name":"Zero","rate":0}})").empty(), false);
+    EXPECT_GT(create(R"({"name":"Zero","rate":0})"), id);
 }
 
 TEST_F(TaxRateCommandsTest, OneDefaultRateAtATime) {

@@ -94,9 +94,19 @@ RemoteResult remote_get_w2_report(const SessionActor& actor, db::Database& db, j
     return record_result(*report);
 }
 
-RemoteResult remote_render_w2_pdf(const SessionActor&, db::Database& db, json::Value args) {
+// Printing the copies is reading payroll: a reader's show each number as its
+// last four, as the employees' copies may; a payroll writer's in full.
+RemoteResult remote_render_w2_pdf(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::YearArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
+    if (!may_change_payroll(actor)) {
+        auto copies = remote(documents::build_w2_pdf_last_four(db, a->year));
+        if (!copies) return std::unexpected(std::move(copies.error()));
+        (void)ledger::audit_export(db, "w2", a->year,
+                                   "W-2s for " + std::to_string(a->year) +
+                                       " as a PDF, with the last four of Social Security numbers");
+        return pdf_result_json(*copies);
+    }
     auto key = require_readable_sealed_values(db, kSealedSsnQuery, kSsnSecret);
     if (!key) return std::unexpected(std::move(key.error()));
     auto pdf = remote(documents::build_w2_pdf(db, key->get(), a->year));

@@ -12,6 +12,7 @@
 #include "services/crypto/encrypted_values.hpp"
 #include "services/crypto/session_key.hpp"
 #include "support/lan_fixture.hpp"
+#include "support/pdf_pages.hpp"
 #include "util/base64.hpp"
 #include "payroll_remote_books.hpp"
 
@@ -195,6 +196,19 @@ TEST_F(PayrollIdentifierHandlers, WageFileNamesFilingRowsAndExportRows) {
     ASSERT_TRUE(pdf.string_if());
     EXPECT_EQ(audit_rows("action = 'EXPORT' AND table_name = 'w2' AND new_values LIKE '%W-2s for 2026 as a PDF, with "
                          "Social Security numbers%'"),
+              1);
+
+    // A payroll reader prints the copies too (printing is reading), each number
+    // shown as its last four; the sealed-number check below is the writer's.
+    const auto copies = h.ok(kPayrollReader, "render_w2_pdf", R"({"year":2026})");
+    ASSERT_TRUE(copies.string_if());
+    auto copy_bytes = util::base64_decode(*copies.string_if());
+    ASSERT_TRUE(copy_bytes);
+    const auto copy = test::read_pdf(*copy_bytes);
+    EXPECT_TRUE(copy.has("XXX-XX-6789")) << copy.all_text();
+    EXPECT_FALSE(copy.has("123-45-6789"));
+    EXPECT_EQ(audit_rows("action = 'EXPORT' AND table_name = 'w2' AND new_values LIKE '%W-2s for 2026 as a PDF, with "
+                         "the last four of Social Security numbers%'"),
               1);
 
     // A sealed number on a locked host: neither the PDF nor the file is made.

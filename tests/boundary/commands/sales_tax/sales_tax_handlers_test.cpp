@@ -42,7 +42,8 @@ TEST_F(SalesTaxHandlers, JurisdictionsAndRatesAreStamped) {
                    .find("name")
                    ->string_if(),
               "County");
-    const auto rate = h.ok(ann, "create_tax_rate", R"({"rate":{"name":"County 1.5","rate":1.5,"is_default":false,"is_active":true}})");
+    const auto rate = h.ok(ann, "create_tax_rate", R"({"rate":{"name":"County 1.5","rate":1.5,"is_default":false,"is_active":true,"jurisdiction_id":)" +
+                                                       json::write(id) + "}}");
     ASSERT_TRUE(rate.unsigned_if()) << json::write(rate);
     EXPECT_EQ(tax_text(h, "SELECT created_by FROM tax_rates WHERE id = " + json::write(rate)), "Ann");
     EXPECT_EQ(h.err(ann, "create_tax_rate", R"({"rate":{"name":"Bad","rate":101,"is_default":false,"is_active":true}})")

@@ -1,7 +1,8 @@
 // Every door that saves a tax rate (the window's commands and the LAN host's)
-// leaves it reporting to a jurisdiction by the one rule: the one given, else
-// the first active one by name, else one made for the rate; clearing it is
-// refused in words, and a failed save makes no jurisdiction. The import
+// leaves it reporting to a jurisdiction by the one rule: the one given; none
+// given while the company has an active one is refused in words (which one
+// files the tax is the user's choice); with none, one is made for the rate.
+// Clearing it is refused in words, and a failed save makes no jurisdiction. The import
 // paths (IIF, qbXML, CSV and list imports) only look rates up and make none.
 #include <gtest/gtest.h>
 
@@ -79,11 +80,15 @@ TEST_F(TaxRateDoors, EverySavedRateReportsToAJurisdiction) {
         const char* rate;      // the `rate` argument of create_tax_rate
         const char* rates;     // rates() after the save
         const char* made;      // jurisdictions() after the save
+        const char* refusal = "";  // the refusal, or "" when saved
     } const cases[] = {
         {"none yet: one is made, named after the rate", "", R"({"name":"  Bakery Tax ","rate":8.25})",
          "  Bakery Tax :Bakery Tax", "Bakery Tax/state/8.25/1/monthly"},
-        {"the first active one by name, passing an inactive one", "('Alpha', 1, 0), ('Zed', 2, 1), ('Mid', 3, 1)",
-         R"({"name":"City","rate":2})", "City:Mid", "Alpha/state/1.00/0/monthly,Zed/state/2.00/1/monthly,Mid/state/3.00/1/monthly"},
+        {"several active ones: none is picked for the user", "('Alpha', 1, 0), ('Zed', 2, 1), ('Mid', 3, 1)",
+         R"({"name":"City","rate":2})", "", "Alpha/state/1.00/0/monthly,Zed/state/2.00/1/monthly,Mid/state/3.00/1/monthly",
+         "Validation error: Choose the tax jurisdiction this rate belongs to."},
+        {"one active one: still the user's to choose", "('Texas', 6.25, 1)", R"({"name":"Only","rate":5})", "",
+         "Texas/state/6.25/1/monthly", "Validation error: Choose the tax jurisdiction this rate belongs to."},
         {"the one given, even when inactive", "('Alpha', 1, 0), ('Zed', 2, 1)",
          R"({"name":"Old","rate":1,"jurisdiction_id":1})", "Old:Alpha",
          "Alpha/state/1.00/0/monthly,Zed/state/2.00/1/monthly"},
@@ -98,7 +103,10 @@ TEST_F(TaxRateDoors, EverySavedRateReportsToAJurisdiction) {
             if (*c.places)
                 h.exec(std::string("INSERT INTO tax_jurisdictions (name, tax_rate, is_active) VALUES ") + c.places);
             const RateDoorReply r = door.call(*this, "create_tax_rate", std::string(R"({"rate":)") + c.rate + "}");
-            ASSERT_TRUE(r.ok) << r.body;
+            EXPECT_EQ(r.ok, !*c.refusal) << r.body;
+            if (*c.refusal) {
+                EXPECT_EQ(r.body, c.refusal);
+            }
             EXPECT_EQ(rates(), c.rates);
             EXPECT_EQ(jurisdictions(), c.made);
         }
