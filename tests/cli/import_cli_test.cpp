@@ -136,6 +136,8 @@ constexpr const char* kCliTestUsage =
     "    0  everything imported, or there was nothing new to import\n"
     "    1  could not run (bad arguments, unknown profile, unreadable file)\n"
     "    2  ran, but one or more documents could not be imported\n"
+    "    128+n  stopped by signal n (SIGTERM 15, SIGINT 2, SIGHUP 1): what the\n"
+    "       import was writing then was rolled back; run it again to finish\n"
     "\n";
 
 TEST_F(ImportCliTest, UsageAndArguments) {
