@@ -148,7 +148,7 @@ TEST_F(ImportCliTest, UsageAndArguments) {
         EXPECT_EQ(r.out, usage) << help;
         EXPECT_EQ(r.err, "") << help;
     }
-    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 20);  // 19 lines and one empty line
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 22);  // 21 lines and one empty line
 
     struct Case {
         std::vector<std::string> args;
