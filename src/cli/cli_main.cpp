@@ -9,9 +9,11 @@
 
 #include "cli/cli_company.hpp"
 #include "cli/cli_reports.hpp"
+#include "cli/import_stop.hpp"
 #include "db/company_files.hpp"
 #include "db/company_registry.hpp"
 #include "db/connection.hpp"
+#include "lib/stop_signals.hpp"
 #include "services/audit/batch_audit.hpp"
 #include "services/audit/bulk_audit.hpp"
 #include "services/import/csv_text.hpp"
@@ -41,7 +43,9 @@ const char* const kUsageText =
     "EXIT CODES:\n"
     "    0  everything imported, or there was nothing new to import\n"
     "    1  could not run (bad arguments, unknown profile, unreadable file)\n"
-    "    2  ran, but one or more documents could not be imported\n";
+    "    2  ran, but one or more documents could not be imported\n"
+    "    128+n  stopped by signal n (SIGTERM 15, SIGINT 2, SIGHUP 1): what the\n"
+    "       import was writing then was rolled back; run it again to finish\n";
 
 namespace {
 
@@ -90,7 +94,7 @@ std::vector<std::string> header_columns(std::string_view text) {
     return imports::split_csv_line(*first);
 }
 
-CliOutcome run_import(const std::vector<std::string>& args, std::ostream& out) {
+CliOutcome run_import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const auto profile_name = option_value(args, "--profile");
     if (!profile_name) return std::unexpected("--profile is required. Run `quorvane-cli profiles` to list them.");
     const auto file = option_value(args, "--file");
@@ -123,11 +127,20 @@ CliOutcome run_import(const std::vector<std::string>& args, std::ostream& out) {
         out << (json ? dry_run_json(report) : dry_run_prose(report));
         return report.blocked.empty() ? 0 : 2;
     }
+    const ImportStopGuard stop(**db);
     auto outcome = [&] {
         // The trail says the records came from this program.
         const ledger::ImportSource source(ledger::kSourceCommandLineImport);
         return imports::import_grouped_documents(**db, *text, chosen->spec);
     }();
+    if (const int signo = stop.signal()) {
+        err << "error: the import was stopped by " << lib::stop_signal_name(signo)
+            << ". What it was writing when the signal came was rolled back";
+        if (outcome && outcome->imported > 0)
+            err << "; the " << outcome->imported << " document(s) it had saved before then are kept";
+        err << ". Run the same import again to bring in the rest: documents already imported are skipped.\n";
+        return 128 + signo;
+    }
     if (!outcome) return std::unexpected("import failed: " + format_app_error(outcome.error()));
     if (chosen->id) (void)imports::touch_import_profile(**db, *chosen->id);
     out << (json ? import_json(*outcome) : import_prose(*outcome));
@@ -161,7 +174,7 @@ int cli_main(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     const std::string& command = args[0];
     CliOutcome outcome;
-    if (command == "import") outcome = run_import(args, out);
+    if (command == "import") outcome = run_import(args, out, err);
     else if (command == "profiles") outcome = run_profiles(out);
     else if (command == "companies") outcome = run_companies(out);
     else outcome = std::unexpected("unknown command " + quoted_text(command) + "\n\n" + kUsageText);

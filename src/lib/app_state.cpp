@@ -10,10 +10,19 @@ namespace qv::lib {
 
 // Out of line so that the Database type is complete where the pointer dies.
 AppState::AppState() = default;
-// A running host is stopped first, and its threads (which use the database and
-// the held password) are given a moment to end before those go.
+namespace {
+// How long the end of the program waits for the LAN requests under way to
+// finish and be answered before it cuts the connections.
+constexpr std::chrono::seconds kHostDrainLimit{10};
+}  // namespace
+
+// The close path of the program (a closed window, a restart, a stop signal):
+// a running host stops taking requests and lets the ones under way finish
+// and be answered; then its threads (which use the database and the held
+// password) have ended, and the database closes after this body (its last
+// holder gone: the connection closes and checkpoints its log).
 AppState::~AppState() {
-    if (auto h = host.exchange(nullptr)) (void)h->stop_and_wait(std::chrono::seconds(3));
+    if (auto h = host.exchange(nullptr)) (void)h->drain_and_wait(kHostDrainLimit);
     (void)client.exchange(nullptr);
 }
 

@@ -115,6 +115,10 @@ void TlsStream::interrupt() {
     if (fd_ >= 0) (void)::shutdown(fd_, SHUT_RDWR);
 }
 
+void TlsStream::stop_reading() {
+    if (fd_ >= 0) (void)::shutdown(fd_, SHUT_RD);
+}
+
 bool TlsStream::wait_for(Wait what, std::string& error) {
     const auto& per_call = what == Wait::Read ? read_timeout_ : write_timeout_;
     const auto started = TlsClock::now();

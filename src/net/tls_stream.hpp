@@ -96,6 +96,9 @@ public:
 
     // Shuts the socket down in both directions (thread-safe, idempotent).
     void interrupt();
+    // Shuts down the socket's reading only (thread-safe, idempotent): a read
+    // waiting or to come ends at once, writes still go out.
+    void stop_reading();
 
     // The connection fault behind the last failed call (none when that call
     // succeeded or failed for another reason, such as a TLS protocol error).

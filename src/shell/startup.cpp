@@ -1,10 +1,12 @@
 #include "shell/startup.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,8 @@ void apply_automation_service_overrides() {
 // Set on the main thread when a command asked for a restart; read after the
 // main loop has ended.
 bool g_restart_requested = false;
+// Set on the main thread when a stop signal closed the window: no restart.
+bool g_stop_requested = false;
 
 // Starts this program again in place of the current process, with the
 // arguments it was started with. Returns only when that fails.
@@ -92,6 +96,25 @@ int refuse_start(const lib::StartRefusal& refusal, const lib::StartupFolders& fo
         return 1;
     }
     return restart_program(original_args);
+}
+
+// SIGTERM (a system shutdown's first word), SIGINT and SIGHUP close the
+// main window on the main loop, as the user closing it would: the loop
+// ends, then the program's close path finishes and answers the LAN requests
+// under way and closes the books (lib/app_state.cpp). The main loop's signal
+// sources run this on the main thread, not in the raw handler.
+void close_on_stop_signals(GtkWidget* main) {
+    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(
+            signo,
+            [](gpointer data) -> gboolean {
+                const bool closing = g_stop_requested || g_restart_requested;
+                g_stop_requested = true;
+                if (!closing) gtk_widget_destroy(GTK_WIDGET(data));
+                return G_SOURCE_CONTINUE;
+            },
+            main);
+    }
 }
 
 }  // namespace
@@ -169,15 +192,16 @@ int run(int argc, char** argv) {
     // again and opens the registry's active company.
     lib::set_restart_handler([main = window.window] {
         lib::post_to_main([main] {
-            if (g_restart_requested) return;
+            if (g_restart_requested || g_stop_requested) return;
             g_restart_requested = true;
             gtk_widget_destroy(GTK_WIDGET(main));
         });
     });
+    close_on_stop_signals(GTK_WIDGET(window.window));
     show_main_window(window);
     gtk_main();
     lib::set_restart_handler({});
-    if (g_restart_requested) {
+    if (g_restart_requested && !g_stop_requested) {
         state.database.reset();
         // Under --automation the driver starts the program again itself: a
         // copy started here would be one nobody drives, holding the books the

@@ -3,7 +3,10 @@
 // imports, the header check, and how a company is found or refused.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -136,6 +139,8 @@ constexpr const char* kCliTestUsage =
     "    0  everything imported, or there was nothing new to import\n"
     "    1  could not run (bad arguments, unknown profile, unreadable file)\n"
     "    2  ran, but one or more documents could not be imported\n"
+    "    128+n  stopped by signal n (SIGTERM 15, SIGINT 2, SIGHUP 1): what the\n"
+    "       import was writing then was rolled back; run it again to finish\n"
     "\n";
 
 TEST_F(ImportCliTest, UsageAndArguments) {
@@ -146,7 +151,7 @@ TEST_F(ImportCliTest, UsageAndArguments) {
         EXPECT_EQ(r.out, usage) << help;
         EXPECT_EQ(r.err, "") << help;
     }
-    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 20);  // 19 lines and one empty line
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 22);  // 21 lines and one empty line
 
     struct Case {
         std::vector<std::string> args;
@@ -302,6 +307,66 @@ TEST_F(ImportCliTest, CompaniesRefusedOrWaitedFor) {
     r = cli({"companies"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
+}
+
+// SIGTERM in the middle of an import: the transaction open then is rolled
+// back, the program says so and exits with 128 + 15; what it had committed
+// before is whole and kept, and the same import run again brings in the rest.
+TEST_F(ImportCliTest, ASigtermMidImportRollsBackItsOpenTransaction) {
+    auto db = company();
+    constexpr int kOrders = 20000;
+    std::string text = "Order,Date,Customer,\"Ship, To\",Item,Qty,Price\n";
+    for (int o = 1; o <= kOrders; ++o)
+        for (int l = 0; l < 3; ++l)
+            text += "S" + std::to_string(o) + ",1/2/2024,Cust" + std::to_string(o % 50) + ",1 Main St,Item" +
+                    std::to_string(l) + ",1,2.5\n";
+    const fs::path file = home.path() / "many.csv";
+    cli_test_write(file, text);
+    const fs::path pid_file = home.path() / "cli.pid";
+    const fs::path err_file = home.path() / "sig.err";
+    const std::string cmd = "cd " + cli_test_shell_quote(home.path().string()) + " && echo $$ > " +
+                            cli_test_shell_quote(pid_file.string()) + " && XDG_DATA_HOME=" +
+                            cli_test_shell_quote(home.path().string()) + " exec " +
+                            cli_test_shell_quote(cli_test_program().string()) +
+                            " import --profile 'Shop export' --file " + cli_test_shell_quote(file.string()) +
+                            " >/dev/null 2>" + cli_test_shell_quote(err_file.string());
+    auto running = std::async(std::launch::async, [&] { return std::system(cmd.c_str()); });
+    // Once the import has committed some documents, and long before its end.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (count(*db, "SELECT COUNT(*) FROM invoices") < 10 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const pid_t pid = static_cast<pid_t>(std::stol(cli_test_read(pid_file)));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const int raw = running.get();
+    ASSERT_TRUE(WIFEXITED(raw)) << raw;
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
+    const std::string err = cli_test_read(err_file);
+    EXPECT_NE(err.find("error: the import was stopped by SIGTERM. What it was writing when the signal came was "
+                       "rolled back; the "),
+              std::string::npos)
+        << err;
+
+    const std::int64_t kept = count(*db, "SELECT COUNT(*) FROM invoices");
+    EXPECT_GT(kept, 0);
+    ASSERT_LT(kept, kOrders) << "the import ended before the signal";
+    EXPECT_NE(err.find("the " + std::to_string(kept) + " document(s) it had saved before then are kept"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM invoices i WHERE (SELECT COUNT(*) FROM invoice_line_items l WHERE "
+                         "l.invoice_id = i.id) != 3"),
+              0);
+    {
+        auto g = db::lock_connection(*db);
+        auto check = g->query_row("PRAGMA integrity_check", [](db::Stmt& st) { return st.get_text(0); });
+        ASSERT_TRUE(check);
+        EXPECT_EQ(*check, "ok");
+    }
+    const auto again = cli({"import", "--profile", "Shop export", "--file", file.string(), "--json"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(again.out.find("\"imported\":" + std::to_string(kOrders - kept) + ",\"skipped\":" +
+                               std::to_string(kept)) != std::string::npos)
+        << again.out.substr(0, 300);
+    EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM invoices"), kOrders);
 }
 
 }  // namespace

@@ -86,6 +86,9 @@ public:
     void advance(std::chrono::steady_clock::duration d) { skew_ = skew_.load() + d; }
 
     db::Database& db() { return *db_; }
+    // Gives the company database away (to an AppState whose close path a test
+    // runs); the fixture's SQL helpers may not be used after it.
+    std::shared_ptr<db::Database> hand_over_database() { return std::move(db_); }
     // The host's own session key: setting it is entering the password on the host.
     crypto::SessionKey& host_key() { return session_key_; }
     const std::filesystem::path& client_dir() const { return client_dir_.path(); }

@@ -4,10 +4,10 @@
 
 namespace qv::net {
 
-bool HostShared::enter_session(TlsStream* stream) {
+bool HostShared::enter_session(TlsStream* stream, std::uint64_t ticket) {
     std::lock_guard lock(sessions_mutex_);
     if (stop.load()) return false;
-    sessions_.insert(stream);
+    sessions_.emplace(stream, ticket);
     return true;
 }
 
@@ -16,10 +16,22 @@ void HostShared::leave_session(TlsStream* stream) {
     sessions_.erase(stream);
 }
 
+void HostShared::interrupt_connection(std::uint64_t ticket) {
+    std::lock_guard lock(sessions_mutex_);
+    for (const auto& [s, t] : sessions_)
+        if (t == ticket) s->interrupt();
+}
+
 void HostShared::request_stop() {
     std::lock_guard lock(sessions_mutex_);
     stop.store(true);
-    for (TlsStream* s : sessions_) s->interrupt();
+    for (const auto& [s, t] : sessions_) s->interrupt();
+}
+
+void HostShared::request_drain() {
+    std::lock_guard lock(sessions_mutex_);
+    stop.store(true);
+    for (const auto& [s, t] : sessions_) s->stop_reading();
 }
 
 void HostShared::accept_started() {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,8 +44,9 @@ using HostNow = std::function<HostClock::time_point()>;
 
 // The host's time limits and sizes; the defaults are the protocol's.
 struct HostTimings {
-    // TLS handshake plus greeting, in all, from the moment the session starts.
-    std::chrono::milliseconds greeting_deadline{15'000};
+    // TLS handshake plus greeting, in all, from the moment the session
+    // starts: a connection that has not sent its greeting by then is closed.
+    std::chrono::milliseconds greeting_deadline{5'000};
     // Each socket read before the welcome, and each socket write.
     std::chrono::milliseconds io_timeout{15'000};
     // Each socket read once a request frame has begun.
@@ -84,13 +85,22 @@ public:
     HostNow now = [] { return HostClock::now(); };
     std::atomic<bool> stop{false};
 
-    // Session list: a stream is listed from before its handshake until its
-    // session ends; stop interrupts every listed one. False when the host is
-    // already stopping (the session must end at once).
-    bool enter_session(TlsStream* stream);
+    // Session list: a stream is listed, under its connection slot's ticket,
+    // from before its handshake until its session ends; stop interrupts every
+    // listed one. False when the host is already stopping (the session must
+    // end at once).
+    bool enter_session(TlsStream* stream, std::uint64_t ticket);
     void leave_session(TlsStream* stream);
+    // Interrupts the listed session of that ticket, if any (an evicted
+    // connection that has not sent its greeting).
+    void interrupt_connection(std::uint64_t ticket);
     // Sets the stop flag and interrupts every running session's socket.
     void request_stop();
+    // The orderly stop (the program's end): sets the stop flag and stops
+    // every session's reading, so that no new request is taken while the
+    // ones under way finish and send their answers; a session then ends at
+    // its next read.
+    void request_drain();
 
     // The accept loop's life, for wait_until_idle.
     void accept_started();
@@ -107,7 +117,7 @@ public:
 private:
     mutable std::mutex sessions_mutex_;
     std::condition_variable idle_;
-    std::set<TlsStream*> sessions_;
+    std::map<TlsStream*, std::uint64_t> sessions_;
     std::size_t threads_ = 0;
     bool accept_running_ = false;
 };

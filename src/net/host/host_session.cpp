@@ -30,7 +30,8 @@ using OptText = std::optional<std::string>;
 
 // Keeps the stream in the host's session list for the session's length.
 struct ListedSession {
-    ListedSession(HostShared& h, TlsStream& s) : host(h), stream(s), listed(h.enter_session(&s)) {}
+    ListedSession(HostShared& h, TlsStream& s, std::uint64_t ticket)
+        : host(h), stream(s), listed(h.enter_session(&s, ticket)) {}
     ~ListedSession() {
         if (listed) host.leave_session(&stream);
     }
@@ -242,8 +243,11 @@ void host_session(SessionContext ctx) {
     prepare_stream_socket(ctx.fd);
     TlsStream stream(ctx.fd, host.tls);  // owns the socket from here on
     if (!stream.usable()) return;
-    const ListedSession listed(host, stream);
+    const ListedSession listed(host, stream, ctx.slot ? ctx.slot->ticket() : 0);
     if (!listed.listed) return;  // hosting is stopping
+    // Evicted by a newer connection before it was listed (once listed, the
+    // eviction interrupts the socket instead).
+    if (ctx.slot && ctx.slot->evicted()) return;
 
     stream.set_read_timeout(host.timings.io_timeout);
     stream.set_write_timeout(host.timings.io_timeout);
@@ -253,6 +257,7 @@ void host_session(SessionContext ctx) {
     std::string body;
     if (boundary::read_frame(stream, body, host.timings.greeting_frame_limit)) return;
     stream.set_deadline(std::nullopt);  // the bound covers the handshake and the greeting only
+    if (ctx.slot && !ctx.slot->greeted()) return;  // evicted as the greeting came
     auto hello = json::read_text_unique_keys<boundary::ClientHello>(body);
     if (!hello) {
         (void)boundary::send_refusal(stream, kUnreadableGreeting);
@@ -265,6 +270,7 @@ void host_session(SessionContext ctx) {
     DeviceRow device;
     auto actor = sign_in(host, stream, std::get<boundary::HelloGreeting>(*hello), ctx.address, device);
     if (!actor) return;
+    if (ctx.slot) ctx.slot->signed_in();  // out of the unsigned pool: never evicted
     serve_signed_in(host, stream, *actor, device.id, ctx.address);
 }
 

@@ -3,8 +3,10 @@
 // Before the welcome the session reads exactly one greeting: a frame of at
 // most HostTimings::greeting_frame_limit bytes, and the TLS handshake plus
 // that greeting must arrive within greeting_deadline in all (a peer that
-// trickles bytes cannot hold its slot). Any failure there ends the session
-// silently; an unreadable greeting is refused without a log row.
+// trickles bytes cannot hold its slot). Until the greeting has arrived a
+// newer connection may evict this one (connection_limits.hpp). Any failure
+// there ends the session silently; an unreadable greeting is refused
+// without a log row.
 //   pair  -> the pairing window's proof check, a device row, the token once;
 //            the connection then ends.
 //   hello -> device, throttle, user (one Argon2id verification always), grants;
@@ -66,6 +68,12 @@ inline constexpr std::string_view kUserTurnedOffText =
 // The protocol's own request (not a remote command): what became of the
 // requests of this sign-in whose answers a client lost (request_memory.hpp).
 inline constexpr std::string_view kRequestOutcomesCommand = "request_outcomes";
+
+// The refusal of a request read after the host began to close: it was not
+// carried out (a `business_rule` error).
+inline constexpr std::string_view kHostClosingText =
+    "The host is closing, so this request was not carried out and nothing was changed. Send it again once the "
+    "host is back.";
 
 // The refusal of a request sent again while the host still carries it out
 // for an earlier session of the sign-in (a `business_rule` error): the client

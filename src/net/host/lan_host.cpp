@@ -76,12 +76,13 @@ void host_accept_loop(int listener, std::shared_ptr<HostShared> host) {
             std::this_thread::sleep_for(host->timings.accept_pause);
             continue;
         }
-        auto slot = host->limits->admit(*address, host->now());
-        if (!slot) {
+        auto admission = host->limits->admit_making_room(*address, host->now());
+        if (admission.evicted) host->interrupt_connection(*admission.evicted);
+        if (!admission.slot) {
             ::close(fd);  // refused before any TLS byte, unlogged
             continue;
         }
-        SessionContext ctx{host, fd, *address, std::move(slot)};
+        SessionContext ctx{host, fd, *address, std::move(admission.slot)};
         host->thread_starting();
         try {
             std::thread(run_session_thread, std::move(ctx)).detach();
@@ -120,6 +121,12 @@ void LanHost::stop() { shared_->request_stop(); }
 bool LanHost::stop_and_wait(std::chrono::milliseconds limit) {
     stop();
     return shared_->wait_until_idle(limit);
+}
+
+bool LanHost::drain_and_wait(std::chrono::milliseconds limit) {
+    shared_->request_drain();
+    if (shared_->wait_until_idle(limit)) return true;
+    return stop_and_wait(std::chrono::seconds(1));
 }
 
 std::expected<std::shared_ptr<LanHost>, std::string> start_lan_host(HostStartOptions options) {

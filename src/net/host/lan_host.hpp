@@ -59,6 +59,11 @@ public:
     void stop();
     // stop(), then waits up to `limit` for the accept and session threads.
     bool stop_and_wait(std::chrono::milliseconds limit);
+    // The orderly stop at the program's end: no connection is accepted and
+    // no new request read, while the requests under way finish, keep their
+    // answers and send them; waits up to `limit` for that, then stops as
+    // stop() does and waits one more second. True when every thread ended.
+    bool drain_and_wait(std::chrono::milliseconds limit);
 
 private:
     std::string fingerprint_;

@@ -134,6 +134,14 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
             RequestFrameStream reader(stream, host.timings.request_read_timeout);
             if (boundary::read_frame(reader, body)) break;
         }
+        if (host.stop.load()) {
+            // The host is closing: a request read now is not begun.
+            (void)boundary::write_frame(
+                stream, boundary::write_boundary_reply(
+                            {request_id_of(body),
+                             boundary::static_boundary_error(boundary::codes::kBusinessRule, kHostClosingText)}));
+            break;
+        }
         if (device_revoked(db, device_id)) {
             (void)boundary::write_frame(
                 stream, boundary::write_boundary_reply({request_id_of(body), boundary::device_revoked_error()}));

@@ -1,0 +1,167 @@
+// Silent and half-open connections beside real sign-ins: a connection still
+// waiting for its greeting gives its place to a newer one, a connection that
+// sent its greeting or signed in keeps it, and a flood of silent connections
+// from many addresses lets every real sign-in through within seconds.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "net/host/connection_limits.hpp"
+#include "support/lan_fixture.hpp"
+#include "support/time_bound.hpp"
+
+namespace qv {
+namespace {
+
+using test::LanFixture;
+using LimitClock = std::chrono::steady_clock;
+
+TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
+    net::ConnectionLimitValues v;
+    v.max_total = 3;
+    auto limits = std::make_shared<net::ConnectionLimits>(v);
+    const auto t0 = LimitClock::now();
+    auto a = limits->admit_making_room("10.0.0.1", t0);
+    auto b = limits->admit_making_room("10.0.0.2", t0);
+    auto c = limits->admit_making_room("10.0.0.3", t0);
+    ASSERT_TRUE(a.slot && b.slot && c.slot);
+    EXPECT_FALSE(a.evicted || b.evicted || c.evicted);
+    EXPECT_FALSE(limits->admit("10.0.0.4", t0));  // the plain rule still refuses a full host
+
+    // Full: the oldest still waiting (a) is evicted, its place given back at once.
+    auto d = limits->admit_making_room("10.0.0.4", t0);
+    ASSERT_TRUE(d.slot);
+    EXPECT_EQ(d.evicted, a.slot->ticket());
+    EXPECT_TRUE(a.slot->evicted());
+    EXPECT_FALSE(a.slot->greeted());  // a greeting arriving after the eviction ends the session
+    EXPECT_EQ(limits->active_total(), 3u);
+    EXPECT_EQ(limits->active_from("10.0.0.1"), 0u);
+    a.slot.reset();  // its own release changes nothing more
+    EXPECT_EQ(limits->active_total(), 3u);
+
+    // A greeted connection and a signed-in one are never evicted.
+    EXPECT_TRUE(b.slot->greeted());
+    c.slot->signed_in();
+    auto e = limits->admit_making_room("10.0.0.5", t0);
+    ASSERT_TRUE(e.slot);
+    EXPECT_EQ(e.evicted, d.slot->ticket());
+    e.slot->signed_in();
+    EXPECT_EQ(limits->active_unsigned(), 1u);  // b, greeted
+    b.slot->signed_in();
+    auto f = limits->admit_making_room("10.0.0.6", t0);
+    EXPECT_FALSE(f.slot);  // every place is a signed-in user's
+    EXPECT_FALSE(f.evicted);
+    EXPECT_EQ(limits->active_unsigned(), 0u);
+    b.slot.reset();
+    c.slot.reset();
+    d.slot.reset();
+    e.slot.reset();
+    EXPECT_EQ(limits->active_total(), 0u);
+
+    // The rate and per-address rules refuse without evicting anyone.
+    v.max_total = 64;
+    v.max_per_address = 1;
+    auto per = std::make_shared<net::ConnectionLimits>(v);
+    auto held = per->admit_making_room("10.0.0.7", t0);
+    auto again = per->admit_making_room("10.0.0.7", t0);
+    EXPECT_FALSE(again.slot || again.evicted);
+    EXPECT_FALSE(held.slot->evicted());
+}
+
+// A loopback TCP connection from `source` that sends nothing; -1 on failure.
+int silent_connect(std::uint16_t port, const std::string& source) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &local.sin_addr);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// 64 silent connections from 127.0.0.2-17 (4 each, within the per-address
+// limit), each opened again as soon as the host closes it, beside 15 real
+// sign-ins: every sign-in is welcomed within seconds, and the signed-in
+// users are served while the flood goes on.
+TEST(LanSilentConnections, SixtyFourSilentConnectionsDoNotKeepRealSignInsOut) {
+    net::HostTimings t;  // the real greeting deadline and time-outs
+    t.accept_pause = std::chrono::milliseconds(20);
+    LanFixture lan(t);
+    ASSERT_TRUE(lan.pair().has_value());
+    lan.add_user("real", "Real User", {{"books", true, false}});
+    const std::uint16_t port = lan.host->port();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    std::vector<std::thread> flood;
+    for (int i = 0; i < 64; ++i) {
+        flood.emplace_back([&, i] {
+            const std::string source = "127.0.0." + std::to_string(2 + i / 4);
+            while (!stop.load()) {
+                const int fd = silent_connect(port, source);
+                if (fd < 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
+                ++opened;
+                // Silent until the host closes it (or the test ends).
+                while (!stop.load()) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (::poll(&p, 1, 50) > 0) break;
+                }
+                ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ASSERT_TRUE(LanFixture::eventually([&] { return lan.host->shared().limits->active_total() >= 60; },
+                                       std::chrono::seconds(10)))
+        << lan.host->shared().limits->active_total();
+
+    auto profile = net::load_host_profile(lan.client_dir());
+    ASSERT_TRUE(profile);
+    const auto bound = test::time_bound(std::chrono::duration<double>(5.0));
+    std::vector<std::unique_ptr<net::ClientState>> signed_in;
+    std::vector<std::unique_ptr<test::TempDir>> dirs;
+    for (int k = 0; k < 15; ++k) {
+        auto dir = std::make_unique<test::TempDir>();
+        ASSERT_TRUE(net::save_host_profile(dir->path(), *profile).has_value());
+        net::ClientTimeouts timeouts;
+        timeouts.source_ip = "127.0.1." + std::to_string(1 + k / 5);  // at most 5 at once per address
+        auto state = std::make_unique<net::ClientState>();
+        const auto started = std::chrono::steady_clock::now();
+        auto r = net::sign_in_to_host(dir->path(), *state, "real", test::kLanPassword, timeouts);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(r.has_value()) << "sign-in " << k << ": " << r.error();
+        EXPECT_LT(took, bound) << "sign-in " << k;
+        signed_in.push_back(std::move(state));
+        dirs.push_back(std::move(dir));
+    }
+    // The flood is still on, and every signed-in user is answered.
+    EXPECT_GT(opened.load(), 64);
+    for (auto& s : signed_in) {
+        auto r = net::relay_command(*s, "period_closed_through", json::Value());
+        ASSERT_TRUE(r.has_value()) << r.error();
+        EXPECT_NE(r->find("ok"), nullptr) << json::write(*r);
+    }
+    stop = true;
+    for (auto& th : flood) th.join();
+    for (auto& s : signed_in) s->exchange(nullptr);
+}
+
+}  // namespace
+}  // namespace qv
