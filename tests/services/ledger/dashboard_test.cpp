@@ -90,7 +90,7 @@ TEST(DashboardStats, YearFiguresFollowTheGivenDayAndMatchTheProfitAndLoss) {
     books.invoice("overdue", "2026-09-01", 40);  // a mark not yet due again: taken back, as the list reads it
     books.invoice("draft", "2026-01-01", 1000);  // in nothing
     books.invoice("void", "2026-01-01", 1000);
-    books.bill("draft", "2026-06-01", 30);       // a draft bill is open
+    books.bill("draft", "2026-06-01", 30);       // a draft bill is off the books
     books.bill("unpaid", kToday, 70);
     books.bill("paid", "2026-01-01", 500);
 
@@ -104,12 +104,17 @@ TEST(DashboardStats, YearFiguresFollowTheGivenDayAndMatchTheProfitAndLoss) {
     EXPECT_DOUBLE_EQ(s->total_expenses, 400);
     EXPECT_DOUBLE_EQ(s->accounts_receivable, 340);
     EXPECT_DOUBLE_EQ(s->overdue_receivables, 200);
-    EXPECT_DOUBLE_EQ(s->accounts_payable, 100);
-    EXPECT_DOUBLE_EQ(s->overdue_payables, 30);
+    EXPECT_DOUBLE_EQ(s->receivables_outstanding, 340);
+    EXPECT_DOUBLE_EQ(s->accounts_payable, 100);  // the ledger's control account, as posted here
+    EXPECT_DOUBLE_EQ(s->payables_outstanding, 70);
+    EXPECT_DOUBLE_EQ(s->overdue_payables, 0);
     EXPECT_EQ(s->total_customers, 2);
     EXPECT_EQ(s->total_vendors, 1);
     EXPECT_EQ(s->active_invoices, 3);
-    EXPECT_EQ(s->unpaid_bills, 2);
+    EXPECT_EQ(s->unpaid_bills, 1);
+    EXPECT_EQ(s->fiscal_year, 2026);
+    EXPECT_EQ(s->period_start, "2026-01-01");
+    EXPECT_EQ(s->period_end, kToday);  // never a day not yet come
 
     auto cash = compute_dashboard_stats(books.db(), 2026, true, kToday);
     auto cash_pl = reports::compute_profit_loss(books.db(), "2026-01-01", "2026-12-31");
@@ -264,9 +269,10 @@ TEST(DashboardChart, OneDayDecidesYearOverdueAndAgesOnTheLastDayOfTheYear) {
     EXPECT_DOUBLE_EQ(compute_cash_flow_projection(books.db(), day)[0].expected_inflows, 100);
 }
 
-// Open credits are on the control accounts: the summary's receivables and
-// payables are those accounts' balances (in the home currency for a document
-// in another), and the projection counts the credits in every window.
+// Open credits are on the control accounts and on the agings: the ledger's
+// balances are given beside the cards' outstanding figures (the agings'),
+// the overdue part is the overdue documents' home balances, and the windows
+// hold only what falls due in them.
 TEST(DashboardStats, ReceivablesAndPayablesAreTheControlAccountsWithOpenCredits) {
     DashboardBooks books;
     books.invoice("sent", "2026-07-01", 1000);
@@ -285,14 +291,98 @@ TEST(DashboardStats, ReceivablesAndPayablesAreTheControlAccountsWithOpenCredits)
     EXPECT_DOUBLE_EQ(s->accounts_payable, 360);
     EXPECT_DOUBLE_EQ(s->accounts_payable, -balance("2000"));
     EXPECT_DOUBLE_EQ(s->overdue_receivables, 250);
+    EXPECT_DOUBLE_EQ(s->open_invoices, 1250);
+    EXPECT_DOUBLE_EQ(s->open_customer_credits, 90);
+    EXPECT_DOUBLE_EQ(s->receivables_outstanding, 1160);
+    EXPECT_DOUBLE_EQ(s->open_bills, 400);
+    EXPECT_DOUBLE_EQ(s->open_vendor_credits, 40);
+    EXPECT_DOUBLE_EQ(s->payables_outstanding, 360);
     auto rows = compute_cash_flow_projection(books.db(), kToday);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_DOUBLE_EQ(rows[0].expected_inflows, 910);  // 1000 due less the open credit
-    EXPECT_DOUBLE_EQ(rows[0].expected_outflows, 360);
-    EXPECT_DOUBLE_EQ(rows[0].net_cash_flow, 550);
+    EXPECT_DOUBLE_EQ(rows[0].expected_inflows, 1000);  // the invoice due on July 1; credits are in no window
+    EXPECT_DOUBLE_EQ(rows[0].expected_outflows, 400);
+    EXPECT_DOUBLE_EQ(rows[0].net_cash_flow, 600);
     auto chart = compute_dashboard_chart(books.db(), false, kToday);
     ASSERT_TRUE(chart);
     EXPECT_DOUBLE_EQ(chart->ap_aging.total, 360);
+    EXPECT_DOUBLE_EQ(chart->ar_aging.total, 1160);
+}
+
+// The firm's case: open credits larger than what is not yet due. Overdue is
+// the overdue invoices' balances, not capped at what is outstanding; the
+// invoice due within 30 days is in the first window; bills due in the
+// windows are outflows and the overdue bill is in none; an entry made by
+// hand on the payables account is on the ledger's figure only.
+TEST(DashboardStats, OverdueIsWhatIsOverdueAndEachWindowWhatFallsDueInIt) {
+    DashboardBooks books;
+    books.invoice("sent", "2026-05-01", 500);      // overdue
+    books.invoice("partial", "2026-06-20", 300);   // due in 5 days
+    books.invoice("sent", "2026-08-20", 70);       // due in 66 days
+    books.customer_credit(700);
+    books.bill("unpaid", "2026-06-01", 120);       // overdue
+    books.bill("partial", "2026-07-10", 80);       // due in 25 days
+    books.bill("unpaid", "2026-09-10", 45);        // due in 87 days
+    books.control("2026-06-10", "2000", -1000);    // an accrual by hand
+    auto s = compute_dashboard_stats(books.db(), std::nullopt, false, kToday);
+    ASSERT_TRUE(s);
+    EXPECT_DOUBLE_EQ(s->overdue_receivables, 500);
+    EXPECT_DOUBLE_EQ(s->receivables_outstanding, 170);  // 870 less the 700 credit
+    EXPECT_DOUBLE_EQ(s->overdue_payables, 120);
+    EXPECT_DOUBLE_EQ(s->payables_outstanding, 245);
+    EXPECT_DOUBLE_EQ(s->accounts_payable, 1245);
+    auto chart = compute_dashboard_chart(books.db(), false, kToday);
+    ASSERT_TRUE(chart);
+    EXPECT_DOUBLE_EQ(chart->ap_aging.total, s->payables_outstanding);
+    EXPECT_DOUBLE_EQ(chart->ar_aging.total, s->receivables_outstanding);
+    EXPECT_DOUBLE_EQ(chart->ar_aging.days_31_60, 500);
+    EXPECT_DOUBLE_EQ(chart->ar_aging.current, 300 + 70 - 700);
+    auto rows = compute_cash_flow_projection(books.db(), kToday);
+    ASSERT_EQ(rows.size(), 3u);
+    const double in[] = {300, 300, 370}, out[] = {80, 80, 125};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(rows[i].expected_inflows, in[i]) << rows[i].period_label;
+        EXPECT_DOUBLE_EQ(rows[i].expected_outflows, out[i]) << rows[i].period_label;
+    }
+}
+
+// A company whose fiscal year starts in July: on December 30, 2026 the year
+// figures are fiscal 2027's from July 1, 2026 through today (not the calendar
+// year, never tomorrow), as its profit and loss has them.
+TEST(DashboardStats, YearToDateIsTheCompanysFiscalYearThroughToday) {
+    DashboardBooks books;
+    books.exec("UPDATE company_settings SET fiscal_year_start_month = 7");
+    books.post("2026-06-30", books.revenue(), 0, 1000);  // last fiscal year
+    books.post("2026-07-01", books.revenue(), 0, 9830);
+    books.post("2026-11-15", books.expense(), 8223.25, 0);
+    books.post("2026-12-31", books.revenue(), 0, 555);   // a day not yet come
+    const char* day = "2026-12-30";
+    for (bool cash : {false, true}) {
+        auto s = compute_dashboard_stats(books.db(), std::nullopt, cash, day);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->fiscal_year, 2027);
+        EXPECT_EQ(s->period_start, "2026-07-01");
+        EXPECT_EQ(s->period_end, "2026-12-30");
+        auto pl = cash ? reports::compute_profit_loss(books.db(), "2026-07-01", "2026-12-30")
+                       : reports::compute_accrual_profit_loss(books.db(), "2026-07-01", "2026-12-30");
+        ASSERT_TRUE(pl);
+        EXPECT_DOUBLE_EQ(s->total_revenue, pl->total_revenue) << cash;
+        EXPECT_DOUBLE_EQ(s->net_income, pl->net_income) << cash;
+        if (!cash) {
+            EXPECT_DOUBLE_EQ(s->total_revenue, 9830);
+            EXPECT_DOUBLE_EQ(s->net_income, 1606.75);
+        }
+    }
+    // Fiscal 2026 asked for: July 1, 2025 to June 30, 2026, a whole past year.
+    auto past = compute_dashboard_stats(books.db(), 2026, false, day);
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->period_start, "2025-07-01");
+    EXPECT_EQ(past->period_end, "2026-06-30");
+    EXPECT_DOUBLE_EQ(past->total_revenue, 1000);
+    // A year yet to come has no figures.
+    auto later = compute_dashboard_stats(books.db(), 2028, false, day);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->period_start, "2027-07-01");
+    EXPECT_DOUBLE_EQ(later->total_revenue, 0);
 }
 
 }  // namespace
