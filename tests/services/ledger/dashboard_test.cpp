@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <string>
 
 #include "models/ledger/dashboard.hpp"
 #include "models/reports/financial_statements.hpp"
 #include "services/ledger/dashboard.hpp"
+#include "services/reports/aging.hpp"
 #include "services/reports/cash_basis.hpp"
+#include "models/reports/aging.hpp"
+#include "util/dates.hpp"
+#include "util/money.hpp"
 #include "services/reports/profit_loss.hpp"
 #include "support/budget_books.hpp"
 
@@ -383,6 +388,109 @@ TEST(DashboardStats, YearToDateIsTheCompanysFiscalYearThroughToday) {
     ASSERT_TRUE(later);
     EXPECT_EQ(later->period_start, "2027-07-01");
     EXPECT_DOUBLE_EQ(later->total_revenue, 0);
+}
+
+
+// Random small books of a company whose year starts in July: invoices and
+// bills of every status in dollars and at 1.2 dollars a unit, due on both
+// sides of today, open credits on both sides, and entries on both sides of
+// the fiscal year's start and of today. The cards' overdue figures, each
+// window and the year figures equal what the rows themselves say, and the
+// outstanding figures and the chart's ages the agings'.
+TEST(DashboardProperty, RandomBooksTieToTheirRowsTheAgingsAndTheProfitAndLoss) {
+    const char* day = "2026-12-30";
+    const auto shifted = [](const char* from, int days) {
+        return dates::format_civil_date(*dates::add_days(*dates::parse_civil_date(from), days));
+    };
+    const std::string window_end[] = {shifted(day, 30), shifted(day, 60), shifted(day, 90)};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        DashboardBooks books;
+        books.exec("UPDATE company_settings SET fiscal_year_start_month = 7");
+        std::mt19937 gen(seed);
+        std::uniform_int_distribution<int> offset(-120, 120), cents(1, 500000), pick(0, 5), coin(0, 1), back(0, 150);
+        const char* invoice_statuses[] = {"sent", "partial", "overdue", "paid", "draft", "void"};
+        const char* bill_statuses[] = {"unpaid", "partial", "unpaid", "paid", "draft", "void"};
+        std::int64_t overdue_in = 0, overdue_out = 0, open_in = 0, open_out = 0, window_in[3] = {}, window_out[3] = {};
+        const auto tally = [&](bool open, bool overdue, const std::string& due, std::int64_t home, std::int64_t& od,
+                               std::int64_t& all, std::int64_t (&windows)[3]) {
+            if (!open) return;
+            all += home;
+            if (overdue) od += home;
+            for (int w = 0; w < 3; ++w)
+                if (!overdue && due >= day && due <= window_end[w]) windows[w] += home;
+        };
+        for (int n = 0; n < 14; ++n) {
+            const int k = pick(gen);
+            const std::string due = shifted(day, offset(gen));
+            const double rate = coin(gen) ? 1.2 : 1.0;
+            const double balance = k == 3 ? 0.0 : cents(gen) / 100.0;
+            books.invoice(invoice_statuses[k], due, balance, 1, shifted(day, -back(gen)), rate);
+            // Marked or not, overdue once due before today with something owed (no late fee here).
+            tally(k < 3, due < day, due, to_cents(balance * rate), overdue_in, open_in, window_in);
+            const int b = pick(gen);
+            const std::string bill_due = shifted(day, offset(gen));
+            const double bill_rate = coin(gen) ? 1.2 : 1.0;
+            const double owed = b == 3 ? 0.0 : cents(gen) / 100.0;
+            books.bill(bill_statuses[b], bill_due, owed, shifted(day, -back(gen)), bill_rate);
+            tally(b < 3, bill_due < day, bill_due, to_cents(owed * bill_rate), overdue_out, open_out, window_out);
+        }
+        std::int64_t credits_in = 0, credits_out = 0;
+        for (int c = coin(gen) + coin(gen); c > 0; --c) {
+            const double a = cents(gen) / 100.0;
+            books.customer_credit(a, shifted(day, -back(gen)));
+            credits_in += to_cents(a);
+        }
+        for (int c = coin(gen) + coin(gen); c > 0; --c) {
+            const double a = cents(gen) / 100.0;
+            books.vendor_credit(a, shifted(day, -back(gen)));
+            credits_out += to_cents(a);
+        }
+        std::int64_t revenue = 0, expenses = 0;
+        for (int e = 0; e < 10; ++e) {
+            const std::string date = shifted(day, offset(gen) * 3);
+            const double a = cents(gen) / 100.0;
+            const bool income = coin(gen);
+            books.post(date, income ? books.revenue() : books.expense(), income ? 0 : a, income ? a : 0);
+            if (date >= "2026-07-01" && date <= day) (income ? revenue : expenses) += to_cents(a);
+        }
+
+        auto s = compute_dashboard_stats(books.db(), std::nullopt, false, day);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(to_cents(s->overdue_receivables), overdue_in);
+        EXPECT_EQ(to_cents(s->overdue_payables), overdue_out);
+        EXPECT_EQ(to_cents(s->open_invoices), open_in);
+        EXPECT_EQ(to_cents(s->open_bills), open_out);
+        EXPECT_EQ(to_cents(s->receivables_outstanding), open_in - credits_in);
+        EXPECT_EQ(to_cents(s->payables_outstanding), open_out - credits_out);
+        EXPECT_EQ(s->period_start, "2026-07-01");
+        EXPECT_EQ(s->period_end, day);
+        EXPECT_EQ(to_cents(s->total_revenue), revenue);
+        EXPECT_EQ(to_cents(s->total_expenses), expenses);
+        EXPECT_EQ(to_cents(s->net_income), revenue - expenses);
+        auto rows = compute_cash_flow_projection(books.db(), day);
+        ASSERT_EQ(rows.size(), 3u);
+        for (int w = 0; w < 3; ++w) {
+            EXPECT_EQ(to_cents(rows[w].expected_inflows), window_in[w]) << w;
+            EXPECT_EQ(to_cents(rows[w].expected_outflows), window_out[w]) << w;
+        }
+        auto chart = compute_dashboard_chart(books.db(), false, day);
+        auto ar = reports::compute_receivables_aging(books.db(), day);
+        auto ap = reports::compute_payables_aging(books.db(), day);
+        ASSERT_TRUE(chart && ar && ap);
+        const auto same = [](const models::AgingTotals& a, const models::AgingTotals& b) {
+            EXPECT_EQ(to_cents(a.current), to_cents(b.current));
+            EXPECT_EQ(to_cents(a.days_1_30), to_cents(b.days_1_30));
+            EXPECT_EQ(to_cents(a.days_31_60), to_cents(b.days_31_60));
+            EXPECT_EQ(to_cents(a.days_61_90), to_cents(b.days_61_90));
+            EXPECT_EQ(to_cents(a.over_90), to_cents(b.over_90));
+            EXPECT_EQ(to_cents(a.total), to_cents(b.total));
+        };
+        same(chart->ar_aging, ar->totals);
+        same(chart->ap_aging, ap->totals);
+        EXPECT_EQ(to_cents(s->receivables_outstanding), to_cents(ar->totals.total));
+        EXPECT_EQ(to_cents(s->payables_outstanding), to_cents(ap->totals.total));
+    }
 }
 
 }  // namespace
