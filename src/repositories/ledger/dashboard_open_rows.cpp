@@ -116,9 +116,14 @@ models::AgingTotals open_aging_totals(const std::vector<OpenDueGroup>& groups, s
         from[k] = d ? dates::format_civil_date(*d) : std::string();
     }
     std::int64_t cents[5] = {-credit_cents, 0, 0, 0, 0};
+    std::int64_t unbucketed = 0;  // a due date that names no day: in the total only, as the agings have it
     for (const auto& g : groups) {
         if (g.dated_later) continue;
         const std::string_view due = g.due_date;
+        if (!dates::parse_civil_date(due)) {
+            unbucketed += g.home_cents;
+            continue;
+        }
         int bucket = 4;
         if (due >= today) bucket = 0;
         else if (due >= from[0]) bucket = 1;
@@ -132,7 +137,7 @@ models::AgingTotals open_aging_totals(const std::vector<OpenDueGroup>& groups, s
     t.days_31_60 = from_cents(cents[2]);
     t.days_61_90 = from_cents(cents[3]);
     t.over_90 = from_cents(cents[4]);
-    t.total = from_cents(cents[0] + cents[1] + cents[2] + cents[3] + cents[4]);
+    t.total = from_cents(cents[0] + cents[1] + cents[2] + cents[3] + cents[4] + unbucketed);
     return t;
 }
 

@@ -49,8 +49,8 @@ DbResult<std::int64_t> read_open_vendor_credit_cents(db::Connection& c, std::str
 
 // The open amounts of `groups` dated by `today` by days past due (0 or
 // less current, 1-30, 31-60, 61-90, over 90), the open credits (positive
-// cents) current and negative, and the total: what an aging as of today
-// holds. Pure.
+// cents) current and negative, and the total (a due date that names no day
+// in it alone): what an aging as of today holds. Pure.
 models::AgingTotals open_aging_totals(const std::vector<OpenDueGroup>& groups, std::int64_t credit_cents,
                                       std::string_view today);
 

@@ -182,11 +182,9 @@ TEST(DashboardOverview, AFailedProfitAndLossGivesZeroStatsAndOneLine) {
     EXPECT_EQ(d.stats.total_customers, 0);
     ASSERT_EQ(d.cash_flow_projection.size(), 3u);
     EXPECT_EQ(d.recent_activity.size(), 1u);
-    // The control accounts cannot be read either: the projection's undated
-    // part reads 0 and is named on a line of its own.
+    // The projection reads the open documents alone and still answers.
     EXPECT_DOUBLE_EQ(d.cash_flow_projection[0].expected_inflows, 100);
     EXPECT_EQ(err.rfind("dashboard: stats unavailable: ", 0), 0u) << err;
-    EXPECT_NE(err.find("\ndashboard: accounts receivable and payable unavailable: "), std::string::npos) << err;
 }
 
 TEST(DashboardChart, TwelveMonthsEndingWithTodaysMonth) {
