@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import {
   BUDGET_LIST_COLUMNS, budgetListCells, budgetFigures, budgetFilter, favorableLines, formTotals, groupByCategory, itemSavePlan, itemToSave, lineFromItem, lineBarTone, linePercent,
-  lineStatusWord, newLine, thresholdError, typeDates, unfavorableLines, usedBarTone, yearChoices, type FormLine,
+  fiscalYearOf, lineStatusWord, newLine, thresholdError, typeDates, unfavorableLines, usedBarTone, yearChoices, type FormLine,
 } from '../src/views/ledger/budgetRules'
 import { formatLongDate } from '../src/composables/useDates'
 import type { Budget, BudgetItem, BudgetListEntry, BudgetVsActualLine } from '../src/stores/ledgerBudgets'
@@ -59,6 +59,15 @@ describe('budget form', () => {
     ['monthly', { start: '2026-01-01', end: '2026-01-31' }], ['project', null],
   ])('type %s sets its dates', (type, dates) => {
     expect(typeDates(type, 2026)).toEqual(dates)
+  })
+  it('a July fiscal year sets the company\'s own dates, named by the year it ends in', () => {
+    expect(typeDates('annual', 2026, 7)).toEqual({ start: '2025-07-01', end: '2026-06-30' })
+    expect(typeDates('quarterly', 2026, 7)).toEqual({ start: '2025-07-01', end: '2025-09-30' })
+    expect(typeDates('monthly', 2026, 7)).toEqual({ start: '2025-07-01', end: '2025-07-31' })
+    expect(typeDates('annual', 2026, 1)).toEqual({ start: '2026-01-01', end: '2026-12-31' })
+    expect(fiscalYearOf(7, new Date(2026, 11, 30))).toBe(2027)
+    expect(fiscalYearOf(7, new Date(2026, 5, 30))).toBe(2026)
+    expect(fiscalYearOf(1, new Date(2026, 11, 30))).toBe(2026)
   })
   it('a new budget sends its lines with an account, on the budget dates, with no actual', () => {
     const line: FormLine = { ...newLine(null, '2026-02-01', '2026-02-28'), account_id: 7, budgeted_amount: '500', actual_amount: 99 }

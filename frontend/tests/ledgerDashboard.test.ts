@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
-  activityAmount, agingParts, barShapes, monthBars, reportCell, runPinned, shortAmount, ZERO_AGING,
+  activityAmount, agingParts, barShapes, monthBars, reportCell, runPinned, shortAmount, yearToDateText, ZERO_AGING,
   type DashboardChartData, type ReportResult, type SavedReport,
 } from '../src/views/ledger/dashboardRules'
 
@@ -98,5 +98,16 @@ describe('recent activity amounts', () => {
     [{ activity_type: 'bill', amount: 0, currency_code: 'USD' }, '$0.00'],
   ])('%o reads %s', (a, text) => {
     expect(activityAmount(a)).toBe(text)
+  })
+})
+
+describe('the year figures say which dates they cover', () => {
+  const day = (iso: string) => iso
+  it('names the fiscal year and its days to date', () => {
+    expect(yearToDateText({ fiscal_year: 2027, period_start: '2026-07-01', period_end: '2026-12-30' }, day))
+      .toBe('FY 2027 to date: 2026-07-01 – 2026-12-30')
+    expect(yearToDateText({ fiscal_year: 2028, period_start: '2027-07-01', period_end: '2026-12-30' }, day))
+      .toBe('FY 2028: not yet begun')
+    expect(yearToDateText({}, day)).toBe('')
   })
 })

@@ -42,6 +42,22 @@ constexpr const char* kInvoicesDateSettled =
 constexpr const char* kBillsDateSettled =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_date_settled ON bills(bill_date, id, status, amount_paid, total)";
 
+// The open documents alone, by due date, with what their home open amounts
+// and the overdue test read: the dashboard's figures, windows and ages come
+// from these (repositories/ledger/dashboard_open_rows.cpp), however many
+// settled documents the books hold.
+constexpr const char* kInvoicesOpenHome =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_home ON invoices(due_date, status, balance_due, exchange_rate, "
+    "total, late_fee_amount, late_fee_applied_at, invoice_date) WHERE status NOT IN ('paid', 'void', 'draft')";
+constexpr const char* kBillsOpenHome =
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_open_home ON bills(due_date, balance_due, exchange_rate, total, "
+    "bill_date) WHERE COALESCE(status, '') NOT IN ('paid', 'void', 'draft')";
+// The latest documents first (the dashboard's recent activity), a walk from
+// the end that stops at its limit.
+constexpr const char* kInvoicesCreated =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_created ON invoices(created_at, id)";
+constexpr const char* kBillsCreated = "CREATE INDEX IF NOT EXISTS qv_perf_bills_created ON bills(created_at, id)";
+
 constexpr const char* kBillsStatusListed =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_status_listed ON bills(status, bill_date, id, bill_number, vendor_id, "
     "due_date, total, balance_due, currency_code, exchange_rate) WHERE bill_date IS NULL OR bill_date IS NOT NULL";
@@ -376,6 +392,18 @@ constexpr const char* kSpeedIndexes[] = {
     // the year. Only those entries are in it.
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_adjusting ON journal_entries(entry_date, id) "
     "WHERE is_posted = 1 AND is_adjusting = 1",
+    // The documents in another currency alone: the cash-basis figures bring
+    // their payments to the home dollars that moved
+    // (repositories/reports/cash_exchange_rows.cpp) from these, however many
+    // home documents there are.
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_foreign ON invoices(id, exchange_rate) "
+    "WHERE exchange_rate > 0 AND exchange_rate <> 1",
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_foreign ON bills(id, exchange_rate) "
+    "WHERE exchange_rate > 0 AND exchange_rate <> 1",
+    kInvoicesOpenHome,
+    kBillsOpenHome,
+    kInvoicesCreated,
+    kBillsCreated,
     // The drafts alone (db/posted_lines.hpp): the figures that leave their
     // lines out read the few drafts here instead of every entry.
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_drafts ON journal_entries(id) WHERE is_posted IS NOT 1",
@@ -398,6 +426,10 @@ constexpr HoldableIndex kHoldable[] = {
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},
     {"journal_entries", "qv_perf_journal_entries_posted_heads", kEntriesPostedHeads},
+    {"invoices", "qv_perf_invoices_open_home", kInvoicesOpenHome},
+    {"bills", "qv_perf_bills_open_home", kBillsOpenHome},
+    {"invoices", "qv_perf_invoices_created", kInvoicesCreated},
+    {"bills", "qv_perf_bills_created", kBillsCreated},
 };
 
 }  // namespace

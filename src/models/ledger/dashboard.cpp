@@ -15,7 +15,16 @@ QV_JSON_RECORD(DashboardStats,
                field("total_customers", &Self::total_customers),
                field("total_vendors", &Self::total_vendors),
                field("active_invoices", &Self::active_invoices),
-               field("unpaid_bills", &Self::unpaid_bills));
+               field("unpaid_bills", &Self::unpaid_bills),
+               field("open_invoices", &Self::open_invoices, money),
+               field("open_customer_credits", &Self::open_customer_credits, money),
+               field("receivables_outstanding", &Self::receivables_outstanding, money),
+               field("open_bills", &Self::open_bills, money),
+               field("open_vendor_credits", &Self::open_vendor_credits, money),
+               field("payables_outstanding", &Self::payables_outstanding, money),
+               field("fiscal_year", &Self::fiscal_year),
+               field("period_start", &Self::period_start),
+               field("period_end", &Self::period_end));
 
 QV_JSON_RECORD(CashFlowProjectionRow,
                field("period_label", &Self::period_label),

@@ -12,35 +12,55 @@
 
 namespace qv::models {
 
-// The summary figures of one calendar year (get_dashboard_stats). A failed
-// computation is written as this record's initial state: every figure 0.
+// The summary figures of one fiscal year to date (get_dashboard_stats). A
+// failed computation is written as this record's initial state: every figure 0.
 struct DashboardStats {
-    double total_revenue = 0.0;        // profit and loss of the year, on the asked-for basis
+    double total_revenue = 0.0;        // profit and loss from period_start to period_end, on the asked-for basis
     double total_expenses = 0.0;
     double net_income = 0.0;
-    double accounts_receivable = 0.0;  // the receivables control account's balance: what is outstanding
-    double accounts_payable = 0.0;     // the payables control account's balance
-    // The overdue part of what is outstanding: the overdue documents' home
-    // balances (each rounded once), never more than the outstanding figure
-    // nor below 0.
+    // The receivables card. What customers owe on open invoices, each at its
+    // home balance rounded once; the open (unapplied) credits; outstanding =
+    // open invoices dated by today less the open credits, the figure of the
+    // receivables aging as of today.
+    double open_invoices = 0.0;
+    double open_customer_credits = 0.0;  // positive
+    double receivables_outstanding = 0.0;
+    // The overdue invoices' home balances (overdue as the invoice list reads
+    // it today), open credits not taken off and never capped by another figure.
     double overdue_receivables = 0.0;
+    double accounts_receivable = 0.0;  // the receivables control account's balance on the ledger, entries by hand included
+    // The payables card, the same of open bills (drafts and voids are off the
+    // books), open vendor credits, what the payables aging holds today, the
+    // overdue bills and the payables control account.
+    double open_bills = 0.0;
+    double open_vendor_credits = 0.0;
+    double payables_outstanding = 0.0;
     double overdue_payables = 0.0;
+    double accounts_payable = 0.0;
     std::int64_t total_customers = 0;  // active customers
     std::int64_t total_vendors = 0;    // active vendors
-    std::int64_t active_invoices = 0;
-    std::int64_t unpaid_bills = 0;
+    std::int64_t active_invoices = 0;  // open invoices
+    std::int64_t unpaid_bills = 0;     // open bills
+    // The year of the revenue and expense figures: fiscal year `fiscal_year`
+    // (named by the calendar year it ends in: a year from July 2025 to June
+    // 2026 is 2026) from its first day to the earlier of its last day and
+    // today ("%Y-%m-%d"; period_end before period_start for a year yet to come).
+    std::int32_t fiscal_year = 0;
+    std::string period_start;
+    std::string period_end;
 };
 QV_JSON_RECORD_DECLARE(DashboardStats);
 
 // One horizon of the cash-flow projection ("30 Days", "60 Days", "90 Days").
+// Each holds what falls due from today through today + n days (so the 60-day
+// window holds the 30-day one): the open documents' home balances by due
+// date. What is already overdue is in no window (the summary's overdue
+// figures), nor are open credits or the entries made by hand on the control
+// accounts.
 struct CashFlowProjectionRow {
     std::string period_label;
-    // What is outstanding and not overdue, less what falls due after the
-    // window: never below 0 unless the side's balance is (a net credit, owed
-    // back now); overdue + the last window's figure = outstanding when every
-    // open document falls due within it.
-    double expected_inflows = 0.0;
-    double expected_outflows = 0.0;  // the same for open bills
+    double expected_inflows = 0.0;   // open invoices falling due in the window
+    double expected_outflows = 0.0;  // open bills falling due in the window
     double net_cash_flow = 0.0;      // inflows less outflows; negative when bills exceed invoices
 };
 QV_JSON_RECORD_DECLARE(CashFlowProjectionRow);

@@ -48,3 +48,31 @@
     ".exchange_rate, 2)) FROM bill_payments hp WHERE hp.bill_id = " a ".id), 0) - ROUND((" a ".total - " a    \
     ".balance_due - COALESCE((SELECT SUM(hp.amount + COALESCE(hp.discount_amount, 0)) FROM bill_payments hp " \
     "WHERE hp.bill_id = " a ".id), 0)) * " a ".exchange_rate, 2) ELSE " a ".balance_due END)"
+
+// The home dollars that moved for invoice payment `p` of invoice `i`: for an
+// invoice in another currency (rate not 1), the cash side of the payment's
+// own entry (its net debit on asset and liability accounts other than the
+// receivables; the exchange difference is on an income account and so not
+// in it), else the payment's amount at the invoice's rate rounded; a home
+// invoice's payment as it stands. What the bank got, whatever the invoice's
+// rate.
+#define QV_PAYMENT_RECEIVED_HOME_SQL(p, i)                                                                      \
+    "(CASE WHEN " i ".exchange_rate > 0 AND " i ".exchange_rate <> 1 THEN COALESCE((SELECT "                    \
+    "SUM(xl.debit_amount - xl.credit_amount) FROM journal_entries xe JOIN journal_entry_lines xl ON "             \
+    "xl.journal_entry_id = xe.id JOIN accounts xa ON xa.id = xl.account_id JOIN account_types xt ON "            \
+    "xt.id = xa.account_type_id WHERE xe.source_type = 'payment' AND xe.source_id = " p ".id AND "              \
+    "xt.category IN ('asset', 'liability') AND xa.system_role IS NOT 'accounts_receivable'), ROUND(" p          \
+    ".amount * " i ".exchange_rate, 2)) ELSE " p ".amount END)"
+
+// The same of bill payment `p` of bill `b`: the cash side of its entry (net
+// credit on asset and liability accounts other than the payables; a
+// discount and the exchange difference are on income and expense accounts),
+// else the amount at the bill's rate rounded; a home bill's payment as it
+// stands.
+#define QV_BILL_PAYMENT_PAID_HOME_SQL(p, b)                                                                     \
+    "(CASE WHEN " b ".exchange_rate > 0 AND " b ".exchange_rate <> 1 THEN COALESCE((SELECT "                    \
+    "SUM(xl.credit_amount - xl.debit_amount) FROM journal_entries xe JOIN journal_entry_lines xl ON "             \
+    "xl.journal_entry_id = xe.id JOIN accounts xa ON xa.id = xl.account_id JOIN account_types xt ON "            \
+    "xt.id = xa.account_type_id WHERE xe.source_type = 'bill_payment' AND xe.source_id = " p ".id AND "         \
+    "xt.category IN ('asset', 'liability') AND xa.system_role IS NOT 'accounts_payable'), ROUND(" p             \
+    ".amount * " b ".exchange_rate, 2)) ELSE " p ".amount END)"

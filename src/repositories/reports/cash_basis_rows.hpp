@@ -55,6 +55,23 @@ Result<std::vector<InvoiceAmountRow>> read_cash_invoice_unrecorded_paid(db::Conn
 Result<std::vector<InvoiceAmountRow>> read_cash_invoice_refunds(db::Connection& conn, std::string_view from,
                                                                 std::string_view through);
 
+// What the receipts of the range on invoices in another currency (rate not
+// 1) moved beyond their own amounts: per payment, the home dollars the bank
+// got (QV_PAYMENT_RECEIVED_HOME_SQL) less the payment's own amount; per such
+// invoice dated in the range, its part of amount_paid without payment rows
+// at the invoice's rate less that part. Spread as a receipt is, these bring
+// the income of a receipt counted in its own currency to the dollars that
+// moved (cash_exchange_rows.cpp).
+Result<std::vector<InvoiceAmountRow>> read_cash_foreign_receipt_differences(db::Connection& conn,
+                                                                            std::string_view from,
+                                                                            std::string_view through);
+// The same of bill payments of the range on bills in another currency, in
+// the bill's own units: (bill, home dollars paid ÷ the bill's rate less the
+// amount, bill total). Spread as a payment is over the bill's home expense,
+// the payment then counts the dollars that left the bank.
+Result<std::vector<BillPaidAmount>> read_cash_foreign_bill_payment_differences(db::Connection& conn,
+                                                                                std::string_view from,
+                                                                                std::string_view through);
 // (bill, amount, bill total) of bill payments dated in the range, and of
 // prepayment applications applied in the range.
 Result<std::vector<BillPaidAmount>> read_cash_bill_payments(db::Connection& conn, std::string_view from,

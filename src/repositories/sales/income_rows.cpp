@@ -26,7 +26,7 @@ std::string income_select(std::string_view rest) {
 }
 
 std::string income_payments_sql() {
-    return income_select(std::string(QV_HOME_AMOUNT_SQL("p.amount", "i") ", ") + std::string(kIncomeBaseSql) +
+    return income_select(std::string(QV_PAYMENT_RECEIVED_HOME_SQL("p", "i") ", ") + std::string(kIncomeBaseSql) +
                          ", i.total FROM payments p JOIN invoices i ON i.id = p.invoice_id "
                          "JOIN customers c ON c.id = i.customer_id WHERE p.payment_date >= ?1 AND p.payment_date <= ?2");
 }

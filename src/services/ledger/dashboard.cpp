@@ -8,9 +8,9 @@
 #include "models/ledger/dashboard.hpp"
 #include "models/reports/financial_statements.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
-#include "repositories/ledger/home_amount_sql.hpp"
+#include "repositories/ledger/dashboard_open_rows.hpp"
 #include "repositories/rows/row_reader.hpp"
-#include "repositories/sales/invoice_status_sql.hpp"
+#include "repositories/reports/statement_rows.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "services/reports/profit_loss.hpp"
@@ -23,56 +23,6 @@ namespace {
 
 constexpr std::int32_t kDashboardFallbackYear = 2026;
 
-// ?1 is today wherever a query compares a due date. Each document counts at
-// what it leaves open at home as its postings have it, rounded to cents once
-// (repositories/ledger/home_amount_sql.hpp), as the agings and the lists
-// take it; never its own balance times its rate summed unrounded.
-// The overdue invoices are those the invoice list shows overdue today (the
-// one overdue rule, repositories/sales/invoice_status_sql.hpp).
-const std::string kStatsRealSql[] = {
-    "SELECT COALESCE(SUM(" QV_INVOICE_HOME_OPEN_SQL("invoices") "), 0) FROM invoices WHERE " +
-        repo::invoice_status_as_of_sql("", "?1") + " = 'overdue'",
-    "SELECT COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("bills") "), 0) FROM bills "
-    "WHERE status NOT IN ('paid', 'void') AND due_date < ?1",
-};
-// The open documents at home, whatever their due date.
-constexpr std::string_view kOpenInvoicesSql =
-    "SELECT COALESCE(SUM(" QV_INVOICE_HOME_OPEN_SQL("invoices") "), 0) FROM invoices "
-    "WHERE status NOT IN ('paid', 'void', 'draft')";
-constexpr std::string_view kOpenBillsSql =
-    "SELECT COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("bills") "), 0) FROM bills WHERE status NOT IN ('paid', 'void')";
-// The open documents falling due after the day ?1, at home.
-constexpr std::string_view kLaterInvoicesSql =
-    "SELECT COALESCE(SUM(" QV_INVOICE_HOME_OPEN_SQL("invoices") "), 0) FROM invoices "
-    "WHERE status NOT IN ('paid', 'void', 'draft') AND due_date > ?1";
-constexpr std::string_view kLaterBillsSql =
-    "SELECT COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("bills") "), 0) FROM bills "
-    "WHERE status NOT IN ('paid', 'void') AND due_date > ?1";
-
-// The overdue part of an outstanding balance (cents): the overdue documents'
-// sum, within 0 and the balance (open credits settle overdue documents first).
-std::int64_t overdue_part(std::int64_t outstanding, std::int64_t overdue) {
-    return std::clamp<std::int64_t>(overdue, 0, std::max<std::int64_t>(outstanding, 0));
-}
-
-// A window's expected figure (cents): what is outstanding and not overdue,
-// less what falls due after the window, never below 0 unless the rest is.
-std::int64_t window_part(std::int64_t outstanding, std::int64_t overdue, std::int64_t later) {
-    const std::int64_t rest = outstanding - overdue;
-    return rest - std::min(later, std::max<std::int64_t>(rest, 0));
-}
-constexpr std::string_view kStatsCountSql[] = {
-    "SELECT COUNT(*) FROM customers WHERE is_active = 1",
-    "SELECT COUNT(*) FROM vendors WHERE is_active = 1",
-    "SELECT COUNT(*) FROM invoices WHERE status NOT IN ('paid', 'void', 'draft')",
-    "SELECT COUNT(*) FROM bills WHERE status NOT IN ('paid', 'void')",
-};
-
-std::int32_t dashboard_year_of(std::string_view today) {
-    auto d = dates::parse_civil_date(today);
-    return d ? d->year : kDashboardFallbackYear;
-}
-
 // One figure's failure: a line on standard error naming it, so a damaged
 // file does not pass for an empty company.
 void report_dashboard_figure(std::string_view figure, std::string_view error) {
@@ -80,22 +30,96 @@ void report_dashboard_figure(std::string_view figure, std::string_view error) {
                  static_cast<int>(error.size()), error.data());
 }
 
-// A one-value query (its ?1, when it has one, is today); 0 when it fails.
-double dashboard_real(db::Connection& c, std::string_view figure, std::string_view sql, std::string_view today) {
-    auto st = c.prepare(sql);
-    if (!st) return report_dashboard_figure(figure, st.error().message), 0.0;
-    if (sql.find("?1") != std::string_view::npos)
-        if (auto b = st->bind(1, today); !b) return report_dashboard_figure(figure, b.error().message), 0.0;
-    auto has = st->step();
-    if (!has) return report_dashboard_figure(figure, has.error().message), 0.0;
-    if (!*has || st->is_null(0)) return 0.0;
-    return st->get_double(0);
+// The fiscal year named `fy` (the calendar year it ends in) of a year
+// starting in `start_month`, from its first day to the earlier of its last
+// day and `today`.
+struct DashboardPeriod {
+    std::int32_t fiscal_year = 0;
+    std::string start;
+    std::string end;
+};
+
+std::string dashboard_day(int year, int month, int day) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+DashboardPeriod dashboard_period(std::optional<std::int32_t> year, int start_month, std::string_view today) {
+    const auto day = dates::parse_civil_date(today);
+    DashboardPeriod p;
+    if (year) {
+        p.fiscal_year = *year;
+    } else if (day) {
+        const int base = day->month >= start_month ? day->year : day->year - 1;
+        p.fiscal_year = start_month > 1 ? base + 1 : base;
+    } else {
+        p.fiscal_year = kDashboardFallbackYear;
+    }
+    const int first_year = start_month > 1 ? p.fiscal_year - 1 : p.fiscal_year;
+    p.start = dashboard_day(first_year, start_month, 1);
+    // The last day: the day before the start month's first day a year on.
+    const dates::CivilDate next{first_year + 1, start_month, 1};
+    const auto last = dates::add_days(next, -1);
+    p.end = last ? dates::format_civil_date(*last) : dashboard_day(first_year, 12, 31);
+    if (day && std::string_view(p.end) > today) p.end = std::string(today);
+    return p;
+}
+
+// The open documents of one side, by due date (repositories/ledger/
+// dashboard_open_rows.hpp); empty, and named on standard error, when they
+// cannot be read.
+std::vector<repo::OpenDueGroup> dashboard_groups(db::Connection& c, bool invoices, std::string_view today) {
+    auto g = invoices ? repo::read_open_invoice_due_groups(c, today) : repo::read_open_bill_due_groups(c, today);
+    if (!g) {
+        report_dashboard_figure(invoices ? "open invoices" : "open bills", g.error().message);
+        return {};
+    }
+    return std::move(*g);
+}
+
+std::int64_t dashboard_credits(db::Connection& c, bool customers, std::string_view today) {
+    auto r = customers ? repo::read_open_customer_credit_cents(c, today) : repo::read_open_vendor_credit_cents(c, today);
+    if (!r) return report_dashboard_figure(customers ? "open customer credits" : "open vendor credits",
+                                           r.error().message),
+                0;
+    return *r;
+}
+
+// One side's card figures in cents, from its groups and open credits.
+struct SideFigures {
+    std::int64_t open = 0;         // every open document
+    std::int64_t aged = 0;         // the open documents dated by today (what an aging as of today holds)
+    std::int64_t overdue = 0;
+    std::int64_t credits = 0;      // open credits, positive
+    std::int64_t count = 0;
+};
+
+SideFigures side_figures(const std::vector<repo::OpenDueGroup>& groups, std::int64_t credits) {
+    SideFigures f;
+    f.credits = credits;
+    for (const auto& g : groups) {
+        f.open += g.home_cents;
+        if (!g.dated_later) f.aged += g.home_cents;
+        if (g.overdue) f.overdue += g.home_cents;
+        f.count += g.count;
+    }
+    return f;
+}
+
+// What falls due from `today` through `last` and is not overdue, in cents.
+std::int64_t falling_due(const std::vector<repo::OpenDueGroup>& groups, std::string_view today, std::string_view last) {
+    std::int64_t cents = 0;
+    for (const auto& g : groups)
+        if (!g.overdue && std::string_view(g.due_date) >= today && std::string_view(g.due_date) <= last)
+            cents += g.home_cents;
+    return cents;
 }
 
 // The receivables (1100) and payables (2000) control accounts' balances over
 // every journal line, on their normal sides, in cents: what the trial balance
-// and balance sheet hold, open credits, prepayments and write-offs included.
-// A side whose account or totals cannot be read is reported and reads none.
+// and balance sheet hold, entries made by hand included. A side whose account
+// or totals cannot be read is reported and reads none.
 struct ControlBalances {
     std::optional<std::int64_t> receivable_cents;
     std::optional<std::int64_t> payable_cents;
@@ -121,30 +145,10 @@ ControlBalances control_balances(db::Database& db, db::Connection& c) {
     return out;
 }
 
-// One side's outstanding balance and its overdue part, in cents. The
-// outstanding figure is the control account's balance; when that cannot be
-// read, the open documents' (so the overdue part stays within what is known).
-struct SideFigures {
-    std::int64_t outstanding = 0;
-    std::int64_t overdue = 0;
+constexpr std::string_view kStatsCountSql[] = {
+    "SELECT COUNT(*) FROM customers WHERE is_active = 1",
+    "SELECT COUNT(*) FROM vendors WHERE is_active = 1",
 };
-
-SideFigures side_figures(db::Connection& c, std::optional<std::int64_t> control, std::string_view open_sql,
-                         std::string_view overdue_figure, std::string_view overdue_sql, std::string_view today) {
-    SideFigures f;
-    f.outstanding = control ? *control : to_cents(dashboard_real(c, "open documents", open_sql, today));
-    f.overdue = overdue_part(f.outstanding, to_cents(dashboard_real(c, overdue_figure, overdue_sql, today)));
-    return f;
-}
-
-SideFigures receivable_figures(db::Connection& c, const ControlBalances& control, std::string_view today) {
-    return side_figures(c, control.receivable_cents, kOpenInvoicesSql, "overdue receivables", kStatsRealSql[0],
-                        today);
-}
-
-SideFigures payable_figures(db::Connection& c, const ControlBalances& control, std::string_view today) {
-    return side_figures(c, control.payable_cents, kOpenBillsSql, "overdue payables", kStatsRealSql[1], today);
-}
 
 std::int64_t dashboard_count(db::Connection& c, std::string_view figure, std::string_view sql) {
     auto r = c.query_optional(sql, [](db::Stmt& st) { return st.get_int64(0); });
@@ -225,28 +229,44 @@ Status collect_activity(db::Connection& c, std::string_view sql, std::int32_t li
 
 Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,
                                                        bool cash_basis, std::string_view today) {
-    const std::int32_t y = year.value_or(dashboard_year_of(today));
-    char start[32];
-    char end[32];
-    std::snprintf(start, sizeof start, "%04d-01-01", static_cast<int>(y));
-    std::snprintf(end, sizeof end, "%04d-12-31", static_cast<int>(y));
-    auto pl = cash_basis ? reports::compute_profit_loss(db, start, end)
-                         : reports::compute_accrual_profit_loss(db, start, end);
-    if (!pl) return fail(pl.error());
+    int start_month = 1;
+    {
+        auto g = db::lock_connection(db);
+        start_month = repo::read_fiscal_year_start_month(g.conn());
+    }
+    const DashboardPeriod period = dashboard_period(year, start_month, today);
     models::DashboardStats s;
-    s.total_revenue = pl->total_revenue;
-    s.total_expenses = pl->total_expenses;
-    s.net_income = s.total_revenue - s.total_expenses;
+    s.fiscal_year = period.fiscal_year;
+    s.period_start = period.start;
+    s.period_end = period.end;
+    if (period.start <= period.end) {
+        auto pl = cash_basis ? reports::compute_profit_loss(db, period.start, period.end)
+                             : reports::compute_accrual_profit_loss(db, period.start, period.end);
+        if (!pl) return fail(pl.error());
+        s.total_revenue = pl->total_revenue;
+        s.total_expenses = pl->total_expenses;
+        s.net_income = from_cents(to_cents(s.total_revenue) - to_cents(s.total_expenses));
+    }
     auto g = db::lock_connection(db);
     const auto control = control_balances(db, g.conn());
     s.accounts_receivable = from_cents(control.receivable_cents.value_or(0));
     s.accounts_payable = from_cents(control.payable_cents.value_or(0));
-    s.overdue_receivables = from_cents(receivable_figures(g.conn(), control, today).overdue);
-    s.overdue_payables = from_cents(payable_figures(g.conn(), control, today).overdue);
+    const SideFigures in =
+        side_figures(dashboard_groups(g.conn(), true, today), dashboard_credits(g.conn(), true, today));
+    s.open_invoices = from_cents(in.open);
+    s.open_customer_credits = from_cents(in.credits);
+    s.receivables_outstanding = from_cents(in.aged - in.credits);
+    s.overdue_receivables = from_cents(in.overdue);
+    s.active_invoices = in.count;
+    const SideFigures out =
+        side_figures(dashboard_groups(g.conn(), false, today), dashboard_credits(g.conn(), false, today));
+    s.open_bills = from_cents(out.open);
+    s.open_vendor_credits = from_cents(out.credits);
+    s.payables_outstanding = from_cents(out.aged - out.credits);
+    s.overdue_payables = from_cents(out.overdue);
+    s.unpaid_bills = out.count;
     s.total_customers = dashboard_count(g.conn(), "customer count", kStatsCountSql[0]);
     s.total_vendors = dashboard_count(g.conn(), "vendor count", kStatsCountSql[1]);
-    s.active_invoices = dashboard_count(g.conn(), "open invoice count", kStatsCountSql[2]);
-    s.unpaid_bills = dashboard_count(g.conn(), "unpaid bill count", kStatsCountSql[3]);
     return s;
 }
 
@@ -257,14 +277,12 @@ std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Data
     };
     constexpr Window kWindows[] = {{"30 Days", 30}, {"60 Days", 60}, {"90 Days", 90}};
     const auto day = dates::parse_civil_date(today);
-    auto g = db::lock_connection(db);
-    // What the control accounts hold (open documents, and beyond them open
-    // credits, prepayments, unapplied payments, entries made by hand) less
-    // its overdue part, as the summary figures have it, is what a window can
-    // expect; what falls due after the window is left out of it.
-    const auto control = control_balances(db, g.conn());
-    const SideFigures in = receivable_figures(g.conn(), control, today);
-    const SideFigures pay = payable_figures(g.conn(), control, today);
+    std::vector<repo::OpenDueGroup> invoices, bills;
+    {
+        auto g = db::lock_connection(db);
+        invoices = dashboard_groups(g.conn(), true, today);
+        bills = dashboard_groups(g.conn(), false, today);
+    }
     std::vector<models::CashFlowProjectionRow> out;
     for (const auto& w : kWindows) {
         models::CashFlowProjectionRow row;
@@ -272,12 +290,12 @@ std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Data
         const auto last = day ? dates::add_days(*day, w.days) : std::nullopt;
         if (last) {
             const std::string to = dates::format_civil_date(*last);
-            const auto later_in = to_cents(dashboard_real(g.conn(), "cash-flow projection", kLaterInvoicesSql, to));
-            row.expected_inflows = from_cents(window_part(in.outstanding, in.overdue, later_in));
-            const auto later_out = to_cents(dashboard_real(g.conn(), "cash-flow projection", kLaterBillsSql, to));
-            row.expected_outflows = from_cents(window_part(pay.outstanding, pay.overdue, later_out));
+            const std::int64_t in = falling_due(invoices, today, to);
+            const std::int64_t pay = falling_due(bills, today, to);
+            row.expected_inflows = from_cents(in);
+            row.expected_outflows = from_cents(pay);
+            row.net_cash_flow = from_cents(in - pay);
         }
-        row.net_cash_flow = round_cents(row.expected_inflows - row.expected_outflows);
         out.push_back(std::move(row));
     }
     return out;

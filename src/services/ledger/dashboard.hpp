@@ -10,11 +10,13 @@
 // tomorrow, and an invoice due "today" would read as overdue in one card and
 // current in the next.)
 //
-// Open invoice: status none of "paid", "void", "draft". Open bill: status
-// neither "paid" nor "void". A document's balance due counts at its exchange
-// rate (the home currency). Receivables and payables are the ledger's: the
-// balances of the 1100 and 2000 control accounts, so open credits,
-// prepayments and write-offs count as the trial balance counts them.
+// Open invoice: status none of "paid", "void", "draft". Open bill: the
+// same (a draft bill is not on the books). A document counts at what it
+// leaves open at home, rounded to cents once, as the agings and the lists
+// take it. The cards' outstanding figures are the agings' as of today (open
+// documents dated by then less open credits); the control accounts'
+// balances (the ledger's, entries made by hand included) are given beside
+// them.
 #pragma once
 
 #include <cstdint>
@@ -37,22 +39,25 @@ struct RecentActivity;
 
 namespace qv::ledger {
 
-// The summary of `year` (none: the year of `today`), 1 January to 31
-// December: revenue and expenses of the profit and loss on the chosen basis
-// (its failure fails the call), then receivables and payables (the control
-// accounts' balances, in cents) with the overdue parts of the open documents
-// (an invoice overdue as the invoice list reads it today: something owed and
-// the due day past, or a late fee; a bill open with its due day past)
-// and the counts of active customers and vendors, open invoices and bills. A
-// failed single figure reads 0.
+// The summary of fiscal year `year` (named by the calendar year it ends in;
+// none: the fiscal year that holds `today`) from its first day to the
+// earlier of its last day and today, the company's fiscal-year start month
+// deciding: revenue and expenses of the profit and loss on the chosen basis
+// (its failure fails the call; a year yet to come has none). Then the
+// receivables and payables cards (see models/ledger/dashboard.hpp): open
+// documents, open credits, outstanding as the agings hold it, the overdue
+// documents (an invoice overdue as the invoice list reads it today: something
+// owed and the due day past, or a late fee; a bill open with something owed
+// and its due day past), the control accounts' balances, and the counts of
+// active customers and vendors, open invoices and bills. A failed single
+// figure reads 0, named on standard error.
 Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,
                                                        bool cash_basis, std::string_view today);
 
-// "30 Days", "60 Days", "90 Days": the balances due of open invoices
+// "30 Days", "60 Days", "90 Days": the home balances of open invoices
 // (inflows) and bills (outflows) falling due from today through today + n
-// days, plus what each control account holds beyond its open documents (open
-// credits and prepayments, undated: in every window), rounded to cents. A
-// failed figure reads 0; always three rows.
+// days and not overdue. Overdue documents are in no window (the summary
+// gives them), nor are open credits. A failed side reads 0; always three rows.
 std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Database& db, std::string_view today);
 
 // Up to `limit` latest-created invoices, then up to `limit` bills, sorted by
@@ -71,9 +76,10 @@ models::DashboardData load_dashboard_data(db::Database& db, bool cash_basis, std
 // revenue credit - debit of revenue accounts, expenses debit - credit of
 // expense accounts; on the cash basis each month's cash profit and loss (the
 // first failure fails the call). Then the open amounts by days past due: 0 or
-// less current, 1-30, 31-60, 61-90, over 90, and the total: the Receivables
-// and Payables Aging reports' totals as of today (credits included). A failed
-// age summary is zeros, named on standard error.
+// less current, 1-30, 31-60, 61-90, over 90 (open credits current, negative),
+// and the total: what the Receivables and Payables Aging reports hold as of
+// today, from the open documents alone (the cards' outstanding figures). A
+// side that cannot be read is zeros, named on standard error.
 Result<models::DashboardChartData> compute_dashboard_chart(db::Database& db, bool cash_basis,
                                                            std::string_view today);
 

@@ -6,9 +6,9 @@
 #include "db/connection.hpp"
 #include "models/ledger/dashboard.hpp"
 #include "models/reports/financial_statements.hpp"
+#include "repositories/ledger/dashboard_open_rows.hpp"
 #include "repositories/ledger/month_totals_rows.hpp"
 #include "services/ledger/dashboard.hpp"
-#include "services/reports/aging.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "util/dates.hpp"
 
@@ -18,16 +18,21 @@ namespace {
 
 constexpr int kChartMonths = 12;
 
-// The aging report's totals as of today (the same figures as the
-// Receivables and Payables Aging reports, open credits included); zeros when
-// the report cannot be made, with one line on standard error.
-models::AgingTotals chart_aging(Result<models::AgingReport> report, std::string_view side) {
-    if (!report) {
-        std::fprintf(stderr, "dashboard: %.*s aging unavailable: %s\n", static_cast<int>(side.size()), side.data(),
-                     format_app_error(report.error()).c_str());
+// One side's open amounts by age as of today, from its open documents and
+// credits (what its aging report holds then); zeros when they cannot be
+// read, with one line on standard error.
+models::AgingTotals chart_aging(db::Database& db, bool receivables, std::string_view today) {
+    auto g = db::lock_connection(db);
+    auto groups = receivables ? repo::read_open_invoice_due_groups(g.conn(), today)
+                              : repo::read_open_bill_due_groups(g.conn(), today);
+    auto credits = receivables ? repo::read_open_customer_credit_cents(g.conn(), today)
+                               : repo::read_open_vendor_credit_cents(g.conn(), today);
+    if (!groups || !credits) {
+        std::fprintf(stderr, "dashboard: %s aging unavailable: %s\n", receivables ? "receivables" : "payables",
+                     (!groups ? groups.error() : credits.error()).message.c_str());
         return {};
     }
-    return report->totals;
+    return repo::open_aging_totals(*groups, *credits, today);
 }
 
 struct ChartMonth {
@@ -85,8 +90,8 @@ Result<models::DashboardChartData> compute_dashboard_chart(db::Database& db, boo
         if (auto filled = fill_accrual_months(g.conn(), out.revenue_expenses); !filled) return fail(filled.error());
     }
     for (auto& m : out.revenue_expenses) m.net = m.revenue - m.expenses;
-    out.ar_aging = chart_aging(reports::compute_receivables_aging(db, today), "receivables");
-    out.ap_aging = chart_aging(reports::compute_payables_aging(db, today), "payables");
+    out.ar_aging = chart_aging(db, true, today);
+    out.ap_aging = chart_aging(db, false, today);
     return out;
 }
 

@@ -196,14 +196,28 @@ Result<CashBasisFigures> collect_cash_basis_figures(db::Connection& conn, std::s
     }
     auto refunds = repo::read_cash_invoice_refunds(conn, start_date, end_date);
     if (!refunds) return fail(refunds.error());
+    // Cash basis counts the home dollars that moved. The receipts above are
+    // counted in the invoice's own amounts (its lines and the kept totals
+    // know no rate), so a receipt on an invoice in another currency is
+    // brought to what the bank got by its difference, spread the same way.
+    // That amount already holds the realised exchange difference (the 4900
+    // line of the payment's entry: what the bank got less the receivable at
+    // the invoice's rate), and a payment's entry is not one of the direct
+    // cash entries below, so the difference is counted once, inside the
+    // income it came with, and never again as a line of its own. Refunds are
+    // the ledger's home debits already.
+    auto exchanged = repo::read_cash_foreign_receipt_differences(conn, start_date, end_date);
+    if (!exchanged) return fail(exchanged.error());
     std::vector<std::int64_t> spread;
     cash_spread_invoices(payments, false, spread);
     cash_spread_invoices(unrecorded, true, spread);
     cash_spread_invoices(*refunds, true, spread);
+    cash_spread_invoices(*exchanged, false, spread);
     if (auto s = cash_cache_invoice_shares(conn, accounts, cache, spread); !s) return fail(s.error());
     if (auto s = receive(payments, false, 1.0); !s) return fail(s.error());
     if (auto s = receive(unrecorded, true, 1.0); !s) return fail(s.error());
     if (auto s = receive(*refunds, false, -1.0); !s) return fail(s.error());
+    if (auto s = receive(*exchanged, false, 1.0); !s) return fail(s.error());
 
     // The bill payments, prepayment applications and settlements without
     // payment rows likewise come from the kept bill totals when the file has
@@ -227,7 +241,14 @@ Result<CashBasisFigures> collect_cash_basis_figures(db::Connection& conn, std::s
     }
     auto vendor_refunds = repo::read_cash_bill_refunds(conn, start_date, end_date);
     if (!vendor_refunds) return fail(vendor_refunds.error());
+    // A bill's payments above are spread over its home expense at the bill's
+    // rate; one in another currency is brought to the dollars that left the
+    // bank by its difference (in the bill's units), the exchange difference
+    // thereby inside the expense once, as for receipts.
+    auto bills_exchanged = repo::read_cash_foreign_bill_payment_differences(conn, start_date, end_date);
+    if (!bills_exchanged) return fail(bills_exchanged.error());
     std::vector<std::int64_t> bill_ids;
+    for (const auto& [bill, amount, total] : *bills_exchanged) bill_ids.push_back(bill);
     for (const auto& [bill, amount, total] : bill_payments) bill_ids.push_back(bill);
     for (const auto& [bill, amount, total] : prepayments) bill_ids.push_back(bill);
     for (const auto& [bill, paid, total, recorded] : settlements) bill_ids.push_back(bill);
@@ -237,6 +258,8 @@ Result<CashBasisFigures> collect_cash_basis_figures(db::Connection& conn, std::s
     for (const auto& [bill, amount, total] : bill_payments)
         cash_allocate_bill(*bill_shares, bill, amount, total, f.expenses);
     for (const auto& [bill, amount, total] : prepayments)
+        cash_allocate_bill(*bill_shares, bill, amount, total, f.expenses);
+    for (const auto& [bill, amount, total] : *bills_exchanged)
         cash_allocate_bill(*bill_shares, bill, amount, total, f.expenses);
     for (const auto& [bill, paid, total, recorded] : settlements) {
         if (!(total > kCashHalfCent && paid - recorded > kCashHalfCent)) continue;

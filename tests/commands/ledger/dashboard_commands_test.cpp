@@ -50,8 +50,10 @@ TEST(DashboardCommands, OnlyExactlyCashSelectsTheCashBasis) {
 
     const auto data = co.ok("get_dashboard_data");
     EXPECT_EQ(data.rfind(R"({"stats":{"total_revenue":250.0,)", 0), 0u) << data;
-    // The entry's 250 on receivables is on the books, undated: in every window.
-    EXPECT_NE(data.find(R"("cash_flow_projection":[{"period_label":"30 Days","expected_inflows":250.0,)"),
+    // The entry's 250 on receivables is the ledger's figure; falling due on
+    // no day, it is in no window of the projection.
+    EXPECT_NE(data.find(R"("accounts_receivable":250.0)"), std::string::npos) << data;
+    EXPECT_NE(data.find(R"("cash_flow_projection":[{"period_label":"30 Days","expected_inflows":0.0,)"),
               std::string::npos);
     EXPECT_NE(data.find(R"("recent_activity":[])"), std::string::npos);
     EXPECT_EQ(co.ok("get_recent_activity"), "[]");

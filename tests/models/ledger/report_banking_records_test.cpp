@@ -39,7 +39,9 @@ TEST(ReportBankingRecords, KeysInDeclarationOrder) {
     const Entry entries[] = {
         QV_ENTRY(DashboardStats, "total_revenue", "total_expenses", "net_income", "accounts_receivable",
                  "accounts_payable", "overdue_receivables", "overdue_payables", "total_customers", "total_vendors",
-                 "active_invoices", "unpaid_bills"),
+                 "active_invoices", "unpaid_bills", "open_invoices", "open_customer_credits",
+                 "receivables_outstanding", "open_bills", "open_vendor_credits", "payables_outstanding",
+                 "fiscal_year", "period_start", "period_end"),
         QV_ENTRY(CashFlowProjectionRow, "period_label", "expected_inflows", "expected_outflows", "net_cash_flow"),
         QV_ENTRY(RecentActivity, "activity_type", "description", "amount", "date", "link", "currency_code"),
         QV_ENTRY(DashboardData, "stats", "cash_flow_projection", "recent_activity", "withheld_areas"),
@@ -180,7 +182,9 @@ TEST(ReportBankingRecords, ValuesReadAndWritten) {
     EXPECT_EQ(json::write(DashboardData{}),
               R"({"stats":{"total_revenue":0.0,"total_expenses":0.0,"net_income":0.0,"accounts_receivable":0.0,)"
               R"("accounts_payable":0.0,"overdue_receivables":0.0,"overdue_payables":0.0,"total_customers":0,)"
-              R"("total_vendors":0,"active_invoices":0,"unpaid_bills":0},"cash_flow_projection":[],)"
+              R"("total_vendors":0,"active_invoices":0,"unpaid_bills":0,"open_invoices":0.0,)"
+              R"("open_customer_credits":0.0,"receivables_outstanding":0.0,"open_bills":0.0,"open_vendor_credits":0.0,)"
+              R"("payables_outstanding":0.0,"fiscal_year":0,"period_start":"","period_end":""},"cash_flow_projection":[],)"
               R"("recent_activity":[],"withheld_areas":[]})");
 
     AuditLogRow row;

@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <string>
 
 #include "models/ledger/dashboard.hpp"
 #include "models/reports/financial_statements.hpp"
 #include "services/ledger/dashboard.hpp"
+#include "services/reports/aging.hpp"
 #include "services/reports/cash_basis.hpp"
+#include "models/reports/aging.hpp"
+#include "util/dates.hpp"
+#include "util/money.hpp"
 #include "services/reports/profit_loss.hpp"
 #include "support/budget_books.hpp"
 
@@ -90,7 +95,7 @@ TEST(DashboardStats, YearFiguresFollowTheGivenDayAndMatchTheProfitAndLoss) {
     books.invoice("overdue", "2026-09-01", 40);  // a mark not yet due again: taken back, as the list reads it
     books.invoice("draft", "2026-01-01", 1000);  // in nothing
     books.invoice("void", "2026-01-01", 1000);
-    books.bill("draft", "2026-06-01", 30);       // a draft bill is open
+    books.bill("draft", "2026-06-01", 30);       // a draft bill is off the books
     books.bill("unpaid", kToday, 70);
     books.bill("paid", "2026-01-01", 500);
 
@@ -104,12 +109,17 @@ TEST(DashboardStats, YearFiguresFollowTheGivenDayAndMatchTheProfitAndLoss) {
     EXPECT_DOUBLE_EQ(s->total_expenses, 400);
     EXPECT_DOUBLE_EQ(s->accounts_receivable, 340);
     EXPECT_DOUBLE_EQ(s->overdue_receivables, 200);
-    EXPECT_DOUBLE_EQ(s->accounts_payable, 100);
-    EXPECT_DOUBLE_EQ(s->overdue_payables, 30);
+    EXPECT_DOUBLE_EQ(s->receivables_outstanding, 340);
+    EXPECT_DOUBLE_EQ(s->accounts_payable, 100);  // the ledger's control account, as posted here
+    EXPECT_DOUBLE_EQ(s->payables_outstanding, 70);
+    EXPECT_DOUBLE_EQ(s->overdue_payables, 0);
     EXPECT_EQ(s->total_customers, 2);
     EXPECT_EQ(s->total_vendors, 1);
     EXPECT_EQ(s->active_invoices, 3);
-    EXPECT_EQ(s->unpaid_bills, 2);
+    EXPECT_EQ(s->unpaid_bills, 1);
+    EXPECT_EQ(s->fiscal_year, 2026);
+    EXPECT_EQ(s->period_start, "2026-01-01");
+    EXPECT_EQ(s->period_end, kToday);  // never a day not yet come
 
     auto cash = compute_dashboard_stats(books.db(), 2026, true, kToday);
     auto cash_pl = reports::compute_profit_loss(books.db(), "2026-01-01", "2026-12-31");
@@ -172,11 +182,9 @@ TEST(DashboardOverview, AFailedProfitAndLossGivesZeroStatsAndOneLine) {
     EXPECT_EQ(d.stats.total_customers, 0);
     ASSERT_EQ(d.cash_flow_projection.size(), 3u);
     EXPECT_EQ(d.recent_activity.size(), 1u);
-    // The control accounts cannot be read either: the projection's undated
-    // part reads 0 and is named on a line of its own.
+    // The projection reads the open documents alone and still answers.
     EXPECT_DOUBLE_EQ(d.cash_flow_projection[0].expected_inflows, 100);
     EXPECT_EQ(err.rfind("dashboard: stats unavailable: ", 0), 0u) << err;
-    EXPECT_NE(err.find("\ndashboard: accounts receivable and payable unavailable: "), std::string::npos) << err;
 }
 
 TEST(DashboardChart, TwelveMonthsEndingWithTodaysMonth) {
@@ -264,9 +272,10 @@ TEST(DashboardChart, OneDayDecidesYearOverdueAndAgesOnTheLastDayOfTheYear) {
     EXPECT_DOUBLE_EQ(compute_cash_flow_projection(books.db(), day)[0].expected_inflows, 100);
 }
 
-// Open credits are on the control accounts: the summary's receivables and
-// payables are those accounts' balances (in the home currency for a document
-// in another), and the projection counts the credits in every window.
+// Open credits are on the control accounts and on the agings: the ledger's
+// balances are given beside the cards' outstanding figures (the agings'),
+// the overdue part is the overdue documents' home balances, and the windows
+// hold only what falls due in them.
 TEST(DashboardStats, ReceivablesAndPayablesAreTheControlAccountsWithOpenCredits) {
     DashboardBooks books;
     books.invoice("sent", "2026-07-01", 1000);
@@ -285,14 +294,201 @@ TEST(DashboardStats, ReceivablesAndPayablesAreTheControlAccountsWithOpenCredits)
     EXPECT_DOUBLE_EQ(s->accounts_payable, 360);
     EXPECT_DOUBLE_EQ(s->accounts_payable, -balance("2000"));
     EXPECT_DOUBLE_EQ(s->overdue_receivables, 250);
+    EXPECT_DOUBLE_EQ(s->open_invoices, 1250);
+    EXPECT_DOUBLE_EQ(s->open_customer_credits, 90);
+    EXPECT_DOUBLE_EQ(s->receivables_outstanding, 1160);
+    EXPECT_DOUBLE_EQ(s->open_bills, 400);
+    EXPECT_DOUBLE_EQ(s->open_vendor_credits, 40);
+    EXPECT_DOUBLE_EQ(s->payables_outstanding, 360);
     auto rows = compute_cash_flow_projection(books.db(), kToday);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_DOUBLE_EQ(rows[0].expected_inflows, 910);  // 1000 due less the open credit
-    EXPECT_DOUBLE_EQ(rows[0].expected_outflows, 360);
-    EXPECT_DOUBLE_EQ(rows[0].net_cash_flow, 550);
+    EXPECT_DOUBLE_EQ(rows[0].expected_inflows, 1000);  // the invoice due on July 1; credits are in no window
+    EXPECT_DOUBLE_EQ(rows[0].expected_outflows, 400);
+    EXPECT_DOUBLE_EQ(rows[0].net_cash_flow, 600);
     auto chart = compute_dashboard_chart(books.db(), false, kToday);
     ASSERT_TRUE(chart);
     EXPECT_DOUBLE_EQ(chart->ap_aging.total, 360);
+    EXPECT_DOUBLE_EQ(chart->ar_aging.total, 1160);
+}
+
+// The firm's case: open credits larger than what is not yet due. Overdue is
+// the overdue invoices' balances, not capped at what is outstanding; the
+// invoice due within 30 days is in the first window; bills due in the
+// windows are outflows and the overdue bill is in none; an entry made by
+// hand on the payables account is on the ledger's figure only.
+TEST(DashboardStats, OverdueIsWhatIsOverdueAndEachWindowWhatFallsDueInIt) {
+    DashboardBooks books;
+    books.invoice("sent", "2026-05-01", 500);      // overdue
+    books.invoice("partial", "2026-06-20", 300);   // due in 5 days
+    books.invoice("sent", "2026-08-20", 70);       // due in 66 days
+    books.customer_credit(700);
+    books.bill("unpaid", "2026-06-01", 120);       // overdue
+    books.bill("partial", "2026-07-10", 80);       // due in 25 days
+    books.bill("unpaid", "2026-09-10", 45);        // due in 87 days
+    books.control("2026-06-10", "2000", -1000);    // an accrual by hand
+    auto s = compute_dashboard_stats(books.db(), std::nullopt, false, kToday);
+    ASSERT_TRUE(s);
+    EXPECT_DOUBLE_EQ(s->overdue_receivables, 500);
+    EXPECT_DOUBLE_EQ(s->receivables_outstanding, 170);  // 870 less the 700 credit
+    EXPECT_DOUBLE_EQ(s->overdue_payables, 120);
+    EXPECT_DOUBLE_EQ(s->payables_outstanding, 245);
+    EXPECT_DOUBLE_EQ(s->accounts_payable, 1245);
+    auto chart = compute_dashboard_chart(books.db(), false, kToday);
+    ASSERT_TRUE(chart);
+    EXPECT_DOUBLE_EQ(chart->ap_aging.total, s->payables_outstanding);
+    EXPECT_DOUBLE_EQ(chart->ar_aging.total, s->receivables_outstanding);
+    EXPECT_DOUBLE_EQ(chart->ar_aging.days_31_60, 500);
+    EXPECT_DOUBLE_EQ(chart->ar_aging.current, 300 + 70 - 700);
+    auto rows = compute_cash_flow_projection(books.db(), kToday);
+    ASSERT_EQ(rows.size(), 3u);
+    const double in[] = {300, 300, 370}, out[] = {80, 80, 125};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(rows[i].expected_inflows, in[i]) << rows[i].period_label;
+        EXPECT_DOUBLE_EQ(rows[i].expected_outflows, out[i]) << rows[i].period_label;
+    }
+}
+
+// A company whose fiscal year starts in July: on December 30, 2026 the year
+// figures are fiscal 2027's from July 1, 2026 through today (not the calendar
+// year, never tomorrow), as its profit and loss has them.
+TEST(DashboardStats, YearToDateIsTheCompanysFiscalYearThroughToday) {
+    DashboardBooks books;
+    books.exec("UPDATE company_settings SET fiscal_year_start_month = 7");
+    books.post("2026-06-30", books.revenue(), 0, 1000);  // last fiscal year
+    books.post("2026-07-01", books.revenue(), 0, 9830);
+    books.post("2026-11-15", books.expense(), 8223.25, 0);
+    books.post("2026-12-31", books.revenue(), 0, 555);   // a day not yet come
+    const char* day = "2026-12-30";
+    for (bool cash : {false, true}) {
+        auto s = compute_dashboard_stats(books.db(), std::nullopt, cash, day);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->fiscal_year, 2027);
+        EXPECT_EQ(s->period_start, "2026-07-01");
+        EXPECT_EQ(s->period_end, "2026-12-30");
+        auto pl = cash ? reports::compute_profit_loss(books.db(), "2026-07-01", "2026-12-30")
+                       : reports::compute_accrual_profit_loss(books.db(), "2026-07-01", "2026-12-30");
+        ASSERT_TRUE(pl);
+        EXPECT_DOUBLE_EQ(s->total_revenue, pl->total_revenue) << cash;
+        EXPECT_DOUBLE_EQ(s->net_income, pl->net_income) << cash;
+        if (!cash) {
+            EXPECT_DOUBLE_EQ(s->total_revenue, 9830);
+            EXPECT_DOUBLE_EQ(s->net_income, 1606.75);
+        }
+    }
+    // Fiscal 2026 asked for: July 1, 2025 to June 30, 2026, a whole past year.
+    auto past = compute_dashboard_stats(books.db(), 2026, false, day);
+    ASSERT_TRUE(past);
+    EXPECT_EQ(past->period_start, "2025-07-01");
+    EXPECT_EQ(past->period_end, "2026-06-30");
+    EXPECT_DOUBLE_EQ(past->total_revenue, 1000);
+    // A year yet to come has no figures.
+    auto later = compute_dashboard_stats(books.db(), 2028, false, day);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->period_start, "2027-07-01");
+    EXPECT_DOUBLE_EQ(later->total_revenue, 0);
+}
+
+
+// Random small books of a company whose year starts in July: invoices and
+// bills of every status in dollars and at 1.2 dollars a unit, due on both
+// sides of today, open credits on both sides, and entries on both sides of
+// the fiscal year's start and of today. The cards' overdue figures, each
+// window and the year figures equal what the rows themselves say, and the
+// outstanding figures and the chart's ages the agings'.
+TEST(DashboardProperty, RandomBooksTieToTheirRowsTheAgingsAndTheProfitAndLoss) {
+    const char* day = "2026-12-30";
+    const auto shifted = [](const char* from, int days) {
+        return dates::format_civil_date(*dates::add_days(*dates::parse_civil_date(from), days));
+    };
+    const std::string window_end[] = {shifted(day, 30), shifted(day, 60), shifted(day, 90)};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        DashboardBooks books;
+        books.exec("UPDATE company_settings SET fiscal_year_start_month = 7");
+        std::mt19937 gen(seed);
+        std::uniform_int_distribution<int> offset(-120, 120), cents(1, 500000), pick(0, 5), coin(0, 1), back(0, 150);
+        const char* invoice_statuses[] = {"sent", "partial", "overdue", "paid", "draft", "void"};
+        const char* bill_statuses[] = {"unpaid", "partial", "unpaid", "paid", "draft", "void"};
+        std::int64_t overdue_in = 0, overdue_out = 0, open_in = 0, open_out = 0, window_in[3] = {}, window_out[3] = {};
+        const auto tally = [&](bool open, bool overdue, const std::string& due, std::int64_t home, std::int64_t& od,
+                               std::int64_t& all, std::int64_t (&windows)[3]) {
+            if (!open) return;
+            all += home;
+            if (overdue) od += home;
+            for (int w = 0; w < 3; ++w)
+                if (!overdue && due >= day && due <= window_end[w]) windows[w] += home;
+        };
+        for (int n = 0; n < 14; ++n) {
+            const int k = pick(gen);
+            const std::string due = shifted(day, offset(gen));
+            const double rate = coin(gen) ? 1.2 : 1.0;
+            const double balance = k == 3 ? 0.0 : cents(gen) / 100.0;
+            books.invoice(invoice_statuses[k], due, balance, 1, shifted(day, -back(gen)), rate);
+            // Marked or not, overdue once due before today with something owed (no late fee here).
+            tally(k < 3, due < day, due, to_cents(balance * rate), overdue_in, open_in, window_in);
+            const int b = pick(gen);
+            const std::string bill_due = shifted(day, offset(gen));
+            const double bill_rate = coin(gen) ? 1.2 : 1.0;
+            const double owed = b == 3 ? 0.0 : cents(gen) / 100.0;
+            books.bill(bill_statuses[b], bill_due, owed, shifted(day, -back(gen)), bill_rate);
+            tally(b < 3, bill_due < day, bill_due, to_cents(owed * bill_rate), overdue_out, open_out, window_out);
+        }
+        std::int64_t credits_in = 0, credits_out = 0;
+        for (int c = coin(gen) + coin(gen); c > 0; --c) {
+            const double a = cents(gen) / 100.0;
+            books.customer_credit(a, shifted(day, -back(gen)));
+            credits_in += to_cents(a);
+        }
+        for (int c = coin(gen) + coin(gen); c > 0; --c) {
+            const double a = cents(gen) / 100.0;
+            books.vendor_credit(a, shifted(day, -back(gen)));
+            credits_out += to_cents(a);
+        }
+        std::int64_t revenue = 0, expenses = 0;
+        for (int e = 0; e < 10; ++e) {
+            const std::string date = shifted(day, offset(gen) * 3);
+            const double a = cents(gen) / 100.0;
+            const bool income = coin(gen);
+            books.post(date, income ? books.revenue() : books.expense(), income ? 0 : a, income ? a : 0);
+            if (date >= "2026-07-01" && date <= day) (income ? revenue : expenses) += to_cents(a);
+        }
+
+        auto s = compute_dashboard_stats(books.db(), std::nullopt, false, day);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(to_cents(s->overdue_receivables), overdue_in);
+        EXPECT_EQ(to_cents(s->overdue_payables), overdue_out);
+        EXPECT_EQ(to_cents(s->open_invoices), open_in);
+        EXPECT_EQ(to_cents(s->open_bills), open_out);
+        EXPECT_EQ(to_cents(s->receivables_outstanding), open_in - credits_in);
+        EXPECT_EQ(to_cents(s->payables_outstanding), open_out - credits_out);
+        EXPECT_EQ(s->period_start, "2026-07-01");
+        EXPECT_EQ(s->period_end, day);
+        EXPECT_EQ(to_cents(s->total_revenue), revenue);
+        EXPECT_EQ(to_cents(s->total_expenses), expenses);
+        EXPECT_EQ(to_cents(s->net_income), revenue - expenses);
+        auto rows = compute_cash_flow_projection(books.db(), day);
+        ASSERT_EQ(rows.size(), 3u);
+        for (int w = 0; w < 3; ++w) {
+            EXPECT_EQ(to_cents(rows[w].expected_inflows), window_in[w]) << w;
+            EXPECT_EQ(to_cents(rows[w].expected_outflows), window_out[w]) << w;
+        }
+        auto chart = compute_dashboard_chart(books.db(), false, day);
+        auto ar = reports::compute_receivables_aging(books.db(), day);
+        auto ap = reports::compute_payables_aging(books.db(), day);
+        ASSERT_TRUE(chart && ar && ap);
+        const auto same = [](const models::AgingTotals& a, const models::AgingTotals& b) {
+            EXPECT_EQ(to_cents(a.current), to_cents(b.current));
+            EXPECT_EQ(to_cents(a.days_1_30), to_cents(b.days_1_30));
+            EXPECT_EQ(to_cents(a.days_31_60), to_cents(b.days_31_60));
+            EXPECT_EQ(to_cents(a.days_61_90), to_cents(b.days_61_90));
+            EXPECT_EQ(to_cents(a.over_90), to_cents(b.over_90));
+            EXPECT_EQ(to_cents(a.total), to_cents(b.total));
+        };
+        same(chart->ar_aging, ar->totals);
+        same(chart->ap_aging, ap->totals);
+        EXPECT_EQ(to_cents(s->receivables_outstanding), to_cents(ar->totals.total));
+        EXPECT_EQ(to_cents(s->payables_outstanding), to_cents(ap->totals.total));
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "models/reports/report_query.hpp"
 #include "models/sales/customer_credit.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
+#include "repositories/sales/invoice_status_sql.hpp"
 #include "services/ledger/dashboard.hpp"
 #include "services/reports/management_reports.hpp"
 #include "services/reports/report_runner.hpp"
@@ -41,6 +42,7 @@
 #include "services/purchases/bill_payments.hpp"
 #include "services/purchases/bills.hpp"
 #include "services/reports/aging.hpp"
+#include "services/reports/cash_basis.hpp"
 #include "services/reports/income_by_customer.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/returned_checks.hpp"
@@ -273,6 +275,55 @@ TEST(HomeCurrencyTotals, RowsOfADocumentsOwnFiguresCarryItsCurrency) {
     EXPECT_DOUBLE_EQ(bills->front().home_balance_due, -books.ledger("2000"));
 }
 
+// Cash basis counts the dollars that moved: a €1,000 invoice booked at 1.15
+// and received at 1.20 brings in $1,200.00 (the bank's figure, the $50.00
+// gain inside it), a €400 bill booked at 1.15 and paid at 1.20 costs $480.00
+// (the $20.00 loss inside it), no exchange line stands beside them, the net
+// is what the bank took in less what it paid out, and income by customer on
+// the cash basis says the same income.
+TEST(HomeCurrencyTotals, CashBasisCountsTheDollarsThatMovedOnce) {
+    HomeCurrencyBooks books;
+    books.exec("INSERT INTO exchange_rates (from_currency_code, to_currency_code, rate, effective_date) VALUES "
+               "('EUR', 'USD', 1.15, '2026-07-01'), ('EUR', 'USD', 1.20, '2026-12-01')");
+    const auto client = books.customer("Müller GmbH");
+    const auto inv = books.invoice(client, "EUR", 1000, "2026-09-01", "2026-10-01");
+    ASSERT_DOUBLE_EQ(books.real("SELECT exchange_rate FROM invoices WHERE id = " + std::to_string(inv)), 1.15);
+    books.pay(inv, 1000, "2026-12-10", books.bank);
+    const auto weiss = books.vendor("Weiß & Söhne GmbH");
+    auto record = books.bill_record(weiss, "W-7", 400, {books.bill_line(books.expense, 400)}, "2026-09-01");
+    record.currency_code = "EUR";
+    const auto bill = books.bill(record);
+    models::BillPayment p;
+    p.bill_id = bill;
+    p.payment_date = "2026-12-10";
+    p.amount = 400;
+    p.payment_method = "check";
+    p.bank_account_id = books.bank;
+    ASSERT_TRUE(purchases::record_bill_payment_tx(books.db(), p));
+    // The ledger: the bank got 1,200.00 and paid 480.00; the receivable was
+    // 1,150.00 and the payable 460.00, the 30.00 between them on 4900.
+    ASSERT_DOUBLE_EQ(books.ledger("1010"), 720.00);
+    ASSERT_DOUBLE_EQ(books.ledger("4900"), -30.00);
+
+    for (const auto& [from, to] : {std::pair{"2026-07-01", "2026-12-30"}, std::pair{"2026-12-10", "2026-12-10"}}) {
+        SCOPED_TRACE(std::string(from) + " - " + to);
+        auto pl = reports::compute_profit_loss(books.db(), from, to);
+        ASSERT_TRUE(pl) << pl.error().message();
+        EXPECT_DOUBLE_EQ(pl->total_revenue, 1200.00);
+        EXPECT_DOUBLE_EQ(pl->total_expenses, 480.00);
+        EXPECT_DOUBLE_EQ(pl->net_income, 720.00);  // what the bank moved
+        for (const auto& l : pl->revenue) EXPECT_NE(l.account_number, "4900") << "the difference is inside the income";
+        for (const auto& l : pl->expenses) EXPECT_NE(l.account_number, "4900");
+        auto by_customer = reports::income_by_customer_report(books.db(), from, to, true);
+        ASSERT_TRUE(by_customer);
+        EXPECT_EQ(to_cents(by_customer->total_income), to_cents(pl->total_revenue));
+    }
+    // Before the receipt nothing moved.
+    auto before = reports::compute_profit_loss(books.db(), "2026-07-01", "2026-12-09");
+    ASSERT_TRUE(before);
+    EXPECT_DOUBLE_EQ(before->net_income, 0.0);
+}
+
 // A €400 bill paid by check when the euro is at $1.10: $440 leaves the bank,
 // the payment says so, and the check is written for it in figures and words.
 TEST(HomeCurrencyTotals, ACheckForAForeignBillIsWrittenForWhatLeftTheBank) {
@@ -440,7 +491,8 @@ TEST(HomeCurrencyTotals, AReturnedCheckOnAForeignInvoiceTakesBackItsHomeDollars)
 // invoices and bills and a project: each party's page balance is its list
 // row's and its aging row's, and the lists add up to the control accounts;
 // the dashboard's overdue figures are the overdue documents' home balances,
-// each rounded once, and never more than outstanding; the project's income
+// each rounded once (open credits apart), outstanding is the agings' total, each
+// projection window what falls due in it; the project's income
 // and costs are what the ledger holds; the report builder's sums are home
 // dollars as posted; income by customer is the profit and loss's income and
 // its rows add up.
@@ -548,27 +600,40 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
         ASSERT_TRUE(all_invoices);
         for (const auto id : *all_invoices) {
             const std::string of = " FROM invoices WHERE id = " + std::to_string(id);
-            if (books.scalar_int("SELECT status IN ('void', 'paid', 'draft') OR due_date >= '" + today + "'" + of))
+            // Overdue as the invoice list reads it that day.
+            if (!books.scalar_int("SELECT " + repo::invoice_status_as_of_sql("", "'" + today + "'") + " = 'overdue'" + of))
                 continue;
             // Each document's home balance rounded once: its receivable as posted less what settled it.
             overdue += to_cents(books.real("SELECT " QV_INVOICE_HOME_OPEN_SQL("invoices") + of));
         }
-        EXPECT_EQ(to_cents(stats->overdue_receivables), std::clamp<std::int64_t>(overdue, 0, std::max<std::int64_t>(outstanding, 0)));
-        EXPECT_LE(to_cents(stats->overdue_receivables), std::max<std::int64_t>(outstanding, 0));
+        // The overdue documents' balances, whatever the open credits (shown apart on the card) or the ledger.
+        EXPECT_EQ(to_cents(stats->overdue_receivables), overdue);
+        EXPECT_EQ(to_cents(stats->receivables_outstanding), to_cents(ar->totals.total));
+        EXPECT_EQ(to_cents(stats->payables_outstanding), to_cents(ap->totals.total));
         const std::int64_t owed = to_cents(stats->accounts_payable);
         EXPECT_EQ(owed, to_cents(-books.ledger("2000")));
         std::int64_t overdue_bills = 0;
         for (const auto id : bills) {
             const std::string of = " FROM bills WHERE id = " + std::to_string(id);
-            if (books.scalar_int("SELECT status IN ('void', 'paid', 'draft') OR due_date >= '" + today + "'" + of))
+            if (books.scalar_int("SELECT status IN ('void', 'paid', 'draft') OR due_date >= '" + today +
+                                 "' OR balance_due <= 0.005" + of))
                 continue;
             overdue_bills += to_cents(books.real("SELECT " QV_BILL_HOME_OPEN_SQL("bills") + of));
         }
-        EXPECT_EQ(to_cents(stats->overdue_payables), std::clamp<std::int64_t>(overdue_bills, 0, std::max<std::int64_t>(owed, 0)));
-        EXPECT_LE(to_cents(stats->overdue_payables), std::max<std::int64_t>(owed, 0));
+        EXPECT_EQ(to_cents(stats->overdue_payables), overdue_bills);
+        // Each window: the open documents falling due from today through its last day.
         const auto projection = ledger::compute_cash_flow_projection(books.db(), today);
         ASSERT_EQ(projection.size(), 3u);
-        for (const auto& p : projection) EXPECT_LE(to_cents(p.expected_inflows) + to_cents(stats->overdue_receivables), std::max<std::int64_t>(outstanding, to_cents(stats->overdue_receivables)));
+        const char* window_ends[] = {"2026-07-30", "2026-08-29", "2026-09-28"};
+        for (std::size_t w = 0; w < 3; ++w) {
+            const std::string in = " WHERE status NOT IN ('paid', 'void', 'draft') AND due_date >= '" + today +
+                                   "' AND due_date <= '" + window_ends[w] + "'";
+            const double due_in = books.real("SELECT COALESCE(SUM(ROUND(" QV_INVOICE_HOME_OPEN_SQL("invoices") ", 2)), 0) FROM invoices" + in +
+                                             " AND " + repo::invoice_status_as_of_sql("", "'" + today + "'") + " <> 'overdue'");
+            const double due_out = books.real("SELECT COALESCE(SUM(ROUND(" QV_BILL_HOME_OPEN_SQL("bills") ", 2)), 0) FROM bills" + in);
+            EXPECT_EQ(to_cents(projection[w].expected_inflows), to_cents(due_in)) << w;
+            EXPECT_EQ(to_cents(projection[w].expected_outflows), to_cents(due_out)) << w;
+        }
 
         // The project: income and costs as the ledger holds them.
         auto project = reports::compute_project_profitability(books.db(), 1);

@@ -67,15 +67,34 @@ export function formYearChoices(thisYear: number): number[] {
   return [thisYear + 1, thisYear, thisYear - 1, thisYear - 2]
 }
 
-/** The dates a budget type sets for a fiscal year; null for a project budget (dates stay). */
-export function typeDates(type: string, year: number): { start: string; end: string } | null {
-  const y = String(year).padStart(4, '0')
+/**
+ * The dates a budget type sets for fiscal year `year` of a company whose year starts in `startMonth` (1 by default):
+ * the year is named by the calendar year it ends in, so for a July start FY 2026 runs from Jul 1, 2025 to
+ * Jun 30, 2026. Annual: the whole year; quarterly: its first three months; monthly: its first month; null for a
+ * project budget (dates stay).
+ */
+export function typeDates(type: string, year: number, startMonth = 1): { start: string; end: string } | null {
+  const m = Math.min(12, Math.max(1, Math.round(Number.isFinite(startMonth) ? startMonth : 1)))
+  const first = m > 1 ? year - 1 : year
+  // The last day of the month `months` months after the start month (day 0 of the month after).
+  const endOf = (months: number) => {
+    const d = new Date(Date.UTC(first, m - 1 + months, 0))
+    return `${String(d.getUTCFullYear()).padStart(4, '0')}-${String(d.getUTCMonth() + 1).padStart(2, '0')}-${String(d.getUTCDate()).padStart(2, '0')}`
+  }
+  const start = `${String(first).padStart(4, '0')}-${String(m).padStart(2, '0')}-01`
   switch (type) {
-    case 'annual': return { start: `${y}-01-01`, end: `${y}-12-31` }
-    case 'quarterly': return { start: `${y}-01-01`, end: `${y}-03-31` }
-    case 'monthly': return { start: `${y}-01-01`, end: `${y}-01-31` }
+    case 'annual': return { start, end: endOf(12) }
+    case 'quarterly': return { start, end: endOf(3) }
+    case 'monthly': return { start, end: endOf(1) }
     default: return null
   }
+}
+
+/** The fiscal year (named by the calendar year it ends in) that holds `now` for a year starting in `startMonth`. */
+export function fiscalYearOf(startMonth: number, now: Date = new Date()): number {
+  const m = Math.min(12, Math.max(1, Math.round(Number.isFinite(startMonth) ? startMonth : 1)))
+  const base = now.getMonth() + 1 >= m ? now.getFullYear() : now.getFullYear() - 1
+  return m > 1 ? base + 1 : base
 }
 
 /** One line of the form; `account_id` etc. are null until chosen, the amount may be an empty text. */

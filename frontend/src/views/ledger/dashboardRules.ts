@@ -16,6 +16,18 @@ export interface DashboardStats {
   total_vendors: number
   active_invoices: number
   unpaid_bills: number
+  /** The receivables card: open invoices at home, open credits, and outstanding as the aging holds it today. */
+  open_invoices?: number
+  open_customer_credits?: number
+  receivables_outstanding?: number
+  /** The payables card, the same of open bills and vendor credits. */
+  open_bills?: number
+  open_vendor_credits?: number
+  payables_outstanding?: number
+  /** The fiscal year of the revenue and expense figures and the days they cover ("YYYY-MM-DD"). */
+  fiscal_year?: number
+  period_start?: string
+  period_end?: string
 }
 
 export interface CashFlowPeriod {
@@ -111,6 +123,17 @@ export const ZERO_STATS: Readonly<DashboardStats> = Object.freeze({
   total_revenue: 0, total_expenses: 0, net_income: 0, accounts_receivable: 0, accounts_payable: 0,
   overdue_receivables: 0, overdue_payables: 0, total_customers: 0, total_vendors: 0, active_invoices: 0, unpaid_bills: 0,
 })
+
+/**
+ * What the year figures cover, said on their cards: "FY 2027 to date: Jul 1, 2026 – Dec 30, 2026" (the fiscal year
+ * is named by the calendar year it ends in); '' when the reply names no period.
+ */
+export function yearToDateText(stats: Pick<DashboardStats, 'fiscal_year' | 'period_start' | 'period_end'>,
+  formatDay: (iso: string) => string): string {
+  if (!stats.fiscal_year || !stats.period_start || !stats.period_end) return ''
+  if (stats.period_end < stats.period_start) return `FY ${stats.fiscal_year}: not yet begun`
+  return `FY ${stats.fiscal_year} to date: ${formatDay(stats.period_start)} – ${formatDay(stats.period_end)}`
+}
 
 export const ZERO_AGING: Readonly<AgingTotals> = Object.freeze({
   current: 0, days_1_30: 0, days_31_60: 0, days_61_90: 0, over_90: 0, total: 0,

@@ -49,10 +49,12 @@ void withhold_dashboard_parts(const DashboardGrants& g, models::DashboardData& d
     if (!g.books) s.total_revenue = s.total_expenses = s.net_income = 0.0;
     if (!g.sales) {
         s.accounts_receivable = s.overdue_receivables = 0.0;
+        s.open_invoices = s.open_customer_credits = s.receivables_outstanding = 0.0;
         s.total_customers = s.active_invoices = 0;
     }
     if (!g.purchasing) {
         s.accounts_payable = s.overdue_payables = 0.0;
+        s.open_bills = s.open_vendor_credits = s.payables_outstanding = 0.0;
         s.total_vendors = s.unpaid_bills = 0;
     }
     for (auto& row : d.cash_flow_projection) {
