@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import {
   depositSettingsForSave, form940Lines, isOwed, localRate, maskSsn, nextBracketMin, nextWeekday, paidFromText, percentToFraction, periodRange,
-  quarterOf, routingValid, scheduleDays, showFractions, showTaxLine, STATE_CHOICES, stateAmount, stateRate, tableFileReader,
+  bookedTotalNote, quarterOf, routingValid, scheduleDays, showFractions, showTaxLine, STATE_CHOICES, stateAmount, stateRate, tableFileReader,
   openingW2Year, taxTypeLabel, yearChoices,
 } from '../src/stores/payrollTax'
 
@@ -71,6 +71,13 @@ describe('tax form display rules', () => {
   })
   it.each([[0.004, false], [-0.004, false], [0.005, true], [-0.01, true], [0, false]])('the fractions line at %s shows: %s', (a, shown) => {
     expect(showFractions(a)).toBe(shown)
+  })
+  it('says the booked figure as such beside the form\'s one total', () => {
+    expect(bookedTotalNote(25299.16, 25299.16, 'line 12')).toBe("The same as the form's total (line 12).")
+    const note = bookedTotalNote(25299.16, 25299.21, 'line 12')
+    expect(note.startsWith("The form's total (line 12) is $25,299.16: $0.05 less, ")).toBe(true)
+    expect(note.endsWith("File the form's total.")).toBe(true)
+    expect(bookedTotalNote(4182.10, 4182.04, 'line 12')).toContain('$0.06 more')
   })
   it('hides 5d at 0 and shows it above', () => {
     expect([showTaxLine(0), showTaxLine(undefined), showTaxLine(0.01)]).toEqual([false, false, true])

@@ -1,5 +1,6 @@
 import { addDays, parseIsoDate, todayIso } from '../composables/useDates'
 import { US_STATES } from '../composables/usStates'
+import { formatCurrency } from '../composables/useMoneyFormat'
 import { formatRate } from './salesTax'
 import type { Form940Reply } from '../forms/formValues'
 
@@ -160,6 +161,21 @@ export function form940Lines(f: Form940Reply | null | undefined) {
 /** Form 941 line 7 (fractions of cents) shows only when its size exceeds 0.004. */
 export function showFractions(amount: number | null | undefined): boolean {
   return Math.abs(amount ?? 0) > 0.004
+}
+
+/**
+ * What the screen says under the payroll ledger's own figures for a form's period, whose total is the taxes as
+ * booked on each paycheck: the form's total is the one the return carries; when the two differ by cents (each
+ * paycheck's employer share rounded on its own, which the form's fractions-of-cents line takes up) the words say so.
+ */
+export function bookedTotalNote(formTotal: number | null | undefined, booked: number, line: string): string {
+  const form = Math.round((formTotal ?? 0) * 100)
+  const kept = Math.round(booked * 100)
+  if (form === kept) return `The same as the form's total (${line}).`
+  const diff = Math.abs(form - kept) / 100
+  return `The form's total (${line}) is ${formatCurrency(formTotal ?? 0)}: ${formatCurrency(diff)} ${form > kept ? 'more' : 'less'}, `
+    + 'because each paycheck books its employer share rounded on its own, and the form works the tax out on the '
+    + "period's wages (its fractions-of-cents line takes up the difference). File the form's total."
 }
 
 /** An optional Form 941 line (5b, 5d) shows only when its tax is above 0. */
