@@ -2,10 +2,10 @@ import { beforeEach, describe, expect, it } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { createSSRApp, defineComponent, h, withDirectives, type Component } from 'vue'
 import { renderToString } from 'vue/server-renderer'
-import { changeGate } from '../src/composables/useCanChange'
+import { changeGate, hostOnlyGate } from '../src/composables/useCanChange'
 import { vChange } from '../src/directives/change'
 import { useGrantsStore, type HostGrants } from '../src/stores/grants'
-import { BridgeError } from '../src/bridge/bridgeError'
+import { BridgeError, hostOnlyWords } from '../src/bridge/bridgeError'
 import { failureKind, failureText, TRY_AGAIN_TEXT } from '../src/composables/errorText'
 import { reportFailureText } from '../src/views/reports/reportFailure'
 
@@ -71,6 +71,19 @@ describe('a change control of an area’s screen', () => {
     const allowed = await rendered('/invoices/7', SALES_CLERK, 'button')
     expect(allowed).not.toContain('disabled')
     expect(allowed).not.toContain('title=')
+  })
+})
+
+describe('what only the machine keeping the company file does', () => {
+  // [command, in a window working in a host's books, allowed]
+  it.each([
+    ['create_database_backup', false, true], ['create_database_backup', true, false], ['save_json_export', true, false],
+    ['save_csv_export', true, false], ['restore_database_backup', true, false],
+  ])('%s (client window: %s)', (command, fromHost, allowed) => {
+    const gate = hostOnlyGate({ fromHost }, command)
+    expect(gate).toEqual({ allowed, reason: allowed ? '' : hostOnlyWords(command) })
+    expect(gate.reason).not.toContain(command)
+    if (!allowed && command.includes('backup')) expect(gate.reason).toContain('on the host machine')
   })
 })
 

@@ -3,10 +3,10 @@ import { createPinia, setActivePinia } from 'pinia'
 import { createRenderer, createSSRApp, h, nextTick, type Component } from 'vue'
 import { renderToString } from 'vue/server-renderer'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { BridgeError } from '../src/bridge/bridgeError'
+import { BridgeError, hostOnlyWords } from '../src/bridge/bridgeError'
 import { loadFailureText, TRY_AGAIN_TEXT } from '../src/composables/errorText'
 import { createCallState } from '../src/stores/callState'
-import { WHO_GRANTS_TEXT } from '../src/stores/grants'
+import { useGrantsStore, WHO_GRANTS_TEXT, type HostGrants } from '../src/stores/grants'
 
 // A list or figure that fails to load says so where it would be: a refusal of the user's grant in
 // place (with who can grant it, never "try again"), another failure in words, never the empty text.
@@ -189,6 +189,18 @@ async function click(root: Node, test: string): Promise<void> {
   await settle()
 }
 
+// The grants the next mounted screen is signed in with (null: this machine's own books), and the router it ran under.
+let mountGrants: HostGrants | null = null
+let mountedRouter: ReturnType<typeof createRouter> | null = null
+// What the last mounted screen showed, kept as it was before the screen was taken down.
+let mountedTree: Node | null = null
+function structuredCloneTree(n: Node): Node {
+  const copy = { ...n, attrs: { ...n.attrs }, style: { ...n.style }, children: [] as Node[] }
+  copy.children = n.children.map((c) => ({ ...structuredCloneTree(c), parent: copy }))
+  return copy
+}
+afterEach(() => { mountGrants = null })
+
 /** Mounts a screen whose every command fails with `e`, but those `answers` names; `act` runs on it before it is read. */
 async function mounted(load: () => Promise<{ default: unknown }>, path: string, e: unknown,
   props: Record<string, unknown> = {}, answers: Record<string, unknown> = {}, act?: (root: Node) => Promise<void>): Promise<string> {
@@ -209,8 +221,10 @@ async function mounted(load: () => Promise<{ default: unknown }>, path: string, 
   })
   await router.push(path)
   await router.isReady()
+  mountedRouter = router
   const pinia = createPinia()
   setActivePinia(pinia)
+  if (mountGrants) useGrantsStore().setFromHost(mountGrants)
   const app = createPlainApp(screen, props)
   app.use(pinia)
   app.use(router)
@@ -219,6 +233,7 @@ async function mounted(load: () => Promise<{ default: unknown }>, path: string, 
   await settle()
   if (act) await act(root)
   const out = html(root)
+  mountedTree = structuredCloneTree(root)
   try {
     app.unmount()
   } catch {
@@ -844,5 +859,110 @@ describe('a document page’s line amounts', () => {
     const amounts = [...out.matchAll(/data-test="line-amount">([^<]*)</g)].map((m) => m[1])
     expect(amounts).toEqual(['$135.00'])
     expect(out).toContain('$11.14')
+  })
+})
+
+// A reader is shown the record and offered only what the grant allows; a client window is told what only the host does.
+describe('a screen mounted with a narrow grant', () => {
+  const PAYROLL_READER: HostGrants = { is_admin: false, read_areas: ['payroll'], write_areas: [] }
+  const SALES_USER: HostGrants = { is_admin: false, read_areas: ['sales'], write_areas: ['sales'] }
+  const LOOK_ONLY = 'You can look at payroll, but not change it.'
+  const DRAFT = { id: 3, pay_run_number: 'PR-3', pay_period_start: '2026-03-01', pay_period_end: '2026-03-15', pay_date: '2026-03-20',
+    status: 'draft', total_gross_pay: 1000, total_deductions: 200, total_net_pay: 800, total_employer_taxes: 80, employee_count: 1 }
+  const EMPLOYEE = { id: 5, first_name: 'Rosa', last_name: 'Delgado', full_name: 'Rosa Delgado', pay_type: 'hourly', pay_rate: 24,
+    pay_frequency: 'biweekly', is_active: true, hire_date: '2025-01-06' }
+
+  /** Every element of the tree under `root` that `pick` holds for. */
+  function all(root: Node, pick: (n: Node) => boolean): Node[] {
+    return [...(pick(root) ? [root] : []), ...root.children.flatMap((c) => all(c, pick))]
+  }
+  const texts = (n: Node): string => (n.tag === '#text' ? n.text : n.children.map(texts).join(''))
+  const buttonsNamed = (root: Node, name: string) => all(root, (n) => n.tag === 'button' && texts(n).trim() === name)
+
+  it('opens an employee to a payroll reader as the record to read, fields shown and nothing to save', async () => {
+    mountGrants = PAYROLL_READER
+    const out = await mounted(() => import(`${V}payroll/EmployeeFormView.vue`), '/payroll/employees/5', REFUSED, {},
+      { get_employee: EMPLOYEE }, async () => {})
+    expect(out).toContain('data-test="employee-form"')
+    expect(out).toContain('data-test="read-only-note"')
+    expect(out).toContain(LOOK_ONLY)
+    expect(out).not.toContain('data-test="save-employee"')
+    expect(out).not.toContain('data-test="terminate"')
+    const first = all(mountedTree!, (n) => n.attrs.name === 'first_name')[0]
+    expect(first.value ?? first.attrs.value).toBe('Rosa')
+    const fieldset = all(mountedTree!, (n) => n.tag === 'fieldset')[0]
+    expect(fieldset.attrs.disabled).toBe(true)
+  })
+
+  it('leaves the employee form to change for who may change payroll', async () => {
+    const out = await mounted(() => import(`${V}payroll/EmployeeFormView.vue`), '/payroll/employees/5/edit', REFUSED, {},
+      { get_employee: EMPLOYEE })
+    expect(out).toContain('data-test="save-employee"')
+    expect(out).not.toContain('data-test="read-only-note"')
+  })
+
+  it('offers a payroll reader the employee to view, not to add or edit', async () => {
+    mountGrants = PAYROLL_READER
+    let opened = ''
+    await mounted(() => import(`${V}payroll/EmployeeListView.vue`), '/payroll/employees', REFUSED, {},
+      { get_employees: [EMPLOYEE] }, async (root) => {
+        await click(root, 'open-employee')
+        opened = mountedRouter!.currentRoute.value.path
+      })
+    expect(buttonsNamed(mountedTree!, 'View')).toHaveLength(1)
+    expect(buttonsNamed(mountedTree!, 'Edit')).toHaveLength(0)
+    expect(all(mountedTree!, (n) => n.attrs['data-test'] === 'add-employee')[0].style.display).toBe('none')
+    expect(opened).toBe('/payroll/employees/5')
+  })
+
+  it('withholds Edit, Approve and Delete of a draft pay run from a payroll reader, with the reason, and leaves View', async () => {
+    mountGrants = PAYROLL_READER
+    await mounted(() => import(`${V}payroll/PayRunListView.vue`), '/payroll/pay-runs', REFUSED, {},
+      { get_pay_runs: [DRAFT] }, async () => {})
+    for (const name of ['Edit', 'Approve', 'Delete']) {
+      const [b] = buttonsNamed(mountedTree!, name)
+      expect(b?.attrs.disabled, name).toBe('')
+      expect(b?.attrs.title, name).toBe(LOOK_ONLY)
+    }
+    expect(buttonsNamed(mountedTree!, 'View')[0].attrs.disabled).toBeFalsy()
+    expect(all(mountedTree!, (n) => n.attrs['data-test'] === 'run-payroll')[0].style.display).toBe('none')
+  })
+
+  it('hides Edit Pay Run of a draft from a payroll reader', async () => {
+    mountGrants = PAYROLL_READER
+    await mounted(() => import(`${V}payroll/PayRunDetailView.vue`), '/payroll/pay-runs/3', REFUSED, {},
+      { get_pay_run: { ...DRAFT, items: [] } }, async () => {})
+    const edit = all(mountedTree!, (n) => n.tag === 'a' && texts(n).includes('Edit Pay Run'))
+    expect(edit).toHaveLength(1)
+    expect(edit[0].style.display).toBe('none')
+  })
+
+  it('withholds Add Rate on Mileage Rates from a user without the change grant of the books', async () => {
+    mountGrants = SALES_USER
+    const out = await mounted(() => import(`${V}mileage/MileageRatesView.vue`), '/settings/mileage-rates', REFUSED, {},
+      { get_mileage_rates: [] })
+    expect(out).toMatch(/<button[^>]*data-test="add-rate"[^>]*disabled=""[^>]*title="You don't have access to books."/)
+  })
+
+  it('tells a client window that exports and backups are made on the host, and offers neither', async () => {
+    mountGrants = SALES_USER
+    const out = await mounted(() => import(`${V}settings/ExportBackupView.vue`), '/settings/export', REFUSED, {},
+      { get_export_summary: [], get_exportable_tables: [{ name: 'customers', row_count: 2 }] })
+    for (const [test, command] of [['export-json', 'save_json_export'], ['create-backup', 'create_database_backup'],
+      ['restore-backup', 'restore_database_backup']]) {
+      const button = new RegExp(`<button[^>]*data-test="${test}"[^>]*>`).exec(out)?.[0] ?? ''
+      expect(button, test).toContain('disabled="true"')
+      expect(button, test).toContain(`title="${hostOnlyWords(command)}"`)
+    }
+    expect(out).toMatch(/<button[^>]*data-export-table="customers"[^>]*disabled="true"/)
+    expect(out).not.toContain("isn't available")
+  })
+
+  it('offers exports and backups on this machine’s own books', async () => {
+    const out = await mounted(() => import(`${V}settings/ExportBackupView.vue`), '/settings/export', REFUSED, {},
+      { get_export_summary: [], get_exportable_tables: [] })
+    const button = /<button[^>]*data-test="create-backup"[^>]*>/.exec(out)?.[0] ?? ''
+    expect(button).not.toContain('disabled="true"')
+    expect(button).not.toContain('title=')
   })
 })

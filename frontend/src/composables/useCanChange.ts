@@ -7,6 +7,7 @@ import { useRoute } from 'vue-router'
 import type { ChangeNeed } from '../stores/grants'
 import { useGrantsStore } from '../stores/grants'
 import { screenNeed } from '../navigation/screenAreas'
+import { hostOnlyWords } from '../bridge/bridgeError'
 
 export interface ChangeGate {
   allowed: boolean
@@ -37,4 +38,10 @@ export function useCanChange(area?: ChangeNeed): ComputedRef<ChangeGate> {
   const grants = useGrantsStore()
   const route = area ? null : useRoute()
   return computed(() => changeGate(grants, area, route?.path))
+}
+
+/** The gate of `command`, which only the machine keeping the company file runs (exports, backups, restores):
+ * withheld in a window working in a host's books, with the words saying it is done on the host. */
+export function hostOnlyGate(grants: { fromHost: boolean }, command: string): ChangeGate {
+  return grants.fromHost ? { allowed: false, reason: hostOnlyWords(command) } : { allowed: true, reason: '' }
 }

@@ -63,7 +63,7 @@ export const ROUTE_TABLE: ReadonlyArray<RouteRow> = [
   { path: '/ledger/journal-entries/:id/edit', name: 'journal-entry-edit', title: 'Edit Journal Entry', view: () => import('../views/ledger/JournalEntryFormView.vue') },
   { path: '/payroll/employees', name: 'employees', title: 'Employees', view: () => import('../views/payroll/EmployeeListView.vue') },
   { path: '/payroll/employees/new', name: 'employee-new', title: 'New Employee', view: () => import('../views/payroll/EmployeeFormView.vue') },
-  { path: '/payroll/employees/:id', redirect: '/payroll/employees/:id/edit' },
+  { path: '/payroll/employees/:id', name: 'employee', title: 'Employee', view: () => import('../views/payroll/EmployeeFormView.vue') },
   { path: '/payroll/employees/:id/edit', name: 'employee-edit', title: 'Edit Employee', view: () => import('../views/payroll/EmployeeFormView.vue') },
   { path: '/payroll/pay-runs', name: 'pay-runs', title: 'Pay Runs', view: () => import('../views/payroll/PayRunListView.vue') },
   { path: '/payroll/pay-runs/new', name: 'pay-run-new', title: 'New Pay Run', view: () => import('../views/payroll/PayRunFormView.vue') },
