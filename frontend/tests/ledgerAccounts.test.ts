@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
-  accountFromForm, balanceTone, categorySummaries, displayBalance, parentOptions, retireQuestion, toggledAccount,
+  accountFromForm, balanceTone, balancesByAccount, categorySummaries, displayBalance, parentOptions, retireQuestion, toggledAccount,
   visibleAccounts, type Account,
 } from '../src/stores/ledgerAccounts'
 import { formatMoney, roundCents } from '../src/stores/ledgerFormat'
@@ -17,13 +17,31 @@ const rent = acct({ id: 5, account_number: '6000', name: 'Rent', category: 'expe
 const all = [cash, oldBank, payable, sales, rent]
 
 describe('chart of accounts balances', () => {
-  it('income and expense accounts show this fiscal year only while the map is known', () => {
-    const fiscal = new Map([[4, -2500]])
+  it('every account shows the day\'s trial-balance figure while it is known', () => {
+    const fiscal = new Map([[4, -2500], [1, 450]])
     expect(displayBalance(sales, fiscal)).toBe(-2500)
     expect(displayBalance(rent, fiscal)).toBe(0) // no entry this year
-    expect(displayBalance(cash, fiscal)).toBe(500)
+    expect(displayBalance(cash, fiscal)).toBe(450) // a later-dated line is not in today's balance
+    expect(displayBalance(payable, fiscal)).toBe(0)
     expect(displayBalance(sales, null)).toBe(-9000)
     expect(displayBalance(rent, null)).toBe(1200)
+  })
+
+  it('the trial balance\'s rows become balances by account, adding up as the trial balance does', () => {
+    const earnings = acct({ id: 6, account_number: '3200', name: 'Retained Earnings', category: 'equity', normal_balance: 'credit', current_balance: 0 })
+    const chart = [...all, earnings]
+    const rows = [
+      { account_number: '1000', debit_balance: 5366.5, credit_balance: 0 },
+      { account_number: '2000', debit_balance: 0, credit_balance: 750 },
+      { account_number: '3200', debit_balance: 6366.5, credit_balance: 0 }, // last fiscal year's loss
+      { account_number: '4000', debit_balance: 0, credit_balance: 10983 },
+      { account_number: '9999', debit_balance: 1, credit_balance: 0 }, // not in the chart
+    ]
+    const byId = balancesByAccount(chart, rows)
+    expect([...byId.entries()]).toEqual([[1, 5366.5], [3, -750], [6, 6366.5], [4, -10983]])
+    expect(displayBalance(earnings, byId)).toBe(6366.5)
+    const shown = chart.reduce((s, a) => s + displayBalance(a, byId), 0)
+    expect(Math.round(shown * 100)).toBe(0)
   })
 
   it.each([

@@ -423,8 +423,8 @@ const FIGURES: Array<[string, () => Promise<{ default: unknown }>, string, Recor
   ['the e-mail settings', () => import(`${V}settings/tabs/EmailTab.vue`), '/settings', {}, {}, 'The e-mail settings'],
   ['the e-mail templates', () => import(`${V}settings/tabs/EmailTab.vue`), '/settings', {}, {}, 'The e-mail templates'],
   ['the payment settings', () => import(`${V}settings/tabs/PaymentsTab.vue`), '/settings', {}, {}, 'The payment settings'],
-  ['the chart’s fiscal-year balances', () => import(`${V}ledger/ChartOfAccountsView.vue`), '/accounts', {},
-    { get_accounts_including_inactive: [] }, "This fiscal year's income and expense balances (those shown are since the books began)"],
+  ['the chart’s balances of the day', () => import(`${V}ledger/ChartOfAccountsView.vue`), '/accounts', {},
+    { get_accounts_including_inactive: [] }, "Today's balances (those shown are every line's, since the books began)"],
 ]
 
 describe('a figure or banner beside a screen’s content whose read fails', () => {

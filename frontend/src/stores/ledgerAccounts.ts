@@ -66,16 +66,33 @@ export function formFromAccount(a: Account): AccountForm {
   }
 }
 
-/** Fiscal-year balances by account id; null when they could not be read. */
+/**
+ * Every account's balance as of one day, by account id (debits positive), as the trial balance of that day has it:
+ * income and expense accounts this fiscal year, the balance-sheet accounts over every line through the day, earlier
+ * years' results in retained earnings. An account the trial balance leaves out is at 0. Null when it could not be
+ * read.
+ */
 export type FiscalBalances = Map<number, number> | null
 
-/** The balance shown (debits positive): this fiscal year's for income and expense
- * accounts when the fiscal-year balances are known, else the running balance. */
+/** The balance shown: the day's trial-balance figure when those are known, else the running balance. */
 export function displayBalance(a: Account, fiscal: FiscalBalances): number {
-  if ((a.category === 'revenue' || a.category === 'expense') && fiscal && a.id != null) {
-    return fiscal.get(a.id) ?? 0
-  }
+  if (fiscal && a.id != null) return fiscal.get(a.id) ?? 0
   return a.current_balance ?? 0
+}
+
+/** One row of the trial balance (get_trial_balance_report): at most one side is non-zero. */
+export interface TrialBalanceRowReply { account_number: string; debit_balance?: number; credit_balance?: number }
+
+/** The trial balance's rows as balances by account id (debits positive), matched to the chart by account number. */
+export function balancesByAccount(accounts: Account[], rows: TrialBalanceRowReply[]): Map<number, number> {
+  const byNumber = new Map(accounts.filter((a) => a.id != null).map((a) => [a.account_number, a.id as number]))
+  const out = new Map<number, number>()
+  for (const r of rows) {
+    const id = byNumber.get(r.account_number)
+    if (id === undefined) continue
+    out.set(id, Math.round(((r.debit_balance ?? 0) - (r.credit_balance ?? 0)) * 100) / 100)
+  }
+  return out
 }
 
 /** How the balance cell is drawn: `zero` (grey), `against` (runs against the
@@ -156,7 +173,6 @@ export function deleteQuestion(a: Account): string {
 
 interface FiscalReply {
   fiscal_year_start?: string | null
-  balances?: Array<{ account_id: number; balance: number }>
 }
 
 export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
@@ -166,7 +182,9 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
   const typesFailure = ref<unknown>(null)
   const fiscalYearStart = ref('')
   const fiscalBalances = ref<FiscalBalances>(null)
-  // The failure of the last read of this fiscal year's balances (null when they were read).
+  /** The day the balances are as of (today when they were read). */
+  const balancesAsOf = ref('')
+  // The failure of the last read of the day's balances (null when they were read).
   const fiscalFailure = ref<unknown>(null)
 
   /** The failure of the last read of the account list (null after one that answered). */
@@ -182,15 +200,21 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
     } catch (e) {
       failure.value = e
     }
+    const today = todayIso()
     try {
-      const reply = await invokeCommand<FiscalReply>('get_fiscal_year_balances', { asOfDate: todayIso() })
-      fiscalYearStart.value = reply.fiscal_year_start ?? ''
-      fiscalBalances.value = new Map((reply.balances ?? []).map((b) => [b.account_id, b.balance]))
+      const [fiscal, trial] = await Promise.all([
+        invokeCommand<FiscalReply>('get_fiscal_year_balances', { asOfDate: today }),
+        invokeCommand<{ accounts?: TrialBalanceRowReply[] }>('get_trial_balance_report', { asOfDate: today }),
+      ])
+      fiscalYearStart.value = fiscal.fiscal_year_start ?? ''
+      fiscalBalances.value = balancesByAccount(accounts.value, trial.accounts ?? [])
+      balancesAsOf.value = today
       fiscalFailure.value = null
     } catch (e) {
       fiscalFailure.value = e
       fiscalYearStart.value = ''
       fiscalBalances.value = null
+      balancesAsOf.value = ''
     }
   }
 
@@ -212,5 +236,8 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
     await invokeCommand('delete_account', { id })
   }
 
-  return { accounts, accountTypes, typesFailure, fiscalYearStart, fiscalBalances, fiscalFailure, failure, loadAccounts, loadTypes, save, remove }
+  return {
+    accounts, accountTypes, typesFailure, fiscalYearStart, fiscalBalances, balancesAsOf, fiscalFailure, failure, loadAccounts, loadTypes,
+    save, remove,
+  }
 })
