@@ -597,7 +597,8 @@ def app_password(wd, shots):
     goto(wd, "/settings/password", "password-settings")
     settle(wd, "return !!$('[data-test=open-change]');", "the change button")
     click(wd, "[data-test=open-change]")
-    hint = js(wd, "return $('[data-test=password-hint]').value;")
+    hint = wait_until("the stored hint in the change form",
+                      lambda: js(wd, "const v = $('[data-test=password-hint]').value; return v === 'the cave' ? v : null;"), 10)
     check(hint == "the cave", f"the change form starts with the stored hint ({hint})")
     click_text(wd, "[data-test=change-password-form] button", "Cancel")
     click(wd, "[data-test=open-disable]")

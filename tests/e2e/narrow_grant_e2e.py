@@ -15,8 +15,8 @@ On the second copy, moving between screens inside the page as links do:
 - the dashboard shows the sales figures and says it leaves out purchasing,
   and offers no New Invoice, New Bill or Add Customer;
 - Profit & Loss is shown; the report builder offers only the sources of
-  sales and books, and the host's saved report of employees is refused in
-  place of its result, as the dashboard's card of that pinned report says;
+  sales and books, and neither its saved reports nor the dashboard's pinned
+  cards offer the host's saved report of employees, which Nell may not run;
 - the Tax Summary is shown to a reader of books, with no error line, and its
   account mapping offers no change; the 1099 report (purchasing) is refused
   in place;
@@ -186,8 +186,8 @@ def dashboard(client, shots):
     activity = text_of(client, "[data-test=activity-withheld]")
     check(activity == "Bills are not listed: you don't have access to purchasing.",
           f"recent activity says what it leaves out ({activity})")
-    pinned = text_of(client, "[data-pinned='Pay rates'] [data-test=pinned-withheld]")
-    check(pinned == "Not shown: you don't have access to payroll.", f"a pinned report of employees says why it is empty ({pinned})")
+    pinned = js(client, "return $$('[data-pinned]').map(p => p.dataset.pinned);")
+    check("Pay rates" not in pinned, f"a pinned report of employees is not offered to a reader without payroll ({pinned})")
     tiles = js(client, "return $$('.tile').filter(t => t.offsetParent !== null).map(t => t.textContent.trim());")
     check(tiles == ["View Reports"], f"the dashboard offers no change ({tiles})")
     says_nothing_wrong(client, "/", text)
@@ -206,15 +206,9 @@ def reports(client, shots):
                      "the builder's sources")
     check(not {"employees", "payroll", "bills"} & set(sources) and "invoices" in sources,
           f"the builder offers only the sources of areas Nell may read ({sources})")
-    settle(client, "return [...$('[data-test=saved]').options].some(o => o.textContent.trim() === 'Pay rates');",
-           "the host's saved report")
-    js(client, "choose($('[data-test=saved]'), 'Pay rates');")
-    refusal = settle(client, "const r = $('#report-content [data-test=access-refusal] .what');"
-                     " return r ? r.textContent.trim() : null;", "the refused run", 20)
-    check(refusal == "You don't have access to payroll.", f"a saved report of employees is refused in place ({refusal})")
-    check(not js(client, "return !!$('main.main [data-test=print]');"), "a refused report offers nothing to print")
-    check(not js(client, "return !!$('[data-test=result]') || !!$('[data-test=run-error]');"),
-          "no result and no error line beside the refusal")
+    saved = settle(client, "const s = $('[data-test=saved]'); return s ? [...s.options].map(o => o.textContent.trim()) : null;",
+                   "the builder's saved reports")
+    check("Pay rates" not in saved, f"the host's saved report of employees is not offered to a reader without payroll ({saved})")
     save = js(client, "const b = $('[data-test=save]'); return [b.disabled, b.title];")
     check(save == [True, "You can look at books, but not change it."], f"the builder's Save is not offered ({save})")
     says_nothing_wrong(client, "/reports/builder", js(client, "return $('main.main').innerText;"))
