@@ -86,7 +86,9 @@ QV_JSON_RECORD(ProjectProfitability,
                field("profit", &Self::profit, money),
                field("invoice_count", &Self::invoice_count),
                field("bill_count", &Self::bill_count),
-               field("unbilled_time", &Self::unbilled_time, money));
+               field("unbilled_time", &Self::unbilled_time, money),
+               field("draft_invoice_count", &Self::draft_invoice_count),
+               field("draft_invoices", &Self::draft_invoices, money));
 
 QV_JSON_RECORD(MarginLine,
                field("id", &Self::id),

@@ -114,6 +114,11 @@ struct ProjectProfitability {
     std::int64_t invoice_count = 0;
     std::int64_t bill_count = 0;
     double unbilled_time = 0.0;  // billable, unbilled minutes ÷ 60 × the entry's own rate
+    // Its draft invoices (not on the books until sent, so in neither income
+    // nor unbilled time): how many, and what their lines sell for net of tax
+    // and discount in home dollars, cents.
+    std::int64_t draft_invoice_count = 0;
+    double draft_invoices = 0.0;
 };
 QV_JSON_RECORD_DECLARE(ProjectProfitability);
 

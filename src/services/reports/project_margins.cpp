@@ -58,6 +58,12 @@ constexpr std::string_view kPmProjectCostsSql =
     "COALESCE(i.discount_amount, 0) / i.subtotal ELSE 0 END) * "                                               \
     "CASE WHEN i.exchange_rate > 0 THEN i.exchange_rate ELSE 1 END)"
 
+// A project's draft invoices: what their lines sell for (QV_PM_LINE_REVENUE)
+// and how many there are.
+constexpr std::string_view kPmProjectDraftsSql =
+    "SELECT COALESCE(SUM(" QV_PM_LINE_REVENUE "), 0), COUNT(DISTINCT i.id) FROM invoices i "
+    "LEFT JOIN invoice_line_items li ON li.invoice_id = i.id WHERE i.project_id = ?1 AND i.status = 'draft'";
+
 // A product without a cost price reads as costing 0: its revenue stays in
 // the report.
 constexpr std::string_view kPmProductsSql =
@@ -107,6 +113,8 @@ Result<models::ProjectProfitability> compute_project_profitability(db::Database&
     if (!income) return fail(income.error());
     auto costs = rows::mapped(conn.query_row(kPmProjectCostsSql, &pm_read_sum_count, project_id));
     if (!costs) return fail(costs.error());
+    auto drafts = rows::mapped(conn.query_row(kPmProjectDraftsSql, &pm_read_sum_count, project_id));
+    if (!drafts) return fail(drafts.error());
     const std::string unbilled_sql = "SELECT COALESCE(SUM((t.duration_minutes / 60.0) * " +
                                      std::string(repo::kTimeEntryRateSql) +
                                      "), 0) FROM time_entries t WHERE t.project_id = ?1 AND t.is_billable = 1 "
@@ -119,6 +127,8 @@ Result<models::ProjectProfitability> compute_project_profitability(db::Database&
     r.bill_count = costs->count;
     r.profit = from_cents(to_cents(r.income) - to_cents(r.costs));
     r.unbilled_time = *unbilled;
+    r.draft_invoices = round_cents(drafts->sum);
+    r.draft_invoice_count = drafts->count;
     return r;
 }
 

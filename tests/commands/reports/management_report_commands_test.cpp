@@ -97,7 +97,7 @@ TEST_F(PartyReportCommands, ManagementRepliesAndRefusals) {
     auto project = call("get_project_profitability", R"({"projectId":1})");
     ASSERT_TRUE(project.ok) << project.body;
     EXPECT_TRUE(mrc_keys_in_order(project.body, {"project_id", "project_name", "income", "costs", "profit", "invoice_count",
-                                             "bill_count", "unbilled_time"}))
+                                             "bill_count", "unbilled_time", "draft_invoice_count", "draft_invoices"}))
         << project.body;
     auto unknown = call("get_project_profitability", R"({"projectId":9})");
     EXPECT_FALSE(unknown.ok);

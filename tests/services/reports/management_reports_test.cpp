@@ -134,7 +134,7 @@ TEST(PayrollSummaryReport, ProcessedRunsOfThePeriodWithPaidBy) {
     EXPECT_EQ(none->totals.net_pay, 0);
 }
 
-TEST(ProjectProfitability, IncomeCostsAndUnbilledTime) {
+TEST(ProjectProfitability, IncomeCostsUnbilledTimeAndDrafts) {
     test::StatementBooks b;
     b.exec("INSERT INTO customers (id, company_name) VALUES (1, 'Acme')");
     b.exec("INSERT INTO vendors (id, company_name) VALUES (1, 'Supply Co')");
@@ -164,6 +164,15 @@ TEST(ProjectProfitability, IncomeCostsAndUnbilledTime) {
     EXPECT_EQ(r->bill_count, 1);
     EXPECT_DOUBLE_EQ(r->profit, -50);  // unbilled time is not profit
     EXPECT_DOUBLE_EQ(r->unbilled_time, 60 + 500);  // the entry without a rate at the project's 500
+    EXPECT_EQ(r->draft_invoice_count, 1);  // the draft, on no other figure, is said apart
+    EXPECT_DOUBLE_EQ(r->draft_invoices, 0);
+    // A draft made from the project's time keeps its worth on the page: its lines net of tax and discount.
+    b.exec("INSERT INTO invoice_line_items (invoice_id, description, quantity, unit_price, line_total, tax_amount) "
+           "SELECT id, 'Design hours', 6, 50, 300, 30 FROM invoices WHERE invoice_number = 'I-1'");
+    auto drafted = reports::compute_project_profitability(b.db(), 1);
+    ASSERT_TRUE(drafted);
+    EXPECT_DOUBLE_EQ(drafted->draft_invoices, 252);  // (300 − 30) × (1 − 20 / 300)
+    EXPECT_DOUBLE_EQ(drafted->income, 100);
 
     auto idle = reports::compute_project_profitability(b.db(), 2);
     ASSERT_TRUE(idle);
