@@ -375,6 +375,7 @@ describe('the choices a form could not read', () => {
     ['a new invoice', () => import(`${V}invoices/InvoiceFormView.vue`), '/invoices/new', 'the tax rates'],
     ['a new employee', () => import(`${V}payroll/EmployeeFormView.vue`), '/payroll/employees/new', 'the local taxes'],
     ['a new product', () => import(`${V}sales/ProductFormView.vue`), '/inventory/new', 'the vendors'],
+    ['a new service', () => import(`${V}sales/ServiceFormView.vue`), '/services/new', 'the accounts'],
     ['a new purchase order', () => import(`${V}expenses/PurchaseOrderFormView.vue`), '/purchase-orders/new', 'the products'],
     ['the bills’ vendor filter', () => import(`${V}expenses/BillListView.vue`), '/bills', 'the vendors'],
     ['the timer', () => import(`${V}projects/TimerView.vue`), '/time-tracking', 'the employees'],

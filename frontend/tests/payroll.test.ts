@@ -5,7 +5,7 @@ import {
 } from '../src/stores/payrollEmployees'
 import { garnishmentPreset, localTaxRate, quarterAdvice, rateOverride } from '../src/stores/payrollEmployeePanels'
 import {
-  allocationsToSend, frequencyButtons, newAllocation, notListed, offeredEmployees, payrollInput, presetDates, splitTotals, visibleColumns,
+  allocationsToSend, frequencyButtons, hoursSourceNote, newAllocation, notListed, offeredEmployees, payrollInput, presetDates, splitTotals, visibleColumns,
   type PayrollItem,
 } from '../src/stores/payRunForm'
 import {
@@ -167,6 +167,25 @@ describe('pay run form', () => {
     expect(allocationsToSend([zero, good])).toEqual([good])
     const input = payrollInput(item({ bonus_pay: 10, work_state: '' }), true, [zero, good])
     expect(input).toMatchObject({ bonus: 10, supplemental_flat: true, ytd_gross_wages: 0, work_state: null, wage_allocations: [good] })
+  })
+})
+
+describe('where a paycheck\'s hours came from', () => {
+  const hours = (regular: number, overtime = 0) => ({ regular_hours: regular, overtime_hours: overtime, double_time_hours: 0 })
+  const partTimer = { id: 1, pay_type: 'hourly', pay_frequency: 'monthly', employment_type: 'part_time' }
+  const fullTimer = { id: 2, pay_type: 'hourly', pay_frequency: 'biweekly', employment_type: 'full_time' }
+  const tracked = { employee_id: 1, days_worked: 10, split: { regular: 40, overtime: 2, double_time: 0 } }
+  it.each([
+    ['tracked hours as filled', hours(40, 2), partTimer, tracked, 'From time entries on 10 days'],
+    ['one tracked day', hours(4), partTimer, { ...tracked, days_worked: 1, split: { regular: 4, overtime: 0, double_time: 0 } }, 'From time entries on 1 day'],
+    ['tracked hours changed by hand', hours(38, 2), partTimer, tracked, ''],
+    ['a part-timer without entries', hours(0), partTimer, undefined, 'Enter the hours worked'],
+    ['a full-timer without entries', hours(80), fullTimer, undefined, 'The usual full-time 80 hours (no time entries in the period)'],
+    ['a full-timer\'s hours typed in', hours(72), fullTimer, undefined, ''],
+    ['a salaried paycheck', hours(80), { ...fullTimer, pay_type: 'salary' }, undefined, ''],
+    ['an employee not read', hours(0), undefined, undefined, ''],
+  ])('%s', (_name, item, employee, t, note) => {
+    expect(hoursSourceNote(item, employee, t)).toBe(note)
   })
 })
 

@@ -11,7 +11,7 @@ import {
 } from '../src/views/sales/productInventory'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
 import {
-  emptyService, INITIAL_SERVICE_STATUS, quickEntryTip, serviceForSave, serviceListFilter, serviceSaveRefusal,
+  emptyService, incomeAccountChoices, INITIAL_SERVICE_STATUS, quickEntryTip, serviceForSave, serviceListFilter, serviceSaveRefusal,
 } from '../src/views/sales/serviceViews'
 
 type SalesListsImpl = (name: string, args: Record<string, unknown>) => Promise<unknown>
@@ -292,6 +292,23 @@ describe('service views', () => {
     expect(serviceSaveRefusal({ name: 'Design' })).toBeNull()
     const saved = serviceForSave({ ...emptyService(), name: 'Design', code: '  ' })
     expect([saved.code, saved.default_price, saved.is_taxable, saved.is_active, saved.income_account_id]).toEqual([null, 0, true, true, null])
+  })
+
+  it('the income account select offers the active revenue accounts, and keeps a deactivated one the service has', () => {
+    const chart = [
+      { id: 1, account_number: '4000', name: 'Contributions', category: 'revenue' },
+      { id: 2, account_number: '4400', name: 'Grants', category: 'Revenue' },
+      { id: 3, account_number: '6000', name: 'Rent', category: 'expense' },
+      { id: 4, account_number: '4900', name: 'Old fees', category: 'revenue', is_active: false },
+      { id: 5, account_number: '1000', name: 'Checking', category: null },
+    ]
+    expect(incomeAccountChoices(chart, null).map((a) => a.account_number)).toEqual(['4000', '4400'])
+    expect(incomeAccountChoices(chart, 4).map((a) => a.account_number)).toEqual(['4000', '4400', '4900'])
+  })
+
+  it('the chosen income account is saved with the service; one never chosen is sent as none', () => {
+    expect(serviceForSave({ ...emptyService(), name: 'Program grant', income_account_id: 2 }).income_account_id).toBe(2)
+    expect(serviceForSave({ ...emptyService(), name: 'Program grant', income_account_id: undefined }).income_account_id).toBeNull()
   })
 
   it.each([

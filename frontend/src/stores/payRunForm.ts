@@ -262,3 +262,30 @@ export function filledMessage(filled: number, notFilled: number): string {
   if (filled === 0) return 'No time is tracked for anyone on this run in the pay period.'
   return `Filled ${filled} ${filled === 1 ? 'employee' : 'employees'} from tracked time${notFilled > 0 ? `; ${notFilled} had no time tracked and kept their hours.` : '.'}`
 }
+
+/** The employee facts the hours step's notes read (a get_employees row). */
+export interface HoursEmployee { id: number; pay_type: string; pay_frequency: string; employment_type: string }
+/** An employee's time entries in the run's period (a get_tracked_hours row). */
+export interface TrackedPeriodHours { employee_id: number; days_worked: number; split: { regular: number; overtime: number; double_time: number } }
+
+const USUAL_HOURS: Record<string, number> = { weekly: 40, biweekly: 80, semimonthly: 86.67, monthly: 173.33 }
+
+/**
+ * Where an hourly paycheck's hours came from, said under them: "From time entries on 10 days" while they are the
+ * tracked hours, "The usual full-time 80 hours (no time entries in the period)" for a full-time employee's
+ * usual hours, "Enter the hours worked" while there are none; '' for a salaried paycheck or hours typed in.
+ */
+export function hoursSourceNote(item: Pick<PayrollItem, 'regular_hours' | 'overtime_hours' | 'double_time_hours'>,
+  employee: HoursEmployee | undefined, tracked: TrackedPeriodHours | undefined): string {
+  if (!employee || employee.pay_type !== 'hourly') return ''
+  const regular = fieldNumber(item.regular_hours)
+  const overtime = fieldNumber(item.overtime_hours)
+  const double = fieldNumber(item.double_time_hours)
+  if (tracked && regular === tracked.split.regular && overtime === tracked.split.overtime && double === tracked.split.double_time)
+    return `From time entries on ${tracked.days_worked} ${tracked.days_worked === 1 ? 'day' : 'days'}`
+  const usual = USUAL_HOURS[employee.pay_frequency] ?? USUAL_HOURS.biweekly!
+  if (!tracked && employee.employment_type === 'full_time' && regular === usual && overtime === 0 && double === 0)
+    return `The usual full-time ${usual} hours (no time entries in the period)`
+  if (regular === 0 && overtime === 0 && double === 0) return 'Enter the hours worked'
+  return ''
+}

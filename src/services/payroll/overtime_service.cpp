@@ -76,6 +76,27 @@ models::HoursSplit split_overtime(std::string_view rule, const std::vector<Dated
     return {round_cents(regular_total), round_cents(overtime_total), round_cents(double_total)};
 }
 
+Result<std::optional<models::TrackedHours>> tracked_hours_in_period(db::Database& db, const models::Employee& e,
+                                                                    std::string_view period_start,
+                                                                    std::string_view period_end) {
+    const std::int64_t employee_id = e.id.value_or(0);
+    auto minutes = repo::tracked_minutes_by_day(db, employee_id, period_start, period_end);
+    if (!minutes) return fail(minutes.error());
+    std::vector<DatedHours> entries;
+    for (const auto& day : *minutes)
+        if (auto d = dates::parse_civil_date(day.entry_date)) entries.push_back({*d, day.minutes / 60.0});
+    if (entries.empty()) return std::optional<models::TrackedHours>{};
+    models::TrackedHours row;
+    row.employee_id = employee_id;
+    row.rule = util::trim_blanks(e.overtime_rule).empty() ? std::string("weekly_40") : e.overtime_rule;
+    row.days_worked = entries.size();
+    double total = 0.0;
+    for (const auto& d : entries) total += d.hours;
+    row.total_hours = round_cents(total);
+    row.split = split_overtime(row.rule, entries);
+    return std::optional<models::TrackedHours>{std::move(row)};
+}
+
 Result<std::vector<models::TrackedHours>> get_tracked_hours(db::Database& db, std::int64_t pay_run_id) {
     auto run = repo::load_pay_run(db, pay_run_id);
     if (!run) return fail(run.error());
@@ -83,21 +104,10 @@ Result<std::vector<models::TrackedHours>> get_tracked_hours(db::Database& db, st
     for (const auto& item : run->items) {
         auto e = repo::load_employee(db, item.employee_id);
         if (!e) return fail(e.error());
-        auto minutes = repo::tracked_minutes_by_day(db, item.employee_id, run->pay_period_start, run->pay_period_end);
-        if (!minutes) return fail(minutes.error());
-        std::vector<DatedHours> entries;
-        for (const auto& day : *minutes)
-            if (auto d = dates::parse_civil_date(day.entry_date)) entries.push_back({*d, day.minutes / 60.0});
-        if (entries.empty()) continue;
-        models::TrackedHours row;
-        row.employee_id = item.employee_id;
-        row.rule = util::trim_blanks(e->overtime_rule).empty() ? std::string("weekly_40") : e->overtime_rule;
-        row.days_worked = entries.size();
-        double total = 0.0;
-        for (const auto& d : entries) total += d.hours;
-        row.total_hours = round_cents(total);
-        row.split = split_overtime(row.rule, entries);
-        out.push_back(std::move(row));
+        if (!e->id) e->id = item.employee_id;
+        auto tracked = tracked_hours_in_period(db, *e, run->pay_period_start, run->pay_period_end);
+        if (!tracked) return fail(tracked.error());
+        if (*tracked) out.push_back(std::move(**tracked));
     }
     return out;
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app_error.hpp"
+#include "models/payroll/employee.hpp"
 #include "models/payroll/pay_run.hpp"
 #include "util/dates.hpp"
 
@@ -27,6 +29,14 @@ struct DatedHours {
 // hours on all seven days); any other text is "weekly_40". Entries of 0,
 // negative or NaN hours are ignored. Results to cents. Pure; never fails.
 models::HoursSplit split_overtime(std::string_view rule, const std::vector<DatedHours>& entries);
+
+// The employee's time entries dated `period_start` to `period_end` (both
+// "%Y-%m-%d", inclusive) split by their overtime rule as get_tracked_hours
+// does; absent when they tracked no time in the period. A failed read: its
+// error.
+Result<std::optional<models::TrackedHours>> tracked_hours_in_period(db::Database& db, const models::Employee& e,
+                                                                    std::string_view period_start,
+                                                                    std::string_view period_end);
 
 // For each paycheck of the run (run order) whose employee tracked time within
 // the pay period: the rule ("weekly_40" for a blank one), the days, the

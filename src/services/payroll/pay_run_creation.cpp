@@ -9,6 +9,7 @@
 #include "services/ledger/entry_numbers.hpp"
 #include "services/payroll/pay_runs.hpp"
 #include "services/payroll/payroll_figures.hpp"
+#include "services/payroll/overtime_service.hpp"
 #include "services/payroll/paycheck_settlement.hpp"
 #include "services/payroll_tax/paycheck_computation.hpp"
 #include "util/field_checks.hpp"
@@ -125,6 +126,24 @@ Status check_period_unpaid(db::Database& db, const std::vector<models::Employee>
     return {};
 }
 
+// The hours a new paycheck starts with. Off cycle: none. Salaried: the
+// period's usual hours (the pay does not depend on them). Hourly: the hours of
+// the employee's time entries in the pay period split by their overtime rule;
+// without entries, a full-time employee's usual full-time hours for the
+// period, and anyone else none, for the hours step to ask for. A part-timer is
+// never given an assumed full-time period.
+Result<models::HoursSplit> opening_hours(db::Database& db, const models::Employee& e,
+                                         const models::CreatePayRunArgs& args) {
+    if (args.off_cycle) return models::HoursSplit{};
+    models::HoursSplit usual;
+    usual.regular = default_regular_hours(e.pay_frequency, false);
+    if (e.pay_type != models::PayType::Hourly) return usual;
+    auto tracked = tracked_hours_in_period(db, e, args.pay_period_start, args.pay_period_end);
+    if (!tracked) return fail(tracked.error());
+    if (*tracked) return (*tracked)->split;
+    return e.employment_type == models::EmploymentType::FullTime ? usual : models::HoursSplit{};
+}
+
 }  // namespace
 
 Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayRunArgs& args) {
@@ -166,7 +185,11 @@ Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayR
             auto ytd_fica = repo::ytd_fica_wages_of(db, employee_id, year);
             if (!ytd_fica) return fail(ytd_fica.error());
             models::PayrollInput input;
-            input.regular_hours = default_regular_hours(e.pay_frequency, args.off_cycle);
+            auto hours = opening_hours(db, e, args);
+            if (!hours) return fail(hours.error());
+            input.regular_hours = hours->regular;
+            input.overtime_hours = hours->overtime;
+            input.double_time_hours = hours->double_time;
             input.ytd_gross_wages = ytd_gross;
             input.ytd_fica_wages = *ytd_fica;
             input.off_cycle = args.off_cycle;

@@ -159,5 +159,37 @@ TEST_F(InvoiceCommands, ChangesWriteTheirAuditRows) {
     EXPECT_EQ(audit("DELETE"), R"({"invoice_number":"INV-2","total":10.0} -> NULL)");
 }
 
+// A service given its income account on creation credits that account on
+// every invoice line naming it, not the company's default income account.
+TEST_F(InvoiceCommands, AServiceLineCreditsTheServicesOwnIncomeAccount) {
+    company.exec("INSERT INTO accounts (account_number, name, account_type_id) SELECT '4400', 'Grants', "
+                 "account_type_id FROM accounts WHERE account_number = '4000'");
+    const std::int64_t grants = company.account("4400");
+    const std::int64_t default_income = company.account("4000");
+    ASSERT_NE(grants, 0);
+    ok("create_service", R"({"service":{"name":"Program grant","income_account_id":)" + std::to_string(grants) + "}}");
+    const std::int64_t service = company.scalar_int("SELECT id FROM services WHERE name = 'Program grant'");
+    EXPECT_EQ(company.scalar_int("SELECT income_account_id FROM services WHERE id = " + std::to_string(service)),
+              grants);
+    const double before_default = company.line_sum(default_income);
+    ok("create_invoice", R"({"invoice":{"invoice_number":"G-1","customer_id":)" + std::to_string(acme) +
+                             R"(,"invoice_date":"2026-03-01","due_date":"2026-03-31","status":"sent",)"
+                             R"("line_items":[{"description":"Grant","quantity":1,"unit_price":10000,"service_id":)" +
+                             std::to_string(service) + "}]}}");
+    EXPECT_DOUBLE_EQ(company.line_sum(grants), -10000.0);
+    EXPECT_DOUBLE_EQ(company.line_sum(default_income), before_default);
+
+    // Changing the service's account by an edit moves the next invoice's credit.
+    ok("update_service", R"({"service":{"id":)" + std::to_string(service) +
+                             R"(,"name":"Program grant","income_account_id":)" +
+                             std::to_string(company.account("4100")) + "}}");
+    ok("create_invoice", R"({"invoice":{"invoice_number":"G-2","customer_id":)" + std::to_string(acme) +
+                             R"(,"invoice_date":"2026-03-02","due_date":"2026-03-31","status":"sent",)"
+                             R"("line_items":[{"description":"Grant","quantity":1,"unit_price":250,"service_id":)" +
+                             std::to_string(service) + "}]}}");
+    EXPECT_DOUBLE_EQ(company.line_sum(company.account("4100")), -250.0);
+    EXPECT_DOUBLE_EQ(company.line_sum(grants), -10000.0);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "services/payroll/pay_run_company.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -208,6 +210,54 @@ TEST_F(PayRunCreation, AFailureOnTheThirdPaycheckLeavesNothing) {
     EXPECT_EQ(count("pay_runs"), 0);
     EXPECT_EQ(count("payroll_items"), 0);
     EXPECT_EQ(count("payroll_local_taxes"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An hourly paycheck opens with the hours the employee tracked in the pay
+// period; without time entries a full-time employee has the period's usual
+// hours and a part-timer none (the hours step asks), never a month of 173.33.
+TEST_F(PayRunCreation, HourlyPaychecksOpenWithTrackedHoursNotAnAssumedMonth) {
+    const auto part_timer = hire("Pat", "Parker", ", employment_type", ", 'part_time'");
+    const auto tracker = hire("Tia", "Tracker", ", employment_type", ", 'part_time'");
+    const auto full_timer = hire("Fay", "Fuller");
+    company.exec("UPDATE employees SET pay_rate = 16, pay_frequency = 'monthly'");
+    // Ten 4-hour days in January (40 hours), one day outside the period.
+    for (int day = 5; day <= 14; ++day)
+        company.exec("INSERT INTO time_entries (employee_id, entry_date, duration_minutes) VALUES (" +
+                     std::to_string(tracker) + ", '2026-01-" + (day < 10 ? "0" : "") + std::to_string(day) + "', 240)");
+    company.exec("INSERT INTO time_entries (employee_id, entry_date, duration_minutes) VALUES (" +
+                 std::to_string(tracker) + ", '2026-02-02', 600)");
+    auto a = run_args("2026-01-31");
+    a.pay_period_start = "2026-01-01";
+    auto run = create_pay_run(db(), a);
+    ASSERT_TRUE(run.has_value()) << error_text(run);
+    const struct {
+        std::int64_t employee;
+        double hours;
+        double gross;
+    } expected[] = {{part_timer, 0.0, 0.0}, {tracker, 40.0, 640.0}, {full_timer, 173.33, 2773.28}};
+    for (const auto& x : expected) {
+        const auto item = std::find_if(run->items.begin(), run->items.end(),
+                                       [&](const auto& i) { return i.employee_id == x.employee; });
+        ASSERT_NE(item, run->items.end());
+        EXPECT_DOUBLE_EQ(item->regular_hours, x.hours) << x.employee;
+        EXPECT_DOUBLE_EQ(item->gross_pay, x.gross) << x.employee;
+        EXPECT_DOUBLE_EQ(item->overtime_hours, 0.0) << x.employee;
+    }
+    // A week over 40 tracked hours opens with its overtime split out.
+    company.exec("INSERT INTO time_entries (employee_id, entry_date, duration_minutes) VALUES (" +
+                 std::to_string(part_timer) + ", '2026-02-03', 2700)");
+    auto b = run_args("2026-02-28");
+    b.pay_period_start = "2026-02-01";
+    b.employee_ids = std::vector<std::int64_t>{part_timer};
+    auto feb = create_pay_run(db(), b);
+    ASSERT_TRUE(feb.has_value()) << error_text(feb);
+    ASSERT_EQ(feb->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(feb->items[0].regular_hours, 40.0);
+    EXPECT_DOUBLE_EQ(feb->items[0].overtime_hours, 5.0);
 }
 
 }  // namespace

@@ -2,9 +2,20 @@
 import type { Service } from '../../stores/service'
 import { formatDay } from '../../composables/useDates'
 
-/** A new service form's values; the account and tax rate stay unset (the form has no fields for them). */
+/** A new service form's values; no income account chosen (its lines then credit the company's default), no tax rate. */
 export function emptyService(): Service {
   return { code: '', name: '', description: '', default_price: 0, income_account_id: null, tax_rate_id: null, is_taxable: true, is_active: true }
+}
+
+/** An account as the form's income account select lists it. */
+export interface ServiceAccountOption { id: number; account_number: string; name: string; category?: string | null; is_active?: boolean }
+
+/**
+ * The income accounts the form offers: the active revenue accounts in the order given, and the service's own
+ * account (`chosenId`) even when it has since been deactivated, so an edit shows and keeps what is stored.
+ */
+export function incomeAccountChoices(accounts: ReadonlyArray<ServiceAccountOption>, chosenId: number | null | undefined): ServiceAccountOption[] {
+  return accounts.filter((a) => (a.category ?? '').toLowerCase() === 'revenue' && (a.is_active !== false || a.id === chosenId))
 }
 
 export type ServiceStatusChoice = 'all' | 'active' | 'inactive'
@@ -26,6 +37,7 @@ export function serviceForSave(form: Service): Service {
   const copy: Service = { ...form }
   if ((copy.code ?? '').trim() === '') copy.code = null
   if (typeof copy.default_price !== 'number' || !Number.isFinite(copy.default_price)) copy.default_price = 0
+  if (typeof copy.income_account_id !== 'number') copy.income_account_id = null
   return copy
 }
 
