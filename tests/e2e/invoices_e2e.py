@@ -170,11 +170,12 @@ def scenario(wd, shots):
           f"the list says the invoice was stored as a draft, with Mark Sent beside it ({saved})")
     screenshot(wd, shots, "invoice-list", "invoices")
 
-    # --- editing opens at custom terms, and a save keeps the due date --------
+    # --- editing opens at the terms its dates show, remembering nothing, and a save keeps the due date --------
     goto(wd, f"/invoices/{invoice_id}/edit", "invoice-form")
     settle(wd, "return $$('[data-line]').length === 2;", "the invoice's lines in the edit form")
-    terms = js(wd, "return [$('select[name=payment_terms]').selectedOptions[0].textContent.trim(), !!$('input[name=remember_terms]')];")
-    check(terms == ["Custom (set due date)", False], f"an edit starts at custom terms without the remember tick ({terms})")
+    terms = js(wd, "const r = $('input[name=remember_terms]'); "
+               "return [$('select[name=payment_terms]').selectedOptions[0].textContent.trim(), r ? r.checked : null];")
+    check(terms == ["Net 30", False], f"an edit starts at the Net 30 its dates show, the remember tick off ({terms})")
     check(text_of(wd, "h1") == "Edit Invoice" and text_of(wd, "[data-test=save-invoice]") == "Update Invoice", "the edit form's heading and button")
     js(wd, "$('[data-test=save-invoice]').click();")
     settle(wd, "return !!$('[data-view=invoices]') && $$('[data-invoice]').length === 1;", "the list after the update", timeout=15)
