@@ -279,8 +279,9 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
 // delete and insert per marked row. Only the indexes whose readers must test
 // the status from the index alone at their speed are among them: the two of
 // the schema, the open/due index (the refresh's own probe), the customer
-// list's balances, and the aging's and the cash-basis figures' covering
-// indexes. Any other index naming the status slows every large refresh.
+// list's balances, the aging's and the cash-basis figures' covering
+// indexes, and the dashboard's open invoices. Any other index naming the
+// status slows every large refresh.
 TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
     test::CompanyDb company;
     auto g = db::lock_connection(company.db());
@@ -302,7 +303,7 @@ TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
     EXPECT_EQ(written, (std::vector<std::string>{"idx_invoices_status", "idx_invoices_status_balance",
                                                  "qv_perf_invoices_aging_rated", "qv_perf_invoices_customer_open_rated",
                                                  "qv_perf_invoices_date_settled", "qv_perf_invoices_open_due",
-                                                 "qv_perf_invoices_status_as_of"}));
+                                                 "qv_perf_invoices_open_home", "qv_perf_invoices_status_as_of"}));
 }
 
 }  // namespace

@@ -180,12 +180,18 @@ TEST(DerivedFiguresProperty, EveryFigureFollowsFromTheLedgerOrItsRows) {
         EXPECT_EQ(cents(stats->accounts_payable), -cents(co.line_sum(co.account("2000"))));
         const auto projection = ledger::compute_cash_flow_projection(co.db(), today);
         ASSERT_EQ(projection.size(), 3u);
-        // Every open invoice is due within 90 days of today or is overdue.
+        // The windows hold the open documents falling due in them, the overdue
+        // ones apart: every open invoice is due within 90 days of today or is
+        // overdue, so the two add up to the open invoices (the control
+        // account's entries by hand and the open credits are in neither).
         if (today > "2026-03-28") {  // every due date of these books has passed
             EXPECT_EQ(cents(projection[2].expected_inflows) + cents(stats->overdue_receivables),
-                      cents(stats->accounts_receivable));
+                      cents(stats->open_invoices));
+            EXPECT_EQ(cents(projection[2].expected_outflows) + cents(stats->overdue_payables),
+                      cents(stats->open_bills));
         }
-        EXPECT_EQ(cents(projection[2].expected_outflows), cents(stats->accounts_payable));
+        EXPECT_EQ(cents(stats->receivables_outstanding),
+                  cents(stats->open_invoices) - cents(stats->open_customer_credits));
 
         // Each order's left to invoice: untouched, its total; else its total
         // less what its invoices billed of it (their freight's tax aside),
