@@ -6,6 +6,7 @@
 
 #include "commands/company_files/plain_failure.hpp"
 #include "commands/company_files/register.hpp"
+#include "db/connection.hpp"
 #include "lib/command_binding.hpp"
 #include "models/company_files/backup_records.hpp"
 #include "models/company_files/start_notice.hpp"
