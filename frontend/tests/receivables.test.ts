@@ -11,7 +11,7 @@ import {
 } from '../src/views/receivables/receivePayment'
 import { canVoidCredit, creditActions, creditForSave, creditRemaining, newCreditForm, type CreditListRow } from '../src/views/receivables/customerCredits'
 import {
-  calendarYear, donorFooter, emailGivingAllQuestion, givingFileName, lastMonth, shownStatementRows, statementsFileName, thisMonth,
+  calendarYear, donorFooter, emailGivingAllQuestion, givingBatchFileName, givingFileName, lastMonth, shownStatementRows, statementsFileName, thisMonth,
   withRouteCustomer,
   type StatementCustomer,
 } from '../src/views/receivables/statements'
@@ -295,11 +295,15 @@ describe('statements and giving statements', () => {
   })
 
   it.each([
-    ["O'Brien & Sons, Inc.", 'Giving-O-Brien-Sons-Inc--2026-01-01-2026-12-31.pdf'],
-    ['Ann Lee', 'Giving-Ann-Lee-2026-01-01-2026-12-31.pdf'],
-    ['Zoë  Müller', 'Giving-Zo-M-ller-2026-01-01-2026-12-31.pdf'],
+    ["O'Brien & Sons, Inc.", 'Giving-O-Brien-Sons-Inc--Jan-1-2026-to-Dec-31-2026.pdf'],
+    ['Ann Lee', 'Giving-Ann-Lee-Jan-1-2026-to-Dec-31-2026.pdf'],
+    ['Zoë  Müller', 'Giving-Zo-M-ller-Jan-1-2026-to-Dec-31-2026.pdf'],
   ])('giving file name for %s', (name, want) => {
     expect(givingFileName(name, '2026-01-01', '2026-12-31')).toBe(want)
+  })
+
+  it('names a batch of giving statements by its days as the screens write them', () => {
+    expect(givingBatchFileName('2026-01-01', '2026-12-31')).toBe('Giving-Statements-Jan-1-2026-to-Dec-31-2026.pdf')
   })
 
   it('batch texts and the donors footer', () => {

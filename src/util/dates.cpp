@@ -94,6 +94,16 @@ std::string display_date(std::string_view civil_text) {
     return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
+std::string file_name_date(std::string_view civil_text) {
+    if (!parse_civil_date(civil_text)) return std::string(civil_text);
+    std::string name;
+    for (const char c : display_date(civil_text)) {
+        if (c == ' ') name += '-';
+        else if (c != ',') name += c;
+    }
+    return name;
+}
+
 std::optional<CivilDate> month_end_after(const CivilDate& d, std::int64_t months) {
     const auto first = add_months(CivilDate{d.year, d.month, 1}, months);
     if (!first) return std::nullopt;

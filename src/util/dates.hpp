@@ -43,6 +43,11 @@ std::string format_civil_date(const CivilDate& d);
 // given back unchanged.
 std::string display_date(std::string_view civil_text);
 
+// The same written date for a file name, without blanks or commas:
+// "2026-01-01" -> "Jan-1-2026". A text that is not a civil date is given back
+// unchanged.
+std::string file_name_date(std::string_view civil_text);
+
 // The year a two-digit year (0..99) written in a date stands for, by the
 // window banks and exporters use: 00..69 are 2000..2069, 70..99 are
 // 1970..1999. Any other value is returned as it is.

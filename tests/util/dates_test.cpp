@@ -32,6 +32,13 @@ TEST(CivilDate, DisplayDateWritesTheScreensForm) {
     EXPECT_EQ(display_date(""), "");
 }
 
+TEST(CivilDate, FileNameDateHasNoBlanksOrCommas) {
+    EXPECT_EQ(file_name_date("2026-01-01"), "Jan-1-2026");
+    EXPECT_EQ(file_name_date("2026-12-31"), "Dec-31-2026");
+    EXPECT_EQ(file_name_date("2026-02-30"), "2026-02-30");  // no such day: as given
+    EXPECT_EQ(file_name_date(""), "");
+}
+
 TEST(CivilDate, MonthEndAfter) {
     const CivilDate d{2024, 1, 15};
     EXPECT_EQ(month_end_after(d, 0), (CivilDate{2024, 1, 31}));

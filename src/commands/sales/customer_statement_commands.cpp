@@ -15,6 +15,7 @@
 #include "services/documents/statement_documents.hpp"
 #include "services/sales/customer_statements.hpp"
 #include "services/sales/giving.hpp"
+#include "util/dates.hpp"
 
 namespace qv::commands::sales_detail {
 
@@ -87,7 +88,7 @@ DocumentReply preview_giving_statement_pdf(db::Database& db, lib::Arg<"customerI
                                            lib::Arg<"endDate", std::string> end) {
     auto bytes = giving_statement_bytes(db, *id, *start, *end);
     if (!bytes) return refusal(bytes);
-    return documents::preview_file_helper(*bytes, "giving-" + std::to_string(*id) + "-" + *start);
+    return documents::preview_file_helper(*bytes, "giving-" + std::to_string(*id) + "-" + dates::file_name_date(*start));
 }
 
 DocumentReply save_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
@@ -103,7 +104,7 @@ CountReply preview_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std:
                                     lib::Arg<"endDate", std::string> end) {
     auto batch = documents::build_giving_statements_pdf(db, *start, *end);
     if (!batch) return refusal(batch);
-    if (auto shown = documents::preview_file_helper(batch->pdf, "giving-statements-" + *start + "-" + *end); !shown)
+    if (auto shown = documents::preview_file_helper(batch->pdf, "giving-statements-" + dates::file_name_date(*start) + "-to-" + dates::file_name_date(*end)); !shown)
         return std::unexpected(shown.error());
     return static_cast<std::int64_t>(batch->count);
 }

@@ -29,7 +29,7 @@ std::string credit_status_word(const models::CustomerCredit& c, double remaining
 Result<PdfBytes> compose_credit_memo_pdf(db::Database& db, const models::CustomerCredit& credit,
                                          const models::Customer& customer, const models::CompanySettings& company) {
     const double remaining = std::max(0.0, credit.amount - credit.applied_amount - credit.refunded_amount);
-    auto layout = start_pdf_document(fmt::format("Credit Memo {}", credit.credit_number));
+    auto layout = start_pdf_document(fmt::format("Credit Memo {}", credit.credit_number), company.country);
     layout.y = draw_company_header(current_pdf_layer(layout), layout.font_bold, layout.font_regular, company,
                                    layout.y);
     draw_title_lines(layout, "CREDIT MEMO", credit.credit_number);

@@ -39,7 +39,7 @@ Result<std::vector<std::uint8_t>> compose_deposit_slip_pdf(db::Database& db, con
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
     const auto code = repo::currency_form(db, company->currency_code);
-    auto layout = start_pdf_document(fmt::format("Deposit {}", d.deposit_number));
+    auto layout = start_pdf_document(fmt::format("Deposit {}", d.deposit_number), company->country);
     const auto regular = layout.font_regular;
     const auto bold = layout.font_bold;
     layout.y = draw_company_header(current_pdf_layer(layout), bold, regular, *company, layout.y);

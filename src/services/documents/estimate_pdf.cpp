@@ -15,7 +15,7 @@ namespace qv::documents {
 Result<PdfBytes> compose_estimate_pdf(db::Database& db, const EstimateDocument& est, const models::Customer& customer,
                                       const models::CompanySettings& company) {
     const auto money_form = repo::currency_form(db, company.currency_code);
-    auto layout = start_pdf_document(fmt::format("Estimate {}", est.estimate_number));
+    auto layout = start_pdf_document(fmt::format("Estimate {}", est.estimate_number), company.country);
     layout.y = draw_company_header(current_pdf_layer(layout), layout.font_bold, layout.font_regular, company,
                                    layout.y);
     draw_title_lines(layout, "ESTIMATE", est.estimate_number);

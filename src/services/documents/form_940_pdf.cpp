@@ -3,6 +3,7 @@
 #include <string>
 
 #include "models/payroll_tax/tax_returns.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "services/documents/tax_form_page.hpp"
 #include "services/documents/tax_form_pdfs.hpp"
 #include "services/payroll_tax/form_940.hpp"
@@ -12,8 +13,10 @@ namespace qv::documents {
 Result<std::vector<std::uint8_t>> build_form_940_pdf(db::Database& db, std::int32_t year) {
     auto f = payroll_tax::compute_form_940(db, year);
     if (!f) return fail(f.error());
+    auto company = settings::load_company_settings(db);
+    if (!company) return fail(company.error());
     PdfDocument doc("Form 940 " + std::to_string(year));
-    const TaxFormPage page{doc, doc.add_page(210.0f, 297.0f)};
+    const TaxFormPage page = add_tax_form_page(doc, company->country);
     page.header("Form 940", "Employer's Annual Federal Unemployment (FUTA) Tax Return", 11.0f,
                 "Tax year " + std::to_string(year), f->company_name, f->ein);
 

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "models/payroll/tax_liability.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "services/documents/tax_form_page.hpp"
 #include "services/documents/tax_form_pdfs.hpp"
 #include "services/payroll_tax/form_941.hpp"
+#include "util/tax_id_text.hpp"
 
 namespace qv::documents {
 
@@ -106,7 +108,7 @@ void draw_schedule_b(const TaxFormPage& page, const models::Form941Figures& f, c
     page.centred(true, 16.0f, 275.0f, "Schedule B (Form 941)");
     page.centred(true, 11.0f, 268.0f, "Report of Tax Liability for Semiweekly Schedule Depositors");
     page.centred(false, 10.0f, 262.0f,
-                 f.company_name + " · EIN " + f.ein + " · Quarter " + std::to_string(f.quarter) + ", " +
+                 f.company_name + " · EIN " + util::ein_text(f.ein) + " · Quarter " + std::to_string(f.quarter) + ", " +
                      std::to_string(f.year));
     float y = 252.0f;
     for (std::size_t i = 0; i < s.months.size() && i < 3; ++i) {
@@ -150,9 +152,11 @@ void draw_schedule_b(const TaxFormPage& page, const models::Form941Figures& f, c
 Result<std::vector<std::uint8_t>> build_form_941_pdf(db::Database& db, std::int32_t year, std::int32_t quarter) {
     auto f = payroll_tax::compute_form_941(db, year, quarter);
     if (!f) return fail(f.error());
+    auto company = settings::load_company_settings(db);
+    if (!company) return fail(company.error());
     PdfDocument doc("Form 941 " + std::to_string(year) + " Q" + std::to_string(quarter));
-    draw_first_page(TaxFormPage{doc, doc.add_page(210.0f, 297.0f)}, *f);
-    if (f->schedule_b) draw_schedule_b(TaxFormPage{doc, doc.add_page(210.0f, 297.0f)}, *f, *f->schedule_b);
+    draw_first_page(add_tax_form_page(doc, company->country), *f);
+    if (f->schedule_b) draw_schedule_b(add_tax_form_page(doc, company->country), *f, *f->schedule_b);
     return doc.bytes();
 }
 

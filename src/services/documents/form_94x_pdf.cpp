@@ -3,6 +3,7 @@
 #include <string>
 
 #include "models/payroll/tax_liability.hpp"
+#include "repositories/settings/settings_rows.hpp"
 #include "services/documents/tax_form_page.hpp"
 #include "services/documents/tax_form_pdfs.hpp"
 #include "services/payroll/tax_liability.hpp"
@@ -18,8 +19,10 @@ Result<std::vector<std::uint8_t>> build_form_94x_pdf(db::Database& db, std::int3
     auto f = payroll::compute_form_94x(db, year);
     if (!f) return fail(f.error());
     const std::string name(form_name);
+    auto company = settings::load_company_settings(db);
+    if (!company) return fail(company.error());
     PdfDocument doc("Form " + name + " " + std::to_string(year));
-    const TaxFormPage page{doc, doc.add_page(210.0f, 297.0f)};
+    const TaxFormPage page = add_tax_form_page(doc, company->country);
     page.header("Form " + name,
                 name == "943" ? "Employer's Annual Federal Tax Return for Agricultural Employees"
                               : "Employer's ANNUAL Federal Tax Return",

@@ -56,8 +56,9 @@ void draw_giving_body(PdfLayout& layout, const models::CompanySettings& company,
     const auto bold = layout.font_bold;
     layout.y = draw_company_header(current_pdf_layer(layout), bold, regular, company, layout.y);
     const auto& title = receipt ? labels.receipt_title : labels.statement_title;
-    const std::string subtitle = receipt ? (doc.gifts.empty() ? std::string() : doc.gifts.front().date)
-                                         : fmt::format("{} to {}", doc.start_date, doc.end_date);
+    const std::string subtitle = receipt ? (doc.gifts.empty() ? std::string() : util::format_display_date(doc.gifts.front().date))
+                                         : fmt::format("{} to {}", util::format_display_date(doc.start_date),
+                                                       util::format_display_date(doc.end_date));
     draw_title_lines(layout, title, subtitle);
 
     {
@@ -120,7 +121,7 @@ Result<StatementPdfBytes> build_giving_pdf(db::Database& db, const models::Givin
     auto labels = settings::load_giving_labels(db);
     if (!labels) return fail(labels.error());
     const auto& title = receipt ? labels->receipt_title : labels->statement_title;
-    auto layout = start_pdf_document(fmt::format("{} \u2014 {}", title_case(title), document.customer_name));
+    auto layout = start_pdf_document(fmt::format("{} \u2014 {}", title_case(title), document.customer_name), company->country);
     draw_giving_body(layout, *company, *labels, document, receipt);
     return finish_pdf_document(std::move(layout), std::nullopt);
 }

@@ -80,7 +80,7 @@ Result<PdfBytes> compose_invoice_pdf(db::Database& db, const models::Invoice& in
                                      const std::vector<models::InvoiceCreditRow>& credits,
                                      const std::optional<models::InvoicePaymentLink>& link) {
     const auto money_form = repo::currency_form(db, inv.currency_code);
-    auto layout = start_pdf_document(fmt::format("{} {}", title_case(labels.title), inv.invoice_number));
+    auto layout = start_pdf_document(fmt::format("{} {}", title_case(labels.title), inv.invoice_number), company.country);
     layout.y = draw_company_header(current_pdf_layer(layout), layout.font_bold, layout.font_regular, company,
                                    layout.y);
     draw_title_lines(layout, labels.title, inv.invoice_number);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "models/payroll/pay_run.hpp"
 #include "services/documents/text_measure.hpp"
 #include "util/unicode_space.hpp"
 
@@ -14,10 +15,24 @@ namespace qv::documents {
 
 namespace {
 
-constexpr float kA4WidthMm = 210.0f;
-constexpr float kA4HeightMm = 297.0f;
+constexpr PaperSize kA4{210.0f, 297.0f};
+constexpr PaperSize kUsLetter{215.9f, 279.4f};
 
 }  // namespace
+
+PaperSize company_paper(const std::optional<std::string>& company_country) {
+    return shown_country(company_country) ? kA4 : kUsLetter;
+}
+
+float first_page_top(const PaperSize& paper) { return paper.height_mm - 27.0f; }
+
+float continued_page_top(const PaperSize& paper) { return paper.height_mm - 15.0f; }
+
+std::string paper_pay_run_name(std::string_view pay_date, bool off_cycle) {
+    std::string name = models::pay_run_name(pay_date, off_cycle);
+    if (!name.empty() && name.front() >= 'a' && name.front() <= 'z') name.front() = static_cast<char>(name.front() - 'a' + 'A');
+    return name;
+}
 
 bool text_filled(const std::optional<std::string>& s) { return s && !s->empty(); }
 
@@ -141,14 +156,15 @@ std::string city_state_postal_line(const std::optional<std::string>& city, const
     return line;
 }
 
-PdfLayout start_pdf_document(std::string_view title) {
+PdfLayout start_pdf_document(std::string_view title, const std::optional<std::string>& company_country) {
     PdfLayout layout;
     layout.title = std::string(title);
+    layout.paper = company_paper(company_country);
     layout.document = std::make_unique<PdfDocument>(title);
-    layout.pages.push_back(layout.document->add_page(kA4WidthMm, kA4HeightMm));
+    layout.pages.push_back(layout.document->add_page(layout.paper.width_mm, layout.paper.height_mm));
     layout.font_regular = layout.document->font(false);
     layout.font_bold = layout.document->font(true);
-    layout.y = 270.0f;
+    layout.y = first_page_top(layout.paper);
     layout.table_header_active = false;
     return layout;
 }
@@ -156,8 +172,8 @@ PdfLayout start_pdf_document(std::string_view title) {
 PdfLayer current_pdf_layer(const PdfLayout& layout) { return layout.pages.back(); }
 
 void add_pdf_page(PdfLayout& layout) {
-    layout.pages.push_back(layout.document->add_page(kA4WidthMm, kA4HeightMm));
-    layout.y = 282.0f;
+    layout.pages.push_back(layout.document->add_page(layout.paper.width_mm, layout.paper.height_mm));
+    layout.y = continued_page_top(layout.paper);
     if (layout.table_header_active) draw_line_table_header(layout);
 }
 
@@ -170,7 +186,6 @@ void begin_line_table(PdfLayout& layout) {
 void draw_line_table_header(PdfLayout& layout) {
     const auto layer = current_pdf_layer(layout);
     const float y = layout.y;
-    draw_horizontal_line(layer, 20.0f, 190.0f, y + 2.0f);
     draw_text(layer, layout.font_bold, 10.0f, 20.0f, y, "Description");
     draw_text_right(layer, layout.font_bold, 10.0f, 130.0f, y, "Qty");
     draw_text_right(layer, layout.font_bold, 10.0f, 158.0f, y, "Unit Price");

@@ -32,6 +32,26 @@ namespace qv::documents {
 
 inline constexpr float kPageBreakMm = 22.0f;
 
+// A page's size in millimetres.
+struct PaperSize {
+    float width_mm = 215.9f;
+    float height_mm = 279.4f;
+};
+
+// The one paper rule of every document a company prints: US Letter
+// (215.9 x 279.4 mm, 612 x 792 pt) when the company's country is blank or the
+// United States (as shown_country reads it), A4 (210 x 297 mm) otherwise.
+PaperSize company_paper(const std::optional<std::string>& company_country);
+
+// Where a page's writing starts: 27 mm below the top edge of the first page
+// of a document (a new party of a batch too), 15 mm on a continued page.
+float first_page_top(const PaperSize& paper);
+float continued_page_top(const PaperSize& paper);
+
+// A pay run as its paper names it, by the day it pays: "Pay run of Dec 24,
+// 2026" ("Off-cycle pay run of ..." for an off-cycle run).
+std::string paper_pay_run_name(std::string_view pay_date, bool off_cycle);
+
 // One document under construction, owned by its builder from
 // start_pdf_document to finish_pdf_document.
 struct PdfLayout {
@@ -40,6 +60,7 @@ struct PdfLayout {
     PdfFont font_regular;
     PdfFont font_bold;
     std::string title;  // the PDF title and the prefix of the page footers
+    PaperSize paper;
     float y = 270.0f;
     bool table_header_active = false;  // a page break repeats the column header
 };
@@ -112,10 +133,11 @@ std::optional<std::string> shown_country(const std::optional<std::string>& count
 
 // ---- the document -----------------------------------------------------------
 
-// A document titled `title` with its first A4 page, y = 270.
-PdfLayout start_pdf_document(std::string_view title);
+// A document titled `title` with its first page on the company's paper
+// (company_paper), y = first_page_top.
+PdfLayout start_pdf_document(std::string_view title, const std::optional<std::string>& company_country);
 PdfLayer current_pdf_layer(const PdfLayout& layout);
-// Appends an A4 page, y = 282, then the column header while a table is open.
+// Appends a page of the layout's paper, y = continued_page_top, then the column header while a table is open.
 void add_pdf_page(PdfLayout& layout);
 // Page footers "{title} — Page {n} of {m}" (8 pt, y 10) on documents of two
 // pages or more, `footer` (8 pt, y 15) on the last page when not empty, and

@@ -12,6 +12,7 @@
 #include "services/documents/logo_image.hpp"
 #include "services/documents/text_measure.hpp"
 #include "services/sales/contacts.hpp"
+#include "util/tax_id_text.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::documents {
@@ -50,7 +51,9 @@ float draw_company_header(PdfLayer layer, PdfFont bold, PdfFont regular, const m
     if (const auto country = shown_country(company.country)) line(*country);
     if (company.phone) line(fmt::format("Phone: {}", *company.phone));
     if (company.email) line(fmt::format("Email: {}", *company.email));
-    if (text_filled(company.tax_id)) line(fmt::format("Tax ID: {}", *company.tax_id));
+    // A US company's tax ID is its EIN, written 12-3456789; another country's number as it is stored.
+    if (text_filled(company.tax_id))
+        line("Tax ID: " + (shown_country(company.country) ? *company.tax_id : util::ein_text(*company.tax_id)));
     return cur;
 }
 

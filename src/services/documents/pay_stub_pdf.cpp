@@ -102,9 +102,10 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     const std::string& cur = company->currency_code;
 
     PdfDocument doc("Pay Statement " + run->pay_run_number);
-    const auto layer = doc.add_page(210.0f, 297.0f);
+    const auto paper = company_paper(company->country);
+    const auto layer = doc.add_page(paper.width_mm, paper.height_mm);
     const PdfFont bold = doc.font(true), regular = doc.font(false);
-    float y = draw_company_header(layer, bold, regular, *company, 270.0f);
+    float y = draw_company_header(layer, bold, regular, *company, first_page_top(paper));
 
     std::optional<PaycheckDeposit> deposit;
     if (item->id) {
@@ -137,7 +138,7 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     for (const auto* part : {&employee->city, &employee->state, &employee->postal_code})
         if (*part) place += (place.empty() ? "" : " ") + **part;
     if (!place.empty()) draw_text(layer, regular, 9, 20, y, place);
-    draw_text(layer, regular, 9, 130, y, "Pay Run: " + run->pay_run_number);
+    draw_text(layer, regular, 9, 130, y, paper_pay_run_name(run->pay_date, run->run_type == "off_cycle"));
 
     y -= 12;
     draw_text(layer, bold, 10, 20, y, "EARNINGS");

@@ -35,7 +35,7 @@ void draw_paycheck_stub(PdfLayer layer, PdfFont regular, PdfFont bold, const mod
                     "Pay date " + util::format_display_date(run.pay_date) + "   Period " +
                         util::format_display_date(run.pay_period_start) + " to " +
                         util::format_display_date(run.pay_period_end) +
-                        "   Pay run " + run.pay_run_number);
+                        "   " + paper_pay_run_name(run.pay_date, run.run_type == "off_cycle"));
     const float h = t - 13;
     draw_text(layer, bold, kRowSize, 18, h, "EARNINGS");
     draw_text_right(layer, bold, kRowSize, 62, h, "Hours");
@@ -123,7 +123,8 @@ Result<std::vector<std::uint8_t>> render_paycheck_pages(const PaycheckPrintRun& 
         first_page = false;
         const auto& item = *page->item;
         CheckFace face{item.net_pay, page->payee, page->address, run.pay_date,
-                       "Pay period " + run.pay_period_start + " to " + run.pay_period_end, *item.check_number,
+                       "Pay period " + util::format_display_date(run.pay_period_start) + " to " +
+                           util::format_display_date(run.pay_period_end), *item.check_number,
                        print.labels};
         begin_check_offset(layer, dx, dy);
         draw_check_face(layer, doc.font(false), doc.font(true), print.company, face);

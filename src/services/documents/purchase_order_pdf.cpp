@@ -57,7 +57,7 @@ float draw_delivery_block(PdfLayout& layout, float y, const models::PurchaseOrde
 
 Result<PdfBytes> compose_purchase_order_pdf(const models::PurchaseOrder& po, const models::Vendor& vendor,
                                             const models::CompanySettings& company) {
-    auto layout = start_pdf_document(fmt::format("Purchase Order {}", po.po_number));
+    auto layout = start_pdf_document(fmt::format("Purchase Order {}", po.po_number), company.country);
     layout.y = draw_company_header(current_pdf_layer(layout), layout.font_bold, layout.font_regular, company,
                                    layout.y);
     const float y0 = draw_title_lines(layout, "PURCHASE ORDER", po.po_number);

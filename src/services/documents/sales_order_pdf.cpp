@@ -19,7 +19,7 @@ namespace qv::documents {
 
 Result<PdfBytes> compose_sales_order_pdf(db::Database& db, const models::SalesOrder& order,
                                          const models::Customer& customer, const models::CompanySettings& company) {
-    auto layout = start_pdf_document(fmt::format("Sales Order {}", order.order_number));
+    auto layout = start_pdf_document(fmt::format("Sales Order {}", order.order_number), company.country);
     layout.y = draw_company_header(current_pdf_layer(layout), layout.font_bold, layout.font_regular, company,
                                    layout.y);
     draw_title_lines(layout, "SALES ORDER", order.order_number);

@@ -17,11 +17,11 @@ namespace qv::documents {
 
 namespace {
 
-// Every party after the first starts a new page at the first page's 270 mm.
+// Every party after the first starts a new page where the first page starts.
 void start_batch_party(PdfLayout& layout, std::size_t index) {
     if (index == 0) return;
     add_pdf_page(layout);
-    layout.y = 270.0f;
+    layout.y = first_page_top(layout.paper);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ Result<StatementPdfBytes> build_customer_statements_pdf(db::Database& db, const 
     if (!company) return fail(company.error());
     if (ids.empty()) return fail(AppError::validation("No customers to print statements for."));
     auto layout = start_pdf_document(fmt::format("Statements {} to {}", util::format_display_date(start_date),
-                                                  util::format_display_date(end_date)));
+                                                  util::format_display_date(end_date)), company->country);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         auto statement = sales::build_customer_statement(db, ids[i], start_date, end_date);
         if (!statement) return fail(statement.error());
@@ -54,7 +54,7 @@ Result<GivingBatch> build_giving_statements_pdf(db::Database& db, std::string_vi
         return fail(AppError::validation(fmt::format("Nobody gave between {} and {}.", start_date, end_date)));
     }
     auto layout = start_pdf_document(fmt::format("Statements of giving {} to {}", util::format_display_date(start_date),
-                                                  util::format_display_date(end_date)));
+                                                  util::format_display_date(end_date)), company->country);
     for (std::size_t i = 0; i < donors->size(); ++i) {
         auto statement = sales::build_giving_statement(db, (*donors)[i].customer_id, start_date, end_date);
         if (!statement) return fail(statement.error());

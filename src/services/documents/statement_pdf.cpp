@@ -143,7 +143,7 @@ void draw_statement_body(PdfLayout& layout, const models::CompanySettings& compa
 Result<StatementPdfBytes> build_statement_pdf(db::Database& db, const models::CustomerStatement& statement) {
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
-    auto layout = start_pdf_document(fmt::format("Statement \u2014 {}", statement.customer_name));
+    auto layout = start_pdf_document(fmt::format("Statement \u2014 {}", statement.customer_name), company->country);
     draw_statement_body(layout, *company, statement, statement_money_form(db, *company, statement));
     return finish_pdf_document(std::move(layout), std::nullopt);
 }

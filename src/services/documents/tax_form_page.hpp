@@ -1,9 +1,12 @@
-// The page conventions the federal payroll return drafts share: A4 pages,
-// a centred header, the identity line, section headings and numbered lines
-// whose value ends near the right margin. Millimetres from the bottom-left
-// corner; sizes in points.
+// The page conventions the federal payroll return drafts share: pages on the
+// company's paper, a centred header, the identity line, section headings and
+// numbered lines whose value ends near the right margin. Positions are
+// millimetres from the bottom-left corner of a 297 mm tall page, moved down
+// by `shift_mm` on a shorter page so that the writing keeps its distance from
+// the top edge; sizes in points.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,7 @@ namespace qv::documents {
 struct TaxFormPage {
     PdfDocument& doc;
     PdfLayer layer;
+    float shift_mm = 0.0f;  // page height - 297 mm; added to every y
 
     // Heading bold 20 at y 275, title bold `title_size` at 268, period
     // regular 11 at 262 (all centred); the identity line at y 250: "Name:"
@@ -32,6 +36,9 @@ struct TaxFormPage {
     // below its last line.
     float note(float y_mm, std::string_view text) const;
 };
+
+// A new page of `doc` on the company's paper (company_paper).
+TaxFormPage add_tax_form_page(PdfDocument& doc, const std::optional<std::string>& company_country);
 
 // "$" and the amount with two decimals, no grouping ("$-5.00"); an amount
 // that rounds to zero has no sign.

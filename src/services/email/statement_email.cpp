@@ -12,6 +12,7 @@
 #include "services/documents/statement_documents.hpp"
 #include "services/email/smtp_sender.hpp"
 #include "services/email/template_render.hpp"
+#include "util/dates.hpp"
 #include "util/money_text.hpp"
 
 namespace qv::email {
@@ -111,8 +112,9 @@ Result<models::EmailSendResult> email_giving_document(db::Database& db, const mo
     auto pdf = documents::build_giving_pdf(db, g, receipt);
     if (!pdf) return fail(pdf.error());
     mail.attachment = std::move(*pdf);
-    mail.attachment_name = receipt ? "receipt-of-giving-" + g.start_date + ".pdf"
-                                   : "statement-of-giving-" + g.start_date + "-to-" + g.end_date + ".pdf";
+    mail.attachment_name = receipt ? "receipt-of-giving-" + dates::file_name_date(g.start_date) + ".pdf"
+                                   : "statement-of-giving-" + dates::file_name_date(g.start_date) + "-to-" +
+                                         dates::file_name_date(g.end_date) + ".pdf";
     const std::string subject = mail.subject;
     Status sent = send_email(settings, std::move(mail));
     return stmt_log_and_answer(db, sent, "giving_statement", g.customer_id, *g.email, g.customer_name, subject,

@@ -10,6 +10,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "services/sales/statement_texts.hpp"
+#include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"
 
@@ -169,7 +170,7 @@ DbResult<StatementWorkLine> statement_invoice_line(const db::Stmt& st) {
     const double total = r.real(3);
     const std::string due = r.text(4);
     auto l = work_line(std::move(date), "Invoice", std::move(number), id, total, kRankInvoice);
-    l.detail = "Due " + due;
+    l.detail = "Due " + dates::display_date(due);
     read_own_amount(r, 5, 1.0, l);
     return r.finish(std::move(l));
 }

@@ -86,7 +86,7 @@ TEST_F(CollectionEmailCommands, GiftReceiptIsWordedAndLoggedAsGiving) {
     ASSERT_TRUE(r.ok) << r.body;
     EXPECT_NE(r.body.find(R"("success":true,"message":"Emailed to pat@customer.test")"), std::string::npos) << r.body;
     const std::string seen = last_mail();
-    EXPECT_NE(seen.find("application/pdf(receipt-of-giving-2026-03-10.pdf)"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("application/pdf(receipt-of-giving-Mar-10-2026.pdf)"), std::string::npos) << seen;
     EXPECT_NE(seen.find("subject: Your giving statement from Smith & Sons\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("between Mar 10, 2026 and Mar 10, 2026, totaling $50.00."), std::string::npos) << seen;
     EXPECT_EQ(co.scalar_text("SELECT entity_type || ':' || template_type || ':' || status FROM email_log"),

@@ -169,7 +169,7 @@ TEST_F(PayingEmployeesCommands, PayStatement) {
     const auto advice = stub(second, ann, "pay-stub-advice");
     ASSERT_TRUE(advice.ok);
     ASSERT_EQ(advice.pages.size(), 1u);
-    EXPECT_NEAR(advice.pages[0].width_mm, 210, 0.5);
+    EXPECT_NEAR(advice.pages[0].width_mm, 215.9, 0.5);  // a US company: Letter
     EXPECT_TRUE(advice.pages[0].has("DIRECT DEPOSIT ADVICE"));
     EXPECT_TRUE(advice.pages[0].has("account ending 7890 on Mar 13, 2026"));
     EXPECT_TRUE(advice.pages[0].has("Pay Period: Mar 13, 2026 - Mar 13, 2026")) << advice.pages[0].text;
@@ -186,7 +186,7 @@ TEST_F(PayingEmployeesCommands, PayStatement) {
     const auto health = stub(second, bob, "pay-stub-health");
     EXPECT_TRUE(health.pages[0].has("S-corp health insurance"));
     EXPECT_TRUE(health.pages[0].has("-$100.00"));
-    EXPECT_TRUE(health.pages[0].has("Pay Run: "));
+    EXPECT_TRUE(health.pages[0].has("Pay run of "));
     EXPECT_TRUE(health.pages[0].has("IL"));
 
     const std::string path = (dir / "pay_stub_Ann_Lee.pdf").string();

@@ -92,8 +92,8 @@ TEST_F(StatementAndGivingCommands, GivingDocumentsAndTheBatchCount) {
                     .ok);
     const auto opened = env.opened();
     ASSERT_EQ(opened.size(), 3u);
-    EXPECT_TRUE(opened[0].ends_with("/quorvane-giving-" + std::to_string(books.acme) + "-2026-01-01.pdf")) << opened[0];
-    EXPECT_TRUE(opened[1].ends_with("/quorvane-giving-statements-2026-01-01-2026-12-31.pdf")) << opened[1];
+    EXPECT_TRUE(opened[0].ends_with("/quorvane-giving-" + std::to_string(books.acme) + "-Jan-1-2026.pdf")) << opened[0];
+    EXPECT_TRUE(opened[1].ends_with("/quorvane-giving-statements-Jan-1-2026-to-Dec-31-2026.pdf")) << opened[1];
     EXPECT_TRUE(opened[2].ends_with("/quorvane-receipt-of-giving-sales_receipt-" + std::to_string(receipt) + ".pdf"))
         << opened[2];
 

@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,14 +115,27 @@ TEST(PdfLayoutKit, WinAnsiText) {
 }
 
 TEST(PdfLayoutKit, FootersOnlyOnDocumentsOfTwoPagesOrMore) {
-    auto one = finished(start_pdf_document("Invoice 7"), std::string("Thanks"));
+    auto one = finished(start_pdf_document("Invoice 7", std::string("DE")), std::string("Thanks"));
     ASSERT_EQ(one.pages.size(), 1u);
     EXPECT_FALSE(one.has("Page 1 of 1"));
     EXPECT_TRUE(one.pages[0].has("Thanks"));
     EXPECT_NEAR(one.pages[0].width_mm, 210, 0.2);
     EXPECT_NEAR(one.pages[0].height_mm, 297, 0.2);
+    // A company in the United States, or with no country, prints on Letter,
+    // its writing starting as far below the top edge as on A4.
+    for (const std::optional<std::string>& country : {std::optional<std::string>(), std::optional<std::string>("US"),
+                                                     std::optional<std::string>(" usa ")}) {
+        auto letter_layout = start_pdf_document("Invoice 8", country);
+        EXPECT_FLOAT_EQ(letter_layout.y, 279.4f - 27.0f);
+        add_pdf_page(letter_layout);
+        EXPECT_FLOAT_EQ(letter_layout.y, 279.4f - 15.0f);
+        auto letter = finished(std::move(letter_layout), std::string("Thanks"));
+        ASSERT_EQ(letter.pages.size(), 2u);
+        EXPECT_NEAR(letter.pages[1].width_mm, 215.9, 0.2);
+        EXPECT_NEAR(letter.pages[1].height_mm, 279.4, 0.2);
+    }
 
-    auto layout = start_pdf_document("Invoice 7");
+    auto layout = start_pdf_document("Invoice 7", std::string("DE"));
     add_pdf_page(layout);
     EXPECT_FLOAT_EQ(layout.y, 282.0f);
     add_pdf_page(layout);
@@ -139,7 +153,7 @@ TEST(PdfLayoutKit, FootersOnlyOnDocumentsOfTwoPagesOrMore) {
 }
 
 TEST(PdfLayoutKit, LineItemMovesWholeToANewPageWithTheHeader) {
-    auto layout = start_pdf_document("T");
+    auto layout = start_pdf_document("T", std::string("DE"));
     begin_line_table(layout);
     layout.y = 25;  // a one-line row (5 mm) would end at 20 mm
     draw_line_item(layout, "Widget", {"Color: Red"}, util::builtin_currency_form("USD"), 2, 3, 6);
@@ -166,7 +180,7 @@ TEST(PdfLayoutKit, LineItemMovesWholeToANewPageWithTheHeader) {
 }
 
 TEST(PdfLayoutKit, DetailRowsAdvanceByTheirLongerSide) {
-    auto layout = start_pdf_document("T");
+    auto layout = start_pdf_document("T", std::string("DE"));
     layout.y = 200;
     EXPECT_FLOAT_EQ(draw_detail_rows(layout, {{"Date:", "2026-01-01"}}), 195.0f);
     EXPECT_FLOAT_EQ(draw_detail_rows(layout, {{"Customer Reference:", "x"}}), 190.5f);
@@ -248,7 +262,7 @@ TEST(PdfLayoutKit, LogoFileLimitIsEightMebibytes) {
     company.postal_code = "78701";
     company.phone = "555-0100";
     company.tax_id = "";
-    auto layout = start_pdf_document("T");
+    auto layout = start_pdf_document("T", std::string("DE"));
     const float y = draw_company_header(current_pdf_layer(layout), layout.font_bold, layout.font_regular, company, 270);
     EXPECT_FLOAT_EQ(y, 270 - 6 - 4.5f * 2);
     auto read = finished(std::move(layout));
@@ -284,7 +298,7 @@ TEST(PdfLayoutKit, CustomerBlockAttentionLines) {
     for (const auto& c : std::vector<AttnCase>{{with_company, "Attn: Ann Lee", "<none>"},
                                                {person_only, "Ann Lee", "Attn"},
                                                {blank_primary, "Beta", "Attn"}}) {
-        auto layout = start_pdf_document("T");
+        auto layout = start_pdf_document("T", std::string("DE"));
         draw_customer_block(company.db(), current_pdf_layer(layout), layout.font_bold, layout.font_regular, 200,
                             "Bill To:", c.customer);
         auto read = finished(std::move(layout));

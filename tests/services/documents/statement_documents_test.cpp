@@ -84,7 +84,7 @@ TEST_F(StatementDocuments, StatementBodyCreditAndSigns) {
     const auto r = read(build_statement_pdf(books.db(), s), "customer-statement");
     ASSERT_EQ(r.pages.size(), 1u);
     const auto& p = r.pages[0];
-    EXPECT_NEAR(p.width_mm, 210, 0.1);
+    EXPECT_NEAR(p.width_mm, 215.9, 0.1);  // a US company: Letter
     for (const std::string t : {"STATEMENT", "Jan 1, 2026 to Mar 31, 2026", "To:", "Acme Corp", "Dallas, TX 75201",
                                 "Statement date", "In credit", "$25.00", "Balance forward", "Check 88, on INV-1",
                                 "-$5.00", "Charges", "Payments", "Balance"}) {

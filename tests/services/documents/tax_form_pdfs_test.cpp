@@ -37,14 +37,18 @@ protected:
     }
 };
 
-// The word exists at about (x, y) mm.
+// The forms are drawn for a 297 mm tall page and moved down on the US
+// company's Letter page so that they keep their distance from the top edge.
+constexpr double kLetterShiftMm = 279.4 - 297.0;
+
+// The word exists at about (x, y) mm of the 297 mm drawing.
 void expect_tax_form_word(const qv::test::PdfPage& page, const std::string& word, double x, double y) {
     const auto* w = page.word(word);
     ASSERT_NE(w, nullptr) << word << " in\n" << page.text;
     if (x >= 0) {
         EXPECT_NEAR(w->x_mm, x, 0.6) << word;
     }
-    EXPECT_NEAR(w->y_mm, y, 0.6) << word;
+    EXPECT_NEAR(w->y_mm, y + kLetterShiftMm, 0.6) << word;
 }
 
 TEST_F(TaxFormPdfs, Form941MonthlyDepositorOnOnePage) {
@@ -53,8 +57,8 @@ TEST_F(TaxFormPdfs, Form941MonthlyDepositorOnOnePage) {
     const auto pdf = read(documents::build_form_941_pdf(db(), 2026, 1), "form941-monthly");
     ASSERT_EQ(pdf.pages.size(), 1u);
     const auto& p = pdf.pages[0];
-    EXPECT_NEAR(p.width_mm, 210, 0.5);
-    EXPECT_NEAR(p.height_mm, 297, 0.5);
+    EXPECT_NEAR(p.width_mm, 215.9, 0.5);
+    EXPECT_NEAR(p.height_mm, 279.4, 0.5);
     EXPECT_TRUE(p.has("Employer's QUARTERLY Federal Tax Return"));
     EXPECT_TRUE(p.has("Quarter 1, 2026"));
     expect_tax_form_word(p, "—", 155, 250);  // no EIN
@@ -95,7 +99,7 @@ TEST_F(TaxFormPdfs, Form941PrintsLinesElevenToFifteenFromTheReturnsFigures) {
         const double y = line_11_y - 7.0 * static_cast<double>(i);
         auto on_row = [&](const std::string& word) {
             return std::any_of(p.words.begin(), p.words.end(),
-                               [&](const auto& w) { return w.text == word && std::abs(w.y_mm - y) < 0.6; });
+                               [&](const auto& w) { return w.text == word && std::abs(w.y_mm - y - kLetterShiftMm) < 0.6; });
         };
         EXPECT_TRUE(on_row(r.number)) << r.number << " in\n" << p.text;
         EXPECT_TRUE(on_row(r.value)) << r.number << " " << r.value;
@@ -189,7 +193,7 @@ TEST_F(TaxFormPdfs, Form94xTitlesAndTheOpeningBalanceNote) {
     EXPECT_TRUE(p.has("Prior-system payroll exists for 2026."));
     const auto* prepared = p.word("Prepared");
     ASSERT_NE(prepared, nullptr);
-    EXPECT_LT(prepared->y_mm, 177 - 4);
+    EXPECT_LT(prepared->y_mm, 177 - 4 + kLetterShiftMm);
     expect_tax_form_word(p, "Number", 25, 238);
 }
 

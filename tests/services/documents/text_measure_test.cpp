@@ -104,7 +104,7 @@ TEST(PdfTextMeasure, RightAlignedTextEndsAtTheMargin) {
         {"Weiß & Söhne GmbH", "GmbH", true},
         {"¥150,000", "¥150,000", false},
     };
-    auto layout = start_pdf_document("Widths");
+    auto layout = start_pdf_document("Widths", std::string("DE"));
     const auto layer = current_pdf_layer(layout);
     float y = 250;
     for (const auto& c : cases) {

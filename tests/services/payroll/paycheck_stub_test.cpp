@@ -191,7 +191,7 @@ TEST(PaycheckStubLine, MoneyTextsAndRightAlignment) {
     EXPECT_EQ(stub_money_text("USD", -12.5), "-$12.50");
     EXPECT_EQ(stub_money_text("USD", -0.004), "$0.00");
     EXPECT_EQ(stub_money_text("EUR", 3), "\u20AC3.00");
-    auto layout = qv::documents::start_pdf_document("Stub");
+    auto layout = qv::documents::start_pdf_document("Stub", std::string("DE"));
     const StubColumns columns{20, 120, 155, 190};
     draw_stub_line(qv::documents::current_pdf_layer(layout), layout.font_regular, 10, "USD", columns, 200,
                    StubLine{"Regular", 40.0, 1000, 12000});
@@ -212,7 +212,7 @@ TEST(PaycheckStubLine, MoneyTextsAndRightAlignment) {
 }
 
 TEST(PdfLayoutKitPositions, WrappedLinesAndTheTableHeader) {
-    auto layout = qv::documents::start_pdf_document("Layout");
+    auto layout = qv::documents::start_pdf_document("Layout", std::string("DE"));
     const auto layer = qv::documents::current_pdf_layer(layout);
     EXPECT_FLOAT_EQ(qv::documents::draw_wrapped_lines(layer, layout.font_regular, "aaaa bbbb cccc", 20, 250, 10),
                     236.5f);

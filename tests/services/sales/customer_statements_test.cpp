@@ -136,7 +136,7 @@ TEST_F(CustomerStatementBooks, WorkedFebruary) {
     const std::int64_t writes_before = co.scalar_int("SELECT total_changes()");
     const auto st = statement(acme, "2026-02-01", "2026-02-28");
     EXPECT_EQ(lines_of(st),
-              "2026-02-01 Invoice INV-2 [Due 2026-03-03] 300.00 0.00 500.00\n"
+              "2026-02-01 Invoice INV-2 [Due Mar 3, 2026] 300.00 0.00 500.00\n"
               "2026-02-05 Payment PMT-1000 [Cash, on INV-2] 0.00 500.00 0.00\n"
               "2026-02-10 Credit CM-1 [Damaged goods] 0.00 50.00 -50.00\n"
               "2026-02-15 Refund CM-1 [Paid back: Check 889] 20.00 0.00 -30.00\n");
@@ -178,7 +178,7 @@ TEST_F(CustomerStatementBooks, SameDayOrderBouncesAndEmptyCustomers) {
             "'2026-02-09')");
     EXPECT_EQ(lines_of(statement(c, "2026-02-03", "2026-02-09")),
               "2026-02-03 Returned check INV-9 [Returned unpaid] 60.00 0.00 60.00\n"
-              "2026-02-03 Invoice INV-9 [Due 2026-02-03] 100.00 0.00 160.00\n"
+              "2026-02-03 Invoice INV-9 [Due Feb 3, 2026] 100.00 0.00 160.00\n"
               "2026-02-03 Payment INV-9 [On INV-9] 0.00 60.00 100.00\n"
               "2026-02-03 Payment INV-9 [Cash, on INV-9] 0.00 40.00 60.00\n"
               "2026-02-04 Payment PMT-1001 [Check 1234, on account] 0.00 25.00 35.00\n"

@@ -1,7 +1,7 @@
 // The rules of the statement and giving-statement screens: the period
 // buttons (local calendar), the rows shown, the suggested file names and the
 // texts of the batch e-mails.
-import { previousMonth, toIsoDate, todayIso } from '../../composables/useDates'
+import { formatDay, previousMonth, toIsoDate, todayIso } from '../../composables/useDates'
 import { roundCents } from '../../composables/useMoneyFormat'
 
 const EPS = 0.005
@@ -102,12 +102,17 @@ export function fileNamePart(name: string): string {
   return name.replace(/[^A-Za-z0-9]+/g, '-')
 }
 
+/** A period's day in a file name as the screens write it: "2026-01-01" -> "Jan-1-2026". */
+const fileDay = (iso: string) => fileNamePart(formatDay(iso))
+
+/** "Giving-{name}-Jan-1-2026-to-Dec-31-2026.pdf". */
 export function givingFileName(name: string, from: string, to: string): string {
-  return `Giving-${fileNamePart(name)}-${from}-${to}.pdf`
+  return `Giving-${fileNamePart(name)}-${fileDay(from)}-to-${fileDay(to)}.pdf`
 }
 
+/** "Giving-Statements-Jan-1-2026-to-Dec-31-2026.pdf". */
 export function givingBatchFileName(from: string, to: string): string {
-  return `Giving-Statements-${from}-${to}.pdf`
+  return `Giving-Statements-${fileDay(from)}-to-${fileDay(to)}.pdf`
 }
 
 const plural = (n: number, one: string, many: string) => (n === 1 ? one : many)
