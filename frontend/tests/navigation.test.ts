@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { NAV_GROUPS, activeEntry, builtGroups, initialExpanded } from '../src/navigation/navGroups'
-import { avatarInitials, companyMenuName } from '../src/navigation/companyCard'
+import { avatarInitials, companyMenuName, companyOpenBadge, hostedBooksText } from '../src/navigation/companyCard'
 import { paletteEntries, scoreEntry, searchPalette } from '../src/navigation/palette'
 import { wordLabel } from '../src/composables/useNonprofitWording'
 
@@ -134,6 +134,11 @@ describe('the company menu', () => {
   it("names the open company by its settings' name and the others by the list's", () => {
     expect(companyMenuName({ name: 'My Company', is_active: true }, 'Acme Widgets LLC')).toBe('Acme Widgets LLC')
     expect(companyMenuName({ name: 'Zenith', is_active: false }, 'Acme Widgets LLC')).toBe('Zenith')
+    // Working in a host's books, the settings' name is the host's: this computer's open company keeps its own.
+    expect(companyMenuName({ name: "Sam's Own Laptop Books", is_active: true }, 'Harbor Supply Co', true)).toBe("Sam's Own Laptop Books")
+    expect([companyOpenBadge({ is_active: true }, false), companyOpenBadge({ is_active: true }, true), companyOpenBadge({ is_active: false }, true)])
+      .toEqual(['Current', "This computer's open company", null])
+    expect(hostedBooksText('192.168.1.20:7443')).toContain("working in the host's books at 192.168.1.20:7443")
     expect(companyMenuName({ name: 'My Company', is_active: true }, '')).toBe('My Company')
     expect(companyMenuName(null, 'Acme Widgets LLC')).toBe('Acme Widgets LLC')
   })

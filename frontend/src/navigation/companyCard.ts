@@ -28,7 +28,23 @@ export function fiscalYearLabel(startMonth: number | null | undefined, now: Date
  * its settings (the list of companies keeps the name it was created under),
  * else the name in the list.
  */
-export function companyMenuName(entry: { name: string; is_active: boolean } | null | undefined, settingsName: string): string {
-  if (entry?.is_active && settingsName.trim() !== '') return settingsName
+export function companyMenuName(entry: { name: string; is_active: boolean } | null | undefined, settingsName: string,
+  hosted = false): string {
+  if (entry?.is_active && !hosted && settingsName.trim() !== '') return settingsName
   return entry?.name ?? settingsName
+}
+
+/**
+ * The words beside one of this computer's companies in the lists: "Current" for the open one, unless the window is
+ * working in a host's books (`hosted`), when this computer's open company is only the one it goes back to.
+ */
+export function companyOpenBadge(entry: { is_active: boolean }, hosted: boolean): string | null {
+  if (!entry.is_active) return null
+  return hosted ? "This computer's open company" : 'Current'
+}
+
+/** What a window working in a host's books says above this computer's own companies. */
+export function hostedBooksText(address: string | null | undefined): string {
+  const where = address ? ` at ${address}` : ''
+  return `This window is working in the host's books${where}. The companies below are this computer's own; none of them is open in this window.`
 }
