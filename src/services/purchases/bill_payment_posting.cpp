@@ -110,6 +110,13 @@ Result<std::int64_t> apply_bill_payment(db::Database& db, const models::BillPaym
     }
     auto posted = ledger::post_journal_entry(db, e, {.generated_number_prefix = "JE-"});
     if (!posted) return fail(posted.error());
+    // The entry names the bill's vendor, as a Pay Bills check's does, so the
+    // register and the ledger show who was paid.
+    {
+        auto g = db::lock_connection(db);
+        if (auto r = g->execute("UPDATE journal_entries SET vendor_id = ?1 WHERE id = ?2", bill.vendor_id, *posted); !r)
+            return fail(AppError::from_sqlite(r.error()));
+    }
     return payment_id;
 }
 

@@ -209,6 +209,9 @@ Result<std::vector<std::int64_t>> write_vendor_payments_tx(db::Database& db, con
             }
             auto entry = ledger::post_new_journal_entry(db, e, {.generated_number_prefix = "JE-"});
             if (!entry) return fail(entry.error());
+            // The entry names the vendor paid, so the register shows the payee.
+            if (auto r = c.execute("UPDATE journal_entries SET vendor_id = ?1 WHERE id = ?2", g.vendor_id, *entry); !r)
+                return fail(AppError::from_sqlite(r.error()));
             vp.vendor_id = g.vendor_id;
             vp.payment_date = posting.payment_date;
             vp.amount = from_cents(paid_cents);

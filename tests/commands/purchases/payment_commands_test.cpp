@@ -103,5 +103,26 @@ TEST_F(PaymentCommands, VendorCreditsAndPrepaymentsThroughTheirCommands) {
     EXPECT_EQ(refused("void_vendor_prepayment", R"({"creditId":999})"), "Not found: vendor credit 999 not found");
 }
 
+
+// A bill paid from the bill list (its own payment) and one paid by Pay Bills
+// both name the vendor and the check number on the bank's register.
+TEST_F(PaymentCommands, TheRegisterNamesThePayeeAndCheckOfEveryBillPayment) {
+    const auto listed = std::to_string(co.open_bill(co.acme, "B-1", 100.0));
+    const auto run = std::to_string(co.open_bill(co.acme, "B-2", 50.0));
+    const std::string bank = std::to_string(co.bank);
+    ok("record_bill_payment", R"({"payment":{"bill_id":)" + listed + R"(,"payment_date":"2026-03-05","amount":40,)"
+                              R"("payment_method":"check","reference_number":"1201","bank_account_id":)" + bank + "}}");
+    ok("pay_bills", R"({"request":{"payment_date":"2026-03-06","bank_account_id":)" + bank +
+                        R"(,"payment_method":"check","first_check_number":"1202","bills":[[)" + run + R"(,50]]}})");
+    const auto page = ok("get_bank_register", R"({"bankAccountId":)" + bank + R"(,"limit":0})");
+    for (const char* check : {"1201", "1202"}) {
+        const auto at = page.find(std::string(R"("reference":")") + check + '"');
+        ASSERT_NE(at, std::string::npos) << check << ": " << page;
+        const auto line_start = page.rfind("{\"journal_entry_id\"", at);
+        const auto line_end = page.find("{\"journal_entry_id\"", at);
+        const std::string line = page.substr(line_start, line_end == std::string::npos ? std::string::npos : line_end - line_start);
+        EXPECT_NE(line.find(R"("payee":"Acme Supply")"), std::string::npos) << check << ": " << line;
+    }
+}
 }  // namespace
 }  // namespace qv::test
