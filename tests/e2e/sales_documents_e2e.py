@@ -263,7 +263,9 @@ def moved_draft_date(wd, shots):
         "status": "draft", "line_items": [{"description": "Rye loaves", "quantity": 2, "unit_price": 4.25}]}}),
         "create_invoice (draft, Net 30)")
     goto(wd, f"/invoices/{made['id']}/edit", "invoice-form")
-    settle(wd, "return $('[data-test=due-date] input').value === '01/29/2027';", "the draft's stored due date")
+    # The stored draft read (a new form's default due date is the same day, so its line tells the record is in).
+    settle(wd, "const d = $('[data-line=\"0\"] input[name=line_description]'); return d && d.value === 'Rye loaves' "
+               "&& $('[data-test=due-date] input').value === '01/29/2027';", "the draft's stored line and due date")
     shown_terms = js(wd, "const s = $('select[name=payment_terms]'); return s.options[s.selectedIndex].textContent.trim();")
     check(shown_terms == "Net 30", f"the draft opens at the Net 30 its dates show ({shown_terms})")
     set_date(wd, "[data-test=invoice-date] input", "12/01/2026")
