@@ -63,6 +63,8 @@ constexpr std::string_view kCashPayRunsSql =
     "SELECT COALESCE(SUM(total_gross_pay), 0), COALESCE(SUM(total_employer_taxes), 0) FROM pay_runs"
     " WHERE journal_entry_id IS NOT NULL AND pay_date >= ?1 AND pay_date <= ?2";
 
+}  // namespace
+
 DbResult<InvoiceAmountRow> read_invoice_amount_row(const db::Stmt& st) {
     rows::RowReader r(st);
     InvoiceAmountRow row;
@@ -75,8 +77,6 @@ DbResult<InvoiceAmountRow> read_invoice_amount_row(const db::Stmt& st) {
     row.invoice.total = r.real(6);
     return r.finish(std::move(row));
 }
-
-}  // namespace
 
 Result<std::vector<InvoiceAmountRow>> read_cash_invoice_payments(db::Connection& conn, std::string_view from,
                                                                  std::string_view through) {

@@ -43,6 +43,10 @@ struct InvoiceAmountRow {
     InvoiceSettlementRow invoice;
 };
 
+// One InvoiceAmountRow of a statement whose columns are the amount, then the
+// invoice's id, subtotal, discount, freight, late fee and total.
+DbResult<InvoiceAmountRow> read_invoice_amount_row(const db::Stmt& st);
+
 // Payments dated in the range, with their invoice.
 Result<std::vector<InvoiceAmountRow>> read_cash_invoice_payments(db::Connection& conn, std::string_view from,
                                                                  std::string_view through);

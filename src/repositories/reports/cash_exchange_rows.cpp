@@ -44,27 +44,14 @@ constexpr std::string_view kForeignBillPaymentsSql =
 #undef QV_CASH_FOREIGN_INVOICE_COLUMNS
 #undef QV_CASH_FOREIGN_SQL
 
-DbResult<InvoiceAmountRow> read_foreign_receipt_row(const db::Stmt& st) {
-    rows::RowReader r(st);
-    InvoiceAmountRow row;
-    row.amount = r.real(0);
-    row.invoice.invoice_id = r.integer(1);
-    row.invoice.subtotal = r.real(2);
-    row.invoice.discount_amount = r.real(3);
-    row.invoice.freight_amount = r.real(4);
-    row.invoice.late_fee_amount = r.real(5);
-    row.invoice.total = r.real(6);
-    return r.finish(std::move(row));
-}
-
 }  // namespace
 
 Result<std::vector<InvoiceAmountRow>> read_cash_foreign_receipt_differences(db::Connection& conn,
                                                                             std::string_view from,
                                                                             std::string_view through) {
-    auto paid = rows::mapped(conn.query_all(kForeignReceiptsSql, read_foreign_receipt_row, from, through));
+    auto paid = rows::mapped(conn.query_all(kForeignReceiptsSql, read_invoice_amount_row, from, through));
     if (!paid) return paid;
-    auto unrecorded = rows::mapped(conn.query_all(kForeignUnrecordedSql, read_foreign_receipt_row, from, through));
+    auto unrecorded = rows::mapped(conn.query_all(kForeignUnrecordedSql, read_invoice_amount_row, from, through));
     if (!unrecorded) return fail(unrecorded.error());
     paid->insert(paid->end(), unrecorded->begin(), unrecorded->end());
     return paid;
