@@ -105,10 +105,17 @@ TEST(LanShutdown, ASigtermFinishesTheAnsweredSavesAndClosesTheBooks) {
     for (auto& th : threads) th.join();
     EXPECT_TRUE(sign_in_failures.empty()) << sign_in_failures.front();
 
-    // Closed cleanly: the log was checkpointed into the file and removed.
-    std::error_code ec;
-    EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal", ec) &&
-                 std::filesystem::file_size(file.string() + "-wal", ec) > 0);
+    // Closed cleanly: the log was checkpointed into the file and removed. The
+    // last holder of the books may be a session's thread finishing its reply,
+    // so the close can end a moment after the state is gone.
+    const std::string wal = file.string() + "-wal";
+    EXPECT_TRUE(LanFixture::eventually(
+        [&] {
+            std::error_code ec;
+            return !std::filesystem::exists(wal, ec) || std::filesystem::file_size(wal, ec) == 0;
+        },
+        std::chrono::seconds(10)))
+        << "the log was not checkpointed into the file and removed";
     auto reopened = db::open_company_database(file.string());
     ASSERT_TRUE(reopened.has_value());
     auto g = db::lock_connection(**reopened);
