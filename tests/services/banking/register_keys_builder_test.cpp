@@ -64,8 +64,13 @@ TEST(RegisterKeysBuilder, ACompanyClosesWhileItsBuilderRuns) {
         test::shuffled_books(b, 54u);
         models::RegisterQuery q;
         q.sort = "memo";
-        ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
-        EXPECT_TRUE(building(b));
+        {
+            // Held across the call, the lock keeps the builder from its first
+            // step, so it is surely still running when this looks.
+            auto g = db::lock_connection(b.db());
+            ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
+            EXPECT_TRUE(banking::register_keys_building(g.conn()));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 15));
     }
 }
