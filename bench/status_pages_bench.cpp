@@ -23,7 +23,9 @@
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_ONLY a text that
-// the names of the cases run must hold.
+// the names of the cases run must hold; QV_BENCH_SLOW_MS a time past which
+// each statement of the large book is written to standard error with its
+// time (for finding what a slow case reads).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "db/connection.hpp"
 #include "lib/dispatch.hpp"
@@ -162,6 +166,20 @@ int main() {
         {
             auto g = qv::db::lock_connection(*b.copy->db);
             if (!qv::repo::mark_overdue_invoices(g.conn(), today)) std::abort();
+        }
+        if (n == 1 && std::getenv("QV_BENCH_SLOW_MS")) {
+            static const double slow_ns = std::atof(std::getenv("QV_BENCH_SLOW_MS")) * 1e6;
+            auto g = qv::db::lock_connection(*b.copy->db);
+            sqlite3_trace_v2(
+                g.conn().raw(), SQLITE_TRACE_PROFILE,
+                [](unsigned, void*, void* stmt, void* ns) {
+                    const double took = static_cast<double>(*static_cast<sqlite3_int64*>(ns));
+                    if (took >= slow_ns)
+                        std::fprintf(stderr, "%9.2f ms  %.300s\n", took / 1e6,
+                                     sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+                    return 0;
+                },
+                nullptr);
         }
         b.app = std::make_unique<qv::lib::AppState>();
         b.app->database = b.copy->db;

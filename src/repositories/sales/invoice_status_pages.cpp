@@ -18,14 +18,33 @@ namespace {
 
 constexpr std::string_view kStatusDatedIndex = "qv_perf_invoices_status_dated";
 
-// The stored statuses an invoice can hold and read as `word` on a day (the
-// overdue rule of invoice_status_as_of_sql): an overdue one may be stored
-// open and fallen due; an open or paid one may still carry a lapsed mark;
-// any other status is only ever its stored self.
-std::vector<std::string_view> stored_statuses_of(std::string_view word) {
-    if (word == "overdue") return {"sent", "viewed", "partial", "overdue"};
-    if (word == "sent" || word == "viewed" || word == "partial" || word == "paid") return {word, "overdue"};
-    return {word};
+// One walk of a page: the invoices of a stored status, those of them that
+// can read as the page's status (a condition on the index's columns, "" for
+// all), and the index walked.
+struct StatusWalk {
+    std::string_view stored;
+    std::string_view condition;  // over `i` with ?D for the day
+    std::string_view index;
+};
+
+// The walks that find every invoice reading as `word` on a day (the overdue
+// rule of invoice_status_as_of_sql): an overdue one may be stored open and
+// fallen due, walked by date with the marked ones; an open or paid one may
+// still carry a lapsed mark, settled (found by its balance) or due again
+// (found by its due day, the settled ones aside): those marks are few (the
+// refresh takes them back), so they are sorted instead of walking every
+// marked invoice by date. Any other status is only ever its stored self.
+std::vector<StatusWalk> status_walks(std::string_view word) {
+    if (word == "overdue")
+        return {{"sent", "", kStatusDatedIndex},
+                {"viewed", "", kStatusDatedIndex},
+                {"partial", "", kStatusDatedIndex},
+                {"overdue", "", kStatusDatedIndex}};
+    if (word == "sent" || word == "viewed" || word == "partial" || word == "paid")
+        return {{word, "", kStatusDatedIndex},
+                {"overdue", "i.balance_due <= 0.005", "idx_invoices_status_balance"},
+                {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", "qv_perf_invoices_open_due"}};
+    return {{word, "", kStatusDatedIndex}};
 }
 
 bool ascending_by_date(const models::InvoiceFilter& filter) {
@@ -57,15 +76,21 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
         // merge of the walks (a compound ordered as its parts are) stops at
         // the page's last row.
         bool first = true;
-        for (std::string_view stored : stored_statuses_of(*filter.status)) {
+        for (const StatusWalk& w : status_walks(*filter.status)) {
             if (!first) q.append(" UNION ALL ");
             first = false;
             q.append("SELECT i.id AS id, i.invoice_date AS invoice_date FROM invoices i");
-            if (named) q.append(" INDEXED BY " + std::string(kStatusDatedIndex));
+            if (named) q.append(" INDEXED BY " + std::string(w.index));
             // The stored word is one of the status words, or the filter's own
             // (bound), never spliced from input.
-            q.append(stored == *filter.status ? " WHERE i.status = ?" + std::to_string(word)
-                                               : " WHERE i.status = '" + std::string(stored) + "'");
+            q.append(w.stored == *filter.status ? " WHERE i.status = ?" + std::to_string(word)
+                                                 : " WHERE i.status = '" + std::string(w.stored) + "'");
+            if (!w.condition.empty()) {
+                std::string cond(w.condition);
+                if (const auto at = cond.find("?D"); at != std::string::npos)
+                    cond.replace(at, 2, "?" + std::to_string(day));
+                q.append(" AND " + cond);
+            }
             q.append(" AND " + status + " = ?" + std::to_string(word));
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
             if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));

@@ -242,8 +242,23 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
             // The page is found before its rows are read: only its own rows
             // may be sorted again once found.
             const std::string plan = test::statement_plan(g.conn(), ran.front());
+            // Only the few lapsed marks (found by balance or due day) are
+            // sorted; every stored status is walked in the page's order.
             const std::string walk = plan.substr(0, plan.find("SCAN p\n"));
-            EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;
+            std::string sorted_after;
+            for (std::size_t at = walk.find("TEMP B-TREE"); at != std::string::npos;
+                 at = walk.find("TEMP B-TREE", at + 1)) {
+                const std::size_t line = walk.rfind('\n', walk.rfind('\n', at) - 1);
+                sorted_after += walk.substr(line + 1, walk.find('\n', line + 1) - line - 1) + "\n";
+            }
+            for (std::size_t at = 0; at < sorted_after.size();) {
+                const std::size_t end = sorted_after.find('\n', at);
+                const std::string line = sorted_after.substr(at, end - at);
+                EXPECT_TRUE(line.find("(status=? AND balance_due<?)") != std::string::npos ||
+                            line.find("(status=? AND due_date>?)") != std::string::npos)
+                    << what << ": a sort after " << line << "\n" << plan;
+                at = end + 1;
+            }
             EXPECT_NE(walk.find("USING INDEX qv_perf_invoices_status_dated (status=?"), std::string::npos)
                 << what << ":\n" << plan;
             EXPECT_NE(plan.find("SCAN p\n"), std::string::npos) << what << ":\n" << plan;
