@@ -1,0 +1,194 @@
+// The figures a client window reads over the LAN are the desktop's own, to
+// the character: books made on the host through relayed saves (two
+// currencies, a payment at another rate, a credit, a paid bill, paid, draft
+// and voided pay, a July fiscal year), then every figure screen's read asked
+// by a user holding only that area's read grant, beside the same command run
+// by the desktop's dispatch on the same file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/app_state.hpp"
+#include "support/dispatch_call.hpp"
+#include "support/lan_fixture.hpp"
+#include "util/dates.hpp"
+
+namespace qv {
+namespace {
+
+using test::LanFixture;
+
+json::Value figure_reply(LanFixture& lan, const std::string& command, const std::string& args) {
+    auto r = lan.relay(command, args);
+    const auto* ok = r.find("ok");
+    EXPECT_NE(ok, nullptr) << command << ": " << json::write(r);
+    return ok ? *ok : json::Value();
+}
+
+std::string saved_id(const json::Value& v) {
+    if (const auto* id = v.find("id")) return json::write(*id);
+    return json::write(v);
+}
+
+struct FigureRead {
+    const char* login;        // the narrow user who asks over the LAN
+    const char* command;
+    std::string remote_args;  // snake_case, as a client sends them
+    std::string local_args;   // camelCase, as the desktop's front end sends them
+};
+
+TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
+    LanFixture lan;
+    ASSERT_TRUE(lan.pair().has_value());
+    lan.exec("UPDATE company_settings SET fiscal_year_start_month = 7;"
+             "INSERT INTO exchange_rates (from_currency_code, to_currency_code, rate, effective_date) "
+             "VALUES ('EUR', 'USD', 1.15, '2025-01-01')");
+    lan.add_user("ada", "Ada Admin", {}, true);
+    lan.add_user("sam", "Sam Sales", {{"sales", true, true}});
+    lan.add_user("pam", "Pam Payroll", {{"payroll", true, false}});
+    lan.add_user("pat", "Pat Purchasing", {{"purchasing", true, false}});
+    lan.add_user("bea", "Bea Books", {{"books", true, false}});
+
+    // The books, saved on the host through the admin's client.
+    ASSERT_TRUE(lan.sign_in("ada").has_value());
+    const std::string today = dates::local_today();
+    const auto shifted = [&](int days) {
+        return dates::format_civil_date(*dates::add_days(*dates::parse_civil_date(today), days));
+    };
+    const std::string soon = shifted(20), late = shifted(-45);
+    const std::string acme = saved_id(figure_reply(
+        lan, "create_customer",
+        R"({"customer":{"company_name":"Łukasz Brzęczyszczykiewicz Konsulting","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})"));
+    const auto invoice = [&](const std::string& number, const std::string& due, const std::string& extra,
+                             double price) {
+        return saved_id(figure_reply(
+            lan, "create_invoice",
+            R"({"invoice":{"invoice_number":")" + number + R"(","customer_id":)" + acme + R"(,"invoice_date":")" + late +
+                R"(","due_date":")" + due + R"(","status":"sent")" + extra +
+                R"(,"line_items":[{"description":"Audit work","quantity":3,"unit_price":)" + std::to_string(price) +
+                "}]}}"));
+    };
+    invoice("F-1", late, "", 1234567.89);
+    invoice("F-2", soon, "", 32299.86);
+    const std::string euro = invoice("F-3", late, R"(,"currency_code":"EUR","exchange_rate":1.15)", 1000);
+    figure_reply(lan, "record_payment",
+               R"({"payment":{"invoice_id":)" + euro + R"(,"payment_date":")" + today +
+                   R"(","amount":1500,"exchange_rate":1.2}})");
+    figure_reply(lan, "issue_customer_credit",
+                 R"({"credit":{"credit_number":"CC-1","customer_id":)" + acme + R"(,"credit_date":")" + late +
+                     R"(","amount":300}})");
+    const std::string vendor =
+        saved_id(figure_reply(lan, "create_vendor", R"({"vendor":{"company_name":"Tidewater Paper Co","is_active":true}})"));
+    const auto expense = lan.count("SELECT id FROM accounts WHERE account_number = '6400'");
+    const auto bill = [&](const std::string& number, double amount) {
+        const std::string a = std::to_string(amount);
+        return saved_id(figure_reply(
+            lan, "create_bill",
+            R"({"bill":{"bill_number":")" + number + R"(","vendor_id":)" + vendor + R"(,"bill_date":")" + late +
+                R"(","due_date":")" + soon + R"(","status":"unpaid","subtotal":)" + a +
+                R"(,"tax_amount":0,"total":)" + a + R"(,"amount_paid":0,"balance_due":)" + a +
+                R"(,"line_items":[{"account_id":)" + std::to_string(expense) +
+                R"(,"description":"Paper","quantity":1,"unit_price":)" + a + R"(,"line_total":)" + a +
+                R"(,"line_order":0}]}})"));
+    };
+    const std::string paid_bill = bill("B-1", 835140.27);
+    bill("B-2", 2430.66);
+    figure_reply(lan, "pay_bills",
+               R"({"request":{"payment_date":")" + today + R"(","bills":[{"bill_id":)" + paid_bill +
+                   R"(,"amount":835140.27}]}})");
+    // Pay on a processed run, a draft run and a paycheck voided out of a run.
+    lan.exec(R"sql(
+        INSERT INTO employees (id, first_name, last_name, pay_rate) VALUES (1, 'Łukasz', 'Brzęczyszczykiewicz', 20), (2, 'Maria', 'Baker', 18);
+        INSERT INTO pay_runs (id, pay_run_number, pay_period_start, pay_period_end, pay_date, status, voids_run_id) VALUES
+            (1, 'PR-1', '2026-01-01', '2026-01-15', '2026-01-16', 'processed', NULL),
+            (2, 'PR-1-V1', '2026-01-01', '2026-01-15', '2026-01-16', 'void', 1),
+            (3, 'PR-2', '2026-02-01', '2026-02-15', '2026-02-16', 'draft', NULL);
+        INSERT INTO payroll_items (pay_run_id, employee_id, gross_pay, net_pay, federal_tax, social_security, medicare,
+                                   employer_social_security, employer_medicare) VALUES
+            (1, 1, 9240.00, 7000.00, 900.00, 572.88, 133.98, 572.88, 133.98), (2, 2, 4620.00, 3600.00, 0, 0, 0, 0, 0),
+            (3, 1, 4620.00, 3600.00, 0, 0, 0, 0, 0), (1, 2, 1500.64, 1200.00, 100.00, 93.04, 21.76, 93.04, 21.76);
+    )sql");
+
+    const std::string year_from = "2025-07-01", year_to = "2026-12-31";
+    const std::string period_remote = R"({"start_date":")" + year_from + R"(","end_date":")" + year_to + R"("})";
+    const std::string period_local = R"({"startDate":")" + year_from + R"(","endDate":")" + year_to + R"("})";
+    const std::string cash_remote = R"({"start_date":")" + year_from + R"(","end_date":")" + year_to + R"(","basis":"cash"})";
+    const std::string cash_local = R"({"startDate":")" + year_from + R"(","endDate":")" + year_to + R"(","basis":"cash"})";
+    const std::string as_of_remote = R"({"as_of_date":")" + today + R"("})";
+    const std::string as_of_local = R"({"asOfDate":")" + today + R"("})";
+    const auto query = [](const std::string& q) { return R"({"query":)" + q + "}"; };
+    const std::string pay_by_employee = query(
+        R"({"data_source":"payroll","group_by":["employee"],"aggregates":[{"field":"gross_pay","func":"sum"}],"sorts":[{"column":"employee","dir":"asc"}]})");
+    const std::string sales_by_customer = query(
+        R"({"data_source":"invoices","group_by":["customer"],"aggregates":[{"field":"total","func":"sum"}]})");
+    const std::string bills_by_vendor = query(
+        R"({"data_source":"bills","group_by":["vendor"],"aggregates":[{"field":"total","func":"sum"}]})");
+    const std::vector<FigureRead> reads = {
+        {"ada", "get_dashboard_data", "{}", "{}"},
+        {"ada", "get_dashboard_chart_data", "{}", "{}"},
+        {"sam", "run_custom_report", sales_by_customer, sales_by_customer},
+        {"sam", "get_accounts_receivable_aging", as_of_remote, as_of_local},
+        {"pat", "run_custom_report", bills_by_vendor, bills_by_vendor},
+        {"pat", "get_accounts_payable_aging", as_of_remote, as_of_local},
+        {"pam", "run_custom_report", pay_by_employee, pay_by_employee},
+        {"pam", "get_form_941", R"({"year":2026,"quarter":1})", R"({"year":2026,"quarter":1})"},
+        {"bea", "get_profit_loss", period_remote, period_local},
+        {"bea", "get_profit_loss", cash_remote, cash_local},
+        {"bea", "get_comparative_profit_loss",
+         R"({"start_date":"2026-07-01","end_date":"2026-12-31","mode":"quarters"})",
+         R"({"startDate":"2026-07-01","endDate":"2026-12-31","mode":"quarters"})"},
+        {"pat", "get_expense_by_vendor", period_remote, period_local},
+        {"pat", "get_expense_by_vendor", cash_remote, cash_local},
+        {"bea", "get_trial_balance_report", as_of_remote, as_of_local},
+        {"bea", "get_fiscal_year_balances", as_of_remote, as_of_local},
+        {"bea", "get_sales_tax_report", R"({"period_start":")" + year_from + R"(","period_end":")" + year_to + R"("})",
+         R"({"periodStart":")" + year_from + R"(","periodEnd":")" + year_to + R"("})"},
+    };
+
+    lib::AppState desktop;
+    desktop.database = lan.shared();
+    std::string signed_in;
+    for (const auto& r : reads) {
+        SCOPED_TRACE(std::string(r.login) + " " + r.command + " " + r.remote_args);
+        if (signed_in != r.login) {
+            ASSERT_TRUE(lan.sign_in(r.login).has_value());
+            signed_in = r.login;
+        }
+        const json::Value remote = figure_reply(lan, r.command, r.remote_args);
+        const auto local = test::dispatch_and_wait(desktop, r.command, r.local_args);
+        ASSERT_TRUE(local.ok) << local.body;
+        const auto local_value = json::parse(local.body);
+        ASSERT_TRUE(local_value.has_value()) << local.body;
+        EXPECT_EQ(json::write(remote), json::write(*local_value));
+    }
+
+    // And the figures are the books' own, not merely alike: overdue is the
+    // overdue invoices' home balances (F-1, and F-3's 1,500.00 euros left at
+    // its 1.15), F-2 falls due in the first window, the open bill in every
+    // window; paid pay only.
+    ASSERT_TRUE(lan.sign_in("ada").has_value());
+    const json::Value dashboard = figure_reply(lan, "get_dashboard_data", "{}");
+    const auto figure = [](const json::Value& v, const char* key) {
+        const auto* f = v.find(key);
+        return f ? json::write(*f) : std::string("(none)");
+    };
+    const json::Value* stats = dashboard.find("stats");
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(figure(*stats, "overdue_receivables"), "3705428.67");
+    EXPECT_EQ(figure(*stats, "open_invoices"), "3802328.25");
+    EXPECT_EQ(figure(*stats, "open_customer_credits"), "300.0");
+    const json::Value* windows = dashboard.find("cash_flow_projection");
+    const auto* rows = windows ? windows->array_if() : nullptr;
+    ASSERT_TRUE(rows && rows->size() == 3u);
+    for (const auto& w : *rows) {
+        EXPECT_EQ(figure(w, "expected_inflows"), "96899.58") << json::write(w);
+        EXPECT_EQ(figure(w, "expected_outflows"), "2430.66") << json::write(w);
+    }
+    ASSERT_TRUE(lan.sign_in("pam").has_value());
+    EXPECT_EQ(json::write(*figure_reply(lan, "run_custom_report", pay_by_employee).find("rows")),
+              R"([["Maria Baker",1500.64],["Łukasz Brzęczyszczykiewicz",9240.0]])");
+}
+
+}  // namespace
+}  // namespace qv
