@@ -36,6 +36,7 @@ struct FigureRead {
     const char* command;
     std::string remote_args;  // snake_case, as a client sends them
     std::string local_args;   // camelCase, as the desktop's front end sends them
+    const char* local_command = nullptr;  // the desktop's name where it differs
 };
 
 TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
@@ -97,6 +98,28 @@ TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
     figure_reply(lan, "pay_bills",
                R"({"request":{"payment_date":")" + today + R"(","bills":[{"bill_id":)" + paid_bill +
                    R"(,"amount":835140.27}]}})");
+    // An order sold untaxed to a taxable customer, invoiced in part; an
+    // estimate of 3 x 45.00; a project's time.
+    const std::string order = saved_id(figure_reply(
+        lan, "create_sales_order",
+        R"({"order":{"order_number":"SO-1","customer_id":)" + acme + R"(,"order_date":")" + late +
+            R"(","discount_percent":15,"line_items":[{"description":"Loaves","quantity":20,"unit_price":4.25},)"
+            R"({"description":"Rolls","quantity":7,"unit_price":29.3}]}})"));
+    const auto order_line = lan.count("SELECT MIN(id) FROM sales_order_line_items WHERE sales_order_id = " + order);
+    figure_reply(lan, "create_invoice_from_sales_order",
+                 R"({"request":{"sales_order_id":)" + order + R"(,"invoice_date":")" + today +
+                     R"(","due_date":null,"lines":[{"sales_order_line_item_id":)" + std::to_string(order_line) +
+                     R"(,"quantity":5}]}})");
+    const std::string estimate = saved_id(figure_reply(
+        lan, "create_estimate",
+        R"({"estimate":{"estimate_number":"EST-1","customer_id":)" + acme + R"(,"estimate_date":")" + today +
+            R"(","line_items":[{"description":"Survey","quantity":3,"unit_price":45}]}})"));
+    const std::string project = saved_id(figure_reply(
+        lan, "create_project",
+        R"({"project":{"name":"Harbor Audit","customer_id":)" + acme + R"(,"is_billable":true,"hourly_rate":150}})"));
+    figure_reply(lan, "create_time_entry",
+                 R"({"entry":{"project_id":)" + project + R"(,"entry_date":")" + today +
+                     R"(","duration_minutes":95,"is_billable":true,"hourly_rate":150}})");
     // Pay on a processed run, a draft run and a paycheck voided out of a run.
     lan.exec(R"sql(
         INSERT INTO employees (id, first_name, last_name, pay_rate) VALUES (1, 'Łukasz', 'Brzęczyszczykiewicz', 20), (2, 'Maria', 'Baker', 18);
@@ -129,6 +152,9 @@ TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
         {"ada", "get_dashboard_chart_data", "{}", "{}"},
         {"sam", "run_custom_report", sales_by_customer, sales_by_customer},
         {"sam", "get_accounts_receivable_aging", as_of_remote, as_of_local},
+        {"sam", "list_sales_orders", "{}", R"({"filter":{}})", "get_sales_orders"},
+        {"sam", "get_sales_order", R"({"id":)" + order + "}", R"({"id":)" + order + "}"},
+        {"sam", "get_estimate", R"({"id":)" + estimate + "}", R"({"id":)" + estimate + "}"},
         {"pat", "run_custom_report", bills_by_vendor, bills_by_vendor},
         {"pat", "get_accounts_payable_aging", as_of_remote, as_of_local},
         {"pam", "run_custom_report", pay_by_employee, pay_by_employee},
@@ -141,6 +167,8 @@ TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
         {"pat", "get_expense_by_vendor", period_remote, period_local},
         {"pat", "get_expense_by_vendor", cash_remote, cash_local},
         {"bea", "get_trial_balance_report", as_of_remote, as_of_local},
+        {"bea", "get_project_profitability", R"({"project_id":)" + project + "}", R"({"projectId":)" + project + "}"},
+        {"bea", "get_project", R"({"id":)" + project + "}", R"({"id":)" + project + "}"},
         {"bea", "get_fiscal_year_balances", as_of_remote, as_of_local},
         {"bea", "get_sales_tax_report", R"({"period_start":")" + year_from + R"(","period_end":")" + year_to + R"("})",
          R"({"periodStart":")" + year_from + R"(","periodEnd":")" + year_to + R"("})"},
@@ -156,7 +184,8 @@ TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
             signed_in = r.login;
         }
         const json::Value remote = figure_reply(lan, r.command, r.remote_args);
-        const auto local = test::dispatch_and_wait(desktop, r.command, r.local_args);
+        const auto local =
+            test::dispatch_and_wait(desktop, r.local_command ? r.local_command : r.command, r.local_args);
         ASSERT_TRUE(local.ok) << local.body;
         const auto local_value = json::parse(local.body);
         ASSERT_TRUE(local_value.has_value()) << local.body;
@@ -165,8 +194,10 @@ TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
 
     // And the figures are the books' own, not merely alike: overdue is the
     // overdue invoices' home balances (F-1, and F-3's 1,500.00 euros left at
-    // its 1.15), F-2 falls due in the first window, the open bill in every
-    // window; paid pay only.
+    // its 1.15), F-2 and the order's invoice (5 loaves less 15 %, untaxed as
+    // sold: 18.06) fall due in the first window, the open bill in every
+    // window; the order (290.10 less its 43.52 discount) leaves its total less
+    // that invoice; paid pay only.
     ASSERT_TRUE(lan.sign_in("ada").has_value());
     const json::Value dashboard = figure_reply(lan, "get_dashboard_data", "{}");
     const auto figure = [](const json::Value& v, const char* key) {
@@ -176,15 +207,20 @@ TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
     const json::Value* stats = dashboard.find("stats");
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(figure(*stats, "overdue_receivables"), "3705428.67");
-    EXPECT_EQ(figure(*stats, "open_invoices"), "3802328.25");
+    EXPECT_EQ(figure(*stats, "open_invoices"), "3802346.31");
     EXPECT_EQ(figure(*stats, "open_customer_credits"), "300.0");
     const json::Value* windows = dashboard.find("cash_flow_projection");
     const auto* rows = windows ? windows->array_if() : nullptr;
     ASSERT_TRUE(rows && rows->size() == 3u);
     for (const auto& w : *rows) {
-        EXPECT_EQ(figure(w, "expected_inflows"), "96899.58") << json::write(w);
+        EXPECT_EQ(figure(w, "expected_inflows"), "96917.64") << json::write(w);
         EXPECT_EQ(figure(w, "expected_outflows"), "2430.66") << json::write(w);
     }
+    ASSERT_TRUE(lan.sign_in("sam").has_value());
+    const json::Value orders = figure_reply(lan, "list_sales_orders", "{}");
+    ASSERT_TRUE(orders.array_if() && orders.array_if()->size() == 1u);
+    EXPECT_EQ(figure((*orders.array_if())[0], "total"), "246.58");
+    EXPECT_EQ(figure((*orders.array_if())[0], "uninvoiced_total"), "228.52");
     ASSERT_TRUE(lan.sign_in("pam").has_value());
     EXPECT_EQ(json::write(*figure_reply(lan, "run_custom_report", pay_by_employee).find("rows")),
               R"([["Maria Baker",1500.64],["Łukasz Brzęczyszczykiewicz",9240.0]])");
