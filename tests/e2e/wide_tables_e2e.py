@@ -383,9 +383,11 @@ return faults;
 MATCH_MEASURE = r"""
 const d = document.querySelector('[data-test=match-dialog]');
 if (!d) return ['the match dialog did not open'];
+// The lines of a part as seen: a part clamped to two lines hides the rest.
 const lines = (node) => {
   const range = document.createRange(); range.selectNodeContents(node);
-  const tops = new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.top)));
+  const box = node.getBoundingClientRect();
+  const tops = new Set([...range.getClientRects()].filter(r => r.width > 0 && (r.top + r.bottom) / 2 <= box.bottom).map(r => Math.round(r.top)));
   return tops.size;
 };
 const faults = [];
@@ -788,16 +790,26 @@ def route_path(route, ids):
 
 
 def planted_key_is_caught(wd):
-    """The check itself: a raw key, a figure of two-digit year and a row wider than its card, planted
-    on a screen, are each reported."""
+    """The check itself: a raw key, a figure of two-digit year, a row wider than its card, a name
+    broken inside a word that fits its column, a memo on four lines and a form's field that makes
+    its box scroll sideways, planted on a screen, are each reported."""
     js(wd, "const s = document.createElement('span'); s.id = 'planted'; s.textContent = 'Source: bank_transaction, Dec 1, 26';"
            "document.querySelector('main.main [data-view]').appendChild(s);"
            "const w = document.createElement('div'); w.id = 'planted-wide'; w.style.cssText = 'flex: none; width: 3000px; min-width: 3000px; height: 1px';"
-           "[...document.querySelectorAll('main.main .card')].find(c => getComputedStyle(c).overflowX === 'visible').appendChild(w);")
+           "[...document.querySelectorAll('main.main .card')].find(c => getComputedStyle(c).overflowX === 'visible').appendChild(w);"
+           "const t = document.createElement('div'); t.id = 'planted-cells';"
+           "t.innerHTML = `<table data-test='planted-table'><tbody>"
+           "<tr><td style='width: 9rem; max-width: 9rem; word-break: break-all'>Thaddeus Abernathy Kowalczyk</td></tr>"
+           "</tbody></table><table data-test='planted-memo'><tbody>"
+           "<tr><td style='width: 9rem; max-width: 9rem'>Zaliczka na poczet wynagrodzenia za doradztwo podatkowe i ksiegowe</td></tr>"
+           "</tbody></table><div style='overflow-x: auto; width: 20rem'><input style='width: 40rem'></div>`;"
+           "document.querySelector('main.main [data-view]').appendChild(t);")
     faults = js(wd, MEASURE, True)
-    js(wd, "document.getElementById('planted').remove(); document.getElementById('planted-wide').remove();")
+    js(wd, "for (const id of ['planted', 'planted-wide', 'planted-cells']) document.getElementById(id).remove();")
     caught = [any("bank_transaction" in f for f in faults), any("two digits" in f for f in faults),
-              any("holds what is wider than it" in f for f in faults)]
+              any("holds what is wider than it" in f for f in faults),
+              any("is broken inside it" in f for f in faults), any("Zaliczka" in f and "lines" in f for f in faults),
+              any("scrolls sideways for what is not a table" in f for f in faults)]
     if not all(caught):
         print(f"     the planted faults were reported as {faults}")
     return all(caught)
@@ -891,7 +903,8 @@ def scenario(wd, shots):
     names, busy_customer, paid_run = ids.pop(" names"), ids.pop(" busy customer"), ids.pop(" paid run", None)
     print(f"     the books seeded in {time.monotonic() - seeded:.0f} s")
     goto(wd, "/customers", "customers")
-    check(planted_key_is_caught(wd), "the check reports a raw key, a two-digit year and a card's too wide row planted on a screen")
+    check(planted_key_is_caught(wd), "the check reports a raw key, a two-digit year, a card's too wide row, a word broken"
+                                     " where it fits, a memo on four lines and a form scrolling sideways planted on a screen")
     started = time.monotonic()
     # Receive Payment with a customer of eight open invoices (its rows and their Remove).
     # and the processed pay run (its paychecks and their links).
