@@ -2,10 +2,14 @@
 
 Starts `quorvane --automation` under a private Xvfb with a fresh company,
 stores records with long names and seven-figure amounts through the commands
-(with long e-mail addresses, phones, and 55 time entries on a long-named project),
+(with long e-mail addresses, phones, and 55 time entries on a long-named project,
+and a Polish client and supplier whose names and memos are of long words in
+every area: register lines, a bill, a credit, time entries, a trip, a budget),
 sizes the window to 1280 × 800 and opens every built route of the route table
 in turn (a route with an id opens the seeded record). On each one:
-- the page itself never scrolls sideways;
+- the page itself (the document and the main area) never scrolls sideways,
+  and a box that scrolls sideways does so for a table, never for a form;
+- nothing a card holds runs past its edge, nor is cut there;
 - every table either fits inside its card or scrolls inside a box of its own
   that stays inside the window, and a table with a totals row is never cut
   by its box (its scrollbar does not lie across the totals);
@@ -19,6 +23,10 @@ in turn (a route with an id opens the seeded record). On each one:
   ("$1,234,567.89"), and any date in running text stay on one line;
 - a name (a customer's, a vendor's, an employee's, a project's) takes at most
   two lines as seen;
+- in a table's body a one-word text (a code, a document number) and a badge
+  stay on one line, any other text (a payee, a memo, a description) takes at
+  most two lines as seen, and no word is broken inside it where it would fit
+  its column whole;
 - no visible text outside input fields shows a refusal's kind ("Validation
   error:", "Not found:", "Database error:"), an ISO date or a snake_case key.
 After the tour the invoice form's line grid, with a long service picked and
