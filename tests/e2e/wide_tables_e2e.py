@@ -901,6 +901,38 @@ def line_grid_fits(wd, ids, shots):
     check(faults == [], f"the invoice's line grid fits its card at 1280 pixels with a long item picked ({faults})")
 
 
+# Run in the page with a dialog open: it lies inside the window, never scrolls
+# sideways, and each of its fields and buttons lies inside it.
+DIALOG_MEASURE = r"""
+const d = [...document.querySelectorAll('.dialog, [role=dialog]')].find(x => x.getClientRects().length > 0);
+if (!d) return ['no dialog opened'];
+const faults = [], dr = d.getBoundingClientRect();
+if (dr.left < 0 || dr.right > window.innerWidth + 1) faults.push(`the dialog runs past the window (${Math.round(dr.right)} > ${window.innerWidth})`);
+if (d.scrollWidth > d.clientWidth + 1) faults.push(`the dialog scrolls sideways (${d.scrollWidth} > ${d.clientWidth})`);
+for (const f of d.querySelectorAll('input, select, textarea, button')) {
+  const r = f.getBoundingClientRect();
+  if (r.width > 0 && r.right > dr.right + 1) { faults.push(`"${f.name || f.textContent.trim() || f.tagName}" lies past the dialog's edge`); break; }
+}
+return faults;
+"""
+
+
+def dialog_fits(wd, path, opener, what, shots):
+    """Opens `path`, clicks the first button reading `opener` (the row of a long-named
+    record) and holds the dialog it opens to DIALOG_MEASURE; closes it with Escape."""
+    open_route(wd, path)
+    clicked = js(wd, "const b = [...document.querySelectorAll('main.main button')].find(x => x.textContent.trim() === arguments[0]);"
+                     "if (b) b.click(); return !!b;", opener)
+    if not clicked:
+        check(False, f"{path}: a \"{opener}\" button opens {what}")
+        return
+    wait_until(what, lambda: js(wd, "return [...document.querySelectorAll('.dialog, [role=dialog]')].some(x => x.getClientRects().length > 0);"), 10)
+    faults = js(wd, DIALOG_MEASURE)
+    screenshot(wd, shots, "wide-dialog-" + re.sub(r"[/?=]", "-", path.strip("/")))
+    check(faults == [], f"{what} fits a 1280-pixel window with long names in its fields ({faults})")
+    js(wd, "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));")
+
+
 def scenario(wd, shots):
     goto(wd, "/customers", "customers")
     wd.request("POST", wd.s("/window/rect"), {"width": 1280, "height": 800})
@@ -938,6 +970,8 @@ def scenario(wd, shots):
           "an unknown path shows \"This page doesn't exist\" with a way home")
     match_dialog_fits(wd, ids, shots)
     line_grid_fits(wd, ids, shots)
+    dialog_fits(wd, "/time-tracking/entries", "Edit", "the time entry's edit dialog", shots)
+    dialog_fits(wd, "/mileage/vehicles", "Edit", "the vehicle's edit dialog", shots)
 
 
 if __name__ == "__main__":
