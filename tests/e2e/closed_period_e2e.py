@@ -275,6 +275,17 @@ return date.disabled && lines.matches(':disabled') ? {editable: editable.length,
                      "today's check's Void")
     check(refused[0] and "closed past today" in refused[1], f"a check inside the closed period offers no Void that would be refused ({refused})")
     screenshot(wd, shots, "register-closed-past-today", "bank-register")
+    goto(wd, f"/banking/accounts/{bank_id}/checks", "register-check")
+    js(wd, "fill($('[data-view=register-check] input[name=amount]'), '9');")
+    js(wd, "const s = $('[data-view=register-check] select[name=split_account]'); s.value = arguments[0]; s.dispatchEvent(new Event('change'));", expense["id"])
+    notice = settle(wd, NOTICE, "the closed-period notice on Write Checks")
+    check(notice.startswith(f"{today.strftime('%b')} {today.day}, {today.year} is inside the closed period")
+          and js(wd, "return $('[data-test=save-check]').disabled;"),
+          f"Write Checks says a new check's closed date and saves nothing there ({notice[:70]})")
+    set_date(wd, "[data-view=register-check] .date-input input", (today + datetime.timedelta(days=4)).strftime("%m/%d/%Y"))
+    settle(wd, "return !$('[data-test=closed-period-notice]') && !$('[data-test=save-check]').disabled;",
+           "an open date to lift the notice and allow Save")
+    check(True, "an open date lets the new check be saved")
 
 
 if __name__ == "__main__":
