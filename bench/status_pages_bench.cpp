@@ -15,7 +15,12 @@
 //   as the forms made them before (every active customer / vendor) and as
 //   they make them now (the searching choice's first page);
 // - the Receive Payment form's first call while the dashboard's two calls
-//   are still under way (dispatched first, not waited for).
+//   are still under way (dispatched first, not waited for);
+// - beside them, the reads as the program made them before, straight on the
+//   connection: a status page sorted whole (the list's general read, which
+//   a sort name other than the date still takes), the dashboard's open
+//   documents in one grouped scan of each side; and the same reads as made
+//   now, and the list of every status, whose read did not change.
 // Figures: the first call and the best of the later ones (each case twice a
 // round), then the large book's warm figure over the small one's, and the
 // load average when the run ended. Both books are open at once and take
@@ -41,6 +46,9 @@
 
 #include "db/connection.hpp"
 #include "lib/dispatch.hpp"
+#include "models/sales/invoice.hpp"
+#include "repositories/ledger/dashboard_open_rows.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
@@ -66,12 +74,61 @@ fs::path kept_book(int invoices) {
 
 // One case: a name and the calls it makes; with `after_dashboard`, the
 // dashboard's two calls are dispatched first and the case's calls timed
-// while they run.
+// while they run. A case with `direct` runs it on the book's connection
+// instead (under its lock), giving the rows it read.
 struct Case {
     std::string name;
     Calls calls;
     bool after_dashboard = false;
+    std::function<std::size_t(qv::db::Connection&, const std::string&)> direct = {};
 };
+
+// The dashboard's open documents of one side as the program read them
+// before: one scan of the open ones, each due date's four standings summed
+// at once (the overdue test and the date test on every row).
+#define QV_BEFORE_CENTS(home) "CAST(ROUND((" home ") * 100) AS INTEGER)"
+#define QV_BEFORE_INVOICE_OVERDUE                                                                               \
+    "((status IN ('sent', 'viewed', 'partial', 'overdue') AND due_date < ?1 AND (balance_due > 0.005 OR "        \
+    "(status = 'overdue' AND balance_due IS NULL))) OR (status = 'overdue' AND due_date >= ?1 AND "              \
+    "(balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(late_fee_amount, 0) = 0 AND late_fee_applied_at IS " \
+    "NULL)))"
+#define QV_BEFORE_SPLIT(overdue, later, cents)                                                                    \
+    "SUM(CASE WHEN " overdue " AND " later " THEN " cents " END), SUM(CASE WHEN " overdue " AND " later          \
+    " THEN 1 END), SUM(CASE WHEN " overdue " AND NOT " later " THEN " cents " END), SUM(CASE WHEN " overdue     \
+    " AND NOT " later " THEN 1 END), SUM(CASE WHEN NOT " overdue " AND " later " THEN " cents " END), "          \
+    "SUM(CASE WHEN NOT " overdue " AND " later " THEN 1 END), SUM(CASE WHEN NOT " overdue " AND NOT " later     \
+    " THEN " cents " END), SUM(CASE WHEN NOT " overdue " AND NOT " later " THEN 1 END)"
+constexpr const char* kBeforeInvoiceGroupsSql =
+    "SELECT due_date, " QV_BEFORE_SPLIT("COALESCE(" QV_BEFORE_INVOICE_OVERDUE ", 0)", "COALESCE(invoice_date > ?1, 0)",
+                                        QV_BEFORE_CENTS(QV_INVOICE_HOME_OPEN_SQL("invoices")))
+    " FROM invoices WHERE status NOT IN ('paid', 'void', 'draft') GROUP BY due_date ORDER BY due_date";
+constexpr const char* kBeforeBillGroupsSql =
+    "SELECT due_date, " QV_BEFORE_SPLIT("COALESCE(due_date < ?1 AND balance_due > 0.005, 0)",
+                                        "COALESCE(bill_date > ?1, 0)", QV_BEFORE_CENTS(QV_BILL_HOME_OPEN_SQL("bills")))
+    " FROM bills WHERE COALESCE(status, '') NOT IN ('paid', 'void', 'draft') GROUP BY due_date ORDER BY due_date";
+#undef QV_BEFORE_SPLIT
+#undef QV_BEFORE_INVOICE_OVERDUE
+#undef QV_BEFORE_CENTS
+
+std::size_t grouped_rows_before(qv::db::Connection& c, const char* sql, const std::string& today) {
+    auto rows = c.query_all(sql, [](qv::db::Stmt& st) { return st.get_int64(2); }, today);
+    if (!rows) std::abort();
+    return rows->size();
+}
+
+// A page of the invoice list of `status` through the list's read; `before`
+// names a sort that is no column, which orders by date as the default does
+// but takes the general read, as every status page did before.
+std::size_t status_page_rows(qv::db::Connection& c, const std::string& today, const char* status, bool before) {
+    qv::models::InvoiceFilter f;
+    if (status) f.status = status;
+    if (before) f.sort_by = "as before";
+    f.page = 1;
+    f.per_page = 100;
+    auto rows = qv::repo::list_invoice_rows(c, f, today);
+    if (!rows) std::abort();
+    return rows->size();
+}
 
 std::size_t reply_bytes(qv::lib::AppState& app, const Calls& calls) {
     std::size_t bytes = 0;
@@ -121,6 +178,27 @@ std::vector<Case> all_cases() {
                   {"get_products", R"({"filter":{"is_active":true}})"},
                   {"get_next_po_number", "{}"}}});
     c.push_back({"payment form after dashboard", {{"get_bank_accounts", "{}"}}, true});
+    for (const char* status : {"paid", "overdue", "sent", "partial"})
+        for (bool before : {true, false})
+            c.push_back({std::string("list read ") + status + (before ? ", before" : ", now"), {}, false,
+                         [status, before](qv::db::Connection& conn, const std::string& today) {
+                             return status_page_rows(conn, today, status, before);
+                         }});
+    c.push_back({"list read, every status", {}, false, [](qv::db::Connection& conn, const std::string& today) {
+                     return status_page_rows(conn, today, nullptr, false);
+                 }});
+    c.push_back({"invoices every status first 100",
+                 {{"get_invoices", R"({"filter":{"page":1,"per_page":100}})"}}});
+    c.push_back({"open groups, before", {}, false, [](qv::db::Connection& conn, const std::string& today) {
+                     return grouped_rows_before(conn, kBeforeInvoiceGroupsSql, today) +
+                            grouped_rows_before(conn, kBeforeBillGroupsSql, today);
+                 }});
+    c.push_back({"open groups, now", {}, false, [](qv::db::Connection& conn, const std::string& today) {
+                     auto in = qv::repo::read_open_invoice_due_groups(conn, today);
+                     auto out = qv::repo::read_open_bill_due_groups(conn, today);
+                     if (!in || !out) std::abort();
+                     return in->size() + out->size();
+                 }});
     if (const char* only = std::getenv("QV_BENCH_ONLY"))
         std::erase_if(c, [only](const Case& k) { return k.name.find(only) == std::string::npos; });
     return c;
@@ -134,7 +212,11 @@ struct Book {
     std::vector<Figure> figures;
 };
 
-std::size_t run_case(Book& b, const Case& k) {
+std::size_t run_case(Book& b, const Case& k, const std::string& today) {
+    if (k.direct) {
+        auto g = qv::db::lock_connection(*b.copy->db);
+        return k.direct(g.conn(), today);
+    }
     if (!k.after_dashboard) return reply_bytes(*b.app, k.calls);
     // The dashboard's calls under way, as the window leaves them when a
     // form opens: their replies are waited for after the case's own.
@@ -195,7 +277,7 @@ int main() {
                 Book& b = books[(turn + round) % 2];
                 for (int twice = 0; twice < 2; ++twice)
                     qv::bench::time_growth(b.figures[k], round == 0 && twice == 0,
-                                           [&] { return run_case(b, cases[k]); });
+                                           [&] { return run_case(b, cases[k], today); });
             }
     double load[3] = {0, 0, 0};
     std::FILE* f = std::fopen("/proc/loadavg", "r");
@@ -210,7 +292,7 @@ int main() {
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Figure& s = books[0].figures[k];
         const Figure& l = books[1].figures[k];
-        std::printf("%-34s %11.2f %11.2f %11.2f %11.2f %7.1fx   (%zu / %zu bytes)\n", cases[k].name.c_str(),
+        std::printf("%-34s %11.2f %11.2f %11.2f %11.2f %7.1fx   (%zu / %zu bytes or rows)\n", cases[k].name.c_str(),
                     s.first_ms, s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms, s.rows, l.rows);
     }
     return 0;
