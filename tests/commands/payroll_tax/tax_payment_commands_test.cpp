@@ -51,9 +51,10 @@ TEST_F(TaxPaymentCommands, RefusalsAndArgumentErrors) {
          "invalid args `payment` for command `create_tax_payment`: command create_tax_payment missing required key "
          "payment"},
         {"create_tax_payment", R"({"payment":{"tax_type":"hsa"}})", ""},
-        {"create_tax_payment", payment("local_tax"),
+        {"create_tax_payment", payment("city_tax"),
          "Validation error: Choose the kind of tax payment: federal_941, futa_940, state_withholding, suta, "
-         "retirement_plan, health_insurance, hsa, garnishment or other_deduction."},
+         "local_tax, retirement_plan, health_insurance, hsa, garnishment or other_deduction."},
+        {"create_tax_payment", payment("local_tax"), "Validation error: Choose the local tax this payment is for."},
         {"create_tax_payment", payment("hsa", R"(,"bank_account_id":77)"), "Not found: bank account 77 not found"},
         {"get_tax_payments", "{}",
          "invalid args `filter` for command `get_tax_payments`: command get_tax_payments missing required key filter"},
