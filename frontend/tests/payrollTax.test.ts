@@ -68,8 +68,10 @@ describe('tax liability rules', () => {
       ['Louisville', 'local_tax', { local_tax_id: 4 }, 70.4],
       ['another local tax', 'local_tax', { local_tax_id: 5 }, null],
       ['a federal deposit', 'federal_941', {}, null],
+      ['no state named, two states paid', 'state_withholding', {}, null],
     ]
     for (const [name, type, payee, due] of cases) expect(lineDue(type, payee, states, locals), name).toBe(due)
+    expect(lineDue('state_withholding', {}, [states[0]], locals), 'no state named, one state paid').toBe(111.2)
   })
   it('names whom a payment was paid to', () => {
     expect(paymentKindText({ tax_type: 'suta', state_code: 'KY' }, locals)).toBe('State Unemployment — KY')

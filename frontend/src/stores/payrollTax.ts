@@ -164,8 +164,9 @@ export function paymentKindText(p: Pick<TaxPayment, 'tax_type' | 'state_code' | 
 
 /**
  * What is still due of one state's withholding or SUTA, or of one local tax,
- * by the lines of the period shown (never below 0, to cents); null for any
- * other kind, or when no line matches.
+ * by the lines of the period shown (never below 0, to cents); a payment
+ * naming no state is the only state's when there is one. Null for any other
+ * kind, or when no line matches.
  */
 export function lineDue(
   type: string,
@@ -179,7 +180,9 @@ export function lineDue(
     return l ? cents(l.owed) : null
   }
   if (type !== 'state_withholding' && type !== 'suta') return null
-  const s = states.find((x) => x.state_code === (payee.state_code ?? ''))
+  const s = payee.state_code
+    ? states.find((x) => x.state_code === payee.state_code)
+    : states.length === 1 ? states[0] : states.find((x) => x.state_code === '')
   if (!s) return null
   if (type === 'suta') return cents(s.suta - s.paid_suta)
   return cents(s.employee_state_tax + s.employee_county_tax - s.paid_withholding)
