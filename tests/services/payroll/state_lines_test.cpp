@@ -3,7 +3,10 @@
 // once their payments are recorded.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "json/json.hpp"
 #include "repositories/payroll_tax/tax_payment_rows.hpp"
@@ -100,6 +103,24 @@ TEST_F(StateLines, OpeningBalancesCountInTheEmployeesStateBeforeThePaychecks) {
     EXPECT_DOUBLE_EQ(a.state_lines[0].state_wages, 11000.00);
     EXPECT_DOUBLE_EQ(a.state_lines[0].state_tax, 350.40);
     EXPECT_EQ(entry(r, mover).state_lines.size(), 2u);  // an opening row of nothing adds no line
+}
+
+TEST_F(StateLines, APaycheckFiguredWithoutAStateCountsInTheCompanysOwn) {
+    // No state on the record: the paycheck keeps "XX" as its work state, and
+    // its line is the company's state with the company's ID, not a state "XX".
+    const auto nowhere = hire("Noor", "Nowhere");
+    paycheck(run("2026-03-13"), nowhere, ", work_state, gross_pay, state_tax, employer_suta", ", 'XX', 1000, 20.00, 5.00");
+    const auto r = w2();
+    const auto& n = entry(r, nowhere);
+    ASSERT_EQ(n.state_lines.size(), 1u);
+    EXPECT_EQ(n.state_lines[0].state_code, "NJ");
+    EXPECT_EQ(n.state_lines[0].employer_state_id, "0123456789");
+    EXPECT_DOUBLE_EQ(n.state_lines[0].state_tax, 20.00);
+    const auto s = liability();
+    const auto* nj = state(s.quarters[0], "NJ");
+    ASSERT_NE(nj, nullptr);
+    EXPECT_DOUBLE_EQ(nj->employee_state_tax, 204.35);
+    EXPECT_EQ(state(s.quarters[0], "XX"), nullptr);
 }
 
 TEST_F(StateLines, TheLiabilityOwesEachStateAndLocalAuthorityApart) {
