@@ -369,6 +369,22 @@ def w2(wd, shots):
     check(bool(missing) == bool(without) and all(s in missing for s in without),
           f"the page names the states printed without an employer ID ({without}: {missing[:90]})")
 
+    # the Tax Liability screen shows each state's own figures of the year, as the summary has them
+    summary = ok(invoke(wd, "get_tax_liability_summary", {"year": this_year}), "get_tax_liability_summary")
+    lines = summary["ytd_totals"]["state_lines"]
+    goto(wd, "/payroll/tax-liability", "tax-liability")
+    js(wd, "choose($('select[name=year]'), arguments[0]);", str(this_year))
+    cents = lambda v: ("-" if round(v, 2) < 0 else "") + f"${abs(v):,.2f}"
+    for line in lines:
+        want = [line["state_code"] or "No state", cents(line["employee_state_tax"] + line["employee_county_tax"]), cents(line["suta"]),
+                cents(line["total"]), cents(line["paid_withholding"] + line["paid_suta"]), cents(line["owed"])]
+        row = settle(wd, f"const r = $('[data-test=state-lines] tr[data-state=\"{line['state_code']}\"]'); "
+                         "return r ? [...r.cells].slice(0, 6).map(c => c.textContent.replace(/\\s+/g, ' ').trim()) : null;",
+                     f"the {line['state_code']} line")
+        check(row == want, f"the {line['state_code']} line of the year shows the summary's figures ({row} vs {want})")
+    check(len(lines) >= 1, f"the year's pay has its state lines ({len(lines)})")
+    screenshot(wd, shots, "tax-liability-states", "tax-liability")
+
 
 def scenario(wd, shots):
     only = [p for p in os.environ.get("QV_E2E_ONLY", "").split(",") if p]
