@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { NAV_GROUPS, activeEntry, builtGroups, initialExpanded } from '../src/navigation/navGroups'
 import { avatarInitials, companyMenuName, companyOpenBadge, hostedBooksText } from '../src/navigation/companyCard'
 import { paletteEntries, scoreEntry, searchPalette } from '../src/navigation/palette'
-import { wordLabel } from '../src/composables/useNonprofitWording'
+import { setNonprofitWording, wordLabel } from '../src/composables/useNonprofitWording'
 
 const all = builtGroups(() => true)
 
@@ -106,6 +106,12 @@ describe('command palette', () => {
 
 describe('non-profit wording', () => {
   it('renames exact labels only, and only for a non-profit', () => {
+    // The words as the company settings reply carries them.
+    setNonprofitWording({
+      Customers: 'Donors', 'Sales Receipts': 'Donations', 'Customer Credits': 'Donor Credits',
+      'Balance Sheet': 'Statement of Financial Position', Customer: 'Donor', Broken: 7,
+    })
+    expect(wordLabel('Broken', true)).toBe('Broken')
     expect(wordLabel('Customers', true)).toBe('Donors')
     expect(wordLabel('Sales Receipts', true)).toBe('Donations')
     expect(wordLabel('Customer Credits', true)).toBe('Donor Credits')

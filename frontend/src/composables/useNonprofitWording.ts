@@ -1,30 +1,27 @@
 import { computed, ref } from 'vue'
 import { cachedCompanySettings, forgetCachedCompanySettings } from './companySettings'
 
-// Labels as a non-profit reads them. The entity type is loaded once per page
-// and shared; concurrent first uses share one call.
+// Labels as a non-profit reads them. The words come with the company settings
+// (their `nonprofit_wording` member, the program's one table of them); the
+// entity type and the words are loaded once per page and shared; concurrent
+// first uses share one call.
 
-export const NONPROFIT_WORDING: Readonly<Record<string, string>> = Object.freeze({
-  'Balance Sheet': 'Statement of Financial Position',
-  'Profit & Loss': 'Statement of Activities',
-  'Profit and Loss': 'Statement of Activities',
-  'Income Statement': 'Statement of Activities',
-  'Net Income': 'Change in Net Assets',
-  'Net Loss': 'Change in Net Assets',
-  Equity: 'Net Assets',
-  "Owner's Equity": 'Net Assets',
-  Customer: 'Donor',
-  Customers: 'Donors',
-  'Customer Credits': 'Donor Credits',
-  'Income by Customer': 'Income by Donor',
-  'Sales Receipts': 'Donations',
-  'Sales Receipt': 'Donation',
-  'Record Sales Receipt': 'Record Donation',
-})
+type Wording = Readonly<Record<string, string>>
 
-/** The label as shown: translated for a non-profit when it is in the map (exact match). */
+const wording = ref<Wording>({})
+
+/** Takes the words of a settings reply (anything but an object of texts gives none). */
+export function setNonprofitWording(table: unknown): void {
+  const words: Record<string, string> = {}
+  if (table && typeof table === 'object' && !Array.isArray(table)) {
+    for (const [k, v] of Object.entries(table as Record<string, unknown>)) if (typeof v === 'string') words[k] = v
+  }
+  wording.value = Object.freeze(words)
+}
+
+/** The label as shown: translated for a non-profit when it is in the table (exact match). */
 export function wordLabel(label: string, nonprofit: boolean): string {
-  return nonprofit ? (NONPROFIT_WORDING[label] ?? label) : label
+  return nonprofit ? (wording.value[label] ?? label) : label
 }
 
 const DEFAULT_ENTITY = 'sole_proprietorship'
@@ -34,6 +31,7 @@ function load(): Promise<void> {
   return cachedCompanySettings().then(
     (s) => {
       entityType.value = typeof s.entity_type === 'string' && s.entity_type ? s.entity_type : DEFAULT_ENTITY
+      setNonprofitWording(s.nonprofit_wording)
     },
     () => {
       entityType.value = DEFAULT_ENTITY
@@ -45,8 +43,11 @@ const isNonprofit = computed(() => entityType.value === 'nonprofit')
 
 export function useNonprofitWording() {
   void load()
+  const t = (label: string) => wordLabel(label, isNonprofit.value)
   return {
-    t: (label: string) => wordLabel(label, isNonprofit.value),
+    t,
+    /** The label's word in lower case, for use inside a sentence ("4 donors"). */
+    lower: (label: string) => t(label).toLowerCase(),
     isNonprofit,
     entityType,
     /** Forgets the loaded value and reads it again (after the settings are saved). */
