@@ -66,7 +66,7 @@ def walk(wd, shots, path, view, ready_js, wanted):
     settle(wd, f"const v = $('[data-view={json.dumps(view)}]'); return !!v && v.innerText.includes({json.dumps(wanted)});",
            f"the nonprofit word {wanted!r} on {view}")
     text = page_text(wd, view)
-    found = sorted({m.group(1) for m in PATTERN.finditer(text)})
+    found = sorted({text[max(0, m.start() - 30):m.end() + 30].replace("\n", " | ") for m in PATTERN.finditer(text)})
     check(not found, f"{path} shows no business words ({found})")
     screenshot(wd, shots, f"nonprofit-{view}", view)
 
