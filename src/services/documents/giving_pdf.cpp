@@ -69,10 +69,10 @@ GoodsSummary summarise_goods(const models::GivingStatement& doc) {
 }
 
 // The line under a gift that paid for goods or services too: what they were,
-// their value and the part that is a gift (wrapped at 9 pt to 105 mm).
+// their estimated value and the part that is a gift (wrapped at 9 pt to 105 mm).
 void draw_goods_provided(PdfLayout& layout, const util::CurrencyForm& code, const models::GivingGift& g) {
     const std::string what = g.goods_provided.value_or("goods or services");
-    const std::string text = fmt::format("Goods or services provided: {}, valued at {}. Deductible: {}.", what,
+    const std::string text = fmt::format("Goods or services provided: {}, estimated value {}. Deductible: {}.", what,
                                          format_money(code, g.goods_value), format_money(code, g.deductible));
     for (const auto& line : wrap_pdf_text(text, 9, 105)) {
         if (layout.y - 6 < kPageBreakMm) add_pdf_page(layout);

@@ -212,7 +212,7 @@ TEST_F(GivingBooks, TheStatementOfAGalaTicketSaysWhatWasProvided) {
         const bool blank = ch == ' ' || ch == '\n' || ch == '\t';
         if (!blank || (!text.empty() && text.back() != ' ')) text += blank ? ' ' : ch;
     }
-    for (const std::string t : {"$150.00", "Goods or services provided: Gala dinner, valued at $60.00.",
+    for (const std::string t : {"$150.00", "Goods or services provided: Gala dinner, estimated value $60.00.",
                                 "Deductible: $90.00.", "Amount paid:", "$175.00", "Deductible total:", "$115.00",
                                 "good-faith estimate", "For the other contributions listed: No goods or services"}) {
         EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
