@@ -24,6 +24,25 @@ export function wordLabel(label: string, nonprofit: boolean): string {
   return nonprofit ? (wording.value[label] ?? label) : label
 }
 
+/**
+ * `text` with every label of the table in it (as whole words, case kept, the
+ * longest first) put in a non-profit's words: for names made of several
+ * ("Customer Credit Lines", "Customer payment INV-1000"). Unchanged for a business.
+ */
+export function wordsIn(text: string, nonprofit: boolean): string {
+  if (!nonprofit || text === '') return text
+  // One-word labels are matched in lower case too ("customers" → "donors").
+  const table: Record<string, string> = { ...wording.value }
+  for (const [k, v] of Object.entries(wording.value)) {
+    if (!k.includes(' ') && !(k.toLowerCase() in table)) table[k.toLowerCase()] = v.toLowerCase()
+  }
+  const keys = Object.keys(table).sort((a, b) => b.length - a.length)
+  if (keys.length === 0) return text
+  const escaped = keys.map((k) => k.replace(/[.*+?^${}()|[\]\\]/g, '\\$&'))
+  const pattern = new RegExp(`(^|[^\\w&])(${escaped.join('|')})(?!\\w)`, 'g')
+  return text.replace(pattern, (_m, before: string, label: string) => before + (table[label] ?? label))
+}
+
 const DEFAULT_ENTITY = 'sole_proprietorship'
 const entityType = ref<string>(DEFAULT_ENTITY)
 
@@ -48,6 +67,8 @@ export function useNonprofitWording() {
     t,
     /** The label's word in lower case, for use inside a sentence ("4 donors"). */
     lower: (label: string) => t(label).toLowerCase(),
+    /** Every label of the table inside `text` in the company's words (see wordsIn). */
+    words: (text: string) => wordsIn(text, isNonprofit.value),
     isNonprofit,
     entityType,
     /** Forgets the loaded value and reads it again (after the settings are saved). */
