@@ -10,6 +10,7 @@ constexpr WordingPair kNonprofitWording[] = {
     {"Balance Sheet", "Statement of Financial Position"},
     {"Profit & Loss", "Statement of Activities"},
     {"Profit and Loss", "Statement of Activities"},
+    {"Profit & Loss by Location", "Statement of Activities by Location"},
     {"Income Statement", "Statement of Activities"},
     {"Income statement", "Statement of activities"},
     {"Net Income", "Change in Net Assets"},
@@ -17,6 +18,8 @@ constexpr WordingPair kNonprofitWording[] = {
     {"Net Income (YTD)", "Change in Net Assets (YTD)"},
     {"Equity", "Net Assets"},
     {"Owner's Equity", "Net Assets"},
+    {"Owner Equity", "Net Assets"},
+    {"Opening Balance Equity", "Opening Balance Net Assets"},
     {"Total Equity", "Total Net Assets"},
     {"Liabilities & Equity", "Liabilities & Net Assets"},
     {"Liabilities and Equity", "Liabilities and Net Assets"},
@@ -32,6 +35,9 @@ constexpr WordingPair kNonprofitWording[] = {
     {"Income statement for the selected period", "Statement of activities for the selected period"},
     {"Customer", "Donor"},
     {"Customers", "Donors"},
+    {"New Customer", "New Donor"},
+    {"Edit Customer", "Edit Donor"},
+    {"Customer Details", "Donor Details"},
     {"Customer Credits", "Donor Credits"},
     {"Income by Customer", "Income by Donor"},
     {"Sales Receipts", "Donations"},
@@ -39,6 +45,8 @@ constexpr WordingPair kNonprofitWording[] = {
     {"Record Sales Receipt", "Record Donation"},
     {"Customer Statements", "Donor Statements"},
     {"Customer Balance", "Donor Balance"},
+    {"By Customer", "By Donor"},
+    {"Thank you for your business!", "Thank you for your support!"},
 };
 
 }  // namespace

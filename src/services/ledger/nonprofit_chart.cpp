@@ -31,9 +31,10 @@ struct NonprofitRename {
     std::string_view role;
     std::string_view name;
 };
-constexpr std::array<NonprofitRename, 5> kNonprofitRenames{{
+constexpr std::array<NonprofitRename, 6> kNonprofitRenames{{
     {"owner_capital", "Net Assets Without Donor Restrictions"},
     {"retained_earnings", "Net Assets, Prior Years"},
+    {"opening_balance_equity", "Opening Balance Net Assets"},
     {"sales_revenue", "Contributions"},
     {"service_revenue", "Program Service Revenue"},
     {"accounts_receivable", "Pledges & Grants Receivable"},

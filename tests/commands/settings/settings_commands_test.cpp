@@ -261,6 +261,8 @@ TEST_F(SettingsCommandsTest, TheReplyCarriesTheNonprofitWords) {
         {"Balance sheet is balanced", "Statement of financial position is balanced"},
         {"Financial overview for your business", "Financial overview for your organization"},
         {"Income by Customer", "Income by Donor"},
+        {"Customer Details", "Donor Details"},
+        {"Thank you for your business!", "Thank you for your support!"},
     };
     for (const auto& [business, nonprofit] : pairs) {
         const json::Value* w = words->find(business);

@@ -20,7 +20,7 @@ TEST(NonprofitChart, AFreshCompanyChangesOnceAndTheSecondRunFindsItDone) {
     LedgerCompany co;
     auto first = ledger::run_nonprofit_chart(co.db());
     ASSERT_TRUE(first) << first.error().message();
-    EXPECT_EQ(first->renamed.size(), 5u);
+    EXPECT_EQ(first->renamed.size(), 6u);
     EXPECT_EQ(first->hidden.size(), 6u);
     EXPECT_NE(std::find(first->hidden.begin(), first->hidden.end(), "3100 Owner Draws"), first->hidden.end());
     EXPECT_EQ(first->added,
@@ -31,9 +31,11 @@ TEST(NonprofitChart, AFreshCompanyChangesOnceAndTheSecondRunFindsItDone) {
               (std::vector<std::string>{"Program Services", "Management & General", "Fundraising"}));
     EXPECT_TRUE(first->left_alone.empty());
     EXPECT_EQ(co.scalar_text("SELECT name FROM accounts WHERE system_role = 'sales_revenue'"), "Contributions");
+    EXPECT_EQ(co.scalar_text("SELECT name FROM accounts WHERE system_role = 'opening_balance_equity'"),
+              "Opening Balance Net Assets");
     EXPECT_EQ(co.scalar_int("SELECT is_active FROM accounts WHERE system_role = 'inventory_asset'"), 0);
     EXPECT_EQ(co.scalar_int("SELECT is_active FROM accounts WHERE name = 'Owner Draws'"), 0);
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'accounts'"), 16);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'accounts'"), 17);
 
     auto second = ledger::run_nonprofit_chart(co.db());
     ASSERT_TRUE(second);
