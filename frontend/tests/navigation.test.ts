@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { NAV_GROUPS, activeEntry, builtGroups, initialExpanded } from '../src/navigation/navGroups'
 import { avatarInitials, companyMenuName, companyOpenBadge, hostedBooksText } from '../src/navigation/companyCard'
 import { paletteEntries, scoreEntry, searchPalette } from '../src/navigation/palette'
-import { wordLabel } from '../src/composables/useNonprofitWording'
+import { setNonprofitWording, wordLabel, wordsIn } from '../src/composables/useNonprofitWording'
 
 const all = builtGroups(() => true)
 
@@ -106,6 +106,12 @@ describe('command palette', () => {
 
 describe('non-profit wording', () => {
   it('renames exact labels only, and only for a non-profit', () => {
+    // The words as the company settings reply carries them.
+    setNonprofitWording({
+      Customers: 'Donors', 'Sales Receipts': 'Donations', 'Customer Credits': 'Donor Credits',
+      'Balance Sheet': 'Statement of Financial Position', Customer: 'Donor', Broken: 7,
+    })
+    expect(wordLabel('Broken', true)).toBe('Broken')
     expect(wordLabel('Customers', true)).toBe('Donors')
     expect(wordLabel('Sales Receipts', true)).toBe('Donations')
     expect(wordLabel('Customer Credits', true)).toBe('Donor Credits')
@@ -113,6 +119,27 @@ describe('non-profit wording', () => {
     expect(wordLabel('customers', true)).toBe('customers')
     expect(wordLabel('Invoices', true)).toBe('Invoices')
     expect(wordLabel('Customers', false)).toBe('Customers')
+  })
+
+  it('renames the labels inside a longer name or sentence, the longest first, whole words only', () => {
+    setNonprofitWording({
+      Customer: 'Donor', Customers: 'Donors', 'Customer Credits': 'Donor Credits', Equity: 'Net Assets',
+      'Profit & Loss': 'Statement of Activities', 'Sales Receipts': 'Donations',
+    })
+    const cases: Array<[string, string]> = [
+      ['Customer Credit Lines (0)', 'Donor Credit Lines (0)'],
+      ['Customer Credits (2)', 'Donor Credits (2)'],
+      ['Customer payment INV-1000', 'Donor payment INV-1000'],
+      ['What customers have committed to buy', 'What donors have committed to buy'],
+      ['the customer, date and number', 'the donor, date and number'],
+      ['Income as the Profit & Loss counts it', 'Income as the Statement of Activities counts it'],
+      ['Sales Receipts | Customers', 'Donations | Donors'],
+      ['CustomerPO and Customers2 and Equityholders', 'CustomerPO and Customers2 and Equityholders'],
+      ['Owner equity', 'Owner net assets'],
+      ['', ''],
+    ]
+    for (const [text, shown] of cases) expect(wordsIn(text, true), text).toBe(shown)
+    expect(wordsIn('Customer Credit Lines', false)).toBe('Customer Credit Lines')
   })
 })
 

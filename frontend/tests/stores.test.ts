@@ -140,7 +140,10 @@ describe('company settings shared by the composables', () => {
     let fail = true
     const invoke = stubShell(async () => {
       if (fail) throw 'Database error: locked'
-      return { company_name: 'Hope Shelter', entity_type: 'nonprofit', fiscal_year_start_month: 7 }
+      return {
+        company_name: 'Hope Shelter', entity_type: 'nonprofit', fiscal_year_start_month: 7,
+        nonprofit_wording: { Customers: 'Donors' },
+      }
     })
     await expect(cachedCompanySettings()).rejects.toBe('Database error: locked')
     fail = false

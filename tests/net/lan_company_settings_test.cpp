@@ -1,5 +1,5 @@
 // The company settings saved over the LAN at the contents version the client
-// read: the settings travel in their fixed 36-key form, the version by a
+// read: the settings travel in their fixed 36-key form (with the nonprofit words beside them), the version by a
 // lookup of its own asked before them, and a save over another person's save
 // is refused in the desktop's words and changes nothing.
 #include <gtest/gtest.h>
@@ -112,11 +112,13 @@ TEST(LanCompanySettings, TheVersionLookupAnswersAnyUserTheStoredRowsVersion) {
     const json::Value again = lan.relay("get_company_settings_version");
     const json::Value* ok = again.find("ok");
     EXPECT_EQ(number_at(ok ? ok->find("row_version") : nullptr), stored_version(lan)) << json::write(again);
-    // The settings themselves keep their fixed form, with no version in it.
+    // The settings themselves keep their fixed form (36 settings and the
+    // nonprofit words), with no version in it.
     const json::Value read = lan.relay("get_company_settings");
     ASSERT_NE(read.find("ok"), nullptr) << json::write(read);
     const json::Value settings = *read.find("ok");
-    EXPECT_EQ(settings.size(), 36u);
+    EXPECT_EQ(settings.size(), 37u);
+    EXPECT_NE(settings.find("nonprofit_wording"), nullptr);
     EXPECT_EQ(settings.find("row_version"), nullptr);
 }
 

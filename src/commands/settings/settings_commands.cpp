@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "json/json.hpp"
+#include "models/settings/nonprofit_wording.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/settings/company_settings_store.hpp"
 #include "util/base64.hpp"
@@ -35,7 +37,13 @@ std::string read_failure(int err) { return "Could not read that file: " + AppErr
 
 }  // namespace
 
-Result<models::CompanySettings> get_company_settings(db::Database& db) { return settings::load_company_settings(db); }
+Result<json::Value> get_company_settings(db::Database& db) {
+    auto settings = settings::load_company_settings(db);
+    if (!settings) return fail(settings.error());
+    json::Value reply = json::build(*settings);
+    reply.set("nonprofit_wording", models::nonprofit_wording_json());
+    return reply;
+}
 
 Result<models::CompanySettings> update_company_settings(db::Database& db,
                                                         lib::Arg<"settings", models::CompanySettings> settings) {

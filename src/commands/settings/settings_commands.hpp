@@ -7,13 +7,15 @@
 #include <string>
 
 #include "app_error.hpp"
+#include "json/value.hpp"
 #include "lib/command_binding.hpp"
 #include "models/settings/company_settings.hpp"
 
 namespace qv::commands {
 
-// Row 1 of company_settings.
-Result<models::CompanySettings> get_company_settings(db::Database& db);
+// Row 1 of company_settings as its JSON object, plus "nonprofit_wording": the
+// business word → nonprofit word table (models/settings/nonprofit_wording).
+Result<json::Value> get_company_settings(db::Database& db);
 
 // Replaces row 1 with `settings` (id, created_at and updated_at are not
 // used; the document counters never move down) and answers the row as

@@ -11,7 +11,9 @@ QV_JSON_RECORD(GivingDonor, field("customer_id", &Self::customer_id), field("cus
 QV_JSON_RECORD(GivingGift, field("source_type", &Self::source_type), field("source_id", &Self::source_id),
                field("date", &Self::date), field("amount", &Self::amount, money),
                field("document_number", &Self::document_number), field("reference", &Self::reference),
-               field("description", &Self::description), field("income_account", &Self::income_account));
+               field("description", &Self::description), field("income_account", &Self::income_account),
+               field("goods_value", &Self::goods_value, money), field("goods_provided", &Self::goods_provided),
+               field("deductible", &Self::deductible, money));
 
 QV_JSON_RECORD(GivingStatement, field("customer_id", &Self::customer_id),
                field("customer_name", &Self::customer_name), field("email", &Self::email),

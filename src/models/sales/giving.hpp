@@ -17,11 +17,13 @@ struct GivingDonor {
     std::string customer_name;         // empty when the customer has no name
     std::optional<std::string> email;  // none when blank
     std::int64_t gift_count = 0;
-    double total = 0;                  // as SQLite sums the gifts
+    double total = 0;                  // as SQLite sums the gifts' deductible parts
 };
 QV_JSON_RECORD_DECLARE(GivingDonor);
 
-// One gift: a sales receipt or a payment on an invoice (a pledge).
+// One gift: a sales receipt or a payment on an invoice (a pledge). A receipt
+// that also paid for goods or services (a gala ticket's dinner) carries their
+// value: only the rest is a gift.
 struct GivingGift {
     std::string source_type;  // "sales_receipt" or "payment"
     std::int64_t source_id = 0;
@@ -31,6 +33,9 @@ struct GivingGift {
     std::optional<std::string> reference;
     std::optional<std::string> description;
     std::optional<std::string> income_account;  // none for payments
+    double goods_value = 0;                     // dollars of goods or services given in return; 0: none
+    std::optional<std::string> goods_provided;  // what was given in return ("Gala dinner"); none when nothing
+    double deductible = 0;                      // amount - goods_value, in cents; > 0 for every listed gift
 };
 QV_JSON_RECORD_DECLARE(GivingGift);
 
@@ -43,7 +48,7 @@ struct GivingStatement {
     std::string start_date;
     std::string end_date;
     std::vector<GivingGift> gifts;
-    double total = 0;
+    double total = 0;  // the sum of the gifts' deductible parts
 };
 QV_JSON_RECORD_DECLARE(GivingStatement);
 

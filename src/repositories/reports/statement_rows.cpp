@@ -1,6 +1,7 @@
 #include "repositories/reports/statement_rows.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
@@ -13,6 +14,14 @@ int read_fiscal_year_start_month(db::Connection& conn) {
                                  [](const db::Stmt& st) { return rows::read_integer(st, 0); });
     if (!r || !*r) return 1;
     return static_cast<int>(std::clamp<std::int64_t>(**r, 1, 12));
+}
+
+std::string read_entity_type(db::Connection& conn) {
+    auto r = conn.query_optional(
+        "SELECT COALESCE(NULLIF(entity_type, ''), 'sole_proprietorship') FROM company_settings WHERE id = 1",
+        [](const db::Stmt& st) { return rows::read_text(st, 0); });
+    if (!r || !*r) return "sole_proprietorship";
+    return std::move(**r);
 }
 
 StatementAccount account_for_role_or_number(db::Connection& conn, std::string_view role, std::string_view number,

@@ -1,5 +1,5 @@
 // Readers of the financial statements beyond the balance function
-// (repo::account_totals): the fiscal-year start month, accounts by system
+// (repo::account_totals): the fiscal-year start month, the entity type, accounts by system
 // role or number, the count of posted adjusting entries, the accounts that
 // hold accumulated depreciation, and location names. Each runs on the
 // caller's connection with the connection lock held by the caller.
@@ -23,6 +23,10 @@ namespace qv::repo {
 // The company's fiscal-year start month clamped to 1..12; 1 when the row or
 // the value is missing or unreadable (never fails).
 int read_fiscal_year_start_month(db::Connection& conn);
+
+// The company's entity type as stored; "sole_proprietorship" when the row or
+// the value is missing or unreadable (never fails).
+std::string read_entity_type(db::Connection& conn);
 
 // An account's number and name as a statement shows them.
 struct StatementAccount {

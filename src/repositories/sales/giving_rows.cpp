@@ -9,19 +9,48 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
+#include "util/money.hpp"
 #include "util/unicode_space.hpp"
 
 namespace qv::repo {
 
 namespace {
 
+// What each receipt paid for besides gifts: its itemized lines whose item is
+// not a donation item, with their tax. A donation item is a product or service
+// whose name speaks of a donation, contribution or gift, or whose income
+// account (the line's own, else the item's) is a contributions account: its
+// name speaks of a contribution, donation, gift or grant. A line naming no item
+// is money given. Columns: receipt_id, value (dollars), what (the lines'
+// descriptions, else the items' names, in line order, joined by ", ").
+#define QV_RECEIPT_GOODS_SQL                                                                                     \
+    "SELECT receipt_id, SUM(value) AS value, GROUP_CONCAT(what, ', ') AS what FROM ("                           \
+    "SELECT l.receipt_id, l.amount + l.tax_amount AS value, "                                                   \
+    "COALESCE(NULLIF(TRIM(l.description), ''), s.name, p.name) AS what "                                        \
+    "FROM sales_receipt_lines l LEFT JOIN products p ON p.id = l.product_id "                                   \
+    "LEFT JOIN services s ON s.id = l.service_id "                                                              \
+    "LEFT JOIN accounts a ON a.id = COALESCE(l.income_account_id, s.income_account_id, p.income_account_id) "  \
+    "WHERE (l.product_id IS NOT NULL OR l.service_id IS NOT NULL) "                                             \
+    "AND COALESCE(s.name, p.name, '') NOT LIKE '%donat%' AND COALESCE(s.name, p.name, '') NOT LIKE '%contribut%' " \
+    "AND COALESCE(s.name, p.name, '') NOT LIKE '%gift%' "                                                       \
+    "AND COALESCE(a.name, '') NOT LIKE '%contribut%' AND COALESCE(a.name, '') NOT LIKE '%donat%' "              \
+    "AND COALESCE(a.name, '') NOT LIKE '%gift%' AND COALESCE(a.name, '') NOT LIKE '%grant%' "                   \
+    "ORDER BY l.receipt_id, l.line_order, l.id) GROUP BY receipt_id"
+
+// A receipt is listed while something of it is a gift: more than half a cent
+// beyond what it paid for.
+#define QV_RECEIPT_GIVES_SQL "r.amount - COALESCE(g.value, 0) > 0.005"
+
 constexpr std::string_view kGivingGiftsSql =
-    "SELECT 'sales_receipt', r.id, r.receipt_date, r.amount, r.receipt_number, r.reference_number, r.memo, a.name "
+    "SELECT 'sales_receipt', r.id, r.receipt_date, r.amount, r.receipt_number, r.reference_number, r.memo, a.name, "
+    "COALESCE(g.value, 0), g.what "
     "FROM sales_receipts r LEFT JOIN accounts a ON a.id = r.income_account_id "
+    "LEFT JOIN (" QV_RECEIPT_GOODS_SQL ") g ON g.receipt_id = r.id "
     "WHERE r.customer_id = ?1 AND r.voided_at IS NULL AND r.receipt_date >= ?2 AND r.receipt_date <= ?3 "
+    "AND " QV_RECEIPT_GIVES_SQL " "
     "UNION ALL "
     "SELECT 'payment', p.id, p.payment_date, p.amount, i.invoice_number, p.reference_number, "
-    "'Payment on invoice ' || i.invoice_number, NULL "
+    "'Payment on invoice ' || i.invoice_number, NULL, 0, NULL "
     "FROM payments p JOIN invoices i ON i.id = p.invoice_id "
     "WHERE i.customer_id = ?1 AND p.voided_at IS NULL AND p.payment_date >= ?2 AND p.payment_date <= ?3 "
     "ORDER BY 3, 2";
@@ -55,6 +84,13 @@ DbResult<models::GivingGift> read_giving_gift_row(const db::Stmt& st) {
     g.reference = r.opt_text(5);
     g.description = r.opt_text(6);
     g.income_account = r.opt_text(7);
+    g.goods_value = round_cents(r.real(8));
+    g.goods_provided = r.opt_text(9);
+    if (g.goods_value <= 0) {
+        g.goods_value = 0;
+        g.goods_provided.reset();
+    }
+    g.deductible = round_cents(g.amount - g.goods_value);
     return r.finish(std::move(g));
 }
 
@@ -79,12 +115,13 @@ Result<std::vector<models::GivingDonor>> query_giving_donors(db::Connection& con
     std::string sql = "SELECT c.id, ";
     sql += kCustomerListedNameSql;
     sql +=
-        ", c.email, COUNT(*), COALESCE(SUM(g.amount), 0) FROM ("
-        "SELECT customer_id, amount FROM sales_receipts WHERE voided_at IS NULL AND receipt_date >= ?1 "
-        "AND receipt_date <= ?2 "
+        ", c.email, COUNT(*), COALESCE(SUM(x.amount), 0) FROM ("
+        "SELECT r.customer_id, ROUND(r.amount - COALESCE(g.value, 0), 2) AS amount FROM sales_receipts r "
+        "LEFT JOIN (" QV_RECEIPT_GOODS_SQL ") g ON g.receipt_id = r.id "
+        "WHERE r.voided_at IS NULL AND r.receipt_date >= ?1 AND r.receipt_date <= ?2 AND " QV_RECEIPT_GIVES_SQL " "
         "UNION ALL SELECT i.customer_id, p.amount FROM payments p JOIN invoices i ON i.id = p.invoice_id "
         "WHERE p.voided_at IS NULL AND p.payment_date >= ?1 AND p.payment_date <= ?2"
-        ") g JOIN customers c ON c.id = g.customer_id GROUP BY c.id ORDER BY 5 DESC, 2";
+        ") x JOIN customers c ON c.id = x.customer_id GROUP BY c.id ORDER BY 5 DESC, 2";
     return rows::mapped(conn.query_all(sql, &read_giving_donor_row, start, end));
 }
 

@@ -28,7 +28,9 @@ namespace qv::repo {
 DbResult<models::GivingDonor> read_giving_donor_row(const db::Stmt& st);
 
 // 0 source type, 1 id, 2 date, 3 amount, 4 document number (NULL fails the
-// row), 5 reference, 6 description, 7 income account name.
+// row), 5 reference, 6 description, 7 income account name, 8 value of goods or
+// services given in return (dollars; 0 or less: none, and then 9 is dropped),
+// 9 what they were. `deductible` is amount less that value, in cents.
 DbResult<models::GivingGift> read_giving_gift_row(const db::Stmt& st);
 
 // 0 id, 1 invoice_id, 2 link id, 3 intent id, 4 link_url (NULL fails), 5
@@ -38,10 +40,14 @@ DbResult<models::InvoicePaymentLink> read_payment_link_row(const db::Stmt& st);
 
 // Donors with gifts (sales receipts and invoice payments, not voided) dated
 // from `start` to `end` inclusive: largest total first, then by listed name.
+// A receipt counts for what it gave beyond the goods or services it paid for
+// (see query_giving_gifts); one that only paid for them is no gift.
 Result<std::vector<models::GivingDonor>> query_giving_donors(db::Connection& conn, std::string_view start,
                                                             std::string_view end);
 
-// The customer's gifts in the period, by date then id.
+// The customer's gifts in the period, by date then id. A sales receipt's
+// itemized lines whose item is not a donation item (a ticket, a dinner, goods)
+// are what was given in return; a receipt made only of such lines is left off.
 Result<std::vector<models::GivingGift>> query_giving_gifts(db::Connection& conn, std::int64_t customer_id,
                                                           std::string_view start, std::string_view end);
 

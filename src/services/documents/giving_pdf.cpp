@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "repositories/ledger/currency_forms.hpp"
+#include "util/money.hpp"
 #include "util/money_text.hpp"
 #include "models/sales/giving.hpp"
 #include "models/sales/sales_notices.hpp"
@@ -42,6 +43,45 @@ void draw_giving_table_header(PdfLayout& layout) {
     layout.y -= 8;
 }
 
+constexpr const char* kQuidProQuoNotice =
+    "Where goods or services were provided in exchange for a contribution, the value shown is our good-faith "
+    "estimate of their fair market value, and only the amount paid beyond that value is deductible for federal "
+    "income tax purposes.";
+
+// What the gifts paid for besides giving: how many carried goods or services,
+// the amount paid on all gifts and the goods' value (dollars).
+struct GoodsSummary {
+    std::size_t count = 0;
+    double paid = 0;
+    double value = 0;
+};
+
+GoodsSummary summarise_goods(const models::GivingStatement& doc) {
+    GoodsSummary s;
+    for (const auto& g : doc.gifts) {
+        s.paid += g.amount;
+        s.value += g.goods_value;
+        if (g.goods_value > 0) ++s.count;
+    }
+    s.paid = round_cents(s.paid);
+    s.value = round_cents(s.value);
+    return s;
+}
+
+// The line under a gift that paid for goods or services too: what they were,
+// their estimated value and the part that is a gift (wrapped at 9 pt to 105 mm).
+void draw_goods_provided(PdfLayout& layout, const util::CurrencyForm& code, const models::GivingGift& g) {
+    const std::string what = g.goods_provided.value_or("goods or services");
+    const std::string text = fmt::format("Goods or services provided: {}, estimated value {}. Deductible: {}.", what,
+                                         format_money(code, g.goods_value), format_money(code, g.deductible));
+    for (const auto& line : wrap_pdf_text(text, 9, 105)) {
+        if (layout.y - 6 < kPageBreakMm) add_pdf_page(layout);
+        draw_text(current_pdf_layer(layout), layout.font_regular, 9, 85, layout.y, line);
+        layout.y -= 4.5f;
+    }
+    layout.y -= 1.5f;
+}
+
 }  // namespace
 
 Status validate_period(std::string_view start, std::string_view end) {
@@ -74,6 +114,7 @@ void draw_giving_body(PdfLayout& layout, const models::CompanySettings& company,
     }
     if (!labels.intro.empty()) draw_giving_paragraph(layout, labels.intro, 3);
 
+    const GoodsSummary goods = summarise_goods(doc);
     if (layout.y - 24 < kPageBreakMm) add_pdf_page(layout);
     draw_giving_table_header(layout);
     for (const auto& g : doc.gifts) {
@@ -91,6 +132,7 @@ void draw_giving_body(PdfLayout& layout, const models::CompanySettings& company,
         if (!wrapped.empty()) draw_text(layer, regular, 9, 85, layout.y, wrapped.front());
         draw_text_right(layer, regular, 9, 190, layout.y, format_money(code, g.amount));
         layout.y -= 6;
+        if (g.goods_value > 0) draw_goods_provided(layout, code, g);
     }
 
     if (layout.y - 14 < kPageBreakMm) add_pdf_page(layout);
@@ -100,11 +142,27 @@ void draw_giving_body(PdfLayout& layout, const models::CompanySettings& company,
         layout.y -= 4;
         const auto n = doc.gifts.size();
         draw_text(layer, regular, 10, 20, layout.y, fmt::format("{} gift{}", n, n == 1 ? "" : "s"));
-        draw_text(layer, bold, 12, 125, layout.y, "Total:");
+        if (goods.count > 0) {
+            draw_text(layer, regular, 10, 105, layout.y, "Amount paid:");
+            draw_text_right(layer, regular, 10, 190, layout.y, format_money(code, goods.paid));
+            layout.y -= 5;
+            draw_text(layer, regular, 10, 105, layout.y, "Goods or services provided:");
+            draw_text_right(layer, regular, 10, 190, layout.y, format_money(code, goods.value));
+            layout.y -= 6;
+        }
+        draw_text(layer, bold, 12, 105, layout.y, goods.count > 0 ? "Deductible total:" : "Total:");
         draw_text_right(layer, bold, 12, 190, layout.y, format_money(code, doc.total));
         layout.y -= 12;
     }
-    if (!labels.acknowledgment.empty()) draw_giving_paragraph(layout, labels.acknowledgment, 4);
+    // The standard sentence says nothing was given in return: true only of the
+    // gifts without goods or services.
+    if (goods.count > 0) {
+        draw_giving_paragraph(layout, kQuidProQuoNotice, 3);
+        if (goods.count < doc.gifts.size() && !labels.acknowledgment.empty())
+            draw_giving_paragraph(layout, "For the other contributions listed: " + labels.acknowledgment, 4);
+    } else if (!labels.acknowledgment.empty()) {
+        draw_giving_paragraph(layout, labels.acknowledgment, 4);
+    }
     if (!labels.closing.empty()) {
         if (layout.y - 12 < kPageBreakMm) add_pdf_page(layout);
         const auto layer = current_pdf_layer(layout);

@@ -31,9 +31,10 @@ struct NonprofitRename {
     std::string_view role;
     std::string_view name;
 };
-constexpr std::array<NonprofitRename, 5> kNonprofitRenames{{
+constexpr std::array<NonprofitRename, 6> kNonprofitRenames{{
     {"owner_capital", "Net Assets Without Donor Restrictions"},
     {"retained_earnings", "Net Assets, Prior Years"},
+    {"opening_balance_equity", "Opening Balance Net Assets"},
     {"sales_revenue", "Contributions"},
     {"service_revenue", "Program Service Revenue"},
     {"accounts_receivable", "Pledges & Grants Receivable"},
@@ -41,6 +42,11 @@ constexpr std::array<NonprofitRename, 5> kNonprofitRenames{{
 
 constexpr std::array<std::string_view, 5> kNonprofitHidden{
     "inventory_asset", "cost_of_goods_sold", "purchase_discounts", "freight_income", "sales_tax_payable"};
+
+// The owner's drawing account of the built-in chart carries no role; it is
+// known by its name (any case). A nonprofit has no owner to draw.
+constexpr std::array<std::string_view, 4> kOwnerDrawNames{"owner draws", "owner draw", "owner's draws",
+                                                          "owners draws"};
 
 struct NonprofitAccount {
     std::string_view number;
@@ -80,6 +86,39 @@ const models::Account* account_with_role(const std::vector<models::Account>& acc
     return nullptr;
 }
 
+bool is_owner_draws(const models::Account& a) {
+    if (a.is_system_account || a.system_role) return false;
+    const std::string name = ascii_lower(a.name);
+    for (std::string_view n : kOwnerDrawNames)
+        if (name == n) return true;
+    return false;
+}
+
+// Makes an active account `a` inactive (none or inactive: nothing). An account
+// with a balance or posted lines stays as it is, listed in `left_alone`; any
+// other failure is the run's. Built-in accounts get that check from the
+// account rules, others from check_account_can_be_hidden.
+Status hide_unused(db::Database& db, const models::Account* a, models::NonprofitChartReport& report) {
+    if (!a || !a->id || !a->is_active) return {};
+    const std::string label = a->account_number + " " + a->name;
+    auto refused = [&](const AppError& e) -> Status {
+        const auto kind = e.kind();
+        if (kind != AppError::Kind::Validation && kind != AppError::Kind::BusinessRule) return fail(e);
+        report.left_alone.push_back(label);
+        return {};
+    };
+    if (!a->is_system_account)
+        if (auto c = check_account_can_be_hidden(db, *a); !c) return refused(c.error());
+    models::Account hidden = *a;
+    hidden.is_active = false;
+    if (auto u = update_account_row(db, hidden); !u) return refused(u.error());
+    json::Value after = json::Value::object();
+    after.set("is_active", json::Value(false));
+    (void)write_audit_log(db, "accounts", *a->id, kAuditUpdate, account_audit_values(*a), json::write(after));
+    report.hidden.push_back(label);
+    return {};
+}
+
 }  // namespace
 
 Status apply_nonprofit_chart_tx(db::Database& db, models::NonprofitChartReport& report) {
@@ -97,25 +136,11 @@ Status apply_nonprofit_chart_tx(db::Database& db, models::NonprofitChartReport& 
         report.renamed.push_back(a->name + " \u2192 " + renamed.name);
     }
 
-    for (std::string_view role : kNonprofitHidden) {
-        const models::Account* a = account_with_role(*accounts, role);
-        if (!a || !a->id || !a->is_active) continue;
-        models::Account hidden = *a;
-        hidden.is_active = false;
-        const std::string label = a->account_number + " " + a->name;
-        if (auto u = update_account_row(db, hidden); !u) {
-            // The account rules refuse before writing (an account in use stays
-            // visible); anything else is a failure of the run.
-            const auto kind = u.error().kind();
-            if (kind != AppError::Kind::Validation && kind != AppError::Kind::BusinessRule) return u;
-            report.left_alone.push_back(label);
-            continue;
-        }
-        json::Value after = json::Value::object();
-        after.set("is_active", json::Value(false));
-        (void)write_audit_log(db, "accounts", *a->id, kAuditUpdate, account_audit_values(*a), json::write(after));
-        report.hidden.push_back(label);
-    }
+    for (std::string_view role : kNonprofitHidden)
+        if (auto h = hide_unused(db, account_with_role(*accounts, role), report); !h) return h;
+    for (const auto& a : *accounts)
+        if (is_owner_draws(a))
+            if (auto h = hide_unused(db, &a, report); !h) return h;
 
     for (const auto& n : kNonprofitAccounts) {
         bool taken = false;

@@ -1,5 +1,6 @@
 // Turning a company's built-in chart into a nonprofit one: nonprofit names for
-// five built-in accounts, the trading accounts hidden, five accounts of its
+// five built-in accounts, the trading accounts and the owner's drawing account
+// hidden (unless used), five accounts of its
 // own and the three functional classes. Applying it again changes nothing
 // already in place.
 #pragma once

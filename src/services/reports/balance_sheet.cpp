@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/connection.hpp"
+#include "models/settings/nonprofit_wording.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/reports/statement_rows.hpp"
 #include "services/reports/fiscal_year.hpp"
@@ -76,7 +77,8 @@ Result<models::BalanceSheetReport> compute_balance_sheet(db::Database& db, std::
     // This year's lines: everything through the date less everything before the year.
     const std::int64_t current_cents = net_income_cents(totals_difference(*totals, *prior));
     if (current_cents != 0)
-        r.equity.push_back(models::AccountBalanceRow{"", "Current Year Earnings", from_cents(current_cents)});
+        r.equity.push_back(models::AccountBalanceRow{
+            "", models::entity_word(repo::read_entity_type(conn), "Current Year Earnings"), from_cents(current_cents)});
     sheet_totals(r);
     return r;
 }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "db/connection.hpp"
+#include "models/settings/nonprofit_wording.hpp"
 #include "repositories/reports/noncash_exchange_rows.hpp"
 #include "repositories/reports/statement_rows.hpp"
 #include "services/reports/statement_amounts.hpp"
@@ -88,7 +89,8 @@ Result<models::CashFlowReport> compute_cash_flow(db::Database& db, std::string_v
 
     std::int64_t operating = 0;
     const std::int64_t net_income = net_income_cents(period);
-    r.operating_activities.push_back(models::CashFlowLine{"Net Income", from_cents(net_income)});
+    r.operating_activities.push_back(
+        models::CashFlowLine{models::entity_word(repo::read_entity_type(conn), "Net Income"), from_cents(net_income)});
     operating += net_income;
     operating += flow_line(r.operating_activities, "Depreciation", depreciation);
     operating += flow_line(r.operating_activities, "Gain/Loss on Disposal of Fixed Assets", -disposal_gain);

@@ -7,6 +7,7 @@
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
+#include "models/settings/nonprofit_wording.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/reports/statement_rows.hpp"
 #include "services/reports/balance_sheet.hpp"
@@ -282,9 +283,15 @@ Result<models::ComparativeReport> compute_comparative_balance_sheet(db::Database
                 }
         }
     }
+    std::string entity;
+    {
+        auto g = db::lock_connection(db);
+        entity = repo::read_entity_type(g.conn());
+    }
     std::vector<std::vector<double>> totals;
     for (int s = 0; s < 3; ++s) {
-        models::ComparativeSection section{kSheetSections[s].first, kSheetSections[s].second, {}, {}};
+        models::ComparativeSection section{kSheetSections[s].first, models::entity_word(entity, kSheetSections[s].second),
+                                           {}, {}};
         for (auto& [key, line] : lines[s]) section.lines.push_back(std::move(line));
         section.totals = compare_section_totals(section.lines, n);
         totals.push_back(section.totals);

@@ -73,7 +73,7 @@ Result<models::GivingStatement> build_giving_statement(db::Database& db, std::in
     s.start_date = std::string(start);
     s.end_date = std::string(end);
     double total = 0;
-    for (const models::GivingGift& gift : s.gifts) total += gift.amount;
+    for (const models::GivingGift& gift : s.gifts) total += gift.deductible;
     s.total = round_cents(total);
     return s;
 }
@@ -88,10 +88,14 @@ Result<models::GivingStatement> build_gift_receipt(db::Database& db, std::string
     double total = 0;
     for (models::GivingGift& gift : s->gifts) {
         if (gift.source_type == source_type && gift.source_id == source_id) {
-            total += gift.amount;
+            total += gift.deductible;
             kept.push_back(std::move(gift));
         }
     }
+    if (kept.empty())
+        return fail(AppError::validation(
+            "This sales receipt paid only for goods or services, so it is not a gift and has no gift receipt. "
+            "Record a gift with a donation item or as one amount."));
     s->gifts = std::move(kept);
     s->total = total;
     return s;

@@ -25,14 +25,16 @@ Result<std::vector<models::GivingDonor>> list_giving_donors(db::Database& db, st
                                                             std::string_view end);
 
 // One donor's gifts in the period (by date, then id), with the name, e-mail
-// and address of customer_address_lines and the total rounded to cents.
+// and address of customer_address_lines and the total of the deductible parts
+// rounded to cents (a receipt's goods or services given in return are not).
 Result<models::GivingStatement> build_giving_statement(db::Database& db, std::int64_t customer_id,
                                                        std::string_view start, std::string_view end);
 
 // The statement of one gift: `source_type` "sales_receipt" or "payment" (else
 // Validation "Unknown gift type '{type}'"); a missing or voided gift is
 // NotFound "receipt {id} not found (or voided)" / "payment {id} not found (or
-// voided)". The period is the gift's day; only that gift is kept.
+// voided)". The period is the gift's day; only that gift is kept. A sales
+// receipt that only paid for goods or services is Validation (no gift).
 Result<models::GivingStatement> build_gift_receipt(db::Database& db, std::string_view source_type,
                                                    std::int64_t source_id);
 

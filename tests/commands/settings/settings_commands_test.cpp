@@ -12,6 +12,7 @@
 #include "repositories/rows/row_read.hpp"
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
+#include "models/settings/nonprofit_wording.hpp"
 #include "support/company_db.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/temp_dir.hpp"
@@ -239,6 +240,49 @@ TEST_F(SettingsCommandsTest, AppSettingsRowIsReplacedWhole) {
     auto refused = call("update_app_settings", R"({"settings":{"id":1,"theme_mode":"dark","accent_color":"#000"}})");
     EXPECT_EQ(refused.body,
               "invalid args `settings` for command `update_app_settings`: missing field `sidebar_collapsed`");
+}
+
+// The screens read a nonprofit's words from the settings reply, the same
+// table the statements use; sending the reply back as settings still saves.
+TEST_F(SettingsCommandsTest, TheReplyCarriesTheNonprofitWords) {
+    const json::Value stored = settings_json();
+    const json::Value* words = stored.find("nonprofit_wording");
+    ASSERT_TRUE(words && words->is_object()) << json::write(stored);
+    const std::pair<const char*, const char*> pairs[] = {
+        {"Customer", "Donor"},
+        {"Customers", "Donors"},
+        {"Balance Sheet", "Statement of Financial Position"},
+        {"Profit and Loss", "Statement of Activities"},
+        {"Profit & Loss", "Statement of Activities"},
+        {"Net Income", "Change in Net Assets"},
+        {"Equity", "Net Assets"},
+        {"Current Year Earnings", "Current Year Change in Net Assets"},
+        {"Retained Earnings", "Net Assets, Prior Years"},
+        {"Balance sheet is balanced", "Statement of financial position is balanced"},
+        {"Financial overview for your business", "Financial overview for your organization"},
+        {"Income by Customer", "Income by Donor"},
+        {"Customer Details", "Donor Details"},
+        {"Thank you for your business!", "Thank you for your support!"},
+    };
+    for (const auto& [business, nonprofit] : pairs) {
+        const json::Value* w = words->find(business);
+        ASSERT_TRUE(w && w->string_if()) << business;
+        EXPECT_EQ(*w->string_if(), nonprofit) << business;
+        EXPECT_EQ(models::entity_word("nonprofit", business), nonprofit) << business;
+        EXPECT_EQ(models::entity_word("llc", business), business) << business;
+    }
+    EXPECT_EQ(models::entity_word("nonprofit", "customers"), "customers");  // exact match only
+
+    json::Value s = stored;
+    s.set("entity_type", json::Value("nonprofit"));
+    json::Value args = json::Value::object();
+    args.set("settings", s);
+    auto r = call("update_company_settings", json::write(args));
+    ASSERT_TRUE(r.ok) << r.body;
+    const json::Value after = settings_json();
+    const json::Value* entity = after.find("entity_type");
+    ASSERT_TRUE(entity && entity->string_if());
+    EXPECT_EQ(*entity->string_if(), "nonprofit");
 }
 
 }  // namespace

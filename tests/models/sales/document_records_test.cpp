@@ -94,7 +94,7 @@ TEST(DocumentRecords, WrittenKeyOrder) {
               (V{"customer_id", "customer_name", "email", "gift_count", "total"}));
     EXPECT_EQ(test::keys_of(json::record_desc<GivingGift>()),
               (V{"source_type", "source_id", "date", "amount", "document_number", "reference", "description",
-                 "income_account"}));
+                 "income_account", "goods_value", "goods_provided", "deductible"}));
     EXPECT_EQ(test::keys_of(json::record_desc<GivingStatement>()),
               (V{"customer_id", "customer_name", "email", "address_lines", "start_date", "end_date", "gifts",
                  "total"}));

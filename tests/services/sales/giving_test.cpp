@@ -1,11 +1,15 @@
 // Giving statements, donor lists and gift receipts.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "models/sales/giving.hpp"
 #include "services/sales/giving.hpp"
+#include "services/documents/statement_documents.hpp"
 #include "services/sales/sales_receipts.hpp"
+#include "support/pdf_pages.hpp"
 #include "support/receipt_books.hpp"
 
 namespace qv::test {
@@ -113,6 +117,117 @@ TEST_F(GivingBooks, GiftReceiptsAndRefusals) {
     EXPECT_EQ(text(sales::build_giving_statement(co.db(), books.acme, "2026-01-01", "2026-02-30")), period);
     EXPECT_EQ(text(sales::build_giving_statement(co.db(), 999, "2026-01-01", "2026-01-31")),
               "Not found: Customer 999 not found");
+}
+
+// A receipt that also paid for something given in return (a gala ticket's
+// dinner, a T-shirt) counts only for the rest: the lines whose item is not a
+// donation item are what the donor got back. A receipt that only bought
+// things is no gift at all.
+TEST_F(GivingBooks, WhatWasGivenInReturnIsNotAGift) {
+    co.exec("INSERT INTO accounts (account_number, name, account_type_id) VALUES ('4450', 'Contributions', 12), "
+            "('4500', 'Fundraising Events', 12)");
+    co.exec("INSERT INTO services (name, income_account_id) VALUES ('Gala dinner', " +
+            std::to_string(co.account("4500")) + "), ('Annual fund', " + std::to_string(co.account("4450")) +
+            "), ('Donation', " + std::to_string(co.account("4200")) + ")");
+    auto service = [&](const char* name) {
+        return co.scalar_int(std::string("SELECT id FROM services WHERE name = '") + name + "'");
+    };
+    auto line = [&](const char* what, double price, std::optional<std::int64_t> svc = std::nullopt,
+                    std::optional<std::int64_t> product = std::nullopt) {
+        auto l = ReceiptBooks::item(what, 1, price);
+        l.service_id = svc;
+        l.product_id = product;
+        return l;
+    };
+    struct Case {
+        const char* name;
+        std::vector<models::SalesReceiptLine> lines;
+        bool listed;
+        double goods;
+        double deductible;
+        const char* provided;
+    };
+    const std::vector<Case> cases{
+        {"gala ticket: dinner and a donation line", {line("Gala dinner", 60, service("Gala dinner")),
+                                                     line("Gala gift", 90)}, true, 60, 90, "Gala dinner"},
+        {"donation item by its account", {line("Spring", 40, service("Annual fund"))}, true, 0, 40, nullptr},
+        {"donation item by its name", {line("Gift", 25, service("Donation"))}, true, 0, 25, nullptr},
+        {"a product bought with a gift", {line("T-shirt", 20, std::nullopt, books.widget), line("Extra", 30)}, true,
+         20, 30, "T-shirt"},
+        {"only a dinner", {line("Gala dinner", 150, service("Gala dinner"))}, false, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {  // a day each
+        auto r = books.receipt("2026-06-0" + std::to_string(&c - cases.data() + 1));
+        r.lines = c.lines;
+        auto stored = sales::create_receipt(co.db(), r);
+        ASSERT_TRUE(stored) << c.name << ": " << format_app_error(stored.error());
+        auto st = sales::build_giving_statement(co.db(), books.acme, r.receipt_date, r.receipt_date);
+        ASSERT_TRUE(st) << c.name;
+        auto donors = sales::list_giving_donors(co.db(), r.receipt_date, r.receipt_date);
+        ASSERT_TRUE(donors) << c.name;
+        auto receipt = sales::build_gift_receipt(co.db(), "sales_receipt", *stored->id);
+        if (!c.listed) {
+            EXPECT_TRUE(st->gifts.empty()) << c.name;
+            EXPECT_EQ(st->total, 0.0) << c.name;
+            EXPECT_TRUE(donors->empty()) << c.name;
+            ASSERT_FALSE(receipt) << c.name;
+            EXPECT_NE(format_app_error(receipt.error()).find("paid only for goods or services"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(st->gifts.size(), 1u) << c.name;
+        const auto& g = st->gifts[0];
+        EXPECT_DOUBLE_EQ(g.amount, stored->amount) << c.name;
+        EXPECT_DOUBLE_EQ(g.goods_value, c.goods) << c.name;
+        EXPECT_DOUBLE_EQ(g.deductible, c.deductible) << c.name;
+        EXPECT_EQ(g.goods_provided, c.provided ? std::optional<std::string>(c.provided) : std::nullopt) << c.name;
+        EXPECT_DOUBLE_EQ(st->total, c.deductible) << c.name;
+        ASSERT_EQ(donors->size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ((*donors)[0].total, c.deductible) << c.name;
+        ASSERT_TRUE(receipt) << c.name;
+        EXPECT_DOUBLE_EQ(receipt->total, c.deductible) << c.name;
+    }
+}
+
+// The gala ticket on paper: the amount paid, what was provided and its value,
+// the deductible part, and no claim that nothing was given in return.
+TEST_F(GivingBooks, TheStatementOfAGalaTicketSaysWhatWasProvided) {
+    co.exec("INSERT INTO accounts (account_number, name, account_type_id) VALUES ('4500', 'Fundraising Events', 12)");
+    co.exec("INSERT INTO services (name, income_account_id) VALUES ('Gala dinner', " +
+            std::to_string(co.account("4500")) + ")");
+    auto ticket = books.receipt("2026-09-12");
+    auto dinner = ReceiptBooks::item("Gala dinner", 1, 60);
+    dinner.service_id = co.scalar_int("SELECT id FROM services WHERE name = 'Gala dinner'");
+    ticket.lines = {dinner, ReceiptBooks::item("Gala ticket, gift part", 1, 90)};
+    ASSERT_TRUE(sales::create_receipt(co.db(), ticket));
+    gift_receipt(books.acme, "2026-10-01", 25.00, "Autumn appeal");
+
+    auto st = sales::build_giving_statement(co.db(), books.acme, "2026-01-01", "2026-12-31");
+    ASSERT_TRUE(st) << format_app_error(st.error());
+    auto pdf = documents::build_giving_pdf(co.db(), *st, false);
+    ASSERT_TRUE(pdf) << format_app_error(pdf.error());
+    const auto read = read_pdf(*pdf, "giving-gala");
+    ASSERT_TRUE(read.ok);
+    std::string text;  // white space runs as one blank: wrapped lines read on
+    for (char ch : read.all_text()) {
+        const bool blank = ch == ' ' || ch == '\n' || ch == '\t';
+        if (!blank || (!text.empty() && text.back() != ' ')) text += blank ? ' ' : ch;
+    }
+    for (const std::string t : {"$150.00", "Goods or services provided: Gala dinner, estimated value $60.00.",
+                                "Deductible: $90.00.", "Amount paid:", "$175.00", "Deductible total:", "$115.00",
+                                "good-faith estimate", "For the other contributions listed: No goods or services"}) {
+        EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+    }
+    EXPECT_EQ(text.find("Total: "), std::string::npos) << text;
+
+    // Without the ticket the standard sentence stands alone.
+    auto plain = sales::build_giving_statement(co.db(), books.acme, "2026-10-01", "2026-10-01");
+    ASSERT_TRUE(plain);
+    auto plain_pdf = documents::build_giving_pdf(co.db(), *plain, false);
+    ASSERT_TRUE(plain_pdf);
+    const auto p = read_pdf(*plain_pdf);
+    EXPECT_TRUE(p.has("No goods or services were provided in exchange for these contributions.")) << p.all_text();
+    EXPECT_FALSE(p.has("good-faith")) << p.all_text();
+    EXPECT_FALSE(p.has("For the other")) << p.all_text();
 }
 
 }  // namespace

@@ -67,16 +67,17 @@ export function movedHighlight(current: number, count: number, key: 'ArrowDown' 
 }
 
 /** The placeholder of the choice's text box. */
-export function partyPlaceholder(kind: PartyKind): string {
-  return kind === 'customer' ? 'Type a customer name' : 'Type a vendor name'
+/** `customer`: the word the company calls a customer by, lower case ("donor" for a nonprofit). */
+export function partyPlaceholder(kind: PartyKind, customer = 'customer'): string {
+  return kind === 'customer' ? `Type a ${customer} name` : 'Type a vendor name'
 }
 
 /** What the list says when nothing matches (`owing`: the search also asked for retired customers who owe). */
-export function noPartyText(kind: PartyKind, text: string, owing = false): string {
+export function noPartyText(kind: PartyKind, text: string, owing = false, customer = 'customer'): string {
   const t = text.trim()
-  const who = kind === 'customer' ? 'customer' : 'vendor'
+  const who = kind === 'customer' ? customer : 'vendor'
   if (owing && kind === 'customer')
-    return t === '' ? 'No active customers, nor retired ones who owe' : `No active customer, nor retired one who owes, has a name with a word starting with "${t}"`
+    return t === '' ? `No active ${customer}s, nor retired ones who owe` : `No active ${customer}, nor retired one who owes, has a name with a word starting with "${t}"`
   return t === '' ? `No active ${who}s` : `No active ${who} name has a word starting with "${t}"`
 }
 

@@ -8,6 +8,7 @@
 #include "db/connection.hpp"
 #include "models/ledger/currency_location_service.hpp"
 #include "models/ledger/tracking_class.hpp"
+#include "models/settings/nonprofit_wording.hpp"
 #include "models/sales/customer_contact.hpp"
 #include "models/sales_tax/tax_jurisdiction.hpp"
 #include "repositories/ledger/currency_location_service_rows.hpp"
@@ -20,11 +21,14 @@ namespace qv::boundary {
 
 namespace {
 
-// No arguments: any `args` is accepted and ignored.
+// No arguments: any `args` is accepted and ignored. The settings and, as
+// "nonprofit_wording", the nonprofit words the screens read.
 RemoteResult get_company_settings(const SessionActor&, db::Database& db, json::Value) {
     auto settings = remote(settings::load_company_settings(db));
     if (!settings) return std::unexpected(std::move(settings.error()));
-    return company_settings_to_json(*settings);
+    json::Value reply = company_settings_to_json(*settings);
+    reply.set("nonprofit_wording", models::nonprofit_wording_json());
+    return reply;
 }
 
 // No arguments: {"row_version": n}, the contents version of the company

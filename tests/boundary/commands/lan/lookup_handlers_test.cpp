@@ -20,7 +20,9 @@ TEST_F(SharedLookups, CompanySettingsAnswerThe36KeyObjectToAnyUserWhateverTheArg
     for (const char* args : {"null", "{}", "[1,2]", "\"x\""}) {
         const json::Value v = h.ok(nobody, "get_company_settings", args);
         ASSERT_TRUE(v.is_object()) << args;
-        EXPECT_EQ(v.size(), 36u);
+        EXPECT_EQ(v.size(), 37u);  // the 36 settings and the nonprofit words
+        ASSERT_NE(v.find("nonprofit_wording"), nullptr);
+        EXPECT_EQ(*v.find("nonprofit_wording")->find("Customers")->string_if(), "Donors");
         EXPECT_EQ(*v.find("company_name")->string_if(), "Harbor Food Bank");
         ASSERT_NE(v.find("city"), nullptr);
         EXPECT_TRUE(v.find("city")->is_null());
