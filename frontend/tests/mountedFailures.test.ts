@@ -966,4 +966,32 @@ describe('a screen mounted with a narrow grant', () => {
     expect(button).not.toContain('disabled="true"')
     expect(button).not.toContain('title=')
   })
+
+  // The builder's schema as a host gives it: each source marked with its rows' area, the first shown first.
+  const source = (key: string, area: string) => ({ key, label: key, description: '', area,
+    fields: [{ key: 'total', label: 'Total', kind: 'currency', groupable: false, filterable: true, aggregatable: true }] })
+  // [who, grants, the first source, Save's hint ('' offered)]
+  it.each([
+    ['a sales user, invoices first', SALES_USER, source('invoices', 'sales'), ''],
+    ['a sales reader, invoices first', { is_admin: false, read_areas: ['sales'], write_areas: [] }, source('invoices', 'sales'),
+      'You can look at sales, but not change it.'],
+    ['a sales user who reads books, transactions first', { is_admin: false, read_areas: ['sales', 'books'], write_areas: ['sales'] },
+      source('transactions', 'books'), 'You can look at books, but not change it.'],
+    ['a payroll user, employees first', { is_admin: false, read_areas: ['payroll'], write_areas: ['payroll'] }, source('employees', 'payroll'), ''],
+  ] as Array<[string, HostGrants, unknown, string]>)('offers the report builder’s Save to %s only where it will hold', async (_who, grants, first, hint) => {
+    mountGrants = grants
+    await mounted(() => import(`${V}reports/ReportBuilderView.vue`), '/reports/builder', REFUSED, {},
+      { get_report_builder_schema: [first], list_custom_reports: [] })
+    const save = all(mountedTree!, (n) => n.attrs['data-test'] === 'save')[0]
+    expect(save.dataset.refused === 'change', 'withheld').toBe(hint !== '')
+    expect(save.attrs.title ?? '').toBe(hint)
+  })
+
+  it('says the opening balances’ bank accounts could not be read instead of that there are none', async () => {
+    const refusedBanking = new BridgeError('not_permitted', "You don't have access to banking.")
+    const out = await mounted(() => import(`${V}settings/OpeningBalancesView.vue`), '/settings/opening-balances', refusedBanking, {},
+      { get_accounts: [], get_customers: [], get_vendors: [], get_opening_balances: { as_of: null, accounts: [], invoices: [], bills: [], equity_balance: 0, equity_account_id: 0 } })
+    expect(out).toContain("You don't have access to banking.")
+    expect(out).not.toContain('No bank accounts yet.')
+  })
 })
