@@ -23,8 +23,17 @@ On the second copy, moving between screens inside the page as links do:
 - the company settings' Save and the classes' New Class are disabled with
   the refusal as their hint;
 - no screen says "try again" or invites to create a first record.
-Screenshots of a refused list, the dashboard and the refused builder run are
-saved in the given folder.
+Then the same machine signs in as "Sal", who may read and change sales and
+nothing else:
+- a new invoice opens with no red notice, and its item picker lists the
+  host's service and product; a recurring invoice's lines pick them too;
+- Customer Credits lists the host's credit, with no refusal and no notice;
+- Opening Balances, a screen of the books, shows only its refusal: no
+  "No bank accounts yet." beside it;
+- the report builder's Save is offered for the invoices Sal may change, and
+  the saved report is listed.
+Screenshots of a refused list, the dashboard, the refused builder run and
+Sal's invoice form are saved in the given folder.
 
     python3 narrow_grant_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
@@ -37,6 +46,7 @@ from harness import (  # noqa: E402
     check, goto, invoke, js, main, ok, screenshot, settle, text_of, wait_until)
 
 NELL_PASSWORD = "nell-password-1"
+SAL_PASSWORD = "sal-password-1"
 WHO_GRANTS = "An administrator of the host can grant it under Hosting → Users on the host machine."
 
 
@@ -64,6 +74,16 @@ def host_books(host):
         "data_source": "employees", "columns": ["name", "pay_type", "pay_rate"], "filters": [], "group_by": [],
         "aggregates": [], "sorts": [], "start_date": None, "end_date": None, "limit": 1000})}), "save_custom_report")
     ok(invoke(host, "set_report_dashboard", {"id": report, "onDashboard": True}), "set_report_dashboard")
+    ok(invoke(host, "create_product", {"product": {"name": "Rye loaf", "sku": "RYE-1", "unit_price": 6, "is_active": True}}),
+       "create_product")
+    ok(invoke(host, "create_service", {"service": {"name": "Delivery run", "default_price": 30, "is_active": True}}),
+       "create_service")
+    ok(invoke(host, "issue_customer_credit", {"credit": {
+        "credit_number": "", "customer_id": customer_id, "credit_date": "2026-03-03", "amount": 15,
+        "income_account_id": None, "location_id": None, "notes": "Stale loaves", "lines": []}}), "issue_customer_credit")
+    ok(invoke(host, "create_company_user", {
+        "login": "sal", "displayName": "Sal", "password": SAL_PASSWORD, "isAdmin": False,
+        "grants": [{"area": "sales", "can_read": True, "can_write": True}]}), "create_company_user sal")
     ok(invoke(host, "create_company_user", {
         "login": "nell", "displayName": "Nell", "password": NELL_PASSWORD, "isAdmin": False,
         "grants": [{"area": "sales", "can_read": True, "can_write": False},
@@ -243,6 +263,103 @@ def settings(client):
     says_nothing_wrong(client, "/settings/classes", text)
 
 
+def sign_in_again_as_sal(client):
+    """Disconnects Nell and signs in as Sal on the machine already paired."""
+    visit(client, "/settings/connect")
+    js(client, "$('[data-test=disconnect]').click();")
+    settle(client, "return !!$('[data-test=sign-in-form]');", "the sign-in form after disconnecting", 20)
+    js(client, """
+fill($('input[name=login]'), 'sal');
+fill($('input[name=password]'), arguments[0]);
+$('[data-test=sign-in-form] button[type=submit]').click();
+""", SAL_PASSWORD)
+    banner = settle(client, "const b = $('[data-test=remote-session] span'); "
+                    "return b && b.textContent.trim().endsWith('as Sal') ? b.textContent.trim() : null;",
+                    "the session banner naming Sal", 20)
+    check(banner.endswith("as Sal"), f"the banner names Sal ({banner})")
+
+
+# The red notices of the main area: refusals, failed reads, choices a form could not read.
+RED_NOTICES = """
+return $$('main.main [data-test=access-refusal], main.main [data-test=load-failure], main.main [data-test=choices-failure]')
+  .filter(e => e.offsetParent !== null).map(e => e.textContent.trim());
+"""
+
+
+def picker_lists(client, what):
+    """Opens the item picker of the first line and returns (services, products) as their names."""
+    js(client, "$('[data-test=add-item]').click();")
+    settle(client, "return !!$('[data-test=item-button-0]');", f"{what}: the first line")
+    js(client, "const b = $('[data-test=item-button-0]'); b.scrollIntoView({ block: 'center' }); b.click();")
+    services = settle(client, "return $('[data-test=item-picker]') && $$('.picker-row').length > 0 ? "
+                      "$$('.picker-row strong').map(e => e.textContent.trim()) : null;", f"{what}: the picker's services", 15)
+    js(client, "byText('.picker-tabs button', 'Products').click();")
+    products = settle(client, "const rows = $$('.picker-row strong').map(e => e.textContent.trim()); "
+                      "return rows.includes('Rye loaf') ? rows : ($('[data-test=item-picker] .empty') ? ['(none)'] : null);",
+                      f"{what}: the picker's products", 15)
+    return services, products
+
+
+def sales_user(client, shots):
+    sign_in_again_as_sal(client)
+
+    # A new invoice: no red notice; the host's service and product to pick.
+    visit(client, "/invoices/new")
+    settle(client, "return !!$('[data-test=line-items-editor]') && !!$('[data-view=invoice-form]');", "Sal's invoice form", 20)
+    wait_until("the invoice form's choices", lambda: js(client, "return !/Loading/.test($('main.main').innerText) || null;"), 10)
+    notices = js(client, RED_NOTICES)
+    check(notices == [], f"the invoice form opens with no red notice ({notices})")
+    services, products = picker_lists(client, "the invoice form")
+    check("Delivery run" in services, f"the invoice's picker lists the host's service ({services})")
+    check("Rye loaf" in products, f"the invoice's picker lists the host's product ({products})")
+    screenshot(client, shots, "sales-user-invoice-form", "invoice-form")
+    notices = js(client, RED_NOTICES)
+    check(notices == [], f"no red notice after reading the choices ({notices})")
+
+    # A recurring invoice's lines pick the same.
+    text = visit(client, "/recurring-invoices/new")
+    check(not js(client, "return !!$('main.main [data-test=access-refusal]');"), "the recurring invoice form is shown to Sal")
+    if not js(client, "return !!$('select[name=line_item]');"):
+        js(client, "$('[data-test=add-line]').click();")
+    items = settle(client, "const s = $('select[name=line_item]'); const o = s ? [...s.options].map(o => o.textContent.trim()) : []; "
+                   "return o.includes('Rye loaf') && o.includes('Delivery run') ? o : null;",
+                   "the recurring invoice's service and product to pick", 15)
+    check("Rye loaf" in items and "Delivery run" in items, f"the recurring invoice picks the host's service and product ({items})")
+    notices = js(client, RED_NOTICES)
+    check(notices == [], f"the recurring invoice form shows no red notice ({notices})")
+    says_nothing_wrong(client, "/recurring-invoices/new", text)
+
+    # Customer Credits: the host's credit, no refusal.
+    text = visit(client, "/sales/customer-credits")
+    credit = wait_until("the host's credit listed", lambda: js(
+        client, "const r = $('[data-test=credits-table] [data-credit]'); return r ? r.dataset.credit : null;"), 15)
+    check(credit.startswith("CC-"), f"Customer Credits lists the host's credit ({credit})")
+    notices = js(client, RED_NOTICES)
+    check(notices == [], f"Customer Credits shows no refusal or notice ({notices})")
+    says_nothing_wrong(client, "/sales/customer-credits", text)
+
+    # Opening Balances: a screen of the books, refused, and nothing else said.
+    text = visit(client, "/settings/opening-balances")
+    refusal = text_of(client, "main.main [data-test=access-refusal] .what")
+    check(refusal == "You don't have access to books.", f"Opening Balances says the refusal ({refusal})")
+    check(not js(client, "return !!$('main.main [data-view]');"), "Opening Balances shows the refusal in place of the page")
+    check("No bank accounts yet" not in text and "No " not in text, f"the refusal stands alone ({text!r})")
+
+    # The report builder: Save is offered for a report of sales, and holds.
+    visit(client, "/reports/builder")
+    sources = settle(client, "const s = $('[data-test=source]'); return s && s.options.length ? [...s.options].map(o => o.value) : null;",
+                     "the builder's sources for Sal")
+    check(sources == ["invoices"], f"the builder offers Sal the invoices ({sources})")
+    js(client, "fill($('[data-test=name]'), 'Open invoices');")
+    save = settle(client, "const b = $('[data-test=save]'); return b && !b.disabled ? [b.dataset.refused || '', b.title] : null;",
+                  "Save offered to Sal")
+    check(save == ["", ""], f"the builder's Save is offered to Sal ({save})")
+    js(client, "$('[data-test=save]').click();")
+    saved = settle(client, "const s = $('[data-test=saved]'); const names = s ? [...s.options].map(o => o.textContent.trim()) : []; "
+                   "return names.includes('Open invoices') ? names : null;", "Sal's saved report listed", 15)
+    check("Open invoices" in saved, f"Sal's saved report is listed ({saved})")
+
+
 def scenario(host, client, shots):
     port, code, records = host_books(host)
     sign_in_as_nell(client, port, code)
@@ -253,6 +370,7 @@ def scenario(host, client, shots):
     reports(client, shots)
     tax_summary(client)
     settings(client)
+    sales_user(client, shots)
 
 
 if __name__ == "__main__":
