@@ -626,6 +626,12 @@ const CHOICE_READS: Array<[string, () => Promise<{ default: unknown }>, string, 
   ["a bank rule's classes", () => import(`${V}banking/BankRulesView.vue`), '/banking/rules',
     { get_accounts: [], get_bank_accounts: [CHECKING], get_vendors: [], get_customers: [], get_bank_rules: [] },
     'The classes to choose from', (root) => click(root, 'new-rule')],
+  ["the customer credits' forms", () => import(`${V}receivables/CustomerCreditsView.vue`), '/sales/customer-credits',
+    { list_customer_credits: [] }, 'The customers, the income accounts, the open invoices and the bank accounts to choose from',
+    undefined],
+  ["the vendor credits' forms", () => import(`${V}expenses/VendorCreditsView.vue`), '/vendor-credits',
+    { list_vendor_credits: [] },
+    'The vendors, the expense accounts, the open bills, the bank accounts and the products to choose from', undefined],
 ]
 
 describe('a form whose choices cannot be read', () => {
@@ -637,6 +643,21 @@ describe('a form whose choices cannot be read', () => {
     expect(refused).toContain(WHO_GRANTS_TEXT)
     expect(refused.toLowerCase()).not.toContain('try again')
   })
+
+  // A credits screen's list is its own: choices it can't read leave the credits shown, never a failed read in their place.
+  it.each([
+    ['Customer Credits', () => import(`${V}receivables/CustomerCreditsView.vue`), '/sales/customer-credits',
+      { list_customer_credits: [{ id: 4, credit_number: 'CC-4', customer_id: 1, customer_name: 'Harbor Books', credit_date: '2026-03-03',
+        amount: 15, amount_remaining: 15, status: 'open' }] }, 'CC-4'],
+    ['Vendor Credits', () => import(`${V}expenses/VendorCreditsView.vue`), '/vendor-credits',
+      { list_vendor_credits: [{ id: 5, credit_number: 'VC-5', vendor_id: 1, vendor_name: 'Bo Ray Supply', credit_date: '2026-03-03',
+        amount: 20, amount_remaining: 20, status: 'open' }] }, 'VC-5'],
+  ] as Array<[string, () => Promise<{ default: unknown }>, string, Record<string, unknown>, string]>)(
+    '%s lists its credits when its forms’ choices are refused', async (_name, load, path, answers, number) => {
+      const out = await mounted(load, path, REFUSED, {}, answers)
+      expect(out).toContain(number)
+      expect(out).not.toContain('data-test="load-failure"')
+    })
 })
 
 describe('a printed document whose company or customer details cannot be read', () => {
