@@ -2,6 +2,7 @@ import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import App from './App.vue'
 import { makeRouter } from './router'
+import { ChangeAwareLink } from './navigation/changeLink'
 import { installDialogs } from './composables/dialogs'
 import { applyDisplaySize, storedDisplaySize } from './composables/useDisplaySize'
 import './styles/base.css'
@@ -27,4 +28,6 @@ window.addEventListener('unhandledrejection', (event) => {
 
 app.use(createPinia())
 app.use(makeRouter())
+// In place of the router's own link: one a grant refuses is not shown (navigation/changeLink).
+app.component('RouterLink', ChangeAwareLink)
 app.mount('#app')

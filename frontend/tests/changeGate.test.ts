@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { createSSRApp, defineComponent, h, withDirectives, type Component } from 'vue'
+import { createSSRApp, defineComponent, h, withDirectives, type Component, type ObjectDirective } from 'vue'
 import { renderToString } from 'vue/server-renderer'
 import { changeGate, hostOnlyGate } from '../src/composables/useCanChange'
 import { vChange } from '../src/directives/change'
@@ -8,6 +8,7 @@ import { useGrantsStore, type HostGrants } from '../src/stores/grants'
 import { BridgeError, hostOnlyWords } from '../src/bridge/bridgeError'
 import { failureKind, failureText, TRY_AGAIN_TEXT } from '../src/composables/errorText'
 import { reportFailureText } from '../src/views/reports/reportFailure'
+import { screenNeed } from '../src/navigation/screenAreas'
 
 const NARROW: HostGrants = { is_admin: false, read_areas: ['sales', 'books'], write_areas: [] }
 const SALES_CLERK: HostGrants = { is_admin: false, read_areas: ['sales', 'books', 'purchasing'], write_areas: ['sales'] }
@@ -71,6 +72,54 @@ describe('a change control of an area’s screen', () => {
     const allowed = await rendered('/invoices/7', SALES_CLERK, 'button')
     expect(allowed).not.toContain('disabled')
     expect(allowed).not.toContain('title=')
+  })
+})
+
+describe('a change control whose need changes', () => {
+  beforeEach(() => setActivePinia(createPinia()))
+
+  // A control as the page has it, enough for the directive: its attributes, data and style.
+  function control(tag = 'BUTTON') {
+    const attrs: Record<string, string> = {}
+    return {
+      tagName: tag, attrs, dataset: {} as Record<string, string>, style: {} as Record<string, string>,
+      setAttribute(k: string, v: string) { attrs[k] = v },
+      removeAttribute(k: string) { delete attrs[k] },
+    }
+  }
+  type Hook = (el: unknown, binding: unknown, vnode: unknown) => void
+  const mountedHook = (vChange as ObjectDirective).mounted as Hook
+  const updatedHook = (vChange as ObjectDirective).updated as Hook
+  const need = (value: string | null) => ({ value, instance: { $route: { path: '/reports/builder' } } })
+
+  // [the control's own disabled binding, disabled once the need is covered]
+  it.each([[false, false], [true, true]])('lifts the refusal and keeps the control’s own state (its own disabled: %s)', (own, after) => {
+    useGrantsStore().setFromHost(SALES_CLERK)
+    const el = control()
+    const vnode = { props: { disabled: own } }
+    mountedHook(el, need('books'), vnode)
+    expect(el.attrs).toMatchObject({ disabled: '', title: 'You can look at books, but not change it.' })
+    updatedHook(el, need('sales'), vnode)
+    expect('disabled' in el.attrs).toBe(after)
+    expect(el.attrs.title).toBeUndefined()
+    expect(el.dataset.refused).toBeUndefined()
+    updatedHook(el, need('purchasing'), vnode)
+    expect(el.attrs.title).toBe('You can look at purchasing, but not change it.')
+  })
+
+  it('shows a hidden link again once its need is covered', () => {
+    useGrantsStore().setFromHost(SALES_CLERK)
+    const link = control('A')
+    mountedHook(link, need('books'), { props: {} })
+    expect(link.style.display).toBe('none')
+    updatedHook(link, need(null), { props: {} })
+    expect(link.style.display).toBe('')
+  })
+})
+
+describe('the opening balances', () => {
+  it('are a screen of the books: who may not read the books is shown the refusal in their place', () => {
+    expect(screenNeed('/settings/opening-balances')).toEqual({ area: 'books', change: false })
   })
 })
 

@@ -629,6 +629,12 @@ const CHOICE_READS: Array<[string, () => Promise<{ default: unknown }>, string, 
   ["a bank rule's classes", () => import(`${V}banking/BankRulesView.vue`), '/banking/rules',
     { get_accounts: [], get_bank_accounts: [CHECKING], get_vendors: [], get_customers: [], get_bank_rules: [] },
     'The classes to choose from', (root) => click(root, 'new-rule')],
+  ["the customer credits' forms", () => import(`${V}receivables/CustomerCreditsView.vue`), '/sales/customer-credits',
+    { list_customer_credits: [] }, 'The customers, the income accounts, the open invoices and the bank accounts to choose from',
+    undefined],
+  ["the vendor credits' forms", () => import(`${V}expenses/VendorCreditsView.vue`), '/vendor-credits',
+    { list_vendor_credits: [] },
+    'The vendors, the expense accounts, the open bills, the bank accounts and the products to choose from', undefined],
 ]
 
 describe('a form whose choices cannot be read', () => {
@@ -640,6 +646,21 @@ describe('a form whose choices cannot be read', () => {
     expect(refused).toContain(WHO_GRANTS_TEXT)
     expect(refused.toLowerCase()).not.toContain('try again')
   })
+
+  // A credits screen's list is its own: choices it can't read leave the credits shown, never a failed read in their place.
+  it.each([
+    ['Customer Credits', () => import(`${V}receivables/CustomerCreditsView.vue`), '/sales/customer-credits',
+      { list_customer_credits: [{ id: 4, credit_number: 'CC-4', customer_id: 1, customer_name: 'Harbor Books', credit_date: '2026-03-03',
+        amount: 15, amount_remaining: 15, status: 'open' }] }, 'CC-4'],
+    ['Vendor Credits', () => import(`${V}expenses/VendorCreditsView.vue`), '/vendor-credits',
+      { list_vendor_credits: [{ id: 5, credit_number: 'VC-5', vendor_id: 1, vendor_name: 'Bo Ray Supply', credit_date: '2026-03-03',
+        amount: 20, amount_remaining: 20, status: 'open' }] }, 'VC-5'],
+  ] as Array<[string, () => Promise<{ default: unknown }>, string, Record<string, unknown>, string]>)(
+    '%s lists its credits when its forms’ choices are refused', async (_name, load, path, answers, number) => {
+      const out = await mounted(load, path, REFUSED, {}, answers)
+      expect(out).toContain(number)
+      expect(out).not.toContain('data-test="load-failure"')
+    })
 })
 
 describe('a printed document whose company or customer details cannot be read', () => {
@@ -968,6 +989,34 @@ describe('a screen mounted with a narrow grant', () => {
     const button = /<button[^>]*data-test="create-backup"[^>]*>/.exec(out)?.[0] ?? ''
     expect(button).not.toContain('disabled="true"')
     expect(button).not.toContain('title=')
+  })
+
+  // The builder's schema as a host gives it: each source marked with its rows' area, the first shown first.
+  const source = (key: string, area: string) => ({ key, label: key, description: '', area,
+    fields: [{ key: 'total', label: 'Total', kind: 'currency', groupable: false, filterable: true, aggregatable: true }] })
+  // [who, grants, the first source, Save's hint ('' offered)]
+  it.each([
+    ['a sales user, invoices first', SALES_USER, source('invoices', 'sales'), ''],
+    ['a sales reader, invoices first', { is_admin: false, read_areas: ['sales'], write_areas: [] }, source('invoices', 'sales'),
+      'You can look at sales, but not change it.'],
+    ['a sales user who reads books, transactions first', { is_admin: false, read_areas: ['sales', 'books'], write_areas: ['sales'] },
+      source('transactions', 'books'), 'You can look at books, but not change it.'],
+    ['a payroll user, employees first', { is_admin: false, read_areas: ['payroll'], write_areas: ['payroll'] }, source('employees', 'payroll'), ''],
+  ] as Array<[string, HostGrants, unknown, string]>)('offers the report builder’s Save to %s only where it will hold', async (_who, grants, first, hint) => {
+    mountGrants = grants
+    await mounted(() => import(`${V}reports/ReportBuilderView.vue`), '/reports/builder', REFUSED, {},
+      { get_report_builder_schema: [first], list_custom_reports: [] })
+    const save = all(mountedTree!, (n) => n.attrs['data-test'] === 'save')[0]
+    expect(save.dataset.refused === 'change', 'withheld').toBe(hint !== '')
+    expect(save.attrs.title ?? '').toBe(hint)
+  })
+
+  it('says the opening balances’ bank accounts could not be read instead of that there are none', async () => {
+    const refusedBanking = new BridgeError('not_permitted', "You don't have access to banking.")
+    const out = await mounted(() => import(`${V}settings/OpeningBalancesView.vue`), '/settings/opening-balances', refusedBanking, {},
+      { get_accounts: [], get_customers: [], get_vendors: [], get_opening_balances: { as_of: null, accounts: [], invoices: [], bills: [], equity_balance: 0, equity_account_id: 0 } })
+    expect(out).toContain("You don't have access to banking.")
+    expect(out).not.toContain('No bank accounts yet.')
   })
 })
 

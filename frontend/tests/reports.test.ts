@@ -3,7 +3,10 @@ import {
   balancedToTheCent, endOfCalendarYear, endOfFiscalYear, endOfQuarter, lastFiscalYear, shortUsDate, thisFiscalYear, thisQuarter,
 } from '../src/stores/reportsPeriods'
 import { changeOf, comparativeRows, hasChangeColumns, hasTotalColumn, percentOf, totalOf, type ComparativeReply } from '../src/stores/reportsComparative'
-import { cellText, definitionText, emptyQuery, outputColumns, queryFromDefinition, type BuilderSource } from '../src/stores/reportsBuilder'
+import { cellText, definitionText, emptyQuery, outputColumns, queryFromDefinition, savedReportNeed, type BuilderSource, type ReportQuery } from '../src/stores/reportsBuilder'
+import { changeGate } from '../src/composables/useCanChange'
+import { useGrantsStore, type HostGrants } from '../src/stores/grants'
+import { createPinia, setActivePinia } from 'pinia'
 import { actionLabel, auditChanges, auditFrom, wholePieces, auditInstant, auditNames, auditTo, filterByWho, recordLabel, tableLabel, whoText } from '../src/stores/reportsAudit'
 import { appendLedgerPage, ledgerLineCount, type GeneralLedgerPage } from '../src/stores/reports'
 import { groupTransactionRows, nextVendorSort, shownVendors } from '../src/stores/reportsGroups'
@@ -110,6 +113,55 @@ describe('report builder', () => {
     expect(JSON.parse(text).start_date).toBeNull()
     expect(queryFromDefinition('{"data_source":"bills"}', 'invoices')).toMatchObject({ data_source: 'bills', columns: [], limit: 1000, start_date: '' })
     expect(queryFromDefinition('not json', 'invoices')).toBeNull()
+  })
+})
+
+describe('saving a report offered by the grant', () => {
+  // The schema as a host marks it: each source's area, and a field showing another area's rows.
+  const field = (key: string, area?: string) =>
+    ({ key, label: key, kind: 'text', groupable: true, filterable: true, aggregatable: true, ...(area ? { area } : {}) })
+  const HOSTED: BuilderSource[] = [
+    { key: 'transactions', label: 'Transactions', description: '', area: 'books', fields: [field('debit'), field('customer', 'sales'), field('vendor', 'purchasing')] },
+    { key: 'invoices', label: 'Invoices', description: '', area: 'sales', fields: [field('total'), field('project', 'books')] },
+    { key: 'employees', label: 'Employees', description: '', area: 'payroll', fields: [field('name')] },
+  ]
+  const OWN_BOOKS: BuilderSource[] = HOSTED.map(({ area: _a, ...s }) => ({ ...s, fields: s.fields.map(({ area: _f, ...f }) => f) }))
+  const q = (source: string, parts: Partial<ReportQuery> = {}): ReportQuery => ({ ...emptyQuery(source), ...parts })
+
+  const SALES: HostGrants = { read_areas: ['sales'], write_areas: ['sales'] }
+  const SALES_READER: HostGrants = { read_areas: ['sales'], write_areas: [] }
+  const BOOKS_AND_SALES_READER: HostGrants = { read_areas: ['books', 'sales'], write_areas: [] }
+  const BOOKS_READER_SALES_CHANGER: HostGrants = { read_areas: ['books', 'sales'], write_areas: ['sales'] }
+  const BOOKS: HostGrants = { read_areas: ['books'], write_areas: ['books'] }
+  const PAYROLL_READER: HostGrants = { read_areas: ['payroll'], write_areas: [] }
+  const LOOK_SALES = 'You can look at sales, but not change it.'
+  const LOOK_BOOKS = 'You can look at books, but not change it.'
+
+  // [case, grants (null: this machine's own books), schema, query, the Save button's hint ('' offered)]
+  const cases: Array<[string, HostGrants | null, BuilderSource[], ReportQuery, string]> = [
+    ['own books', null, OWN_BOOKS, q('employees', { columns: ['name'] }), ''],
+    ['a sales user, invoices', SALES, HOSTED, q('invoices', { columns: ['total'] }), ''],
+    ['a sales reader, invoices', SALES_READER, HOSTED, q('invoices', { columns: ['total'] }), LOOK_SALES],
+    ['a payroll reader, employees', PAYROLL_READER, HOSTED, q('employees'), 'You can look at payroll, but not change it.'],
+    ['a books user, transactions', BOOKS, HOSTED, q('transactions', { columns: ['debit'] }), ''],
+    // A field of another area needs that area read as well.
+    ['a books user, transactions by customer', BOOKS, HOSTED, q('transactions', { columns: ['customer'] }), "You don't have access to sales."],
+    ['a books user, grouped by vendor', BOOKS, HOSTED, q('transactions', { group_by: ['vendor'], columns: ['debit'] }), "You don't have access to purchasing."],
+    ['a books user, a filter on the customer', BOOKS, HOSTED, q('transactions', { columns: ['debit'], filters: [{ field: 'customer', op: 'eq', value: 'A' }] }),
+      "You don't have access to sales."],
+    // Plain columns are left out once the query groups, as the host reads it.
+    ['a books user, columns set aside by a grouping', BOOKS, HOSTED, q('transactions', { columns: ['customer'], group_by: ['debit'] }), ''],
+    // Both read, one changed: the change grant of either area holds.
+    ['books and sales read, sales changed', BOOKS_READER_SALES_CHANGER, HOSTED, q('transactions', { columns: ['customer'] }), ''],
+    ['books and sales read, nothing changed', BOOKS_AND_SALES_READER, HOSTED, q('transactions', { columns: ['customer'] }), LOOK_BOOKS],
+    ['books and sales read, transactions alone', BOOKS_READER_SALES_CHANGER, HOSTED, q('transactions', { columns: ['debit'] }), LOOK_BOOKS],
+  ]
+  it.each(cases)('%s', (_case, grants, schema, query, hint) => {
+    setActivePinia(createPinia())
+    const g = useGrantsStore()
+    if (grants) g.setFromHost(grants)
+    const gate = changeGate(g, savedReportNeed(query, schema, g), '/reports/builder')
+    expect(gate).toEqual({ allowed: hint === '', reason: hint })
   })
 })
 

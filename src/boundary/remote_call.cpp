@@ -1,6 +1,8 @@
 #include "boundary/remote_call.hpp"
 
 #include "boundary/area_access.hpp"
+#include "boundary/form_choices.hpp"
+#include "boundary/report_areas.hpp"
 
 #include "json/json.hpp"
 #include <optional>
@@ -37,7 +39,8 @@ bool maintenance_gate_applies(const RemoteCommand& command) {
         case AccessKind::Read: return false;
         case AccessKind::Write: return true;
         case AccessKind::Administrator: return command.name != "leave_maintenance";
-        case AccessKind::AnySignedIn: return command.name == "acquire_lease" || command.name == "renew_lease";
+        case AccessKind::AnySignedIn:
+            return command.name == "acquire_lease" || command.name == "renew_lease" || changes_saved_report(command.name);
     }
     return true;
 }
@@ -64,30 +67,42 @@ std::optional<std::string> day_refusal_of(const json::Value& args) {
     return std::nullopt;
 }
 
+// `command` past its checks, a day that does not exist never answered ok: a
+// handler that refuses it keeps its own words; one that answers, or finds
+// nothing, without writing a row itself (this thread's count: other sessions
+// write on the same connection meanwhile) is refused in the window's words. A
+// handler that wrote has taken the text as its service reads it and keeps its
+// answer.
+RemoteResult run_day_checked_command(const SessionActor& actor, db::Database& db, const RemoteCommand& command,
+                                     std::string_view name, json::Value args) {
+    const std::optional<std::string> day_refusal = day_refusal_of(args);
+    if (!day_refusal) return run_passed_command(actor, db, command, name, std::move(args));
+    const db::ThreadWriteWatch writes;
+    RemoteResult r = run_passed_command(actor, db, command, name, std::move(args));
+    const bool nothing_found = !r && r.error().code == codes::kNotFound;
+    if ((r || nothing_found) && !writes.wrote())
+        return std::unexpected(boundary_error_from_display_text(*day_refusal));
+    return r;
+}
+
 }  // namespace
 
 RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std::string_view name, json::Value args,
                                 const MaintenanceQuestion& maintenance) {
     const RemoteCommand* command = find_remote_command(name);
     if (!command || !command->handler) return std::unexpected(unknown_command_error(name));
-    if (auto refused = check_command_access(actor, *command)) return std::unexpected(std::move(*refused));
+    // A form's choice list is read for the forms of the areas the actor reads
+    // when its own area is not (boundary/form_choices.hpp), and cut to them.
+    const AreaSet as_choices = choice_reading_areas(actor, *command);
+    if (!as_choices) {
+        if (auto refused = check_command_access(actor, *command)) return std::unexpected(std::move(*refused));
+    }
     if (maintenance && maintenance_gate_applies(*command)) {
         if (auto holder = maintenance(actor)) return std::unexpected(maintenance_gate_error(*holder));
     }
     ledger::AuditScope scope(actor.display_name);
-    // A day that does not exist never answers ok: a handler that refuses it
-    // keeps its own words; one that answers, or finds nothing, without
-    // writing a row itself (this thread's count: other sessions write on the
-    // same connection meanwhile) is refused in the window's words. A handler
-    // that wrote has taken the text as its service reads it and keeps its
-    // answer.
-    const std::optional<std::string> day_refusal = day_refusal_of(args);
-    if (!day_refusal) return run_passed_command(actor, db, *command, name, std::move(args));
-    const db::ThreadWriteWatch writes;
-    RemoteResult r = run_passed_command(actor, db, *command, name, std::move(args));
-    const bool nothing_found = !r && r.error().code == codes::kNotFound;
-    if ((r || nothing_found) && !writes.wrote())
-        return std::unexpected(boundary_error_from_display_text(*day_refusal));
+    RemoteResult r = run_day_checked_command(actor, db, *command, name, std::move(args));
+    if (r && as_choices) r = cut_to_form_choices(name, as_choices, std::move(*r));
     return r;
 }
 

@@ -28,8 +28,9 @@ namespace qv::boundary {
 std::optional<BoundaryError> check_command_access(const SessionActor& actor, const RemoteCommand& command);
 
 // Whether the maintenance gate applies: write always, administrator except
-// `leave_maintenance`, any signed-in user only for `acquire_lease` and
-// `renew_lease`, read never.
+// `leave_maintenance`, any signed-in user only for `acquire_lease`,
+// `renew_lease` and the changes of a saved report (boundary/report_areas.hpp),
+// read never.
 bool maintenance_gate_applies(const RemoteCommand& command);
 
 // The maintenance question: the holder's display name when the books are
@@ -37,7 +38,8 @@ bool maintenance_gate_applies(const RemoteCommand& command);
 using MaintenanceQuestion = std::function<std::optional<std::string>(const SessionActor&)>;
 
 // Looks `name` up (a listed name without a handler is unknown), checks
-// access, asks `maintenance` (when given and the gate applies), then calls
+// access (a form's choice list read for another area's forms passes, its
+// answer cut to what those forms need: boundary/form_choices.hpp), asks `maintenance` (when given and the gate applies), then calls
 // the handler under an audit scope naming the actor. Never throws; every
 // refusal is a BoundaryError.
 // The days among `args`' members (util/day_arguments.hpp: "as_of_date",

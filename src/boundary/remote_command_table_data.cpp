@@ -284,6 +284,11 @@ constexpr std::array<RemoteCommandSpec, 83> kTable5 = {{
     {"get_report_builder_schema", ANY, NONE},
     {"run_custom_report", ANY, NONE},
     {"list_custom_reports", ANY, NONE},
+    // ... and a saved report's changes by the areas its query reads.
+    {"save_custom_report", ANY, NONE},
+    {"update_custom_report", ANY, NONE},
+    {"delete_custom_report", ANY, NONE},
+    {"set_report_dashboard", ANY, NONE},
     // books write
     {"create_account", W, K},
     {"update_account", W, K},
@@ -317,10 +322,6 @@ constexpr std::array<RemoteCommandSpec, 83> kTable5 = {{
     {"create_service", W, K},
     {"update_service", W, K},
     {"delete_service", W, K},
-    {"save_custom_report", W, K},
-    {"update_custom_report", W, K},
-    {"delete_custom_report", W, K},
-    {"set_report_dashboard", W, K},
     // sales read
     {"get_accounts_receivable_aging", R, S},
     {"get_income_by_customer", R, S},

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "boundary/area_access.hpp"
+#include "json/json.hpp"
 #include "models/reports/report_query.hpp"
 
 namespace qv::boundary {
@@ -95,6 +96,27 @@ std::optional<BoundaryError> check_report_query_access(const SessionActor& actor
 
 bool may_read_report_query(const SessionActor& actor, const models::ReportQuery& query) {
     return !check_report_query_access(actor, query).has_value();
+}
+
+bool changes_saved_report(std::string_view command) {
+    return command == "save_custom_report" || command == "update_custom_report" || command == "delete_custom_report" ||
+           command == "set_report_dashboard";
+}
+
+std::optional<BoundaryError> check_saved_report_change(const SessionActor& actor, const models::ReportQuery& query) {
+    if (actor.is_local) return std::nullopt;
+    const auto own = report_source_area(query.data_source);
+    if (!own) return check_area_access(actor, Area::Books, AreaUse::Change);
+    if (auto refused = check_report_query_access(actor, query)) return refused;
+    const AreaSet areas = report_query_areas(query);
+    if ((areas & actor.write_areas) != kNoAreas) return std::nullopt;
+    return check_area_access(actor, *own, AreaUse::Change);
+}
+
+std::optional<BoundaryError> check_saved_definition_change(const SessionActor& actor, std::string_view definition) {
+    auto query = json::read_text<models::ReportQuery>(definition);
+    if (!query) return check_area_access(actor, Area::Books, AreaUse::Change);
+    return check_saved_report_change(actor, *query);
 }
 
 }  // namespace qv::boundary

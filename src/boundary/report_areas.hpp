@@ -43,4 +43,21 @@ std::optional<BoundaryError> check_report_query_access(const SessionActor& actor
 // Whether every area of the query is readable by the actor.
 bool may_read_report_query(const SessionActor& actor, const models::ReportQuery& query);
 
+// Whether `command` changes a saved report: its save, update, delete and
+// dashboard pin. The session lets them through to any signed-in user (the
+// maintenance gate still applies); the handler decides by the report's query.
+bool changes_saved_report(std::string_view command);
+
+// Passes (nothing) or `not_permitted`: changing a saved report of `query`
+// needs the reading grant of every area the query reads (the refusal of
+// check_report_query_access) and the change grant of one of them, else "You
+// can look at {area}, but not change it." naming the source's area. An
+// actor with is_local passes.
+std::optional<BoundaryError> check_saved_report_change(const SessionActor& actor, const models::ReportQuery& query);
+
+// The same for a definition as stored (a query's JSON text); one that does
+// not read as a query, or names no source the catalogue holds, needs the
+// change grant of books.
+std::optional<BoundaryError> check_saved_definition_change(const SessionActor& actor, std::string_view definition);
+
 }  // namespace qv::boundary

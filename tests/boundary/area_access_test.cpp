@@ -2,6 +2,7 @@
 // of its area (none, read, write), through the host's dispatch; the
 // dashboard's parts by the grants of their areas.
 #include "boundary/area_access.hpp"
+#include "boundary/form_choices.hpp"
 #include "boundary/report_areas.hpp"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ std::string read_only(Area a) { return "You can look at " + std::string(area_nam
 TEST(AreaAccess, EveryAreaCommandAgainstEveryGrantOfItsArea) {
     RemoteHarness h;
     std::size_t refused_before_handler = 0;
+    std::size_t read_for_forms = 0;
     for (const auto& c : remote_command_registry()) {
         if (c.kind != AccessKind::Read && c.kind != AccessKind::Write) continue;
         for (Grant g : {Grant::None, Grant::Read, Grant::Write}) {
@@ -46,6 +48,12 @@ TEST(AreaAccess, EveryAreaCommandAgainstEveryGrantOfItsArea) {
             const auto refused = check_command_access(actor, c);
             EXPECT_EQ(!refused.has_value(), passes) << c.name << " with " << grant_name(g);
             if (passes || !c.handler) continue;
+            // A form's choice list is read for the forms of the other areas this
+            // actor has (boundary/form_choices.hpp; FormChoices checks what it answers).
+            if (choice_reading_areas(actor, c) != kNoAreas) {
+                ++read_for_forms;
+                continue;
+            }
             // A refusal comes from the dispatch, before the handler reads anything.
             const auto e = h.err(actor, c.name, "{}");
             EXPECT_EQ(e.code, "not_permitted") << c.name << " with " << grant_name(g);
@@ -55,6 +63,7 @@ TEST(AreaAccess, EveryAreaCommandAgainstEveryGrantOfItsArea) {
         }
     }
     EXPECT_GT(refused_before_handler, 500u);
+    EXPECT_EQ(read_for_forms, 9u);
 }
 
 TEST(AreaAccess, ChangingWithoutReadingIsRefusedAsNotReadable) {
@@ -178,7 +187,7 @@ TEST(AreaAccess, DashboardShowsTheAreasTheUserMayReadAndNamesTheRest) {
 // signed-in user may call: shared lookups and settings that hold no area's
 // rows, the leases and catch-up of the session, and the readers that check
 // the area of each row they answer themselves (the dashboard by part,
-// attachments by the kind of record). A new command that claims no area fails
+// attachments by the kind of record, saved reports by their query). A new command that claims no area fails
 // here until it is put in an area or said to be one of these.
 TEST(AreaAccess, EveryCommandWithoutAnAreaIsOneThatChecksItsRowsOrHoldsNone) {
     const std::set<std::string_view> any_user = {
@@ -186,6 +195,8 @@ TEST(AreaAccess, EveryCommandWithoutAnAreaIsOneThatChecksItsRowsOrHoldsNone) {
         "get_dashboard_data", "get_dashboard_chart_data", "get_attachments", "upload_attachment",
         "download_attachment", "delete_attachment", "get_report_builder_schema", "run_custom_report",
         "list_custom_reports",
+        // Saved-report changes, checked by the areas of the report's query.
+        "save_custom_report", "update_custom_report", "delete_custom_report", "set_report_dashboard",
         // Shared lookups and settings: no area's rows.
         "get_giving_labels", "get_invoice_labels", "get_efile_mandate_status", "get_class", "get_location",
         "get_classes", "get_locations", "get_currencies", "get_currency", "get_currency_by_code", "get_exchange_rates",

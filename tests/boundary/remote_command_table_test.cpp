@@ -119,6 +119,7 @@ TEST(RemoteCommandTable, MaintenanceGateByKind) {
         {"leave_maintenance", false}, {"enter_maintenance", true}, {"acquire_lease", true},
         {"renew_lease", true},     {"release_lease", false},  {"catch_up", false},
         {"describe", false},       {"get_classes", false},
+        {"run_custom_report", false}, {"save_custom_report", true}, {"set_report_dashboard", true},
     };
     for (const Case& c : cases) EXPECT_EQ(maintenance_gate_applies(*find_remote_command(c.name)), c.gated) << c.name;
 }

@@ -6,6 +6,7 @@
 // RemoteArgsSeen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

@@ -170,5 +170,118 @@ TEST(ReportBuilderGrants, EveryCatalogueSourceHasItsArea) {
     }
 }
 
+// Saved reports are changed by whoever reads every area their query reads
+// and may change one of them.
+const SessionActor kSavedReportSalesUser = RemoteHarness::user(area_bit(Area::Sales), area_bit(Area::Sales), false, "Sam Sales", 11);
+
+// A saved report's query as the definition text a save carries.
+std::string saved_args(const std::string& name, const std::string& query) {
+    std::string escaped;
+    for (char ch : query) {
+        if (ch == '"') escaped += '\\';
+        escaped += ch;
+    }
+    return R"({"name":")" + name + R"(","description":null,"definition":")" + escaped + R"("})";
+}
+
+struct SaveCase {
+    const char* who_name;
+    AreaSet read;
+    AreaSet write;
+    const char* query;
+    const char* refusal;  // empty: saved
+};
+
+const SaveCase kSaveCases[] = {
+    // The change grant of the source's own area.
+    {"sales", area_bit(Area::Sales), area_bit(Area::Sales), R"({"data_source":"invoices","columns":["invoice_number"]})", ""},
+    {"purchasing", area_bit(Area::Purchasing), area_bit(Area::Purchasing), R"({"data_source":"bills","columns":["total"]})", ""},
+    {"books", area_bit(Area::Books), area_bit(Area::Books), R"({"data_source":"transactions","columns":["debit"]})", ""},
+    // Reading alone does not save.
+    {"sales reader", area_bit(Area::Sales), kNoAreas, R"({"data_source":"invoices","columns":["total"]})",
+     "You can look at sales, but not change it."},
+    {"payroll reader", area_bit(Area::Payroll), kNoAreas, R"({"data_source":"employees","columns":["name"]})",
+     "You can look at payroll, but not change it."},
+    // Another area's rows are not saved by who may not read them.
+    {"sales", area_bit(Area::Sales), area_bit(Area::Sales), R"({"data_source":"bills","columns":["total"]})",
+     "You don't have access to purchasing."},
+    {"books", area_bit(Area::Books), area_bit(Area::Books), R"({"data_source":"invoices","columns":["total"]})", "You don't have access to sales."},
+    {"sales", area_bit(Area::Sales), area_bit(Area::Sales), R"({"data_source":"transactions","columns":["customer","debit"]})",
+     "You don't have access to books."},
+    // A query of two areas: both read, one of them changed.
+    {"books reader, sales changer", static_cast<AreaSet>(area_bit(Area::Books) | area_bit(Area::Sales)), area_bit(Area::Sales),
+     R"({"data_source":"transactions","columns":["customer","debit"]})", ""},
+    {"books and sales reader", static_cast<AreaSet>(area_bit(Area::Books) | area_bit(Area::Sales)), kNoAreas,
+     R"({"data_source":"transactions","columns":["customer","debit"]})", "You can look at books, but not change it."},
+    {"books changer", area_bit(Area::Books), area_bit(Area::Books), R"({"data_source":"transactions","columns":["customer","debit"]})",
+     "You don't have access to sales."},
+    // A definition that reads as no query is books'.
+    {"sales", area_bit(Area::Sales), area_bit(Area::Sales), "{}", "You don't have access to books."},
+};
+
+TEST(SavedReportGrants, ASaveNeedsTheQuerysReadingGrantsAndOneChangeGrant) {
+    for (const SaveCase& c : kSaveCases) {
+        RemoteHarness h;
+        const auto who = RemoteHarness::user(c.read, c.write, false, "Rita", 21);
+        auto r = h.reply(who, "save_custom_report", saved_args("Mine", c.query));
+        const auto* e = std::get_if<BoundaryError>(&r.outcome);
+        EXPECT_EQ(e ? e->message : std::string(), c.refusal) << c.who_name << " saving " << c.query;
+        if (e) {
+            EXPECT_EQ(e->code, "not_permitted") << c.who_name << " saving " << c.query;
+        }
+        const auto count = h.ok(RemoteHarness::admin(), "list_custom_reports").size();
+        EXPECT_EQ(count, *c.refusal ? 0u : 1u) << c.who_name << ": a refused save stores nothing";
+    }
+}
+
+TEST(SavedReportGrants, AStoredReportIsChangedOnlyByWhoMayChangeIt) {
+    RemoteHarness h;
+    const std::string payroll_query = R"({"data_source":"employees","columns":["name","pay_rate"]})";
+    const std::string invoices_query = R"({"data_source":"invoices","columns":["invoice_number"]})";
+    const auto id = h.ok(RemoteHarness::admin(), "save_custom_report", saved_args("Pay rates", payroll_query));
+    ASSERT_TRUE(id.unsigned_if()) << json::write(id);
+    const std::string n = std::to_string(*id.unsigned_if());
+    // A sales user may not turn a payroll report into an invoices one, delete it or pin it.
+    std::string update = saved_args("Mine now", invoices_query);
+    update.insert(1, R"("id":)" + n + ",");
+    EXPECT_EQ(h.err(kSavedReportSalesUser, "update_custom_report", update).message, "You don't have access to payroll.");
+    EXPECT_EQ(h.err(kSavedReportSalesUser, "delete_custom_report", R"({"id":)" + n + "}").message, "You don't have access to payroll.");
+    EXPECT_EQ(h.err(kSavedReportSalesUser, "set_report_dashboard", R"({"id":)" + n + R"(,"on_dashboard":true})").message,
+              "You don't have access to payroll.");
+    const auto stored = h.ok(RemoteHarness::admin(), "list_custom_reports");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(*(*stored.array_if())[0].find("name")->string_if(), "Pay rates");
+    // A payroll changer may.
+    const auto payroll = RemoteHarness::user(area_bit(Area::Payroll), area_bit(Area::Payroll), false, "Pam", 22);
+    h.ok(payroll, "set_report_dashboard", R"({"id":)" + n + R"(,"on_dashboard":true})");
+    h.ok(payroll, "delete_custom_report", R"({"id":)" + n + "}");
+    EXPECT_EQ(h.ok(RemoteHarness::admin(), "list_custom_reports").size(), 0u);
+}
+
+TEST(SavedReportGrants, ASaveWaitsForTheBooksToReopen) {
+    RemoteHarness h;
+    h.set_maintenance(std::make_pair(HolderIdentity{false, 99}, std::string("Mo Maint")));
+    const auto e = h.err(kSavedReportSalesUser, "save_custom_report",
+                         saved_args("Open", R"({"data_source":"invoices","columns":["invoice_number"]})"));
+    EXPECT_EQ(e.code, "maintenance");
+    EXPECT_EQ(h.ok(RemoteHarness::admin(), "list_custom_reports").size(), 0u);
+}
+
+TEST(SavedReportGrants, TheSchemaMarksTheAreasASaveNeeds) {
+    RemoteHarness h;
+    const auto reader = RemoteHarness::user(static_cast<AreaSet>(area_bit(Area::Books) | area_bit(Area::Sales)), kNoAreas);
+    const auto schema = h.ok(reader, "get_report_builder_schema");
+    ASSERT_TRUE(schema.array_if());
+    std::string marks;
+    for (const auto& source : *schema.array_if()) {
+        marks += *source.find("key")->string_if() + ":" + *source.find("area")->string_if();
+        for (const auto& field : *source.find("fields")->array_if())
+            if (const auto* area = field.find("area")) marks += " " + *field.find("key")->string_if() + ":" + *area->string_if();
+        marks += "; ";
+    }
+    // A field of another area is marked, one of the source's own is not; unreadable sources are not offered.
+    EXPECT_EQ(marks, "transactions:books customer:sales; invoices:sales project:books; time_entries:books customer:sales; ");
+}
+
 }  // namespace
 }  // namespace qv::boundary

@@ -5,8 +5,9 @@
 // of the host may do, else the current screen's), a button is disabled with
 // the refusal as its hint; a link, or a line inviting a change (an empty
 // list's "Create your first …"), is hidden. The rule itself is
-// `changeGate`; this only applies it to the element.
-import type { Directive, DirectiveBinding } from 'vue'
+// `changeGate`; this only applies it to the element, and lifts it again when
+// the need it is given changes to one the grant covers.
+import type { Directive, DirectiveBinding, VNode } from 'vue'
 import type { ChangeNeed } from '../stores/grants'
 import { useGrantsStore } from '../stores/grants'
 import { changeGate, type ChangeGate } from '../composables/useCanChange'
@@ -27,11 +28,37 @@ function hides(tag: string): boolean {
   return !CONTROLS.has(tag.toLowerCase())
 }
 
-function apply(el: HTMLElement, binding: ChangeBinding): void {
+/** The element's own bindings, to put back when a refusal no longer holds (the need changed). */
+interface OwnProps {
+  disabled?: unknown
+  title?: unknown
+}
+
+function lift(el: HTMLElement, own: OwnProps | null | undefined): void {
+  if (el.dataset.refused === 'change') {
+    delete el.dataset.refused
+    el.removeAttribute('aria-disabled')
+    const disabled = own?.disabled
+    if (disabled === true || disabled === '' || disabled === 'true') el.setAttribute('disabled', '')
+    else el.removeAttribute('disabled')
+    if (typeof own?.title === 'string') el.setAttribute('title', own.title)
+    else el.removeAttribute('title')
+  }
+  if (el.dataset.hiddenBy === 'change') {
+    delete el.dataset.hiddenBy
+    el.style.display = ''
+  }
+}
+
+function apply(el: HTMLElement, binding: ChangeBinding, vnode?: VNode): void {
   const gate = gateOf(binding)
-  if (gate.allowed) return
+  if (gate.allowed) {
+    lift(el, vnode?.props as OwnProps | null | undefined)
+    return
+  }
   if (hides(el.tagName)) {
     el.style.display = 'none'
+    el.dataset.hiddenBy = 'change'
     return
   }
   el.setAttribute('disabled', '')
@@ -42,7 +69,8 @@ function apply(el: HTMLElement, binding: ChangeBinding): void {
 
 export const vChange: Directive<HTMLElement, ChangeNeed | undefined> = {
   mounted: apply,
-  // The element's own bindings (its `disabled`, its `title`) are patched first; the refusal is put back after.
+  // The element's own bindings (its `disabled`, its `title`) are patched first; the refusal is put back after,
+  // or, when the need changed and no longer refuses, the element's own bindings are.
   updated: apply,
   getSSRProps(binding, vnode) {
     const gate = gateOf(binding as ChangeBinding)

@@ -1,4 +1,5 @@
 import { formatCurrency } from '../composables/useMoneyFormat'
+import { AREAS, type Area, type ChangeNeed } from './grants'
 
 // The report builder's query as the screen edits it, its output columns and
 // the display of the answer's cells. The query itself runs in the program.
@@ -13,6 +14,8 @@ export interface BuilderField {
   filterable: boolean
   aggregatable: boolean
   lookup?: 'customers' | 'vendors' | null
+  /** The area of the rows the field shows when it is not the source's (a host marks it); absent: the source's. */
+  area?: string
 }
 
 export interface BuilderSource {
@@ -20,6 +23,8 @@ export interface BuilderSource {
   label: string
   description: string
   fields: BuilderField[]
+  /** The area of the source's rows, as a host marks it; absent on this machine's own books. */
+  area?: string
 }
 
 export type AggregateFunc = 'sum' | 'avg' | 'min' | 'max' | 'count'
@@ -153,4 +158,49 @@ export function queryFromDefinition(text: string, fallbackSource: string): Repor
     end_date: typeof o.end_date === 'string' ? o.end_date : '',
     limit: typeof o.limit === 'number' ? o.limit : DEFAULT_ROW_LIMIT,
   }
+}
+
+const isArea = (a: unknown): a is Area => typeof a === 'string' && (AREAS as ReadonlyArray<string>).includes(a)
+
+/**
+ * The areas a query reads, as the schema marks them: its source's, and those of the fields it names (the
+ * groupings and totals of a summary, else the columns; the filters either way). Empty when the schema marks
+ * none (this machine's own books), or when the source is not in it.
+ */
+export function queryAreas(q: ReportQuery, sources: ReadonlyArray<BuilderSource>): Area[] {
+  const source = sources.find((s) => s.key === q.data_source)
+  if (!source || !isArea(source.area)) return []
+  const areas = new Set<Area>([source.area])
+  const add = (key: string) => {
+    const a = source.fields.find((f) => f.key === key)?.area
+    if (isArea(a)) areas.add(a)
+  }
+  if (isSummary(q)) {
+    q.group_by.forEach(add)
+    q.aggregates.forEach((a) => add(a.field))
+  } else {
+    q.columns.forEach(add)
+  }
+  q.filters.forEach((f) => add(f.field))
+  return AREAS.filter((a) => areas.has(a))
+}
+
+interface GrantAnswers {
+  canRead(area: Area): boolean
+  canChange(area: Area): boolean
+}
+
+/**
+ * What changing a saved report of `q` needs, as one change need for the grant rule: a saved report is changed by
+ * whoever may read every area its query reads and change one of them. The first area not readable (its refusal
+ * says so); else the first that may be changed (offered); else the source's (its refusal says it may only be
+ * looked at). Null when the schema marks no areas: nothing is withheld.
+ */
+export function savedReportNeed(q: ReportQuery, sources: ReadonlyArray<BuilderSource>, grants: GrantAnswers): ChangeNeed | null {
+  const areas = queryAreas(q, sources)
+  if (areas.length === 0) return null
+  // The source's area first, as the host names it first.
+  const own = sources.find((s) => s.key === q.data_source)!.area as Area
+  const ordered = [own, ...areas.filter((a) => a !== own)]
+  return ordered.find((a) => !grants.canRead(a)) ?? ordered.find((a) => grants.canChange(a)) ?? own
 }
