@@ -10,6 +10,7 @@
 #include "db/busy_timeout.hpp"
 #include "db/change_mark.hpp"
 #include "db/commit_note.hpp"
+#include "db/log_checkpointer.hpp"
 #include "db/migrations.hpp"
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
@@ -357,11 +358,25 @@ Database::Database(std::unique_ptr<Connection> c) : conn_(std::move(c)) {}
 // before the connection closes (SQLite's advice), waiting for another writer
 // of the file only briefly. Under the lock: a shared state's thread (stopped
 // with the states, after this) may still be using the connection.
+// Then the shared states stop (their threads may still commit), then the
+// log's checkpointer, so that the books' connection closes as the last one
+// on the file: that close copies what is left of the log and removes it.
 Database::~Database() {
     if (!conn_) return;
     lock_.lock();
     keep_planner_statistics(*conn_, 250);
     lock_.unlock();
+    std::vector<State> states;
+    {
+        std::lock_guard guard(states_mutex_);
+        states.swap(states_);
+    }
+    states.clear();
+    if (checkpointer_) checkpointer_->stop();
+}
+
+void Database::checkpoint_log_in_background() {
+    if (!checkpointer_) checkpointer_ = std::make_unique<LogCheckpointer>(conn_->raw(), lock_);
 }
 
 ConnectionGuard::ConnectionGuard(Database& db) : db_(&db), conn_(&db.unlocked_connection()) {
@@ -408,7 +423,9 @@ DbResult<std::shared_ptr<Database>> open_company_database(const std::string& pat
     // A cache the size of a large company's report pages (a failure leaves
     // SQLite's default: the same reads, only slower).
     (void)(*c)->exec_batch("PRAGMA cache_size = -" + std::to_string(kCompanyCacheKib));
-    return std::make_shared<Database>(std::move(*c));
+    auto db = std::make_shared<Database>(std::move(*c));
+    db->checkpoint_log_in_background();
+    return db;
 }
 
 std::optional<std::filesystem::path> database_folder(Database& db) {

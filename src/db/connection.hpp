@@ -229,6 +229,7 @@ private:
 };
 
 class Database;
+class LogCheckpointer;
 
 // One hold of the connection lock; gives access to the connection.
 class ConnectionGuard {
@@ -262,6 +263,13 @@ public:
     ConnectionLock& connection_lock() { return lock_; }
     Connection& unlocked_connection() { return *conn_; }
 
+    // From now on the connection's log is copied into the file by a thread
+    // of its own, never inside a commit (db/log_checkpointer.hpp). Called
+    // once, at open, before any other thread uses the connection.
+    void checkpoint_log_in_background();
+    // The checkpointer, or none when the log is not kept that way.
+    LogCheckpointer* log_checkpointer() { return checkpointer_.get(); }
+
     // The one state of type T of this company (default-made on first use).
     // Thread-safe; the reference stays valid for the Database's lifetime.
     template <class T>
@@ -283,6 +291,8 @@ private:
     };
 
     ConnectionLock lock_;
+    // Declared before the connection, so it outlives it (stopped first).
+    std::unique_ptr<LogCheckpointer> checkpointer_;
     std::unique_ptr<Connection> conn_;
     // Declared after the connection, so destroyed before it.
     std::mutex states_mutex_;

@@ -36,13 +36,20 @@ TEST(CheckpointSpacing, TheRunCheckpointsLaterAndOnceAtItsEnd) {
     const auto file = dir / "accounting.db";
     auto db = open_company_database(file.string());
     ASSERT_TRUE(db) << db.error().message;
+    // The books' own connection never checkpoints in a commit (a thread of
+    // its own copies the log); the run's spacing is for a connection that
+    // does, at SQLite's default threshold.
+    {
+        auto g = lock_connection(**db);
+        ASSERT_TRUE(g->exec_batch("PRAGMA wal_autocheckpoint = 1000"));
+    }
     const std::int64_t before = wal_threshold(**db);
     ASSERT_EQ(before, 1000);
     constexpr std::uintmax_t kGrowth = 2500 * 4000;
 
     auto size = std::filesystem::file_size(file);
     write_pages(**db, 2500);
-    EXPECT_GT(std::filesystem::file_size(file), size + kGrowth) << "by default the commit is checkpointed";
+    EXPECT_GT(std::filesystem::file_size(file), size + kGrowth) << "at the default threshold the commit is checkpointed";
 
     size = std::filesystem::file_size(file);
     {

@@ -5,6 +5,7 @@
 
 #include "db/connection.hpp"
 #include "models/settings/nonprofit_wording.hpp"
+#include "repositories/reports/general_ledger_openings_rows.hpp"
 #include "repositories/reports/noncash_exchange_rows.hpp"
 #include "repositories/reports/statement_rows.hpp"
 #include "services/reports/statement_amounts.hpp"
@@ -33,13 +34,22 @@ std::int64_t sum_by_account_types(const std::vector<repo::AccountTotals>& totals
 }
 
 Result<std::int64_t> cash_before(db::Connection& conn, std::string_view start_date) {
-    // Only the cash and bank accounts' history is read: the same rows of
-    // those accounts as the whole trial balance before the start holds.
+    // Only the cash and bank accounts' history is read, whole years at a
+    // time from the kept year totals: the same cents of each account as the
+    // whole trial balance before the start holds, at a cost that grows with
+    // the years rather than the months before the start.
     auto cash_accounts = repo::read_account_ids_of_type(conn, 1);
     if (!cash_accounts) return fail(cash_accounts.error());
-    auto before = repo::account_totals_of(conn, repo::AccountTotalsQuery::dated_before(start_date), *cash_accounts);
+    auto before = repo::general_ledger_history_before(conn, start_date, *cash_accounts);
     if (!before) return fail(before.error());
-    return sum_by_account_types(*before, {1});
+    std::int64_t sum = 0;
+    for (const auto& [account, h] : *before) {
+        repo::AccountTotals t;
+        t.debit_total = h.debit_total;
+        t.credit_total = h.credit_total;
+        sum += debit_minus_credit_cents(t);
+    }
+    return sum;
 }
 
 Result<models::CashFlowReport> compute_cash_flow(db::Database& db, std::string_view start_date,

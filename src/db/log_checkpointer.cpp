@@ -1,0 +1,137 @@
+#include "db/log_checkpointer.hpp"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "db/connection.hpp"
+
+namespace qv::db {
+
+namespace {
+
+// How often the thread looks whether the program has gone quiet while the
+// log holds pages not copied.
+constexpr auto kQuietLook = std::chrono::milliseconds(50);
+
+}  // namespace
+
+LogCheckpointer::LogCheckpointer(sqlite3* books, ConnectionLock& lock) : books_(books), lock_(lock) {
+    if (const char* f = sqlite3_db_filename(books, "main"); f && *f) path_ = f;
+    sqlite3_vfs* vfs = nullptr;
+    if (sqlite3_file_control(books, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) == SQLITE_OK && vfs && vfs->zName)
+        vfs_ = vfs->zName;
+    // Replaces SQLite's own checkpoint after a commit (the same hook).
+    sqlite3_wal_hook(books_, &LogCheckpointer::on_commit, this);
+}
+
+LogCheckpointer::~LogCheckpointer() { stop(); }
+
+void LogCheckpointer::stop() {
+    {
+        std::lock_guard guard(mutex_);
+        if (stop_) return;
+        stop_ = true;
+    }
+    woken_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    sqlite3_wal_hook(books_, nullptr, nullptr);
+}
+
+std::uint64_t LogCheckpointer::complete_checkpoints() {
+    std::lock_guard guard(mutex_);
+    return complete_;
+}
+
+int LogCheckpointer::on_commit(void* self, sqlite3*, const char* name, int log_pages) {
+    // An attached file's log is its own (a rebuild's copy): not ours to copy.
+    if (name && std::strcmp(name, "main") == 0) static_cast<LogCheckpointer*>(self)->noted_commit(log_pages);
+    return SQLITE_OK;
+}
+
+std::int64_t LogCheckpointer::uncopied() const { return log_pages_ > copied_ ? log_pages_ - copied_ : 0; }
+
+// On the committing thread, under the connection lock: a note and at most a
+// wake, never a wait for the checkpoint.
+void LogCheckpointer::noted_commit(int log_pages) {
+    bool wake = false;
+    {
+        std::lock_guard guard(mutex_);
+        if (stop_ || path_.empty()) return;
+        const std::int64_t had = uncopied();
+        if (log_pages < log_pages_) {  // the log started over
+            copied_ = 0;
+            ++restarts_;
+        }
+        log_pages_ = log_pages;
+        if (!started_) {
+            started_ = true;
+            thread_ = std::thread([this] { run(); });
+        }
+        const std::int64_t now = uncopied();
+        wake = had == 0 || (had < kLogPagesBeforeCheckpoint && now >= kLogPagesBeforeCheckpoint);
+    }
+    if (wake) woken_.notify_all();
+}
+
+void LogCheckpointer::run() {
+    using clock = std::chrono::steady_clock;
+    std::unique_lock guard(mutex_);
+    auto last = clock::now();
+    auto not_before = last;  // after a checkpoint that left pages behind: a rest first
+    for (;;) {
+        if (uncopied() == 0) {
+            woken_.wait(guard, [this] { return stop_ || uncopied() > 0; });
+            last = clock::now();
+        } else if (clock::now() < not_before) {
+            woken_.wait_until(guard, not_before, [this] { return stop_; });
+        } else {
+            woken_.wait_for(guard, kQuietLook, [this] { return stop_ || uncopied() >= kLogPagesBeforeCheckpoint; });
+        }
+        if (stop_) return;
+        const auto now = clock::now();
+        if (uncopied() == 0 || now < not_before) continue;
+        bool due = uncopied() >= kLogPagesBeforeCheckpoint || now - last >= kLongestBetweenCheckpoints;
+        if (!due) {
+            guard.unlock();
+            due = lock_.rested_for() >= kQuietBeforeCheckpoint;
+            guard.lock();
+            if (stop_) return;
+        }
+        if (!due) continue;
+        const std::uint64_t restarts = restarts_;
+        guard.unlock();
+        int log = -1;
+        int copied = -1;
+        const bool done = checkpoint_once(log, copied);
+        guard.lock();
+        last = clock::now();
+        const bool whole = done && log >= 0 && copied == log;
+        not_before = whole ? last : last + kQuietBeforeCheckpoint;
+        if (!done) continue;
+        if (whole) ++complete_;
+        // What the checkpoint copied are the log's first pages, unless the
+        // log started over meanwhile (then it counts as not copied).
+        if (copied >= 0 && restarts_ == restarts) copied_ = copied;
+    }
+}
+
+bool LogCheckpointer::checkpoint_once(int& log, int& copied) {
+    sqlite3* own = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path_.c_str(), &own, flags, vfs_.empty() ? nullptr : vfs_.c_str()) != SQLITE_OK) {
+        sqlite3_close_v2(own);
+        return false;
+    }
+    // A full sync of the log before the copy and of the file after, whatever
+    // level the books' commits use; a first read opens the log.
+    bool done = sqlite3_exec(own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_wal_checkpoint_v2(own, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK;
+    // Not the last connection on the file (the books' one is open): the
+    // close copies nothing and leaves the log in place.
+    sqlite3_close_v2(own);
+    return done;
+}
+
+}  // namespace qv::db
