@@ -596,9 +596,10 @@ void BM_ParseCsv50k(benchmark::State& state) { parse_case(state, statement_fixtu
 BENCHMARK(BM_ParseCsv50k)->Unit(benchmark::kMillisecond);
 
 // One import, timed once; the counters give what it did. `beside_sqlite`:
-// and SQLite's own insert of the rows it added (support/sqlite_copy_rate.hpp),
-// from a copy of the company as the import found it (sqlite_s, and the
-// import's share of that rate).
+// and SQLite's own insert of the rows it added (support/sqlite_copy_rate.hpp)
+// into plain tables (sqlite_plain_s, the import's share_of_plain_rate: the
+// figure to judge by) and, from a copy of the company as the import found
+// it, into its schema (sqlite_schema_s, share_of_schema_rate).
 void import_case(benchmark::State& state, std::int64_t bank, const std::string& list, bool beside_sqlite = false) {
     const std::string args = "{\"bankAccountId\":" + std::to_string(bank) + ",\"transactions\":" + list + "}";
     std::string body;
@@ -631,10 +632,12 @@ void import_case(benchmark::State& state, std::int64_t bank, const std::string& 
     if (beside_sqlite) {
         auto fresh = qv::db::open_company_database(start.string());
         qv::bench::fixture_check(fresh.has_value(), "open the copy at start");
-        const auto copy = qv::bench::sqlite_copy_rate(**fresh, file);
-        state.counters["sqlite_s"] = copy.seconds;
-        state.counters["sqlite_rows"] = static_cast<double>(copy.rows);
-        state.counters["share_of_sqlite_rate"] = copy.seconds / seconds;
+        const auto ref = qv::bench::sqlite_reference(**fresh, file);
+        state.counters["sqlite_plain_s"] = ref.plain.seconds;
+        state.counters["sqlite_rows"] = static_cast<double>(ref.plain.rows);
+        state.counters["share_of_plain_rate"] = ref.plain.seconds / seconds;
+        state.counters["sqlite_schema_s"] = ref.schema.seconds;
+        state.counters["share_of_schema_rate"] = ref.schema.seconds / seconds;
         fresh->reset();
         std::filesystem::remove(start);
     }

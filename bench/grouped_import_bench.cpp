@@ -166,9 +166,13 @@ void grouped_bench_size(int rows, const fs::path& program) {
         if (pass[0] != 'f') continue;
         auto fresh = qv::db::open_company_database(start.string());
         qv::bench::fixture_check(fresh.has_value(), "open the copy at start");
-        const auto copy = qv::bench::sqlite_copy_rate(**fresh, company_file.string());
-        std::printf("  SQLite's own insert of the same rows   %8.3f s   (%lld rows)   the import at %.2f of its rate\n",
-                    copy.seconds, static_cast<long long>(copy.rows), copy.seconds / fresh_s);
+        const auto ref = qv::bench::sqlite_reference(**fresh, company_file.string());
+        std::printf("  SQLite's own insert of the same rows into plain tables   %8.3f s   (%lld rows)   the import at "
+                    "%.3f of its rate\n",
+                    ref.plain.seconds, static_cast<long long>(ref.plain.rows), ref.plain.seconds / fresh_s);
+        std::printf("  SQLite's own insert of the same rows into the schema     %8.3f s   (%lld rows)   the import at "
+                    "%.3f of its rate\n",
+                    ref.schema.seconds, static_cast<long long>(ref.schema.rows), ref.schema.seconds / fresh_s);
     }
 
     if (fs::exists(program)) {

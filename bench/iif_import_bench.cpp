@@ -183,16 +183,20 @@ void iif_bench_size(int blocks) {
                     iif_bench_peak_mib() - base);
         if (!result->errors.empty()) std::printf("    first error: %s\n", result->errors.front().c_str());
     }
-    // SQLite's own insert of the rows the fresh run wrote, into a fresh
-    // company beside it (support/sqlite_copy_rate.hpp).
+    // SQLite's own insert of the rows the fresh run wrote, into plain tables
+    // and into a fresh company beside it, in turns (support/sqlite_copy_rate.hpp).
     {
         const fs::path base = dir / "sqlite";
         auto fresh = iif_bench_company(base);
-        const auto copy = qv::bench::sqlite_copy_rate(
+        const auto ref = qv::bench::sqlite_reference(
             *fresh, (dir / "quorvane" / "companies" / "bench" / "accounting.db").string());
-        std::printf("  SQLite's own insert of the same rows   %8.3f s   (%lld rows)   the import at %.2f of its rate; "
-                    "the run %.1fx the warm preview\n",
-                    copy.seconds, static_cast<long long>(copy.rows), copy.seconds / fresh_s, fresh_s / preview_s);
+        std::printf("  SQLite's own insert of the same rows into plain tables   %8.3f s   (%lld rows)   the import at "
+                    "%.3f of its rate\n",
+                    ref.plain.seconds, static_cast<long long>(ref.plain.rows), ref.plain.seconds / fresh_s);
+        std::printf("  SQLite's own insert of the same rows into the schema     %8.3f s   (%lld rows)   the import at "
+                    "%.3f of its rate; the run %.1fx the warm preview\n",
+                    ref.schema.seconds, static_cast<long long>(ref.schema.rows), ref.schema.seconds / fresh_s,
+                    fresh_s / preview_s);
         std::printf("  in CPU time the run is %.1fx the warm preview\n", fresh_cpu / preview_cpu);
     }
     app.database.reset();

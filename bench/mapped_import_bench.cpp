@@ -166,9 +166,12 @@ void mapped_bench_run(qv::db::Database& db, const char* label, const char* kind,
     if (!expect_refusal) {
         auto fresh = qv::db::open_company_database(start.string());
         qv::bench::fixture_check(fresh.has_value(), "open the copy at start");
-        const auto copy = qv::bench::sqlite_copy_rate(**fresh, file);
-        std::printf("  %-22s %8.2f s  SQLite's own insert of the same %lld rows: the import at %.2f of its rate\n",
-                    "", copy.seconds, static_cast<long long>(copy.rows), copy.seconds / seconds);
+        const auto ref = qv::bench::sqlite_reference(**fresh, file);
+        std::printf("  %-22s %8.3f s  SQLite's own insert of the same %lld rows into plain tables: the import at %.3f "
+                    "of its rate\n",
+                    "", ref.plain.seconds, static_cast<long long>(ref.plain.rows), ref.plain.seconds / seconds);
+        std::printf("  %-22s %8.3f s  the same into the schema (%lld rows): the import at %.3f of its rate\n", "",
+                    ref.schema.seconds, static_cast<long long>(ref.schema.rows), ref.schema.seconds / seconds);
         fresh->reset();
         fs::remove(start);
     }

@@ -4,6 +4,7 @@
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/noncash_entries.hpp"
+#include "db/paused_sets.hpp"
 #include "db/receipt_totals.hpp"
 #include "db/run_sync.hpp"
 #include "db/run_lookups.hpp"
@@ -52,6 +53,18 @@ DbResult<void> flush_derived_tables(Connection& c) {
 
 }  // namespace
 
+PausedDerivedSets pause_derived_sets(Connection& c, bool park) {
+    pause_derived_tables(c);
+    return {park ? park_insert_triggers(c) : ParkedTriggers{}};
+}
+
+DbResult<void> resume_derived_sets(Connection& c, PausedDerivedSets& paused) {
+    auto restored = restore_insert_triggers(c, paused.parked);
+    paused.parked = {};
+    if (!restored) return restored;
+    return flush_derived_tables(c);
+}
+
 WriteBatch::WriteBatch(Database& db, std::chrono::milliseconds budget, bool immediate)
     : db_(db), budget_(budget), immediate_(immediate) {}
 
@@ -82,8 +95,7 @@ Status WriteBatch::open_unit() {
         open_ = true;
         opened_at_ = std::chrono::steady_clock::now();
         // The derived tables take the batch's rows in one pass at its commit.
-        pause_derived_tables(c);
-        parked_ = park_ && !each_ ? park_insert_triggers(c) : ParkedTriggers{};
+        parked_ = pause_derived_sets(c, park_ && !each_).parked;
         if (step_)
             if (auto s = step_->opened(c); !s) {
                 (void)c.exec_batch("ROLLBACK");
@@ -149,9 +161,9 @@ Status WriteBatch::commit() {
     }
     open_ = false;
     Connection& c = guard_->conn();
-    DbResult<void> f = c.autocommit() ? DbResult<void>{} : restore_insert_triggers(c, parked_);
+    PausedDerivedSets paused{std::move(parked_)};
     parked_ = {};
-    if (f && !c.autocommit()) f = flush_derived_tables(c);
+    DbResult<void> f = c.autocommit() ? DbResult<void>{} : resume_derived_sets(c, paused);
     if (f && step_ && !c.autocommit()) f = step_->closing(c);
     if (!f) {
         (void)c.exec_batch("ROLLBACK");

@@ -31,6 +31,7 @@
 #include "services/import/grouped_import.hpp"
 #include "services/import/iif_import.hpp"
 #include "support/company_db.hpp"
+#include "support/mapped_import_company.hpp"
 
 namespace qv::db {
 namespace {
@@ -545,6 +546,83 @@ TEST(DerivedTablesGroupedImport, RandomSheetsKeepTheTablesAsTheTriggersDoRowByRo
         }
         expect_derived_tables_fresh(joined.db(), fmt::format("grouped seed {} joined", seed));
         EXPECT_EQ(table_text(own.db()), table_text(joined.db())) << seed;
+    }
+}
+
+// Each account's running balance less what its posted lines sum to, in
+// cents: an import moves both alike.
+std::string mapped_balance_gaps(Database& db) {
+    auto g = lock_connection(db);
+    auto rows = g->query_all(
+        "SELECT a.id || ':' || CAST(ROUND(a.current_balance * 100) - ROUND(COALESCE((SELECT SUM(l.debit_amount - "
+        "l.credit_amount) FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id WHERE "
+        "l.account_id = a.id AND e.is_posted = 1), 0) * 100) AS INTEGER) FROM accounts a ORDER BY a.id",
+        [](Stmt& s) { return s.get_text(0); });
+    EXPECT_TRUE(rows);
+    std::string out;
+    for (const auto& r : rows ? *rows : std::vector<std::string>{}) out += r + " ";
+    return out;
+}
+
+// Column-mapped invoices and bills from random files (drafts, voids and
+// sent ones, taxed lines), written with the derived sets put off to the
+// run's end: the tables as a fill gives them, every balance moved as its
+// lines, the same when joined to a transaction the caller holds; and a file
+// refused half way leaves the tables and balances as they were.
+TEST(DerivedTablesMappedImport, RandomFilesKeepTheTablesAsAFillGivesThem) {
+    const std::vector<std::string> invoice_fields{"invoice_number", "customer_name", "invoice_date", "item_description",
+                                                  "quantity", "unit_price", "tax_amount", "status"};
+    const std::vector<std::string> bill_fields{"bill_number", "vendor_name", "bill_date", "item_description",
+                                               "quantity", "unit_price", "status"};
+    for (unsigned seed : {31u, 32u}) {
+        std::mt19937 rng(seed);
+        std::string invoices, bills;
+        for (int doc = 0; doc < 30; ++doc) {
+            const char* status = rng() % 5 == 0 ? "Draft" : rng() % 6 == 0 ? "Void" : "Sent";
+            for (unsigned line = 0, n = 1 + rng() % 3; line < n; ++line)
+                invoices += fmt::format("M{}-{},{},2025-{:02}-{:02},Item {},{},{:.2f},{},{}\n", seed, doc,
+                                        doc % 2 ? "Acme" : "Bolt", 1 + rng() % 12, 1 + rng() % 28, rng() % 9,
+                                        1 + rng() % 5, (1 + rng() % 30000) / 100.0,
+                                        rng() % 3 == 0 ? fmt::format("{:.2f}", (rng() % 900) / 100.0) : "", status);
+            for (unsigned line = 0, n = 1 + rng() % 2; line < n; ++line)
+                bills += fmt::format("B{}-{},Paper Co,2025-{:02}-{:02},Paper {},{},{:.2f},Unpaid\n", seed, doc,
+                                     1 + rng() % 12, 1 + rng() % 28, rng() % 9, 1 + rng() % 4,
+                                     (1 + rng() % 20000) / 100.0);
+        }
+        test::MappedImportCompany own, joined;
+        for (auto* co : {&own, &joined})
+            co->exec("INSERT INTO customers (company_name) VALUES ('Acme'), ('Bolt');"
+                     "INSERT INTO vendors (vendor_number, company_name, default_expense_account_id, is_active) "
+                     "VALUES ('V-0001', 'Paper Co', " + std::to_string(co->account("6400")) + ", 1)");
+        const std::string gaps = mapped_balance_gaps(own.db());
+        EXPECT_GT(own.imported("invoices", invoice_fields, invoices).imported, 0u) << seed;
+        EXPECT_GT(own.imported("bills", bill_fields, bills).imported, 0u) << seed;
+        expect_derived_tables_fresh(own.db(), fmt::format("mapped seed {}", seed));
+        EXPECT_EQ(mapped_balance_gaps(own.db()), gaps) << seed;
+        {
+            ConnectionGuard outer(joined.db());
+            ASSERT_TRUE(outer.conn().exec_batch("BEGIN IMMEDIATE"));
+            EXPECT_GT(joined.imported("invoices", invoice_fields, invoices).imported, 0u) << seed;
+            EXPECT_GT(joined.imported("bills", bill_fields, bills).imported, 0u) << seed;
+            ASSERT_TRUE(outer.conn().exec_batch("COMMIT"));
+        }
+        expect_derived_tables_fresh(joined.db(), fmt::format("mapped seed {} joined", seed));
+        EXPECT_EQ(table_text(own.db()), table_text(joined.db())) << seed;
+
+        // Refused at its last document, after the others were written.
+        own.exec("CREATE TRIGGER test_refuse_mapped_line BEFORE INSERT ON invoice_line_items WHEN NEW.description = "
+                 "'Refused' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        const std::string before = table_text(own.db()), balances = mapped_balance_gaps(own.db());
+        const auto invoices_before = own.count("invoices");
+        std::string refused;
+        for (int doc = 0; doc < 10; ++doc)
+            refused += fmt::format("R{}-{},Acme,2025-03-{:02},{},1,10,,Sent\n", seed, doc, 1 + doc,
+                                   doc == 9 ? "Refused" : "Mug");
+        own.refused("invoices", invoice_fields, refused);
+        EXPECT_EQ(own.count("invoices"), invoices_before) << seed;
+        EXPECT_EQ(table_text(own.db()), before) << seed;
+        EXPECT_EQ(mapped_balance_gaps(own.db()), balances) << seed;
+        expect_derived_tables_fresh(own.db(), fmt::format("mapped seed {} refused", seed));
     }
 }
 

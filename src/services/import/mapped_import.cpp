@@ -10,6 +10,7 @@
 
 #include "db/connection.hpp"
 #include "db/page_cache.hpp"
+#include "db/paused_sets.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
 #include "services/audit/batch_audit.hpp"
@@ -126,16 +127,42 @@ Result<models::ImportResult> import_mapped_rows(db::Database& db, std::string_vi
         // Each record the run makes or changes, logged before the commit.
         ledger::BatchAudit audit(db, ledger::kSourceCsvImport, ledger::kImportedRecordTables);
         if (!audit.ok()) return fail(audit.ok().error());
-        done = db::with_transaction(db, [&](db::Connection& c) -> Status {
-            return audit.logged(c, [&]() -> Status {
-                if (const auto* record = std::get_if<MappedRecordKind>(&*kind))
-                    return mapped_import_records(db, *record, lines, header.size(), mappings, result);
-                std::vector<MappedRow> rows;
-                MappedRows mapped = read_mapped_rows(lines, header, mappings);
-                while (auto row = mapped.next()) rows.push_back(std::move(*row));
-                return import_mapped_documents(db, std::get<MappedDocumentKind>(*kind), std::move(rows), result);
+        const auto* documents = std::get_if<MappedDocumentKind>(&*kind);
+        // A document run puts the derived sets off until its end, its insert
+        // triggers parked (each document's lines go under that document
+        // alone); should the sets' pass fail, the run is written once more
+        // with nothing parked.
+        bool sets_failed = false;
+        const auto run = [&](bool park) {
+            result = models::ImportResult{};
+            result.entity_type = std::string(entity_type);
+            sets_failed = false;
+            return db::with_transaction(db, [&](db::Connection& c) -> Status {
+                return audit.logged(c, [&]() -> Status {
+                    if (!documents) return mapped_import_records(db, std::get<MappedRecordKind>(*kind), lines,
+                                                                 header.size(), mappings, result);
+                    std::vector<MappedRow> rows;
+                    MappedRows mapped = read_mapped_rows(lines, header, mappings);
+                    while (auto row = mapped.next()) rows.push_back(std::move(*row));
+                    db::PausedDerivedSets paused = db::pause_derived_sets(c, park);
+                    if (auto r = import_mapped_documents(db, *documents, std::move(rows), result); !r) return r;
+                    if (auto r = db::resume_derived_sets(c, paused); !r) {
+                        sets_failed = true;
+                        return fail(AppError::from_sqlite(r.error()));
+                    }
+                    return {};
+                });
             });
-        });
+        };
+        done = run(documents != nullptr);
+        if (!done && sets_failed) {
+            // Nothing learned in the rolled-back run may stay.
+            {
+                auto g = db::lock_connection(db);
+                db::forget_run_lookups(g.conn());
+            }
+            done = run(false);
+        }
     }
     if (!done) return fail(done.error());
     db::keep_planner_statistics(db);
