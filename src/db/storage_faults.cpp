@@ -69,7 +69,7 @@ const char* not_done(StorageWork work) {
     return nullptr;
 }
 
-std::string capitalised(std::string s) {
+std::string capitalised_sentence(std::string s) {
     if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
     return s;
 }
@@ -78,7 +78,7 @@ std::string capitalised(std::string s) {
 // words cannot know what was left undone.
 std::string sentence(const std::string& first, StorageWork work, const std::string& what_to_do) {
     if (const char* undone = not_done(work)) return first + ". " + undone + "; " + what_to_do;
-    return first + ". " + capitalised(what_to_do);
+    return first + ". " + capitalised_sentence(what_to_do);
 }
 
 // The fault behind a failed file operation for `work`. An input/output error
@@ -105,7 +105,7 @@ std::optional<StorageFault> file_fault(const std::error_code& ec, StorageWork wo
 std::string storage_fault_words(StorageFault fault, StorageWork work, const fs::path& folder) {
     switch (fault) {
         case StorageFault::Full:
-            return sentence(capitalised(disk_of(work, folder)) + " is full", work, "free some space and try again.");
+            return sentence(capitalised_sentence(disk_of(work, folder)) + " is full", work, "free some space and try again.");
         case StorageFault::NotWritable:
             if (work == StorageWork::BooksChange) {
                 return "Your books can be read but not changed: this program may not write to the company file or "
@@ -115,7 +115,7 @@ std::string storage_fault_words(StorageFault fault, StorageWork work, const fs::
             return sentence("This program may not write in " + where(folder), work,
                             "choose a folder you can write to, or ask for leave to write in this one.");
         case StorageFault::Io:
-            return sentence(capitalised(disk_of(work, folder)) + " could not be read or written (an input/output error)",
+            return sentence(capitalised_sentence(disk_of(work, folder)) + " could not be read or written (an input/output error)",
                             work, "check that the disk is connected and working, then try again.");
     }
     return sentence("The disk failed", work, "try again.");
