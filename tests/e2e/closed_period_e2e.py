@@ -287,6 +287,16 @@ return date.disabled && lines.matches(':disabled') ? {editable: editable.length,
            "an open date to lift the notice and allow Save")
     check(True, "an open date lets the new check be saved")
 
+    # The check that cleared a finalized reconciliation, in the closed period: one box, which says both.
+    goto(wd, f"/banking/accounts/{bank_id}/checks/{cleared}", "register-check")
+    boxes = settle(wd, """
+const said = $$('[data-view=register-check] .warning, [data-view=register-check] [data-test=closed-period-notice]')
+  .map(b => b.textContent.replace(/\\s+/g, ' ').trim());
+return said.some(t => t.includes('finalized reconciliation')) ? said : null;""", "the reconciled check's notice")
+    check(len(boxes) == 1 and "can't be voided" in boxes[0] and "closed period" in boxes[0]
+          and "void it" not in boxes[0] and not js(wd, "return !!$('[data-test=void-check]');"),
+          f"a reconciled check in the closed period shows one message, offering no void ({boxes})")
+
 
 if __name__ == "__main__":
     sys.exit(main(scenario, __doc__))

@@ -11,7 +11,7 @@ page (set-up data is made through the commands):
   (when it is built) shows that invoice's total $121.50;
 - settings: a blank "Total label" comes back as "Total"; changing the entity
   type from LLC to Non-profit asks "Change the entity type?", declining keeps
-  LLC, accepting saves Non-profit; "Set up" lists the five renames and a
+  LLC, accepting saves Non-profit; "Set up" lists the six renames and a
   second "Set up" says there is nothing to change; with late fees on at 1.5 %
   and an overdue invoice of 200.00, "Apply Late Fees Now" charges $3.00 (when
   the program has the late-fee commands);
@@ -208,7 +208,8 @@ def settings(wd, shots, today):
     lines = settle(wd, "return $$('[data-test=chart-result] li').map(l => l.textContent.trim()).filter(Boolean);", "the chart set-up's reply", 20)
     renamed = next((line for line in lines if line.startswith("Renamed: ")), "")
     # Each rename reads "old → new"; a new name may itself hold a comma.
-    check(renamed.count(" → ") == 5, f"Set up lists Renamed: with the five renames ({renamed})")
+    check(renamed.count(" → ") == 6 and "Opening Balance Equity → Opening Balance Net Assets" in renamed,
+          f"Set up lists Renamed: with the six renames, the opening balances account among them ({renamed})")
     screenshot(wd, shots, "settings-company", "settings")
     js(wd, "$('[data-test=setup-chart]').click();")
     again = settle(wd, "const l = $$('[data-test=chart-result] li').map(l => l.textContent.trim()); return l.length && !l.some(x => x.startsWith('Renamed')) ? l : null;",
