@@ -90,12 +90,18 @@ inline constexpr std::string_view kSavedUnansweredText =
     "out again. Look for it on the host (refresh the list) rather than sending it again.";
 
 // Tests only: where a host stop (a kill) is played out in a request that may
-// change the books. BeforeCommit: in the save's transaction, before its
-// commit (the transaction fails, as a kill leaves it); AfterCommit: after the
-// command returned, before its answer is kept; AnswerKept: after that,
-// before the answer is sent. True there ends the session at once, keeping
-// and sending nothing more. nullptr removes it.
-enum class RequestStop { BeforeCommit, AfterCommit, AnswerKept };
+// change the books, in the order a save passes them. BeforeRun: before the
+// command begins (nothing written). BeforeCommit: in the save's transaction,
+// after its rows were written, before the request's record is (the
+// transaction fails, as a kill leaves it). RecordWritten: after the record,
+// before the commit (the same). AfterCommit: after the command returned,
+// before its answer is kept. AnswerKept: after that, before the answer is
+// sent. ReplyPartlySent: the answer's frame half written and pushed out.
+// True there ends the session at once, keeping and sending nothing more; a
+// test host program may instead end the process there. While a hook is set
+// every such answer is written in two parts around ReplyPartlySent. nullptr
+// removes it.
+enum class RequestStop { BeforeRun, BeforeCommit, RecordWritten, AfterCommit, AnswerKept, ReplyPartlySent };
 using RequestStopHook = bool (*)(RequestStop point, std::string_view command);
 void set_request_stop_hook_for_tests(RequestStopHook hook);
 

@@ -1,0 +1,136 @@
+// Saves a LAN client makes while the host runs a long IIF import, and copies
+// of the books as a power cut would leave them taken meanwhile: every save
+// answered before a copy was taken is in that copy, the copy opens whole, and
+// a copy taken once the import answered holds everything it imported.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
+#include "services/import/iif_import.hpp"
+#include "support/iif_long_file.hpp"
+#include "support/lan_fixture.hpp"
+#include "support/company_template.hpp"
+#include "support/power_cut_vfs.hpp"
+#include "support/temp_dir.hpp"
+
+namespace qv::net {
+namespace {
+
+using test::LanFixture;
+
+// Opens a power-cut copy as a machine starting after the cut would (the
+// plain unix VFS, the log recovered) and runs `sql` on it: its first column
+// of one row as text, or the error.
+std::string ask_copy(const std::filesystem::path& copy, const std::string& sql) {
+    sqlite3* h = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(copy.c_str(), &h, SQLITE_OPEN_READWRITE, "unix") != SQLITE_OK) {
+        out = std::string("open: ") + sqlite3_errmsg(h);
+    } else {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) out = std::string("sql: ") + sqlite3_errmsg(h);
+        else if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+void remove_copy(const std::filesystem::path& copy) {
+    for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(copy.string() + side);
+}
+
+// The copy holds what was synced and nothing more: a commit made with the
+// syncs turned off is missing from it until a later commit's sync; one made
+// with them on is there at once.
+TEST(LanPowerCut, ACopyHoldsWhatASyncMadeDurableAndNothingMore) {
+    const test::PowerCutVfs vfs;
+    const test::TempDir dir;
+    const auto db_path = dir.path() / "books.db";
+    test::copy_company_template(db_path);
+    auto c = db::open_configured_connection(db_path.string());
+    ASSERT_TRUE(c) << c.error().message;
+    const std::string classes = "SELECT COUNT(*) FROM classes WHERE name LIKE 'Cut %'";
+    struct Step {
+        const char* sync;         // PRAGMA synchronous for the commit
+        const char* name;         // the class it saves
+        const char* in_copy;      // classes named Cut % in a copy taken after it
+    };
+    const Step steps[] = {
+        {"OFF", "Cut A", "0"},    // never synced: lost with the power
+        {"OFF", "Cut B", "0"},
+        {"FULL", "Cut C", "3"},   // its sync makes the earlier frames durable too
+        {"OFF", "Cut D", "3"},
+        {"NORMAL", "Cut E", "3"}, // in the log mode NORMAL syncs only at checkpoints
+        {"FULL", "Cut F", "6"},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE((*c)->exec_batch(std::string("PRAGMA synchronous = ") + s.sync));
+        ASSERT_TRUE((*c)->execute("INSERT INTO classes (name, is_active) VALUES (?1, 1)", std::string(s.name)));
+        const auto copy = dir.path() / ("copy-" + std::to_string(++n) + ".db");
+        ASSERT_TRUE(test::PowerCutVfs::power_cut_copy(db_path, copy));
+        EXPECT_EQ(ask_copy(copy, "PRAGMA quick_check"), "ok");
+        EXPECT_EQ(ask_copy(copy, classes), s.in_copy);
+    }
+}
+
+TEST(LanPowerCut, EverySaveAnsweredDuringALongImportIsInACopyAPowerCutWouldLeave) {
+    const test::PowerCutVfs vfs;  // before the books are opened
+    LanFixture lan;
+    ASSERT_TRUE(lan.pair().has_value());
+    lan.add_user("sam", "Sam Sales", {{"sales", true, true}});
+    ASSERT_TRUE(lan.sign_in("sam").has_value());
+    const auto db_path = lan.company_folder() / "company.db";
+    const test::TempDir copies;
+
+    const std::string text = test::iif_long_file(8000);
+    const models::IifImportOptions options = test::iif_long_file_map(lan.db());
+    std::atomic<bool> running{true};
+    std::size_t imported = 0;
+    std::thread import([&] {
+        auto r = imports::import_iif_text(lan.db(), text, options);
+        EXPECT_TRUE(r) << (r ? "" : format_app_error(r.error()));
+        if (r) imported = r->imported;
+        running = false;
+    });
+
+    int answered = 0, copies_checked = 0;
+    const std::string cut_saves = "SELECT COUNT(*) FROM customers WHERE company_name LIKE 'Cut %'";
+    while (running) {
+        const json::Value saved =
+            lan.relay("create_customer", R"({"customer":{"company_name":"Cut )" + std::to_string(answered) +
+                                             R"(","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})");
+        ASSERT_NE(saved.find("ok"), nullptr) << json::write(saved);
+        ++answered;
+        if (answered % 2 != 0) continue;
+        // The power goes now: everything answered so far must be there.
+        const auto copy = copies.path() / ("cut-" + std::to_string(answered) + ".db");
+        ASSERT_TRUE(test::PowerCutVfs::power_cut_copy(db_path, copy));
+        EXPECT_EQ(ask_copy(copy, "PRAGMA quick_check"), "ok") << "copy after save " << answered;
+        EXPECT_EQ(ask_copy(copy, cut_saves), std::to_string(answered)) << "copy after save " << answered;
+        ++copies_checked;
+        remove_copy(copy);
+    }
+    import.join();
+    EXPECT_EQ(imported, 8000u);
+    EXPECT_GE(copies_checked, 1) << "copies taken while the import ran";
+    std::printf("lan power cut: %d saves answered during the import, %d copies checked\n", answered, copies_checked);
+
+    // Once the import answered, a cut leaves all it imported beside the saves.
+    const auto after = copies.path() / "after.db";
+    ASSERT_TRUE(test::PowerCutVfs::power_cut_copy(db_path, after));
+    for (const std::string table : {"invoices", "bills", "journal_entries", "customers", "vendors"}) {
+        const std::string sql = "SELECT COUNT(*) FROM " + table;
+        EXPECT_EQ(ask_copy(after, sql), std::to_string(lan.count(sql))) << table;
+    }
+    remove_copy(after);
+}
+
+}  // namespace
+}  // namespace qv::net
