@@ -44,8 +44,8 @@ std::string stored_count_sql(const std::string& description) {
 }
 
 // One figure of the company file, read on a connection of its own that is
-// closed again: no connection of this process is open when it forks a host
-// (SQLite's file state must not be carried into a child).
+// closed again, so this process holds none open while the host processes
+// write the file and are killed.
 std::int64_t count_in(const std::filesystem::path& db_path, const std::string& sql) {
     auto c = db::open_configured_connection(db_path.string());
     if (!c) return -1;

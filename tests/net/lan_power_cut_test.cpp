@@ -7,7 +7,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "services/import/iif_import.hpp"
 #include "support/iif_long_file.hpp"
@@ -100,27 +102,46 @@ TEST(LanPowerCut, EverySaveAnsweredDuringALongImportIsInACopyAPowerCutWouldLeave
         running = false;
     });
 
-    int answered = 0, copies_checked = 0;
+    // The power goes at any moment while the import runs: a copy taken then
+    // holds every save answered before it was taken.
+    std::atomic<int> answered{0};
+    std::atomic<bool> saving{true};
+    int copies_checked = 0;
+    std::vector<std::string> wrong;
     const std::string cut_saves = "SELECT COUNT(*) FROM customers WHERE company_name LIKE 'Cut %'";
+    std::thread cutter([&] {
+        for (int k = 0; saving; ++k) {
+            const int before = answered.load();
+            const auto copy = copies.path() / ("cut-" + std::to_string(k) + ".db");
+            if (!test::PowerCutVfs::power_cut_copy(db_path, copy)) {
+                wrong.push_back("copy " + std::to_string(k) + " could not be written");
+                return;
+            }
+            const std::string check = ask_copy(copy, "PRAGMA quick_check");
+            const std::string held = ask_copy(copy, cut_saves);
+            if (check != "ok" || std::stoi("0" + held) < before)
+                wrong.push_back("copy " + std::to_string(k) + ": " + check + ", " + held + " saves of " +
+                                std::to_string(before) + " answered before it");
+            ++copies_checked;
+            remove_copy(copy);
+        }
+    });
     while (running) {
         const json::Value saved =
-            lan.relay("create_customer", R"({"customer":{"company_name":"Cut )" + std::to_string(answered) +
+            lan.relay("create_customer", R"({"customer":{"company_name":"Cut )" + std::to_string(answered.load()) +
                                              R"(","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})");
-        ASSERT_NE(saved.find("ok"), nullptr) << json::write(saved);
+        EXPECT_NE(saved.find("ok"), nullptr) << json::write(saved);
         ++answered;
-        if (answered % 2 != 0) continue;
-        // The power goes now: everything answered so far must be there.
-        const auto copy = copies.path() / ("cut-" + std::to_string(answered) + ".db");
-        ASSERT_TRUE(test::PowerCutVfs::power_cut_copy(db_path, copy));
-        EXPECT_EQ(ask_copy(copy, "PRAGMA quick_check"), "ok") << "copy after save " << answered;
-        EXPECT_EQ(ask_copy(copy, cut_saves), std::to_string(answered)) << "copy after save " << answered;
-        ++copies_checked;
-        remove_copy(copy);
     }
+    saving = false;
+    cutter.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong copies, first: " << wrong.front();
     import.join();
     EXPECT_EQ(imported, 8000u);
-    EXPECT_GE(copies_checked, 1) << "copies taken while the import ran";
-    std::printf("lan power cut: %d saves answered during the import, %d copies checked\n", answered, copies_checked);
+    EXPECT_GE(answered.load(), 1) << "saves answered while the import ran";
+    EXPECT_GE(copies_checked, 3) << "copies taken while the import ran";
+    std::printf("lan power cut: %d saves answered during the import, %d copies checked\n", answered.load(),
+                copies_checked);
 
     // Once the import answered, a cut leaves all it imported beside the saves.
     const auto after = copies.path() / "after.db";

@@ -1,21 +1,17 @@
-// A LAN host in a child process of the test (fork, no exec), over a company
-// file another process also has open, so that it can be ended as a real host
-// is: SIGKILL at a named point of a save, or the stop signals the program
-// answers with its orderly close.
+// A LAN host in a process of its own (qv_lan_test_host, built beside the
+// test binary from support/lan_host_program.cpp, started by fork and exec),
+// over a company file the test also reads, so that it can be ended as a real
+// host is: SIGKILL at a named point of a save, or the stop signals the
+// program answers with its orderly close.
 //
 //   pid_t pid = test::start_host_process(folder, db_path, port, net::RequestStop::AfterCommit);
-//   ASSERT_TRUE(test::wait_for_port(port));
-//   ... a client saves; the host kills itself as the first create_invoice reaches the point ...
+//   ASSERT_TRUE(test::wait_for_port(port, std::chrono::seconds(20), pid));
+//   ... a client saves; the host kills itself as the create_invoice reaches the point ...
 //   auto end = test::wait_for_end(pid);   // end.signal == SIGKILL
-//
-// Fork only while the test process runs no other thread of its own (the
-// child takes a copy of a single thread). The child never returns into the
-// test: it ends with _exit or a signal.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,67 +21,50 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "db/connection.hpp"
-#include "lib/stop_signals.hpp"
 #include "net/host/host_session.hpp"
-#include "net/host/lan_host.hpp"
-#include "services/crypto/session_key.hpp"
 
 namespace qv::test {
 
-namespace host_process_detail {
-// The child's kill point (set in the child only).
-inline std::optional<net::RequestStop> g_kill_at;
-inline bool kill_at_point(net::RequestStop point, std::string_view command) {
-    if (command == "create_invoice" && g_kill_at && *g_kill_at == point) ::raise(SIGKILL);
-    return false;
+// Exit statuses of the host program besides a signal's end.
+inline constexpr int kHostProcessStopped = 0;     // a stop signal, every thread ended
+inline constexpr int kHostProcessNotStarted = 3;  // the books or the host did not open
+inline constexpr int kHostProcessStuck = 4;       // a stop signal, threads still running after the drain
+
+// The host program's name for a kill point.
+inline const char* kill_point_name(net::RequestStop p) {
+    switch (p) {
+        case net::RequestStop::BeforeRun: return "before-run";
+        case net::RequestStop::BeforeCommit: return "before-commit";
+        case net::RequestStop::RecordWritten: return "record-written";
+        case net::RequestStop::AfterCommit: return "after-commit";
+        case net::RequestStop::AnswerKept: return "answer-kept";
+        case net::RequestStop::ReplyPartlySent: return "reply-partly-sent";
+    }
+    return "";
 }
-}  // namespace host_process_detail
 
-// Exit statuses of the child besides a signal's end.
-inline constexpr int kHostProcessStopped = 0;      // a stop signal, every thread ended
-inline constexpr int kHostProcessNotStarted = 3;   // the books or the host did not open
-inline constexpr int kHostProcessStuck = 4;        // a stop signal, threads still running after the drain
-
-// Starts the host child: it opens `db_path` with the program's own opening,
-// hosts it on `port` with the identity of `folder`, and, with `kill_at`,
-// kills itself (SIGKILL) whenever a create_invoice reaches that point. A stop
-// signal (SIGTERM, SIGINT, SIGHUP) drains the host as the program's close
-// does and ends the child. The child's pid; -1 when fork failed.
+// Starts the host program on `db_path`, hosting it on `port` with the
+// identity of `folder`; with `kill_at` it kills itself (SIGKILL) whenever a
+// create_invoice reaches that point. Its pid; -1 when it could not be started.
 inline pid_t start_host_process(const std::filesystem::path& folder, const std::filesystem::path& db_path,
                                 std::uint16_t port, std::optional<net::RequestStop> kill_at) {
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "qv_lan_test_host";
+    std::vector<std::string> args = {program.string(), folder.string(), db_path.string(), std::to_string(port)};
+    if (kill_at) args.emplace_back(kill_point_name(*kill_at));
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    if (!lib::install_stop_signals()) ::_exit(kHostProcessNotStarted);
-    host_process_detail::g_kill_at = kill_at;
-    net::set_request_stop_hook_for_tests(&host_process_detail::kill_at_point);
-    auto db = db::open_company_database(db_path.string());
-    if (!db) {
-        std::fprintf(stderr, "host process: the books did not open: %s\n", db.error().message.c_str());
-        ::_exit(kHostProcessNotStarted);
-    }
-    static crypto::SessionKey key;  // no password held on this host
-    net::HostStartOptions o;
-    o.folder = folder;
-    o.port = port;
-    o.db = *db;
-    o.session_key = &key;
-    o.timings.accept_pause = std::chrono::milliseconds(20);
-    auto host = net::start_lan_host(std::move(o));
-    if (!host) {
-        std::fprintf(stderr, "host process: hosting did not start: %s\n", host.error().c_str());
-        ::_exit(kHostProcessNotStarted);
-    }
-    for (;;) {
-        pollfd p{lib::stop_signal_fd(), POLLIN, 0};
-        if (::poll(&p, 1, 1000) > 0) break;
-    }
-    const bool ended = (*host)->drain_and_wait(std::chrono::seconds(10));
-    ::_exit(ended ? kHostProcessStopped : kHostProcessStuck);
+    ::execv(argv[0], argv.data());
+    std::fprintf(stderr, "could not start %s\n", argv[0]);
+    ::_exit(127);
 }
 
 // A free loopback port at the time of asking.
