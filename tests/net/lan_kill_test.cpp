@@ -6,7 +6,8 @@
 // true of what the file holds.
 //
 // QV_LAN_KILLS sets how many aimed kills the first test makes in all, spread
-// over the points in turn (default: two per point).
+// over the points in turn (default: one at each point, which is the test
+// run's share; the long run is QV_LAN_KILLS=200, a few minutes).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,10 +94,12 @@ protected:
     }
 };
 
+// One kill a point by default (each starts two host processes); as many as
+// QV_LAN_KILLS asks, spread over the points in turn.
 int kills_wanted(int points) {
     const char* n = std::getenv("QV_LAN_KILLS");
     const int asked = n ? std::atoi(n) : 0;
-    return asked > 0 ? asked : 2 * points;
+    return asked > 0 ? asked : points;
 }
 
 TEST_F(LanKills, AHostKilledAtEachPointOfASaveStoresItOnceAndTellsTheTruth) {

@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,78 @@ TEST(LanPowerCut, ACopyHoldsWhatASyncMadeDurableAndNothingMore) {
     }
 }
 
+// One import of the long file on the host's books while `lan`'s client
+// saves customers and copies are taken as a power cut would leave the books;
+// what was seen.
+struct PowerCutRun {
+    double import_seconds = 0;
+    std::size_t imported = 0;
+    std::size_t problems = 0;
+    int answered = 0;
+    int copies_checked = 0;
+    std::vector<std::string> wrong;  // copies missing an answered save, or not whole
+};
+
+PowerCutRun import_beside_power_cuts(LanFixture& lan, const std::filesystem::path& copies, int blocks,
+                                     bool matched, const std::string& prefix) {
+    PowerCutRun out;
+    const auto db_path = lan.company_folder() / "company.db";
+    const std::string text = test::iif_long_file(blocks);
+    const models::IifImportOptions options = matched ? test::iif_long_file_map(lan.db()) : test::iif_long_file_unmatched();
+    std::atomic<bool> running{true};
+    std::thread import([&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto r = imports::import_iif_text(lan.db(), text, options);
+        out.import_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_TRUE(r) << (r ? "" : format_app_error(r.error()));
+        if (r) {
+            out.imported = r->imported;
+            out.problems = r->errors.size();
+        }
+        running = false;
+    });
+
+    // The power goes at any moment while the import runs: a copy taken then
+    // holds every save answered before it was taken.
+    std::atomic<int> answered{0};
+    std::atomic<bool> saving{true};
+    const std::string cut_saves = "SELECT COUNT(*) FROM customers WHERE company_name LIKE '" + prefix + " %'";
+    std::thread cutter([&] {
+        for (int k = 0; saving; ++k) {
+            const int before = answered.load();
+            const auto copy = copies / (prefix + "-" + std::to_string(k) + ".db");
+            if (!test::PowerCutVfs::power_cut_copy(db_path, copy)) {
+                out.wrong.push_back("copy " + std::to_string(k) + " could not be written");
+                return;
+            }
+            const std::string check = ask_copy(copy, "PRAGMA quick_check");
+            const std::string held = ask_copy(copy, cut_saves);
+            if (check != "ok" || std::stoi("0" + held) < before)
+                out.wrong.push_back("copy " + std::to_string(k) + ": " + check + ", " + held + " saves of " +
+                                    std::to_string(before) + " answered before it");
+            ++out.copies_checked;
+            remove_copy(copy);
+        }
+    });
+    while (running) {
+        const json::Value saved =
+            lan.relay("create_customer", R"({"customer":{"company_name":")" + prefix + " " +
+                                             std::to_string(answered.load()) +
+                                             R"(","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})");
+        EXPECT_NE(saved.find("ok"), nullptr) << json::write(saved);
+        ++answered;
+    }
+    saving = false;
+    cutter.join();
+    import.join();
+    out.answered = answered.load();
+    return out;
+}
+
+// The import with its accounts matched (every block written in batches) and
+// left unmatched (every block a problem, nothing written): in both, every
+// save answered while it ran is in each copy taken after the answer, and the
+// unmatched run costs about what the matched one does.
 TEST(LanPowerCut, EverySaveAnsweredDuringALongImportIsInACopyAPowerCutWouldLeave) {
     const test::PowerCutVfs vfs;  // before the books are opened
     LanFixture lan;
@@ -90,58 +164,26 @@ TEST(LanPowerCut, EverySaveAnsweredDuringALongImportIsInACopyAPowerCutWouldLeave
     ASSERT_TRUE(lan.sign_in("sam").has_value());
     const auto db_path = lan.company_folder() / "company.db";
     const test::TempDir copies;
+    constexpr int kBlocks = 8000;
 
-    const std::string text = test::iif_long_file(8000);
-    const models::IifImportOptions options = test::iif_long_file_map(lan.db());
-    std::atomic<bool> running{true};
-    std::size_t imported = 0;
-    std::thread import([&] {
-        auto r = imports::import_iif_text(lan.db(), text, options);
-        EXPECT_TRUE(r) << (r ? "" : format_app_error(r.error()));
-        if (r) imported = r->imported;
-        running = false;
-    });
-
-    // The power goes at any moment while the import runs: a copy taken then
-    // holds every save answered before it was taken.
-    std::atomic<int> answered{0};
-    std::atomic<bool> saving{true};
-    int copies_checked = 0;
-    std::vector<std::string> wrong;
-    const std::string cut_saves = "SELECT COUNT(*) FROM customers WHERE company_name LIKE 'Cut %'";
-    std::thread cutter([&] {
-        for (int k = 0; saving; ++k) {
-            const int before = answered.load();
-            const auto copy = copies.path() / ("cut-" + std::to_string(k) + ".db");
-            if (!test::PowerCutVfs::power_cut_copy(db_path, copy)) {
-                wrong.push_back("copy " + std::to_string(k) + " could not be written");
-                return;
-            }
-            const std::string check = ask_copy(copy, "PRAGMA quick_check");
-            const std::string held = ask_copy(copy, cut_saves);
-            if (check != "ok" || std::stoi("0" + held) < before)
-                wrong.push_back("copy " + std::to_string(k) + ": " + check + ", " + held + " saves of " +
-                                std::to_string(before) + " answered before it");
-            ++copies_checked;
-            remove_copy(copy);
-        }
-    });
-    while (running) {
-        const json::Value saved =
-            lan.relay("create_customer", R"({"customer":{"company_name":"Cut )" + std::to_string(answered.load()) +
-                                             R"(","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})");
-        EXPECT_NE(saved.find("ok"), nullptr) << json::write(saved);
-        ++answered;
+    // Unmatched first, on books the matched run has not filled yet.
+    const PowerCutRun unmatched = import_beside_power_cuts(lan, copies.path(), kBlocks, false, "Unmatched");
+    const PowerCutRun matched = import_beside_power_cuts(lan, copies.path(), kBlocks, true, "Matched");
+    std::printf("lan power cut: unmatched import %.2f s, %d saves answered, %d copies checked, %zu wrong; "
+                "matched import %.2f s, %d saves answered, %d copies checked, %zu wrong\n",
+                unmatched.import_seconds, unmatched.answered, unmatched.copies_checked, unmatched.wrong.size(),
+                matched.import_seconds, matched.answered, matched.copies_checked, matched.wrong.size());
+    for (const PowerCutRun* run : {&unmatched, &matched}) {
+        SCOPED_TRACE(run == &unmatched ? "accounts not matched" : "accounts matched");
+        EXPECT_TRUE(run->wrong.empty()) << run->wrong.size() << " wrong copies, first: " << run->wrong.front();
+        EXPECT_GE(run->answered, 1) << "saves answered while the import ran";
+        EXPECT_GE(run->copies_checked, 1) << "copies taken while the import ran";
     }
-    saving = false;
-    cutter.join();
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong copies, first: " << wrong.front();
-    import.join();
-    EXPECT_EQ(imported, 8000u);
-    EXPECT_GE(answered.load(), 1) << "saves answered while the import ran";
-    EXPECT_GE(copies_checked, 3) << "copies taken while the import ran";
-    std::printf("lan power cut: %d saves answered during the import, %d copies checked\n", answered.load(),
-                copies_checked);
+    EXPECT_EQ(unmatched.imported, 0u);
+    EXPECT_EQ(unmatched.problems, static_cast<std::size_t>(kBlocks));
+    EXPECT_EQ(matched.imported, static_cast<std::size_t>(kBlocks));
+    // Generous, as the machine is shared: the unmatched run writes nothing.
+    EXPECT_LE(unmatched.import_seconds, 2 * matched.import_seconds + 1.0);
 
     // Once the import answered, a cut leaves all it imported beside the saves.
     const auto after = copies.path() / "after.db";

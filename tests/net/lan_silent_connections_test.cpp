@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "net/host/connection_limits.hpp"
@@ -212,6 +214,7 @@ TEST(LanSilentConnections, SixtyFourSilentConnectionsDoNotKeepRealSignInsOut) {
     const auto bound = test::time_bound(std::chrono::duration<double>(5.0));
     std::vector<std::unique_ptr<net::ClientState>> signed_in;
     std::vector<std::unique_ptr<test::TempDir>> dirs;
+    double slowest = 0;
     for (int k = 0; k < 15; ++k) {
         auto dir = std::make_unique<test::TempDir>();
         ASSERT_TRUE(net::save_host_profile(dir->path(), *profile).has_value());
@@ -223,9 +226,11 @@ TEST(LanSilentConnections, SixtyFourSilentConnectionsDoNotKeepRealSignInsOut) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         ASSERT_TRUE(r.has_value()) << "sign-in " << k << ": " << r.error();
         EXPECT_LT(took, bound) << "sign-in " << k;
+        slowest = std::max(slowest, took.count());
         signed_in.push_back(std::move(state));
         dirs.push_back(std::move(dir));
     }
+    std::printf("lan silent connections: 15 sign-ins beside the flood, the slowest in %.2f s\n", slowest);
     // The flood is still on, and every signed-in user is answered.
     EXPECT_GT(opened.load(), 64);
     EXPECT_EQ(limits->active_signed_in(), 15u);

@@ -3,8 +3,10 @@
 // Before the welcome the session reads exactly one greeting: a frame of at
 // most HostTimings::greeting_frame_limit bytes, and the TLS handshake plus
 // that greeting must arrive within greeting_deadline in all (a peer that
-// trickles bytes cannot hold its slot). Until the greeting has arrived a
-// newer connection may evict this one (connection_limits.hpp). Any failure
+// trickles bytes cannot hold its slot; one that sends nothing is closed at
+// that deadline). Until the greeting has arrived a newer connection may
+// evict this one (connection_limits.hpp): the session marks its slot heard
+// once the peer's first bytes came, before the handshake. Any failure
 // there ends the session silently; an unreadable greeting is refused
 // without a log row.
 //   pair  -> the pairing window's proof check, a device row, the token once;
