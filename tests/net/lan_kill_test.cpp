@@ -233,6 +233,7 @@ TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice)
                 cut);
 
     const pid_t again = start_host(std::nullopt);
+    int cut_stored = 0;
     for (int i = 0; i < kClients; ++i) {
         Client& c = *clients[i];
         SCOPED_TRACE("client " + std::to_string(i));
@@ -240,6 +241,7 @@ TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice)
         ASSERT_TRUE(s.has_value()) << s.error();
         if (!c.cut.empty()) {
             const bool stored = count(stored_count_sql(c.cut)) == 1;
+            cut_stored += stored ? 1 : 0;
             ASSERT_EQ(s->lost_requests.size(), 1u);
             EXPECT_EQ(s->lost_requests[0], stored ? kSavedWords : kUnknownWords);
         } else {
@@ -255,6 +257,7 @@ TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice)
         c.state.exchange(nullptr);
     }
     stop_host(again);
+    std::printf("lan sigterm: %d of the saves cut off were stored before the cut; each sent again\n", cut_stored);
     EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT description FROM invoice_line_items GROUP BY description "
                         "HAVING COUNT(*) > 1)"),
               0);
