@@ -3,7 +3,7 @@ import { PDFCheckBox, PDFDocument, PDFTextField } from 'pdf-lib'
 import { describe, expect, it, vi } from 'vitest'
 import { dialogQueue } from '../src/composables/dialogs'
 import { assignFields, assignValue, mapFieldNames, type FieldMap } from '../src/forms/fieldKinds'
-import { form941Values, w2Employer, w2Values, w3Values, type W2EmployeeReply } from '../src/forms/formValues'
+import { form941Values, missingStateIdText, w2Employer, w2Forms, w2Values, w3Values, type W2EmployeeReply } from '../src/forms/formValues'
 import { FORM_940_MAP, FORM_941_MAP, FORM_943_MAP, FORM_944_MAP } from '../src/forms/maps/employerReturns'
 import { FORM_1096_MAP, FORM_1099NEC_MAP } from '../src/forms/maps/infoReturns'
 import { FORM_W2_MAP, FORM_W3_MAP } from '../src/forms/maps/wageForms'
@@ -82,7 +82,7 @@ describe('field kinds', () => {
     expect(values.employerNameAddress).toBe('Acme')
   })
 
-  it('sums deferrals into W-3 box 12a (any case) and leaves box 15 empty for two states', () => {
+  it('sums deferrals into W-3 box 12a (any case) and marks box 15 "X" for two states', () => {
     const report = {
       employees: [
         employee({ box12: [{ code: 'd', amount: 100 }, { code: 'W', amount: 50 }], box1_wages: 1000.005 }),
@@ -91,10 +91,60 @@ describe('field kinds', () => {
     }
     const values = w3Values(report, { company_name: 'Acme', city: 'Springfield', state: 'IL', postal_code: '62701', address_line1: '1 Main' })
     expect(values.box12aDeferredComp).toBe(125.5)
-    expect(values.box15State).toBe('')
+    expect(values.box15State).toBe('X')
     expect(values.totalFormsW2).toBe('2')
     expect(values.employerAddress).toBe('1 Main, Springfield, IL 62701')
     expect(w3Values({ employees: [employee(), employee({ state_code: null })] }, {}).box15State).toBe('IL')
+  })
+
+  // Casey moved from NJ to KY; Avery stayed in NJ. Lines as the W-2 reply gives them.
+  const line = (state_code: string, state_wages: number, state_tax: number, employer_state_id: string | null = null) =>
+    ({ state_code, state_wages, state_tax, employer_state_id })
+  const mover = employee({
+    employee_first_name: 'Casey', box1_wages: 11800, box2_federal_tax: 900, state_code: 'NJ',
+    box16_state_wages: 11800, box17_state_tax: 430.9,
+    state_lines: [line('NJ', 5700, 208.5, '0123456789'), line('KY', 6100, 222.4)],
+    local_lines: [{ local_tax_id: 1, locality: 'Louisville Metro Occupational', local_wages: 6400, local_tax: 140.8 }],
+  })
+  const stayer = employee({ employee_first_name: 'Avery', box1_wages: 10000, state_code: 'NJ', box16_state_wages: 10000,
+    box17_state_tax: 320.4, state_lines: [line('NJ', 10000, 320.4, '0123456789')] })
+
+  it('puts each state and locality on its own W-2 line, further lines on another form without federal figures', () => {
+    const employer = w2Employer({ employees: [] }, { company_name: 'Garden Tools' })
+    const [first, ...rest] = w2Forms(mover, employer)
+    expect(rest).toHaveLength(0)
+    expect([first.box15State, first.box15EmployerStateId, first.box16StateWages, first.box17StateTax]).toEqual(['NJ', '0123456789', 5700, 208.5])
+    expect([first.box15State2, first.box15EmployerStateId2, first.box16StateWages2, first.box17StateTax2]).toEqual(['KY', '', 6100, 222.4])
+    expect([first.box18LocalWages, first.box19LocalTax, first.box20LocalityName]).toEqual([6400, 140.8, 'Louisville Metro Occupational'])
+    expect(first.box18LocalWages2).toBeUndefined()
+
+    const three = { ...mover, state_lines: [...mover.state_lines!, line('PA', 100, 3.07)] }
+    const forms = w2Forms(three, employer)
+    expect(forms).toHaveLength(2)
+    expect([forms[1].box15State, forms[1].box16StateWages, forms[1].box17StateTax]).toEqual(['PA', 100, 3.07])
+    expect(forms[1].box15State2).toBeUndefined()
+    expect(forms[1].box1Wages).toBeUndefined()
+    expect(forms[1].box2FederalTax).toBeUndefined()
+    expect(forms[1].box20LocalityName).toBeUndefined()
+    expect([forms[1].employeeFirstName, forms[1].employerNameAddress]).toEqual(['Casey', 'Garden Tools'])
+  })
+
+  it('fills the W-3 from the state lines: box 15 "X", the totals and one count per W-2 form', () => {
+    const cases: Array<[string, W2EmployeeReply[], string, number, number, string]> = [
+      ['a mover and a stayer', [mover, stayer], 'X', 21800, 751.3, '2'],
+      ['only New Jersey', [stayer], 'NJ', 10000, 320.4, '1'],
+      ['a mover with a third state', [{ ...mover, state_lines: [...mover.state_lines!, line('PA', 100, 3.07)] }], 'X', 11900, 433.97, '2'],
+      ['a reply without lines', [employee({ box16_state_wages: 1000, box17_state_tax: 30 })], 'IL', 1000, 30, '1'],
+    ]
+    for (const [name, employees, box15, wages, tax, forms] of cases) {
+      const v = w3Values({ employees }, {})
+      expect([v.box15State, v.box16StateWages, v.box17StateTax, v.totalFormsW2], name).toEqual([box15, wages, tax, forms])
+    }
+  })
+
+  it('says which states have no employer ID before the W-2s are filed', () => {
+    expect(missingStateIdText({ employees: [], states_without_employer_id: [] })).toBe('')
+    expect(missingStateIdText({ employees: [], states_without_employer_id: ['KY'] })).toContain('No employer state ID is set for KY')
   })
 
   it('fills the 941 months only for a monthly depositor, totalled to cents', () => {

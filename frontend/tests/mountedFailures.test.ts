@@ -118,19 +118,22 @@ interface Node {
   dataset: Record<string, string>
   tagName: string
   value?: unknown
+  selected?: boolean
   options: Node[]
+  // What v-model and other directives listen to, by event name.
+  listeners: Record<string, Array<(ev: unknown) => void>>
   setAttribute(k: string, v: string): void
   removeAttribute(k: string): void
-  addEventListener(): void
+  addEventListener(type: string, fn: (ev: unknown) => void): void
   removeEventListener(): void
   getRootNode(): Node
 }
 function node(tag: string, text = ''): Node {
   const n: Node = {
-    tag, text, attrs: {}, children: [], options: [], parent: null, style: {}, dataset: {}, tagName: tag.toUpperCase(),
+    tag, text, attrs: {}, children: [], options: [], listeners: {}, parent: null, style: {}, dataset: {}, tagName: tag.toUpperCase(),
     setAttribute(k, v) { n.attrs[k] = v },
     removeAttribute(k) { delete n.attrs[k] },
-    addEventListener() {},
+    addEventListener(type, fn) { (n.listeners[type] ??= []).push(fn) },
     removeEventListener() {},
     // v-model asks for the root to learn whether the field has focus; a plain tree never has.
     getRootNode() { let r: Node = n; while (r.parent) r = r.parent; return r },
@@ -965,5 +968,96 @@ describe('a screen mounted with a narrow grant', () => {
     const button = /<button[^>]*data-test="create-backup"[^>]*>/.exec(out)?.[0] ?? ''
     expect(button).not.toContain('disabled="true"')
     expect(button).not.toContain('title=')
+  })
+})
+
+// A year paid in two states and a city: each state's and the local tax's figures of the year or of the
+// quarter chosen, and a payment from their table names whom it pays, for the period shown.
+describe('the Tax Liability screen of a year paid in two states and a local tax', () => {
+  const state = (state_code: string, withheld: number, suta: number, paid_withholding = 0) => ({
+    state_code, employee_state_tax: withheld, employee_county_tax: 0, suta, total: Math.round((withheld + suta) * 100) / 100,
+    paid_withholding, paid_suta: 0, owed: Math.round((withheld + suta - paid_withholding) * 100) / 100,
+  })
+  const local = (tax: number, paid = 0) => ({
+    local_tax_id: 7, tax_name: 'Louisville Metro Occupational', jurisdiction: 'Louisville, KY', is_employer_paid: false,
+    taxable_wages: Math.round((tax / 0.022) * 100) / 100, tax, paid, owed: Math.round((tax - paid) * 100) / 100,
+  })
+  const period = (name: string, states: unknown[], locals: ReturnType<typeof local>[]) => ({
+    period: name, total_gross_wages: 0, social_security: 0, medicare: 0, futa: 0, suta: 0, total_federal_liability: 0,
+    total_state_liability: 0, employee_state_tax: 0, total_employer_taxes: 0, pay_run_count: 1,
+    local_tax: locals.reduce((t, l) => t + l.tax, 0), state_lines: states, local_lines: locals,
+  })
+  const SUMMARY = {
+    quarters: [
+      period('2026-Q1', [state('NJ', 184.35, 156.75)], []),
+      period('2026-Q2', [], []),
+      period('2026-Q3', [state('KY', 111.2, 86.4), state('NJ', 264.45, 32)], [local(70.4)]),
+      period('2026-Q4', [state('KY', 111.2, 0), state('NJ', 80.1, 0)], [local(70.4)]),
+    ],
+    ytd_totals: period('2026 YTD', [state('KY', 222.4, 86.4), state('NJ', 528.9, 188.75)], [local(140.8)]),
+  }
+  const ANSWERS = {
+    get_tax_liability_summary: SUMMARY, get_tax_payments: [], get_withholdings_owed: [],
+    get_bank_accounts: [{ id: 1, name: 'Checking', is_active: true }], create_tax_payment: 1,
+  }
+  function all(root: Node, pick: (n: Node) => boolean): Node[] {
+    return [...(pick(root) ? [root] : []), ...root.children.flatMap((c) => all(c, pick))]
+  }
+  const texts = (n: Node): string => (n.tag === '#text' ? n.text : n.children.map(texts).join(''))
+  /** The cells of the row whose `attr` is `value`, as "a | b | c"; "" when there is none. */
+  const rowOf = (root: Node, attr: string, value: string) =>
+    (all(root, (n) => n.tag === 'tr' && String(n.attrs[attr]) === value)[0]?.children ?? [])
+      .filter((c) => c.tag === 'td').map((c) => all(c, (n) => n.tag === '#text').map((t) => t.text.trim()).filter((t) => t).join(' ')).join(' | ')
+  /** Chooses `value` in the select named `name`, as a person picking it would. */
+  async function choose(root: Node, name: string, value: string) {
+    const select = all(root, (n) => n.tag === 'select' && n.attrs.name === name)[0]
+    select.options = all(select, (n) => n.tag === 'option')
+    for (const o of select.options) {
+      o.value = o.attrs.value
+      o.selected = o.attrs.value === value
+    }
+    for (const fn of select.listeners.change ?? []) fn({ target: select })
+    await settle()
+  }
+  const invoked = () => (window as unknown as { __QUORVANE__: { invoke: ReturnType<typeof vi.fn> } }).__QUORVANE__.invoke.mock.calls
+
+  it('shows each state and the city apart for the year, and a quarter’s own when chosen', async () => {
+    const quarters: Record<string, string[]> = {}
+    const out = await mounted(() => import(`${V}payroll_tax/TaxLiabilityView.vue`), '/payroll/tax-liability', HOST_FAULT, {}, ANSWERS,
+      async (root) => {
+        for (const q of ['q3', 'q2']) {
+          await choose(root, 'lines_period', q)
+          quarters[q] = [rowOf(root, 'data-state', 'KY'), rowOf(root, 'data-state', 'NJ'), rowOf(root, 'data-local', '7'),
+            texts(root).includes('No state tax in this period.') ? 'no state tax' : '']
+        }
+        await choose(root, 'lines_period', 'year')
+      })
+    const tree = mountedTree!
+    expect(rowOf(tree, 'data-state', 'KY')).toBe('KY | $222.40 | $86.40 | $308.80 | $0.00 | $308.80 | Pay withholding Pay SUTA')
+    expect(rowOf(tree, 'data-state', 'NJ')).toBe('NJ | $528.90 | $188.75 | $717.65 | $0.00 | $717.65 | Pay withholding Pay SUTA')
+    expect(rowOf(tree, 'data-local', '7')).toBe('Louisville Metro Occupational | Louisville, KY | $6,400.00 | $140.80 | $0.00 | $140.80 | Pay')
+    expect(out).toContain('data-test="local-total">$140.80<')
+    expect(quarters.q3[0]).toBe('KY | $111.20 | $86.40 | $197.60 | $0.00 | $197.60 | Pay withholding Pay SUTA')
+    expect(quarters.q3[1]).toBe('NJ | $264.45 | $32.00 | $296.45 | $0.00 | $296.45 | Pay withholding Pay SUTA')
+    expect(quarters.q3[2]).toBe('Louisville Metro Occupational | Louisville, KY | $3,200.00 | $70.40 | $0.00 | $70.40 | Pay')
+    expect(quarters.q2).toEqual(['', '', '', 'no state tax'])
+  })
+
+  it('pays the city’s tax and Kentucky’s withholding of the quarter shown, naming whom each is for', async () => {
+    await mounted(() => import(`${V}payroll_tax/TaxLiabilityView.vue`), '/payroll/tax-liability', HOST_FAULT, {}, ANSWERS,
+      async (root) => {
+        await choose(root, 'lines_period', 'q3')
+        for (const button of ['pay-local-7', 'pay-withholding-KY']) {
+          await click(root, button)
+          const form = all(root, (n) => n.attrs['data-test'] === 'payment-dialog')[0]
+          await (form.attrs.onSubmit as (ev: unknown) => unknown)({ preventDefault: () => {}, stopPropagation: () => {} })
+          await settle()
+        }
+      })
+    const payments = invoked().filter(([name]) => name === 'create_tax_payment').map(([, args]) => args.payment)
+    expect(payments.map((p) => [p.tax_type, p.state_code, p.local_tax_id, p.amount, p.period_start, p.period_end])).toEqual([
+      ['local_tax', null, 7, 70.4, '2026-07-01', '2026-09-30'],
+      ['state_withholding', 'KY', null, 111.2, '2026-07-01', '2026-09-30'],
+    ])
   })
 })

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import {
   depositSettingsForSave, form940Lines, isOwed, localRate, maskSsn, nextBracketMin, nextWeekday, paidFromText, percentToFraction, periodRange,
   bookedTotalNote, quarterOf, routingValid, scheduleDays, showFractions, showTaxLine, STATE_CHOICES, stateAmount, stateRate, tableFileReader,
-  openingW2Year, taxTypeLabel, yearChoices,
+  openingW2Year, taxTypeLabel, yearChoices, lineDue, paymentKindText, type LocalLiabilityLine, type StateLiabilityLine,
 } from '../src/stores/payrollTax'
 
 describe('direct deposit rules', () => {
@@ -49,6 +49,35 @@ describe('tax liability rules', () => {
     expect(taxTypeLabel('suta')).toBe('State Unemployment')
     expect(taxTypeLabel('retirement_plan')).toBe('Retirement plan')
     expect(taxTypeLabel('city_levy')).toBe('city_levy')
+  })
+  // Q3 of the NJ company whose employee moved to Louisville, KY, after KY's SUTA was paid.
+  const states: StateLiabilityLine[] = [
+    { state_code: 'KY', employee_state_tax: 111.2, employee_county_tax: 0, suta: 86.4, total: 197.6, paid_withholding: 0, paid_suta: 86.4, owed: 111.2 },
+    { state_code: 'NJ', employee_state_tax: 264.45, employee_county_tax: 0, suta: 32, total: 296.45, paid_withholding: 300, paid_suta: 0, owed: -3.55 },
+  ]
+  const locals: LocalLiabilityLine[] = [
+    { local_tax_id: 4, tax_name: 'Louisville Metro Occupational', is_employer_paid: false, taxable_wages: 3200, tax: 70.4, paid: 0, owed: 70.4 },
+  ]
+  it('offers what is still due of each state and local authority', () => {
+    const cases: Array<[string, string, { state_code?: string; local_tax_id?: number }, number | null]> = [
+      ['KY withholding', 'state_withholding', { state_code: 'KY' }, 111.2],
+      ['KY SUTA, paid', 'suta', { state_code: 'KY' }, 0],
+      ['NJ overpaid withholding', 'state_withholding', { state_code: 'NJ' }, 0],
+      ['NJ SUTA', 'suta', { state_code: 'NJ' }, 32],
+      ['a state with no pay', 'suta', { state_code: 'PA' }, null],
+      ['Louisville', 'local_tax', { local_tax_id: 4 }, 70.4],
+      ['another local tax', 'local_tax', { local_tax_id: 5 }, null],
+      ['a federal deposit', 'federal_941', {}, null],
+      ['no state named, two states paid', 'state_withholding', {}, null],
+    ]
+    for (const [name, type, payee, due] of cases) expect(lineDue(type, payee, states, locals), name).toBe(due)
+    expect(lineDue('state_withholding', {}, [states[0]], locals), 'no state named, one state paid').toBe(111.2)
+  })
+  it('names whom a payment was paid to', () => {
+    expect(paymentKindText({ tax_type: 'suta', state_code: 'KY' }, locals)).toBe('State Unemployment — KY')
+    expect(paymentKindText({ tax_type: 'local_tax', local_tax_id: 4 }, locals)).toBe('Local Tax — Louisville Metro Occupational')
+    expect(paymentKindText({ tax_type: 'local_tax', local_tax_id: 9 }, [])).toBe('Local Tax — local tax 9')
+    expect(paymentKindText({ tax_type: 'state_withholding' }, locals)).toBe('State Withholding')
   })
   it('shows where a payment came from', () => {
     const accounts = [{ id: 3, name: 'Operating' }]

@@ -133,6 +133,11 @@ describe('recurring item pick and save', () => {
     for (const lines of [[], [{ description: '  ', quantity: 1, unit_price: 5 }]]) {
       expect(recordForSave(schedule, { ...newTemplate(), line_items: lines })).toEqual({ ok: false, message: 'Please add at least one line item' })
     }
+    // The customer is typed into a searching choice, never a required select: no customer chosen is refused here.
+    for (const customer_id of [0, -1, Number.NaN]) {
+      expect(recordForSave({ ...schedule, customer_id }, { ...newTemplate(), line_items: [{ description: 'Retainer', quantity: 1, unit_price: 500 }] }))
+        .toEqual({ ok: false, message: 'Please choose a customer' })
+    }
     const saved = recordForSave(schedule, { ...newTemplate(), line_items: [{ description: 'Retainer', quantity: 1, unit_price: 500 }] })
     expect(saved.ok).toBe(true)
     if (!saved.ok) return

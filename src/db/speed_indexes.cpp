@@ -65,6 +65,9 @@ constexpr const char* kInvoicesStatusAsOf =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_as_of ON invoices(status, due_date, balance_due, "
     "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
     "WHERE due_date IS NULL OR due_date IS NOT NULL";
+constexpr const char* kInvoicesStatusDated =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_dated ON invoices(status, invoice_date, id, due_date, "
+    "balance_due)";
 constexpr const char* kInvoicesOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_dated ON invoices(invoice_date, id, due_date, late_fee_amount, "
     "late_fee_applied_at) WHERE balance_due > 0.005";
@@ -294,6 +297,14 @@ constexpr const char* kSpeedIndexes[] = {
     // alone. The condition (true of every invoice) is stated only by that
     // count.
     kInvoicesStatusAsOf,
+    // The invoice list's page of one status (as of today) in date order: each
+    // stored status that can read as it is walked here by date, newest or
+    // oldest first, and the walks merged up to the page's last row
+    // (repositories/sales/invoice_status_pages.cpp). The due day and the
+    // balance are what the overdue rule reads of an invoice not marked
+    // overdue, so the invoices of the status that read as another are passed
+    // over on the index alone; only the page's rows are read.
+    kInvoicesStatusDated,
     // The notifications' first overdue invoices in the list's order (newest
     // date, then id): only the invoices with something owed are in it (an
     // invoice is overdue only while something is owed), so the page walks
@@ -422,6 +433,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
     {"invoices", "qv_perf_invoices_status_as_of", kInvoicesStatusAsOf},
+    {"invoices", "qv_perf_invoices_status_dated", kInvoicesStatusDated},
     {"invoices", "qv_perf_invoices_owing_dated", kInvoicesOwingDate},
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},

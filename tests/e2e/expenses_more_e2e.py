@@ -28,7 +28,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (answer_question, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
+from harness import (answer_question, check, goto, invoke, js, main, ok, pick_party, screenshot, settle,  # noqa: E402
                      take_message)
 
 
@@ -59,10 +59,9 @@ def payment_rows(wd):
 def po_flow(wd, shots, acme):
     goto(wd, "/purchase-orders/new", "purchase-order-form")
     check(js(wd, "return document.title;") == "New Purchase Order - Quorvane", "the order form has its page title")
-    settle(wd, "return $('input[name=po_number]').value !== '' && $$('select[name=vendor_id] option').length > 1;",
-           "the next PO number and the vendors")
+    settle(wd, "return $('input[name=po_number]').value !== '';", "the next PO number")
+    pick_party(wd, "vendor_id", "Acme Paper Supply")
     js(wd, """
-choose($('select[name=vendor_id]'), 'Acme Paper Supply');
 fill($('input[name=line_description]'), 'Widgets');
 fill($('input[name=line_quantity]'), '10');
 fill($('input[name=line_price]'), '5');

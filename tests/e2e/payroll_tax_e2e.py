@@ -23,7 +23,8 @@ way a person would, reading every check back from the screen:
 - W-2: the page opens on the latest year that has pay (2025, then this year
   once it has a pay run); a 2025 employee without an SSN shows "XXX-XX-XXXX"
   and "Missing SSN"; the W-2 box view; the 2025 wage file is refused with the
-  layout-year text and writes nothing.
+  layout-year text and writes nothing; the card's state lines are the
+  report's, and the states without the employer's ID for them are named.
 A part whose commands this build lacks checks only that its page opens.
 Screenshots of each screen are saved in the given folder.
 
@@ -354,6 +355,35 @@ def w2(wd, shots):
     goto(wd, "/payroll/w2", "w2-forms")
     year = settle(wd, "return $('[data-test=figures]') && $('[data-w2]') ? $('select[name=year]').value : null;", "the W-2 page again")
     check(year == str(this_year), f"with pay this year the W-2 page opens on {this_year} ({year})")
+
+    # the card's state lines are the report's, each state with its wages and tax, and a state without the
+    # employer's ID for it is said before filing
+    report = ok(invoke(wd, "get_w2_report", {"taxYear": this_year}), "get_w2_report")
+    grace = next(e for e in report["employees"] if e["employee_last_name"] == "Hopper")
+    want = [f"{l['state_code']} ${l['state_wages']:,.2f} / ${l['state_tax']:,.2f}" for l in grace["state_lines"]]
+    shown = settle(wd, "const s = $$('[data-w2] .state-line').map(s => s.textContent.replace(/\\s+/g, ' ').trim()); return s.length ? s : null;",
+                   "the card's state lines")
+    check(want and shown == want, f"the W-2 card shows each state line of the report ({shown} vs {want})")
+    missing = js(wd, "const w = $('[data-test=missing-state-ids]'); return w ? w.textContent.trim() : '';")
+    without = report.get("states_without_employer_id") or []
+    check(bool(missing) == bool(without) and all(s in missing for s in without),
+          f"the page names the states printed without an employer ID ({without}: {missing[:90]})")
+
+    # the Tax Liability screen shows each state's own figures of the year, as the summary has them
+    summary = ok(invoke(wd, "get_tax_liability_summary", {"year": this_year}), "get_tax_liability_summary")
+    lines = summary["ytd_totals"]["state_lines"]
+    goto(wd, "/payroll/tax-liability", "tax-liability")
+    js(wd, "choose($('select[name=year]'), arguments[0]);", str(this_year))
+    cents = lambda v: ("-" if round(v, 2) < 0 else "") + f"${abs(v):,.2f}"
+    for line in lines:
+        want = [line["state_code"] or "No state", cents(line["employee_state_tax"] + line["employee_county_tax"]), cents(line["suta"]),
+                cents(line["total"]), cents(line["paid_withholding"] + line["paid_suta"]), cents(line["owed"])]
+        row = settle(wd, f"const r = $('[data-test=state-lines] tr[data-state=\"{line['state_code']}\"]'); "
+                         "return r ? [...r.cells].slice(0, 6).map(c => c.textContent.replace(/\\s+/g, ' ').trim()) : null;",
+                     f"the {line['state_code']} line")
+        check(row == want, f"the {line['state_code']} line of the year shows the summary's figures ({row} vs {want})")
+    check(len(lines) >= 1, f"the year's pay has its state lines ({len(lines)})")
+    screenshot(wd, shots, "tax-liability-states", "tax-liability")
 
 
 def scenario(wd, shots):

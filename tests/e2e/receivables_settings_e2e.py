@@ -29,8 +29,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (rate_jurisdiction, answer_question, check, goto, invoke, js, main, ok, screenshot, settle,  # noqa: E402
-                     take_message, text_of, wait_until)
+from harness import (rate_jurisdiction, answer_question, check, goto, invoke, js, main, ok, pick_party, screenshot,  # noqa: E402
+                     settle, take_message, text_of, wait_until)
 
 
 def money(text):
@@ -44,9 +44,9 @@ def recurring_invoices(wd, shots):
 
     goto(wd, "/recurring-invoices/new", "recurring-invoice-form")
     check(js(wd, "return document.title;") == "New Recurring Invoice - Quorvane", "the form has its page title")
-    settle(wd, "return $$('select[name=customer_id] option').length > 1 && $$('select[name=tax_rate_id] option').length > 1;",
-           "the customers and tax rates")
-    js(wd, "choose($('select[name=customer_id]'), 'Harbor Dental'); $('[data-test=add-line]').click();")
+    settle(wd, "return $$('select[name=tax_rate_id] option').length > 1;", "the tax rates")
+    pick_party(wd, "customer_id", "Harbor Dental")
+    js(wd, "$('[data-test=add-line]').click();")
     settle(wd, "return $$('[data-line]').length === 2;", "the second line")
     js(wd, """
 const fillLine = (i, d, q, p) => {
@@ -127,9 +127,9 @@ def recurring_default_rate(wd, shots):
     ok(invoke(wd, "create_service", {"service": {"name": "Menu Planning", "default_price": 80, "is_taxable": False,
                                                  "is_active": True}}), "create_service (not taxable)")
     goto(wd, "/recurring-invoices/new", "recurring-invoice-form")
-    settle(wd, "return $$('select[name=customer_id] option').length > 2 && $$('select[name=line_item] option').length > 2;",
-           "the customers and items")
-    js(wd, "choose($('select[name=customer_id]'), 'Corner Cafe'); $('[data-test=add-line]').click();")
+    settle(wd, "return $$('select[name=line_item] option').length > 2;", "the items")
+    pick_party(wd, "customer_id", "Corner Cafe")
+    js(wd, "$('[data-test=add-line]').click();")
     settle(wd, "return $$('[data-line]').length === 2;", "the second line")
     js(wd, "choose($('[data-line=\"0\"] select[name=line_item]'), 'Wedding Cake');"
            "choose($('[data-line=\"1\"] select[name=line_item]'), 'Menu Planning');")

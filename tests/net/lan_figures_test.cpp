@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "lib/app_state.hpp"
+#include "services/payroll/state_mover_year.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/lan_fixture.hpp"
 #include "util/dates.hpp"
@@ -454,6 +455,103 @@ TEST(LanFigures, RandomBooksFiguresOverTheLanTieToTheirRows) {
         // The trial balance balances.
         EXPECT_EQ(cents_of(replies[5].find("total_debits")), cents_of(replies[5].find("total_credits")));
     }
+}
+
+}  // namespace
+}  // namespace qv
+
+
+namespace qv {
+namespace {
+
+// The reply's text of the first element of `list` whose `key` is `value`
+// (written as JSON), "(none)" when there is none.
+std::string lan_entry_of(const json::Value* list, const char* key, const std::string& value) {
+    if (!list || !list->array_if()) return "(none)";
+    for (const auto& e : *list->array_if())
+        if (const auto* k = e.find(key); k && json::write(*k) == value) return json::write(e);
+    return "(none)";
+}
+
+class LanStateLines : public test::StateMoverYearTest {};
+
+// A client window reads the mover's W-2 lines and the year's obligations by
+// state and by local tax with the desktop's own figures, and the payments it
+// records to one state and to the city's tax take them off there alone.
+TEST_F(LanStateLines, TheW2LinesAndTheObligationsByStateAndLocalTaxOverTheLanAreTheDesktops) {
+    LanFixture lan(company.shared());
+    ASSERT_TRUE(lan.pair().has_value());
+    lan.add_user("pam", "Pam Payroll", {{"payroll", true, true}});
+    ASSERT_TRUE(lan.sign_in("pam").has_value());
+    lib::AppState desktop;
+    desktop.database = company.shared();
+    const auto same_as_desktop = [&](const char* command, const std::string& remote_args,
+                                     const std::string& local_args) {
+        SCOPED_TRACE(command);
+        const json::Value remote = figure_reply(lan, command, remote_args);
+        const auto local = test::dispatch_and_wait(desktop, command, local_args);
+        EXPECT_TRUE(local.ok) << local.body;
+        const auto local_value = json::parse(local.body);
+        EXPECT_TRUE(local_value.has_value()) << local.body;
+        if (local_value) EXPECT_EQ(json::write(remote), json::write(*local_value));
+        return remote;
+    };
+    const std::string mover_id = std::to_string(mover);
+
+    // (A relayed reply's keys come in text order.)
+    const json::Value w2 = same_as_desktop("get_w2_report", R"({"tax_year":2026})", R"({"taxYear":2026})");
+    const std::string casey = lan_entry_of(w2.find("employees"), "employee_id", mover_id);
+    EXPECT_NE(casey.find(R"("state_lines":[{"employer_state_id":"0123456789","state_code":"NJ","state_tax":208.5,"state_wages":5700.0},)"
+                         R"({"employer_state_id":null,"state_code":"KY","state_tax":222.4,"state_wages":6100.0}])"),
+              std::string::npos)
+        << casey;
+    const std::string city = std::to_string(louisville);
+    EXPECT_NE(casey.find(R"("local_lines":[{"local_tax":140.8,"local_tax_id":)" + city +
+                         R"(,"local_wages":6400.0,"locality":"Louisville Metro Occupational"}])"),
+              std::string::npos)
+        << casey;
+    EXPECT_EQ(json::write(*w2.find("states_without_employer_id")), R"(["KY"])");
+
+    const auto q3_of = [](const json::Value& summary) {
+        const auto* quarters = summary.find("quarters");
+        EXPECT_TRUE(quarters && quarters->array_if() && quarters->array_if()->size() == 4u);
+        return quarters && quarters->array_if() && quarters->array_if()->size() == 4u ? (*quarters->array_if())[2]
+                                                                                      : json::Value();
+    };
+    const auto state_line = [](const char* code, const char* withheld, const char* suta, const char* total,
+                               const char* paid_withholding, const char* owed) {
+        return std::string(R"({"employee_county_tax":0.0,"employee_state_tax":)") + withheld + R"(,"owed":)" + owed +
+               R"(,"paid_suta":0.0,"paid_withholding":)" + paid_withholding + R"(,"state_code":")" + code +
+               R"(","suta":)" + suta + R"(,"total":)" + total + "}";
+    };
+    const auto local_line = [&](const char* paid, const char* owed) {
+        return R"({"is_employer_paid":false,"jurisdiction":"Louisville, KY","local_tax_id":)" + city + R"(,"owed":)" +
+               owed + R"(,"paid":)" + paid + R"(,"tax":70.4,"tax_name":"Louisville Metro Occupational","taxable_wages":3200.0})";
+    };
+    const json::Value q3 =
+        q3_of(same_as_desktop("get_tax_liability_summary", R"({"year":2026})", R"({"year":2026})"));
+    EXPECT_EQ(lan_entry_of(q3.find("state_lines"), "state_code", R"("KY")"),
+              state_line("KY", "111.2", "86.4", "197.6", "0.0", "197.6"));
+    EXPECT_EQ(lan_entry_of(q3.find("state_lines"), "state_code", R"("NJ")"),
+              state_line("NJ", "264.45", "32.0", "296.45", "0.0", "296.45"));
+    EXPECT_EQ(lan_entry_of(q3.find("local_lines"), "local_tax_id", city), local_line("0.0", "70.4"));
+
+    // Q3's Kentucky withholding and the city's tax, paid from the client.
+    const std::string q3_days = R"("payment_date":"2026-10-15","period_start":"2026-07-01","period_end":"2026-09-30")";
+    figure_reply(lan, "create_tax_payment",
+                 R"({"payment":{"tax_type":"state_withholding","state_code":"KY","amount":111.2,)" + q3_days + "}}");
+    figure_reply(lan, "create_tax_payment",
+                 R"({"payment":{"tax_type":"local_tax","local_tax_id":)" + city + R"(,"amount":70.4,)" + q3_days + "}}");
+    const json::Value paid_q3 =
+        q3_of(same_as_desktop("get_tax_liability_summary", R"({"year":2026})", R"({"year":2026})"));
+    EXPECT_EQ(lan_entry_of(paid_q3.find("state_lines"), "state_code", R"("KY")"),
+              state_line("KY", "111.2", "86.4", "197.6", "111.2", "86.4"));
+    EXPECT_EQ(lan_entry_of(paid_q3.find("state_lines"), "state_code", R"("NJ")"),
+              state_line("NJ", "264.45", "32.0", "296.45", "0.0", "296.45"));
+    EXPECT_EQ(lan_entry_of(paid_q3.find("local_lines"), "local_tax_id", city), local_line("70.4", "0.0"));
+    const json::Value listed = figure_reply(lan, "list_tax_payments", R"({"filter":{"tax_type":"local_tax"}})");
+    ASSERT_TRUE(listed.array_if() && listed.array_if()->size() == 1u) << json::write(listed);
+    EXPECT_EQ(json::write(*(*listed.array_if())[0].find("local_tax_id")), city);
 }
 
 }  // namespace

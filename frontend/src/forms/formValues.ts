@@ -62,6 +62,22 @@ export interface Form940Reply {
   quarterly_futa?: number[]
 }
 
+/** One state's boxes 15 to 17 of a W-2. */
+export interface W2StateLineReply {
+  state_code: string
+  employer_state_id?: string | null
+  state_wages: number
+  state_tax: number
+}
+
+/** One locality's boxes 18 to 20 of a W-2. */
+export interface W2LocalLineReply {
+  local_tax_id?: number
+  locality: string
+  local_wages: number
+  local_tax: number
+}
+
 export interface W2EmployeeReply {
   employee_ssn?: string | null
   employee_first_name?: string
@@ -87,6 +103,8 @@ export interface W2EmployeeReply {
   box18_local_wages?: number
   box19_local_tax?: number
   box20_locality?: string | null
+  state_lines?: W2StateLineReply[]
+  local_lines?: W2LocalLineReply[]
 }
 
 export interface W2ReportReply {
@@ -94,6 +112,28 @@ export interface W2ReportReply {
   employer_name?: string | null
   employer_address?: string | null
   employees: W2EmployeeReply[]
+  states_without_employer_id?: string[]
+}
+
+/** The employee's state lines; a reply without them gives its flat boxes as one line. */
+export function w2StateLines(e: W2EmployeeReply): W2StateLineReply[] {
+  if (e.state_lines && e.state_lines.length > 0) return e.state_lines
+  if (!e.state_code && !e.box16_state_wages && !e.box17_state_tax) return []
+  return [{ state_code: txt(e.state_code), employer_state_id: e.box15_employer_state_id, state_wages: e.box16_state_wages ?? 0, state_tax: e.box17_state_tax ?? 0 }]
+}
+
+/** The employee's local lines; a reply without them gives its flat boxes as one line when there is local tax. */
+export function w2LocalLines(e: W2EmployeeReply): W2LocalLineReply[] {
+  if (e.local_lines && e.local_lines.length > 0) return e.local_lines
+  if (!((e.box19_local_tax ?? 0) > 0.005)) return []
+  return [{ locality: txt(e.box20_locality), local_wages: e.box18_local_wages ?? 0, local_tax: e.box19_local_tax ?? 0 }]
+}
+
+/** The states of a W-2 report's lines, upper-cased, without repeats. */
+function reportStates(report: W2ReportReply): Set<string> {
+  const states = new Set<string>()
+  for (const e of report.employees) for (const l of w2StateLines(e)) if (l.state_code) states.add(l.state_code.toUpperCase())
+  return states
 }
 
 export interface Vendor1099Reply {
@@ -236,18 +276,67 @@ export function w2Employer(report: W2ReportReply, company: FormCompany) {
 
 const BOX12_LETTERS = ['a', 'b', 'c', 'd'] as const
 
-/** One employee's W-2: the first four box 12 entries as a to d, box 14 as one line per entry. */
+/** The lines of boxes 15 to 20 one W-2 form has room for. */
+const LINES_PER_FORM = 2
+const LINE_SUFFIX = ['', '2'] as const
+
+/**
+ * One employee's W-2 forms: the first carries every box, the first four box 12
+ * entries as a to d, box 14 as one line per entry, and the first two state and
+ * local lines; each further two state or local lines go on another form of the
+ * same employee and employer that repeats no federal figure.
+ */
+export function w2Forms(e: W2EmployeeReply, employer: ReturnType<typeof w2Employer>): FormValues[] {
+  const states = w2StateLines(e)
+  const locals = w2LocalLines(e)
+  const count = Math.max(1, Math.ceil(Math.max(states.length, locals.length) / LINES_PER_FORM))
+  const forms: FormValues[] = []
+  for (let f = 0; f < count; f++) {
+    const values = f === 0 ? w2FederalValues(e, employer) : w2Identity(e, employer)
+    for (let i = 0; i < LINES_PER_FORM; i++) {
+      const n = LINE_SUFFIX[i]
+      const st = states[f * LINES_PER_FORM + i]
+      if (st) {
+        values[`box15State${n}`] = st.state_code
+        values[`box15EmployerStateId${n}`] = txt(st.employer_state_id)
+        values[`box16StateWages${n}`] = st.state_wages
+        values[`box17StateTax${n}`] = st.state_tax
+      }
+      const lo = locals[f * LINES_PER_FORM + i]
+      if (lo) {
+        values[`box18LocalWages${n}`] = lo.local_wages
+        values[`box19LocalTax${n}`] = lo.local_tax
+        values[`box20LocalityName${n}`] = lo.locality
+      }
+    }
+    forms.push(values)
+  }
+  return forms
+}
+
+/** The employee's first W-2 form (see w2Forms). */
 export function w2Values(e: W2EmployeeReply, employer: ReturnType<typeof w2Employer>): FormValues {
+  return w2Forms(e, employer)[0]
+}
+
+/** Who the form is for and from. */
+function w2Identity(e: W2EmployeeReply, employer: ReturnType<typeof w2Employer>): FormValues {
   const address = [txt(e.employee_address), cityLine(e.employee_city, e.employee_state, e.employee_zip)]
     .filter((l) => l !== '')
     .join('\n')
-  const values: FormValues = {
+  return {
     employeeSsn: txt(e.employee_ssn),
     employeeFirstName: txt(e.employee_first_name),
     employeeLastName: txt(e.employee_last_name),
     employeeAddress: address,
     ein: employer.ein,
     employerNameAddress: [employer.name, ...employer.lines].filter((l) => l !== '').join('\n'),
+  }
+}
+
+function w2FederalValues(e: W2EmployeeReply, employer: ReturnType<typeof w2Employer>): FormValues {
+  const values: FormValues = {
+    ...w2Identity(e, employer),
     box1Wages: e.box1_wages,
     box2FederalTax: e.box2_federal_tax,
     box3SsWages: e.box3_ss_wages,
@@ -257,13 +346,6 @@ export function w2Values(e: W2EmployeeReply, employer: ReturnType<typeof w2Emplo
     box7SsTips: e.box7_ss_tips,
     box13Retirement: e.box13_retirement_plan === true,
     box14Other: (e.box14 ?? []).map((b) => `${b.label} ${moneyText(b.amount) ?? '0.00'}`).join('\n'),
-    box15State: txt(e.state_code),
-    box15EmployerStateId: txt(e.box15_employer_state_id),
-    box16StateWages: e.box16_state_wages,
-    box17StateTax: e.box17_state_tax,
-    box18LocalWages: e.box18_local_wages,
-    box19LocalTax: e.box19_local_tax,
-    box20LocalityName: txt(e.box20_locality),
   }
   ;(e.box12 ?? []).slice(0, 4).forEach((entry, i) => {
     const letter = BOX12_LETTERS[i]
@@ -276,16 +358,24 @@ export function w2Values(e: W2EmployeeReply, employer: ReturnType<typeof w2Emplo
 /** Box 12 codes of elective deferrals, summed into the W-3's 12a. */
 const DEFERRAL_CODES = new Set(['D', 'E', 'F', 'G', 'H', 'S', 'Y', 'AA', 'BB', 'EE'])
 
+/**
+ * The W-3: the totals of every employee's W-2, the number of W-2 forms (an
+ * employee with more than two state or local lines has more than one), and
+ * box 15 the one state reported, or "X" when more than one is.
+ */
 export function w3Values(report: W2ReportReply, company: FormCompany): FormValues {
   const employer = w2Employer(report, company)
   const sum = (pick: (e: W2EmployeeReply) => number | undefined) =>
     roundCents(report.employees.reduce((t, e) => t + (pick(e) || 0), 0))
-  const states = new Set(report.employees.map((e) => e.state_code).filter((s): s is string => !!s))
+  const lineSum = (pick: (l: W2StateLineReply) => number) =>
+    roundCents(report.employees.reduce((t, e) => t + w2StateLines(e).reduce((u, l) => u + (pick(l) || 0), 0), 0))
+  const states = reportStates(report)
+  const forms = report.employees.reduce((n, e) => n + w2Forms(e, employer).length, 0)
   let deferred = 0
   for (const e of report.employees)
     for (const b of e.box12 ?? []) if (DEFERRAL_CODES.has(b.code.trim().toUpperCase())) deferred += b.amount || 0
   return {
-    totalFormsW2: String(report.employees.length),
+    totalFormsW2: String(forms),
     ein: employer.ein,
     employerName: employer.name,
     employerAddress: employer.lines.join(', '),
@@ -297,13 +387,28 @@ export function w3Values(report: W2ReportReply, company: FormCompany): FormValue
     box6MedicareTax: sum((e) => e.box6_medicare_tax),
     box7SsTips: sum((e) => e.box7_ss_tips),
     box12aDeferredComp: roundCents(deferred),
-    box15State: states.size === 1 ? [...states][0] : '',
-    box16StateWages: sum((e) => e.box16_state_wages),
-    box17StateTax: sum((e) => e.box17_state_tax),
+    box15State: states.size > 1 ? 'X' : states.size === 1 ? [...states][0] : '',
+    box16StateWages: lineSum((l) => l.state_wages),
+    box17StateTax: lineSum((l) => l.state_tax),
     contactPerson: txt(company.company_name),
     phone: txt(company.phone),
     email: txt(company.email),
   }
+}
+
+/**
+ * The words to say before W-2s are filed when some state line has no employer
+ * ID for its state; "" when every line has one.
+ */
+export function missingStateIdText(report: W2ReportReply): string {
+  const missing = report.states_without_employer_id ?? []
+  if (missing.length === 0) return ''
+  const list = missing.join(', ')
+  return (
+    `No employer state ID is set for ${list}: the W-2 lines of ${missing.length > 1 ? 'those states' : 'that state'} ` +
+    "are printed without one. Only your own state's ID (Settings → Company) is on file: write your withholding account " +
+    `number for ${list} in box 15 of those lines before filing.`
+  )
 }
 
 export function form1099NecValues(v: Vendor1099Reply, company: FormCompany, year: number): FormValues {

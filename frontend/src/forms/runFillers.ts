@@ -20,7 +20,8 @@ import {
   form941Values,
   form94xValues,
   w2Employer,
-  w2Values,
+  w2Forms,
+  missingStateIdText,
   w3Values,
   type Form940Reply,
   type FormCompany,
@@ -294,10 +295,12 @@ export async function fillW2Packet(year: number, env: FillerEnv = windowEnv): Pr
     return 'nothing_to_fill'
   }
   const employer = w2Employer(report, company)
+  const missingIds = missingStateIdText(report)
+  if (missingIds) await env.notify(missingIds)
   return run(env, {
     name: 'fw2',
     map: FORM_W2_MAP,
-    people: report.employees.map((e) => w2Values(e, employer)),
+    people: report.employees.flatMap((e) => w2Forms(e, employer)),
     fileName: `FormW2_${year}.pdf`,
     closing: W2_SAVED,
   })

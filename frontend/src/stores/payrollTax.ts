@@ -101,6 +101,7 @@ export const TAX_TYPE_LABELS: Record<string, string> = {
   futa_940: 'FUTA 940',
   state_withholding: 'State Withholding',
   suta: 'State Unemployment',
+  local_tax: 'Local Tax',
   retirement_plan: 'Retirement plan',
   health_insurance: 'Health insurance',
   hsa: 'HSA',
@@ -123,6 +124,68 @@ export interface TaxPayment {
   notes?: string | null
   bank_account_id: number | null
   journal_entry_id?: number | null
+  /** State withholding and SUTA: the state paid (none: the company's own). */
+  state_code?: string | null
+  /** Local tax: the local tax paid. */
+  local_tax_id?: number | null
+}
+
+/** One state's part of a period's state obligations (get_tax_liability_summary). */
+export interface StateLiabilityLine {
+  state_code: string
+  employee_state_tax: number
+  employee_county_tax: number
+  suta: number
+  total: number
+  paid_withholding: number
+  paid_suta: number
+  owed: number
+}
+
+/** One local tax owed to its authority in a period. */
+export interface LocalLiabilityLine {
+  local_tax_id: number
+  tax_name: string
+  jurisdiction?: string | null
+  is_employer_paid: boolean
+  taxable_wages: number
+  tax: number
+  paid: number
+  owed: number
+}
+
+/** A payment's kind with whom it was paid to: "State Withholding — KY", "Local Tax — Louisville". */
+export function paymentKindText(p: Pick<TaxPayment, 'tax_type' | 'state_code' | 'local_tax_id'>, locals: LocalLiabilityLine[]): string {
+  const kind = taxTypeLabel(p.tax_type)
+  if (p.state_code) return `${kind} — ${p.state_code}`
+  if (p.local_tax_id != null) return `${kind} — ${locals.find((l) => l.local_tax_id === p.local_tax_id)?.tax_name ?? `local tax ${p.local_tax_id}`}`
+  return kind
+}
+
+/**
+ * What is still due of one state's withholding or SUTA, or of one local tax,
+ * by the lines of the period shown (never below 0, to cents); a payment
+ * naming no state is the only state's when there is one. Null for any other
+ * kind, or when no line matches.
+ */
+export function lineDue(
+  type: string,
+  payee: { state_code?: string | null; local_tax_id?: number | null },
+  states: StateLiabilityLine[],
+  locals: LocalLiabilityLine[],
+): number | null {
+  const cents = (v: number) => Math.max(0, Math.round(v * 100) / 100)
+  if (type === 'local_tax') {
+    const l = locals.find((x) => x.local_tax_id === payee.local_tax_id)
+    return l ? cents(l.owed) : null
+  }
+  if (type !== 'state_withholding' && type !== 'suta') return null
+  const s = payee.state_code
+    ? states.find((x) => x.state_code === payee.state_code)
+    : states.length === 1 ? states[0] : states.find((x) => x.state_code === '')
+  if (!s) return null
+  if (type === 'suta') return cents(s.suta - s.paid_suta)
+  return cents(s.employee_state_tax + s.employee_county_tax - s.paid_withholding)
 }
 
 /** Where a payment was paid from: the account's name, "Bank" for an unknown

@@ -5,6 +5,26 @@
 
 namespace qv::models {
 
+QV_JSON_RECORD(StateLiabilityLine,
+               field("state_code", &Self::state_code),
+               field("employee_state_tax", &Self::employee_state_tax, money),
+               field("employee_county_tax", &Self::employee_county_tax, money),
+               field("suta", &Self::suta, money),
+               field("total", &Self::total, money),
+               field("paid_withholding", &Self::paid_withholding, money),
+               field("paid_suta", &Self::paid_suta, money),
+               field("owed", &Self::owed, money));
+
+QV_JSON_RECORD(LocalLiabilityLine,
+               field("local_tax_id", &Self::local_tax_id),
+               field("tax_name", &Self::tax_name),
+               field("jurisdiction", &Self::jurisdiction),
+               field("is_employer_paid", &Self::is_employer_paid),
+               field("taxable_wages", &Self::taxable_wages, money),
+               field("tax", &Self::tax, money),
+               field("paid", &Self::paid, money),
+               field("owed", &Self::owed, money));
+
 QV_JSON_RECORD(TaxLiabilityPeriod,
                field("period", &Self::period),
                field("period_start", &Self::period_start),
@@ -28,7 +48,10 @@ QV_JSON_RECORD(TaxLiabilityPeriod,
                field("sec125", &Self::sec125, money),
                field("ss_taxable_wages", &Self::ss_taxable_wages, money),
                field("medicare_taxable_wages", &Self::medicare_taxable_wages, money),
-               field("employee_county_tax", &Self::employee_county_tax, money));
+               field("employee_county_tax", &Self::employee_county_tax, money),
+               field("local_tax", &Self::local_tax, money | defaulted),
+               field("state_lines", &Self::state_lines, defaulted),
+               field("local_lines", &Self::local_lines, defaulted));
 
 QV_JSON_RECORD(TaxLiabilitySummary, field("year", &Self::year), field("quarters", &Self::quarters),
                field("ytd_totals", &Self::ytd_totals));

@@ -13,6 +13,37 @@
 
 namespace qv::models {
 
+// One state's part of a period's state obligations, with what was paid for
+// it: payments of state withholding and of SUTA naming that state (and
+// those naming none, counted for the company's own state) whose period ends
+// in the period. Dollars rounded to cents.
+struct StateLiabilityLine {
+    std::string state_code;  // two letters upper-cased; "" when no state is known
+    double employee_state_tax = 0.0;
+    double employee_county_tax = 0.0;  // local tax paid to the state with its withholding
+    double suta = 0.0;
+    double total = 0.0;  // the three together
+    double paid_withholding = 0.0;
+    double paid_suta = 0.0;
+    double owed = 0.0;  // total less both payments; below 0 when overpaid
+};
+QV_JSON_RECORD_DECLARE(StateLiabilityLine);
+
+// One local tax owed to its authority in a period (the figures of the local
+// tax summary for the same days), with the payments of that local tax whose
+// period ends in it. Dollars rounded to cents.
+struct LocalLiabilityLine {
+    std::int64_t local_tax_id = 0;
+    std::string tax_name;
+    std::optional<std::string> jurisdiction;
+    bool is_employer_paid = false;
+    double taxable_wages = 0.0;
+    double tax = 0.0;  // withheld, or the employer's own when employer-paid
+    double paid = 0.0;
+    double owed = 0.0;  // tax less paid; below 0 when overpaid
+};
+QV_JSON_RECORD_DECLARE(LocalLiabilityLine);
+
 // The sums of one period (unrounded, added in the order written).
 struct TaxLiabilityPeriod {
     std::string period;        // "2026-Q1" .. "2026-Q4", or "2026 YTD"
@@ -30,7 +61,7 @@ struct TaxLiabilityPeriod {
     double employee_medicare = 0.0;  // additional Medicare included
     double total_federal_liability = 0.0;  // the 941 taxes + FUTA
     double total_state_liability = 0.0;  // state tax withheld + the county tax paid with it + SUTA
-    double total_liability = 0.0;        // federal + state, SUTA included
+    double total_liability = 0.0;        // federal + state, SUTA included (local_tax apart)
     std::int32_t pay_run_count = 0;
     double tips = 0.0;
     double pretax_retirement = 0.0;
@@ -38,6 +69,9 @@ struct TaxLiabilityPeriod {
     double ss_taxable_wages = 0.0;
     double medicare_taxable_wages = 0.0;
     double employee_county_tax = 0.0;  // local tax withheld that is paid to the state with its withholding
+    double local_tax = 0.0;  // the local lines' tax together (the county tax above is not among them)
+    std::vector<StateLiabilityLine> state_lines;  // by state code; their totals add up to total_state_liability
+    std::vector<LocalLiabilityLine> local_lines;  // taxes with a figure or a payment, in the summary's order
 };
 QV_JSON_RECORD_DECLARE(TaxLiabilityPeriod);
 

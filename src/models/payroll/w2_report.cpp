@@ -7,6 +7,12 @@ namespace qv::models {
 QV_JSON_RECORD(W2Box12Item, field("code", &Self::code), field("amount", &Self::amount, money));
 QV_JSON_RECORD(W2Box14Item, field("label", &Self::label), field("amount", &Self::amount, money));
 
+QV_JSON_RECORD(W2StateLine, field("state_code", &Self::state_code),
+               field("employer_state_id", &Self::employer_state_id), field("state_wages", &Self::state_wages, money),
+               field("state_tax", &Self::state_tax, money));
+QV_JSON_RECORD(W2LocalLine, field("local_tax_id", &Self::local_tax_id), field("locality", &Self::locality),
+               field("local_wages", &Self::local_wages, money), field("local_tax", &Self::local_tax, money));
+
 QV_JSON_RECORD(W2Employee,
                field("employee_id", &Self::employee_id),
                field("tax_year", &Self::tax_year),
@@ -33,7 +39,9 @@ QV_JSON_RECORD(W2Employee,
                field("box15_employer_state_id", &Self::box15_employer_state_id),
                field("box18_local_wages", &Self::box18_local_wages, money),
                field("box19_local_tax", &Self::box19_local_tax, money),
-               field("box20_locality", &Self::box20_locality));
+               field("box20_locality", &Self::box20_locality),
+               field("state_lines", &Self::state_lines, defaulted),
+               field("local_lines", &Self::local_lines, defaulted));
 
 QV_JSON_RECORD(W2Report,
                field("tax_year", &Self::tax_year),
@@ -45,6 +53,7 @@ QV_JSON_RECORD(W2Report,
                field("total_federal_tax", &Self::total_federal_tax, money),
                field("total_ss_tax", &Self::total_ss_tax, money),
                field("total_medicare_tax", &Self::total_medicare_tax, money),
-               field("total_state_tax", &Self::total_state_tax, money));
+               field("total_state_tax", &Self::total_state_tax, money),
+               field("states_without_employer_id", &Self::states_without_employer_id, defaulted));
 
 }  // namespace qv::models

@@ -27,6 +27,27 @@ struct W2Box14Item {
 };
 QV_JSON_RECORD_DECLARE(W2Box14Item);
 
+// One state's line of boxes 15 to 17: the paychecks paid for work in that
+// state (the paycheck's work state, else the employee's work state, else the
+// home state, else the company's), with the opening balances counted in the
+// employee's state.
+struct W2StateLine {
+    std::string state_code;                          // two letters upper-cased; "" when no state is known
+    std::optional<std::string> employer_state_id;  // the employer's ID for that state; none when not set
+    double state_wages = 0.0;                        // box 16, rounded to cents
+    double state_tax = 0.0;                          // box 17, rounded to cents
+};
+QV_JSON_RECORD_DECLARE(W2StateLine);
+
+// One locality's line of boxes 18 to 20 (employee-withheld local tax only).
+struct W2LocalLine {
+    std::int64_t local_tax_id = 0;
+    std::string locality;  // box 20: the local tax's name
+    double local_wages = 0.0;  // box 18, rounded to cents
+    double local_tax = 0.0;    // box 19, rounded to cents
+};
+QV_JSON_RECORD_DECLARE(W2LocalLine);
+
 struct W2Employee {
     std::int64_t employee_id = 0;
     std::int32_t tax_year = 0;
@@ -44,16 +65,18 @@ struct W2Employee {
     double box5_medicare_wages = 0.0;
     double box6_medicare_tax = 0.0;
     double box7_ss_tips = 0.0;
-    double box16_state_wages = 0.0;
-    double box17_state_tax = 0.0;
-    std::optional<std::string> state_code;  // box 15: the employee's state
+    double box16_state_wages = 0.0;         // all state lines together
+    double box17_state_tax = 0.0;           // all state lines together
+    std::optional<std::string> state_code;  // the first state line's state, else the employee's state
     std::vector<W2Box12Item> box12;         // at most two
     bool box13_retirement_plan = false;
     std::vector<W2Box14Item> box14;  // at most one
-    std::optional<std::string> box15_employer_state_id;
-    double box18_local_wages = 0.0;
-    double box19_local_tax = 0.0;
-    std::optional<std::string> box20_locality;
+    std::optional<std::string> box15_employer_state_id;  // the first state line's ID
+    double box18_local_wages = 0.0;                      // all local lines together
+    double box19_local_tax = 0.0;                        // all local lines together
+    std::optional<std::string> box20_locality;           // the first local line's name
+    std::vector<W2StateLine> state_lines;  // in the order the states were first paid in the year
+    std::vector<W2LocalLine> local_lines;  // by locality name
 };
 QV_JSON_RECORD_DECLARE(W2Employee);
 
@@ -68,6 +91,9 @@ struct W2Report {
     double total_ss_tax = 0.0;
     double total_medicare_tax = 0.0;
     double total_state_tax = 0.0;
+    // States on some employee's line without the employer's ID for that
+    // state, upper-cased, in text order: their lines are printed without one.
+    std::vector<std::string> states_without_employer_id;
 };
 QV_JSON_RECORD_DECLARE(W2Report);
 

@@ -23,7 +23,9 @@ QV_JSON_RECORD(TaxPayment,
                field("notes", &Self::notes),
                field("bank_account_id", &Self::bank_account_id),
                field("journal_entry_id", &Self::journal_entry_id),
-               field("created_at", &Self::created_at));
+               field("created_at", &Self::created_at),
+               field("state_code", &Self::state_code),
+               field("local_tax_id", &Self::local_tax_id));
 
 QV_JSON_RECORD(WithholdingReclassPeriod,
                field("state", &Self::state),

@@ -22,10 +22,12 @@ struct WorkersCompClass {
 };
 QV_JSON_RECORD_DECLARE(WorkersCompClass);
 
-// One tax_payments row (11 fields).
+// One tax_payments row (11 fields), with whom it was paid to: a payment of
+// state withholding or SUTA may name its state, one of a local tax names the
+// tax (both kept in the row's tax_type as "{kind}:{state}" or "local_tax:{id}").
 struct TaxPayment {
     std::optional<std::int64_t> id;
-    std::string tax_type;
+    std::string tax_type;  // the kind alone ("state_withholding", "local_tax", ..)
     std::string payment_date;
     double amount = 0.0;
     std::string period_start;
@@ -35,6 +37,8 @@ struct TaxPayment {
     std::optional<std::int64_t> bank_account_id;
     std::optional<std::int64_t> journal_entry_id;
     std::optional<std::string> created_at;
+    std::optional<std::string> state_code;     // state withholding and SUTA only; two letters
+    std::optional<std::int64_t> local_tax_id;  // local tax only
 };
 QV_JSON_RECORD_DECLARE(TaxPayment);
 

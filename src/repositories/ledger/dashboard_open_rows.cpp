@@ -1,5 +1,8 @@
 #include "repositories/ledger/dashboard_open_rows.hpp"
 
+#include <map>
+#include <utility>
+
 #include "db/connection.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -13,62 +16,137 @@ namespace {
 
 // Each document's open amount at home in whole cents.
 #define QV_DASH_CENTS_SQL(home) "CAST(ROUND((" home ") * 100) AS INTEGER)"
-
-// One row per due date, in due-date order straight from
-// qv_perf_invoices_open_home (which holds only the open invoices, with every
-// column read here): the overdue and the other invoices' cents and counts,
-// each split by whether the invoice is dated after ?1 (today). The overdue
-// test is the list's (invoice_overdue_count_sql): open, due before today,
-// something owed (a marked one whose balance is unknown keeps its mark); or
-// marked, not settled, and kept overdue by a late fee.
-#define QV_DASH_INVOICE_OVERDUE                                                                                  \
-    "((status IN ('sent', 'viewed', 'partial', 'overdue') AND due_date < ?1 AND (balance_due > 0.005 OR "        \
-    "(status = 'overdue' AND balance_due IS NULL))) OR (status = 'overdue' AND due_date >= ?1 AND "              \
-    "(balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(late_fee_amount, 0) = 0 AND late_fee_applied_at IS " \
-    "NULL)))"
 #define QV_DASH_INVOICE_CENTS QV_DASH_CENTS_SQL(QV_INVOICE_HOME_OPEN_SQL("invoices"))
+#define QV_DASH_BILL_CENTS QV_DASH_CENTS_SQL(QV_BILL_HOME_OPEN_SQL("bills"))
+#define QV_DASH_OPEN_INVOICES "FROM invoices WHERE status NOT IN ('paid', 'void', 'draft')"
+#define QV_DASH_OPEN_BILLS "FROM bills WHERE COALESCE(status, '') NOT IN ('paid', 'void', 'draft')"
 
-#define QV_DASH_SPLIT(overdue, later, cents)                                                                      \
-    "SUM(CASE WHEN " overdue " AND " later " THEN " cents " END), SUM(CASE WHEN " overdue " AND " later          \
-    " THEN 1 END), SUM(CASE WHEN " overdue " AND NOT " later " THEN " cents " END), SUM(CASE WHEN " overdue     \
-    " AND NOT " later " THEN 1 END), SUM(CASE WHEN NOT " overdue " AND " later " THEN " cents " END), "          \
-    "SUM(CASE WHEN NOT " overdue " AND " later " THEN 1 END), SUM(CASE WHEN NOT " overdue " AND NOT " later     \
-    " THEN " cents " END), SUM(CASE WHEN NOT " overdue " AND NOT " later " THEN 1 END)"
+// The overdue test of one invoice as of ?1, the list's
+// (invoice_overdue_count_sql): open, due before today, something owed (a
+// marked one whose balance is unknown keeps its mark); or marked, not
+// settled, and kept overdue by a late fee. As its two ranges of due days:
+// before ?1, and ?1 or later.
+#define QV_DASH_INVOICE_OVERDUE_BEFORE                                                                     \
+    "status IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR (status = 'overdue' AND " \
+    "balance_due IS NULL))"
+#define QV_DASH_INVOICE_OVERDUE_FROM                                                                      \
+    "status = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(late_fee_amount, 0) = 0 AND " \
+    "late_fee_applied_at IS NULL)"
+#define QV_DASH_INVOICE_OVERDUE                                                                        \
+    "COALESCE((due_date < ?1 AND " QV_DASH_INVOICE_OVERDUE_BEFORE ") OR (due_date >= ?1 AND " \
+    QV_DASH_INVOICE_OVERDUE_FROM "), 0)"
 
-constexpr std::string_view kOpenInvoiceGroupsSql =
-    "SELECT due_date, " QV_DASH_SPLIT("COALESCE(" QV_DASH_INVOICE_OVERDUE ", 0)",
-                                      "COALESCE(invoice_date > ?1, 0)", QV_DASH_INVOICE_CENTS)
-    " FROM invoices WHERE status NOT IN ('paid', 'void', 'draft') GROUP BY due_date ORDER BY due_date";
-
-// The same of bills from qv_perf_bills_open_home: overdue when due before
-// today with something owed.
-constexpr std::string_view kOpenBillGroupsSql =
-    "SELECT due_date, " QV_DASH_SPLIT("COALESCE(due_date < ?1 AND balance_due > 0.005, 0)",
-                                      "COALESCE(bill_date > ?1, 0)", QV_DASH_CENTS_SQL(QV_BILL_HOME_OPEN_SQL("bills")))
-    " FROM bills WHERE COALESCE(status, '') NOT IN ('paid', 'void', 'draft') GROUP BY due_date ORDER BY due_date";
-#undef QV_DASH_SPLIT
-#undef QV_DASH_INVOICE_CENTS
+// Each side's open documents are read in parts, each a walk of an index in
+// due-date order that evaluates no more than its own test per document:
+// - every open document by due date (qv_perf_invoices_open_home /
+//   qv_perf_bills_open_home, which hold only the open ones with every
+//   column read here);
+// - the overdue ones by due date: those due before today from the same
+//   index's range (the status tested on the index, not searched in the
+//   status index), and the invoices marked overdue due today or later that a
+//   late fee keeps overdue (a few, from the open/due index);
+// - the few dated after today (from the date index's range), each with its
+//   overdue test and amount.
+// The four standings of a due date are then the differences of these sums.
+constexpr std::string_view kInvoicesOpenSql =
+    "SELECT due_date, SUM(" QV_DASH_INVOICE_CENTS "), COUNT(*) " QV_DASH_OPEN_INVOICES
+    " AND ?1 IS NOT NULL GROUP BY due_date ORDER BY due_date";
+constexpr std::string_view kInvoicesOverdueBeforeSql =
+    "SELECT due_date, SUM(" QV_DASH_INVOICE_CENTS "), COUNT(*) " QV_DASH_OPEN_INVOICES
+    " AND due_date < ?1 AND +status IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR "
+    "(+status = 'overdue' AND balance_due IS NULL)) GROUP BY due_date ORDER BY due_date";
+constexpr std::string_view kInvoicesOverdueFromSql =
+    "SELECT due_date, SUM(" QV_DASH_INVOICE_CENTS "), COUNT(*) " QV_DASH_OPEN_INVOICES
+    " AND due_date >= ?1 AND " QV_DASH_INVOICE_OVERDUE_FROM " GROUP BY due_date ORDER BY due_date";
+// (The status behind a plus: the open invoices' index, which does not
+// start with the date, is no way to the few dated later.)
+constexpr std::string_view kInvoicesLaterSql =
+    "SELECT due_date, " QV_DASH_INVOICE_CENTS ", " QV_DASH_INVOICE_OVERDUE
+    " FROM invoices WHERE +status NOT IN ('paid', 'void', 'draft') AND invoice_date > ?1";
+constexpr std::string_view kBillsOpenSql =
+    "SELECT due_date, SUM(" QV_DASH_BILL_CENTS "), COUNT(*) " QV_DASH_OPEN_BILLS
+    " AND ?1 IS NOT NULL GROUP BY due_date ORDER BY due_date";
+constexpr std::string_view kBillsOverdueSql =
+    "SELECT due_date, SUM(" QV_DASH_BILL_CENTS "), COUNT(*) " QV_DASH_OPEN_BILLS
+    " AND due_date < ?1 AND balance_due > 0.005 GROUP BY due_date ORDER BY due_date";
+constexpr std::string_view kBillsLaterSql =
+    "SELECT due_date, " QV_DASH_BILL_CENTS ", COALESCE(due_date < ?1 AND balance_due > 0.005, 0) " QV_DASH_OPEN_BILLS
+    " AND bill_date > ?1";
 #undef QV_DASH_INVOICE_OVERDUE
+#undef QV_DASH_INVOICE_OVERDUE_FROM
+#undef QV_DASH_INVOICE_OVERDUE_BEFORE
+#undef QV_DASH_OPEN_BILLS
+#undef QV_DASH_OPEN_INVOICES
+#undef QV_DASH_BILL_CENTS
+#undef QV_DASH_INVOICE_CENTS
 #undef QV_DASH_CENTS_SQL
 
-DbResult<std::vector<OpenDueGroup>> read_due_groups(db::Connection& c, std::string_view sql, std::string_view today) {
-    std::vector<OpenDueGroup> out;
-    auto r = aging_pass::each_row(c, sql, today, [&](const db::Stmt& st) -> DbResult<void> {
-        const std::string due = st.is_null(0) ? std::string() : std::string(st.get_text(0));
-        for (int part = 0; part < 4; ++part) {
-            const int col = 1 + 2 * part;
-            if (st.is_null(col + 1)) continue;
-            OpenDueGroup g;
-            g.due_date = due;
-            g.overdue = part < 2;
-            g.dated_later = part % 2 == 0;
-            g.home_cents = st.is_null(col) ? 0 : st.get_int64(col);
-            g.count = st.get_int64(col + 1);
-            out.push_back(std::move(g));
-        }
+// A due date as a key: NULL before every text, texts in byte order (the
+// order of the statements' GROUP BY).
+using DueKey = std::pair<bool, std::string>;
+
+DueKey due_key(const db::Stmt& st) {
+    if (st.is_null(0)) return {false, std::string()};
+    return {true, std::string(st.get_text(0))};
+}
+
+// Cents and documents of one part of one due date.
+struct PartSums {
+    std::int64_t cents = 0;
+    std::int64_t count = 0;
+};
+struct DueParts {
+    PartSums all, overdue, later_overdue, later_other;
+};
+
+// Adds each row's sums (column 1 the cents, NULL as none; column 2 the
+// count) of grouped statement `sql` into `part` of its due date.
+DbResult<void> add_grouped(db::Connection& c, std::string_view sql, std::string_view today,
+                           std::map<DueKey, DueParts>& by_due, PartSums DueParts::*part) {
+    return aging_pass::each_row(c, sql, today, [&](const db::Stmt& st) -> DbResult<void> {
+        PartSums& p = by_due[due_key(st)].*part;
+        p.cents += st.is_null(1) ? 0 : st.get_int64(1);
+        p.count += st.get_int64(2);
         return {};
     });
-    if (!r) return std::unexpected(r.error());
+}
+
+// Adds each document dated later (column 1 its cents, column 2 whether it
+// is overdue) into its due date's later parts.
+DbResult<void> add_later(db::Connection& c, std::string_view sql, std::string_view today,
+                         std::map<DueKey, DueParts>& by_due) {
+    return aging_pass::each_row(c, sql, today, [&](const db::Stmt& st) -> DbResult<void> {
+        DueParts& d = by_due[due_key(st)];
+        PartSums& p = st.get_int64(2) != 0 ? d.later_overdue : d.later_other;
+        p.cents += st.is_null(1) ? 0 : st.get_int64(1);
+        p.count += 1;
+        return {};
+    });
+}
+
+// The groups of each due date in due order, each due date's standings in
+// the order overdue and dated later, overdue, dated later, neither; a
+// standing without documents is left out.
+std::vector<OpenDueGroup> due_groups(const std::map<DueKey, DueParts>& by_due) {
+    std::vector<OpenDueGroup> out;
+    for (const auto& [key, d] : by_due) {
+        const PartSums parts[4] = {
+            d.later_overdue,
+            {d.overdue.cents - d.later_overdue.cents, d.overdue.count - d.later_overdue.count},
+            d.later_other,
+            {d.all.cents - d.overdue.cents - d.later_other.cents, d.all.count - d.overdue.count - d.later_other.count},
+        };
+        for (int part = 0; part < 4; ++part) {
+            if (parts[part].count <= 0) continue;
+            OpenDueGroup g;
+            g.due_date = key.second;
+            g.overdue = part < 2;
+            g.dated_later = part % 2 == 0;
+            g.home_cents = parts[part].cents;
+            g.count = parts[part].count;
+            out.push_back(std::move(g));
+        }
+    }
     return out;
 }
 
@@ -88,11 +166,21 @@ DbResult<std::int64_t> open_credit_cents(db::Connection& c, std::span<const std:
 }  // namespace
 
 DbResult<std::vector<OpenDueGroup>> read_open_invoice_due_groups(db::Connection& c, std::string_view today) {
-    return read_due_groups(c, kOpenInvoiceGroupsSql, today);
+    std::map<DueKey, DueParts> by_due;
+    if (auto r = add_grouped(c, kInvoicesOpenSql, today, by_due, &DueParts::all); !r) return std::unexpected(r.error());
+    for (std::string_view sql : {kInvoicesOverdueBeforeSql, kInvoicesOverdueFromSql})
+        if (auto r = add_grouped(c, sql, today, by_due, &DueParts::overdue); !r) return std::unexpected(r.error());
+    if (auto r = add_later(c, kInvoicesLaterSql, today, by_due); !r) return std::unexpected(r.error());
+    return due_groups(by_due);
 }
 
 DbResult<std::vector<OpenDueGroup>> read_open_bill_due_groups(db::Connection& c, std::string_view today) {
-    return read_due_groups(c, kOpenBillGroupsSql, today);
+    std::map<DueKey, DueParts> by_due;
+    if (auto r = add_grouped(c, kBillsOpenSql, today, by_due, &DueParts::all); !r) return std::unexpected(r.error());
+    if (auto r = add_grouped(c, kBillsOverdueSql, today, by_due, &DueParts::overdue); !r)
+        return std::unexpected(r.error());
+    if (auto r = add_later(c, kBillsLaterSql, today, by_due); !r) return std::unexpected(r.error());
+    return due_groups(by_due);
 }
 
 DbResult<std::int64_t> read_open_customer_credit_cents(db::Connection& c, std::string_view today) {

@@ -1,6 +1,7 @@
 #include "repositories/payroll/tax_liability_rows.hpp"
 
 #include "db/connection.hpp"
+#include "repositories/payroll/paycheck_state_sql.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 
@@ -57,6 +58,30 @@ Status read_payroll_period_sums(db::Database& db, std::string_view first_day, st
     period = std::move(*sums);
     period.employee_county_tax = *county;
     return {};
+}
+
+Result<std::vector<StatePeriodSums>> read_state_period_sums(db::Database& db, std::string_view first_day,
+                                                           std::string_view last_day,
+                                                           std::string_view state_collected_tax) {
+    auto guard = db::lock_connection(db);
+    return rows::mapped(guard->query_all(
+        "SELECT " QV_PAYCHECK_STATE_SQL " AS state_code, COALESCE(SUM(pi.state_tax), 0), "
+        "COALESCE(SUM((SELECT SUM(lt.tax_amount) FROM payroll_local_taxes lt "
+        "JOIN local_tax_definitions d ON d.id = lt.local_tax_id WHERE lt.payroll_item_id = pi.id "
+        "AND COALESCE(lt.is_employer_paid, 0) = 0 AND d.name = ?3)), 0), COALESCE(SUM(pi.employer_suta), 0) "
+        "FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id "
+        "WHERE pr.status = 'processed' AND pr.pay_date >= ?1 AND pr.pay_date <= ?2 "
+        "GROUP BY state_code ORDER BY state_code",
+        [](const db::Stmt& st) -> DbResult<StatePeriodSums> {
+            rows::RowReader r(st);
+            StatePeriodSums s;
+            s.state_code = r.text(0);
+            s.state_tax = r.real(1);
+            s.county_tax = r.real(2);
+            s.suta = r.real(3);
+            return r.finish(std::move(s));
+        },
+        first_day, last_day, state_collected_tax));
 }
 
 Result<std::int64_t> count_paid_employees(db::Database& db, std::string_view first_day, std::string_view last_day) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app_error.hpp"
 #include "models/payroll/tax_liability.hpp"
@@ -25,6 +27,20 @@ namespace qv::repo {
 // named `state_collected_tax` (exact name).
 Status read_payroll_period_sums(db::Database& db, std::string_view first_day, std::string_view last_day,
                                 std::string_view state_collected_tax, models::TaxLiabilityPeriod& period);
+
+// One state's raw sums of the same paychecks, by the paycheck's state
+// (repositories/payroll/paycheck_state_sql.hpp): state tax withheld, the
+// employee-withheld local tax under `state_collected_tax` and employer SUTA.
+struct StatePeriodSums {
+    std::string state_code;  // "" when no state is known
+    double state_tax = 0.0;
+    double county_tax = 0.0;
+    double suta = 0.0;
+};
+// By state code; states whose paychecks carry none of the three are listed too.
+Result<std::vector<StatePeriodSums>> read_state_period_sums(db::Database& db, std::string_view first_day,
+                                                           std::string_view last_day,
+                                                           std::string_view state_collected_tax);
 
 // Distinct employees with paychecks on processed runs paid between the days.
 Result<std::int64_t> count_paid_employees(db::Database& db, std::string_view first_day, std::string_view last_day);

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "db/connection.hpp"
+#include "repositories/payroll/paycheck_state_sql.hpp"
 #include "repositories/payroll/prior_payroll_rows.hpp"
+#include "repositories/payroll_tax/state_code.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -21,14 +23,14 @@ using models::W2Employee;
 enum W2Col : std::size_t {
     kW2Id, kW2First, kW2Last, kW2LastFour, kW2Address, kW2City, kW2State, kW2Zip, kW2Gross, kW2Federal, kW2SsTax,
     kW2MedicareTax, kW2StateTax, kW2Retirement, kW2Health, kW2Dental, kW2Vision, kW2Hsa, kW2Tips, kW2SsTaxable,
-    kW2MedicareTaxable, kW2ShareholderHealth, kW2Pretax, kW2SsnStored, kW2PlanType,
+    kW2MedicareTaxable, kW2ShareholderHealth, kW2Pretax, kW2SsnStored, kW2PlanType, kW2OpeningState,
 };
-constexpr std::array<std::string_view, 25> kW2Columns = {
+constexpr std::array<std::string_view, 26> kW2Columns = {
     "id", "first_name", "last_name", "ssn_last_four", "address_line1", "city", "state", "postal_code",
     "total_gross", "total_federal_tax", "total_ss_tax", "total_medicare_tax", "total_state_tax",
     "total_retirement", "total_health", "total_dental", "total_vision", "total_hsa", "total_tips",
     "total_ss_taxable", "total_medicare_taxable", "total_shareholder_health", "health_insurance_pretax",
-    "ssn_encrypted", "retirement_plan_type",
+    "ssn_encrypted", "retirement_plan_type", "opening_state",
 };
 
 std::optional<std::string> w2_box12_code(std::string_view plan_type) {
@@ -103,16 +105,38 @@ DbResult<W2OpeningRow> read_w2_opening_row(const db::Stmt& st, rows::ColumnLooku
     row.employee.entry.employee_id = row.prior.employee_id;
     row.employee.entry.tax_year = row.prior.tax_year;
     read_w2_identity(r, cols, row.employee);
+    row.state_code = r.text(cols[kW2OpeningState]);
     return r.finish(std::move(row));
+}
+
+// By position: employee, state, gross, retirement, health + dental + vision,
+// HSA, health_insurance_pretax, state tax.
+DbResult<W2StatePay> read_w2_state_pay(const db::Stmt& st) {
+    rows::RowReader r(st);
+    W2StatePay p;
+    p.employee_id = r.integer(0);
+    p.state_code = r.text(1);
+    const double gross = r.real(2);
+    const double retirement = r.real(3);
+    const double health = r.real(4);
+    const double hsa = r.real(5);
+    p.state_tax = r.real(7);
+    if (r.failed()) return r.finish(std::move(p));
+    // The premiums rule of box 1: only a readable 0 keeps them in the wages.
+    const auto pretax = rows::read_opt_nonzero_flag(st, 6);
+    const bool premiums_pretax = !pretax || !*pretax || **pretax;
+    p.state_wages = std::max(0.0, gross - retirement - (hsa + (premiums_pretax ? health : 0.0)));
+    return r.finish(std::move(p));
 }
 
 DbResult<W2LocalTaxes> read_w2_local_taxes(const db::Stmt& st) {
     rows::RowReader r(st);
     W2LocalTaxes t;
     t.employee_id = r.integer(0);
-    t.taxable_wages = r.real(1);
-    t.tax = r.real(2);
-    t.locality = r.opt_text(3);
+    t.local_tax_id = r.integer(1);
+    t.taxable_wages = r.real(2);
+    t.tax = r.real(3);
+    t.locality = r.text(4);
     return r.finish(std::move(t));
 }
 
@@ -131,6 +155,7 @@ DbResult<W2Employer> read_w2_employer(const db::Stmt& st) {
     const auto state = r.opt_text(4).value_or("");
     const auto zip = r.opt_text(5).value_or("");
     e.state_id = w2_unless_blank(r.opt_text(6));
+    e.home_state = normalized_state_code(state);
     std::string city_line = city.empty() ? "" : city + ",";
     for (const auto& part : {state, zip})
         if (!part.empty()) city_line += (city_line.empty() ? "" : " ") + part;
@@ -186,19 +211,33 @@ Result<std::vector<W2OpeningRow>> w2_opening_balances(db::Database& db, std::int
         "pp.employee_medicare_tax, pp.ss_tips, pp.employer_ss_tax, pp.employer_medicare_tax, pp.employer_futa, "
         "e.first_name AS first_name, e.last_name AS last_name, "
         "e.ssn_last_four AS ssn_last_four, e.address_line1 AS address_line1, e.city AS city, e.state AS state, "
-        "e.postal_code AS postal_code, e.ssn_encrypted AS ssn_encrypted "
+        "e.postal_code AS postal_code, e.ssn_encrypted AS ssn_encrypted, " QV_EMPLOYEE_STATE_SQL " AS opening_state "
         "FROM prior_payroll pp JOIN employees e ON e.id = pp.employee_id WHERE pp.tax_year = ?1 ORDER BY pp.id",
         [&](const db::Stmt& st) { return read_w2_opening_row(st, cols); }, tax_year));
+}
+
+Result<std::vector<W2StatePay>> w2_state_pay(db::Database& db, std::int32_t tax_year) {
+    auto guard = db::lock_connection(db);
+    return rows::mapped(guard->query_all(
+        "SELECT pi.employee_id, " QV_PAYCHECK_STATE_SQL " AS state_code, COALESCE(SUM(pi.gross_pay), 0), "
+        "COALESCE(SUM(pi.retirement_employee), 0), "
+        "COALESCE(SUM(pi.health_insurance + pi.dental_insurance + pi.vision_insurance), 0), "
+        "COALESCE(SUM(pi.hsa_contribution), 0), e.health_insurance_pretax, COALESCE(SUM(pi.state_tax), 0) "
+        "FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN employees e ON e.id = pi.employee_id "
+        "WHERE pr.status = 'processed' AND pr.pay_date >= ?1 AND pr.pay_date <= ?2 "
+        "GROUP BY pi.employee_id, state_code ORDER BY pi.employee_id, MIN(pr.pay_date), state_code",
+        read_w2_state_pay, w2_first_day(tax_year), w2_last_day(tax_year)));
 }
 
 Result<std::vector<W2LocalTaxes>> w2_local_taxes(db::Database& db, std::int32_t tax_year) {
     auto guard = db::lock_connection(db);
     return rows::mapped(guard->query_all(
-        "SELECT pi.employee_id, COALESCE(SUM(plt.taxable_wages), 0), COALESCE(SUM(plt.tax_amount), 0), "
-        "MIN(ltd.name) FROM payroll_local_taxes plt JOIN payroll_items pi ON pi.id = plt.payroll_item_id "
+        "SELECT pi.employee_id, plt.local_tax_id, COALESCE(SUM(plt.taxable_wages), 0), "
+        "COALESCE(SUM(plt.tax_amount), 0), COALESCE(MIN(ltd.name), '') AS locality "
+        "FROM payroll_local_taxes plt JOIN payroll_items pi ON pi.id = plt.payroll_item_id "
         "JOIN pay_runs pr ON pr.id = pi.pay_run_id LEFT JOIN local_tax_definitions ltd ON ltd.id = plt.local_tax_id "
         "WHERE plt.is_employer_paid = 0 AND pr.status = 'processed' AND pr.pay_date >= ?1 AND pr.pay_date <= ?2 "
-        "GROUP BY pi.employee_id",
+        "GROUP BY pi.employee_id, plt.local_tax_id ORDER BY pi.employee_id, locality, plt.local_tax_id",
         read_w2_local_taxes, w2_first_day(tax_year), w2_last_day(tax_year)));
 }
 

@@ -49,19 +49,38 @@ Result<std::vector<W2Source>> w2_payroll_totals(db::Database& db, std::int32_t t
 struct W2OpeningRow {
     models::PriorPayroll prior;
     W2Source employee;
+    std::string state_code;
 };
-// The year's opening balances by id, each with its employee; a row whose
+// The year's opening balances by id, each with its employee and the state
+// they count in (the employee's work state, else home state, upper-cased;
+// "" when none is known); a row whose
 // employee no longer exists is left out. A row that cannot be read fails the list.
 Result<std::vector<W2OpeningRow>> w2_opening_balances(db::Database& db, std::int32_t tax_year);
 
-// The employee's local income taxes of the year (employer-paid ones left out).
+// One employee's pay of the year for work in one state (the paycheck's state
+// of repositories/payroll/paycheck_state_sql.hpp): box 16 by the box 1 rule
+// over those paychecks only, and the state tax withheld on them. Unrounded.
+struct W2StatePay {
+    std::int64_t employee_id = 0;
+    std::string state_code;  // "" when no state is known
+    double state_wages = 0.0;
+    double state_tax = 0.0;
+};
+// One row per employee and state on processed runs paid in the year, by
+// employee, then the state's first pay date, then the state.
+Result<std::vector<W2StatePay>> w2_state_pay(db::Database& db, std::int32_t tax_year);
+
+// One employee's local income tax of the year under one local tax
+// (employer-paid ones left out).
 struct W2LocalTaxes {
     std::int64_t employee_id = 0;
+    std::int64_t local_tax_id = 0;
     double taxable_wages = 0.0;
     double tax = 0.0;
-    std::optional<std::string> locality;  // the first name in text order
+    std::string locality;  // the local tax's name ("" when its definition is gone)
 };
-// One row per employee with local taxes on processed runs paid in the year.
+// One row per employee and local tax on processed runs paid in the year, by
+// employee, then locality name.
 Result<std::vector<W2LocalTaxes>> w2_local_taxes(db::Database& db, std::int32_t tax_year);
 
 // The employer's identification from the company settings.
@@ -70,6 +89,7 @@ struct W2Employer {
     std::optional<std::string> name;      // company_name
     std::optional<std::string> address;   // first address line, line break, "City, ST ZIP"; none when empty
     std::optional<std::string> state_id;  // state_employer_id as stored, none when blank
+    std::string home_state;               // the company's state, trimmed and upper-cased ("" when not set)
 };
 // No settings row gives an employer with every field empty.
 Result<W2Employer> w2_employer(db::Database& db);

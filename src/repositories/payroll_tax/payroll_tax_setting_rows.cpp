@@ -1,5 +1,8 @@
 #include "repositories/payroll_tax/payroll_tax_setting_rows.hpp"
 
+#include <charconv>
+#include <string>
+
 #include "db/statement.hpp"
 #include "repositories/rows/column.hpp"
 #include "repositories/rows/row_reader.hpp"
@@ -40,6 +43,15 @@ DbResult<models::TaxPayment> read_tax_payment_rows(const db::Stmt& st) {
     p.bank_account_id = r.lenient_opt_integer(setting_column(st, "bank_account_id"));
     p.journal_entry_id = r.lenient_opt_integer(setting_column(st, "journal_entry_id"));
     p.created_at = r.opt_text(setting_column(st, "created_at"));
+    // "{kind}:{whom}": a state, or a local tax's id for "local_tax".
+    if (const auto colon = p.tax_type.find(':'); colon != std::string::npos) {
+        const std::string whom = p.tax_type.substr(colon + 1);
+        p.tax_type.resize(colon);
+        std::int64_t id = 0;
+        const auto [end, ec] = std::from_chars(whom.data(), whom.data() + whom.size(), id);
+        if (p.tax_type == "local_tax" && ec == std::errc() && end == whom.data() + whom.size()) p.local_tax_id = id;
+        else p.state_code = whom;
+    }
     return r.finish(std::move(p));
 }
 

@@ -18,7 +18,8 @@ namespace qv::repo {
 // is_active (true only for exactly 1).
 DbResult<models::WorkersCompClass> read_workers_comp_class_rows(const db::Stmt& st);
 
-// By name: the eleven tax_payments columns (bank_account_id and
+// By name: the eleven tax_payments columns (a tax_type "{kind}:{whom}" split
+// into the kind and its state_code, or local_tax_id for "local_tax"; bank_account_id and
 // journal_entry_id absent when NULL or missing in an old file).
 DbResult<models::TaxPayment> read_tax_payment_rows(const db::Stmt& st);
 

@@ -9,12 +9,22 @@
 
 namespace qv::repo {
 
+std::string stored_tax_type(const models::TaxPayment& p) {
+    if (p.local_tax_id) return p.tax_type + ":" + std::to_string(*p.local_tax_id);
+    if (p.state_code) return p.tax_type + ":" + *p.state_code;
+    return p.tax_type;
+}
+
 Result<std::vector<models::TaxPayment>> find_tax_payments(db::Database& db, const models::TaxPaymentFilter& f) {
     rows::BuiltQuery q(
         "SELECT id, tax_type, payment_date, amount, period_start, period_end, reference_number, notes,\n"
         "bank_account_id, journal_entry_id, created_at\n"
         "FROM tax_payments WHERE 1=1");
-    if (f.tax_type) q.add(" AND tax_type = ?", *f.tax_type);
+    // A kind matches its payments naming a state or a local tax too.
+    if (f.tax_type) {
+        const std::string n = "?" + std::to_string(q.bind_next(*f.tax_type));
+        q.append(" AND (tax_type = " + n + " OR substr(tax_type, 1, length(" + n + ") + 1) = " + n + " || ':')");
+    }
     if (f.year) q.add(" AND strftime('%Y', period_start) = ?", std::to_string(*f.year));
     q.append(" ORDER BY payment_date DESC");
     q.append(rows::pagination_clause(f.page, f.per_page));
@@ -27,7 +37,7 @@ Result<std::int64_t> insert_tax_payment_row(db::Database& db, const models::TaxP
     auto r = guard->execute(
         "INSERT INTO tax_payments (tax_type, payment_date, amount, period_start, period_end, reference_number, notes)\n"
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-        p.tax_type, p.payment_date, p.amount, p.period_start, p.period_end, p.reference_number, p.notes);
+        stored_tax_type(p), p.payment_date, p.amount, p.period_start, p.period_end, p.reference_number, p.notes);
     if (!r) return fail(AppError::from_sqlite(r.error()));
     return guard->last_insert_rowid();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app_error.hpp"
@@ -16,7 +17,12 @@ class Database;
 
 namespace qv::repo {
 
-// The payments of the filter, newest payment date first: `tax_type` exact,
+// The row's tax_type of a payment: the kind, then ":{state}" or
+// ":{local tax id}" when it names whom it was paid to.
+std::string stored_tax_type(const models::TaxPayment& p);
+
+// The payments of the filter, newest payment date first: `tax_type` the kind
+// (its payments naming a state or a local tax included),
 // `year` that of `period_start`, paged only when `page` or `per_page` is
 // given (50 a page by default).
 Result<std::vector<models::TaxPayment>> find_tax_payments(db::Database& db, const models::TaxPaymentFilter& filter);

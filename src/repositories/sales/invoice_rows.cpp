@@ -10,6 +10,7 @@
 #include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
+#include "repositories/sales/invoice_status_pages.hpp"
 #include "repositories/sales/invoice_status_sql.hpp"
 #include "util/unicode_space.hpp"
 
@@ -177,6 +178,8 @@ bool overdue_alone(const models::InvoiceFilter& filter, std::string_view today) 
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
                                                               const models::InvoiceFilter& filter,
                                                               std::string_view today) {
+    // A status's page in date order walks that status's invoices by date.
+    if (is_invoice_status_page(filter, today)) return list_invoice_status_page(conn, filter, today);
     const std::string_view column = invoice_sort_column(filter.sort_by);
     const bool by_customer = column.starts_with("customer_name");
     // The overdue page of every invoice (the notifications' first ones) walks

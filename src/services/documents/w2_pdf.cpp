@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -50,6 +51,17 @@ struct W2Page {
     }
 };
 
+std::vector<models::W2StateLine> w2_state_lines_of(const models::W2Employee& e) {
+    if (!e.state_lines.empty()) return e.state_lines;
+    return {{e.state_code.value_or(""), e.box15_employer_state_id, e.box16_state_wages, e.box17_state_tax}};
+}
+
+std::vector<models::W2LocalLine> w2_local_lines_of(const models::W2Employee& e) {
+    if (!e.local_lines.empty()) return e.local_lines;
+    if (!(e.box19_local_tax > 0.005)) return {};
+    return {{0, e.box20_locality.value_or(""), e.box18_local_wages, e.box19_local_tax}};
+}
+
 void draw_w2_page(PdfDocument& doc, PdfLayer layer, const models::W2Report& report, const models::W2Employee& e) {
     W2Page p{doc, layer};
     p.centred(true, 14, 260, fmt::format("Form W-2 Wage and Tax Statement — {}", e.tax_year));
@@ -82,15 +94,19 @@ void draw_w2_page(PdfDocument& doc, PdfLayer layer, const models::W2Report& repo
         p.y -= kW2RowStep;
     }
     for (const auto& item : e.box14) p.row("14", "Other: " + item.label, item.amount);
-    std::string state = "State " + e.state_code.value_or("");
-    if (e.box15_employer_state_id) state += " — employer ID " + *e.box15_employer_state_id;
-    p.row("15", state, std::nullopt);
-    p.row("16", "State wages, tips, etc.", e.box16_state_wages);
-    p.row("17", "State income tax", e.box17_state_tax);
-    if (e.box19_local_tax > 0.005) {
-        p.row("18", "Local wages, tips, etc.", e.box18_local_wages);
-        p.row("19", "Local income tax", e.box19_local_tax);
-        p.row("20", "Locality: " + e.box20_locality.value_or(""), std::nullopt);
+    // One set of boxes 15 to 17 per state, and 18 to 20 per locality; a
+    // report without lines (one put together by hand) prints its flat boxes.
+    for (const auto& line : w2_state_lines_of(e)) {
+        std::string state = "State " + line.state_code;
+        if (line.employer_state_id) state += " — employer ID " + *line.employer_state_id;
+        p.row("15", state, std::nullopt);
+        p.row("16", "State wages, tips, etc.", line.state_wages);
+        p.row("17", "State income tax", line.state_tax);
+    }
+    for (const auto& line : w2_local_lines_of(e)) {
+        p.row("18", "Local wages, tips, etc.", line.local_wages);
+        p.row("19", "Local income tax", line.local_tax);
+        p.row("20", "Locality: " + line.locality, std::nullopt);
     }
     // p.y is where a next row would go: the notice sits 5 mm below it.
     doc.text(layer, doc.font(false), 8, 20, p.y - 5.0f,

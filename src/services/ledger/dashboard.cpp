@@ -225,10 +225,19 @@ Status collect_activity(db::Connection& c, std::string_view sql, std::int32_t li
     return {};
 }
 
-}  // namespace
+// Both sides' open documents by due date, read once for the figures and the
+// windows of one answer.
+struct OpenSides {
+    std::vector<repo::OpenDueGroup> invoices, bills;
+};
 
-Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,
-                                                       bool cash_basis, std::string_view today) {
+OpenSides read_open_sides(db::Database& db, std::string_view today) {
+    auto g = db::lock_connection(db);
+    return {dashboard_groups(g.conn(), true, today), dashboard_groups(g.conn(), false, today)};
+}
+
+Result<models::DashboardStats> dashboard_stats(db::Database& db, std::optional<std::int32_t> year, bool cash_basis,
+                                               std::string_view today, const OpenSides& open) {
     int start_month = 1;
     {
         auto g = db::lock_connection(db);
@@ -251,15 +260,13 @@ Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::op
     const auto control = control_balances(db, g.conn());
     s.accounts_receivable = from_cents(control.receivable_cents.value_or(0));
     s.accounts_payable = from_cents(control.payable_cents.value_or(0));
-    const SideFigures in =
-        side_figures(dashboard_groups(g.conn(), true, today), dashboard_credits(g.conn(), true, today));
+    const SideFigures in = side_figures(open.invoices, dashboard_credits(g.conn(), true, today));
     s.open_invoices = from_cents(in.open);
     s.open_customer_credits = from_cents(in.credits);
     s.receivables_outstanding = from_cents(in.aged - in.credits);
     s.overdue_receivables = from_cents(in.overdue);
     s.active_invoices = in.count;
-    const SideFigures out =
-        side_figures(dashboard_groups(g.conn(), false, today), dashboard_credits(g.conn(), false, today));
+    const SideFigures out = side_figures(open.bills, dashboard_credits(g.conn(), false, today));
     s.open_bills = from_cents(out.open);
     s.open_vendor_credits = from_cents(out.credits);
     s.payables_outstanding = from_cents(out.aged - out.credits);
@@ -270,19 +277,15 @@ Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::op
     return s;
 }
 
-std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Database& db, std::string_view today) {
+std::vector<models::CashFlowProjectionRow> cash_flow_projection(std::string_view today, const OpenSides& open) {
     struct Window {
         const char* label;
         int days;
     };
     constexpr Window kWindows[] = {{"30 Days", 30}, {"60 Days", 60}, {"90 Days", 90}};
     const auto day = dates::parse_civil_date(today);
-    std::vector<repo::OpenDueGroup> invoices, bills;
-    {
-        auto g = db::lock_connection(db);
-        invoices = dashboard_groups(g.conn(), true, today);
-        bills = dashboard_groups(g.conn(), false, today);
-    }
+    const auto& invoices = open.invoices;
+    const auto& bills = open.bills;
     std::vector<models::CashFlowProjectionRow> out;
     for (const auto& w : kWindows) {
         models::CashFlowProjectionRow row;
@@ -299,6 +302,17 @@ std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Data
         out.push_back(std::move(row));
     }
     return out;
+}
+
+}  // namespace
+
+Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,
+                                                       bool cash_basis, std::string_view today) {
+    return dashboard_stats(db, year, cash_basis, today, read_open_sides(db, today));
+}
+
+std::vector<models::CashFlowProjectionRow> compute_cash_flow_projection(db::Database& db, std::string_view today) {
+    return cash_flow_projection(today, read_open_sides(db, today));
 }
 
 Result<std::vector<models::RecentActivity>> list_recent_activity(db::Database& db, std::int32_t limit) {
@@ -330,12 +344,13 @@ Result<std::vector<models::RecentActivity>> list_recent_activity(db::Database& d
 models::DashboardData load_dashboard_data(db::Database& db, bool cash_basis, std::string_view today) {
     constexpr std::int32_t kRecentLimit = 10;
     models::DashboardData d;
-    if (auto s = compute_dashboard_stats(db, std::nullopt, cash_basis, today)) {
+    const OpenSides open = read_open_sides(db, today);
+    if (auto s = dashboard_stats(db, std::nullopt, cash_basis, today, open)) {
         d.stats = *s;
     } else {
         std::fprintf(stderr, "dashboard: stats unavailable: %s\n", format_app_error(s.error()).c_str());
     }
-    d.cash_flow_projection = compute_cash_flow_projection(db, today);
+    d.cash_flow_projection = cash_flow_projection(today, open);
     if (auto a = list_recent_activity(db, kRecentLimit)) {
         d.recent_activity = std::move(*a);
     } else {

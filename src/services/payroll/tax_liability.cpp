@@ -5,8 +5,10 @@
 
 #include "db/connection.hpp"
 #include "repositories/payroll/tax_liability_rows.hpp"
+#include "repositories/payroll_tax/state_code.hpp"
 #include "repositories/payroll_tax/tax_payment_sums.hpp"
 #include "repositories/settings/settings_rows.hpp"
+#include "services/payroll/liability_lines.hpp"
 #include "services/payroll_tax/builtin_state_tables.hpp"
 #include "services/payroll_tax/federal_figures.hpp"
 #include "services/payroll_tax/form_941_lines.hpp"
@@ -31,8 +33,9 @@ void derive_liability_totals(models::TaxLiabilityPeriod& p) {
         p.futa;
     // The Maryland county tax is paid to the state with its withholding.
     p.total_state_liability = p.employee_state_tax + p.employee_county_tax + p.suta;
-    // Everything the period leaves owed, what the payroll liabilities account
-    // holds for it: federal (941 and FUTA) and state (withholding and SUTA).
+    // What the period leaves owed in federal (941 and FUTA) and state
+    // (withholding and SUTA) taxes; the local taxes owed to their own
+    // authorities stand apart in `local_tax` and the local lines.
     p.total_liability = p.total_federal_liability + p.total_state_liability;
 }
 
@@ -82,6 +85,12 @@ Result<models::TaxLiabilityPeriod> summarize_payroll_period(db::Database& db, st
     if (auto read = repo::read_payroll_period_sums(db, first_day, last_day, payroll_tax::kMarylandCountyTaxName, p);
         !read)
         return fail(read.error());
+    auto settings = settings::load_company_settings(db);
+    if (!settings) return fail(settings.error());
+    const std::string home_state = repo::normalized_state_code(settings->state.value_or(""));
+    if (auto lines = fill_liability_lines(db, first_day, last_day, home_state, payroll_tax::kMarylandCountyTaxName, p);
+        !lines)
+        return fail(lines.error());
     derive_liability_totals(p);
     return p;
 }

@@ -17,7 +17,9 @@ class Database;
 namespace qv::payroll {
 
 // One period of processed runs paid between the two days (inclusive, as
-// text): the sums and the four derived totals. A failed read fails the call.
+// text): the sums, the state and local lines (services/payroll/
+// liability_lines.hpp; payments naming no state count for the company's
+// state) and the four derived totals. A failed read fails the call.
 Result<models::TaxLiabilityPeriod> summarize_payroll_period(db::Database& db, std::string_view first_day,
                                                             std::string_view last_day, std::string_view label);
 

@@ -1,6 +1,7 @@
 #include "services/payroll/w2_figures.hpp"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,8 +44,6 @@ void merge_w2_opening(models::W2Employee& e, const models::PriorPayroll& p, doub
     e.box5_medicare_wages += p.medicare_taxable_wages;
     e.box6_medicare_tax += p.employee_medicare_tax;
     e.box7_ss_tips += p.ss_tips;
-    e.box16_state_wages += p.state_wages;
-    e.box17_state_tax += p.state_tax;
     e.box3_ss_wages = std::min(e.box3_ss_wages + std::max(0.0, p.ss_taxable_wages - p.ss_tips),
                                std::max(0.0, wage_base - e.box7_ss_tips));
 }
@@ -58,8 +57,6 @@ void set_w2_opening(models::W2Employee& e, const models::PriorPayroll& p, double
     e.box5_medicare_wages = p.medicare_taxable_wages;
     e.box6_medicare_tax = p.employee_medicare_tax;
     e.box7_ss_tips = p.ss_tips;
-    e.box16_state_wages = p.state_wages;
-    e.box17_state_tax = p.state_tax;
 }
 
 void round_w2_boxes(models::W2Employee& e) {
@@ -82,6 +79,52 @@ std::optional<std::string> w2_full_ssn(db::Database& db, const crypto::SessionKe
         return std::nullopt;
     }
     return text;
+}
+
+// Adds pay to the line of `state`, a new line at the end when the employee
+// has none yet (opening balances, from before the year's paychecks, go first).
+void add_to_state_line(std::vector<models::W2StateLine>& lines, const std::string& state, double wages, double tax,
+                       bool opening) {
+    auto it = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.state_code == state; });
+    if (it == lines.end()) it = lines.insert(opening ? lines.begin() : lines.end(), models::W2StateLine{state, {}, 0, 0});
+    it->state_wages += wages;
+    it->state_tax += tax;
+}
+
+// The state whose lines carry the company's one state employer ID: its own
+// state; without one set, the only state of the year's lines (none when there
+// are several).
+std::string state_of_company_id(const repo::W2Employer& employer,
+                                const std::unordered_map<std::int64_t, std::vector<models::W2StateLine>>& lines) {
+    if (!employer.home_state.empty()) return employer.home_state;
+    std::set<std::string> states;
+    for (const auto& [id, list] : lines)
+        for (const auto& l : list) states.insert(l.state_code);
+    return states.size() == 1 ? *states.begin() : std::string();
+}
+
+// Rounds the state lines, gives the company's ID to the line of `id_state`,
+// notes each other state with a line in `without_id`, and fills the summed
+// boxes 16 and 17 and the first line's state and ID.
+void fill_w2_state_boxes(models::W2Employee& e, const std::optional<std::string>& state_id,
+                         const std::string& id_state, std::set<std::string>& without_id) {
+    e.box16_state_wages = 0.0;
+    e.box17_state_tax = 0.0;
+    for (auto& l : e.state_lines) {
+        l.state_wages = round_cents(l.state_wages);
+        l.state_tax = round_cents(l.state_tax);
+    }
+    std::erase_if(e.state_lines, [](const auto& l) { return l.state_wages == 0.0 && l.state_tax == 0.0; });
+    for (auto& l : e.state_lines) {
+        if (!id_state.empty() && l.state_code == id_state) l.employer_state_id = state_id;
+        if (!l.employer_state_id && !l.state_code.empty()) without_id.insert(l.state_code);
+        e.box16_state_wages += l.state_wages;
+        e.box17_state_tax += l.state_tax;
+    }
+    if (!e.state_lines.empty()) {
+        e.state_code = e.state_lines.front().state_code;
+        e.box15_employer_state_id = e.state_lines.front().employer_state_id;
+    }
 }
 
 // `full`: numbers by w2_full_ssn, counting in `sealed_unread` those that stay
@@ -116,14 +159,31 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
                    std::tie(b.entry.employee_last_name, b.entry.employee_first_name);
         });
 
-    std::unordered_map<std::int64_t, const repo::W2LocalTaxes*> local_of;
-    for (const auto& t : *locals) local_of.emplace(t.employee_id, &t);
+    auto state_pay = repo::w2_state_pay(db, tax_year);
+    if (!state_pay) return fail(state_pay.error());
+    std::unordered_map<std::int64_t, std::vector<models::W2StateLine>> state_lines_of;
+    for (const auto& p : *state_pay) add_to_state_line(state_lines_of[p.employee_id], p.state_code, p.state_wages,
+                                                        p.state_tax, false);
+    for (const auto& row : *openings)
+        add_to_state_line(state_lines_of[row.prior.employee_id], row.state_code, row.prior.state_wages,
+                          row.prior.state_tax, true);
+    std::unordered_map<std::int64_t, std::vector<models::W2LocalLine>> local_lines_of;
+    std::unordered_map<std::int64_t, std::pair<double, double>> local_sums_of;  // unrounded wages, tax
+    for (const auto& t : *locals) {
+        if (!(t.tax > 0.005)) continue;
+        local_lines_of[t.employee_id].push_back(
+            {t.local_tax_id, t.locality, round_cents(t.taxable_wages), round_cents(t.tax)});
+        local_sums_of[t.employee_id].first += t.taxable_wages;
+        local_sums_of[t.employee_id].second += t.tax;
+    }
+    const std::string id_state = state_of_company_id(*employer, state_lines_of);
 
     models::W2Report report;
     report.tax_year = tax_year;
     report.employer_ein = employer->ein;
     report.employer_name = employer->name;
     report.employer_address = employer->address;
+    std::set<std::string> without_id;
     for (auto& s : sources) {
         models::W2Employee& e = s.entry;
         if (full) {
@@ -134,12 +194,15 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
             e.employee_ssn = w2_readable_ssn(db, key, s.ssn_stored);
             if (!e.employee_ssn) e.employee_ssn = s.ssn_last_four;
         }
-        e.box15_employer_state_id = employer->state_id;
-        if (auto it = local_of.find(e.employee_id); it != local_of.end() && it->second->tax > 0.005) {
-            e.box18_local_wages = round_cents(it->second->taxable_wages);
-            e.box19_local_tax = round_cents(it->second->tax);
-            e.box20_locality = it->second->locality;
+        if (auto it = state_lines_of.find(e.employee_id); it != state_lines_of.end())
+            e.state_lines = std::move(it->second);
+        if (auto it = local_lines_of.find(e.employee_id); it != local_lines_of.end()) {
+            e.local_lines = std::move(it->second);
+            e.box18_local_wages = round_cents(local_sums_of[e.employee_id].first);
+            e.box19_local_tax = round_cents(local_sums_of[e.employee_id].second);
+            e.box20_locality = e.local_lines.front().locality;
         }
+        fill_w2_state_boxes(e, employer->state_id, id_state, without_id);
         round_w2_boxes(e);
         report.total_wages += e.box1_wages;
         report.total_federal_tax += e.box2_federal_tax;
@@ -148,6 +211,7 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
         report.total_state_tax += e.box17_state_tax;
         report.employees.push_back(std::move(e));
     }
+    report.states_without_employer_id.assign(without_id.begin(), without_id.end());
     // Sums of cents: rounding again only drops the floating-point dust.
     for (double* total : {&report.total_wages, &report.total_federal_tax, &report.total_ss_tax,
                           &report.total_medicare_tax, &report.total_state_tax})

@@ -24,7 +24,17 @@ namespace qv::payroll {
 // are sums of the rounded boxes. The Social Security number is the stored one
 // when it holds exactly nine digits (a sealed one is opened only with `key`
 // given and holding the password), else the last four digits. Employer
-// fields come from the company settings; box 15 is the state employer ID.
+// fields come from the company settings. Boxes 15 to 17 come as one line per
+// state the employee was paid for (the paycheck's work state, else the
+// employee's work state, else home state; opening balances in the employee's
+// state), in the order first paid, lines of no wages and no tax left out;
+// the company's one state employer ID goes on its own state's lines only
+// (without a company state set, on every line when the year has one state),
+// and the states of lines left without an ID are listed on the report.
+// Boxes 18 to 20 come as one line per local tax withheld (above half a cent),
+// by name. The flat boxes 16 and 17 hold the state lines' sums, 18 and 19
+// the local taxes' sums rounded once; box 15 and box 20 the first line's
+// state, ID and name.
 // Everything is read in one read transaction; any failed read fails the call
 // with the database error (no employee is ever left out silently). A year
 // outside the tax tables' years is refused before anything is read: "Tax

@@ -18,7 +18,7 @@ class Database;
 namespace qv::payroll_tax {
 
 // The description a posted payment of `tax_type` gets ("Federal 941 deposit"
-// ..); none for a text outside the nine kinds (compared exactly).
+// ..); none for a text outside the ten kinds (compared exactly).
 std::optional<std::string_view> tax_payment_label(std::string_view tax_type);
 
 // Stores the row and, when `bank_account_id` is given, posts it ("JE-" entry
@@ -30,9 +30,11 @@ std::optional<std::string_view> tax_payment_label(std::string_view tax_type);
 Result<std::int64_t> store_tax_payment(db::Database& db, const models::TaxPayment& payment);
 
 // The checked create: the payment day (a real day) and the amount (above 0,
-// rounded to cents), a `tax_type` of the nine kinds, real days for the
-// period ("The tax period ends before it starts" when it ends first); then
-// store_tax_payment in one transaction. Nothing is written when
+// rounded to cents), a `tax_type` of the ten kinds, real days for the
+// period ("The tax period ends before it starts" when it ends first), a
+// state (two letters, upper-cased) only on state withholding or SUTA, and
+// for "local_tax" the id of an existing local tax ("Choose the local tax this
+// payment is for."); then store_tax_payment in one transaction. Nothing is written when
 // a check fails. The new id.
 Result<std::int64_t> create_tax_payment_checked(db::Database& db, const models::TaxPayment& payment);
 

@@ -51,9 +51,10 @@ TEST_F(TaxPaymentCommands, RefusalsAndArgumentErrors) {
          "invalid args `payment` for command `create_tax_payment`: command create_tax_payment missing required key "
          "payment"},
         {"create_tax_payment", R"({"payment":{"tax_type":"hsa"}})", ""},
-        {"create_tax_payment", payment("local_tax"),
+        {"create_tax_payment", payment("city_tax"),
          "Validation error: Choose the kind of tax payment: federal_941, futa_940, state_withholding, suta, "
-         "retirement_plan, health_insurance, hsa, garnishment or other_deduction."},
+         "local_tax, retirement_plan, health_insurance, hsa, garnishment or other_deduction."},
+        {"create_tax_payment", payment("local_tax"), "Validation error: Choose the local tax this payment is for."},
         {"create_tax_payment", payment("hsa", R"(,"bank_account_id":77)"), "Not found: bank account 77 not found"},
         {"get_tax_payments", "{}",
          "invalid args `filter` for command `get_tax_payments`: command get_tax_payments missing required key filter"},
@@ -80,6 +81,29 @@ TEST_F(TaxPaymentCommands, WithholdingsOwedAndTheLiabilitySummary) {
     EXPECT_EQ(summary.find(R"({"year":2026,"quarters":[{"period":"2026-Q1","period_start":"2026-01-01",)"), 0u)
         << summary;
     EXPECT_NE(summary.find(R"("ytd_totals":{"period":"2026 YTD")"), std::string::npos) << summary;
+}
+
+TEST_F(TaxPaymentCommands, APaymentNamesItsStateOrLocalTaxAndTheSummaryTakesItOffThere) {
+    company.exec("INSERT INTO local_tax_definitions (name, jurisdiction) VALUES ('Louisville Metro Occupational', "
+                 "'Louisville, KY')");
+    const auto local = std::to_string(scalar("SELECT MAX(id) FROM local_tax_definitions"));
+    ok("create_tax_payment", payment("state_withholding", R"(,"state_code":" ky ")"));
+    ok("create_tax_payment", payment("local_tax", R"(,"local_tax_id":)" + local));
+    EXPECT_EQ(text("SELECT group_concat(tax_type, ' ') FROM (SELECT tax_type FROM tax_payments ORDER BY id)"),
+              "state_withholding:KY local_tax:" + local);
+    const auto listed = ok("get_tax_payments", R"({"filter":{"tax_type":"state_withholding"}})");
+    EXPECT_NE(listed.find(R"("tax_type":"state_withholding",)"), std::string::npos) << listed;
+    EXPECT_NE(listed.find(R"("state_code":"KY","local_tax_id":null)"), std::string::npos) << listed;
+    const auto summary = ok("get_tax_liability_summary", R"({"year":2026})");
+    EXPECT_NE(summary.find(R"("state_lines":[{"state_code":"KY","employee_state_tax":0.0,"employee_county_tax":0.0,)"
+                           R"("suta":0.0,"total":0.0,"paid_withholding":100.01,"paid_suta":0.0,"owed":-100.01}])"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find(R"("local_lines":[{"local_tax_id":)" + local +
+                           R"(,"tax_name":"Louisville Metro Occupational","jurisdiction":"Louisville, KY",)"
+                           R"("is_employer_paid":false,"taxable_wages":0.0,"tax":0.0,"paid":100.01,"owed":-100.01}])"),
+              std::string::npos)
+        << summary;
 }
 
 }  // namespace

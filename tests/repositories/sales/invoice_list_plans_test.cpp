@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -143,6 +144,125 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesByDateAndSortNothing) {
                   "SCALAR SUBQUERY 2\n"
                   "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=? AND due_date>?)\n")
             << statistics;
+    }
+}
+
+// The word of a status read back (the enum's order).
+std::string_view status_word(models::InvoiceStatus s) {
+    constexpr std::string_view kWords[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
+    return kWords[static_cast<int>(s)];
+}
+
+// A status's page (as of a day) holds exactly the invoices the whole list
+// shows with that status, in the page's order, and walks each stored status
+// that can read as it by date: no sort of the status's invoices, whatever
+// share of the book they are.
+TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListShows) {
+    // 2,100 invoices over 60 days of every stored status, due over 90 days
+    // around the day listed; one in five settled, one in nine with a late fee,
+    // so that marks lapse both ways (settled, or not yet due) and open ones
+    // fall due.
+    const char* const kinds[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
+    std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('C1'), ('C2');";
+    for (int n = 0; n < 2100; ++n) {
+        const bool settled = n % 5 == 0;
+        sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, amount_paid, "
+               "balance_due, late_fee_amount, viewed_at) VALUES ('S-" + std::to_string(n) + "', " +
+               std::to_string(1 + n % 2) + ", date('2026-01-01', '+" + std::to_string((n * 37) % 60) +
+               " days'), date('2026-01-01', '+" + std::to_string((n * 53) % 90) + " days'), '" + kinds[n % 7] +
+               "', 10, " + (settled ? "10, 0" : n % 3 == 0 ? "4, 6" : "0, 10") + ", " + (n % 9 == 0 ? "2" : "0") +
+               ", " + (n % 4 == 0 ? "'2026-01-05'" : "NULL") + ");";
+    }
+    test::CompanyDb company;
+    company.exec(sql + "COMMIT;");
+    const std::string today = "2026-02-15";
+
+    struct StatusPageCase {
+        const char* status;
+        std::optional<std::string> sort_by, sort_dir, from, to;
+        std::int32_t page, per_page;
+    };
+    const StatusPageCase cases[] = {
+        {"paid", {}, {}, {}, {}, 1, 25},
+        {"paid", {}, {}, {}, {}, 3, 25},
+        {"overdue", {}, {}, {}, {}, 1, 40},
+        {"overdue", {}, {}, {}, {}, 4, 40},
+        {"sent", {}, {}, {}, {}, 2, 30},
+        {"viewed", "date", "asc", {}, {}, 2, 20},
+        {"partial", "date", "desc", "2026-01-10", "2026-02-10", 1, 30},
+        {"overdue", "date", "asc", "2026-01-20", {}, 2, 15},
+        {"draft", {}, {}, {}, {}, 1, 500},
+        {"void", {}, {}, {}, "2026-01-30", 2, 50},
+        {"nonsense", {}, {}, {}, {}, 1, 50},
+    };
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
+        auto g = db::lock_connection(company.db());
+        // Every invoice as the unfiltered list shows it on the day, newest first.
+        models::InvoiceFilter everything;
+        auto all = list_invoice_rows(g.conn(), everything, today);
+        ASSERT_TRUE(all);
+        ASSERT_EQ(all->size(), 2100u);
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.status) + " page " + std::to_string(c.page) +
+                                     (c.sort_dir ? " " + *c.sort_dir : "") + (c.from || c.to ? " dated" : "") + ", " +
+                                     statistics;
+            models::InvoiceFilter f;
+            f.status = c.status;
+            f.sort_by = c.sort_by;
+            f.sort_dir = c.sort_dir;
+            f.date_from = c.from;
+            f.date_to = c.to;
+            f.page = c.page;
+            f.per_page = c.per_page;
+            std::vector<std::int64_t> expected;
+            for (const auto& r : *all)
+                if (status_word(r.status) == std::string_view(c.status) &&
+                    (!c.from || r.invoice_date >= *c.from) && (!c.to || r.invoice_date <= *c.to))
+                    expected.push_back(r.id);
+            if (c.sort_dir == std::optional<std::string>("asc")) std::reverse(expected.begin(), expected.end());
+            const std::size_t skip = static_cast<std::size_t>((c.page - 1) * c.per_page);
+            expected.erase(expected.begin(), expected.begin() + std::min(skip, expected.size()));
+            if (expected.size() > static_cast<std::size_t>(c.per_page)) expected.resize(c.per_page);
+            if (std::string_view(c.status) != "nonsense" && std::string_view(c.status) != "draft") {
+                EXPECT_FALSE(expected.empty()) << what << ": the fixture holds no such page";
+            }
+
+            std::vector<std::int64_t> got;
+            const auto ran = test::statements_run(g.conn(), [&] {
+                auto rows = list_invoice_rows(g.conn(), f, today);
+                ASSERT_TRUE(rows) << what;
+                for (const auto& r : *rows) {
+                    got.push_back(r.id);
+                    EXPECT_EQ(status_word(r.status), std::string_view(c.status)) << what;
+                }
+            });
+            EXPECT_EQ(got, expected) << what;
+            ASSERT_EQ(ran.size(), 1u) << what;
+            // The page is found before its rows are read: only its own rows
+            // may be sorted again once found.
+            const std::string plan = test::statement_plan(g.conn(), ran.front());
+            // Only the few lapsed marks (found by balance or due day) are
+            // sorted; every stored status is walked in the page's order.
+            const std::string walk = plan.substr(0, plan.find("SCAN p\n"));
+            std::string sorted_after;
+            for (std::size_t at = walk.find("TEMP B-TREE"); at != std::string::npos;
+                 at = walk.find("TEMP B-TREE", at + 1)) {
+                const std::size_t line = walk.rfind('\n', walk.rfind('\n', at) - 1);
+                sorted_after += walk.substr(line + 1, walk.find('\n', line + 1) - line - 1) + "\n";
+            }
+            for (std::size_t at = 0; at < sorted_after.size();) {
+                const std::size_t end = sorted_after.find('\n', at);
+                const std::string line = sorted_after.substr(at, end - at);
+                EXPECT_TRUE(line.find("(status=? AND balance_due<?)") != std::string::npos ||
+                            line.find("(status=? AND due_date>?)") != std::string::npos)
+                    << what << ": a sort after " << line << "\n" << plan;
+                at = end + 1;
+            }
+            EXPECT_NE(walk.find("USING INDEX qv_perf_invoices_status_dated (status=?"), std::string::npos)
+                << what << ":\n" << plan;
+            EXPECT_NE(plan.find("SCAN p\n"), std::string::npos) << what << ":\n" << plan;
+        }
     }
 }
 

@@ -280,8 +280,8 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
 // the status from the index alone at their speed are among them: the two of
 // the schema, the open/due index (the refresh's own probe), the customer
 // list's balances, the aging's and the cash-basis figures' covering
-// indexes, and the dashboard's open invoices. Any other index naming the
-// status slows every large refresh.
+// indexes, the dashboard's open invoices and the list's status pages. Any
+// other index naming the status slows every large refresh.
 TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
     test::CompanyDb company;
     auto g = db::lock_connection(company.db());
@@ -303,7 +303,8 @@ TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
     EXPECT_EQ(written, (std::vector<std::string>{"idx_invoices_status", "idx_invoices_status_balance",
                                                  "qv_perf_invoices_aging_rated", "qv_perf_invoices_customer_open_rated",
                                                  "qv_perf_invoices_date_settled", "qv_perf_invoices_open_due",
-                                                 "qv_perf_invoices_open_home", "qv_perf_invoices_status_as_of"}));
+                                                 "qv_perf_invoices_open_home", "qv_perf_invoices_status_as_of",
+                                                 "qv_perf_invoices_status_dated"}));
 }
 
 }  // namespace

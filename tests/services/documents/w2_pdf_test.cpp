@@ -105,6 +105,35 @@ TEST(W2Pdf, RowsAndPositionsOfEachEmployeesPage) {
     EXPECT_NEAR(row_y(b, "Prepared"), 144, 0.5);  // 12 mm below box 17 at 156
 }
 
+TEST(W2Pdf, EachStateAndLocalityLineHasItsOwnBoxes) {
+    models::W2Report r;
+    r.tax_year = 2026;
+    auto e = w2_employee("Casey", "Mover");
+    e.box16_state_wages = 11800;
+    e.box17_state_tax = 430.9;
+    e.state_lines = {{"NJ", "0123456789", 5700, 208.5}, {"KY", std::nullopt, 6100, 222.4}};
+    e.local_lines = {{1, "Louisville Metro Occupational", 6400, 140.8}};
+    r.employees = {e};
+    auto bytes = documents::compose_w2_pdf(r);
+    ASSERT_TRUE(bytes) << format_app_error(bytes.error());
+    const auto& page = read_pdf(*bytes).pages.at(0);
+    EXPECT_TRUE(page.has("State NJ — employer ID 0123456789"));
+    EXPECT_TRUE(page.has("State KY"));
+    EXPECT_FALSE(page.has("State KY — employer ID"));
+    EXPECT_FALSE(page.has("State OR"));  // the flat box 15 is not printed beside the lines
+    // Each line's boxes 16 and 17 just below its box 15, 7 mm a row.
+    const double nj = y_of(page, "NJ"), ky = y_of(page, "KY");
+    ASSERT_FALSE(std::isnan(nj) || std::isnan(ky));
+    EXPECT_NEAR(nj - ky, 21, 0.5);
+    ASSERT_NE(page.word("$5,700.00"), nullptr);
+    ASSERT_NE(page.word("$6,100.00"), nullptr);
+    EXPECT_NEAR(page.word("$208.50")->y_mm, nj - 14, 0.5);
+    EXPECT_NEAR(page.word("$222.40")->y_mm, ky - 14, 0.5);
+    EXPECT_EQ(page.word("$11,800.00"), nullptr);
+    EXPECT_TRUE(page.has("Locality: Louisville Metro Occupational"));
+    EXPECT_NE(page.word("$140.80"), nullptr);
+}
+
 TEST(W2Pdf, AmountsNeverStartLeftOf150) {
     models::W2Report r;
     r.tax_year = 2026;

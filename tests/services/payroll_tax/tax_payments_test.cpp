@@ -133,7 +133,7 @@ TEST_F(TaxPayments, RefusedPaymentsLeaveNothingBehind) {
         return p;
     };
     const std::string kinds =
-        "Validation error: Choose the kind of tax payment: federal_941, futa_940, state_withholding, suta, "
+        "Validation error: Choose the kind of tax payment: federal_941, futa_940, state_withholding, suta, local_tax, "
         "retirement_plan, health_insurance, hsa, garnishment or other_deduction.";
     const std::string period = "Validation error: Enter the first and last day of the period the payment covers.";
     const Case cases[] = {
@@ -144,7 +144,7 @@ TEST_F(TaxPayments, RefusedPaymentsLeaveNothingBehind) {
         {"zero", with([](TaxPayment& p) { p.amount = 0; }), "Validation error: The amount paid must be more than zero."},
         {"negative", with([](TaxPayment& p) { p.amount = -5; }),
          "Validation error: The amount paid must be more than zero."},
-        {"unknown kind", with([](TaxPayment& p) { p.tax_type = "local_tax"; }), kinds.c_str()},
+        {"unknown kind", with([](TaxPayment& p) { p.tax_type = "city_tax"; }), kinds.c_str()},
         {"kind in capitals", with([](TaxPayment& p) { p.tax_type = "FUTA_940"; }), kinds.c_str()},
         {"no period start", with([](TaxPayment& p) { p.period_start = ""; }), period.c_str()},
         {"period end not a day", with([](TaxPayment& p) { p.period_end = "2026-06-31"; }), period.c_str()},

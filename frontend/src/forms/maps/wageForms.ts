@@ -52,6 +52,14 @@ const W2_ROWS: W2Row[] = [
   ['box18LocalWages', 'moneyFan', 'Box18_ReadOrder[0].', '39'],
   ['box19LocalTax', 'moneyFan', 'Box19_ReadOrder[0].', '41'],
   ['box20LocalityName', 'fanout', '', '43'],
+  // The second state and locality line of boxes 15 to 20.
+  ['box15State2', 'fanout', 'Boxes15_ReadOrder[0].Box15_ReadOrder[0].', '33'],
+  ['box15EmployerStateId2', 'fanout', 'Boxes15_ReadOrder[0].', '34'],
+  ['box16StateWages2', 'moneyFan', 'Box16_ReadOrder[0].', '36'],
+  ['box17StateTax2', 'moneyFan', 'Box17_ReadOrder[0].', '38'],
+  ['box18LocalWages2', 'moneyFan', 'Box18_ReadOrder[0].', '40'],
+  ['box19LocalTax2', 'moneyFan', 'Box19_ReadOrder[0].', '42'],
+  ['box20LocalityName2', 'fanout', '', '44'],
 ]
 
 function buildW2Map(): FieldMap {

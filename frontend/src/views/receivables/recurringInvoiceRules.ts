@@ -192,6 +192,7 @@ export type RecurringSave = { ok: true; record: RecurringInvoice } | { ok: false
 
 /** The record a save sends, or the refusal when no line has a description. */
 export function recordForSave(schedule: Schedule, template: InvoiceTemplate): RecurringSave {
+  if (!(schedule.customer_id > 0)) return { ok: false, message: 'Please choose a customer' }
   if (template.line_items.length === 0 || template.line_items.every((l) => (l.description ?? '').trim() === '')) {
     return { ok: false, message: 'Please add at least one line item' }
   }

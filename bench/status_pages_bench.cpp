@@ -1,0 +1,299 @@
+// What the screens that grow with the invoices ask at open, on party books
+// (support/party_books.hpp) of 20,000 and 200,000 invoices (4,000 and 40,000
+// customers, 6,000 and 60,000 bills): the same kept books as the list pages'
+// benchmark ("quorvane-list-pages-<invoices>.db" under /tmp, built on the
+// first run and removed by hand to build them again), each read on a copy
+// with its overdue marks written.
+//
+// Every case is a set of commands through the dispatch, as the window asks
+// them (the "rows" shown are the replies' bytes):
+// - the invoice list of each status, its first 100 and its first 300 (the
+//   page after "Show more" twice), newest first;
+// - the bill list of each status and its four figures;
+// - the dashboard's two calls (figures, then chart), accrual and cash;
+// - the New Recurring Invoice and New Purchase Order forms' calls at open,
+//   as the forms made them before (every active customer / vendor) and as
+//   they make them now (the searching choice's first page);
+// - the Receive Payment form's first call while the dashboard's two calls
+//   are still under way (dispatched first, not waited for);
+// - beside them, the reads as the program made them before, straight on the
+//   connection: a status page sorted whole (the list's general read, which
+//   a sort name other than the date still takes), the dashboard's open
+//   documents in one grouped scan of each side; and the same reads as made
+//   now, and the list of every status, whose read did not change.
+// Figures: the first call and the best of the later ones (each case twice a
+// round), then the large book's warm figure over the small one's, and the
+// load average when the run ended. Both books are open at once and take
+// turns, call by call, so that the machine's other work weighs on both alike.
+//
+// QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices,
+// QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_ONLY a text that
+// the names of the cases run must hold; QV_BENCH_SLOW_MS a time past which
+// each statement of the large book is written to standard error with its
+// time (for finding what a slow case reads).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "db/connection.hpp"
+#include "lib/dispatch.hpp"
+#include "models/sales/invoice.hpp"
+#include "repositories/ledger/dashboard_open_rows.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+#include "support/bench_fixture.hpp"
+#include "support/dispatch_call.hpp"
+#include "support/growth_figures.hpp"
+#include "support/kept_books.hpp"
+#include "support/party_books.hpp"
+#include "util/dates.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Figure = qv::bench::GrowthFigure;
+using Calls = std::vector<std::pair<std::string, std::string>>;
+
+fs::path kept_book(int invoices) {
+    return qv::bench::kept_book("quorvane-list-pages-" + std::to_string(invoices) + ".db", [invoices](const fs::path& part) {
+        auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
+        books->state.database.reset();
+        fs::copy_file(books->dir / "accounting.db", part, fs::copy_options::overwrite_existing);
+    });
+}
+
+// One case: a name and the calls it makes; with `after_dashboard`, the
+// dashboard's two calls are dispatched first and the case's calls timed
+// while they run. A case with `direct` runs it on the book's connection
+// instead (under its lock), giving the rows it read.
+struct Case {
+    std::string name;
+    Calls calls;
+    bool after_dashboard = false;
+    std::function<std::size_t(qv::db::Connection&, const std::string&)> direct = {};
+};
+
+// The dashboard's open documents of one side as the program read them
+// before: one scan of the open ones, each due date's four standings summed
+// at once (the overdue test and the date test on every row).
+#define QV_BEFORE_CENTS(home) "CAST(ROUND((" home ") * 100) AS INTEGER)"
+#define QV_BEFORE_INVOICE_OVERDUE                                                                               \
+    "((status IN ('sent', 'viewed', 'partial', 'overdue') AND due_date < ?1 AND (balance_due > 0.005 OR "        \
+    "(status = 'overdue' AND balance_due IS NULL))) OR (status = 'overdue' AND due_date >= ?1 AND "              \
+    "(balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(late_fee_amount, 0) = 0 AND late_fee_applied_at IS " \
+    "NULL)))"
+#define QV_BEFORE_SPLIT(overdue, later, cents)                                                                    \
+    "SUM(CASE WHEN " overdue " AND " later " THEN " cents " END), SUM(CASE WHEN " overdue " AND " later          \
+    " THEN 1 END), SUM(CASE WHEN " overdue " AND NOT " later " THEN " cents " END), SUM(CASE WHEN " overdue     \
+    " AND NOT " later " THEN 1 END), SUM(CASE WHEN NOT " overdue " AND " later " THEN " cents " END), "          \
+    "SUM(CASE WHEN NOT " overdue " AND " later " THEN 1 END), SUM(CASE WHEN NOT " overdue " AND NOT " later     \
+    " THEN " cents " END), SUM(CASE WHEN NOT " overdue " AND NOT " later " THEN 1 END)"
+constexpr const char* kBeforeInvoiceGroupsSql =
+    "SELECT due_date, " QV_BEFORE_SPLIT("COALESCE(" QV_BEFORE_INVOICE_OVERDUE ", 0)", "COALESCE(invoice_date > ?1, 0)",
+                                        QV_BEFORE_CENTS(QV_INVOICE_HOME_OPEN_SQL("invoices")))
+    " FROM invoices WHERE status NOT IN ('paid', 'void', 'draft') GROUP BY due_date ORDER BY due_date";
+constexpr const char* kBeforeBillGroupsSql =
+    "SELECT due_date, " QV_BEFORE_SPLIT("COALESCE(due_date < ?1 AND balance_due > 0.005, 0)",
+                                        "COALESCE(bill_date > ?1, 0)", QV_BEFORE_CENTS(QV_BILL_HOME_OPEN_SQL("bills")))
+    " FROM bills WHERE COALESCE(status, '') NOT IN ('paid', 'void', 'draft') GROUP BY due_date ORDER BY due_date";
+#undef QV_BEFORE_SPLIT
+#undef QV_BEFORE_INVOICE_OVERDUE
+#undef QV_BEFORE_CENTS
+
+std::size_t grouped_rows_before(qv::db::Connection& c, const char* sql, const std::string& today) {
+    auto rows = c.query_all(sql, [](qv::db::Stmt& st) { return st.get_int64(2); }, today);
+    if (!rows) std::abort();
+    return rows->size();
+}
+
+// A page of the invoice list of `status` through the list's read; `before`
+// names a sort that is no column, which orders by date as the default does
+// but takes the general read, as every status page did before.
+std::size_t status_page_rows(qv::db::Connection& c, const std::string& today, const char* status, bool before) {
+    qv::models::InvoiceFilter f;
+    if (status) f.status = status;
+    if (before) f.sort_by = "as before";
+    f.page = 1;
+    f.per_page = 100;
+    auto rows = qv::repo::list_invoice_rows(c, f, today);
+    if (!rows) std::abort();
+    return rows->size();
+}
+
+std::size_t reply_bytes(qv::lib::AppState& app, const Calls& calls) {
+    std::size_t bytes = 0;
+    for (const auto& [name, args] : calls) {
+        auto r = qv::bench::call_command(app, name, args);
+        if (!r.ok) {
+            std::fprintf(stderr, "%s %s failed: %s\n", name.c_str(), args.c_str(), r.body.substr(0, 200).c_str());
+            std::abort();
+        }
+        bytes += r.body.size();
+    }
+    return bytes;
+}
+
+std::vector<Case> all_cases() {
+    std::vector<Case> c;
+    for (const char* status : {"paid", "overdue", "sent", "partial", "viewed", "draft", "void"})
+        for (int shown : {100, 300})
+            c.push_back({std::string("invoices ") + status + " first " + std::to_string(shown),
+                         {{"get_invoices", std::string(R"({"filter":{"status":")") + status +
+                                               R"(","page":1,"per_page":)" + std::to_string(shown) + "}}"}}});
+    for (const char* status : {"unpaid", "partial", "paid", "void"}) {
+        const std::string filter = std::string(R"({"status":")") + status + "\"";
+        c.push_back({std::string("bills ") + status + " first 100",
+                     {{"get_bills", R"({"filter":)" + filter + R"(,"page":1,"per_page":100}})"}}});
+        c.push_back({std::string("bill figures ") + status, {{"get_bill_totals", R"({"filter":)" + filter + "}}"}}});
+    }
+    c.push_back({"dashboard data", {{"get_dashboard_data", R"({"basis":"accrual"})"}}});
+    c.push_back({"dashboard chart", {{"get_dashboard_chart_data", R"({"basis":"accrual"})"}}});
+    c.push_back({"dashboard data, cash", {{"get_dashboard_data", R"({"basis":"cash"})"}}});
+    c.push_back({"dashboard chart, cash", {{"get_dashboard_chart_data", R"({"basis":"cash"})"}}});
+    const Calls items = {{"get_tax_rates", "{}"},
+                         {"get_services", R"({"filter":{"is_active":true}})"},
+                         {"get_products", R"({"filter":{"is_active":true}})"}};
+    Calls recurring_before = {{"get_customers", R"({"filter":{"is_active":true}})"}};
+    Calls recurring_now = {{"search_customers", "{}"}};
+    recurring_before.insert(recurring_before.end(), items.begin(), items.end());
+    recurring_now.insert(recurring_now.end(), items.begin(), items.end());
+    c.push_back({"recurring form, every customer", recurring_before});
+    c.push_back({"recurring form, choice page", recurring_now});
+    c.push_back({"order form, every vendor",
+                 {{"get_vendors", R"({"filter":{"is_active":true}})"},
+                  {"get_products", R"({"filter":{"is_active":true}})"},
+                  {"get_next_po_number", "{}"}}});
+    c.push_back({"order form, choice page",
+                 {{"search_vendors", "{}"},
+                  {"get_products", R"({"filter":{"is_active":true}})"},
+                  {"get_next_po_number", "{}"}}});
+    c.push_back({"payment form after dashboard", {{"get_bank_accounts", "{}"}}, true});
+    for (const char* status : {"paid", "overdue", "sent", "partial"})
+        for (bool before : {true, false})
+            c.push_back({std::string("list read ") + status + (before ? ", before" : ", now"), {}, false,
+                         [status, before](qv::db::Connection& conn, const std::string& today) {
+                             return status_page_rows(conn, today, status, before);
+                         }});
+    c.push_back({"list read, every status", {}, false, [](qv::db::Connection& conn, const std::string& today) {
+                     return status_page_rows(conn, today, nullptr, false);
+                 }});
+    c.push_back({"invoices every status first 100",
+                 {{"get_invoices", R"({"filter":{"page":1,"per_page":100}})"}}});
+    c.push_back({"open groups, before", {}, false, [](qv::db::Connection& conn, const std::string& today) {
+                     return grouped_rows_before(conn, kBeforeInvoiceGroupsSql, today) +
+                            grouped_rows_before(conn, kBeforeBillGroupsSql, today);
+                 }});
+    c.push_back({"open groups, now", {}, false, [](qv::db::Connection& conn, const std::string& today) {
+                     auto in = qv::repo::read_open_invoice_due_groups(conn, today);
+                     auto out = qv::repo::read_open_bill_due_groups(conn, today);
+                     if (!in || !out) std::abort();
+                     return in->size() + out->size();
+                 }});
+    if (const char* only = std::getenv("QV_BENCH_ONLY"))
+        std::erase_if(c, [only](const Case& k) { return k.name.find(only) == std::string::npos; });
+    return c;
+}
+
+// One book's copy, its window state and its figures.
+struct Book {
+    int invoices = 0;
+    std::unique_ptr<qv::bench::BookCopy> copy;
+    std::unique_ptr<qv::lib::AppState> app;
+    std::vector<Figure> figures;
+};
+
+std::size_t run_case(Book& b, const Case& k, const std::string& today) {
+    if (k.direct) {
+        auto g = qv::db::lock_connection(*b.copy->db);
+        return k.direct(g.conn(), today);
+    }
+    if (!k.after_dashboard) return reply_bytes(*b.app, k.calls);
+    // The dashboard's calls under way, as the window leaves them when a
+    // form opens: their replies are waited for after the case's own.
+    std::promise<void> data_done, chart_done;
+    qv::lib::dispatch_command(*b.app, "get_dashboard_data", R"({"basis":"accrual"})",
+                              [&](qv::lib::CommandReply) { data_done.set_value(); });
+    qv::lib::dispatch_command(*b.app, "get_dashboard_chart_data", R"({"basis":"accrual"})",
+                              [&](qv::lib::CommandReply) { chart_done.set_value(); });
+    const std::size_t bytes = reply_bytes(*b.app, k.calls);
+    data_done.get_future().wait();
+    chart_done.get_future().wait();
+    return bytes;
+}
+
+}  // namespace
+
+int main() {
+    using qv::bench::env_int;
+    const int sizes[2] = {env_int("QV_BENCH_SMALL", 20'000), env_int("QV_BENCH_LARGE", 200'000)};
+    const int rounds = std::max(2, env_int("QV_BENCH_ROUNDS", 7));
+    const std::vector<Case> cases = all_cases();
+    const std::string today = qv::dates::local_today();
+    Book books[2];
+    for (int n = 0; n < 2; ++n) {
+        Book& b = books[n];
+        b.invoices = sizes[n];
+        b.copy = std::make_unique<qv::bench::BookCopy>(kept_book(sizes[n]), "quorvane-status-copy",
+                                                       std::to_string(sizes[n]));
+        {
+            auto g = qv::db::lock_connection(*b.copy->db);
+            if (!qv::repo::mark_overdue_invoices(g.conn(), today)) std::abort();
+        }
+        if (n == 1 && std::getenv("QV_BENCH_SLOW_MS")) {
+            static const double slow_ns = std::atof(std::getenv("QV_BENCH_SLOW_MS")) * 1e6;
+            auto g = qv::db::lock_connection(*b.copy->db);
+            sqlite3_trace_v2(
+                g.conn().raw(), SQLITE_TRACE_PROFILE,
+                [](unsigned, void*, void* stmt, void* ns) {
+                    const double took = static_cast<double>(*static_cast<sqlite3_int64*>(ns));
+                    if (took >= slow_ns)
+                        std::fprintf(stderr, "%9.2f ms  %.300s\n", took / 1e6,
+                                     sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+                    return 0;
+                },
+                nullptr);
+        }
+        b.app = std::make_unique<qv::lib::AppState>();
+        b.app->database = b.copy->db;
+        b.app->active_dir = qv::lib::ActiveCompanyDir{b.copy->dir};
+        b.app->data_root = qv::lib::DataRoot{b.copy->dir.parent_path()};
+        b.figures.resize(cases.size());
+    }
+    // Each case twice in a row on each book, the books taking turns at going
+    // first from one round to the next.
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t k = 0; k < cases.size(); ++k)
+            for (int turn = 0; turn < 2; ++turn) {
+                Book& b = books[(turn + round) % 2];
+                for (int twice = 0; twice < 2; ++twice)
+                    qv::bench::time_growth(b.figures[k], round == 0 && twice == 0,
+                                           [&] { return run_case(b, cases[k], today); });
+            }
+    double load[3] = {0, 0, 0};
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (f) {
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = load[1] = load[2] = 0;
+        std::fclose(f);
+    }
+    std::printf("books of %d and %d invoices, %d rounds, today %s, load average %.2f %.2f %.2f\n", sizes[0],
+                sizes[1], rounds, today.c_str(), load[0], load[1], load[2]);
+    std::printf("%-34s %11s %11s %11s %11s %8s\n", "case (ms)", "small first", "small warm", "large first",
+                "large warm", "large/sm");
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Figure& s = books[0].figures[k];
+        const Figure& l = books[1].figures[k];
+        std::printf("%-34s %11.2f %11.2f %11.2f %11.2f %7.1fx   (%zu / %zu bytes or rows)\n", cases[k].name.c_str(),
+                    s.first_ms, s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms, s.rows, l.rows);
+    }
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "repositories/sales/invoice_status_pages.hpp"
+
+#include <string>
+
+#include "db/connection.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
+#include "repositories/rows/built_query.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/rows/paging.hpp"
+#include "repositories/sales/customer_name_sql.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+#include "repositories/sales/invoice_status_sql.hpp"
+#include "util/text.hpp"
+
+namespace qv::repo {
+
+namespace {
+
+constexpr std::string_view kStatusDatedIndex = "qv_perf_invoices_status_dated";
+
+// One walk of a page: the invoices of a stored status, those of them that
+// can read as the page's status (a condition on the index's columns, "" for
+// all), and the index walked.
+struct StatusWalk {
+    std::string_view stored;
+    std::string_view condition;  // over `i` with ?D for the day
+    std::string_view index;
+};
+
+// The walks that find every invoice reading as `word` on a day (the overdue
+// rule of invoice_status_as_of_sql): an overdue one may be stored open and
+// fallen due, walked by date with the marked ones; an open or paid one may
+// still carry a lapsed mark, settled (found by its balance) or due again
+// (found by its due day, the settled ones aside): those marks are few (the
+// refresh takes them back), so they are sorted instead of walking every
+// marked invoice by date. Any other status is only ever its stored self.
+std::vector<StatusWalk> status_walks(std::string_view word) {
+    if (word == "overdue")
+        return {{"sent", "", kStatusDatedIndex},
+                {"viewed", "", kStatusDatedIndex},
+                {"partial", "", kStatusDatedIndex},
+                {"overdue", "", kStatusDatedIndex}};
+    if (word == "sent" || word == "viewed" || word == "partial" || word == "paid")
+        return {{word, "", kStatusDatedIndex},
+                {"overdue", "i.balance_due <= 0.005", "idx_invoices_status_balance"},
+                {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", "qv_perf_invoices_open_due"}};
+    return {{word, "", kStatusDatedIndex}};
+}
+
+bool ascending_by_date(const models::InvoiceFilter& filter) {
+    return filter.sort_by == std::optional<std::string>("date") && filter.sort_dir &&
+           util::ascii_iequal(*filter.sort_dir, "asc");
+}
+
+}  // namespace
+
+bool is_invoice_status_page(const models::InvoiceFilter& filter, std::string_view today) {
+    const bool by_date = !filter.sort_by || *filter.sort_by == "date";
+    return filter.status && !today.empty() && by_date && !filter.customer_id && !filter.search &&
+           !filter.overdue_only.value_or(false);
+}
+
+Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connection& conn,
+                                                                     const models::InvoiceFilter& filter,
+                                                                     std::string_view today) {
+    const std::string dir = ascending_by_date(filter) ? " ASC" : " DESC";
+    const auto read = [&](bool named) {
+        rows::BuiltQuery q("WITH page AS MATERIALIZED (");
+        const int day = q.bind_next(std::string(today));
+        const int word = q.bind_next(*filter.status);
+        const std::string status = invoice_status_as_of_sql("i.", "?" + std::to_string(day));
+        int from = 0, to = 0;
+        if (filter.date_from) from = q.bind_next(*filter.date_from);
+        if (filter.date_to) to = q.bind_next(*filter.date_to);
+        // One walk per stored status, each in date order on the index: the
+        // merge of the walks (a compound ordered as its parts are) stops at
+        // the page's last row.
+        bool first = true;
+        for (const StatusWalk& w : status_walks(*filter.status)) {
+            if (!first) q.append(" UNION ALL ");
+            first = false;
+            q.append("SELECT i.id AS id, i.invoice_date AS invoice_date FROM invoices i");
+            if (named) q.append(" INDEXED BY " + std::string(w.index));
+            // The stored word is one of the status words, or the filter's own
+            // (bound), never spliced from input.
+            q.append(w.stored == *filter.status ? " WHERE i.status = ?" + std::to_string(word)
+                                                 : " WHERE i.status = '" + std::string(w.stored) + "'");
+            if (!w.condition.empty()) {
+                std::string cond(w.condition);
+                if (const auto at = cond.find("?D"); at != std::string::npos)
+                    cond.replace(at, 2, "?" + std::to_string(day));
+                q.append(" AND " + cond);
+            }
+            q.append(" AND " + status + " = ?" + std::to_string(word));
+            if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
+            if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));
+        }
+        q.append(" ORDER BY invoice_date" + dir + ", id" + dir);
+        q.append(rows::pagination_clause(filter.page, filter.per_page));
+        q.append(") SELECT i.id, i.invoice_number, i.customer_id, ");
+        q.append(kCustomerListedNameSql);
+        q.append(" as customer_name, i.invoice_date, i.due_date, " + status +
+                 " as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
+                 QV_HOME_AMOUNT_SQL("i.total", "i") " FROM page p CROSS JOIN invoices i ON i.id = p.id "
+                 "LEFT JOIN customers c ON c.id = i.customer_id ORDER BY p.invoice_date" + dir + ", p.id" + dir);
+        return q.query_all(conn, &read_invoice_list_row);
+    };
+    auto rows = read(true);
+    if (!rows && rows.error().message.starts_with("no such index")) rows = read(false);
+    return rows::mapped(std::move(rows));
+}
+
+}  // namespace qv::repo

@@ -1,0 +1,32 @@
+// The invoice list's page of one status as of a day, in date order: each
+// stored status that can read as that status is walked in
+// qv_perf_invoices_status_dated by date, its rows tested on the index's
+// columns, and the walks merged, so a page reads the entries up to its last
+// row and the rows it shows, however many invoices hold the status.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "models/sales/invoice.hpp"
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::repo {
+
+// Whether the list of `filter` on `today` is such a page: a status chosen,
+// a day given, in the list's default order or by date (either way), and no
+// filter other than the invoice dates.
+bool is_invoice_status_page(const models::InvoiceFilter& filter, std::string_view today);
+
+// That page: the rows list_invoice_rows gives for the same filter and day,
+// in the same order. A file without the index (a bulk write holding it back)
+// is read the same way through the table's other indexes, slower.
+Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connection& conn,
+                                                                     const models::InvoiceFilter& filter,
+                                                                     std::string_view today);
+
+}  // namespace qv::repo

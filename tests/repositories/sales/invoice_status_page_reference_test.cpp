@@ -1,0 +1,160 @@
+// Every status page of the invoice list, and its count, on random books:
+// exactly the rows, in the order, of a plain scan of every invoice that
+// reads each one's status as of the day, filters by it and sorts, however
+// the speed indexes find them, with and without planner statistics, before
+// any overdue mark is written and after marks written on another day (some
+// then lapsed by payment, some by the clock).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/sales/invoice.hpp"
+#include "repositories/ledger/home_amount_sql.hpp"
+#include "repositories/sales/customer_name_sql.hpp"
+#include "repositories/sales/invoice_rows.hpp"
+#include "repositories/sales/invoice_status_sql.hpp"
+#include "support/company_db.hpp"
+#include "support/random_open_books.hpp"
+
+namespace qv::repo {
+namespace {
+
+// id, status as listed, customer's name, home balance and home total in cents.
+using StatusPageRow = std::tuple<std::int64_t, std::string, std::string, std::int64_t, std::int64_t>;
+
+std::string_view status_page_word(models::InvoiceStatus s) {
+    constexpr std::string_view kWords[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
+    return kWords[static_cast<int>(s)];
+}
+
+std::int64_t status_page_cents(double v) { return std::llround(v * 100.0); }
+
+struct StatusPageAsk {
+    std::optional<std::string> sort_by, sort_dir, from, to;
+    std::int32_t page = 1, per_page = 7;
+};
+
+// The page by a plain scan: every invoice read, its status as of `today`
+// worked out on the row, filtered, sorted, cut.
+std::vector<StatusPageRow> plain_status_page(db::Connection& c, const std::string& word, const StatusPageAsk& a,
+                                             const std::string& today) {
+    const std::string status = invoice_status_as_of_sql("i.", "?1");
+    const std::string dir = a.sort_dir == std::optional<std::string>("asc") ? " ASC" : " DESC";
+    std::string sql = "SELECT i.id, " + status + ", " + std::string(kCustomerListedNameSql) +
+                      ", CAST(ROUND(" QV_INVOICE_HOME_OPEN_SQL("i") " * 100) AS INTEGER), "
+                      "CAST(ROUND(" QV_HOME_AMOUNT_SQL("i.total", "i") " * 100) AS INTEGER) "
+                      "FROM invoices i NOT INDEXED LEFT JOIN customers c ON c.id = i.customer_id WHERE " +
+                      status + " = ?2 AND i.invoice_date >= COALESCE(?3, '') AND i.invoice_date <= COALESCE(?4, "
+                      "'9999') ORDER BY i.invoice_date" + dir + ", i.id" + dir + " LIMIT ?5 OFFSET ?6";
+    auto rows = c.query_all(
+        sql,
+        [](db::Stmt& st) {
+            return StatusPageRow{st.get_int64(0), std::string(st.get_text(1)), std::string(st.get_text(2)),
+                                 st.get_int64(3), st.get_int64(4)};
+        },
+        today, word, a.from, a.to, std::int64_t{a.per_page}, std::int64_t{(a.page - 1) * a.per_page});
+    EXPECT_TRUE(rows) << (rows ? "" : rows.error().message);
+    return rows ? *rows : std::vector<StatusPageRow>{};
+}
+
+std::int64_t plain_status_count(db::Connection& c, const std::string& word, const StatusPageAsk& a,
+                                const std::string& today) {
+    auto n = c.query_row("SELECT COUNT(*) FROM invoices i NOT INDEXED WHERE " + invoice_status_as_of_sql("i.", "?1") +
+                             " = ?2 AND i.invoice_date >= COALESCE(?3, '') AND i.invoice_date <= COALESCE(?4, '9999')",
+                         [](const db::Stmt& st) { return st.get_int64(0); }, today, word, a.from, a.to);
+    EXPECT_TRUE(n);
+    return n ? *n : -1;
+}
+
+TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks) {
+    const std::string today = "2026-12-30";
+    const auto ask = [](std::optional<std::string> sort_dir, std::optional<std::string> from,
+                        std::optional<std::string> to, std::int32_t page, std::int32_t per_page) {
+        StatusPageAsk a;
+        if (sort_dir) a.sort_by = "date";
+        a.sort_dir = std::move(sort_dir);
+        a.from = std::move(from);
+        a.to = std::move(to);
+        a.page = page;
+        a.per_page = per_page;
+        return a;
+    };
+    const StatusPageAsk asks[] = {
+        ask({}, {}, {}, 1, 7),
+        ask({}, {}, {}, 3, 7),
+        ask("desc", {}, {}, 2, 5),
+        ask("asc", {}, {}, 2, 5),
+        ask({}, "2026-12-01", today, 1, 10),
+        ask("asc", "2026-11-15", {}, 1, 200),
+        ask({}, {}, {}, 40, 7),
+    };
+    const char* const words[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        test::CompanyDb company;
+        company.exec(test::random_open_books_sql(seed, today));
+        // As written; after marks written ten days on (the clock then set
+        // back: marks due in between lapse) and payments settling some; with
+        // statistics.
+        for (int stage = 0; stage < 3; ++stage) {
+            auto g = db::lock_connection(company.db());
+            if (stage == 1) {
+                ASSERT_TRUE(mark_overdue_invoices(g.conn(), "2027-01-09"));
+                ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = 0 WHERE id % 11 = 0"));
+            }
+            if (stage == 2) {
+                ASSERT_TRUE(g->exec_batch("ANALYZE"));
+            }
+            // The books hold each way a stored status and the status read
+            // on the day part: marks lapsed by payment and by the clock, and
+            // (until the marks are written on a later day) open invoices
+            // fallen due.
+            for (const char* differ : {"i.status = 'overdue' AND i.balance_due <= 0.005",
+                                       "i.status = 'overdue' AND i.balance_due > 0.005 AND i.due_date >= ?1",
+                                       "i.status <> 'overdue'"}) {
+                if (stage > 0 && std::string_view(differ) == "i.status <> 'overdue'") continue;
+                auto n = g->query_row("SELECT COUNT(*) FROM invoices i WHERE " + std::string(differ) + " AND " +
+                                          invoice_status_as_of_sql("i.", "?1") + " <> i.status",
+                                      [](const db::Stmt& st) { return st.get_int64(0); }, today);
+                ASSERT_TRUE(n);
+                EXPECT_GT(*n, 0) << "seed " << seed << ", stage " << stage << ": none where " << differ;
+            }
+            std::int64_t shown = 0;
+            for (const char* word : words)
+                for (const auto& a : asks) {
+                    const std::string what = "seed " + std::to_string(seed) + ", stage " + std::to_string(stage) +
+                                             ", " + word + " page " + std::to_string(a.page) + " of " +
+                                             std::to_string(a.per_page) + (a.sort_dir ? " " + *a.sort_dir : "") +
+                                             (a.from ? " from " + *a.from : "");
+                    models::InvoiceFilter f;
+                    f.status = word;
+                    f.sort_by = a.sort_by;
+                    f.sort_dir = a.sort_dir;
+                    f.date_from = a.from;
+                    f.date_to = a.to;
+                    f.page = a.page;
+                    f.per_page = a.per_page;
+                    auto rows = list_invoice_rows(g.conn(), f, today);
+                    ASSERT_TRUE(rows) << what << ": " << rows.error().message();
+                    std::vector<StatusPageRow> got;
+                    for (const auto& r : *rows)
+                        got.emplace_back(r.id, std::string(status_page_word(r.status)), r.customer_name,
+                                         status_page_cents(r.home_balance_due), status_page_cents(r.home_total));
+                    EXPECT_EQ(got, plain_status_page(g.conn(), word, a, today)) << what;
+                    shown += static_cast<std::int64_t>(got.size());
+                    auto n = count_invoice_rows(g.conn(), f, today);
+                    ASSERT_TRUE(n) << what;
+                    EXPECT_EQ(*n, plain_status_count(g.conn(), word, a, today)) << what;
+                }
+            EXPECT_GT(shown, 300) << "seed " << seed << ": the books hold too few pages to tell";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::repo
