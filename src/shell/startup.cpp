@@ -78,15 +78,37 @@ int restart_program(const std::vector<std::string>& args) {
 // holds: the start goes on with them opened read-only.
 constexpr int kOpenLookOnly = -1;
 
+// Under --automation only, a window test answers the window of books that
+// could not be opened through QV_AUTOMATION_START_OFFER: "open-read-only",
+// "restore-backup" or "open-company" takes the first offer of that kind,
+// "quit" (or a kind not offered) answers Quit. Unset, the window is shown as
+// in an ordinary start, which ignores the variable.
+std::optional<std::optional<std::size_t>> automation_start_offer(const lib::StartRefusal& refusal) {
+    const char* wanted = std::getenv("QV_AUTOMATION_START_OFFER");
+    if (wanted == nullptr || *wanted == '\0') return std::nullopt;
+    const auto kind_name = [](lib::StartOffer::Kind k) {
+        switch (k) {
+            case lib::StartOffer::Kind::RestoreBackup: return "restore-backup";
+            case lib::StartOffer::Kind::OpenCompany: return "open-company";
+            case lib::StartOffer::Kind::OpenReadOnly: return "open-read-only";
+        }
+        return "";
+    };
+    for (std::size_t i = 0; i < refusal.offers.size(); ++i)
+        if (std::strcmp(kind_name(refusal.offers[i].kind), wanted) == 0) return std::optional<std::size_t>(i);
+    return std::optional<std::size_t>();
+}
+
 // Books that could not be opened: the reason on standard error and in a
 // window instead of the main one. An offer the user takes (a backup staged,
 // another company made active) is followed by a fresh start; opening them
 // read-only answers kOpenLookOnly; otherwise the program ends with status 1,
 // nothing written.
 int refuse_start(const lib::StartRefusal& refusal, const lib::StartupFolders& folders,
-                 const std::vector<std::string>& original_args) {
+                 const std::vector<std::string>& original_args, bool automation) {
     std::fprintf(stderr, "%s\n%s\n", refusal.title.c_str(), refusal.text.c_str());
-    const auto chosen = ask_about_refusal(refusal);
+    const auto answered = automation ? automation_start_offer(refusal) : std::nullopt;
+    const auto chosen = answered ? *answered : ask_about_refusal(refusal);
     if (!chosen) return 1;
     if (refusal.offers[*chosen].kind == lib::StartOffer::Kind::OpenReadOnly) return kOpenLookOnly;
     auto taken = lib::take_start_offer(refusal.offers[*chosen], folders.company_dir, folders.data_dir);
@@ -175,11 +197,11 @@ int run(int argc, char** argv) {
     start_loading(window);
     auto hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir);
     if (!hooked) {
-        const int answer = refuse_start(hooked.error(), *folders, original_args);
+        const int answer = refuse_start(hooked.error(), *folders, original_args, options.automation);
         if (answer != kOpenLookOnly) return answer;
         hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir, lib::BooksAccess::LookOnly);
         if (!hooked) {
-            const int again = refuse_start(hooked.error(), *folders, original_args);
+            const int again = refuse_start(hooked.error(), *folders, original_args, options.automation);
             return again == kOpenLookOnly ? 1 : again;
         }
     }

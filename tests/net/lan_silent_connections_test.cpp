@@ -1,7 +1,8 @@
 // Silent and half-open connections beside real sign-ins: a connection still
-// waiting for its greeting gives its place to a newer one, a connection that
-// sent its greeting or signed in keeps it, and a flood of silent connections
-// from many addresses lets every real sign-in through within seconds.
+// waiting for its greeting gives its place in the small unsigned pool to a
+// newer one once its grace is over, a connection that sent its greeting or
+// signed in keeps it, and a flood of silent connections from many addresses
+// lets every real sign-in through within seconds.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "net/host/connection_limits.hpp"
@@ -34,8 +37,10 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
     EXPECT_FALSE(a.evicted || b.evicted || c.evicted);
     EXPECT_FALSE(limits->admit("10.0.0.4", t0));  // the plain rule still refuses a full host
 
-    // Full: the oldest still waiting (a) is evicted, its place given back at once.
-    auto d = limits->admit_making_room("10.0.0.4", t0);
+    // Full: once its grace is over, the oldest still waiting (a) is evicted,
+    // its place given back at once.
+    const auto later = t0 + v.heard_grace;
+    auto d = limits->admit_making_room("10.0.0.4", later);
     ASSERT_TRUE(d.slot);
     EXPECT_EQ(d.evicted, a.slot->ticket());
     EXPECT_TRUE(a.slot->evicted());
@@ -48,13 +53,13 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
     // A greeted connection and a signed-in one are never evicted.
     EXPECT_TRUE(b.slot->greeted());
     c.slot->signed_in();
-    auto e = limits->admit_making_room("10.0.0.5", t0);
+    auto e = limits->admit_making_room("10.0.0.5", later + v.heard_grace);
     ASSERT_TRUE(e.slot);
     EXPECT_EQ(e.evicted, d.slot->ticket());
     e.slot->signed_in();
     EXPECT_EQ(limits->active_unsigned(), 1u);  // b, greeted
     b.slot->signed_in();
-    auto f = limits->admit_making_room("10.0.0.6", t0);
+    auto f = limits->admit_making_room("10.0.0.6", later + v.heard_grace);
     EXPECT_FALSE(f.slot);  // every place is a signed-in user's
     EXPECT_FALSE(f.evicted);
     EXPECT_EQ(limits->active_unsigned(), 0u);
@@ -72,6 +77,74 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
     auto again = per->admit_making_room("10.0.0.7", t0);
     EXPECT_FALSE(again.slot || again.evicted);
     EXPECT_FALSE(held.slot->evicted());
+}
+
+// Who gives way when the unsigned pool is full, by how long each waiting
+// connection has waited and whether its first bytes came; and what the
+// accept loop is told to do with the next newcomer meanwhile.
+TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
+    net::ConnectionLimitValues v;
+    v.max_unsigned = 2;
+    v.unheard_grace = std::chrono::milliseconds(250);
+    v.heard_grace = std::chrono::seconds(2);
+    using ms = std::chrono::milliseconds;
+    using Room = net::ConnectionLimits::Room;
+    struct Case {
+        const char* name;
+        bool first_heard, second_heard;
+        ms asked_at;         // after both were admitted
+        Room room;           // what the accept loop is told
+        int evicted;         // 0 none, 1 the first, 2 the second
+    };
+    const Case cases[] = {
+        {"both silent, neither past its grace", false, false, ms(100), Room::Wait, 0},
+        {"both silent, the older past its grace", false, false, ms(300), Room::Admit, 1},
+        {"a silent one goes before an older one that began its handshake", true, false, ms(300), Room::Admit, 2},
+        {"both began their handshakes, neither past its grace", true, true, ms(1500), Room::Wait, 0},
+        {"both began their handshakes long ago: the older goes", true, true, ms(2100), Room::Admit, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto limits = std::make_shared<net::ConnectionLimits>(v);
+        const auto t0 = LimitClock::now();
+        auto first = limits->admit_making_room("10.0.0.1", t0);
+        auto second = limits->admit_making_room("10.0.0.2", t0 + ms(10));
+        ASSERT_TRUE(first.slot && second.slot);
+        if (c.first_heard) {
+            EXPECT_TRUE(first.slot->heard());
+        }
+        if (c.second_heard) {
+            EXPECT_TRUE(second.slot->heard());
+        }
+        const auto at = t0 + ms(10) + c.asked_at;
+        EXPECT_EQ(limits->room_for_newcomer(at), c.room);
+        auto third = limits->admit_making_room("10.0.0.3", at);
+        EXPECT_EQ(third.slot != nullptr, c.evicted != 0);
+        const std::optional<std::uint64_t> expected =
+            c.evicted == 1 ? std::optional(first.slot->ticket())
+                           : c.evicted == 2 ? std::optional(second.slot->ticket()) : std::nullopt;
+        EXPECT_EQ(third.evicted, expected);
+        EXPECT_EQ(limits->active_unsigned(), 2u);
+        if (c.evicted == 1) {  // an evicted session ends at its next step
+            EXPECT_FALSE(first.slot->heard());
+        }
+    }
+
+    // Signed-in users holding every place: the newcomer is taken and closed,
+    // not left waiting; a greeted one checking its password makes it wait.
+    v.max_total = 2;
+    auto full = std::make_shared<net::ConnectionLimits>(v);
+    const auto t0 = LimitClock::now();
+    auto a = full->admit_making_room("10.0.0.1", t0);
+    auto b = full->admit_making_room("10.0.0.2", t0);
+    a.slot->signed_in();
+    EXPECT_TRUE(b.slot->greeted());
+    EXPECT_EQ(full->room_for_newcomer(t0 + std::chrono::minutes(1)), Room::Wait);
+    b.slot->signed_in();
+    EXPECT_EQ(full->room_for_newcomer(t0 + std::chrono::minutes(1)), Room::Refuse);
+    EXPECT_EQ(full->active_signed_in(), 2u);
+    a.slot.reset();
+    EXPECT_EQ(full->room_for_newcomer(t0), Room::Admit);
 }
 
 // A loopback TCP connection from `source` that sends nothing; -1 on failure.
@@ -128,15 +201,20 @@ TEST(LanSilentConnections, SixtyFourSilentConnectionsDoNotKeepRealSignInsOut) {
             }
         });
     }
-    ASSERT_TRUE(LanFixture::eventually([&] { return lan.host->shared().limits->active_total() >= 60; },
+    // All 64 connected: the unsigned pool's places are held, the rest wait in
+    // the backlog.
+    const auto& limits = lan.host->shared().limits;
+    const std::size_t pool = net::ConnectionLimitValues{}.max_unsigned;
+    ASSERT_TRUE(LanFixture::eventually([&] { return opened.load() >= 64 && limits->active_unsigned() >= pool; },
                                        std::chrono::seconds(10)))
-        << lan.host->shared().limits->active_total();
+        << opened.load() << " opened, " << limits->active_unsigned() << " unsigned";
 
     auto profile = net::load_host_profile(lan.client_dir());
     ASSERT_TRUE(profile);
     const auto bound = test::time_bound(std::chrono::duration<double>(5.0));
     std::vector<std::unique_ptr<net::ClientState>> signed_in;
     std::vector<std::unique_ptr<test::TempDir>> dirs;
+    double slowest = 0;
     for (int k = 0; k < 15; ++k) {
         auto dir = std::make_unique<test::TempDir>();
         ASSERT_TRUE(net::save_host_profile(dir->path(), *profile).has_value());
@@ -148,11 +226,15 @@ TEST(LanSilentConnections, SixtyFourSilentConnectionsDoNotKeepRealSignInsOut) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         ASSERT_TRUE(r.has_value()) << "sign-in " << k << ": " << r.error();
         EXPECT_LT(took, bound) << "sign-in " << k;
+        slowest = std::max(slowest, took.count());
         signed_in.push_back(std::move(state));
         dirs.push_back(std::move(dir));
     }
+    std::printf("lan silent connections: 15 sign-ins beside the flood, the slowest in %.2f s\n", slowest);
     // The flood is still on, and every signed-in user is answered.
     EXPECT_GT(opened.load(), 64);
+    EXPECT_EQ(limits->active_signed_in(), 15u);
+    EXPECT_LE(limits->active_unsigned(), pool);
     for (auto& s : signed_in) {
         auto r = net::relay_command(*s, "period_closed_through", json::Value());
         ASSERT_TRUE(r.has_value()) << r.error();

@@ -8,6 +8,8 @@ ConnectionSlot::~ConnectionSlot() {
     if (limits_) limits_->release_slot(ticket_, address_);
 }
 
+bool ConnectionSlot::heard() { return limits_ ? limits_->mark_heard(ticket_) : true; }
+
 bool ConnectionSlot::greeted() { return limits_ ? limits_->mark_greeted(ticket_) : true; }
 
 void ConnectionSlot::signed_in() {
@@ -33,12 +35,13 @@ bool ConnectionLimits::pool_full() const {
     return active_total_ >= values_.max_total || active_unsigned_ >= std::min(values_.max_unsigned, values_.max_total);
 }
 
-std::unique_ptr<ConnectionSlot> ConnectionLimits::take_place(const std::string& address) {
+std::unique_ptr<ConnectionSlot> ConnectionLimits::take_place(const std::string& address,
+                                                            std::chrono::steady_clock::time_point now) {
     ++active_by_address_[address];
     ++active_total_;
     ++active_unsigned_;
     const std::uint64_t ticket = next_ticket_++;
-    places_.emplace(ticket, Place{address, Stage::Waiting});
+    places_.emplace(ticket, Place{address, Stage::Waiting, now, false});
     waiting_.push_back(ticket);
     return std::make_unique<ConnectionSlot>(shared_from_this(), address, ticket);
 }
@@ -56,7 +59,26 @@ std::unique_ptr<ConnectionSlot> ConnectionLimits::admit(const std::string& addre
     std::lock_guard lock(mutex_);
     if (!record_attempt(address, now)) return nullptr;
     if (pool_full() || address_full(address)) return nullptr;
-    return take_place(address);
+    return take_place(address, now);
+}
+
+std::optional<std::uint64_t> ConnectionLimits::eviction_candidate(std::chrono::steady_clock::time_point now) const {
+    std::optional<std::uint64_t> heard;
+    for (const std::uint64_t ticket : waiting_) {  // oldest first
+        const Place& place = places_.at(ticket);
+        const auto waited = now - place.since;
+        if (!place.heard && waited >= values_.unheard_grace) return ticket;
+        if (place.heard && !heard && waited >= values_.heard_grace) heard = ticket;
+    }
+    return heard;
+}
+
+ConnectionLimits::Room ConnectionLimits::room_for_newcomer(std::chrono::steady_clock::time_point now) const {
+    std::lock_guard lock(mutex_);
+    if (!pool_full()) return Room::Admit;
+    if (eviction_candidate(now)) return Room::Admit;
+    if (active_unsigned_ == 0 && active_total_ >= values_.max_total) return Room::Refuse;
+    return Room::Wait;
 }
 
 ConnectionLimits::Admission ConnectionLimits::admit_making_room(const std::string& address,
@@ -65,9 +87,10 @@ ConnectionLimits::Admission ConnectionLimits::admit_making_room(const std::strin
     Admission out;
     if (!record_attempt(address, now) || address_full(address)) return out;
     if (pool_full()) {
-        if (waiting_.empty()) return out;
-        const std::uint64_t victim = waiting_.front();
-        waiting_.pop_front();
+        const auto candidate = eviction_candidate(now);
+        if (!candidate) return out;
+        const std::uint64_t victim = *candidate;
+        waiting_.remove(victim);
         Place& place = places_.at(victim);
         place.stage = Stage::Evicted;
         if (active_unsigned_ > 0) --active_unsigned_;
@@ -75,7 +98,7 @@ ConnectionLimits::Admission ConnectionLimits::admit_making_room(const std::strin
         out.evicted = victim;
         if (pool_full()) return out;  // signed-in users hold every other place
     }
-    out.slot = take_place(address);
+    out.slot = take_place(address, now);
     return out;
 }
 
@@ -97,6 +120,15 @@ void ConnectionLimits::release_slot(std::uint64_t ticket, const std::string& add
     if (stage == Stage::Waiting) waiting_.remove(ticket);
     if (stage != Stage::SignedIn && active_unsigned_ > 0) --active_unsigned_;
     give_back(address);
+}
+
+bool ConnectionLimits::mark_heard(std::uint64_t ticket) {
+    std::lock_guard lock(mutex_);
+    auto it = places_.find(ticket);
+    if (it == places_.end()) return true;
+    if (it->second.stage == Stage::Evicted) return false;
+    it->second.heard = true;
+    return true;
 }
 
 bool ConnectionLimits::mark_greeted(std::uint64_t ticket) {
@@ -140,6 +172,11 @@ std::size_t ConnectionLimits::active_from(const std::string& address) const {
 std::size_t ConnectionLimits::active_unsigned() const {
     std::lock_guard lock(mutex_);
     return active_unsigned_;
+}
+
+std::size_t ConnectionLimits::active_signed_in() const {
+    std::lock_guard lock(mutex_);
+    return active_total_ - std::min(active_unsigned_, active_total_);
 }
 
 }  // namespace qv::net

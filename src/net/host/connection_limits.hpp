@@ -1,17 +1,21 @@
 // The admission limits of one hosting run: at most `max_total` connections
 // at once, at most `max_per_address` from one IP address, at most
 // `max_attempts` recorded connection attempts per address within `window`,
-// and at most `max_unsigned` of the connections not yet signed in. Refused
-// connections are closed by the caller before any TLS byte.
+// and at most `max_unsigned` of the connections not yet signed in (their own
+// small pool). Refused connections are closed by the caller before any TLS
+// byte.
 //
 // Silent or half-open connections cannot take the places of signed-in users
-// or of users signing in: when the places are taken, a new connection
-// evicts the oldest one still waiting for its greeting (admit_making_room),
-// whose place it takes. A connection that has sent its greeting is never
-// evicted, nor is a signed-in session. A flood of silent connections would
-// have to open the whole pool's worth again within one real client's
-// handshake (a few milliseconds) to push it out, which the rate rule
-// forbids; and each waits at most the greeting deadline.
+// or of users signing in: when the unsigned pool (or the whole) is full, a
+// new connection evicts the oldest one still waiting for its greeting that
+// may be evicted by now (admit_making_room), whose place it takes. A
+// connection that never sent a byte ("unheard") may be evicted once it has
+// waited `unheard_grace`, one whose handshake began once it has waited
+// `heard_grace`; a connection that has sent its greeting is never evicted,
+// nor is a signed-in session. While the pool is full and no connection in it
+// may be evicted yet, the accept loop leaves newcomers in the system's
+// backlog (room_for_newcomer says Wait) instead of refusing them, so a real
+// client is taken as soon as a silent one's grace is over or a place frees.
 //
 // One mutex, held only for one admission, one change of a slot's stage or
 // one release: no I/O, no other lock. Slots keep the limits alive
@@ -37,9 +41,16 @@ struct ConnectionLimitValues {
     std::size_t max_total = 64;
     std::size_t max_per_address = 8;
     // Of those, connections admitted and not yet signed in (waiting for their
-    // greeting, or checking it). As many as max_total by default, so that
-    // every user of a full office can sign in at once.
-    std::size_t max_unsigned = 64;
+    // greeting, or checking it). Sign-ins beyond it wait their turn in the
+    // backlog; each takes a place for a few milliseconds.
+    std::size_t max_unsigned = 16;
+    // How long an admitted connection that has sent no byte keeps its place
+    // against a newcomer (a real client's first TLS bytes come within a
+    // round trip of its connect).
+    std::chrono::steady_clock::duration unheard_grace = std::chrono::milliseconds(250);
+    // How long one whose handshake began and whose greeting has not arrived
+    // keeps it (a handshake takes milliseconds; a trickler is cut off).
+    std::chrono::steady_clock::duration heard_grace = std::chrono::seconds(2);
 };
 
 class ConnectionLimits;
@@ -57,6 +68,10 @@ public:
     // Names this connection among the running ones (the session list's key).
     std::uint64_t ticket() const { return ticket_; }
 
+    // The peer's first bytes arrived (its handshake began): the connection
+    // keeps its place for heard_grace rather than unheard_grace. False when
+    // it was already evicted (the session must end).
+    bool heard();
     // The greeting was read: the connection can no longer be evicted. False
     // when it already was (the session must end).
     bool greeted();
@@ -89,10 +104,20 @@ public:
         std::optional<std::uint64_t> evicted;
     };
     // As admit, but when the only rule in the way is the total or the
-    // unsigned pool, the oldest connection still waiting for its greeting is
+    // unsigned pool, the oldest connection still waiting for its greeting
+    // that may be evicted by `now` (unheard ones first, see the graces) is
     // evicted and this one admitted in its place. A refusal by the rate or
     // the per-address rule evicts nothing.
     Admission admit_making_room(const std::string& address, std::chrono::steady_clock::time_point now);
+
+    // Asked by the accept loop before it takes the next connection from the
+    // backlog. Admit: there is a place, or one admit_making_room may take by
+    // `now`. Wait: the places are held, some by connections not signed in,
+    // none of which may be evicted yet (leave the newcomer queued and ask
+    // again shortly). Refuse: signed-in users hold every place (take the
+    // newcomer and close it, as admit_making_room will refuse it).
+    enum class Room { Admit, Wait, Refuse };
+    Room room_for_newcomer(std::chrono::steady_clock::time_point now) const;
 
     // Gives one place back: total down (not below 0), the address's count
     // down, the address removed when it was 0 or 1; stamps untouched.
@@ -101,6 +126,7 @@ public:
     std::size_t active_total() const;
     std::size_t active_from(const std::string& address) const;
     std::size_t active_unsigned() const;
+    std::size_t active_signed_in() const;
 
 private:
     friend class ConnectionSlot;
@@ -108,14 +134,19 @@ private:
     struct Place {
         std::string address;
         Stage stage = Stage::Waiting;
+        std::chrono::steady_clock::time_point since;  // admitted at
+        bool heard = false;                           // Waiting: the peer's first bytes came
     };
     // Under the lock: whether the attempt passes the rate rule (and records it).
     bool record_attempt(const std::string& address, std::chrono::steady_clock::time_point now);
     bool address_full(const std::string& address) const;
     bool pool_full() const;
-    std::unique_ptr<ConnectionSlot> take_place(const std::string& address);
+    std::unique_ptr<ConnectionSlot> take_place(const std::string& address, std::chrono::steady_clock::time_point now);
+    // The waiting connection admit_making_room would evict by `now`, if any.
+    std::optional<std::uint64_t> eviction_candidate(std::chrono::steady_clock::time_point now) const;
     void give_back(const std::string& address);
     void release_slot(std::uint64_t ticket, const std::string& address);
+    bool mark_heard(std::uint64_t ticket);
     bool mark_greeted(std::uint64_t ticket);
     void mark_signed_in(std::uint64_t ticket);
     bool is_evicted(std::uint64_t ticket) const;

@@ -1,5 +1,9 @@
 #include "net/host/host_session.hpp"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <variant>
 
 #include "app_error.hpp"
@@ -201,6 +205,20 @@ std::optional<boundary::SessionActor> sign_in(HostShared& host, TlsStream& strea
     return actor;
 }
 
+// Waits until the peer's first bytes (its TLS hello), the end of the
+// connection or an interruption arrive, at most until `deadline`; false when
+// the deadline came first.
+bool first_bytes_by(int fd, TlsClock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TlsClock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+        if (r > 0) return true;
+        if (r < 0 && errno != EINTR) return true;  // the handshake's read tells the failure
+    }
+}
+
 }  // namespace
 
 void write_access_log(db::Database& db, std::string_view event, const OptText& login, const OptText& display_name,
@@ -251,7 +269,10 @@ void host_session(SessionContext ctx) {
 
     stream.set_read_timeout(host.timings.io_timeout);
     stream.set_write_timeout(host.timings.io_timeout);
-    stream.set_deadline(TlsClock::now() + host.timings.greeting_deadline);
+    const auto deadline = TlsClock::now() + host.timings.greeting_deadline;
+    stream.set_deadline(deadline);
+    if (!first_bytes_by(ctx.fd, deadline)) return;  // silent until its deadline
+    if (ctx.slot && !ctx.slot->heard()) return;     // evicted while silent
     std::string error;
     if (!stream.accept_handshake(error)) return;
     std::string body;

@@ -3,8 +3,10 @@
 // Before the welcome the session reads exactly one greeting: a frame of at
 // most HostTimings::greeting_frame_limit bytes, and the TLS handshake plus
 // that greeting must arrive within greeting_deadline in all (a peer that
-// trickles bytes cannot hold its slot). Until the greeting has arrived a
-// newer connection may evict this one (connection_limits.hpp). Any failure
+// trickles bytes cannot hold its slot; one that sends nothing is closed at
+// that deadline). Until the greeting has arrived a newer connection may
+// evict this one (connection_limits.hpp): the session marks its slot heard
+// once the peer's first bytes came, before the handshake. Any failure
 // there ends the session silently; an unreadable greeting is refused
 // without a log row.
 //   pair  -> the pairing window's proof check, a device row, the token once;
@@ -90,12 +92,18 @@ inline constexpr std::string_view kSavedUnansweredText =
     "out again. Look for it on the host (refresh the list) rather than sending it again.";
 
 // Tests only: where a host stop (a kill) is played out in a request that may
-// change the books. BeforeCommit: in the save's transaction, before its
-// commit (the transaction fails, as a kill leaves it); AfterCommit: after the
-// command returned, before its answer is kept; AnswerKept: after that,
-// before the answer is sent. True there ends the session at once, keeping
-// and sending nothing more. nullptr removes it.
-enum class RequestStop { BeforeCommit, AfterCommit, AnswerKept };
+// change the books, in the order a save passes them. BeforeRun: before the
+// command begins (nothing written). BeforeCommit: in the save's transaction,
+// after its rows were written, before the request's record is (the
+// transaction fails, as a kill leaves it). RecordWritten: after the record,
+// before the commit (the same). AfterCommit: after the command returned,
+// before its answer is kept. AnswerKept: after that, before the answer is
+// sent. ReplyPartlySent: the answer's frame half written and pushed out.
+// True there ends the session at once, keeping and sending nothing more; a
+// test host program may instead end the process there. While a hook is set
+// every such answer is written in two parts around ReplyPartlySent. nullptr
+// removes it.
+enum class RequestStop { BeforeRun, BeforeCommit, RecordWritten, AfterCommit, AnswerKept, ReplyPartlySent };
 using RequestStopHook = bool (*)(RequestStop point, std::string_view command);
 void set_request_stop_hook_for_tests(RequestStopHook hook);
 

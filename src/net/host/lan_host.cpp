@@ -26,6 +26,9 @@ namespace qv::net {
 
 namespace {
 
+// How often the accept loop looks again while the unsigned pool is full.
+constexpr std::chrono::milliseconds kFullPoolPause{10};
+
 // A failure of the listener's or the accept thread's set-up, in words
 // without the error number.
 std::string host_os_error(int e) { return "Hosting could not start: " + socket_error_words(e) + "."; }
@@ -62,6 +65,13 @@ void run_session_thread(SessionContext ctx) {
 void host_accept_loop(int listener, std::shared_ptr<HostShared> host) {
     name_this_thread("quoracct-host-accept");
     while (!host->stop.load()) {
+        // The unsigned pool is full of connections that keep their places a
+        // moment more: the newcomer waits in the backlog rather than being
+        // refused (connection_limits.hpp).
+        if (host->limits->room_for_newcomer(host->now()) == ConnectionLimits::Room::Wait) {
+            std::this_thread::sleep_for(std::min(host->timings.accept_pause, kFullPoolPause));
+            continue;
+        }
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
         const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);

@@ -77,6 +77,25 @@ bool send_reply(TlsStream& stream, const boundary::BoundaryReply& reply) {
     return !boundary::write_frame(stream, boundary::write_boundary_reply(refusal));
 }
 
+// With a stop hook set (tests only): the reply's frame in two writes, the
+// first the length and half the body, pushed out before the hook is asked
+// at ReplyPartlySent. False when the connection failed or the hook ended it.
+bool send_reply_in_two(TlsStream& stream, const boundary::BoundaryReply& reply, std::string_view command,
+                       RequestStopHook stop) {
+    const std::string text = boundary::write_boundary_reply(reply);
+    if (text.size() > boundary::kMaxFrameBody) return send_reply(stream, reply);
+    const auto n = static_cast<std::uint32_t>(text.size());
+    const char prefix[4] = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                            static_cast<char>(n)};
+    const std::size_t half = text.size() / 2;
+    std::string error;
+    if (!stream.write_all(prefix, sizeof prefix, error) || !stream.write_all(text.data(), half, error) ||
+        !stream.flush(error))
+        return false;
+    if (stop(RequestStop::ReplyPartlySent, command)) return false;
+    return stream.write_all(text.data() + half, text.size() - half, error) && stream.flush(error);
+}
+
 std::atomic<ReplyDropHook> g_reply_drop_hook{nullptr};
 std::atomic<RequestStopHook> g_request_stop_hook{nullptr};
 
@@ -185,6 +204,7 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
             } else if (recalled.seen == RequestMemory::Seen::SavedUnanswered) {
                 reply.outcome = boundary::static_boundary_error(boundary::codes::kBusinessRule, kSavedUnansweredText);
             } else {
+                if (remembered && stop_here(RequestStop::BeforeRun, request->command)) break;
                 std::optional<crypto::CredentialSlotScope> credential;
                 if (host.session_key) credential.emplace(*host.session_key);
                 // The request's record goes into every transaction the
@@ -197,7 +217,12 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
                             stopped = true;
                             return std::unexpected(DbError{1, "the host was stopped", false});
                         }
-                        return host.requests->note_saved(c, who, request->id, fingerprint);
+                        auto noted_now = host.requests->note_saved(c, who, request->id, fingerprint);
+                        if (noted_now && stop_here(RequestStop::RecordWritten, request->command)) {
+                            stopped = true;
+                            return std::unexpected(DbError{1, "the host was stopped", false});
+                        }
+                        return noted_now;
                     });
                 }
                 auto answer = boundary::run_remote_command(*actor, db, request->command, std::move(request->args),
@@ -211,6 +236,10 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
                                             answer.has_value());
                     if (stop_here(RequestStop::AnswerKept, request->command)) break;
                     if (const ReplyDropHook drop = g_reply_drop_hook.load(); drop && drop(request->command)) break;
+                    if (const RequestStopHook stop = g_request_stop_hook.load()) {
+                        if (!send_reply_in_two(stream, reply, request->command, stop)) break;
+                        continue;
+                    }
                 }
             }
         }
