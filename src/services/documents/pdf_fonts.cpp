@@ -173,6 +173,13 @@ int PdfFontSet::resource_number(PdfFaceId face) {
     return i < 3 ? i + 1 : i + 3;
 }
 
+std::u32string PdfFontSet::glyph_text(PdfFaceId face, std::uint16_t gid) const {
+    const auto& u = used_[static_cast<std::size_t>(face)];
+    if (!u) return {};
+    const auto it = u->glyphs.find(gid);
+    return it == u->glyphs.end() ? std::u32string() : it->second;
+}
+
 void PdfFontSet::note_builtin(bool bold) { builtin_[bold ? 1 : 0] = true; }
 
 void PdfFontSet::note(const ShapedText& shaped) {

@@ -121,6 +121,18 @@ void append_shaped_run(std::string& ops, const PdfFace& face, const ShapedRun& r
     ops += "] TJ";
 }
 
+// True when a left-to-right run's glyphs, read in drawing order through the
+// ToUnicode map, would not spell its text (a vowel sign drawn before its
+// consonant, a glyph noted earlier for other letters): such a run carries
+// its text as ActualText. Right-to-left runs are read back in reverse by a
+// viewer and spell their text through the map.
+bool needs_actual_text(const PdfFontSet& fonts, const ShapedRun& run, std::string_view text) {
+    if (run.rtl) return false;
+    std::u32string read;
+    for (const auto& g : run.glyphs) read += fonts.glyph_text(run.face, g.gid);
+    return read != code_points_of(text);
+}
+
 }  // namespace pdf_writer_detail
 
 PdfDocument::PdfDocument(std::string_view title) : title_(title), fonts_(std::make_unique<PdfFontSet>()) {
@@ -171,10 +183,14 @@ void PdfDocument::text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, 
     // Each run continues where the one before it ended (a shown text moves
     // the text position on by its widths less its adjustments).
     for (const auto& run : shaped.runs) {
+        const auto run_text = std::string_view(shaped.text).substr(run.begin, run.end - run.begin);
+        const bool spelled = pdf_writer_detail::needs_actual_text(*fonts_, run, run_text);
+        if (spelled) ops += " /Span << /ActualText " + pdf_text_string(run_text) + " >> BDC";
         ops += " /F" + std::to_string(PdfFontSet::resource_number(run.face)) + ' ';
         append_pdf_number(ops, size_pt);
         ops += " Tf ";
         pdf_writer_detail::append_shaped_run(ops, *pdf_face(run.face), run, size_pt);
+        if (spelled) ops += " EMC";
     }
     ops += " ET\n";
 }

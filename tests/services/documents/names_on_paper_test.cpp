@@ -352,6 +352,9 @@ TEST_F(NamesOnPaper, ScriptNamesAreDrawnAsHarfBuzzShapesThem) {
         {"Arabic", "شركة النور", PdfFaceId::arabic, PdfFaceId::arabic_bold},
         {"Hebrew", "חברת אור", PdfFaceId::hebrew, PdfFaceId::hebrew_bold},
         {"Devanagari", "राजेश कुमार", PdfFaceId::devanagari, PdfFaceId::devanagari_bold},
+        // A vowel sign drawn before its consonant and a repha drawn after the
+        // letter it sits on still read back in their written order.
+        {"Devanagari reordered", "विनीत शर्मा", PdfFaceId::devanagari, PdfFaceId::devanagari_bold},
     };
     // Each writer with the text it draws around the name (the pay stub
     // writes the first name, a space and the empty last name).
