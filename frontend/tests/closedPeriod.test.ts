@@ -86,3 +86,39 @@ describe('a correction the closed period would refuse', () => {
     expect([store.correctionRefused(todayIso()), store.correctionRefused(null)]).toEqual([true, false])
   })
 })
+
+import { voidDateChoices } from '../src/composables/closedPeriodWords'
+import { voidRefusal } from '../src/stores/bankRegister'
+
+describe('a check\'s void in the closed period', () => {
+  it('offers only void dates the closed period lets stand, never one before the check', () => {
+    const cases: Array<[string, string | null, string, string[]]> = [
+      // Closed through Dec 31 and today Dec 30: both the check's day and today are closed, so the first open day.
+      ['2026-12-23', '2026-12-31', '2026-12-30', ['The first open day (Jan 1, 2027)=2027-01-01']],
+      // January, books closed through December: today, not the closed check date.
+      ['2026-12-23', '2026-12-31', '2027-01-05', ['Today=2027-01-05']],
+      // Nothing closed: today first, then the check's own day.
+      ['2026-12-23', null, '2027-01-05', ['Today=2027-01-05', "The check's date (Dec 23, 2026)=2026-12-23"]],
+      // A check written today offers the one day once.
+      ['2027-01-05', '2026-12-31', '2027-01-05', ['Today=2027-01-05']],
+      // A check dated after today: a void can't come before it.
+      ['2027-01-09', '2026-12-31', '2027-01-05', ["The check's date (Jan 9, 2027)=2027-01-09"]],
+    ]
+    for (const [check, through, today, want] of cases)
+      expect(voidDateChoices(check, through, today).map((c) => `${c.label}=${c.date}`), `${check} ${through} ${today}`).toEqual(want)
+  })
+
+  it('says why a register check offers no void: reconciled, or closed past today', () => {
+    const cases: Array<[{ date: string; reconciled: boolean }, string | null, string, string]> = [
+      [{ date: '2026-12-23', reconciled: true }, null, '2027-01-05', 'cleared the bank in a finalized reconciliation'],
+      [{ date: '2026-12-23', reconciled: false }, '2026-12-31', '2026-12-30', 'closed past today (through Dec 31, 2026)'],
+      [{ date: '2026-12-23', reconciled: false }, '2026-12-31', '2027-01-05', ''],
+      [{ date: '2027-01-02', reconciled: false }, '2026-12-31', '2026-12-30', ''],
+    ]
+    for (const [check, through, today, words] of cases) {
+      const said = voidRefusal(check, through, today)
+      if (words === '') expect(said, JSON.stringify(check)).toBe('')
+      else expect(said, JSON.stringify(check)).toContain(words)
+    }
+  })
+})

@@ -202,3 +202,25 @@ describe('Recurring Bills', () => {
     expect(amountLabel(schedule({ lines: [...s.lines, ...s.lines] }))).toBeNull()
   })
 })
+
+import { oneBillRun } from '../src/views/expenses/PayBillsRows'
+
+describe("the bill list's Pay", () => {
+  it('sends the Pay Bills request of the one bill: a check\'s number as the first check, else the reference as memo', () => {
+    const bill = { id: 12, vendor_id: 3, vendor_name: 'Mill Flour Co', bill_number: 'MF-1223', due_date: '2027-01-10', balance_due: 40 }
+    const base = { payment_date: '2027-01-04', bank_account_id: 2, amount: 39.2, discount_amount: 0.8 }
+    const cases: Array<[string, string, { first_check_number: string | null; memo: string | null }]> = [
+      ['check', ' 1043 ', { first_check_number: '1043', memo: null }],
+      // Blank: a check written by hand, numbered by no one.
+      ['check', '', { first_check_number: null, memo: null }],
+      ['bank_transfer', ' ACH 778 ', { first_check_number: null, memo: 'ACH 778' }],
+    ]
+    for (const [method, reference, want] of cases) {
+      const { rows, panel } = oneBillRun(bill, { ...base, payment_method: method, reference_number: reference })
+      expect(payRequest(rows, panel), method).toEqual({
+        payment_date: '2027-01-04', bank_account_id: 2, payment_method: method, ...want,
+        bills: [{ bill_id: 12, amount: 39.2, discount: 0.8 }],
+      })
+    }
+  })
+})

@@ -112,3 +112,36 @@ describe('a newcomer\'s first month', () => {
     expect(labels.indexOf('Monthly')).toBeLessThan(labels.indexOf('Semimonthly'))
   })
 })
+
+import { inAnyOfStates } from '../src/composables/usStates'
+import { timeEntryRefusal } from '../src/stores/timeTracking'
+
+describe('local taxes offered to an employee', () => {
+  it('are those of the company\'s state or the employee\'s, or naming none', () => {
+    const cases: Array<[string | null, Array<string | null>, boolean]> = [
+      ['Montgomery County, MD', ['TX', null], false],
+      ['Montgomery County, MD', ['TX', 'MD'], true],
+      ['Philadelphia, Pennsylvania', ['PA'], true],
+      ['School district', ['TX'], true],
+      ['Montgomery County, MD', [null, ''], true],
+    ]
+    for (const [place, states, offered] of cases) expect(inAnyOfStates(place, states), `${place} ${states}`).toBe(offered)
+  })
+})
+
+describe('a time entry saved from its form', () => {
+  it('says in words what to fix, never the browser\'s "Invalid value"', () => {
+    const cases: Array<[string, number, string]> = [
+      ['', 60, 'Enter the day the work was done'],
+      ['2027-01-0', 60, 'Enter the day the work was done'],
+      ['2027-01-05', 0, 'in whole minutes (at least 1)'],
+      ['2027-01-05', 12.5, 'in whole minutes (at least 1)'],
+      ['2027-01-05', 45, ''],
+    ]
+    for (const [entry_date, duration_minutes, words] of cases) {
+      const said = timeEntryRefusal({ entry_date, duration_minutes })
+      if (words === '') expect(said).toBe('')
+      else expect(said, `${entry_date} ${duration_minutes}`).toContain(words)
+    }
+  })
+})

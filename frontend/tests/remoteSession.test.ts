@@ -386,3 +386,44 @@ describe('a save after the edit hold lapsed', () => {
     scope.stop()
   })
 })
+
+import { cachedCompanySettings } from '../src/composables/companySettings'
+import { useClosedPeriodStore } from '../src/stores/closedPeriod'
+
+describe("a session's books", () => {
+  it("reads the host's company settings and closed date once signed in, and this machine's again after", async () => {
+    // This machine's books: no state, closed through June; the host's: Texas, closed through December.
+    let own = true
+    host = (command) => {
+      if (command === 'catch_up') return catchUp()
+      if (command === 'describe') return { ok: {} }
+      if (command === 'get_company_settings') return { ok: { company_name: 'Harbor Bakery', state: 'TX' } }
+      if (command === 'get_company_settings_version') return { ok: 1 }
+      if (command === 'period_closed_through') return { ok: '2026-12-31' }
+      return { ok: null }
+    }
+    const shell = window.__QUORVANE__!
+    const local = shell.invoke
+    shell.invoke = async (name: string, args: Record<string, unknown>) => {
+      if (own && name === 'get_company_settings') return { company_name: 'Own Books', state: '' }
+      if (own && name === 'get_period_closed_through') return '2026-06-30'
+      return local(name, args)
+    }
+    const closed = useClosedPeriodStore()
+    expect((await cachedCompanySettings()).company_name).toBe('Own Books')
+    await closed.ensure()
+    expect(closed.closedThrough).toBe('2026-06-30')
+
+    const remote = await signedIn()
+    own = false
+    expect((await cachedCompanySettings()).state).toBe('TX')
+    await closed.ensure()
+    expect(closed.closedThrough).toBe('2026-12-31')
+
+    own = true
+    await remote.disconnect()
+    expect((await cachedCompanySettings()).company_name).toBe('Own Books')
+    await closed.ensure()
+    expect(closed.closedThrough).toBe('2026-06-30')
+  })
+})

@@ -368,3 +368,37 @@ describe('report export rows', () => {
     ])
   })
 })
+
+import { payRunNamedText } from '../src/stores/payRuns'
+
+describe('the audit trail and the transaction report in words', () => {
+  it('says rules, flags, ids and pay runs as a person reads them', () => {
+    const names = auditNames({ jurisdictions: [{ id: 1, name: 'Maryland' }] })
+    const cases: Array<[string, Record<string, unknown>, string[]]> = [
+      ['employees', { overtime_rule: 'weekly_40', is_active: 1 }, ['Overtime rule: Weekly (over 40 hours)', 'Active: Yes']],
+      ['local_tax_definitions', { id: 1, is_active: 0, jurisdiction_id: 1 }, ['Active: No', 'Jurisdiction: Maryland']],
+      ['pay_runs', { pay_run_number: 'PR-0C25A35F', pay_date: '2026-12-19' }, ['Pay date: Dec 19, 2026']],
+      ['journal_entry_lines', { description: 'Wages - Pay Run PR-0C25A35F', entry_date: '2026-12-19' },
+        ['Description: Wages - Pay run of Dec 19, 2026', 'Entry date: Dec 19, 2026']],
+      // A count is no flag: only 0 and 1 of a yes/no field read as words.
+      ['employees', { allowances: 1, federal_allowances: 2 }, ['Allowances: 1', 'Federal allowances: 2']],
+    ]
+    for (const [table_name, values, lines] of cases) {
+      const shown = auditChanges({ table_name, action: 'INSERT', old_values: null, new_values: JSON.stringify(values) }, names)
+        .map((c) => `${c.field}: ${c.text}`)
+      expect(shown, table_name).toEqual(lines)
+    }
+    expect(recordLabel({ table_name: 'pay_runs', record_id: 4, old_values: null, new_values: JSON.stringify({ pay_run_number: 'PR-0C25A35F', pay_date: '2026-12-19' }) }))
+      .toBe('Pay run of Dec 19, 2026')
+  })
+
+  it('names a pay run in a posting text by the day it pays', () => {
+    const cases: Array<[string, string | null, string]> = [
+      ['Net Pay - Pay Run PR-0C25A35F', '2026-12-19', 'Net Pay - Pay run of Dec 19, 2026'],
+      ['Payroll Tax Liabilities - Pay Run PR-00AB12CD', '2027-01-02', 'Payroll Tax Liabilities - Pay run of Jan 2, 2027'],
+      ['Pay Run PR-0C25A35F', null, 'Pay Run PR-0C25A35F'],
+      ['Flour for the Pay Run party', '2026-12-19', 'Flour for the Pay Run party'],
+    ]
+    for (const [text, day, want] of cases) expect(payRunNamedText(text, day)).toBe(want)
+  })
+})

@@ -69,6 +69,9 @@ describe('change notices of the tables a screen shows', () => {
   it("tell the window the company settings changed, as the host's own save does", async () => {
     const remote = useRemoteStore()
     await remote.signIn('sam', 'pw')
+    // Signing in is itself a change of books: the screens read the host's settings afresh.
+    expect(events).toEqual([COMPANY_SETTINGS_SAVED])
+    events.splice(0)
     catchUp = { seen: 1, start_over: false, notices: [changed(1, 'company_settings')] }
     await remote.poll()
     expect(events).toEqual([COMPANY_SETTINGS_SAVED])

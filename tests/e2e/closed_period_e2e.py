@@ -13,7 +13,17 @@ June 10, 2025, and closes the books through June 30, 2025 on screen:
 - a bill dated there says so on its page;
 - the new bill and new sales receipt forms say when their date lies in the
   closed period, and a new bill or receipt dated there is refused in words
-  naming its own kind and date as the screens write it, and not stored.
+  naming its own kind and date as the screens write it, and not stored;
+- the invoice's edit form keeps its date and lines read-only from the start,
+  says why once (no second box at Update), and saves a change of its notes;
+- the bank register's entry form says when its date lies in the closed period
+  and records nothing there; a check that cleared a finalized reconciliation
+  offers its Void disabled with the reason; the void dialog offers only open
+  days, says a typed closed day and voids on an open one;
+- the bill list's Pay is a Pay Bills payment: Pay Bills' methods, the check
+  number asked and kept, the checks offered for printing (later, here);
+- with the books closed past today, the register's form says so as it opens
+  and a check dated inside offers no Void that would be refused.
 Screenshots of the dialog, the invoice page and the refused edit are saved
 in the given folder.
 
@@ -24,7 +34,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, goto, invoke, js, main, ok, screenshot, settle  # noqa: E402
+from harness import answer_question, check, goto, invoke, js, main, ok, screenshot, set_date, settle  # noqa: E402
 
 NOTICE = "const n = $('[data-test=closed-period-notice]'); return n ? n.textContent.replace(/\\s+/g, ' ').trim() : null;"
 
@@ -55,6 +65,27 @@ def scenario(wd, shots):
     bill_id = bill["id"] if isinstance(bill, dict) else bill
     vendor_id = vendor if isinstance(vendor, int) else vendor["id"]
     income = next(a for a in ok(invoke(wd, "get_accounts", {}), "get_accounts") if a["account_number"].startswith("4"))
+
+    # Two checks written in June: one to void later, one that clears a finalized reconciliation.
+    checking = next(a for a in ok(invoke(wd, "get_accounts", {}), "get_accounts") if a["account_number"] == "1010")
+    bank_id = ok(invoke(wd, "create_bank_account", {"account": {
+        "name": "Bakery Checking", "account_type": "checking", "ledger_account_id": checking["id"], "current_balance": 0}}),
+        "create_bank_account")["id"]
+
+    def register_check(day, amount, number, payee):
+        return ok(invoke(wd, "create_bank_register_entry", {"entry": {
+            "bank_account_id": bank_id, "entry_type": "check", "date": day, "amount": amount,
+            "category_account_id": expense["id"], "payee": payee, "reference": number}}), "create_bank_register_entry")
+    spoiled = register_check("2025-06-20", 30, "1001", "Oven Repair Co")
+    cleared = register_check("2025-06-21", 25, "1002", "Mill Flour Co")
+    rec = ok(invoke(wd, "start_bank_reconciliation", {"bankAccountId": bank_id, "statementDate": "2025-06-30",
+                                                       "statementEndingBalance": -25}), "start_bank_reconciliation")
+    rec_id = rec["id"] if isinstance(rec, dict) else rec
+    sheet = ok(invoke(wd, "get_reconciliation_worksheet", {"reconciliationId": rec_id}), "get_reconciliation_worksheet")
+    line = next(l for l in sheet["lines"] if l["journal_entry_id"] == cleared)
+    ok(invoke(wd, "set_reconciliation_line_cleared", {"reconciliationId": rec_id, "journalEntryLineId": line["journal_entry_line_id"],
+                                                       "cleared": True}), "set_reconciliation_line_cleared")
+    ok(invoke(wd, "finalize_bank_reconciliation", {"reconciliationId": rec_id}), "finalize_bank_reconciliation")
 
     # --- the close dialog ------------------------------------------------------
     goto(wd, "/ledger/journal-entries", "journal-entries")
@@ -94,13 +125,30 @@ return $$('[data-test=close-period-dialog] button').filter(b => {
     notice = settle(wd, NOTICE, "the closed-period notice on the edit form")
     check(notice.startswith("This invoice is dated Jun 10, 2025, inside the closed period"),
           f"the edit form says so too ({notice[:80]})")
-    js(wd, "const i = byText('label', 'Invoice Date').querySelector('input'); fill(i, '06/20/2025'); i.dispatchEvent(new Event('blur'));")
+    # What its posting reads is read-only from the start; its words are not.
+    locked = settle(wd, """
+const date = byText('label', 'Invoice Date').querySelector('input');
+const lines = $('[data-test=invoice-lines]');
+const editable = $$('[data-test=invoice-lines] input, [data-test=invoice-lines] select').filter(i => !i.matches(':disabled'));
+return date.disabled && lines.matches(':disabled') ? {editable: editable.length, notes: !$('textarea[name=notes]').disabled,
+  freight: $('input[name=freight_amount]').disabled, tax: $('select[name=tax_rate_id]').disabled} : null;""", "the read-only date and lines")
+    check(locked == {"editable": 0, "notes": True, "freight": True, "tax": True},
+          f"the date, lines, tax and freight are read-only, the notes editable ({locked})")
+    screenshot(wd, shots, "invoice-edit-closed", "invoice-form")
+    js(wd, "fill($('textarea[name=notes]'), 'Thank you, Harbor Bakery');")
     js(wd, "$('[data-test=save-invoice]').click();")
-    refusal = settle(wd, "const e = $('[data-test=form-error]'); return e && e.textContent.trim() ? e.textContent.replace(/\\s+/g, ' ').trim() : null;",
-                     "the refusal of the change")
+    settle(wd, "return !!$('[data-view=invoices]') || !!($('[data-test=form-error]') && $('[data-test=form-error]').textContent.trim());",
+           "the saved notes (or a refusal)")
+    boxes = js(wd, "const e = $('[data-test=form-error]'); return e && e.textContent.trim() ? e.textContent.trim() : null;")
+    check(boxes is None and js(wd, "return !!$('[data-view=invoices]');"), f"a change of its notes saves, with no second box ({boxes})")
+    stored = ok(invoke(wd, "get_invoice", {"id": invoice_id}), "get_invoice")
+    check(stored["invoice_date"] == "2025-06-10" and stored.get("notes") == "Thank you, Harbor Bakery",
+          f"the invoice keeps its date and takes its notes ({stored['invoice_date']}, {stored.get('notes')})")
+    # The program's own guard still refuses a changed date sent anyway, in words naming the invoice and its day.
+    moved = dict(stored, invoice_date="2025-06-20")
+    refusal = invoke(wd, "update_invoice", {"invoice": moved, "expectedRowVersion": stored.get("row_version")}).get("err", "")
     check(f"changing the amounts, accounts or date of invoice {number}, dated Jun 10, 2025, is not allowed" in refusal
           and "reversing" not in refusal, f"the refusal names the invoice, its own date and the change ({refusal[:160]})")
-    screenshot(wd, shots, "invoice-edit-refused", "invoice-form")
     stored = ok(invoke(wd, "get_invoice", {"id": invoice_id}), "get_invoice")
     check(stored["invoice_date"] == "2025-06-10", f"the invoice keeps its date ({stored['invoice_date']})")
 
@@ -158,6 +206,86 @@ return $$('[data-test=close-period-dialog] button').filter(b => {
               f"a new {kind} dated inside is refused in words naming its kind and its own date ({err[:140]})")
         count = len(ok(invoke(wd, lister, filt), lister))
         check(count == stays, f"no {kind} more was stored ({count})")
+
+    # --- the bank register in the closed period -------------------------------
+    goto(wd, f"/banking/accounts/{bank_id}/register", "bank-register")
+    settle(wd, f"return !!$('[data-row=\"{spoiled}\"]') && !!$('[data-row=\"{cleared}\"]');", "the two June checks")
+    js(wd, "$('[data-type=check]').click();")
+    js(wd, "fill($('input[name=amount]'), '12');")
+    js(wd, "const s = $('select[name=category_account]'); s.value = arguments[0]; s.dispatchEvent(new Event('change'));", expense["id"])
+    set_date(wd, "[data-test=entry-form] .date-input input", "06/15/2025")
+    notice = settle(wd, "const n = $('[data-test=entry-form] [data-test=closed-period-notice]'); return n ? n.textContent.replace(/\\s+/g, ' ').trim() : null;",
+                    "the closed-period notice on the register's form")
+    check(notice.startswith("Jun 15, 2025 is inside the closed period (the books are closed through Jun 30, 2025)")
+          and js(wd, "return $('[data-test=record]').disabled;"),
+          f"the register's form says its date is closed and records nothing there ({notice[:90]})")
+    screenshot(wd, shots, "register-closed-date", "bank-register")
+    set_date(wd, "[data-test=entry-form] .date-input input", datetime.date.today().strftime("%m/%d/%Y"))
+    settle(wd, "return !$('[data-test=entry-form] [data-test=closed-period-notice]') && !$('[data-test=record]').disabled;",
+           "an open date to lift the notice and allow Record")
+    reconciled = js(wd, f"const b = $('[data-row=\"{cleared}\"] [data-test=void-row]'); return b ? [b.disabled, b.parentElement.title] : null;")
+    check(reconciled is not None and reconciled[0] and "finalized reconciliation" in reconciled[1],
+          f"the reconciled check's Void is disabled with the reason ({reconciled})")
+    js(wd, f"$('[data-row=\"{spoiled}\"] [data-test=void-row]').click();")
+    settle(wd, "return !!$('[data-test=void-check-dialog]');", "the void dialog")
+    choices = settle(wd, "const c = $$('[data-test=void-date-choice]').map(b => b.textContent.trim()); return c.length ? c : null;", "the void dates offered")
+    check(choices == ["Today"], f"the void dialog offers only open days, not the check's closed date ({choices})")
+    set_date(wd, "[data-test=void-check-dialog] .date-input input", "06/25/2025")
+    said = settle(wd, "const n = $('[data-test=void-check-dialog] [data-test=closed-period-notice]'); return n ? n.textContent.trim() : null;",
+                  "the notice of a closed void date")
+    blocked = js(wd, "return byText('[data-test=void-check-dialog] button', 'Void check').disabled;")
+    check(said.startswith("Jun 25, 2025 is inside the closed period") and blocked, f"a typed closed void date is said and waits ({said[:70]})")
+    js(wd, "$('[data-test=void-date-choice]').click();")
+    js(wd, "byText('[data-test=void-check-dialog] button', 'Void check').click();")
+    settle(wd, f"return !$('[data-test=void-check-dialog]') && !!$('[data-row=\"{spoiled}\"] [data-test=void-tag]');", "the VOID tag")
+    check(True, "the spoiled June check is voided on an open day")
+
+    # --- Pay from the Bills list is a Pay Bills payment --------------------------
+    goto(wd, "/bills", "bills")
+    settle(wd, "return !!$('[data-bill=\"MF-0610\"] [data-test=pay]');", "the bill's Pay")
+    js(wd, "$('[data-bill=\"MF-0610\"] [data-test=pay]').click();")
+    settle(wd, "return !!$('[data-test=payment-dialog]');", "the payment dialog")
+    shown = js(wd, """return {bill: $('[data-test=payment-bill]').textContent.trim(),
+      methods: $$('[data-test=payment-dialog] select[name=payment_method] option').map(o => o.textContent.trim()),
+      later: !!$('[data-test=print-later-help]')};""")
+    check(shown["bill"] == "MF-0610 - Mill Flour Co" and shown["methods"] == ["Check", "Bank Transfer / ACH", "Credit Card", "Cash"]
+          and shown["later"], f"the list's Pay names the payee and offers Pay Bills' methods and printing later ({shown})")
+    js(wd, "const s = $('[data-test=payment-dialog] select[name=bank_account_id]'); s.value = arguments[0]; s.dispatchEvent(new Event('change'));", bank_id)
+    js(wd, "fill($('[data-test=payment-dialog] input[name=reference_number]'), '2001');")
+    js(wd, "$('[data-test=record-payment]').click();")
+    asked = answer_question(wd, False)
+    check(asked == "1 payment recorded. Print the 1 check now?", f"the check is offered for printing, as Pay Bills offers it ({asked})")
+    made = ok(invoke(wd, "get_vendor_payments", {"vendorId": vendor_id, "limit": 10}), "get_vendor_payments")
+    check(len(made) == 1 and made[0]["check_number"] == "2001" and made[0]["amount"] == 40 and not made[0].get("printed_at")
+          and [l["bill_id"] for l in made[0]["lines"]] == [bill_id],
+          f"the list's Pay made one Pay Bills payment by check #2001, left to print later ({made})")
+    paid = ok(invoke(wd, "get_bill", {"id": bill_id}), "get_bill")
+    check(paid["balance_due"] == 0, f"the bill is paid ({paid['balance_due']})")
+
+    # --- the books closed past today --------------------------------------------
+    today = datetime.date.today()
+    fresh = register_check(today.isoformat(), 18, "1003", "Harbor Ice")
+    ok(invoke(wd, "close_period_through", {"date": (today + datetime.timedelta(days=3)).isoformat()}), "close_period_through")
+    goto(wd, f"/banking/accounts/{bank_id}/register", "bank-register")
+    notice = settle(wd, "const n = $('[data-test=entry-form] [data-test=closed-period-notice]'); return n ? n.textContent.replace(/\\s+/g, ' ').trim() : null;",
+                    "the closed-period notice as the register opens")
+    check(notice.startswith(f"{today.strftime('%b')} {today.day}, {today.year} is inside the closed period"),
+          f"the register's form says its date (today) is closed as it opens ({notice[:80]})")
+    refused = settle(wd, f"const b = $('[data-row=\"{fresh}\"] [data-test=void-row]'); return b ? [b.disabled, b.parentElement.title] : null;",
+                     "today's check's Void")
+    check(refused[0] and "closed past today" in refused[1], f"a check inside the closed period offers no Void that would be refused ({refused})")
+    screenshot(wd, shots, "register-closed-past-today", "bank-register")
+    goto(wd, f"/banking/accounts/{bank_id}/checks", "register-check")
+    js(wd, "fill($('[data-view=register-check] input[name=amount]'), '9');")
+    js(wd, "const s = $('[data-view=register-check] select[name=split_account]'); s.value = arguments[0]; s.dispatchEvent(new Event('change'));", expense["id"])
+    notice = settle(wd, NOTICE, "the closed-period notice on Write Checks")
+    check(notice.startswith(f"{today.strftime('%b')} {today.day}, {today.year} is inside the closed period")
+          and js(wd, "return $('[data-test=save-check]').disabled;"),
+          f"Write Checks says a new check's closed date and saves nothing there ({notice[:70]})")
+    set_date(wd, "[data-view=register-check] .date-input input", (today + datetime.timedelta(days=4)).strftime("%m/%d/%Y"))
+    settle(wd, "return !$('[data-test=closed-period-notice]') && !$('[data-test=save-check]').disabled;",
+           "an open date to lift the notice and allow Save")
+    check(True, "an open date lets the new check be saved")
 
 
 if __name__ == "__main__":

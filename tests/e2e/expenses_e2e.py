@@ -168,6 +168,9 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
     check(amount == "105", "ticking the discount sets the amount to $105.00")
     screenshot(wd, shots, "bill-payment-dialog", "bills")
     js(wd, "$('[data-test=record-payment]').click();")
+    # The list's Pay is a Pay Bills run: a hand-written check (no number) is only told, not offered for printing.
+    said = take_message(wd)
+    check(said == "1 payment recorded.", f"the list's Pay says the payment was recorded, as Pay Bills does ({said})")
     settle(wd, f"return !$('[data-test=payment-dialog]') && (() => {{ const r = $('[data-bill=\"{bill_no}\"]'); return r && r.cells[4].textContent.trim() === 'Paid'; }})();",
            "the bill marked Paid")
     row = bill_row(wd, bill_no)
@@ -176,13 +179,18 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
     goto(wd, f"/bills/{bill_id}", "bill-detail")
     settle(wd, "return !!$('[data-test=payments] tbody tr');", "the payment history")
     hist = js(wd, "return $$('[data-test=payments] tbody tr').map(r => [...r.cells].map(c => c.textContent.trim()));")
-    check(len(hist) == 1 and hist[0][1] == "Check" and hist[0][3] == "$105.00", f"the payment history lists the payment ({hist})")
+    check(len(hist) == 1 and hist[0][1] == "Check" and hist[0][3] == "$105.00" and hist[0][4] == "Part of a Pay Bills check",
+          f"the payment history lists the payment, made as a Pay Bills check ({hist})")
     screenshot(wd, shots, "bill-detail", "bill-detail")
 
-    # --- remove the payment -------------------------------------------------
+    # --- remove the payment (where Pay Bills' payments are removed) ------------
+    goto(wd, "/bills/pay", "pay-bills")
+    settle(wd, "return !!$('[data-test=remove-payment]');", "the payment's Remove on Pay Bills")
     js(wd, "$('[data-test=remove-payment]').click();")
     question = take_message(wd)
-    check(question.startswith("Remove this payment?"), f"removing asks first ({question[:40]})")
+    check(question.startswith("Remove BP-") and "to Acme Paper Supply ($105.00)?" in question, f"removing asks first ({question[:60]})")
+    settle(wd, "return !$('[data-test=remove-payment]');", "the payment removed")
+    goto(wd, f"/bills/{bill_id}", "bill-detail")
     back = settle(wd, "const b = $('[data-test=balance-due]'); return b && b.textContent.trim() === '$107.00' && !$('[data-test=payments]') ? b.textContent.trim() : null;",
                   "the balance back after removing")
     check(back == "$107.00" and js(wd, "return $('[data-test=bill-status]').textContent.trim();") == "Unpaid",

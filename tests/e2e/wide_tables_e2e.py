@@ -2,10 +2,14 @@
 
 Starts `quorvane --automation` under a private Xvfb with a fresh company,
 stores records with long names and seven-figure amounts through the commands
-(with long e-mail addresses, phones, and 55 time entries on a long-named project),
+(with long e-mail addresses, phones, and 55 time entries on a long-named project,
+and a Polish client and supplier whose names and memos are of long words in
+every area: register lines, a bill, a credit, time entries, a trip, a budget),
 sizes the window to 1280 × 800 and opens every built route of the route table
 in turn (a route with an id opens the seeded record). On each one:
-- the page itself never scrolls sideways;
+- the page itself (the document and the main area) never scrolls sideways,
+  and a box that scrolls sideways does so for a table, never for a form;
+- nothing a card holds runs past its edge, nor is cut there;
 - every table either fits inside its card or scrolls inside a box of its own
   that stays inside the window, and a table with a totals row is never cut
   by its box (its scrollbar does not lie across the totals);
@@ -19,6 +23,10 @@ in turn (a route with an id opens the seeded record). On each one:
   ("$1,234,567.89"), and any date in running text stay on one line;
 - a name (a customer's, a vendor's, an employee's, a project's) takes at most
   two lines as seen;
+- in a table's body a one-word text (a code, a document number) and a badge
+  stay on one line, any other text (a payee, a memo, a description) takes at
+  most two lines as seen, and no word is broken inside it where it would fit
+  its column whole;
 - no visible text outside input fields shows a refusal's kind ("Validation
   error:", "Not found:", "Database error:"), an ISO date or a snake_case key.
 After the tour the invoice form's line grid, with a long service picked and
@@ -53,7 +61,8 @@ SHOTS = {
     "/invoices/:id", "/settings", "/ledger/journal-entries", "/ledger/accounts", "/reports/general-ledger",
     "/reports/custom-transactions", "/inventory/:id", "/services/:id", "/settings/companies", "/sales/receive-payment",
     "/banking/rules", "/banking/accounts/:id/transactions", "/no/such/page", "/bills", "/purchase-orders",
-    "/sales/receipts", "/budgets", "/payroll/pay-runs",
+    "/sales/receipts", "/budgets", "/payroll/pay-runs", "/mileage/:id/edit", "/banking/accounts/:id/register",
+    "/time-tracking/entries", "/expenses/vendor-credits", "/banking/deposits", "/inventory", "/mileage",
 }
 
 
@@ -73,6 +82,10 @@ const mr = main.getBoundingClientRect();
 const faults = [];
 if (document.documentElement.scrollWidth > window.innerWidth + 1)
   faults.push(`the page scrolls sideways (${document.documentElement.scrollWidth} > ${window.innerWidth})`);
+const scrolling = document.scrollingElement;
+if (scrolling && scrolling.scrollWidth > scrolling.clientWidth + 1)
+  faults.push(`the document scrolls sideways (${scrolling.scrollWidth} > ${scrolling.clientWidth})`);
+if (main.scrollWidth > main.clientWidth + 1) faults.push(`the main area scrolls sideways (${main.scrollWidth} > ${main.clientWidth})`);
 const name = (t) => t.dataset.test || t.className || 'table';
 const lines = (node, start, end) => {
   const range = document.createRange();
@@ -133,16 +146,40 @@ const reach = (el) => {
   return right;
 };
 // A card (or a summary card) never runs past the window's main area, and what it
-// holds (a form's line rows, a figure) never runs past the card, unless the card
-// is a scroll box of its own (its tables are held to the rules below).
+// holds (a form's line rows, a figure, a row's buttons) never runs past the card:
+// a card that clips is held to this too (what it cuts is lost). A card that
+// scrolls sideways does so only for a table (held to the rules below).
 for (const c of main.querySelectorAll('.card')) {
   if (c.offsetParent === null) continue;
   const r = c.getBoundingClientRect();
   const label = (c.dataset.test || c.className).slice(0, 40);
   if (r.right > mr.right + 1) { faults.push(`a card (${label}) is wider than the window (${Math.round(r.right)} > ${Math.round(mr.right)})`); break; }
-  if (getComputedStyle(c).overflowX !== 'visible') continue;
+  const o = getComputedStyle(c).overflowX;
+  if (o === 'auto' || o === 'scroll') continue;
   const right = reach(c);
-  if (right > r.right + 1) { faults.push(`a card (${label}) holds what is wider than it (${Math.round(right)} > ${Math.round(r.right)})`); break; }
+  if (right > r.right + 1) { faults.push(`a card (${label}) ${o === 'visible' ? 'holds what is wider than it' : 'cuts what it holds at its edge'} (${Math.round(right)} > ${Math.round(r.right)})`); break; }
+}
+// A box that scrolls sideways (a card, a table's frame) does so for a table only:
+// the fields of a form wrap onto more rows instead.
+for (const el of main.querySelectorAll('div, form, section, fieldset, article')) {
+  if (el.scrollWidth <= el.clientWidth + 1 || el.getClientRects().length === 0) continue;
+  const o = getComputedStyle(el).overflowX;
+  if (o !== 'auto' && o !== 'scroll') continue;
+  // How far right what is not a table reaches (a table and its frame scroll).
+  const besides = (box) => {
+    let right = -Infinity;
+    for (const c of box.children) {
+      if (c.tagName === 'TABLE' || c.getClientRects().length === 0) continue;
+      if (getComputedStyle(c).overflowX !== 'visible') { right = Math.max(right, c.getBoundingClientRect().right); continue; }
+      right = Math.max(right, c.children.length ? besides(c) : c.getBoundingClientRect().right);
+    }
+    return right;
+  };
+  const start = el.scrollLeft;
+  el.scrollLeft = 0;
+  const right = besides(el), er = el.getBoundingClientRect();
+  el.scrollLeft = start;
+  if (right > er.left + el.clientWidth + 1) { faults.push(`a box (${(el.dataset.test || el.className || el.tagName).slice(0, 40)}) scrolls sideways for what is not a table (${Math.round(right)} > ${Math.round(er.left + el.clientWidth)})`); break; }
 }
 // A field (a list of accounts, a vendor picker) stays inside the box it is laid out in:
 // a budget line's box, a form's card; and a button beside a field lies beside it, not over another.
@@ -226,6 +263,41 @@ for (const t of main.querySelectorAll('table')) {
     if (!oneLine.test(text) && !phone.test(text)) continue;
     if (lines(td) > 1) { faults.push(`${name(t)}: "${text}" wraps`); break; }
   }
+  // Every text of a body cell: a code of one word (a document number, a SKU, a
+  // status word) on one line; a name, a memo or a description on at most two
+  // lines as seen (clamped, its whole text in its title); and no word broken
+  // inside it where it would fit on a line of its own (an e-mail address or a
+  // path, one long word, may break where it must).
+  // The first rows and the last ones (a long list's last names sort after "Z").
+  const rows = [...t.querySelectorAll('tbody tr')];
+  const bodyCells = (rows.length > 40 ? rows.slice(0, 30).concat(rows.slice(-10)) : rows).flatMap(tr => [...tr.cells]);
+  for (const td of bodyCells) {
+    if (td.getClientRects().length === 0) continue;
+    const walk = document.createTreeWalker(td, NodeFilter.SHOW_TEXT);
+    let told = false;
+    for (let n = walk.nextNode(); n && !told; n = walk.nextNode()) {
+      const text = n.nodeValue.trim();
+      const parent = n.parentElement;
+      if (!text || !parent || parent.closest('input, textarea, select, option, ul, ol, pre, [data-raw-ok]')) continue;
+      if (parent.getClientRects().length === 0 || lines(n) < 2) continue;
+      const seen = seenLines(n);
+      if (/^\S{1,24}$/.test(text) && seen > 1) { faults.push(`${name(t)}: "${text}" wraps`); told = true; break; }
+      if (seen > 2) { faults.push(`${name(t)}: "${text.slice(0, 40)}" takes ${seen} lines`); told = true; break; }
+      const block = parent.closest('td, th, div, p, span[class], a');
+      const cs = getComputedStyle(block);
+      const room = block.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
+      // A word ends at a space or a hyphen ("Abernathy-" / "Kowalczyk" is a fair break).
+      for (const m of n.nodeValue.matchAll(/[^\s-]+/g)) {
+        if (/[@\/]/.test(m[0]) || m[0].length < 2) continue;
+        const range = document.createRange(); range.setStart(n, m.index); range.setEnd(n, m.index + m[0].length);
+        const parts = [...range.getClientRects()].filter(r => r.width > 0);
+        if (parts.length < 2 || lines(n, m.index, m.index + m[0].length) < 2) continue;
+        const width = parts.reduce((w, r) => w + r.width, 0);
+        if (width <= room + 1) { faults.push(`${name(t)}: the word "${m[0]}" is broken inside it (${Math.round(width)} px in a ${Math.round(room)} px column)`); told = true; break; }
+      }
+    }
+    if (told) break;
+  }
   // A record's name (the link a row opens it by) keeps room for about 30
   // characters a line: a 69-character name on three lines, never squeezed
   // into a narrow column of four or more.
@@ -302,8 +374,9 @@ for (let n = walker.nextNode(); n; n = walker.nextNode()) {
     const count = seenLines(n);
     if (count > 2) say(`the name "${whole.slice(0, 40)}" takes ${count} lines`);
   }
-  // Stored keys and short forms are said in words.
+  // Stored keys and short forms are said in words, on one line.
   const badge = n.parentElement.closest('.badge, .pill');
+  if (badge && lines(n) > 1) say(`the badge "${whole}" wraps`);
   if (badge && (/^[a-z]/.test(whole) || CAPS.test(whole))) say(`the badge shows the code "${whole}"`);
   const idOnly = /(^|[^\w])([A-Z][a-z]+(?: [a-z]+)*): #\d+\b/.exec(text) || /^([a-z]+(?: [a-z]+)+) #\d+$/.exec(whole);
   if (idOnly) say(`shows a record by its id in "${whole.slice(0, 60)}"`);
@@ -318,9 +391,11 @@ return faults;
 MATCH_MEASURE = r"""
 const d = document.querySelector('[data-test=match-dialog]');
 if (!d) return ['the match dialog did not open'];
+// The lines of a part as seen: a part clamped to two lines hides the rest.
 const lines = (node) => {
   const range = document.createRange(); range.selectNodeContents(node);
-  const tops = new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.top)));
+  const box = node.getBoundingClientRect();
+  const tops = new Set([...range.getClientRects()].filter(r => r.width > 0 && (r.top + r.bottom) / 2 <= box.bottom).map(r => Math.round(r.top)));
   return tops.size;
 };
 const faults = [];
@@ -450,6 +525,7 @@ def seed(wd):
         ids["banking/reconciliations"] = attempt(wd, "start_bank_reconciliation", {
             "bankAccountId": ids["banking/accounts"], "statementDate": today, "statementEndingBalance": BIG})
     names, ids[" busy customer"] = seed_big_firm(wd, ids)
+    names += seed_polish_firm(wd, ids, by_number)
     ids[" names"] = names + [LONG_CUSTOMER, LONG_VENDOR, "Headquarters Renovation and Expansion, Phase One", "Maximiliana Fitzgerald-Montgomery", "Bartholomew Okonkwo-Vandermeer"]
     # A paid run for the Payroll Summary, and a draft for the pay-run pages (every employee on both).
     paid = invoke(wd, "create_pay_run", {"payPeriodStart": "2026-11-16", "payPeriodEnd": "2026-11-30",
@@ -620,6 +696,96 @@ def seed_big_firm(wd, ids):
     return customers + vendors + people_names, customer_ids[0]
 
 
+# A client whose names are long words: a column too narrow for "Brzęczyszczykiewicz"
+# breaks it inside the word, and a long payee or memo runs down a narrow column.
+POLISH_CUSTOMER = "Łukasz Brzęczyszczykiewicz Konsulting Sp. z o.o."
+POLISH_VENDOR = "Przedsiębiorstwo Handlowo-Usługowe Kowalczyk i Wspólnicy Sp. j."
+POLISH_PERSON = ("Łukasz", "Brzęczyszczykiewicz-Kowalczyk")
+LONG_MEMO = ("Zaliczka na poczet wynagrodzenia za doradztwo podatkowe i księgowe w czwartym kwartale, "
+             "faktura pro forma Brzęczyszczykiewicz nr 2026/12/000417, płatna przelewem do końca stycznia")
+
+
+def seed_polish_firm(wd, ids, by_number):
+    """A Polish client and supplier with names of long words: a customer, a vendor with a bill and a
+    credit, an employee with time entries, register lines (a check and a deposit of seven figures
+    with a long payee and memo), a vehicle and trip, a budget and an invoice due Jan 31 of next
+    year, and an edit of the customer for the audit trail. Returns the names for the two-line rule."""
+    today = datetime.date.today()
+    expense = by_number["6400"]["id"]
+    cogs = next((a for a in by_number.values() if a["name"] == "Cost of Goods Sold"), None)
+    mail = "lukasz.brzeczyszczykiewicz.ksiegowosc@brzeczyszczykiewicz-konsulting.example.pl"
+    customer = attempt(wd, "create_customer", {"customer": {
+        "company_name": POLISH_CUSTOMER, "contact_name": " ".join(POLISH_PERSON), "is_active": True,
+        "phone": "(555) 030-1234", "email": mail}})
+    vendor = attempt(wd, "create_vendor", {"vendor": {
+        "company_name": POLISH_VENDOR, "contact_name": " ".join(POLISH_PERSON), "is_active": True,
+        "phone": "(555) 040-5678", "email": mail}})
+    if customer is not None:
+        attempt(wd, "create_invoice", {"invoice": {
+            "invoice_number": "", "customer_id": customer, "invoice_date": today.isoformat(),
+            "due_date": f"{today.year + 1}-01-31", "status": "sent", "line_items": [
+                {"description": LONG_MEMO, "quantity": 1, "unit_price": 4_567_890.12}]}})
+        got = invoke(wd, "get_customer", {"id": customer})
+        if isinstance(got.get("ok"), dict):
+            attempt(wd, "update_customer", {"customer": dict(got["ok"], notes=LONG_MEMO, email=mail.replace("ksiegowosc", "faktury"))})
+    if vendor is not None:
+        attempt(wd, "create_bill", {"bill": {
+            "bill_number": "FV-2026-12-000417", "vendor_id": vendor, "bill_date": today.isoformat(),
+            "due_date": f"{today.year + 1}-01-31", "status": "unpaid", "subtotal": 7_654_321.09, "tax_amount": 0,
+            "total": 7_654_321.09, "amount_paid": 0, "balance_due": 7_654_321.09, "currency_code": "USD",
+            "exchange_rate": 1, "line_items": [{"line_order": 1, "description": LONG_MEMO, "quantity": 1,
+                                                "unit_price": 7_654_321.09, "line_total": 7_654_321.09,
+                                                "account_id": (cogs or by_number["6400"])["id"]}]}})
+        attempt(wd, "issue_vendor_credit", {"credit": {
+            "credit_number": "", "vendor_id": vendor, "credit_date": today.isoformat(), "amount": 1_234_567.89,
+            "expense_account_id": expense, "notes": LONG_MEMO, "lines": []}})
+    bank = ids.get("banking/accounts")
+    if bank is not None:
+        for kind, payee, party, category, ref in (
+                ("check", POLISH_CUSTOMER, {"vendor_id": vendor}, expense, "1000234"),
+                ("deposit", "Thaddeus Abernathy-Kowalczyk", {"customer_id": customer},
+                 next(a for a in by_number.values() if a["account_number"].startswith("4"))["id"], "DEP-1000"),
+                ("check", POLISH_VENDOR, {"vendor_id": vendor}, (cogs or by_number["6400"])["id"], "1000235")):
+            attempt(wd, "create_bank_register_entry", {"entry": dict({
+                "bank_account_id": bank, "entry_type": kind, "date": today.isoformat(), "amount": 2_345_678.9,
+                "category_account_id": category, "splits": [], "transfer_to_bank_account_id": None, "payee": payee,
+                "vendor_id": None, "customer_id": None, "memo": LONG_MEMO, "reference": ref, "class_id": None,
+                "location_id": None, "payee_address": None, "to_print": False}, **party)})
+    person = attempt(wd, "create_employee", {"employee": {
+        "first_name": POLISH_PERSON[0], "last_name": POLISH_PERSON[1], "state": "TX", "hire_date": "2026-01-05",
+        "employment_type": "full_time", "pay_type": "hourly", "pay_rate": 95, "pay_frequency": "biweekly",
+        "filing_status": "single", "is_active": True, "bank_account_type": "checking", "country": "USA",
+        "work_country": "US"}})
+    if person is not None and ids.get("projects") is not None:
+        for i in range(3):
+            attempt(wd, "create_time_entry", {"entry": {
+                "project_id": ids["projects"], "customer_id": customer or ids["customers"], "employee_id": person,
+                "entry_date": (today - datetime.timedelta(days=i)).isoformat(), "duration_minutes": 480,
+                "description": LONG_MEMO, "is_billable": True, "is_billed": False, "hourly_rate": 187.5}})
+    vehicle = attempt(wd, "create_vehicle", {"vehicle": {
+        "name": "Volkswagen Transporter Kombi Brzęczyszczykiewicz", "description": LONG_MEMO, "make": "Volkswagen",
+        "model": "Transporter", "license_plate": "WPR-12345", "year": 2024, "odometer_start": 123456, "is_active": True}})
+    if vehicle is not None:
+        ids["mileage"] = attempt(wd, "create_mileage_entry", {"entry": {
+            "entry_date": today.isoformat(), "vehicle_id": vehicle, "customer_id": customer,
+            "starting_location": "Przedsiębiorstwo Brzęczyszczykiewicz, ul. Konstantynopolitańczykowianeczka 123",
+            "ending_location": "Regional Distribution Center, 98765 Industrial Boulevard, Shelbyville",
+            "distance": 1234.5, "rate_per_mile": 0.7, "total_amount": 864.15, "purpose": LONG_MEMO,
+            "notes": LONG_MEMO}}) or ids.get("mileage")
+    budget = attempt(wd, "create_budget", {"budget": {
+        "name": f"Budżet operacyjny {POLISH_CUSTOMER}", "fiscal_year": today.year, "start_date": f"{today.year}-01-01",
+        "end_date": f"{today.year}-12-31", "budget_type": "annual", "status": "active", "total_budgeted": 0,
+        "total_spent": 0}})
+    if budget is not None:
+        for account in (by_number["6400"], cogs or by_number["6400"]):
+            attempt(wd, "create_budget_item", {"item": {
+                "budget_id": budget, "account_id": account["id"], "period_start": f"{today.year}-01-01",
+                "period_end": f"{today.year}-12-31", "budgeted_amount": 98_765_432.1, "actual_amount": 0,
+                "variance": 0, "notes": LONG_MEMO}})
+    return [POLISH_CUSTOMER, POLISH_VENDOR, " ".join(POLISH_PERSON), f"{POLISH_PERSON[1]}, {POLISH_PERSON[0]}",
+            "Thaddeus Abernathy-Kowalczyk", f"Budżet operacyjny {POLISH_CUSTOMER}"]
+
+
 def route_path(route, ids):
     """The route with the seeded record's id in it; None when no record of its kind was made."""
     if ":" not in route:
@@ -632,16 +798,26 @@ def route_path(route, ids):
 
 
 def planted_key_is_caught(wd):
-    """The check itself: a raw key, a figure of two-digit year and a row wider than its card, planted
-    on a screen, are each reported."""
+    """The check itself: a raw key, a figure of two-digit year, a row wider than its card, a name
+    broken inside a word that fits its column, a memo on four lines and a form's field that makes
+    its box scroll sideways, planted on a screen, are each reported."""
     js(wd, "const s = document.createElement('span'); s.id = 'planted'; s.textContent = 'Source: bank_transaction, Dec 1, 26';"
            "document.querySelector('main.main [data-view]').appendChild(s);"
            "const w = document.createElement('div'); w.id = 'planted-wide'; w.style.cssText = 'flex: none; width: 3000px; min-width: 3000px; height: 1px';"
-           "[...document.querySelectorAll('main.main .card')].find(c => getComputedStyle(c).overflowX === 'visible').appendChild(w);")
+           "[...document.querySelectorAll('main.main .card')].find(c => getComputedStyle(c).overflowX === 'visible').appendChild(w);"
+           "const t = document.createElement('div'); t.id = 'planted-cells';"
+           "t.innerHTML = `<table data-test='planted-table'><tbody>"
+           "<tr><td style='width: 9rem; max-width: 9rem; word-break: break-all'>Thaddeus Abernathy Kowalczyk</td></tr>"
+           "</tbody></table><table data-test='planted-memo'><tbody>"
+           "<tr><td style='width: 9rem; max-width: 9rem'>Zaliczka na poczet wynagrodzenia za doradztwo podatkowe i ksiegowe</td></tr>"
+           "</tbody></table><div style='overflow-x: auto; width: 20rem'><input style='width: 40rem'></div>`;"
+           "document.querySelector('main.main [data-view]').appendChild(t);")
     faults = js(wd, MEASURE, True)
-    js(wd, "document.getElementById('planted').remove(); document.getElementById('planted-wide').remove();")
+    js(wd, "for (const id of ['planted', 'planted-wide', 'planted-cells']) document.getElementById(id).remove();")
     caught = [any("bank_transaction" in f for f in faults), any("two digits" in f for f in faults),
-              any("holds what is wider than it" in f for f in faults)]
+              any("holds what is wider than it" in f for f in faults),
+              any("is broken inside it" in f for f in faults), any("Zaliczka" in f and "lines" in f for f in faults),
+              any("scrolls sideways for what is not a table" in f for f in faults)]
     if not all(caught):
         print(f"     the planted faults were reported as {faults}")
     return all(caught)
@@ -725,6 +901,38 @@ def line_grid_fits(wd, ids, shots):
     check(faults == [], f"the invoice's line grid fits its card at 1280 pixels with a long item picked ({faults})")
 
 
+# Run in the page with a dialog open: it lies inside the window, never scrolls
+# sideways, and each of its fields and buttons lies inside it.
+DIALOG_MEASURE = r"""
+const d = [...document.querySelectorAll('.dialog, [role=dialog]')].find(x => x.getClientRects().length > 0);
+if (!d) return ['no dialog opened'];
+const faults = [], dr = d.getBoundingClientRect();
+if (dr.left < 0 || dr.right > window.innerWidth + 1) faults.push(`the dialog runs past the window (${Math.round(dr.right)} > ${window.innerWidth})`);
+if (d.scrollWidth > d.clientWidth + 1) faults.push(`the dialog scrolls sideways (${d.scrollWidth} > ${d.clientWidth})`);
+for (const f of d.querySelectorAll('input, select, textarea, button')) {
+  const r = f.getBoundingClientRect();
+  if (r.width > 0 && r.right > dr.right + 1) { faults.push(`"${f.name || f.textContent.trim() || f.tagName}" lies past the dialog's edge`); break; }
+}
+return faults;
+"""
+
+
+def dialog_fits(wd, path, opener, what, shots):
+    """Opens `path`, clicks the first button reading `opener` (the row of a long-named
+    record) and holds the dialog it opens to DIALOG_MEASURE; closes it with Escape."""
+    open_route(wd, path)
+    clicked = js(wd, "const b = [...document.querySelectorAll('main.main button')].find(x => x.textContent.trim() === arguments[0]);"
+                     "if (b) b.click(); return !!b;", opener)
+    if not clicked:
+        check(False, f"{path}: a \"{opener}\" button opens {what}")
+        return
+    wait_until(what, lambda: js(wd, "return [...document.querySelectorAll('.dialog, [role=dialog]')].some(x => x.getClientRects().length > 0);"), 10)
+    faults = js(wd, DIALOG_MEASURE)
+    screenshot(wd, shots, "wide-dialog-" + re.sub(r"[/?=]", "-", path.strip("/")))
+    check(faults == [], f"{what} fits a 1280-pixel window with long names in its fields ({faults})")
+    js(wd, "document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));")
+
+
 def scenario(wd, shots):
     goto(wd, "/customers", "customers")
     wd.request("POST", wd.s("/window/rect"), {"width": 1280, "height": 800})
@@ -735,7 +943,8 @@ def scenario(wd, shots):
     names, busy_customer, paid_run = ids.pop(" names"), ids.pop(" busy customer"), ids.pop(" paid run", None)
     print(f"     the books seeded in {time.monotonic() - seeded:.0f} s")
     goto(wd, "/customers", "customers")
-    check(planted_key_is_caught(wd), "the check reports a raw key, a two-digit year and a card's too wide row planted on a screen")
+    check(planted_key_is_caught(wd), "the check reports a raw key, a two-digit year, a card's too wide row, a word broken"
+                                     " where it fits, a memo on four lines and a form scrolling sideways planted on a screen")
     started = time.monotonic()
     # Receive Payment with a customer of eight open invoices (its rows and their Remove).
     # and the processed pay run (its paychecks and their links).
@@ -761,6 +970,8 @@ def scenario(wd, shots):
           "an unknown path shows \"This page doesn't exist\" with a way home")
     match_dialog_fits(wd, ids, shots)
     line_grid_fits(wd, ids, shots)
+    dialog_fits(wd, "/time-tracking/entries", "Edit", "the time entry's edit dialog", shots)
+    dialog_fits(wd, "/mileage/vehicles", "Edit", "the vehicle's edit dialog", shots)
 
 
 if __name__ == "__main__":

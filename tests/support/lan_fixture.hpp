@@ -48,6 +48,11 @@ public:
         limits_ = limits;
         start();
     }
+    // Hosts a company a test has made already (its own fixture's books).
+    explicit LanFixture(std::shared_ptr<db::Database> company, net::HostTimings timings = short_timings())
+        : db_(std::move(company)), timings_(timings) {
+        start();
+    }
     ~LanFixture() {
         client.exchange(nullptr);
         stop();
@@ -86,6 +91,8 @@ public:
     void advance(std::chrono::steady_clock::duration d) { skew_ = skew_.load() + d; }
 
     db::Database& db() { return *db_; }
+    // The same company for the desktop's dispatch (lib::AppState::database).
+    std::shared_ptr<db::Database> shared() const { return db_; }
     // Gives the company database away (to an AppState whose close path a test
     // runs); the fixture's SQL helpers may not be used after it.
     std::shared_ptr<db::Database> hand_over_database() { return std::move(db_); }

@@ -1,4 +1,4 @@
-import { formatDay } from './useDates'
+import { addDays, formatDay } from './useDates'
 
 // What a screen says of a document dated inside the closed period: the words
 // of the notice where the document opens, and whether an action that posts on
@@ -33,4 +33,27 @@ export function closedPeriodNotice(kind: ClosedNoticeKind, noun: string, date: s
     ? `The books are closed past today, so no correction can post now: reopen them through a day before today first.`
     : `To correct it, ${undo} (its reversal posts today, in the open period) or post a correcting entry dated after ${through}.`
   return `This ${noun} is dated ${day}, inside the closed period (the books are closed through ${through}). Its amounts, accounts and date can't be changed; its memo and notes can. ${correction}`
+}
+
+/** A day a void dialog offers for the void's date. */
+export interface VoidDateChoice { label: string; date: string }
+
+/**
+ * The void dates offered for a check written on `checkDate`: its own day and
+ * today, each only while it lies in the open period; when both lie in the
+ * closed period, the first open day instead (never a day before the check:
+ * a void can't come before it). The first choice is the
+ * dialog's starting date (today when open), so what the dialog starts on is
+ * a date the void will hold on.
+ */
+export function voidDateChoices(checkDate: string, closedThrough: string | null, today: string): VoidDateChoice[] {
+  const out: VoidDateChoice[] = []
+  if (today >= checkDate && !inClosedPeriod(today, closedThrough)) out.push({ label: 'Today', date: today })
+  if (checkDate !== today && !inClosedPeriod(checkDate, closedThrough))
+    out.push({ label: `The check's date (${formatDay(checkDate)})`, date: checkDate })
+  if (out.length === 0 && closedThrough) {
+    const open = addDays(closedThrough, 1)
+    out.push({ label: `The first open day (${formatDay(open)})`, date: open })
+  }
+  return out
 }

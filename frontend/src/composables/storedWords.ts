@@ -26,7 +26,7 @@ const WORDS: Readonly<Record<string, string>> = {
 
 // Keys whose words depend on what they are the key of ("manual" is a stock
 // change in one place and a rate typed by hand in another): read with the kind.
-export type StoredKind = 'paymentMethod' | 'taxType' | 'rateSource'
+export type StoredKind = 'paymentMethod' | 'taxType' | 'rateSource' | 'overtimeRule'
 
 const KIND_WORDS: Readonly<Record<StoredKind, Readonly<Record<string, string>>>> = {
   // how money was paid or received
@@ -40,6 +40,12 @@ const KIND_WORDS: Readonly<Record<StoredKind, Readonly<Record<string, string>>>>
   taxType: {
     state: 'State', county: 'County', city: 'City', local: 'Local', district: 'Special district',
     special: 'Special district', transit: 'Transit district', combined: 'Combined',
+  },
+  // when an hourly employee's hours count as overtime (the employee form's choices)
+  overtimeRule: {
+    weekly_40: 'Weekly (over 40 hours)', daily_8: 'Daily (over 8 hours)',
+    daily_8_12: 'Daily 8/12 (overtime over 8 hours, double time over 12)',
+    california: 'California (daily 8/12, weekly 40 and the 7th day)', none: 'No automatic overtime',
   },
   // where an exchange rate came from
   rateSource: {

@@ -37,3 +37,14 @@ export function inCompanyState(jurisdiction: string | null | undefined, companyS
   const named = namedState(jurisdiction)
   return named === null || named === own
 }
+
+/**
+ * Whether a tax of the place `jurisdiction` concerns one of `states` (the
+ * company's and an employee's, codes or names; blank ones are ignored): it
+ * names no state, or one of them; any tax when none of them is set.
+ */
+export function inAnyOfStates(jurisdiction: string | null | undefined, states: ReadonlyArray<string | null | undefined>): boolean {
+  const set = states.filter((s) => (s ?? '').trim() !== '')
+  if (set.length === 0) return true
+  return set.some((s) => inCompanyState(jurisdiction, s))
+}

@@ -1,5 +1,7 @@
 import { formatPlainAmount, roundCents, toCents } from '../composables/useMoneyFormat'
 import type { ExportRow } from '../composables/useReportExport'
+import { inClosedPeriod } from '../composables/closedPeriodWords'
+import { formatDay } from '../composables/useDates'
 
 // The check book's own rules: the amount in words on a check face, the split
 // lines' status, and the register's search, sort, count line and export rows.
@@ -241,6 +243,15 @@ export function voidTarget(r: RegisterRow): { kind: 'register' | 'bill_payment' 
   if (r.source_type === 'bill_payment' && r.source_id) return { kind: 'bill_payment', id: r.source_id }
   if (r.source_type === 'vendor_payment' && r.source_id) return { kind: 'vendor_payment', id: r.source_id }
   return null
+}
+
+/** Why a check can't be voided now, or '' when its void would hold. */
+export function voidRefusal(check: { date: string; reconciled: boolean }, closedThrough: string | null, today: string): string {
+  if (check.reconciled)
+    return "It cleared the bank in a finalized reconciliation, so it can't be voided. If the money came back, record it as a deposit."
+  if (inClosedPeriod(check.date, closedThrough) && inClosedPeriod(today, closedThrough))
+    return `It is dated inside the closed period and the books are closed past today (through ${formatDay(closedThrough)}), so no void can post now: reopen them through a day before today first.`
+  return ''
 }
 
 /** Where a row opens and the row's hint. */

@@ -36,6 +36,14 @@ export const useClosedPeriodStore = defineStore('closedPeriod', () => {
     return reading ?? refresh()
   }
 
+  /** Forgets the date read (other books are now open: a LAN session began or ended); the next screen reads it. */
+  function forget(): void {
+    closedThrough.value = null
+    loaded.value = false
+    failure.value = null
+    reading = null
+  }
+
   /** True when `date` ("YYYY-MM-DD") lies on or before the closed-through date. */
   function isClosed(date: string | null | undefined): boolean {
     return !!date && !!closedThrough.value && date.slice(0, 10) <= closedThrough.value
@@ -50,5 +58,5 @@ export const useClosedPeriodStore = defineStore('closedPeriod', () => {
     return isClosed(date) && isClosed(todayIso())
   }
 
-  return { closedThrough, loaded, failure, refresh, ensure, isClosed, correctionRefused }
+  return { closedThrough, loaded, failure, refresh, ensure, forget, isClosed, correctionRefused }
 })

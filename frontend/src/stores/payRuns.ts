@@ -72,6 +72,20 @@ export function payRunName(run: { pay_date?: string | null; run_type?: string | 
   return inSentence ? name.charAt(0).toLowerCase() + name.slice(1) : name
 }
 
+// "Pay Run PR-0C25A35F": a posting's text naming a run by the number the program made for it.
+const MADE_RUN_NUMBER = /\bPay Run [A-Z]{2,3}-[0-9A-F]{8}\b/g
+
+/**
+ * A posting's text with a pay run named by the day it pays instead of its
+ * made number ("Wages - Pay Run PR-0C25A35F" on Dec 19, 2026 reads "Wages -
+ * Pay run of Dec 19, 2026"); `payDate` is the run's pay day (its posting's
+ * date). Text naming no run, or with no day known, is unchanged.
+ */
+export function payRunNamedText(text: string, payDate: string | null | undefined): string {
+  if (!payDate) return text
+  return text.replace(MADE_RUN_NUMBER, payRunName({ pay_date: payDate }))
+}
+
 export function periodText(start: string, end: string): string {
   const short = (d: string) => parseIsoDate(d).toLocaleDateString('en-US', { month: 'short', day: 'numeric' })
   return `${short(start)} - ${short(end)}`

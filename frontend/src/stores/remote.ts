@@ -3,7 +3,8 @@ import { useGrantsStore, type HostGrants } from './grants'
 import { ref } from 'vue'
 import { shellInvoke } from '../bridge/shell'
 import { rememberLost, rememberRevoked, setClientMode, takeLostMessage, takeRevokedMessage } from '../bridge/clientMode'
-import { announceCompanySettingsSaved } from '../composables/companySettings'
+import { announceCompanySettingsSaved, COMPANY_SETTINGS_SAVED, forgetCachedCompanySettings } from '../composables/companySettings'
+import { useClosedPeriodStore } from './closedPeriod'
 
 // The client session: this machine's pairing with a host, the signed-in
 // session, the host's change notices (polled every 5 s) and what they say —
@@ -98,6 +99,14 @@ export const useRemoteStore = defineStore('remote', () => {
     return p
   }
 
+  // The books the screens read changed (the host's, or this machine's own again): what was read once of the
+  // other books (the company settings, with their state and return, and the closed-through date) is read again.
+  function otherBooks() {
+    forgetCachedCompanySettings()
+    useClosedPeriodStore().forget()
+    if (typeof window.dispatchEvent === 'function') window.dispatchEvent(new Event(COMPANY_SETTINGS_SAVED))
+  }
+
   function stopPolling() {
     if (pollTimer !== null) clearInterval(pollTimer)
     pollTimer = null
@@ -112,6 +121,7 @@ export const useRemoteStore = defineStore('remote', () => {
     maintenanceHolder.value = null
     useGrantsStore().clear()
     setClientMode(false)
+    otherBooks()
   }
 
   /** The session ended by itself: no more polls, client mode and the host's grants kept. */
@@ -228,6 +238,7 @@ export const useRemoteStore = defineStore('remote', () => {
     busy.value = {}
     maintenanceHolder.value = null
     setClientMode(true)
+    otherBooks()
     try {
       const d = await call<{ maintenance_holder?: string | null } & HostGrants>('describe', {})
       maintenanceHolder.value = d?.maintenance_holder ?? null

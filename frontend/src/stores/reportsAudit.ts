@@ -2,7 +2,8 @@
 // "What changed" list and the time stamps, which the program writes in UTC.
 import { formatDay, formatTimestamp } from '../composables/useDates'
 import { formatCurrency } from '../composables/useMoneyFormat'
-import { fieldWord, storedWord } from '../composables/storedWords'
+import { fieldWord, storedWord, type StoredKind } from '../composables/storedWords'
+import { payRunName, payRunNamedText } from './payRuns'
 import { isMoneyField } from './auditMoneyFields'
 
 export interface AuditRow {
@@ -90,6 +91,13 @@ function valuesOf(text: string | null | undefined): Record<string, unknown> {
 const SNAKE_KEY = /^[a-z]+(_[a-z]+)+$/
 // Fields that hold a stored key even when it is one word ("finalized", "salary").
 const KEY_FIELD = /(^|_)(status|type|kind|frequency|method|basis|role)$/
+// Fields whose keys read by what they are the key of ("weekly_40" of an overtime rule).
+const FIELD_KINDS: Readonly<Record<string, StoredKind>> = { payment_method: 'paymentMethod', overtime_rule: 'overtimeRule' }
+// Yes/no fields, which the books store as 1 and 0.
+const FLAG_FIELD = /^(is|has|can|allow|allows|uses?)_|(^|_)(active|enabled|required|exempt|taxable|default)$/
+// Fields a person never reads: a record's own id (the Record column names it) and a pay run's made number
+// (the run is named by its pay day).
+const UNREAD_FIELDS: ReadonlySet<string> = new Set(['id', 'pay_run_number'])
 
 /** The names of records an id field can point at, by the field's name without "_id"
  * ("bank_account" for `bank_account_id`); the screen fills what it could read. */
@@ -116,6 +124,7 @@ function shown(value: unknown, field = '', record: Record<string, unknown> = {},
   if (value === null || value === undefined || value === '') return '—'
   if (typeof value === 'boolean') return value ? 'Yes' : 'No'
   if (typeof value === 'number') {
+    if (FLAG_FIELD.test(field) && (value === 0 || value === 1)) return value === 1 ? 'Yes' : 'No'
     if (field.endsWith('_id')) {
       const kind = field.slice(0, -3)
       const name = record[`${kind}_name`]
@@ -147,8 +156,11 @@ function shown(value: unknown, field = '', record: Record<string, unknown> = {},
   }
   if (/^\d{4}-\d{2}-\d{2}$/.test(text)) return formatDay(text)
   if (/^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}/.test(text)) return formatTimestamp(text)
+  const kind = FIELD_KINDS[field]
+  if (kind) return storedWord(text, kind)
   if (SNAKE_KEY.test(text) || (KEY_FIELD.test(field) && /^[a-z]+$/.test(text))) return storedWord(text)
-  return text
+  const payDay = record.pay_date ?? record.entry_date
+  return payRunNamedText(text, typeof payDay === 'string' ? payDay : null)
 }
 
 export interface AuditChange {
@@ -170,7 +182,7 @@ export function auditChanges(
   const naming = (k: string) => k.endsWith('_name') && keys.includes(`${k.slice(0, -5)}_id`)
   const out: AuditChange[] = []
   for (const k of keys) {
-    if (naming(k)) continue
+    if (naming(k) || UNREAD_FIELDS.has(k)) continue
     const field = fieldWord(k)
     if (row.action === 'UPDATE') {
       const a = shown(before[k], k, before, known, context), b = shown(after[k], k, after, known, context)
@@ -249,6 +261,7 @@ export function recordLabel(
   if (row.record_name && row.table_name === 'journal_entries' && text(values.entry_number) &&
       row.record_name !== text(values.entry_number)) return row.record_name
   if (row.record_name) return named(kind, row.record_name)
+  if (row.table_name === 'pay_runs' && text(values.pay_date)) return payRunName({ pay_date: text(values.pay_date), run_type: text(values.run_type) })
   let name = ''
   if (row.table_name === 'accounts' && text(values.name)) name = [text(values.account_number), text(values.name)].filter((x) => x).join(' - ')
   for (const f of RECORD_NAME_FIELDS) if (!name) name = text(values[f])
@@ -281,7 +294,9 @@ interface NamedRow { id: number; name?: string | null; display_name?: string | n
 
 /** The names the audit trail gives logged ids, from the lists the screen read: accounts as
  * "1000 - Checking", bank accounts, customers and vendors by name. */
-export function auditNames(lists: { accounts?: NamedRow[]; bankAccounts?: NamedRow[]; customers?: NamedRow[]; vendors?: NamedRow[] }): AuditNames {
+export function auditNames(lists: {
+  accounts?: NamedRow[]; bankAccounts?: NamedRow[]; customers?: NamedRow[]; vendors?: NamedRow[]; jurisdictions?: NamedRow[]
+}): AuditNames {
   const map = (rows: NamedRow[] | undefined, name: (r: NamedRow) => string) =>
     new Map((rows ?? []).map((r) => [r.id, name(r)] as [number, string]).filter(([, n]) => n !== ''))
   const accounts = map(lists.accounts, (r) => [r.account_number, r.name].filter((x) => x).join(' - '))
@@ -289,6 +304,7 @@ export function auditNames(lists: { accounts?: NamedRow[]; bankAccounts?: NamedR
     bank_account: map(lists.bankAccounts, (r) => r.name ?? ''),
     customer: map(lists.customers, (r) => r.display_name || r.company_name || ''),
     vendor: map(lists.vendors, (r) => r.company_name || r.display_name || ''),
+    jurisdiction: map(lists.jurisdictions, (r) => r.name ?? ''),
   }
   for (const f of ACCOUNT_ID_FIELDS) out[f] = accounts
   return out

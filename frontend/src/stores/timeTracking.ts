@@ -79,6 +79,18 @@ export interface ActiveTimer {
   elapsed_seconds?: number | null
 }
 
+/**
+ * Why an edited time entry can't be saved as it stands, or '' when it can: a
+ * date (a real "YYYY-MM-DD" day; an emptied or half-typed date field gives
+ * "") and a whole number of minutes of at least 1.
+ */
+export function timeEntryRefusal(entry: Pick<TimeEntry, 'entry_date' | 'duration_minutes'>): string {
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(entry.entry_date ?? '')) return 'Enter the day the work was done (the Date field is empty or not a whole date).'
+  const minutes = Number(entry.duration_minutes)
+  if (!Number.isInteger(minutes) || minutes < 1) return 'Enter how long the work took, in whole minutes (at least 1).'
+  return ''
+}
+
 export interface TimeEntryFilter {
   project_id?: number
   employee_id?: number

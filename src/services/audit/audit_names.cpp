@@ -172,6 +172,7 @@ std::string_view table_of_field(std::string_view field) {
         {"class_id", "classes"},          {"location_id", "locations"},
         {"estimate_id", "estimates"},     {"sales_order_id", "sales_orders"},
         {"purchase_order_id", "purchase_orders"}, {"pay_run_id", "pay_runs"},
+        {"jurisdiction_id", "tax_jurisdictions"}, {"tax_rate_id", "tax_rates"},
     };
     for (const auto& [f, t] : kFields)
         if (f == field) return t;

@@ -33,6 +33,9 @@ TEST_F(TaxReportCommands, DefaultReturnFollowsTheEntityType) {
         auto r = call("get_tax_form");
         ASSERT_TRUE(r.ok) << r.body;
         EXPECT_EQ(r.body.rfind(start, 0), 0u) << entity << ": " << r.body;
+        // The Tax Summary screen asks with a null form: the company's own return, not Schedule C.
+        auto asked = call("get_tax_form", R"({"form":null})");
+        EXPECT_EQ(asked.body.rfind(start, 0), 0u) << entity << " (form null): " << asked.body;
     }
     auto given = call("get_tax_form", R"({"form":"990"})");
     EXPECT_NE(given.body.find(R"({"code":"none","label":"Not on the return","kind":"deduction"}]})"), std::string::npos)

@@ -62,6 +62,7 @@ TEST(AuditNames, RecordsByTheirNumbersAndMoneyInItsCurrency) {
         "INSERT INTO pay_runs (id, pay_run_number, pay_period_start, pay_period_end, pay_date, run_type) VALUES "
         "(2, 'PR-1', '2026-12-01', '2026-12-15', '2026-12-18', 'regular'),"
         "(3, 'PR-2', '2026-12-01', '2026-12-15', '2026-12-19', 'off_cycle');"
+        "INSERT INTO tax_jurisdictions (id, name, state_code) VALUES (4, 'Texas', 'TX');"
         "DELETE FROM audit_log;"
         "INSERT INTO audit_log (table_name, record_id, action, new_values) VALUES "
         "('journal_entries', 200, 'INSERT', '{\"entry_number\":\"JE-0007\"}'),"
@@ -69,10 +70,11 @@ TEST(AuditNames, RecordsByTheirNumbersAndMoneyInItsCurrency) {
         "('invoices', 66, 'UPDATE', '{\"customer_id\":3}'),"
         "('invoices', 999, 'DELETE', NULL),"
         "('stock_adjustments', 5, 'INSERT', '{\"product_id\":12345}'),"
-        "('pay_runs', 2, 'INSERT', NULL), ('pay_runs', 3, 'INSERT', NULL)");
+        "('pay_runs', 2, 'INSERT', NULL), ('pay_runs', 3, 'INSERT', NULL),"
+        "('tax_rates', 8, 'INSERT', '{\"id\":8,\"is_active\":1,\"jurisdiction_id\":4}')");
     auto rows = audit::query_audit_trail(co.db(), audit::AuditFilter{});
     ASSERT_TRUE(rows) << rows.error();
-    ASSERT_EQ(rows->size(), 7u);
+    ASSERT_EQ(rows->size(), 8u);
     struct Expect {
         const char* table;
         std::int64_t id;
@@ -88,6 +90,8 @@ TEST(AuditNames, RecordsByTheirNumbersAndMoneyInItsCurrency) {
         {"stock_adjustments", 5, "", "", ""},
         {"pay_runs", 2, "Pay run of Dec 18, 2026", "", ""},
         {"pay_runs", 3, "Off-cycle pay run of Dec 19, 2026", "", ""},
+        // A rate's jurisdiction is named, not "#4".
+        {"tax_rates", 8, "", "", "jurisdiction_id=Texas;"},
     };
     for (const Expect& x : expects) {
         const audit::AuditTrailEntry* row = nullptr;

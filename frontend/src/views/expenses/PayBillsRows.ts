@@ -137,6 +137,25 @@ export function payRequest(rows: PayRow[], p: PayPanel) {
   }
 }
 
+/** What the bill list's Pay dialog holds of one bill's payment. */
+export interface OneBillPayment {
+  payment_date: string; bank_account_id: number | null; payment_method: string; reference_number: string; amount: number; discount_amount: number
+}
+
+/**
+ * The run that pays one bill from the bill list: the bill chosen with the
+ * dialog's amount and discount; the dialog's reference is the first check's
+ * number of a check, else the run's memo.
+ */
+export function oneBillRun(bill: BillToPay, p: OneBillPayment): { rows: PayRow[]; panel: PayPanel } {
+  const check = p.payment_method === 'check'
+  return {
+    rows: [{ bill, chosen: true, amount: fieldNumber(p.amount), discount: fieldNumber(p.discount_amount) }],
+    panel: { paymentDate: p.payment_date, bankAccountId: p.bank_account_id, method: p.payment_method,
+      firstCheck: check ? p.reference_number : '', memo: check ? '' : p.reference_number },
+  }
+}
+
 /** After a run: the print question when some payments carry a check number, else the plain notice. */
 export function afterPayMessage(made: VendorPayment[]): { ask: boolean; text: string; checks: number[] } {
   const checks = made.filter((p) => (p.check_number ?? '') !== '').map((p) => p.id)
