@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "services/documents/pdf_objects.hpp"
@@ -112,14 +115,16 @@ std::string subset_tag(const std::map<std::uint16_t, std::u32string>& glyphs, Pd
     return tag;
 }
 
-// The subset of `face` holding `glyphs` (and glyph 0) under their own ids,
-// without hinting or layout tables; empty when hb-subset fails.
-std::vector<std::uint8_t> subset_bytes(const PdfFace& face, const std::map<std::uint16_t, std::u32string>& glyphs) {
+// The subset of `face` holding `glyphs`, `base` and glyph 0 under their own
+// ids, without hinting or layout tables; empty when hb-subset fails.
+std::vector<std::uint8_t> subset_bytes(const PdfFace& face, const std::map<std::uint16_t, std::u32string>& glyphs,
+                                       const std::vector<std::uint16_t>& base) {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input) return {};
     hb_set_t* keep = hb_subset_input_glyph_set(input);
     hb_set_add(keep, 0);
     for (const auto& [g, text] : glyphs) hb_set_add(keep, g);
+    for (const auto g : base) hb_set_add(keep, g);
     hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const auto tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
                            HB_TAG('k', 'e', 'r', 'n'), HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
@@ -137,6 +142,67 @@ std::vector<std::uint8_t> subset_bytes(const PdfFace& face, const std::map<std::
     hb_blob_destroy(blob);
     hb_face_destroy(subset);
     return out;
+}
+
+// The embedded file of a subset, compressed, as a stream writes it.
+struct FontFile {
+    std::vector<std::uint8_t> packed;  // Flate data; the plain subset when compression failed
+    std::size_t length = 0;            // the subset's own size (/Length1)
+    bool deflated = false;
+};
+
+// The glyphs of printable ASCII in a face: the Latin faces' subsets always
+// hold them, so documents of plain names and figures (a run of pay stubs, a
+// batch of invoices) share one subset of each face (2 KB more a face).
+const std::vector<std::uint16_t>& ascii_glyphs(const PdfFace& face) {
+    static const auto of = [](const PdfFace& f) {
+        std::vector<std::uint16_t> g;
+        for (char32_t c = 0x20; c < 0x7F; ++c)
+            if (const auto id = f.glyph(c)) g.push_back(id);
+        std::sort(g.begin(), g.end());
+        g.erase(std::unique(g.begin(), g.end()), g.end());
+        return g;
+    };
+    static const std::vector<std::uint16_t> none;
+    static const std::vector<std::uint16_t> regular = pdf_face(PdfFaceId::regular) ? of(*pdf_face(PdfFaceId::regular)) : none;
+    static const std::vector<std::uint16_t> bold = pdf_face(PdfFaceId::bold) ? of(*pdf_face(PdfFaceId::bold)) : none;
+    if (&face == pdf_face(PdfFaceId::regular)) return regular;
+    if (&face == pdf_face(PdfFaceId::bold)) return bold;
+    return none;
+}
+
+// The font file of `glyphs` of a face, made once per program for each set of
+// glyphs beyond the face's ASCII ones (documents of one run share their
+// subsets: the same invoice lines, the same pay stub labels); up to 64 sets
+// are kept, all dropped when full.
+std::shared_ptr<const FontFile> font_file(PdfFaceId id, const PdfFace& face,
+                                          const std::map<std::uint16_t, std::u32string>& glyphs) {
+    struct Key {
+        PdfFaceId face;
+        std::vector<std::uint16_t> glyphs;
+        bool operator<(const Key& o) const { return std::tie(face, glyphs) < std::tie(o.face, o.glyphs); }
+    };
+    static std::mutex mutex;
+    static std::map<Key, std::shared_ptr<const FontFile>> made;
+    const auto& base = ascii_glyphs(face);
+    Key key{id, {}};
+    key.glyphs.reserve(glyphs.size());
+    for (const auto& [g, text] : glyphs)
+        if (!std::binary_search(base.begin(), base.end(), g)) key.glyphs.push_back(g);
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = made.find(key); it != made.end()) return it->second;
+    }
+    auto file = std::make_shared<FontFile>();
+    const auto subset = subset_bytes(face, glyphs, base);
+    file->length = subset.size();
+    file->packed = pdf_deflate(subset);
+    file->deflated = !file->packed.empty();
+    if (!file->deflated) file->packed = subset;  // kept plain rather than lost
+    std::lock_guard lock(mutex);
+    if (made.size() >= 64) made.clear();
+    made.emplace(std::move(key), file);
+    return file;
 }
 
 // The /W entries of `glyphs`: runs of consecutive ids share one array.
@@ -161,6 +227,15 @@ std::string widths_of(const PdfFace& face, const std::map<std::uint16_t, std::u3
 
 struct PdfFontSet::Used {
     std::map<std::uint16_t, std::u32string> glyphs;  // each drawn glyph and its text
+    std::vector<bool> known;                         // by glyph id: in `glyphs`
+
+    void add(std::uint16_t gid, std::u32string text) {
+        if (gid >= known.size()) known.resize(std::size_t{gid} + 1, false);
+        if (known[gid]) return;
+        known[gid] = true;
+        glyphs.emplace(gid, std::move(text));
+    }
+    bool has(std::uint16_t gid) const { return gid < known.size() && known[gid]; }
 };
 
 PdfFontSet::PdfFontSet() = default;
@@ -173,11 +248,11 @@ int PdfFontSet::resource_number(PdfFaceId face) {
     return i < 3 ? i + 1 : i + 3;
 }
 
-std::u32string PdfFontSet::glyph_text(PdfFaceId face, std::uint16_t gid) const {
+const std::u32string* PdfFontSet::glyph_text(PdfFaceId face, std::uint16_t gid) const {
     const auto& u = used_[static_cast<std::size_t>(face)];
-    if (!u) return {};
+    if (!u || gid >= u->known.size() || !u->known[gid]) return nullptr;
     const auto it = u->glyphs.find(gid);
-    return it == u->glyphs.end() ? std::u32string() : it->second;
+    return it == u->glyphs.end() ? nullptr : &it->second;
 }
 
 void PdfFontSet::note_builtin(bool bold) { builtin_[bold ? 1 : 0] = true; }
@@ -186,7 +261,6 @@ void PdfFontSet::note(const ShapedText& shaped) {
     for (const auto& run : shaped.runs) {
         auto& slot = used_[static_cast<std::size_t>(run.face)];
         if (!slot) slot = std::make_unique<Used>();
-        auto& glyphs = slot->glyphs;
         const PdfFace* face = pdf_face(run.face);
         // The clusters in logical order: each glyph's cluster start, the
         // next start (or the run's end) ending it.
@@ -200,7 +274,7 @@ void PdfFontSet::note(const ShapedText& shaped) {
             std::size_t j = i + 1;
             while (j < gl.size() && gl[j].cluster == gl[i].cluster) ++j;
             bool all_known = true;
-            for (std::size_t k = i; k < j; ++k) all_known = all_known && glyphs.contains(gl[k].gid);
+            for (std::size_t k = i; k < j; ++k) all_known = all_known && slot->has(gl[k].gid);
             if (!all_known) {
                 const auto next = std::upper_bound(starts.begin(), starts.end(), gl[i].cluster);
                 const std::uint32_t end = next == starts.end() ? run.end : *next;
@@ -211,7 +285,7 @@ void PdfFontSet::note(const ShapedText& shaped) {
                 for (std::size_t k = i; k < j; ++k) {
                     for (auto& c : letters) {
                         if (c != 0 && face->glyph(c) == gl[k].gid) {
-                            glyphs.emplace(gl[k].gid, std::u32string(1, c));
+                            slot->add(gl[k].gid, std::u32string(1, c));
                             matched[k - i] = true;
                             c = 0;
                             break;
@@ -224,7 +298,7 @@ void PdfFontSet::note(const ShapedText& shaped) {
                 for (std::size_t m = 0; m < j - i; ++m) {
                     const std::size_t k = run.rtl ? j - 1 - m : i + m;
                     if (matched[k - i]) continue;
-                    glyphs.emplace(gl[k].gid, rest);
+                    slot->add(gl[k].gid, rest);
                     rest.clear();
                 }
             }
@@ -239,7 +313,7 @@ float PdfFontSet::width_em(bool bold, std::string_view text) {
         for (const char ch : to_win_ansi(text))
             thousandths += pdf_fonts_detail::helvetica_width(bold, static_cast<unsigned char>(ch));
     } else {
-        thousandths = shape_pdf_text(text, bold).advance;
+        thousandths = shape_pdf_text_kept(text, bold)->advance;
     }
     return static_cast<float>(thousandths) / 1000.0f;
 }
@@ -274,8 +348,9 @@ std::string PdfFontSet::write(PdfObjects& objects) const {
         const int descriptor = objects.reserve();
         const int file = objects.reserve();
         const int cmap = objects.reserve();
-        const auto subset = subset_bytes(face, u->glyphs);
-        objects.stream(file, " /Length1 " + std::to_string(subset.size()), subset);
+        const auto subset = font_file(id, face, u->glyphs);
+        objects.stream(file, " /Length1 " + std::to_string(subset->length) + (subset->deflated ? " /Filter /FlateDecode" : ""),
+                       subset->packed, false);
         std::string d = "<< /Type /FontDescriptor /FontName /" + base + " /Flags 4 /FontBBox [";
         d += std::to_string(face.x_min) + " " + std::to_string(face.y_min) + " " + std::to_string(face.x_max) + " " +
              std::to_string(face.y_max) + "]";

@@ -41,8 +41,8 @@ public:
     // Notes every glyph of `shaped` for the subsets, with the text each
     // stands for (the first text noted for a glyph stays).
     void note(const ShapedText& shaped);
-    // The text noted for a glyph of a face (empty when none).
-    std::u32string glyph_text(PdfFaceId face, std::uint16_t gid) const;
+    // The text noted for a glyph of a face (null when none).
+    const std::u32string* glyph_text(PdfFaceId face, std::uint16_t gid) const;
     // Notes a use of the built-in Helvetica (or its bold).
     void note_builtin(bool bold);
 

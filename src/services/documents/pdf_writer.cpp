@@ -128,9 +128,18 @@ void append_shaped_run(std::string& ops, const PdfFace& face, const ShapedRun& r
 // viewer and spell their text through the map.
 bool needs_actual_text(const PdfFontSet& fonts, const ShapedRun& run, std::string_view text) {
     if (run.rtl) return false;
-    std::u32string read;
-    for (const auto& g : run.glyphs) read += fonts.glyph_text(run.face, g.gid);
-    return read != code_points_of(text);
+    std::size_t pos = 0;
+    for (const auto& g : run.glyphs) {
+        const std::u32string* read = fonts.glyph_text(run.face, g.gid);
+        if (!read) return true;
+        for (const char32_t c : *read) {
+            if (pos >= text.size()) return true;
+            const auto cp = next_code_point(text, pos);
+            if (cp.value != c) return true;
+            pos += cp.length;
+        }
+    }
+    return pos != text.size();
 }
 
 }  // namespace pdf_writer_detail
@@ -172,7 +181,8 @@ void PdfDocument::text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, 
         ops += " Tj ET\n";
         return;
     }
-    const auto shaped = shape_pdf_text(text, font.bold);
+    const auto kept = shape_pdf_text_kept(text, font.bold);
+    const ShapedText& shaped = *kept;
     if (shaped.runs.empty()) return;
     fonts_->note(shaped);
     ops += "BT ";

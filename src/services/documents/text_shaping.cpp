@@ -2,7 +2,9 @@
 
 #include <hb.h>
 
+#include <mutex>
 #include <span>
+#include <unordered_map>
 
 #include "services/documents/bidi_runs.hpp"
 #include "services/documents/utf8_walk.hpp"
@@ -120,15 +122,31 @@ void shape_run(const std::string& text, ShapedRun& run, hb_script_t script) {
     for (unsigned i = 0; i < n; ++i) {
         ShapedGlyph g;
         g.gid = static_cast<std::uint16_t>(info[i].codepoint);
-        g.advance = face->thousandths(pos[i].x_advance);
-        g.x_offset = face->thousandths(pos[i].x_offset);
-        g.y_offset = face->thousandths(pos[i].y_offset);
+        g.advance = static_cast<std::int16_t>(face->thousandths(pos[i].x_advance));
+        g.x_offset = static_cast<std::int16_t>(face->thousandths(pos[i].x_offset));
+        g.y_offset = static_cast<std::int16_t>(face->thousandths(pos[i].y_offset));
         g.cluster = info[i].cluster;
         run.glyphs.push_back(g);
     }
 }
 
 }  // namespace text_shaping_detail
+
+std::shared_ptr<const ShapedText> shape_pdf_text_kept(std::string_view text, bool bold) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const ShapedText>> kept[2];
+    auto& by_text = kept[bold ? 1 : 0];
+    std::string key(text);
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = by_text.find(key); it != by_text.end()) return it->second;
+    }
+    auto shaped = std::make_shared<const ShapedText>(shape_pdf_text(text, bold));
+    std::lock_guard lock(mutex);
+    if (by_text.size() >= 16384) by_text.clear();
+    by_text.emplace(std::move(key), shaped);
+    return shaped;
+}
 
 std::u32string code_points_of(std::string_view text) {
     std::u32string out;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,11 @@
 namespace qv::documents {
 
 struct ShapedGlyph {
-    std::uint16_t gid = 0;    // the face's own glyph id
-    int advance = 0;          // thousandths of an em
-    int x_offset = 0;         // thousandths of an em, from the pen position
-    int y_offset = 0;         // thousandths of an em, upward
     std::uint32_t cluster = 0;  // the byte offset in the cleaned text where its cluster starts
+    std::uint16_t gid = 0;      // the face's own glyph id
+    std::int16_t advance = 0;   // thousandths of an em
+    std::int16_t x_offset = 0;  // thousandths of an em, from the pen position
+    std::int16_t y_offset = 0;  // thousandths of an em, upward
 };
 
 struct ShapedRun {
@@ -48,6 +49,12 @@ struct ShapedText {
 // draws nothing or the faces are not embedded (pdf_faces_embedded()). Safe
 // from any thread.
 ShapedText shape_pdf_text(std::string_view text, bool bold);
+
+// shape_pdf_text kept for the program: a text measured and then drawn, a
+// label on every page or a figure printed again is shaped once. At most
+// 16,384 texts of each weight are kept (all dropped when full). Safe from
+// any thread.
+std::shared_ptr<const ShapedText> shape_pdf_text_kept(std::string_view text, bool bold);
 
 // The code points of `text` (UTF-8, an ill-formed byte as U+FFFD).
 std::u32string code_points_of(std::string_view text);
