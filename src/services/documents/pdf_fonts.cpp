@@ -115,16 +115,14 @@ std::string subset_tag(const std::map<std::uint16_t, std::u32string>& glyphs, Pd
     return tag;
 }
 
-// The subset of `face` holding `glyphs`, `base` and glyph 0 under their own
-// ids, without hinting or layout tables; empty when hb-subset fails.
-std::vector<std::uint8_t> subset_bytes(const PdfFace& face, const std::map<std::uint16_t, std::u32string>& glyphs,
-                                       const std::vector<std::uint16_t>& base) {
+// The subset of `face` holding `glyphs` and glyph 0 under their own ids,
+// without hinting or layout tables; empty when hb-subset fails.
+std::vector<std::uint8_t> subset_bytes(const PdfFace& face, const std::map<std::uint16_t, std::u32string>& glyphs) {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input) return {};
     hb_set_t* keep = hb_subset_input_glyph_set(input);
     hb_set_add(keep, 0);
     for (const auto& [g, text] : glyphs) hb_set_add(keep, g);
-    for (const auto g : base) hb_set_add(keep, g);
     hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const auto tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
                            HB_TAG('k', 'e', 'r', 'n'), HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
@@ -151,30 +149,9 @@ struct FontFile {
     bool deflated = false;
 };
 
-// The glyphs of printable ASCII in a face: the Latin faces' subsets always
-// hold them, so documents of plain names and figures (a run of pay stubs, a
-// batch of invoices) share one subset of each face (2 KB more a face).
-const std::vector<std::uint16_t>& ascii_glyphs(const PdfFace& face) {
-    static const auto of = [](const PdfFace& f) {
-        std::vector<std::uint16_t> g;
-        for (char32_t c = 0x20; c < 0x7F; ++c)
-            if (const auto id = f.glyph(c)) g.push_back(id);
-        std::sort(g.begin(), g.end());
-        g.erase(std::unique(g.begin(), g.end()), g.end());
-        return g;
-    };
-    static const std::vector<std::uint16_t> none;
-    static const std::vector<std::uint16_t> regular = pdf_face(PdfFaceId::regular) ? of(*pdf_face(PdfFaceId::regular)) : none;
-    static const std::vector<std::uint16_t> bold = pdf_face(PdfFaceId::bold) ? of(*pdf_face(PdfFaceId::bold)) : none;
-    if (&face == pdf_face(PdfFaceId::regular)) return regular;
-    if (&face == pdf_face(PdfFaceId::bold)) return bold;
-    return none;
-}
-
 // The font file of `glyphs` of a face, made once per program for each set of
-// glyphs beyond the face's ASCII ones (documents of one run share their
-// subsets: the same invoice lines, the same pay stub labels); up to 64 sets
-// are kept, all dropped when full.
+// glyphs (a document printed after its download, a run of documents of the
+// same letters share it); up to 64 sets are kept, all dropped when full.
 std::shared_ptr<const FontFile> font_file(PdfFaceId id, const PdfFace& face,
                                           const std::map<std::uint16_t, std::u32string>& glyphs) {
     struct Key {
@@ -184,17 +161,15 @@ std::shared_ptr<const FontFile> font_file(PdfFaceId id, const PdfFace& face,
     };
     static std::mutex mutex;
     static std::map<Key, std::shared_ptr<const FontFile>> made;
-    const auto& base = ascii_glyphs(face);
     Key key{id, {}};
     key.glyphs.reserve(glyphs.size());
-    for (const auto& [g, text] : glyphs)
-        if (!std::binary_search(base.begin(), base.end(), g)) key.glyphs.push_back(g);
+    for (const auto& [g, text] : glyphs) key.glyphs.push_back(g);
     {
         std::lock_guard lock(mutex);
         if (const auto it = made.find(key); it != made.end()) return it->second;
     }
     auto file = std::make_shared<FontFile>();
-    const auto subset = subset_bytes(face, glyphs, base);
+    const auto subset = subset_bytes(face, glyphs);
     file->length = subset.size();
     file->packed = pdf_deflate(subset);
     file->deflated = !file->packed.empty();
