@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential g++ cmake ninja-build ccache mold pkg-config git
   libsqlite3-dev sqlite3 nlohmann-json3-dev libfmt-dev libssl-dev libargon2-dev
-  libcurl4-openssl-dev libhpdf-dev libgdk-pixbuf-2.0-dev libpoppler-cpp-dev libzip-dev zlib1g-dev libpugixml-dev
+  libcurl4-openssl-dev libgdk-pixbuf-2.0-dev libharfbuzz-dev libpoppler-cpp-dev libzip-dev zlib1g-dev libpugixml-dev
   libfreexl-dev libbrotli-dev brotli uuid-dev libre2-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
@@ -20,8 +20,10 @@ PACKAGES=(
   # portal; the print window test reads the printed page with pdftotext.
   dbus-daemon python3-dbus python3-gi poppler-utils
   # Every PDF embeds Liberation Sans (Helvetica's metrics), with Droid Sans
-  # Fallback for the letters it lacks (Chinese, Japanese, Korean).
-  fonts-liberation2 fonts-droid-fallback
+  # Fallback for the letters it lacks (Chinese, Japanese, Korean), Noto Sans
+  # Arabic, Hebrew and Devanagari for those scripts, DejaVu Sans where Noto is
+  # missing.
+  fonts-liberation2 fonts-droid-fallback fonts-noto-core fonts-dejavu-core
   # The document tests check every PDF with qpdf and draw the font files'
   # own letters with FreeType beside the rendered pages.
   qpdf libfreetype-dev

@@ -9,6 +9,7 @@ import { threshold1099 } from '../src/composables/useTaxRules'
 import { isExpenseAccount, isRevenueAccount } from '../src/composables/accountKinds'
 import { useDocumentLocation } from '../src/composables/useDocumentLocation'
 import { useDocumentPdf } from '../src/composables/useDocumentPdf'
+import { VIEWER_NOTICE } from '../src/composables/useFileDialog'
 
 function fakeStorage(initial: Record<string, string> = {}) {
   const data = new Map(Object.entries(initial))
@@ -154,6 +155,36 @@ describe('useDocumentPdf', () => {
     expect(saves).toEqual([{ quoteId: 7, filePath: '/tmp/Q-7.pdf' }])
     expect(invoke.mock.calls.find((c) => c[0] === 'save_file_or_documents_parented')?.[1])
       .toEqual({ defaultFilename: 'Q-7.pdf', filters: [{ name: 'PDF', extensions: ['pdf'] }] })
+  })
+
+  it('prints the PDF the save writes, into a fresh print file, and tells when it went to the viewer', async () => {
+    let answer = 'portal'
+    const invoke = vi.fn(async (name: string, _args?: Record<string, unknown>) => {
+      if (name === 'temp_print_path') return '/run/quorvane-print/Q-7-1a2b3c4d.pdf'
+      if (name === 'print_pdf_file') return answer
+      if (name === 'save_quote_pdf' && answer === 'fail') throw 'Not found: Quote 7 not found'
+      return null
+    })
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const reported: string[] = []
+    const pdf = useDocumentPdf({ preview: 'preview_quote_pdf', save: 'save_quote_pdf' }, () => ({ quoteId: 7 }),
+      (text) => { reported.push(text) })
+    const running = pdf.print('Q-7.pdf')
+    expect([pdf.printing.value, pdf.busy.value]).toEqual([true, true])
+    await running
+    expect(invoke.mock.calls.map((c) => [c[0], c[1]])).toEqual([
+      ['temp_print_path', { name: 'Q-7.pdf' }],
+      ['save_quote_pdf', { quoteId: 7, filePath: '/run/quorvane-print/Q-7-1a2b3c4d.pdf' }],
+      ['print_pdf_file', { path: '/run/quorvane-print/Q-7-1a2b3c4d.pdf' }],
+    ])
+    expect(invoke.mock.calls.some((c) => c[0] === 'print_view')).toBe(false)
+    answer = 'viewer'
+    await pdf.print('Q-7.pdf')
+    answer = 'fail'
+    await pdf.print('Q-7.pdf')
+    expect(reported).toEqual([VIEWER_NOTICE, 'Printing failed: Quote 7 not found'])
+    expect(invoke.mock.calls.filter((c) => c[0] === 'print_pdf_file')).toHaveLength(2)
+    expect(pdf.busy.value).toBe(false)
   })
 
   it('without a file chooser saves into Documents and says where, in its own words', async () => {

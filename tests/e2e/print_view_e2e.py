@@ -13,6 +13,9 @@ Then Download PDF on an invoice page, twice: with no file chooser on the bus,
 the PDF goes into ~/Documents (made for it), the second under a name of its
 own beside the first, and each time the page says where in a sentence of its
 own ("This desktop has no file chooser service; the PDF was saved to …").
+Print on that page hands the viewer the invoice's own PDF: the text of the
+invoice, about the size of the download (a few kilobytes, not a picture of
+the page).
 The other saves take the same way: the profit and loss's Export CSV and the
 W-2 copies of a year with a paycheck each land in ~/Documents as a new file,
 and the page says where ("… the file was saved to …", "… the PDF was saved
@@ -178,6 +181,32 @@ def download_without_chooser(wd, shots):
     check([t.replace(lead, "", 1) for t in said if t.startswith(lead)] == [p for p in sorted(saved, key=len)],
           f"each download says where its own file went ({said})")
     check(not any("No such file" in t or "error" in t.lower() for t in said), "no system text is shown")
+    print_invoice_page(wd, shots, number.split()[0], saved[0])
+
+
+def print_invoice_page(wd, shots, number, downloaded):
+    """Print on the invoice page hands the viewer the invoice's own PDF: the one Download writes, a few
+    kilobytes a page, never a picture of the page."""
+    log = os.path.join(recorded["rec"], "opened.txt")
+    before = open(log).read().split() if os.path.isfile(log) else []
+    js(wd, "$('[data-view=invoice-detail] [data-test=print]').click();")
+    said = take_message(wd, 60)
+    check(said.startswith("This desktop has no print service"), f"Print with no portal opens the viewer and says so ({said})")
+    opened = wait_until("the viewer to be handed the printed invoice",
+                        lambda: len(open(log).read().split()) > len(before) and open(log).read().split(), 10)
+    check(len(opened) == len(before) + 1 and opened[-1].endswith(".pdf"), f"the viewer was handed one more PDF ({opened})")
+    copy = os.path.join(recorded["rec"], f"opened-{len(before)}.pdf")
+    printed_size, downloaded_size = os.path.getsize(copy), os.path.getsize(downloaded)
+    print(f"     one-page invoice: Print {printed_size} bytes, Download {downloaded_size} bytes")
+    with open(copy, "rb") as f:
+        check(f.read(5) == b"%PDF-", "the printed file is a PDF")
+    check(printed_size < 80_000 and abs(printed_size - downloaded_size) * 4 < downloaded_size,
+          f"the print costs what the download costs ({printed_size} vs {downloaded_size} bytes)")
+    text = normalised(subprocess.run(["pdftotext", copy, "-"], capture_output=True, check=True,
+                                     timeout=30).stdout.decode("utf-8", "replace"))
+    check(number in text and "Harbor Supply" in text and "Shelving" in text,
+          f"the printed PDF is the invoice ({number}: {text[:120]!r})")
+    screenshot(wd, shots, "invoice-after-print", "invoice-detail")
 
 
 

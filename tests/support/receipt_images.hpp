@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include <hpdf.h>
 #include <poppler-document.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include "services/documents/logo_image.hpp"
+#include "services/documents/pdf_writer.hpp"
 #include "support/tax_file_fixtures.hpp"
 
 namespace qv::test {
@@ -38,14 +39,16 @@ inline bool write_receipt_png(const std::filesystem::path& png, const std::vecto
     return img.is_valid() && img.save(png.string(), "png");
 }
 
-// A one-page PDF whose only content is the PNG at `png` (no text layer).
+// A one-page PDF whose only content is the PNG at `png` (no text layer),
+// 400 pt wide with its bottom-left corner at (20, 400) pt on an A4 page.
 inline void write_picture_pdf(const std::filesystem::path& pdf_path, const std::filesystem::path& png) {
-    HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
-    HPDF_Page page = HPDF_AddPage(pdf);
-    HPDF_Image image = HPDF_LoadPngImageFromFile(pdf, png.c_str());
-    if (image) HPDF_Page_DrawImage(page, image, 20, 400, 400, 140);
-    HPDF_SaveToFile(pdf, pdf_path.c_str());
-    HPDF_Free(pdf);
+    documents::PdfDocument pdf("picture");
+    const auto page = pdf.add_page(210.0f, 297.0f);
+    if (const auto image = documents::read_logo_image(png.string()); image && image->width > 0) {
+        const float dpi = static_cast<float>(image->width) * 72.0f / 400.0f;
+        pdf.image(page, *image, 20 / documents::kPointsPerMm, 400 / documents::kPointsPerMm, dpi);
+    }
+    if (auto bytes = pdf.bytes()) write_bytes_file(pdf_path, *bytes);
 }
 
 }  // namespace qv::test

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include <hpdf.h>
 #include <zip.h>
+
+#include "services/documents/pdf_writer.hpp"
 
 namespace qv::test {
 
@@ -31,8 +32,6 @@ std::string column_name(std::size_t c) {
     }
     return name;
 }
-
-void ignore_hpdf_error(HPDF_STATUS, HPDF_STATUS, void*) {}
 
 // A minimal Excel 97-2003 file: a compound document (header, one FAT sector,
 // one directory sector) holding a BIFF8 Workbook stream of at least 4096
@@ -169,26 +168,20 @@ std::vector<std::uint8_t> make_ods(const std::vector<std::vector<std::string>>& 
 std::vector<std::uint8_t> make_xls(const std::vector<std::vector<std::string>>& rows) { return build_xls(rows); }
 
 std::vector<std::uint8_t> make_text_pdf(const std::vector<std::vector<std::string>>& pages) {
-    HPDF_Doc pdf = HPDF_New(&ignore_hpdf_error, nullptr);
-    HPDF_Font font = HPDF_GetFont(pdf, "Helvetica", nullptr);
+    // A4 pages, 10 pt lines 14 pt apart from 40 pt below the top, 40 pt in.
+    constexpr float kWidthMm = 210.0f, kHeightMm = 297.0f;
+    constexpr float kPt = 1.0f / documents::kPointsPerMm;
+    documents::PdfDocument pdf("text");
     for (const auto& lines : pages) {
-        HPDF_Page page = HPDF_AddPage(pdf);
-        HPDF_Page_SetFontAndSize(page, font, 10);
-        float y = HPDF_Page_GetHeight(page) - 40;
+        const auto page = pdf.add_page(kWidthMm, kHeightMm);
+        float y = kHeightMm - 40 * kPt;
         for (const std::string& line : lines) {
-            HPDF_Page_BeginText(page);
-            HPDF_Page_TextOut(page, 40, y, line.c_str());
-            HPDF_Page_EndText(page);
-            y -= 14;
+            pdf.text(page, pdf.font(false), 10, 40 * kPt, y, line);
+            y -= 14 * kPt;
         }
     }
-    HPDF_SaveToStream(pdf);
-    std::vector<std::uint8_t> bytes(HPDF_GetStreamSize(pdf));
-    HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
-    HPDF_ReadFromStream(pdf, bytes.data(), &size);
-    bytes.resize(size);
-    HPDF_Free(pdf);
-    return bytes;
+    auto bytes = pdf.bytes();
+    return bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
 }
 
 }  // namespace qv::test

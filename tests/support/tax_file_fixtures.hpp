@@ -1,5 +1,5 @@
 // Spreadsheet and PDF files made at test time: XLSX and ODS zips written with
-// libzip, text PDFs with libhpdf. Shared by the reader tests and the benchmark.
+// libzip, text PDFs with the program's own PDF writer. Shared by the reader tests and the benchmark.
 #pragma once
 
 #include <cstdint>

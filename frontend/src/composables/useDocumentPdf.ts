@@ -2,13 +2,16 @@ import { computed, ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { errorText, isDesktopSentence } from './errorText'
 import { saveOutputFile } from './saveOutput'
+import { VIEWER_NOTICE } from './useFileDialog'
 
-// The Preview and save-as-PDF actions of one document page. `args` names the
-// document for both commands (the save adds `filePath`); a failure is handed
-// to `report` as "{failure}: {command's text}". A cancelled save dialog does
-// nothing. On a desktop without a file chooser the PDF goes to the user's
-// Documents folder and `report` is told where. `previewing` and `saving` tell
-// which action runs, `busy` either.
+// The Preview, save-as-PDF and Print actions of one document page. `args`
+// names the document for both commands (the save adds `filePath`); a failure
+// is handed to `report` as "{failure}: {command's text}". A cancelled save
+// dialog does nothing. On a desktop without a file chooser the PDF goes to
+// the user's Documents folder and `report` is told where. Print writes the
+// same PDF the save writes into a fresh print file and sends that to the
+// print dialog (the page's own picture is never printed). `previewing`,
+// `saving` and `printing` tell which action runs, `busy` any.
 
 export interface DocumentPdfCommands {
   preview: string
@@ -30,7 +33,8 @@ export function useDocumentPdf(
 ) {
   const previewing = ref(false)
   const saving = ref(false)
-  const busy = computed(() => previewing.value || saving.value)
+  const printing = ref(false)
+  const busy = computed(() => previewing.value || saving.value || printing.value)
 
   async function preview(failure = 'Failed to open the preview'): Promise<void> {
     previewing.value = true
@@ -54,5 +58,19 @@ export function useDocumentPdf(
     }
   }
 
-  return { previewing, saving, busy, preview, save }
+  async function print(fileName: string, failure = 'Printing failed'): Promise<void> {
+    printing.value = true
+    try {
+      const path = await invokeCommand<string>('temp_print_path', { name: fileName })
+      await invokeCommand(commands.save, { ...args(), filePath: path })
+      const answer = await invokeCommand<string>('print_pdf_file', { path })
+      if (answer === 'viewer') await report(VIEWER_NOTICE)
+    } catch (e) {
+      await report(led(failure, e))
+    } finally {
+      printing.value = false
+    }
+  }
+
+  return { previewing, saving, printing, busy, preview, save, print }
 }

@@ -1,14 +1,18 @@
 #include "services/documents/pdf_fonts.hpp"
 
-#include <array>
-#include <filesystem>
-#include <initializer_list>
-#include <system_error>
+#include <hb-subset.h>
+#include <hb.h>
 
-#include "services/documents/font_subset.hpp"
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
 #include "services/documents/pdf_objects.hpp"
 #include "services/documents/pdf_writer.hpp"
-#include "services/documents/utf8_walk.hpp"
 
 namespace qv::documents {
 
@@ -55,74 +59,42 @@ std::uint16_t helvetica_width(bool bold, unsigned char code) {
     return (bold ? kHelveticaBold : kHelvetica)[code - 32];
 }
 
-// The first of `candidates` that is a file, else "".
-std::string first_font_file(std::initializer_list<const char*> candidates) {
-    std::error_code ec;
-    for (const char* c : candidates)
-        if (std::filesystem::is_regular_file(c, ec)) return c;
-    return {};
-}
-
-const TrueTypeFace* face_of(PdfFontSlot slot) {
-    const auto& faces = pdf_faces();
-    switch (slot) {
-        case PdfFontSlot::regular: return faces.regular.get();
-        case PdfFontSlot::bold: return faces.bold.get();
-        case PdfFontSlot::fallback: return faces.fallback.get();
-        default: return nullptr;
-    }
-}
-
-// Each letter of `text` as the embedded faces draw it: emit(slot, letter,
-// face, glyph) in order (see PdfFontSet::runs).
-template <class Emit>
-void walk_letters(bool bold, std::string_view text, Emit&& emit) {
-    const auto& faces = pdf_faces();
-    const TrueTypeFace* own = bold ? faces.bold.get() : faces.regular.get();
-    const PdfFontSlot own_slot = bold ? PdfFontSlot::bold : PdfFontSlot::regular;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto cp = next_code_point(text, pos);
-        pos += cp.length;
-        char32_t c = cp.value;
-        if (c == U'\t') c = U' ';
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // controls print nothing
-        if (c > 0xFFFF) c = U'?';
-        std::uint16_t gid = own->glyph(c);
-        if (gid == 0 && c != U' ' && faces.fallback) {
-            if (const auto other = faces.fallback->glyph(c); other != 0) {
-                emit(PdfFontSlot::fallback, c, *faces.fallback, other);
-                continue;
-            }
-        }
-        emit(own_slot, c, *own, gid);
-    }
-}
-
 void append_hex(std::string& out, unsigned v, int digits) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
 }
 
-// The ToUnicode map of character ids 1.. to `letters` (one letter each), as
-// bfchar entries in blocks of at most 100.
-std::string to_unicode_cmap(const std::vector<char32_t>& letters) {
+void append_utf16_hex(std::string& out, const std::u32string& text) {
+    for (const char32_t c : text) {
+        if (c >= 0x10000) {
+            const char32_t v = c - 0x10000;
+            append_hex(out, 0xD800 + (v >> 10), 4);
+            append_hex(out, 0xDC00 + (v & 0x3FF), 4);
+        } else {
+            append_hex(out, static_cast<unsigned>(c), 4);
+        }
+    }
+}
+
+// The ToUnicode map of each glyph id to its text, as bfchar entries in
+// blocks of at most 100.
+std::string to_unicode_cmap(const std::map<std::uint16_t, std::u32string>& texts) {
     std::string out =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
         "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<std::size_t> mapped;
-    for (std::size_t cid = 1; cid < letters.size(); ++cid)
-        if (letters[cid] != 0) mapped.push_back(cid);
+    std::vector<std::pair<std::uint16_t, const std::u32string*>> mapped;
+    for (const auto& [gid, text] : texts)
+        if (!text.empty()) mapped.emplace_back(gid, &text);
     for (std::size_t i = 0; i < mapped.size(); i += 100) {
         const std::size_t n = std::min<std::size_t>(100, mapped.size() - i);
         out += std::to_string(n) + " beginbfchar\n";
         for (std::size_t k = i; k < i + n; ++k) {
             out += '<';
-            append_hex(out, static_cast<unsigned>(mapped[k]), 4);
+            append_hex(out, mapped[k].first, 4);
             out += "> <";
-            append_hex(out, static_cast<unsigned>(letters[mapped[k]]), 4);
+            append_utf16_hex(out, *mapped[k].second);
             out += ">\n";
         }
         out += "endbfchar\n";
@@ -132,9 +104,9 @@ std::string to_unicode_cmap(const std::vector<char32_t>& letters) {
 }
 
 // Six capital letters naming one subset (the same glyphs, the same tag).
-std::string subset_tag(const std::vector<std::uint16_t>& glyphs, PdfFontSlot slot) {
-    std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(slot);
-    for (const auto g : glyphs) h = (h ^ g) * 1099511628211ull;
+std::string subset_tag(const std::map<std::uint16_t, std::u32string>& glyphs, PdfFaceId face) {
+    std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(face);
+    for (const auto& [g, text] : glyphs) h = (h ^ g) * 1099511628211ull;
     std::string tag;
     for (int i = 0; i < 6; ++i) {
         tag += static_cast<char>('A' + h % 26);
@@ -143,105 +115,180 @@ std::string subset_tag(const std::vector<std::uint16_t>& glyphs, PdfFontSlot slo
     return tag;
 }
 
-int scaled(int units, std::uint16_t per_em) { return units * 1000 / per_em; }
-
-}  // namespace pdf_fonts_detail
-
-const PdfFontFiles& pdf_font_files() {
-    using pdf_fonts_detail::first_font_file;
-    static const PdfFontFiles files{
-        first_font_file({"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-                         "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"}),
-        first_font_file({"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
-                         "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"}),
-        first_font_file({"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
-                         "/usr/share/fonts-droid-fallback/truetype/DroidSansFallback.ttf"}),
-    };
-    return files;
-}
-
-const PdfFaces& pdf_faces() {
-    static const PdfFaces faces = [] {
-        PdfFaces f;
-        const auto& files = pdf_font_files();
-        f.regular = TrueTypeFace::load(files.regular);
-        f.bold = TrueTypeFace::load(files.bold);
-        if (!f.regular || !f.bold) {
-            f.regular.reset();
-            f.bold.reset();
-        } else {
-            f.fallback = TrueTypeFace::load(files.fallback);
-        }
-        return f;
-    }();
-    return faces;
-}
-
-struct PdfFontSet::Used {
-    PdfFontSlot slot;
-    std::vector<std::uint16_t> glyphs{0};  // the face's glyph of each character id
-    std::vector<char32_t> letters{0};      // the letter of each character id
-    std::array<std::uint16_t, 0x300> latin{};
-    std::unordered_map<char32_t, std::uint16_t> others;
-
-    // The character id of `letter` (drawn by `glyph`), given on first use.
-    std::uint16_t id(char32_t letter, std::uint16_t glyph) {
-        std::uint16_t* known = nullptr;
-        if (letter < latin.size()) {
-            known = &latin[letter];
-        } else {
-            known = &others[letter];
-        }
-        if (*known == 0) {
-            if (glyphs.size() >= 0xFFFF) return 0;
-            *known = static_cast<std::uint16_t>(glyphs.size());
-            glyphs.push_back(glyph);
-            letters.push_back(letter);
-        }
-        return *known;
-    }
-};
-
-PdfFontSet::PdfFontSet() : used_(5) {}
-PdfFontSet::~PdfFontSet() = default;
-
-bool PdfFontSet::embedded() const { return pdf_faces().embedded(); }
-
-PdfFontSet::Used& PdfFontSet::used(PdfFontSlot slot) {
-    auto& u = used_[static_cast<std::size_t>(slot)];
-    if (!u) {
-        u = std::make_unique<Used>();
-        u->slot = slot;
-    }
-    return *u;
-}
-
-std::vector<PdfFontSet::Run> PdfFontSet::runs(bool bold, std::string_view text) {
-    std::vector<Run> out;
-    if (text.empty()) return out;
-    if (!embedded()) {
-        const auto slot = bold ? PdfFontSlot::helvetica_bold : PdfFontSlot::helvetica;
-        used(slot);
-        out.push_back({slot, to_win_ansi(text)});
-        return out;
-    }
-    pdf_fonts_detail::walk_letters(bold, text, [&](PdfFontSlot slot, char32_t c, const TrueTypeFace&, std::uint16_t gid) {
-        const auto id = used(slot).id(c, gid);
-        if (out.empty() || out.back().font != slot) out.push_back({slot, {}});
-        out.back().codes += static_cast<char>(id >> 8);
-        out.back().codes += static_cast<char>(id & 0xFF);
-    });
+// The subset of `face` holding `glyphs` and glyph 0 under their own ids,
+// without hinting or layout tables; empty when hb-subset fails.
+std::vector<std::uint8_t> subset_bytes(const PdfFace& face, const std::map<std::uint16_t, std::u32string>& glyphs) {
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    if (!input) return {};
+    hb_set_t* keep = hb_subset_input_glyph_set(input);
+    hb_set_add(keep, 0);
+    for (const auto& [g, text] : glyphs) hb_set_add(keep, g);
+    hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (const auto tag : {HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+                           HB_TAG('k', 'e', 'r', 'n'), HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'),
+                           HB_TAG('M', 'A', 'T', 'H'), HB_TAG('v', 'h', 'e', 'a'), HB_TAG('v', 'm', 't', 'x')})
+        hb_set_add(drop, tag);
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    hb_face_t* subset = hb_subset_or_fail(face.face, input);
+    hb_subset_input_destroy(input);
+    if (!subset) return {};
+    hb_blob_t* blob = hb_face_reference_blob(subset);
+    unsigned len = 0;
+    const char* data = hb_blob_get_data(blob, &len);
+    std::vector<std::uint8_t> out(reinterpret_cast<const std::uint8_t*>(data),
+                                  reinterpret_cast<const std::uint8_t*>(data) + len);
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
     return out;
 }
 
+// The embedded file of a subset, compressed, as a stream writes it.
+struct FontFile {
+    std::vector<std::uint8_t> packed;  // Flate data; the plain subset when compression failed
+    std::size_t length = 0;            // the subset's own size (/Length1)
+    bool deflated = false;
+};
+
+// The font file of `glyphs` of a face, made once per program for each set of
+// glyphs (a document printed after its download, a run of documents of the
+// same letters share it); up to 64 sets are kept, all dropped when full.
+std::shared_ptr<const FontFile> font_file(PdfFaceId id, const PdfFace& face,
+                                          const std::map<std::uint16_t, std::u32string>& glyphs) {
+    struct Key {
+        PdfFaceId face;
+        std::vector<std::uint16_t> glyphs;
+        bool operator<(const Key& o) const { return std::tie(face, glyphs) < std::tie(o.face, o.glyphs); }
+    };
+    static std::mutex mutex;
+    static std::map<Key, std::shared_ptr<const FontFile>> made;
+    Key key{id, {}};
+    key.glyphs.reserve(glyphs.size());
+    for (const auto& [g, text] : glyphs) key.glyphs.push_back(g);
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = made.find(key); it != made.end()) return it->second;
+    }
+    auto file = std::make_shared<FontFile>();
+    const auto subset = subset_bytes(face, glyphs);
+    file->length = subset.size();
+    file->packed = pdf_deflate(subset);
+    file->deflated = !file->packed.empty();
+    if (!file->deflated) file->packed = subset;  // kept plain rather than lost
+    std::lock_guard lock(mutex);
+    if (made.size() >= 64) made.clear();
+    made.emplace(std::move(key), file);
+    return file;
+}
+
+// The /W entries of `glyphs`: runs of consecutive ids share one array.
+std::string widths_of(const PdfFace& face, const std::map<std::uint16_t, std::u32string>& glyphs) {
+    std::string w;
+    int next = -2;
+    for (const auto& [g, text] : glyphs) {
+        if (g != next) {
+            if (next != -2) w += "] ";
+            w += std::to_string(g) + " [";
+        } else {
+            w += ' ';
+        }
+        w += std::to_string(face.advance_thousandths(g));
+        next = g + 1;
+    }
+    if (next != -2) w += ']';
+    return w;
+}
+
+}  // namespace pdf_fonts_detail
+
+struct PdfFontSet::Used {
+    std::map<std::uint16_t, std::u32string> glyphs;  // each drawn glyph and its text
+    std::vector<bool> known;                         // by glyph id: in `glyphs`
+
+    void add(std::uint16_t gid, std::u32string text) {
+        if (gid >= known.size()) known.resize(std::size_t{gid} + 1, false);
+        if (known[gid]) return;
+        known[gid] = true;
+        glyphs.emplace(gid, std::move(text));
+    }
+    bool has(std::uint16_t gid) const { return gid < known.size() && known[gid]; }
+};
+
+PdfFontSet::PdfFontSet() = default;
+PdfFontSet::~PdfFontSet() = default;
+
+bool PdfFontSet::embedded() const { return pdf_faces_embedded(); }
+
+int PdfFontSet::resource_number(PdfFaceId face) {
+    const auto i = static_cast<int>(face);
+    return i < 3 ? i + 1 : i + 3;
+}
+
+const std::u32string* PdfFontSet::glyph_text(PdfFaceId face, std::uint16_t gid) const {
+    const auto& u = used_[static_cast<std::size_t>(face)];
+    if (!u || gid >= u->known.size() || !u->known[gid]) return nullptr;
+    const auto it = u->glyphs.find(gid);
+    return it == u->glyphs.end() ? nullptr : &it->second;
+}
+
+void PdfFontSet::note_builtin(bool bold) { builtin_[bold ? 1 : 0] = true; }
+
+void PdfFontSet::note(const ShapedText& shaped) {
+    for (const auto& run : shaped.runs) {
+        auto& slot = used_[static_cast<std::size_t>(run.face)];
+        if (!slot) slot = std::make_unique<Used>();
+        const PdfFace* face = pdf_face(run.face);
+        // The clusters in logical order: each glyph's cluster start, the
+        // next start (or the run's end) ending it.
+        std::vector<std::uint32_t> starts;
+        starts.reserve(run.glyphs.size());
+        for (const auto& g : run.glyphs) starts.push_back(g.cluster);
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        const auto& gl = run.glyphs;
+        for (std::size_t i = 0; i < gl.size();) {
+            std::size_t j = i + 1;
+            while (j < gl.size() && gl[j].cluster == gl[i].cluster) ++j;
+            bool all_known = true;
+            for (std::size_t k = i; k < j; ++k) all_known = all_known && slot->has(gl[k].gid);
+            if (!all_known) {
+                const auto next = std::upper_bound(starts.begin(), starts.end(), gl[i].cluster);
+                const std::uint32_t end = next == starts.end() ? run.end : *next;
+                std::u32string letters = code_points_of(std::string_view(shaped.text).substr(gl[i].cluster, end - gl[i].cluster));
+                // A glyph that is a letter's own glyph stands for that letter;
+                // the letters left go to the first other glyph (in logical order).
+                std::vector<bool> matched(j - i, false);
+                for (std::size_t k = i; k < j; ++k) {
+                    for (auto& c : letters) {
+                        if (c != 0 && face->glyph(c) == gl[k].gid) {
+                            slot->add(gl[k].gid, std::u32string(1, c));
+                            matched[k - i] = true;
+                            c = 0;
+                            break;
+                        }
+                    }
+                }
+                std::u32string rest;
+                for (const auto c : letters)
+                    if (c != 0) rest += c;
+                for (std::size_t m = 0; m < j - i; ++m) {
+                    const std::size_t k = run.rtl ? j - 1 - m : i + m;
+                    if (matched[k - i]) continue;
+                    slot->add(gl[k].gid, rest);
+                    rest.clear();
+                }
+            }
+            i = j;
+        }
+    }
+}
+
 float PdfFontSet::width_em(bool bold, std::string_view text) {
-    std::uint32_t thousandths = 0;
-    if (!pdf_faces().embedded()) {
+    int thousandths = 0;
+    if (!pdf_faces_embedded()) {
         for (const char ch : to_win_ansi(text))
             thousandths += pdf_fonts_detail::helvetica_width(bold, static_cast<unsigned char>(ch));
     } else {
-        pdf_fonts_detail::walk_letters(bold, text, [&](PdfFontSlot, char32_t, const TrueTypeFace& face,
-                                                       std::uint16_t gid) { thousandths += face.advance_thousandths(gid); });
+        thousandths = shape_pdf_text_kept(text, bold)->advance;
     }
     return static_cast<float>(thousandths) / 1000.0f;
 }
@@ -249,53 +296,50 @@ float PdfFontSet::width_em(bool bold, std::string_view text) {
 std::string PdfFontSet::write(PdfObjects& objects) const {
     using namespace pdf_fonts_detail;
     std::string resources;
+    for (int b = 0; b < 2; ++b) {
+        if (!builtin_[b]) continue;
+        const bool bold = b == 1;
+        const int type1 = objects.reserve();
+        resources += " /F" + std::to_string(builtin_resource_number(bold)) + " " + std::to_string(type1) + " 0 R";
+        std::string dict = bold ? "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold"
+                                : "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica";
+        dict += " /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 255 /Widths [";
+        for (unsigned code = 32; code < 256; ++code) {
+            if (code > 32) dict += ' ';
+            dict += std::to_string(helvetica_width(bold, static_cast<unsigned char>(code)));
+        }
+        dict += "] >>";
+        objects.object(type1, dict);
+    }
     for (std::size_t s = 0; s < used_.size(); ++s) {
         const auto& u = used_[s];
         if (!u) continue;
+        const auto id = static_cast<PdfFaceId>(s);
+        const PdfFace& face = *pdf_face(id);
         const int type0 = objects.reserve();
-        resources += " /F" + std::to_string(s + 1) + " " + std::to_string(type0) + " 0 R";
-        if (u->slot == PdfFontSlot::helvetica || u->slot == PdfFontSlot::helvetica_bold) {
-            const bool bold = u->slot == PdfFontSlot::helvetica_bold;
-            std::string dict = bold ? "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold"
-                                    : "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica";
-            dict += " /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 255 /Widths [";
-            for (unsigned code = 32; code < 256; ++code) {
-                if (code > 32) dict += ' ';
-                dict += std::to_string(helvetica_width(bold, static_cast<unsigned char>(code)));
-            }
-            dict += "] >>";
-            objects.object(type0, dict);
-            continue;
-        }
-        const TrueTypeFace& face = *face_of(u->slot);
-        const auto em = face.units_per_em();
-        const std::string base = subset_tag(u->glyphs, u->slot) + "+" + face.postscript_name();
+        resources += " /F" + std::to_string(resource_number(id)) + " " + std::to_string(type0) + " 0 R";
+        const std::string base = subset_tag(u->glyphs, id) + "+" + face.postscript_name;
         const int cid_font = objects.reserve();
         const int descriptor = objects.reserve();
         const int file = objects.reserve();
         const int cmap = objects.reserve();
-        const auto subset = truetype_subset(face, u->glyphs);
-        objects.stream(file, " /Length1 " + std::to_string(subset.size()), subset);
+        const auto subset = font_file(id, face, u->glyphs);
+        objects.stream(file, " /Length1 " + std::to_string(subset->length) + (subset->deflated ? " /Filter /FlateDecode" : ""),
+                       subset->packed, false);
         std::string d = "<< /Type /FontDescriptor /FontName /" + base + " /Flags 4 /FontBBox [";
-        d += std::to_string(scaled(face.x_min, em)) + " " + std::to_string(scaled(face.y_min, em)) + " " +
-             std::to_string(scaled(face.x_max, em)) + " " + std::to_string(scaled(face.y_max, em)) + "]";
+        d += std::to_string(face.x_min) + " " + std::to_string(face.y_min) + " " + std::to_string(face.x_max) + " " +
+             std::to_string(face.y_max) + "]";
         d += " /ItalicAngle ";
         append_pdf_number(d, face.italic_angle);
-        d += " /Ascent " + std::to_string(scaled(face.ascender, em)) + " /Descent " +
-             std::to_string(scaled(face.descender, em)) + " /CapHeight " +
-             std::to_string(scaled(face.cap_height, em)) + " /StemV 80 /FontFile2 " + std::to_string(file) +
+        d += " /Ascent " + std::to_string(face.ascender) + " /Descent " + std::to_string(face.descender) +
+             " /CapHeight " + std::to_string(face.cap_height) + " /StemV 80 /FontFile2 " + std::to_string(file) +
              " 0 R >>";
         objects.object(descriptor, d);
-        std::string c = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base +
-                        " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-                        std::to_string(descriptor) + " 0 R /DW 1000 /W [0 [";
-        for (std::size_t i = 0; i < u->glyphs.size(); ++i) {
-            if (i) c += ' ';
-            c += std::to_string(face.advance_thousandths(u->glyphs[i]));
-        }
-        c += "]] /CIDToGIDMap /Identity >>";
-        objects.object(cid_font, c);
-        objects.stream(cmap, "", to_unicode_cmap(u->letters));
+        objects.object(cid_font, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base +
+                                     " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                                     " /FontDescriptor " + std::to_string(descriptor) + " 0 R /DW 0 /W [" +
+                                     widths_of(face, u->glyphs) + "] /CIDToGIDMap /Identity >>");
+        objects.stream(cmap, "", to_unicode_cmap(u->glyphs));
         objects.object(type0, "<< /Type /Font /Subtype /Type0 /BaseFont /" + base +
                                   " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cid_font) +
                                   " 0 R] /ToUnicode " + std::to_string(cmap) + " 0 R >>");

@@ -29,6 +29,10 @@ void append_hex4(std::string& out, unsigned v) {
 
 }  // namespace pdf_objects_detail
 
+std::vector<std::uint8_t> pdf_deflate(std::span<const std::uint8_t> data) {
+    return pdf_objects_detail::deflate_bytes(data);
+}
+
 PdfObjects::PdfObjects() { pdf_objects_detail::append(out_, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"); }
 
 int PdfObjects::reserve() {

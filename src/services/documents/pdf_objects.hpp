@@ -35,6 +35,11 @@ private:
     std::vector<std::size_t> offsets_;  // by object number - 1
 };
 
+// `data` compressed with Flate (zlib, level 6), for a stream written with
+// compress = false and " /Filter /FlateDecode" in its dictionary; empty when
+// compression fails.
+std::vector<std::uint8_t> pdf_deflate(std::span<const std::uint8_t> data);
+
 // Appends `v` with at most three decimals, trailing zeros dropped ("12.5",
 // "0", "-3.125").
 void append_pdf_number(std::string& out, float v);

@@ -4,7 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include "services/documents/pdf_faces.hpp"
 #include "services/documents/pdf_fonts.hpp"
+#include "services/documents/text_shaping.hpp"
 #include "services/documents/pdf_objects.hpp"
 #include "services/documents/utf8_walk.hpp"
 
@@ -77,6 +79,69 @@ void append_hex_bytes(std::string& ops, std::string_view bytes) {
     ops += '>';
 }
 
+// A glyph id as the four hex digits of a two-byte code.
+void append_glyph(std::string& ops, std::uint16_t gid) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) ops += kHex[(gid >> shift) & 0xF];
+}
+
+// One shaped run as TJ arrays: each glyph at its shaped advance (the
+// adjustment after it is its width in the font less that advance), a
+// glyph's horizontal offset as adjustments around it and its vertical
+// offset as a text rise of its own.
+void append_shaped_run(std::string& ops, const PdfFace& face, const ShapedRun& run, float size_pt) {
+    ops += '[';
+    bool in_hex = false;
+    const auto close_hex = [&] {
+        if (in_hex) ops += '>';
+        in_hex = false;
+    };
+    const auto adjust = [&](int thousandths) {
+        if (thousandths == 0) return;
+        close_hex();
+        ops += ' ' + std::to_string(thousandths) + ' ';
+    };
+    for (const auto& g : run.glyphs) {
+        adjust(-g.x_offset);
+        if (g.y_offset != 0) {
+            close_hex();
+            ops += "] TJ ";
+            append_pdf_number(ops, static_cast<float>(g.y_offset) * size_pt / 1000.0f);
+            ops += " Ts [<";
+            append_glyph(ops, g.gid);
+            ops += ">] TJ 0 Ts [";
+        } else {
+            if (!in_hex) ops += '<';
+            in_hex = true;
+            append_glyph(ops, g.gid);
+        }
+        adjust(face.advance_thousandths(g.gid) - g.advance + g.x_offset);
+    }
+    close_hex();
+    ops += "] TJ";
+}
+
+// True when a left-to-right run's glyphs, read in drawing order through the
+// ToUnicode map, would not spell its text (a vowel sign drawn before its
+// consonant, a glyph noted earlier for other letters): such a run carries
+// its text as ActualText. Right-to-left runs are read back in reverse by a
+// viewer and spell their text through the map.
+bool needs_actual_text(const PdfFontSet& fonts, const ShapedRun& run, std::string_view text) {
+    if (run.rtl) return false;
+    std::size_t pos = 0;
+    for (const auto& g : run.glyphs) {
+        const std::u32string* read = fonts.glyph_text(run.face, g.gid);
+        if (!read) return true;
+        for (const char32_t c : *read) {
+            if (pos >= text.size()) return true;
+            const auto cp = next_code_point(text, pos);
+            if (cp.value != c) return true;
+            pos += cp.length;
+        }
+    }
+    return pos != text.size();
+}
+
 }  // namespace pdf_writer_detail
 
 PdfDocument::PdfDocument(std::string_view title) : title_(title), fonts_(std::make_unique<PdfFontSet>()) {
@@ -102,24 +167,40 @@ PdfLayer PdfDocument::page(std::size_t index) { return {this, pages_.at(index).g
 void PdfDocument::text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, float y_mm, std::string_view text) {
     auto* page = layer.page;
     if (!page || !font.font || text.empty()) return;
-    const auto pieces = fonts_->runs(font.bold, text);
-    if (pieces.empty()) return;
-    // Each run continues where the one before it ended (a shown text moves
-    // the text position on by its own width).
     auto& ops = page->ops;
+    if (!fonts_->embedded()) {
+        fonts_->note_builtin(font.bold);
+        ops += "BT ";
+        pdf_writer_detail::append_point(ops, x_mm);
+        ops += ' ';
+        pdf_writer_detail::append_point(ops, y_mm);
+        ops += " Td /F" + std::to_string(PdfFontSet::builtin_resource_number(font.bold)) + ' ';
+        append_pdf_number(ops, size_pt);
+        ops += " Tf ";
+        pdf_writer_detail::append_hex_bytes(ops, to_win_ansi(text));
+        ops += " Tj ET\n";
+        return;
+    }
+    const auto kept = shape_pdf_text_kept(text, font.bold);
+    const ShapedText& shaped = *kept;
+    if (shaped.runs.empty()) return;
+    fonts_->note(shaped);
     ops += "BT ";
     pdf_writer_detail::append_point(ops, x_mm);
     ops += ' ';
     pdf_writer_detail::append_point(ops, y_mm);
     ops += " Td";
-    for (const auto& run : pieces) {
-        ops += " /F";
-        ops += static_cast<char>('1' + static_cast<int>(run.font));
-        ops += ' ';
+    // Each run continues where the one before it ended (a shown text moves
+    // the text position on by its widths less its adjustments).
+    for (const auto& run : shaped.runs) {
+        const auto run_text = std::string_view(shaped.text).substr(run.begin, run.end - run.begin);
+        const bool spelled = pdf_writer_detail::needs_actual_text(*fonts_, run, run_text);
+        if (spelled) ops += " /Span << /ActualText " + pdf_text_string(run_text) + " >> BDC";
+        ops += " /F" + std::to_string(PdfFontSet::resource_number(run.face)) + ' ';
         append_pdf_number(ops, size_pt);
         ops += " Tf ";
-        pdf_writer_detail::append_hex_bytes(ops, run.codes);
-        ops += " Tj";
+        pdf_writer_detail::append_shaped_run(ops, *pdf_face(run.face), run, size_pt);
+        if (spelled) ops += " EMC";
     }
     ops += " ET\n";
 }

@@ -5,16 +5,17 @@
 // kept as drawn until bytes() writes the file, so any page can still be drawn
 // on; every page shares one resource dictionary.
 //
-// Text is UTF-8 and printed as written: the fonts are Liberation Sans and
-// Liberation Sans Bold (metrically Helvetica's, so every layout keeps its
-// widths), embedded as subsets of the letters the document draws, and a
-// letter they lack (Chinese, say) is set in the fallback font (Droid Sans
-// Fallback); PdfFontSet (pdf_fonts.hpp) cuts the text into runs of one font
-// each, and pdf_text_width measures text by the same runs. The font files
-// are Debian's (scripts/install-deps.sh installs them), read once per
-// program; where Liberation Sans is missing the document falls back to the
-// built-in Helvetica in WinAnsi (see to_win_ansi), where any other letter
-// prints as "?".
+// Text is UTF-8 and printed as written: shaped by HarfBuzz in runs of one
+// face, script and direction, the runs in visual order (text_shaping.hpp),
+// each glyph placed at its shaped advance and offset. The faces are
+// Liberation Sans and its bold (metrically Helvetica's, so every layout
+// keeps its widths), Noto Sans Arabic, Hebrew and Devanagari, and Droid Sans
+// Fallback for what they lack (pdf_faces.hpp), embedded as subsets of the
+// glyphs the document draws; pdf_text_width measures text by the same
+// shaping. The font files are Debian's (scripts/install-deps.sh installs
+// them), read once per program; where Liberation Sans is missing the
+// document falls back to the built-in Helvetica in WinAnsi (see
+// to_win_ansi), where any other letter prints as "?".
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The width of text as the PDF writer sets it, and the line breakers built on
-// it: every letter measured by the advance width of the face that draws it
-// (Liberation Sans or its bold, Droid Sans Fallback for the letters they
-// lack, the built-in Helvetica where the font files are missing), so a
-// right-aligned, centred or wrapped text lands where its drawn width puts it.
-// The one width of every writer. Safe to call from any thread.
+// it: the text shaped as the writer shapes it (text_shaping.hpp: HarfBuzz's
+// advances, kerning included, in the face of each script; the built-in
+// Helvetica's widths where the font files are missing), so a right-aligned,
+// centred or wrapped text lands where its drawn width puts it. The one width
+// of every writer. Safe to call from any thread.
 #pragma once
 
 #include <string>
@@ -15,9 +15,10 @@ namespace qv::documents {
 // One typographic point in millimetres.
 inline constexpr float kMmPerPoint = 0.352778f;
 
-// The width of UTF-8 `text` in em as the regular (or the bold) face draws
-// it: the runs of PdfFontSet, each by its font's advance widths ("0" 0.556,
-// "W" 0.943, "王" 1.0 of an em); what prints nothing (controls) adds nothing.
+// The width of UTF-8 `text` in em as the regular (or the bold) faces draw
+// it: the sum of its shaped advances ("0" 0.556, "W" 0.943, "王" 1.0 of an
+// em, "Wo" less than "W" and "o" apart); what prints nothing (controls) adds
+// nothing.
 float pdf_text_width(std::string_view text, bool bold = false);
 
 // The printed width in millimetres at `size_pt` points.

@@ -1,5 +1,5 @@
 // Stepping through UTF-8 text one code point at a time, for the PDF text
-// measure and the font encoder. An ill-formed byte is one code point of its
+// shaping and the line breakers. An ill-formed byte is one code point of its
 // own, U+FFFD, one byte long.
 #pragma once
 

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "json/json.hpp"
 #include "lib/app_state.hpp"
 #include "services/documents/pdf_files.hpp"
+#include "services/documents/print_files.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/document_company.hpp"
 #include "support/temp_dir.hpp"
@@ -105,6 +107,30 @@ TEST_F(DocumentCommands, GenerateAndSaveInvoice) {
         EXPECT_EQ(refused.body.rfind("Failed to save PDF: ", 0), 0u) << refused.body;
         EXPECT_EQ(read_doc_file(locked / "keep.pdf"), "old content");
     }
+}
+
+// Print of a document page writes the document's own PDF (the one Download
+// writes, a few kilobytes a page) into a fresh print file that the print
+// command takes; it is never a picture of the page.
+TEST_F(DocumentCommands, PrintWritesTheDownloadPdfIntoAPrintFile) {
+    const auto id = books.invoice("INV-8", books.acme);
+    const std::string args = "\"invoiceId\":" + std::to_string(id);
+    const fs::path download = tmp / "INV-8.pdf";
+    ASSERT_TRUE(call("save_invoice_pdf", "{" + args + ",\"filePath\":" + path_arg(download) + "}").ok);
+    auto reserved = call("temp_print_path", "{\"name\":\"INV-8.pdf\"}");
+    ASSERT_TRUE(reserved.ok) << reserved.body;
+    const auto print_path = json::read_text<std::string>(reserved.body);
+    ASSERT_TRUE(print_path);
+    auto written = call("save_invoice_pdf", "{" + args + ",\"filePath\":" + path_arg(*print_path) + "}");
+    ASSERT_TRUE(written.ok) << written.body;
+    EXPECT_TRUE(documents::is_print_file(*print_path)) << "print_pdf_file takes it";
+    const auto downloaded = read_doc_file(download);
+    const auto printed = read_doc_file(*print_path);
+    ASSERT_TRUE(downloaded.starts_with("%PDF-"));
+    EXPECT_LT(downloaded.size(), 80'000u) << "a one-page invoice is a few kilobytes";
+    EXPECT_GT(printed.size() * 4, downloaded.size() * 3);
+    EXPECT_LT(printed.size() * 3, downloaded.size() * 4) << printed.size() << " printed vs " << downloaded.size();
+    EXPECT_EQ(printed, downloaded) << "one computation";
 }
 
 TEST_F(DocumentCommands, UnknownDocumentsAnswerNotFoundAndWriteNothing) {

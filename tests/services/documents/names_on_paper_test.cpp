@@ -3,8 +3,11 @@
 // embedded, with a fallback for the letters Liberation Sans lacks).
 #include <gtest/gtest.h>
 
+#include <hb.h>
+
 #include <cstdint>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "services/documents/form_1099nec_pdf.hpp"
 #include "services/documents/pay_stub_pdf.hpp"
 #include "services/documents/paycheck_pages.hpp"
+#include "services/documents/pdf_faces.hpp"
+#include "services/documents/pdf_fonts.hpp"
 #include "services/documents/statement_documents.hpp"
 #include "services/documents/tax_form_pdfs.hpp"
 #include "services/documents/w2_pdf.hpp"
@@ -27,6 +32,7 @@
 #include "services/sales/customers.hpp"
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
+#include "support/pdf_streams.hpp"
 #include "support/pdf_tool_checks.hpp"
 #include "support/purchases_company.hpp"
 
@@ -231,6 +237,179 @@ TEST_F(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
             if (name == "王芳" || name.starts_with("Nguyễn")) {
                 EXPECT_EQ(test::pdf_tool_complaints(*bytes), "") << w.writer << " " << name;
             }
+        }
+    }
+}
+
+// HarfBuzz's own shaping of `text` in the font file at `file`, its script and
+// direction guessed from the text: the glyph ids left to right, each glyph's
+// x (the pen plus its offset) and y offset, in thousandths of an em.
+struct ReferenceShape {
+    std::vector<unsigned> gids;
+    std::vector<double> x, y;
+    std::vector<int> widths;  // the font's advance width of each glyph, rounded down
+};
+ReferenceShape harfbuzz_shape(const std::string& file, const std::string& text) {
+    ReferenceShape out;
+    hb_blob_t* blob = hb_blob_create_from_file(file.c_str());
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(face);
+    const double em = hb_face_get_upem(face);
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf8(buf, text.data(), static_cast<int>(text.size()), 0, -1);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, nullptr, 0);
+    unsigned n = 0;
+    const auto* info = hb_buffer_get_glyph_infos(buf, &n);
+    const auto* pos = hb_buffer_get_glyph_positions(buf, &n);
+    double pen = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        out.gids.push_back(info[i].codepoint);
+        out.x.push_back(pen + pos[i].x_offset * 1000 / em);
+        out.y.push_back(pos[i].y_offset * 1000 / em);
+        out.widths.push_back(static_cast<int>(hb_font_get_glyph_h_advance(font, info[i].codepoint) * 1000 / em));
+        pen += pos[i].x_advance * 1000 / em;
+    }
+    hb_buffer_destroy(buf);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return out;
+}
+
+// The glyphs a content stream shows in one font (by its resource name),
+// each text object's glyphs in drawing order with their x and y in
+// thousandths of an em from the object's start: read from the "Tf", "TJ",
+// "Tj" and "Ts" operators, each glyph moving the pen by `width` of its id
+// less the adjustments written after it.
+struct DrawnText {
+    std::vector<unsigned> gids;
+    std::vector<double> x, y;
+};
+std::vector<DrawnText> drawn_in_font(const std::string& ops, const std::string& font,
+                                     const std::function<int(unsigned)>& width) {
+    std::vector<DrawnText> out;
+    std::istringstream in(ops);
+    std::string tok;
+    std::vector<std::string> operands;
+    bool in_font = false, in_text = false;
+    double pen = 0, rise = 0, size = 1;
+    DrawnText current;
+    const auto show = [&](const std::string& hex) {
+        for (std::size_t i = 1; i + 4 <= hex.size() - 1; i += 4) {
+            const unsigned gid = static_cast<unsigned>(std::stoul(hex.substr(i, 4), nullptr, 16));
+            current.gids.push_back(gid);
+            current.x.push_back(pen);
+            current.y.push_back(rise);
+            pen += width(gid);
+        }
+    };
+    while (in >> tok) {
+        if (tok == "BT") {
+            in_text = true;
+            pen = 0;
+            current = {};
+        } else if (tok == "ET") {
+            if (!current.gids.empty()) out.push_back(current);
+            in_text = false;
+        } else if (tok == "Tf" && operands.size() >= 2) {
+            in_font = operands[operands.size() - 2] == font;
+            size = std::stod(operands.back());
+        } else if (tok == "Ts" && !operands.empty()) {
+            rise = std::stod(operands.back()) * 1000 / size;
+        } else if ((tok == "TJ" || tok == "Tj") && in_text) {
+            if (in_font) {
+                for (const auto& o : operands) {
+                    if (o.starts_with("<")) show(o);
+                    else if (o != "[" && o != "]") pen -= std::stod(o);
+                }
+            }
+        } else {
+            // Operands; a TJ array's brackets and hex strings stand apart.
+            std::string t = tok;
+            while (!t.empty() && t.front() == '[') t.erase(0, 1);
+            while (!t.empty() && t.back() == ']') t.pop_back();
+            if (!t.empty()) operands.push_back(t);
+            continue;
+        }
+        operands.clear();
+    }
+    return out;
+}
+
+struct ShapedName {
+    const char* what;
+    std::string name;
+    PdfFaceId face, bold_face;
+};
+
+// A name in Arabic, Hebrew or Devanagari on an invoice and on a pay stub is
+// drawn with the glyphs HarfBuzz gives for it in its script's face, glyph by
+// glyph at HarfBuzz's positions, the right-to-left names in visual order
+// (left to right on the page), and reads back as the name written.
+TEST_F(NamesOnPaper, ScriptNamesAreDrawnAsHarfBuzzShapesThem) {
+    const ShapedName names[] = {
+        {"Arabic", "شركة النور", PdfFaceId::arabic, PdfFaceId::arabic_bold},
+        {"Hebrew", "חברת אור", PdfFaceId::hebrew, PdfFaceId::hebrew_bold},
+        {"Devanagari", "राजेश कुमार", PdfFaceId::devanagari, PdfFaceId::devanagari_bold},
+        // A vowel sign drawn before its consonant and a repha drawn after the
+        // letter it sits on still read back in their written order.
+        {"Devanagari reordered", "विनीत शर्मा", PdfFaceId::devanagari, PdfFaceId::devanagari_bold},
+    };
+    // Each writer with the text it draws around the name (the pay stub
+    // writes the first name, a space and the empty last name).
+    const struct {
+        const char* writer;
+        const char* after;
+        Writer write;
+    } writers[] = {
+        {"invoice", "",
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.documents;
+             co.exec("UPDATE customers SET company_name = " + quoted(name) + " WHERE id = 1");
+             return build_invoice_pdf(co.db(), co.invoice("INV-" + std::to_string(co.last_id("invoices") + 1), 1));
+         }},
+        {"pay stub", " ",
+         [this](PaperBooks&, const std::string& name) {
+             name_ann(name);
+             return build_pay_stub_pdf(db(), run, ann);
+         }},
+    };
+    for (const auto& w : writers) {
+        PaperBooks books;
+        for (const auto& n : names) {
+            auto bytes = w.write(books, n.name);
+            ASSERT_TRUE(bytes) << w.writer << ": " << bytes.error().message();
+            EXPECT_EQ(test::pdf_tool_complaints(*bytes), "") << w.writer << " " << n.what;
+            const auto read = test::read_pdf(*bytes);
+            EXPECT_TRUE(read.has(n.name)) << w.writer << " lost " << n.what << " in\n" << read.all_text();
+            const std::string ops = test::pdf_content_streams(*bytes);
+            int found = 0;
+            for (const auto id : {n.face, n.bold_face}) {
+                const PdfFace* face = pdf_face(id);
+                ASSERT_NE(face, nullptr) << n.what << ": scripts/install-deps.sh installs its font";
+                const auto want = harfbuzz_shape(face->file, n.name + w.after);
+                ASSERT_FALSE(want.gids.empty());
+                const auto width = [&](unsigned gid) {
+                    for (std::size_t i = 0; i < want.gids.size(); ++i)
+                        if (want.gids[i] == gid) return want.widths[i];
+                    return 0;
+                };
+                const std::string resource = "/F" + std::to_string(PdfFontSet::resource_number(id));
+                for (const auto& drawn : drawn_in_font(ops, resource, width)) {
+                    if (drawn.gids != want.gids) continue;
+                    ++found;
+                    for (std::size_t i = 0; i < want.gids.size(); ++i) {
+                        // Each advance is rounded down to a thousandth of an em.
+                        EXPECT_NEAR(drawn.x[i], want.x[i], 1.0 + i) << w.writer << " " << n.what << " glyph " << i;
+                        EXPECT_NEAR(drawn.y[i], want.y[i], 1.0) << w.writer << " " << n.what << " glyph " << i;
+                        if (i > 0 && want.x[i] > want.x[i - 1] + 1) {
+                            EXPECT_GT(drawn.x[i], drawn.x[i - 1]) << w.writer << " " << n.what << " glyph " << i;
+                        }
+                    }
+                }
+            }
+            EXPECT_GE(found, 1) << w.writer << ": " << n.what << " is not drawn as HarfBuzz shapes it\n" << ops;
         }
     }
 }

@@ -1,19 +1,23 @@
-// The fonts embedded in every PDF: a subset holds every glyph a drawn glyph
-// is built from, and a page draws each letter as the font file itself draws
+// The fonts embedded in every PDF: a subset made by hb-subset holds every
+// glyph a drawn glyph is built from, and a page draws each letter as the font file itself draws
 // it (rendered by poppler beside FreeType's own rendering of the file).
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "services/documents/font_subset.hpp"
-#include "services/documents/pdf_fonts.hpp"
+#include "services/documents/pdf_faces.hpp"
+#include "services/documents/text_shaping.hpp"
 #include "services/documents/pdf_writer.hpp"
 #include "services/documents/utf8_walk.hpp"
 #include "support/pdf_pages.hpp"
@@ -47,62 +51,94 @@ std::string utf8_of(char32_t c) {
     return s;
 }
 
-// The outline points a glyph draws, through its components to any depth
-// (a missing or blank component draws none).
-int drawn_points(const TrueTypeFace& face, std::uint16_t gid, int depth = 0) {
-    const auto g = face.outline(gid);
-    if (g.size() < 10 || depth > 8) return 0;
-    const auto contours = static_cast<std::int16_t>((g[0] << 8) | g[1]);
-    if (contours >= 0) {
-        if (contours == 0) return 0;
-        const std::size_t last = 10 + 2 * static_cast<std::size_t>(contours - 1);
-        return ((g[last] << 8) | g[last + 1]) + 1;
+// Each embedded font file of a PDF (the streams with a /Length1), inflated.
+std::vector<std::string> embedded_font_files(const std::vector<std::uint8_t>& bytes) {
+    const std::string pdf(bytes.begin(), bytes.end());
+    std::vector<std::string> out;
+    for (auto at = pdf.find("/Length1 "); at != std::string::npos; at = pdf.find("/Length1 ", at + 1)) {
+        const std::size_t length = std::stoul(pdf.substr(at + 9, 12));
+        auto start = pdf.find("stream", at);
+        if (start == std::string::npos) break;
+        start += 6;
+        if (pdf[start] == '\r') ++start;
+        if (pdf[start] == '\n') ++start;
+        const auto end = pdf.find("endstream", start);
+        std::string file(length, '\0');
+        uLongf len = length;
+        if (uncompress(reinterpret_cast<Bytef*>(file.data()), &len, reinterpret_cast<const Bytef*>(pdf.data() + start),
+                       end - start) == Z_OK && len == length)
+            out.push_back(std::move(file));
     }
-    int points = 0;
-    for (const auto part : face.components(gid)) points += drawn_points(face, part, depth + 1);
-    return points;
+    return out;
+}
+
+// The outline points FreeType loads for each glyph id (its components
+// included), -1 where it cannot load it.
+std::vector<int> outline_points(FT_Library lib, const FT_Byte* data, FT_Long size, const std::vector<unsigned>& gids) {
+    std::vector<int> out;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(lib, data, size, 0, &face)) return std::vector<int>(gids.size(), -1);
+    for (const auto g : gids)
+        out.push_back(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) ? -1 : face->glyph->outline.n_points);
+    FT_Done_Face(face);
+    return out;
 }
 
 struct FaceCase {
     const char* what;
-    const TrueTypeFace* face;
+    PdfFaceId face;
     std::string letters;
 };
 
-std::vector<FaceCase> face_cases() {
-    const auto& faces = pdf_faces();
-    return {
-        {"fallback", faces.fallback.get(), "王芳株式会社"},
-        {"regular", faces.regular.get(), "Nguyễn Thị Thu Hằng ẫậặ Đorđević Ǻ"},
-        {"bold", faces.bold.get(), "Nguyễn Thị Thu Hằng ẫậặ Đorđević Ǻ"},
-    };
-}
-
+// The subset embedded for a face draws each glyph with the points the font
+// file has for it: a composite keeps the glyphs it is built from (an
+// ideograph of two parts, a letter with two accents built of a letter that is
+// itself built), under the glyph ids the page draws.
 TEST(PdfFontSubset, HoldsEveryGlyphADrawnGlyphIsBuiltFrom) {
-    for (const auto& c : face_cases()) {
-        ASSERT_NE(c.face, nullptr) << c.what << ": the font files are installed by scripts/install-deps.sh";
-        std::vector<std::uint16_t> glyphs = {0};
-        int composites = 0;
-        for (const auto letter : letters_of(c.letters)) {
-            if (letter == U' ') continue;
-            const auto gid = c.face->glyph(letter);
-            ASSERT_NE(gid, 0) << c.what << " lacks U+" << std::hex << static_cast<unsigned>(letter);
-            glyphs.push_back(gid);
-            if (!c.face->components(gid).empty()) ++composites;
+    const FaceCase cases[] = {
+        {"fallback", PdfFaceId::fallback, "王芳株式会社"},
+        {"regular", PdfFaceId::regular, "Nguyễn Thị Thu Hằng ẫậặ Đorđević Ǻ"},
+        {"bold", PdfFaceId::bold, "Nguyễn Thị Thu Hằng ẫậặ Đorđević Ǻ"},
+        {"arabic", PdfFaceId::arabic, "شركة النور"},
+        {"devanagari", PdfFaceId::devanagari, "राजेश कुमार"},
+    };
+    FT_Library lib = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    for (const auto& c : cases) {
+        const PdfFace* face = pdf_face(c.face);
+        ASSERT_NE(face, nullptr) << c.what << ": the font files are installed by scripts/install-deps.sh";
+        const auto shaped = shape_pdf_text(c.letters, c.face == PdfFaceId::bold);
+        std::vector<unsigned> gids;
+        for (const auto& run : shaped.runs) {
+            ASSERT_EQ(run.face, c.face) << c.what;
+            for (const auto& g : run.glyphs) gids.push_back(g.gid);
         }
-        // The cases hold composite glyphs (an ideograph of two parts, a
-        // letter with two accents built of a letter that is itself built).
-        EXPECT_GT(composites, 1) << c.what;
-        const auto subset = TrueTypeFace::parse(truetype_subset(*c.face, glyphs));
-        ASSERT_NE(subset, nullptr) << c.what;
-        EXPECT_GT(subset->glyph_count(), glyphs.size()) << c.what << ": the components come after the drawn glyphs";
-        for (std::size_t i = 1; i < glyphs.size(); ++i) {
-            const auto id = static_cast<std::uint16_t>(i);
-            EXPECT_EQ(subset->advance_units(id), c.face->advance_units(glyphs[i])) << c.what << " glyph " << i;
-            EXPECT_GT(drawn_points(*subset, id), 0) << c.what << " glyph " << i;
-            EXPECT_EQ(drawn_points(*subset, id), drawn_points(*c.face, glyphs[i])) << c.what << " glyph " << i;
+        PdfDocument doc("subset");
+        doc.text(doc.add_page(200, 40), doc.font(c.face == PdfFaceId::bold), 12, 10, 20, c.letters);
+        auto bytes = doc.bytes();
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(test::pdf_tool_complaints(*bytes), "") << c.what;
+        const auto files = embedded_font_files(*bytes);
+        ASSERT_EQ(files.size(), 1u) << c.what;
+        const std::string& file = files[0];
+        // A subset, not the whole face (Droid Sans Fallback's file is 4 MB):
+        // the glyphs not drawn are empty and compress to almost nothing.
+        EXPECT_LT(bytes->size(), 30'000u) << c.what << ": a subset, not the whole face (" << file.size() << " bytes)";
+        std::vector<char> original;
+        {
+            std::ifstream in(face->file, std::ios::binary);
+            original.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const auto want = outline_points(lib, reinterpret_cast<const FT_Byte*>(original.data()),
+                                         static_cast<FT_Long>(original.size()), gids);
+        const auto got = outline_points(lib, reinterpret_cast<const FT_Byte*>(file.data()),
+                                        static_cast<FT_Long>(file.size()), gids);
+        for (std::size_t i = 0; i < gids.size(); ++i) {
+            EXPECT_GE(want[i], 0) << c.what << " glyph " << gids[i];
+            EXPECT_EQ(got[i], want[i]) << c.what << " glyph " << gids[i];
         }
     }
+    FT_Done_FreeType(lib);
 }
 
 // FreeType's own drawing of one letter of the font file at `pixels` per em:
@@ -148,9 +184,7 @@ std::vector<int> poppler_ink(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(PdfFontSubset, PagesDrawEachLetterAsTheFontFileDoes) {
-    const auto& files = pdf_font_files();
-    const auto& faces = pdf_faces();
-    ASSERT_TRUE(faces.embedded() && faces.fallback);
+    ASSERT_TRUE(pdf_faces_embedded() && pdf_face(PdfFaceId::fallback));
     const struct {
         std::string text;
         bool bold;
@@ -173,8 +207,8 @@ TEST(PdfFontSubset, PagesDrawEachLetterAsTheFontFileDoes) {
         ASSERT_EQ(ink.size(), drawn.size());
         for (std::size_t i = 0; i < drawn.size(); ++i) {
             const auto letter = drawn[i];
-            const auto* own = c.bold ? faces.bold.get() : faces.regular.get();
-            const auto& file = own->glyph(letter) ? (c.bold ? files.bold : files.regular) : files.fallback;
+            const auto* own = pdf_face(c.bold ? PdfFaceId::bold : PdfFaceId::regular);
+            const auto& file = own->glyph(letter) ? own->file : pdf_face(PdfFaceId::fallback)->file;
             const int expected = freetype_ink(file, letter, kPixels);
             ASSERT_GT(expected, 100) << utf8_of(letter);
             // The same shape gives the same ink within the two renderers'

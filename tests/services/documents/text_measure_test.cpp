@@ -11,8 +11,8 @@
 namespace qv::documents {
 namespace {
 
-// Each letter at the advance width of the face that draws it, in thousandths
-// of an em as libhpdf reads them: Liberation Sans and its bold (Helvetica's
+// Each glyph at the advance HarfBuzz shapes it with (kerning included), in
+// whole thousandths of an em: Liberation Sans and its bold (Helvetica's
 // widths: "1" 556, "," 277, "I" 277, "W" 943), the fallback face for the
 // ideographs, a full em each (not half of one).
 TEST(PdfTextMeasure, WidthsPerCharacter) {
@@ -37,7 +37,7 @@ TEST(PdfTextMeasure, WidthsPerCharacter) {
         {"王芳", false, 2.0f},
         {"王芳", true, 2.0f},
         {"Łukasz Wiśniewski", false, 8.388f},
-        {"Łukasz Wiśniewski", true, 9.05f},
+        {"Łukasz Wiśniewski", true, 9.042f},  // the bold face kerns "Wi" by 0.008 em
         {"Amount due 王芳", true, 5.827f + 0.277f + 2.0f},
     };
     for (const auto& c : cases) EXPECT_NEAR(pdf_text_width(c.text, c.bold), c.em, 1e-4) << c.text << " " << c.bold;
