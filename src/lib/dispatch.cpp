@@ -11,6 +11,7 @@
 #include "lib/command_table.hpp"
 #include "lib/cut_off_gate.hpp"
 #include "lib/edit_version_gate.hpp"
+#include "lib/host_news_gate.hpp"
 #include "lib/lock_gate.hpp"
 #include "lib/record_audit_gate.hpp"
 #include "lib/runtime.hpp"
@@ -36,13 +37,16 @@ void word_looking_copy_refusal(AppState& state, CommandReply& reply) {
 
 // With the program's gate (the app password's lock), a body runs at the edit
 // version its save names (lib/edit_version_gate.hpp), its record changes
-// audited (lib/record_audit_gate.hpp); without it, as it is.
+// audited (lib/record_audit_gate.hpp) and, while the books are hosted,
+// announced to the LAN clients (lib/host_news_gate.hpp); without it, as it is.
 CommandReply run_body(const CommandBody& body, const CommandCall& call, Gate gate) {
     CommandReply reply;
     if (gate) {
         if (auto refusal = gate(call.state, call.name)) return CommandReply{false, std::move(*refusal)};
-        reply = run_at_edit_version(call.state, call.name, call.args_json, [&] {
-            return run_recording_changes(call.state, call.name, call.args_json, [&] { return body(call); });
+        reply = run_announcing_to_clients(call.state, call.name, [&] {
+            return run_at_edit_version(call.state, call.name, call.args_json, [&] {
+                return run_recording_changes(call.state, call.name, call.args_json, [&] { return body(call); });
+            });
         });
     } else {
         reply = body(call);
