@@ -493,7 +493,9 @@ TEST_F(LanStateLines, TheW2LinesAndTheObligationsByStateAndLocalTaxOverTheLanAre
         EXPECT_TRUE(local.ok) << local.body;
         const auto local_value = json::parse(local.body);
         EXPECT_TRUE(local_value.has_value()) << local.body;
-        if (local_value) EXPECT_EQ(json::write(remote), json::write(*local_value));
+        if (local_value) {
+            EXPECT_EQ(json::write(remote), json::write(*local_value));
+        }
         return remote;
     };
     const std::string mover_id = std::to_string(mover);
