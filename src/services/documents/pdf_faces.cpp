@@ -130,19 +130,26 @@ struct Faces {
     std::array<std::unique_ptr<PdfFace>, kPdfFaceCount> by_id;
 };
 
+// Loaded once and kept for the program's life (never destroyed, so a
+// document laid out while the program ends still finds its faces).
 const Faces& faces() {
-    static const Faces all = [] {
-        Faces f;
-        for (std::size_t i = 0; i < kPdfFaceCount; ++i) f.by_id[i] = load_face(file_for(static_cast<PdfFaceId>(i)));
-        if (!f.by_id[0] || !f.by_id[1]) {
-            for (auto& face : f.by_id) face.reset();  // nothing embedded without the main faces
+    static const Faces* const all = [] {
+        auto* f = new Faces;
+        for (std::size_t i = 0; i < kPdfFaceCount; ++i) f->by_id[i] = load_face(file_for(static_cast<PdfFaceId>(i)));
+        if (!f->by_id[0] || !f->by_id[1]) {
+            for (auto& face : f->by_id) face.reset();  // nothing embedded without the main faces
         }
         return f;
     }();
-    return all;
+    return *all;
 }
 
 }  // namespace pdf_faces_detail
+
+PdfFace::~PdfFace() {
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+}
 
 std::uint16_t PdfFace::glyph(char32_t c) const {
     hb_codepoint_t g = 0;

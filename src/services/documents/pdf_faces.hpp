@@ -34,9 +34,14 @@ enum class PdfFaceId : std::uint8_t {
 inline constexpr std::size_t kPdfFaceCount = 9;
 
 struct PdfFace {
+    PdfFace() = default;
+    ~PdfFace();  // destroys the font and the face
+    PdfFace(const PdfFace&) = delete;
+    PdfFace& operator=(const PdfFace&) = delete;
+
     std::string file;
-    hb_face_t* face = nullptr;  // owned for the program's life
-    hb_font_t* font = nullptr;  // at a scale of the face's units per em
+    hb_face_t* face = nullptr;  // owned
+    hb_font_t* font = nullptr;  // owned, at a scale of the face's units per em
     unsigned units_per_em = 1000;
     unsigned glyph_count = 0;
     // The PostScript name, letters, digits and "-" only ("Font" when none).

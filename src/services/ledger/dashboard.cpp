@@ -308,6 +308,8 @@ std::vector<models::CashFlowProjectionRow> cash_flow_projection(std::string_view
 
 Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,
                                                        bool cash_basis, std::string_view today) {
+    if (year && (*year < 1 || *year > 9998))
+        return fail(AppError::validation("Choose a fiscal year between 1 and 9998 for the dashboard."));
     return dashboard_stats(db, year, cash_basis, today, read_open_sides(db, today));
 }
 

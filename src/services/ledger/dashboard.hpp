@@ -50,7 +50,8 @@ namespace qv::ledger {
 // owed and the due day past, or a late fee; a bill open with something owed
 // and its due day past), the control accounts' balances, and the counts of
 // active customers and vendors, open invoices and bills. A failed single
-// figure reads 0, named on standard error.
+// figure reads 0, named on standard error. A fiscal year outside 1–9998 is
+// refused.
 Result<models::DashboardStats> compute_dashboard_stats(db::Database& db, std::optional<std::int32_t> year,
                                                        bool cash_basis, std::string_view today);
 

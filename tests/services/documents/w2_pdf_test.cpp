@@ -116,7 +116,8 @@ TEST(W2Pdf, EachStateAndLocalityLineHasItsOwnBoxes) {
     r.employees = {e};
     auto bytes = documents::compose_w2_pdf(r);
     ASSERT_TRUE(bytes) << format_app_error(bytes.error());
-    const auto& page = read_pdf(*bytes).pages.at(0);
+    const auto pdf = read_pdf(*bytes);
+    const auto& page = pdf.pages.at(0);
     EXPECT_TRUE(page.has("State NJ — employer ID 0123456789"));
     EXPECT_TRUE(page.has("State KY"));
     EXPECT_FALSE(page.has("State KY — employer ID"));
