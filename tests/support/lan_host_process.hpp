@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,8 @@ inline const char* kill_point_name(net::RequestStop p) {
 // Starts the host program on `db_path`, hosting it on `port` with the
 // identity of `folder`; with `kill_at` it kills itself (SIGKILL) whenever a
 // create_invoice reaches that point. Its pid; -1 when it could not be started.
+// Call from the thread that outlives the host: it is killed when that thread
+// (or the test process) ends.
 inline pid_t start_host_process(const std::filesystem::path& folder, const std::filesystem::path& db_path,
                                 std::uint16_t port, std::optional<net::RequestStop> kill_at) {
     std::error_code ec;
@@ -60,8 +63,13 @@ inline pid_t start_host_process(const std::filesystem::path& folder, const std::
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
+    // The host ends with the test process that started it, however that ends,
+    // so that no host outlives its test holding the test runner's output open.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
     ::execv(argv[0], argv.data());
     std::fprintf(stderr, "could not start %s\n", argv[0]);
     ::_exit(127);
