@@ -242,8 +242,14 @@ TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice)
         if (!c.cut.empty()) {
             const bool stored = count(stored_count_sql(c.cut)) == 1;
             cut_stored += stored ? 1 : 0;
-            ASSERT_EQ(s->lost_requests.size(), 1u);
-            EXPECT_EQ(s->lost_requests[0], stored ? kSavedWords : kUnknownWords);
+            // A request cut before any of it left (the host had closed the
+            // connection already) is no lost request: it was never stored.
+            ASSERT_LE(s->lost_requests.size(), 1u);
+            if (s->lost_requests.empty()) {
+                EXPECT_FALSE(stored) << "a stored save the client is not told of";
+            } else {
+                EXPECT_EQ(s->lost_requests[0], stored ? kSavedWords : kUnknownWords);
+            }
         } else {
             EXPECT_TRUE(s->lost_requests.empty());
         }
