@@ -329,6 +329,31 @@ Result<GlRead> gl_read(db::Database& db, const GeneralLedgerQuery& q) {
     return out;
 }
 
+// Whether a page's slices (`wanted`: account id -> slice) are read through
+// their accounts' own lines (repo::read_general_ledger_account_slices): when
+// that costs less than `other`, the cost of the read it would replace, in
+// lines of the range's walk. It reads each posted entry of the range (about a
+// sixteenth of a walked line for each of the range's `range_lines`) and
+// every line the page's accounts hold, of any date (about a third of a
+// walked line each; counted from the kept totals, and without them the route
+// is not taken).
+Result<bool> gl_reads_page_accounts(db::Connection& conn,
+                                    const std::unordered_map<std::int64_t, repo::GeneralLedgerSlice>& wanted,
+                                    std::int64_t range_lines, std::int64_t other) {
+    constexpr std::int64_t kRangeLinesPerEntryRead = 16;
+    constexpr std::int64_t kAccountLinesPerWalkedLine = 3;
+    const std::int64_t entries_cost = range_lines / kRangeLinesPerEntryRead;
+    if (entries_cost >= other) return false;
+    std::vector<std::int64_t> accounts;
+    accounts.reserve(wanted.size());
+    for (const auto& [account, slice] : wanted) accounts.push_back(account);
+    auto counted = repo::general_ledger_kept_line_count(conn, accounts);
+    if (!counted) return fail(counted.error());
+    if (!*counted) return false;
+    const std::int64_t account_lines = **counted;
+    return entries_cost + account_lines / kAccountLinesPerWalkedLine < other;
+}
+
 }  // namespace
 
 Status each_general_ledger_section(db::Database& db, const GeneralLedgerQuery& q, const GeneralLedgerSections& to) {
@@ -406,11 +431,18 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
             at += n;
         }
         constexpr std::int64_t kWalkLinesPerRead = 4;
-        if (!wanted.empty() &&
-            (wanted.size() > 1 || sections->front().range_lines_all_accounts < kWalkLinesPerRead * own_reads)) {
-            auto read = repo::read_general_ledger_range_slices(conn, q.start_date, q.end_date, wanted);
+        const std::int64_t range_lines = sections->front().range_lines_all_accounts;
+        const bool walk = !wanted.empty() && (wanted.size() > 1 || range_lines < kWalkLinesPerRead * own_reads);
+        if (!wanted.empty()) {
+            auto by_accounts = gl_reads_page_accounts(conn, wanted, range_lines,
+                                                      walk ? range_lines : kWalkLinesPerRead * own_reads);
+            if (!by_accounts) return fail(by_accounts.error());
+            auto read = *by_accounts
+                            ? repo::read_general_ledger_account_slices(conn, q.start_date, q.end_date, wanted)
+                        : walk ? repo::read_general_ledger_range_slices(conn, q.start_date, q.end_date, wanted)
+                               : Result<std::unordered_map<std::int64_t, repo::GeneralLedgerSliceLines>>{};
             if (!read) return fail(read.error());
-            slices = std::move(*read);
+            if (*by_accounts || walk) slices = std::move(*read);
         }
     }
     std::int64_t position = 0;  // report lines before the current section
