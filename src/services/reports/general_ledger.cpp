@@ -333,15 +333,17 @@ Result<GlRead> gl_read(db::Database& db, const GeneralLedgerQuery& q) {
 // their accounts' own lines (repo::read_general_ledger_account_slices): when
 // that costs less than `other`, the cost of the read it would replace, in
 // lines of the range's walk. It reads each posted entry of the range (about a
-// sixteenth of a walked line for each of the range's `range_lines`) and
-// every line the page's accounts hold, of any date (about a third of a
-// walked line each; counted from the kept totals, and without them the route
-// is not taken).
+// quarter of a walked line for each of the range's `range_lines`: an entry
+// holds about three lines) and every line the page's accounts hold, of any
+// date (about a walked line each; counted from the kept totals, and without
+// them the route is not taken). So it pays for a few accounts over a long
+// range (a year's first page of a ten-year book: a quarter of the walk's
+// lines), not for the many accounts of a month's page, nor on a small book
+// where each account holds few lines.
 Result<bool> gl_reads_page_accounts(db::Connection& conn,
                                     const std::unordered_map<std::int64_t, repo::GeneralLedgerSlice>& wanted,
                                     std::int64_t range_lines, std::int64_t other) {
-    constexpr std::int64_t kRangeLinesPerEntryRead = 16;
-    constexpr std::int64_t kAccountLinesPerWalkedLine = 3;
+    constexpr std::int64_t kRangeLinesPerEntryRead = 4;
     const std::int64_t entries_cost = range_lines / kRangeLinesPerEntryRead;
     if (entries_cost >= other) return false;
     std::vector<std::int64_t> accounts;
@@ -351,7 +353,7 @@ Result<bool> gl_reads_page_accounts(db::Connection& conn,
     if (!counted) return fail(counted.error());
     if (!*counted) return false;
     const std::int64_t account_lines = **counted;
-    return entries_cost + account_lines / kAccountLinesPerWalkedLine < other;
+    return entries_cost + account_lines < other;
 }
 
 }  // namespace
