@@ -413,7 +413,9 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
     // before the page, then the page's lines), or, when the page spans
     // sections or one walk over the range's lines costs less than those
     // reads, all sections' slices in one walk over the range (which reads an
-    // account and two amounts per line, about a quarter of a full line).
+    // account and two amounts per line, about a quarter of a full line);
+    // and either of those through the page's accounts' own lines instead
+    // when that reads less (gl_reads_page_accounts).
     std::optional<GlRangeLines> range;
     std::optional<std::unordered_map<std::int64_t, repo::GeneralLedgerSliceLines>> slices;
     if (q.collapse_reversals) {
@@ -434,17 +436,20 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
         }
         constexpr std::int64_t kWalkLinesPerRead = 4;
         const std::int64_t range_lines = sections->front().range_lines_all_accounts;
-        const bool walk = !wanted.empty() && (wanted.size() > 1 || range_lines < kWalkLinesPerRead * own_reads);
         if (!wanted.empty()) {
+            const bool walk = wanted.size() > 1 || range_lines < kWalkLinesPerRead * own_reads;
             auto by_accounts = gl_reads_page_accounts(conn, wanted, range_lines,
                                                       walk ? range_lines : kWalkLinesPerRead * own_reads);
             if (!by_accounts) return fail(by_accounts.error());
-            auto read = *by_accounts
-                            ? repo::read_general_ledger_account_slices(conn, q.start_date, q.end_date, wanted)
-                        : walk ? repo::read_general_ledger_range_slices(conn, q.start_date, q.end_date, wanted)
-                               : Result<std::unordered_map<std::int64_t, repo::GeneralLedgerSliceLines>>{};
-            if (!read) return fail(read.error());
-            if (*by_accounts || walk) slices = std::move(*read);
+            if (*by_accounts) {
+                auto read = repo::read_general_ledger_account_slices(conn, q.start_date, q.end_date, wanted);
+                if (!read) return fail(read.error());
+                slices = std::move(*read);
+            } else if (walk) {
+                auto read = repo::read_general_ledger_range_slices(conn, q.start_date, q.end_date, wanted);
+                if (!read) return fail(read.error());
+                slices = std::move(*read);
+            }
         }
     }
     std::int64_t position = 0;  // report lines before the current section
