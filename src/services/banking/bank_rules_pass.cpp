@@ -9,6 +9,7 @@
 #include "models/banking/bank_rule.hpp"
 #include "models/banking/bank_transaction.hpp"
 #include "repositories/banking/bank_transaction_rows.hpp"
+#include "services/audit/batch_audit.hpp"
 #include "services/banking/bank_categorize.hpp"
 #include "services/banking/bank_rule_fit.hpp"
 #include "services/banking/bank_rules.hpp"
@@ -44,7 +45,8 @@ models::CategorizeTransactionRequest rule_request(const models::BankRule& rule, 
 }  // namespace
 
 Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
-                                                                     std::optional<std::int64_t> bank_account_id) {
+                                                                     std::optional<std::int64_t> bank_account_id,
+                                                                     ledger::BatchAudit* audit) {
     models::BankRuleApplyResult out;
     auto rules = load_bank_rules(db);
     if (!rules) return fail(rules.error());
@@ -79,7 +81,7 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
         db::Connection& c = g.conn();
         const bool own = c.autocommit();
         if (own) sync.lower(c);
-        auto chunk = db::with_transaction(c, [&](db::Connection& c) -> Status {
+        const auto work = [&]() -> Status {
             db::PausedDerivedSets paused;
             if (own) paused = db::pause_derived_sets(c, false);
             const auto started = std::chrono::steady_clock::now();
@@ -119,6 +121,9 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
             if (own)
                 if (auto r = db::resume_derived_sets(c, paused); !r) return fail(AppError::from_sqlite(r.error()));
             return {};
+        };
+        auto chunk = db::with_transaction(c, [&](db::Connection& c) -> Status {
+            return audit ? audit->logged(c, work) : work();
         });
         if (own) sync.raise(c);
         if (!chunk) return fail(chunk.error());

@@ -102,6 +102,27 @@ TEST(BankRulesPass, PostsWithTheSetsAndBalancesAsAFillGivesThemAloneOrJoined) {
         test::expect_derived_tables_fresh(b.db(), joined ? "joined" : "alone");
         EXPECT_EQ(rules_pass_balance_gaps(b), gaps) << joined;
         EXPECT_EQ(b.scalar_text("PRAGMA integrity_check"), "ok") << joined;
+        // The trail: one row per line the import made, holding the line as
+        // the pass left it, under the import's name.
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'bank_transactions' AND action = "
+                               "'INSERT' AND user_id = 'Bank statement import'"),
+                  240)
+            << joined;
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'bank_transactions' AND action <> "
+                               "'INSERT'"),
+                  0)
+            << joined;
+        EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM audit_log a JOIN bank_transactions t ON t.id = a.record_id WHERE "
+                               "a.table_name = 'bank_transactions' AND (json_extract(a.new_values, "
+                               "'$.reconciliation_status') IS NOT t.reconciliation_status OR json_extract(a.new_values, "
+                               "'$.bank_rule_id') IS NOT t.bank_rule_id)"),
+                  0)
+            << joined;
+        // Nothing else: the postings are the lines' own.
+        EXPECT_EQ(b.scalar_text("SELECT group_concat(t, ' ') FROM (SELECT table_name || ' ' || action || ' ' || COUNT(*) "
+                                "AS t FROM audit_log GROUP BY table_name, action ORDER BY table_name, action)"),
+                  "bank_transactions INSERT 240")
+            << joined;
         if (!joined) alone_books = rules_pass_books(b);
         else EXPECT_EQ(rules_pass_books(b), alone_books);
     }
