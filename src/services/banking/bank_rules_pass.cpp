@@ -122,8 +122,8 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
                 if (auto r = db::resume_derived_sets(c, paused); !r) return fail(AppError::from_sqlite(r.error()));
             return {};
         };
-        auto chunk = db::with_transaction(c, [&](db::Connection& c) -> Status {
-            return audit ? audit->logged(c, work) : work();
+        auto chunk = db::with_transaction(c, [&](db::Connection& tx) -> Status {
+            return audit ? audit->logged(tx, work) : work();
         });
         if (own) sync.raise(c);
         if (!chunk) return fail(chunk.error());
