@@ -464,10 +464,25 @@ TEST(DerivedTablesGroupedImport, RandomSheetsKeepTheTablesAsTheTriggersDoRowByRo
                                      (1 + rng() % 30000) / 100.0);
         test::CompanyDb own, joined;
         for (auto* co : {&own, &joined}) co->exec("INSERT INTO customers (company_name) VALUES ('Acme')");
+        // The run parks the sets' insert triggers in each batch: all of them
+        // are back, as they were, when it ends, and the file is whole.
+        const auto text_of = [&](const char* sql) {
+            auto g = lock_connection(own.db());
+            auto t = g->query_row(sql, [](Stmt& st) { return st.get_text(0); });
+            EXPECT_TRUE(t) << sql;
+            return t ? *t : std::string();
+        };
+        const auto schema = [&] {
+            return text_of("SELECT group_concat(name || ' ' || sql, char(10)) FROM (SELECT name, sql FROM sqlite_schema "
+                           "WHERE type IN ('trigger', 'index') ORDER BY name)");
+        };
+        const std::string before = schema();
         auto a = imports::import_grouped_documents(own.db(), sheet, spec);
         ASSERT_TRUE(a) << format_app_error(a.error());
         EXPECT_GT(a->imported, 0u) << seed;
         EXPECT_GT(a->failed, 0u) << seed;
+        EXPECT_EQ(schema(), before) << seed;
+        EXPECT_EQ(text_of("PRAGMA integrity_check"), "ok") << seed;
         expect_derived_tables_fresh(own.db(), fmt::format("grouped seed {}", seed));
         {
             ConnectionGuard outer(joined.db());
