@@ -2,11 +2,16 @@
 #pragma once
 
 #include <expected>
+#include <memory>
+#include <set>
 #include <string>
+
+#include "db/db_error.hpp"
 
 namespace qv::db {
 
 class Connection;
+class Database;
 
 // Brings the schema up to the last known step, all missing steps in one
 // transaction ("BEGIN DEFERRED" ... "COMMIT"); a failure rolls the whole run
@@ -32,5 +37,39 @@ int known_step_count();
 // an empty in-memory database (callers arriving meanwhile wait for it). A step
 // list that cannot build an empty database is a program fault and aborts.
 int latest_schema_version();
+
+// The books a company file starts with: the schema steps run once per
+// process into a database in memory (a few hundred ms, most of it SQLite
+// reading the schema again after each changed table), then what every open
+// adds (the speed indexes and side tables). The company file a first start
+// creates is a page-for-page copy of it, made on a worker while the window
+// comes up, so that the start does not wait for the steps run in the file.
+//
+// Rows the steps seed carry the time the copy was made (the process's start),
+// so only the company file made at start is taken from it; a company made
+// later runs the steps itself.
+
+// Runs the schema steps into the copy unless that was done; callers arriving
+// meanwhile wait for it. Thread-safe. False when the steps failed on an empty
+// database (a fault of the program, told on standard error once).
+bool prepare_fresh_schema();
+
+// The names of the tables the schema steps make, read from the steps' text
+// (their CREATE, DROP and RENAME statements; names in lower case), without
+// running them: a millisecond, where running them takes a few hundred. The
+// schema tests hold it to the tables an empty database has after the steps.
+const std::set<std::string, std::less<>>& schema_step_tables();
+
+// Writes the copy into the main database of `dest`, which must hold nothing
+// yet (a file just created: no schema object, version 0): afterwards it is
+// what the schema steps and an open make, at the last step. A destination holding
+// anything is refused and left as it was; a failed copy leaves it empty.
+DbResult<void> copy_fresh_schema(Connection& dest);
+
+// open_company_database (db/connection.hpp) for books that may not be there
+// yet: when they hold nothing, they are written as a copy of the starting
+// schema above (the steps run after all when it cannot be copied), which
+// the steps then find at the last step; else the same open.
+DbResult<std::shared_ptr<Database>> open_new_or_company_database(const std::string& path);
 
 }  // namespace qv::db
