@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -196,7 +197,25 @@ struct FreshSchema {
     std::mutex use;  // one copy at a time reads the connection
 };
 
+// The image use_fresh_schema_image gave, if any.
+std::mutex g_image_mutex;
+std::vector<unsigned char> g_image;
+
 void make_fresh_schema(FreshSchema& fresh) {
+    std::vector<unsigned char> image;
+    {
+        std::lock_guard guard(g_image_mutex);
+        image.swap(g_image);
+    }
+    if (!image.empty()) {
+        auto opened = open_fresh_schema_image(image);
+        if (opened) {
+            fresh.conn = std::move(*opened);
+            return;
+        }
+        std::fprintf(stderr, "The embedded starting schema was set aside (%s); running the schema steps\n",
+                     opened.error().message.c_str());
+    }
     auto conn = open_configured_connection(":memory:");
     if (!conn) {
         std::fprintf(stderr, "Could not make the books' starting schema: %s\n", conn.error().message.c_str());
@@ -222,6 +241,43 @@ FreshSchema& fresh_schema() {
 }  // namespace
 
 bool prepare_fresh_schema() { return fresh_schema().conn != nullptr; }
+
+std::string fresh_schema_image() {
+    FreshSchema& fresh = fresh_schema();
+    if (!fresh.conn) return {};
+    std::lock_guard one_at_a_time(fresh.use);
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(fresh.conn->raw(), "main", &size, 0);
+    if (bytes == nullptr) return {};
+    std::string image(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    sqlite3_free(bytes);
+    return image;
+}
+
+DbResult<std::unique_ptr<Connection>> open_fresh_schema_image(std::span<const unsigned char> image) {
+    auto conn = open_configured_connection(":memory:");
+    if (!conn) return std::unexpected(conn.error());
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    if (bytes == nullptr && !image.empty()) return std::unexpected(DbError{SQLITE_NOMEM, "out of memory", true});
+    if (!image.empty()) std::memcpy(bytes, image.data(), image.size());
+    const auto size = static_cast<sqlite3_int64>(image.size());
+    const int rc = sqlite3_deserialize((*conn)->raw(), "main", bytes, size, size,
+                                       SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc != SQLITE_OK) return std::unexpected((*conn)->last_error(rc));
+    auto version = read_version(**conn);
+    if (!version) return std::unexpected(DbError{SQLITE_NOTADB, version.error(), false});
+    if (*version != known_step_count())
+        return std::unexpected(DbError{SQLITE_ERROR,
+                                       "the image is at schema step " + std::to_string(*version) + ", not " +
+                                           std::to_string(known_step_count()),
+                                       false});
+    return conn;
+}
+
+void use_fresh_schema_image(std::span<const unsigned char> image) {
+    std::lock_guard guard(g_image_mutex);
+    g_image.assign(image.begin(), image.end());
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <expected>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 
 #include "db/db_error.hpp"
@@ -59,6 +60,20 @@ bool prepare_fresh_schema();
 // running them: a millisecond, where running them takes a few hundred. The
 // schema tests hold it to the tables an empty database has after the steps.
 const std::set<std::string, std::less<>>& schema_step_tables();
+
+// The copy as the bytes of a database file, for the build step that embeds
+// it in the desktop program; empty when it could not be made.
+std::string fresh_schema_image();
+
+// A database in memory holding `image` (bytes fresh_schema_image wrote,
+// copied): refused when they are no database, or one not at the last step
+// (an image of another build's steps).
+DbResult<std::unique_ptr<Connection>> open_fresh_schema_image(std::span<const unsigned char> image);
+
+// Makes the copy from `image` (see open_fresh_schema_image) instead of
+// running the steps, when it is called before the copy is first made; an
+// image refused is told on standard error and the steps run as before.
+void use_fresh_schema_image(std::span<const unsigned char> image);
 
 // Writes the copy into the main database of `dest`, which must hold nothing
 // yet (a file just created: no schema object, version 0): afterwards it is

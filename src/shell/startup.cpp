@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "db/migrations.hpp"
 #include "lib/app_state.hpp"
 #include "lib/restart.hpp"
 #include "lib/runtime.hpp"
@@ -28,6 +30,10 @@
 #include "shell/start_refusal_window.hpp"
 #include "shell/window.hpp"
 #include "util/https_client.hpp"
+
+// The books' starting schema, built in (schema_image.S).
+extern "C" const unsigned char qv_schema_image[];
+extern "C" const unsigned char qv_schema_image_end[];
 
 namespace qv::shell {
 namespace {
@@ -190,8 +196,9 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", folders.error().message().c_str());
         return 1;
     }
-    // On a first start a thread makes the new books' schema meanwhile (it
-    // loads no library: see step 6).
+    // On a first start a thread makes the new books' schema meanwhile, from
+    // the image built in (it loads no library: see step 6).
+    db::use_fresh_schema_image(std::span<const unsigned char>(qv_schema_image, qv_schema_image_end));
     const lib::NewBooksAhead new_books(folders->company_dir);
 
     // 4. The command handler and the setup hook: the folders move into the hook.

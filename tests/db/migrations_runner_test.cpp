@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -275,4 +278,45 @@ TEST(FreshSchema, TablesAreThoseTheStepsMake) {
         if (!n.starts_with("sqlite_")) want.insert(n);
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(schema_step_tables(), want);
+}
+
+// The starting schema's image opens as the same books; bytes that are no
+// database, or books at another step, are refused.
+TEST(FreshSchema, ImageOpensAsTheSameBooksAndOthersAreRefused) {
+    const std::string image = fresh_schema_image();
+    ASSERT_FALSE(image.empty());
+    const auto bytes = [](const std::string& s) {
+        return std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(s.data()), s.size());
+    };
+    auto opened = open_fresh_schema_image(bytes(image));
+    ASSERT_TRUE(opened) << opened.error().message;
+    auto made = open_configured_connection(":memory:");
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(copy_fresh_schema(**made));
+    EXPECT_EQ(fresh_schema_objects(**opened), fresh_schema_objects(**made));
+    EXPECT_EQ(fresh_schema_row_counts(**opened), fresh_schema_row_counts(**made));
+
+    auto older = open_configured_connection(":memory:");
+    ASSERT_TRUE(older);
+    ASSERT_TRUE(apply_migrations_up_to(**older, 10));
+    sqlite3_int64 size = 0;
+    unsigned char* raw = sqlite3_serialize((*older)->raw(), "main", &size, 0);
+    ASSERT_NE(raw, nullptr);
+    const std::string older_image(reinterpret_cast<const char*>(raw), static_cast<std::size_t>(size));
+    sqlite3_free(raw);
+    struct Refused {
+        const char* what;
+        std::string image;
+        const char* says;
+    };
+    const Refused cases[] = {
+        {"no bytes", "", "step 0"},
+        {"no database", std::string(8192, 'x'), "not a database"},
+        {"books at step 10", older_image, "step 10"},
+    };
+    for (const Refused& r : cases) {
+        auto refused = open_fresh_schema_image(bytes(r.image));
+        ASSERT_FALSE(refused) << r.what;
+        EXPECT_NE(refused.error().message.find(r.says), std::string::npos) << r.what << ": " << refused.error().message;
+    }
 }
