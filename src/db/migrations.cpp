@@ -340,6 +340,55 @@ const std::set<std::string, std::less<>>& schema_step_tables() {
     return tables;
 }
 
+DbResult<void> restamp_fresh_rows(Connection& conn) {
+    auto tables = conn.query_all(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL%' "
+        "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+        [](Stmt& st) { return st.get_text(0); });
+    if (!tables) return std::unexpected(tables.error());
+    const auto quoted = [](const std::string& name) {
+        std::string q = "\"";
+        for (const char ch : name) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        return q + "\"";
+    };
+    std::vector<std::string> updates;
+    for (const std::string& table : *tables) {
+        auto stamped = conn.query_all(
+            "SELECT name, dflt_value FROM pragma_table_info(?1) WHERE lower(dflt_value) LIKE '%''now''%' "
+            "OR lower(dflt_value) LIKE '%current\\_%' ESCAPE '\\' ORDER BY cid",
+            [](Stmt& st) { return std::pair{st.get_text(0), st.get_text(1)}; }, table);
+        if (!stamped) return std::unexpected(stamped.error());
+        if (stamped->empty()) continue;
+        std::string sql = "UPDATE " + quoted(table) + " SET ";
+        for (std::size_t i = 0; i < stamped->size(); ++i) {
+            const auto& [column, fallback] = (*stamped)[i];
+            sql += (i ? ", " : "") + quoted(column) + " = CASE WHEN " + quoted(column) + " IS NULL THEN NULL ELSE (" +
+                   fallback + ") END";
+        }
+        updates.push_back(std::move(sql));
+    }
+    if (updates.empty()) return {};
+    int triggers_were = 1;
+    sqlite3_db_config(conn.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers_were);
+    sqlite3_db_config(conn.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    auto run = [&]() -> DbResult<void> {
+        if (auto b = conn.exec_batch("BEGIN"); !b) return b;
+        for (const std::string& sql : updates) {
+            if (auto u = conn.exec_batch(sql); !u) {
+                (void)conn.exec_batch("ROLLBACK");
+                return u;
+            }
+        }
+        if (auto c = conn.exec_batch("COMMIT"); !c) {
+            if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
+            return c;
+        }
+        return {};
+    }();
+    sqlite3_db_config(conn.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers_were, nullptr);
+    return run;
+}
+
 DbResult<void> copy_fresh_schema(Connection& dest) {
     FreshSchema& fresh = fresh_schema();
     if (!fresh.conn) return std::unexpected(DbError{SQLITE_ERROR, "the books' starting schema could not be made", false});
@@ -356,7 +405,7 @@ DbResult<void> copy_fresh_schema(Connection& dest) {
     const int finished = sqlite3_backup_finish(copy);
     if (stepped != SQLITE_DONE) return std::unexpected(DbError{stepped, sqlite3_errstr(stepped), true});
     if (finished != SQLITE_OK) return std::unexpected(dest.last_error(finished));
-    return {};
+    return restamp_fresh_rows(dest);
 }
 
 }  // namespace qv::db

@@ -43,12 +43,14 @@ int latest_schema_version();
 // process into a database in memory (a few hundred ms, most of it SQLite
 // reading the schema again after each changed table), then what every open
 // adds (the speed indexes and side tables). The company file a first start
-// creates is a page-for-page copy of it, made on a worker while the window
+// creates is a page-for-page copy of it, made on a thread while the window
 // comes up, so that the start does not wait for the steps run in the file.
 //
-// Rows the steps seed carry the time the copy was made (the process's start),
-// so only the company file made at start is taken from it; a company made
-// later runs the steps itself.
+// The copy is made from the image built into the desktop program when it
+// has one (use_fresh_schema_image), else by running the steps. The times the
+// rows it seeds carry are set again as each copy is written
+// (restamp_fresh_rows). Only the company file made at start is taken from
+// it; a company made later runs the steps itself.
 
 // Runs the schema steps into the copy unless that was done; callers arriving
 // meanwhile wait for it. Thread-safe. False when the steps failed on an empty
@@ -75,10 +77,18 @@ DbResult<std::unique_ptr<Connection>> open_fresh_schema_image(std::span<const un
 // image refused is told on standard error and the steps run as before.
 void use_fresh_schema_image(std::span<const unsigned char> image);
 
+// Sets every stored value of a column whose default is the time of day
+// ('now', CURRENT_...) again from that default, in one transaction with the
+// connection's triggers held off (so nothing else changes): the rows of a
+// copy then carry the time it was written, as if the steps had just run.
+DbResult<void> restamp_fresh_rows(Connection& conn);
+
 // Writes the copy into the main database of `dest`, which must hold nothing
 // yet (a file just created: no schema object, version 0): afterwards it is
-// what the schema steps and an open make, at the last step. A destination holding
-// anything is refused and left as it was; a failed copy leaves it empty.
+// what the schema steps and an open make, at the last step, its seeded rows
+// stamped now. A destination holding anything is refused and left as it
+// was; a failed copy leaves it empty (a failed stamping, a whole copy with
+// the times it was made, and the failure).
 DbResult<void> copy_fresh_schema(Connection& dest);
 
 // open_company_database (db/connection.hpp) for books that may not be there

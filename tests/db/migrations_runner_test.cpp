@@ -320,3 +320,30 @@ TEST(FreshSchema, ImageOpensAsTheSameBooksAndOthersAreRefused) {
         EXPECT_NE(refused.error().message.find(r.says), std::string::npos) << r.what << ": " << refused.error().message;
     }
 }
+
+// Seeded rows carry the time their copy is written, not the time the
+// starting schema was made (for the image built in, the program's build);
+// nothing else changes, the triggers held off.
+TEST(FreshSchema, SeededRowsAreStampedWhenWritten) {
+    auto conn = open_configured_connection(":memory:");
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(copy_fresh_schema(**conn));
+    const auto counts = fresh_schema_row_counts(**conn);
+    ASSERT_TRUE((*conn)->exec_batch("PRAGMA foreign_keys = OFF"));
+    sqlite3_db_config((*conn)->raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    ASSERT_TRUE((*conn)->exec_batch("UPDATE accounts SET created_at = '2001-02-03 04:05:06', updated_at = NULL; "
+                                    "UPDATE company_settings SET created_at = '2001-02-03 04:05:06'"));
+    sqlite3_db_config((*conn)->raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+    ASSERT_TRUE(restamp_fresh_rows(**conn));
+    // Stamped within a minute of now; a value left empty stays empty.
+    EXPECT_EQ(fresh_schema_text(**conn, "SELECT count(*) FROM accounts WHERE abs(strftime('%s', created_at) - "
+                                        "strftime('%s', 'now')) < 60 AND updated_at IS NULL"),
+              fresh_schema_text(**conn, "SELECT count(*) FROM accounts"));
+    EXPECT_EQ(fresh_schema_text(**conn, "SELECT abs(strftime('%s', created_at) - strftime('%s', 'now')) < 60 "
+                                        "FROM company_settings"),
+              "1");
+    EXPECT_EQ(fresh_schema_row_counts(**conn), counts);
+    int triggers_on = 0;
+    sqlite3_db_config((*conn)->raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers_on);
+    EXPECT_EQ(triggers_on, 1);
+}
