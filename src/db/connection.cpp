@@ -404,9 +404,15 @@ DbResult<std::unique_ptr<Connection>> open_configured_connection(const std::stri
     return c;
 }
 
-DbResult<std::shared_ptr<Database>> open_company_database(const std::string& path) {
+namespace {
+
+// Books that hold nothing yet are written from the starting schema first
+// when `from_fresh_schema`: the copy is at the last step, so the steps find
+// nothing to do. A copy refused leaves them empty, for the steps.
+DbResult<std::shared_ptr<Database>> open_books_database(const std::string& path, bool from_fresh_schema) {
     auto c = open_configured_connection(path);
     if (!c) return std::unexpected(c.error());
+    if (from_fresh_schema) (void)copy_fresh_schema(**c);
     if (auto m = run_migrations(**c); !m) {
         // The schema steps answer text; a disk that filled, failed or may not
         // be written meanwhile keeps SQLite's code (its message for that code
@@ -426,6 +432,16 @@ DbResult<std::shared_ptr<Database>> open_company_database(const std::string& pat
     auto db = std::make_shared<Database>(std::move(*c));
     db->checkpoint_log_in_background();
     return db;
+}
+
+}  // namespace
+
+DbResult<std::shared_ptr<Database>> open_company_database(const std::string& path) {
+    return open_books_database(path, false);
+}
+
+DbResult<std::shared_ptr<Database>> open_new_or_company_database(const std::string& path) {
+    return open_books_database(path, true);
 }
 
 std::optional<std::filesystem::path> database_folder(Database& db) {

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -11,6 +13,8 @@
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
+#include "db/side_tables.hpp"
+#include "db/speed_indexes.hpp"
 #include "db/schema/step_list.hpp"
 
 namespace qv::db {
@@ -184,6 +188,224 @@ int latest_schema_version() {
         return v ? *v : 0;
     }();
     return version;
+}
+
+namespace {
+
+struct FreshSchema {
+    std::unique_ptr<Connection> conn;  // null when the steps failed
+    std::mutex use;  // one copy at a time reads the connection
+};
+
+// The image use_fresh_schema_image gave, if any.
+std::mutex g_image_mutex;
+std::vector<unsigned char> g_image;
+
+void make_fresh_schema(FreshSchema& fresh) {
+    std::vector<unsigned char> image;
+    {
+        std::lock_guard guard(g_image_mutex);
+        image.swap(g_image);
+    }
+    if (!image.empty()) {
+        auto opened = open_fresh_schema_image(image);
+        if (opened) {
+            fresh.conn = std::move(*opened);
+            return;
+        }
+        std::fprintf(stderr, "The embedded starting schema was set aside (%s); running the schema steps\n",
+                     opened.error().message.c_str());
+    }
+    auto conn = open_configured_connection(":memory:");
+    if (!conn) {
+        std::fprintf(stderr, "Could not make the books' starting schema: %s\n", conn.error().message.c_str());
+        return;
+    }
+    if (auto m = apply_migrations(**conn); !m) {
+        std::fprintf(stderr, "Could not make the books' starting schema: %s\n", m.error().c_str());
+        return;
+    }
+    // What every open adds, so that the open of a copy finds it made.
+    create_speed_indexes(**conn);
+    create_side_tables(**conn);
+    fresh.conn = std::move(*conn);
+}
+
+FreshSchema& fresh_schema() {
+    static FreshSchema fresh;
+    static const bool made = (make_fresh_schema(fresh), true);  // once; callers meanwhile wait
+    (void)made;
+    return fresh;
+}
+
+}  // namespace
+
+bool prepare_fresh_schema() { return fresh_schema().conn != nullptr; }
+
+std::string fresh_schema_image() {
+    FreshSchema& fresh = fresh_schema();
+    if (!fresh.conn) return {};
+    std::lock_guard one_at_a_time(fresh.use);
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(fresh.conn->raw(), "main", &size, 0);
+    if (bytes == nullptr) return {};
+    std::string image(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    sqlite3_free(bytes);
+    return image;
+}
+
+DbResult<std::unique_ptr<Connection>> open_fresh_schema_image(std::span<const unsigned char> image) {
+    auto conn = open_configured_connection(":memory:");
+    if (!conn) return std::unexpected(conn.error());
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    if (bytes == nullptr && !image.empty()) return std::unexpected(DbError{SQLITE_NOMEM, "out of memory", true});
+    if (!image.empty()) std::memcpy(bytes, image.data(), image.size());
+    const auto size = static_cast<sqlite3_int64>(image.size());
+    const int rc = sqlite3_deserialize((*conn)->raw(), "main", bytes, size, size,
+                                       SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc != SQLITE_OK) return std::unexpected((*conn)->last_error(rc));
+    auto version = read_version(**conn);
+    if (!version) return std::unexpected(DbError{SQLITE_NOTADB, version.error(), false});
+    if (*version != known_step_count())
+        return std::unexpected(DbError{SQLITE_ERROR,
+                                       "the image is at schema step " + std::to_string(*version) + ", not " +
+                                           std::to_string(known_step_count()),
+                                       false});
+    return conn;
+}
+
+void use_fresh_schema_image(std::span<const unsigned char> image) {
+    std::lock_guard guard(g_image_mutex);
+    g_image.assign(image.begin(), image.end());
+}
+
+namespace {
+
+bool is_name_char(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+}
+
+// The words of `sql`, lower-cased, each a run of name characters; what lies
+// between them (spaces, quotes, punctuation) is dropped.
+std::vector<std::string> sql_words(std::string_view sql) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char ch : sql) {
+        if (is_name_char(ch)) {
+            word += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+        } else if (!word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+// The name after "create table [if not exists]", "drop table [if exists]"
+// or "alter table ... rename to" at `at` (the index of "table"), or empty.
+std::string_view table_after(const std::vector<std::string>& w, std::size_t at, std::initializer_list<const char*> skip) {
+    std::size_t i = at + 1;
+    for (const char* word : skip) {
+        if (i >= w.size() || w[i] != word) return i < w.size() ? std::string_view(w[i]) : std::string_view();
+        ++i;
+    }
+    return i < w.size() ? std::string_view(w[i]) : std::string_view();
+}
+
+std::set<std::string, std::less<>> read_step_tables() {
+    std::set<std::string, std::less<>> tables;
+    for (const Step& step : step_list().steps) {
+        const std::vector<std::string> w = sql_words(step.sql);
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            if (w[i] != "table") continue;
+            const bool if_exists = i + 2 < w.size() && w[i + 1] == "if";
+            if (w[i - 1] == "create") {
+                tables.insert(std::string(if_exists ? table_after(w, i, {"if", "not", "exists"}) : table_after(w, i, {})));
+            } else if (w[i - 1] == "drop") {
+                tables.erase(std::string(if_exists ? table_after(w, i, {"if", "exists"}) : table_after(w, i, {})));
+            } else if (w[i - 1] == "alter" && i + 4 < w.size() && w[i + 2] == "rename" && w[i + 3] == "to") {
+                if (tables.erase(w[i + 1]) > 0) tables.insert(w[i + 4]);
+            }
+        }
+    }
+    tables.erase("");
+    return tables;
+}
+
+}  // namespace
+
+const std::set<std::string, std::less<>>& schema_step_tables() {
+    static const std::set<std::string, std::less<>> tables = read_step_tables();
+    return tables;
+}
+
+DbResult<void> restamp_fresh_rows(Connection& conn) {
+    auto tables = conn.query_all(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL%' "
+        "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+        [](Stmt& st) { return st.get_text(0); });
+    if (!tables) return std::unexpected(tables.error());
+    const auto quoted = [](const std::string& name) {
+        std::string q = "\"";
+        for (const char ch : name) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        return q + "\"";
+    };
+    std::vector<std::string> updates;
+    for (const std::string& table : *tables) {
+        auto stamped = conn.query_all(
+            "SELECT name, dflt_value FROM pragma_table_info(?1) WHERE lower(dflt_value) LIKE '%''now''%' "
+            "OR lower(dflt_value) LIKE '%current\\_%' ESCAPE '\\' ORDER BY cid",
+            [](Stmt& st) { return std::pair{st.get_text(0), st.get_text(1)}; }, table);
+        if (!stamped) return std::unexpected(stamped.error());
+        if (stamped->empty()) continue;
+        std::string sql = "UPDATE " + quoted(table) + " SET ";
+        for (std::size_t i = 0; i < stamped->size(); ++i) {
+            const auto& [column, fallback] = (*stamped)[i];
+            sql += (i ? ", " : "") + quoted(column) + " = CASE WHEN " + quoted(column) + " IS NULL THEN NULL ELSE (" +
+                   fallback + ") END";
+        }
+        updates.push_back(std::move(sql));
+    }
+    if (updates.empty()) return {};
+    int triggers_were = 1;
+    sqlite3_db_config(conn.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers_were);
+    sqlite3_db_config(conn.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    auto run = [&]() -> DbResult<void> {
+        if (auto b = conn.exec_batch("BEGIN"); !b) return b;
+        for (const std::string& sql : updates) {
+            if (auto u = conn.exec_batch(sql); !u) {
+                (void)conn.exec_batch("ROLLBACK");
+                return u;
+            }
+        }
+        if (auto c = conn.exec_batch("COMMIT"); !c) {
+            if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
+            return c;
+        }
+        return {};
+    }();
+    sqlite3_db_config(conn.raw(), SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers_were, nullptr);
+    return run;
+}
+
+DbResult<void> copy_fresh_schema(Connection& dest) {
+    FreshSchema& fresh = fresh_schema();
+    if (!fresh.conn) return std::unexpected(DbError{SQLITE_ERROR, "the books' starting schema could not be made", false});
+    // Empty: no schema object and no version (setting the log's mode on a
+    // new file has written its first page already).
+    auto objects = dest.query_row("SELECT (SELECT count(*) FROM sqlite_master) + (SELECT user_version FROM pragma_user_version)",
+                                  [](Stmt& st) { return st.get_int64(0); });
+    if (!objects) return std::unexpected(objects.error());
+    if (*objects != 0) return std::unexpected(DbError{SQLITE_ERROR, "the database to start already holds books", false});
+    std::lock_guard one_at_a_time(fresh.use);
+    sqlite3_backup* copy = sqlite3_backup_init(dest.raw(), "main", fresh.conn->raw(), "main");
+    if (copy == nullptr) return std::unexpected(dest.last_error(sqlite3_errcode(dest.raw())));
+    const int stepped = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE) return std::unexpected(DbError{stepped, sqlite3_errstr(stepped), true});
+    if (finished != SQLITE_OK) return std::unexpected(dest.last_error(finished));
+    return restamp_fresh_rows(dest);
 }
 
 }  // namespace qv::db

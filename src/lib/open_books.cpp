@@ -205,7 +205,10 @@ std::expected<OpenedBooks, StartRefusal> open_books(const fs::path& company_dir,
         return out;
     }
 
-    auto opened = db::open_company_database(db_path.string());
+    // A company file made now is a copy of the schema made at the program's
+    // start (db/migrations.hpp).
+    auto opened = v.state == CompanyFileState::Missing ? db::open_new_or_company_database(db_path.string())
+                                                       : db::open_company_database(db_path.string());
     if (!opened) {
         const bool creating = v.state == CompanyFileState::Missing;
         StartRefusal r = refusal(company_dir, data_dir,

@@ -1,6 +1,7 @@
 // The start-up step that needs the company database. The window shell calls
-// it once on the main thread, after the data directory and the active
-// company's folder are known and before any command is dispatched.
+// it once, on a thread of its own while its main loop runs (the page loads
+// meanwhile), after the data directory and the active company's folder are
+// known and before any command is dispatched.
 #pragma once
 
 #include <expected>

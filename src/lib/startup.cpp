@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "db/company_files.hpp"
+#include "db/migrations.hpp"
 #include "db/storage_faults.hpp"
 
 namespace qv::lib {
@@ -144,6 +145,20 @@ Result<ThreadOutcome> run_on_thread_with_stack(const std::function<void()>& fn, 
     }
     pthread_join(thread, nullptr);
     return job.crashed ? ThreadOutcome::Crashed : ThreadOutcome::Finished;
+}
+
+NewBooksAhead::NewBooksAhead(const fs::path& company_dir) {
+    std::error_code ec;
+    if (fs::symlink_status(company_dir / "accounting.db", ec).type() != fs::file_type::not_found) return;
+    try {
+        thread_ = std::thread([] { (void)db::prepare_fresh_schema(); });
+    } catch (const std::system_error&) {
+        // No thread: the setup hook makes the schema itself.
+    }
+}
+
+NewBooksAhead::~NewBooksAhead() {
+    if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace qv::lib

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "app_error.hpp"
 
@@ -28,6 +29,22 @@ bool apply_webkit_environment_fix(const std::filesystem::path& proc_probe = "/pr
 // variable already set to anything valid is left alone. Must run while the process has a single thread
 // (setenv). Returns true when it set it.
 bool apply_software_rendering_fix(const std::filesystem::path& dri_dir = "/dev/dri");
+
+// When the books of `company_dir` are not there yet (a first start), makes
+// their schema on a thread of its own (db::prepare_fresh_schema), so that
+// the setup hook finds it made; else starts nothing. The destructor waits for
+// the thread, so a start that stops early never ends the process under it.
+// Make it after the environment fixes (it starts a thread).
+class NewBooksAhead {
+public:
+    explicit NewBooksAhead(const std::filesystem::path& company_dir);
+    ~NewBooksAhead();
+    NewBooksAhead(const NewBooksAhead&) = delete;
+    NewBooksAhead& operator=(const NewBooksAhead&) = delete;
+
+private:
+    std::thread thread_;
+};
 
 struct StartupFolders {
     std::filesystem::path data_dir;

@@ -11,10 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "db/migrations.hpp"
 #include "lib/app_state.hpp"
 #include "lib/restart.hpp"
 #include "lib/runtime.hpp"
@@ -26,6 +30,10 @@
 #include "shell/start_refusal_window.hpp"
 #include "shell/window.hpp"
 #include "util/https_client.hpp"
+
+// The books' starting schema, built in (schema_image.S).
+extern "C" const unsigned char qv_schema_image[];
+extern "C" const unsigned char qv_schema_image_end[];
 
 namespace qv::shell {
 namespace {
@@ -139,6 +147,37 @@ void close_on_stop_signals(GtkWidget* main) {
     }
 }
 
+// The setup hook on a thread of its own while the main loop runs, so that
+// the web process starts and the page loads meanwhile (the window stays
+// hidden, and the page's calls wait behind the start gate); returns the
+// hook's answer once it has one. Where no thread can be started, the hook
+// runs here.
+std::expected<void, lib::StartRefusal> open_books_while_page_loads(lib::AppState& state,
+                                                                   const lib::StartupFolders& folders) {
+    std::optional<std::expected<void, lib::StartRefusal>> hooked;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    std::thread opener;
+    try {
+        opener = std::thread([&state, &folders, &hooked, loop] {
+            hooked = lib::setup_hook(state, folders.company_dir, folders.data_dir);
+            g_main_context_invoke(
+                nullptr,
+                [](gpointer l) -> gboolean {
+                    g_main_loop_quit(static_cast<GMainLoop*>(l));
+                    return G_SOURCE_REMOVE;
+                },
+                loop);
+        });
+    } catch (const std::system_error&) {
+        g_main_loop_unref(loop);
+        return lib::setup_hook(state, folders.company_dir, folders.data_dir);
+    }
+    g_main_loop_run(loop);
+    opener.join();
+    g_main_loop_unref(loop);
+    return std::move(*hooked);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -157,6 +196,10 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", folders.error().message().c_str());
         return 1;
     }
+    // On a first start a thread makes the new books' schema meanwhile, from
+    // the image built in (it loads no library: see step 6).
+    db::use_fresh_schema_image(std::span<const unsigned char>(qv_schema_image, qv_schema_image_end));
+    const lib::NewBooksAhead new_books(folders->company_dir);
 
     // 4. The command handler and the setup hook: the folders move into the hook.
     lib::AppState state;
@@ -188,14 +231,14 @@ int run(int argc, char** argv) {
         return 1;
     }
     // No command runs before the hook has returned: the page's calls that
-    // come earlier (a question the hook asks runs the main loop, which
-    // delivers them) wait behind the start gate until the books are open.
+    // come earlier (the main loop runs while the hook works) wait behind the
+    // start gate until the books are open.
     state.start_gate.close();
     MainWindow window = create_main_window(*context, state, WindowOptions{options.automation});
-    // The page starts loading (the web process spawns) while the hook opens
-    // the database.
+    // The page starts loading (the web process spawns and the page's script
+    // runs) while the hook opens the database.
     start_loading(window);
-    auto hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir);
+    auto hooked = open_books_while_page_loads(state, *folders);
     if (!hooked) {
         const int answer = refuse_start(hooked.error(), *folders, original_args, options.automation);
         if (answer != kOpenLookOnly) return answer;

@@ -1,6 +1,6 @@
 // The fixed list of the program's own tables: the tables that the schema
-// steps create, measured once per process by migrating an empty in-memory
-// database. SQL that must name a table it got as text (row snapshots,
+// steps create, read once per process from the steps' text
+// (db::schema_step_tables). SQL that must name a table it got as text (row snapshots,
 // row-version reads) checks the name here first, so no outside text ever
 // becomes part of a statement.
 #pragma once
