@@ -1574,9 +1574,10 @@ Result<std::optional<std::int64_t>> newest_day_of_entries(db::Connection& conn, 
 // unheld_lines for a page of `want` lines (its offset and length) in the
 // register's own order newest first, given the first `want` held lines the
 // query shows (`held`, in that order): the entries not yet held are read
-// from the newest id down, a window at a time, until the page's last line
-// among the held lines and the unheld ones read is of a later day than any
-// entry left unread. The lines left unread then all come after the page,
+// from the newest id down, a window at a time (each of as many ids as the
+// page still needs by the share of the ids read that were shown), until
+// the page's last line among the held lines and the unheld ones read is of
+// a later day than any entry left unread. The lines left unread then all come after the page,
 // and no day of the page has any of them: each shown line read has its
 // day's sums whole, as unheld_lines gives them.
 Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
@@ -1587,26 +1588,33 @@ Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledge
     if (!top) return fail(AppError::from_sqlite(top.error()));
     using Place = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // day, entry, line
     std::vector<Place> places;
-    // The first read's entry ids, each next one twice the last's.
-    std::int64_t last = *top, window = register_keys_limits().first_unheld_entries;
+    // The first read's entry ids.
+    const std::int64_t first_window = register_keys_limits().first_unheld_entries;
+    std::int64_t last = *top, window = first_window;
     bool unbounded = false;
     while (last > held_through) {
         const std::int64_t after = unbounded ? held_through : std::max(held_through, last - window);
         if (auto r = reader.read(conn, ledger, after, last); !r) return fail(r.error());
         if (reader.odd_day() || after == held_through) break;
+        const auto shown = static_cast<std::int64_t>(reader.shown().size());
+        // The next read: as many ids as the unheld lines shown so far say
+        // the page still needs were it of them alone (the held lines are
+        // mostly older), and a quarter more; four times the last read's at
+        // most, and that when none or enough were met.
+        window = shown > 0 && shown < want
+                     ? std::clamp((*top - after) * (want - shown) / shown * 5 / 4 + 1, first_window, 4 * window)
+                     : 4 * window;
         last = after;
-        window *= 2;
-        auto unread = newest_day_of_entries(conn, held_through, last, unbounded);
-        if (!unread) return fail(unread.error());
-        if (unbounded) continue;
-        if (!*unread) break;
+        if (static_cast<std::int64_t>(held.size()) + shown < want) continue;
         // The page's last line so far: the want-th newest of them all.
         places.clear();
         for (const auto& l : held) places.emplace_back(day_of(l.date), l.entry_id, l.line_id);
         for (const auto& l : reader.shown()) places.emplace_back(l.day, l.entry_id, l.line_id);
-        if (static_cast<std::int64_t>(places.size()) < want) continue;
         std::nth_element(places.begin(), places.begin() + (want - 1), places.end(), std::greater<>());
-        if (std::get<0>(places[static_cast<std::size_t>(want - 1)]) > **unread) break;
+        auto unread = newest_day_of_entries(conn, held_through, last, unbounded);
+        if (!unread) return fail(unread.error());
+        if (unbounded) continue;
+        if (!*unread || std::get<0>(places[static_cast<std::size_t>(want - 1)]) > **unread) break;
     }
     return reader.finish();
 }

@@ -36,8 +36,9 @@ namespace qv::banking {
 // one run at most.
 // While an account is held in steps, a page newest first in the register's
 // order reads the entries not yet held from the newest down, the first
-// `first_unheld_entries` entry ids at once and twice as many each time
-// after, until its page is known (register_key_pages.cpp).
+// `first_unheld_entries` entry ids at once and, each time after, as many
+// as the page still needs by the share shown so far (four times the last
+// at most), until its page is known (register_key_pages.cpp).
 struct RegisterKeysLimits {
     std::int64_t at_once = 10000;
     std::int64_t per_step = 100;

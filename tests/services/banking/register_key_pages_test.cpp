@@ -159,8 +159,8 @@ TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
 
 // A page newest first asked while the account is held in steps, from the
 // call that starts the holding on, reads only the newest of the entries not
-// yet held (a few at a time here: the first read of 1 or 3 entry ids, each
-// next twice as many) and is, line for line with its balances, the page the
+// yet held (a few at a time here: the first read of 1 or 3 entry ids, the
+// next ones up to four times the last) and is, line for line with its balances, the page the
 // same query gives once the account is held whole, as are its totals: at
 // the start, the middle and past the end of the matches, with searches that
 // many, few or no lines match, a Show kind and a range of days, on books
