@@ -17,9 +17,14 @@ namespace {
 // A mark costs a row's rewrite and every index holding its status, which on
 // a large book are pages read from the file: 50 marks take some 8–15 ms on a
 // book of 200,000 invoices (about 275 log pages) with the company's own
-// cache, some 6–8 ms with the marks' cache below. A batch is one write of
-// its own, so a command asked while one runs waits for that batch at most.
+// cache, some 6–8 ms with the marks' cache below. A command asked while a
+// batch runs waits for that batch at most (and its write's commit).
 constexpr std::int64_t kMarksPerBatch = 50;
+// Batches are written together, one commit for all, for at most this long:
+// the commit's log writes grow with the pages the write has changed, and a
+// command that waits for the lock waits for the batch under way and that
+// commit.
+constexpr std::chrono::milliseconds kLongestWrite{40};
 // A step writes batch after batch until a command waits for the lock (once
 // the step has had its share: BackgroundSteps::Waited) or this long has
 // passed, then lets go of the lock. Behind list calls back to back the
@@ -50,10 +55,26 @@ public:
         if (!raised_) raise(conn);
         const std::optional<std::int64_t> level = lower_sync(conn);
         bool more = true;
-        while (more) {
-            auto marked = repo::mark_overdue_invoices_step(conn, dates::local_today(), kMarksPerBatch);
-            more = marked && *marked >= kMarksPerBatch;
-            if (clock::now() - start >= kLongestStep || waited()) break;
+        bool stop = false;
+        while (more && !stop) {
+            // Batches share one write for up to kLongestWrite: a page their
+            // marks change goes to the log once for them all. A failed batch
+            // takes back the whole write's marks and ends the marks.
+            const auto write_start = clock::now();
+            auto written = db::with_transaction(conn, [&]() -> Result<bool> {
+                for (;;) {
+                    auto marked = repo::mark_overdue_invoices_step(conn, dates::local_today(), kMarksPerBatch);
+                    if (!marked) return fail(marked.error());
+                    if (*marked < kMarksPerBatch) return false;
+                    const auto now = clock::now();
+                    if (now - start >= kLongestStep || waited()) {
+                        stop = true;
+                        return true;
+                    }
+                    if (now - write_start >= kLongestWrite) return true;
+                }
+            });
+            more = written && *written;
         }
         if (level) (void)conn.exec_batch("PRAGMA synchronous = " + std::to_string(*level));
         if (!more) restore(conn);
