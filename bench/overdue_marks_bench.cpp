@@ -123,6 +123,13 @@ int main() {
     for (auto n : left_by_second) std::printf(" %lld", static_cast<long long>(n));
     std::printf("\n%zu list calls, median %.2f ms, worst %.2f ms\n", lists.size(), median(lists),
                 lists.empty() ? 0.0 : *std::max_element(lists.begin(), lists.end()));
+    if (lists.size() > 1) {
+        // The calls after the first (which reads the book from the file).
+        std::vector<double> later(lists.begin() + 1, lists.end());
+        std::sort(later.begin(), later.end());
+        std::printf("after the first: 99th percentile %.2f ms, 999th per mille %.2f ms, worst %.2f ms\n",
+                    later[later.size() * 99 / 100], later[later.size() * 999 / 1000], later.back());
+    }
     std::printf("lock waits (a posting's), median %.2f ms, worst %.2f ms\n", median(waits),
                 waits.empty() ? 0.0 : *std::max_element(waits.begin(), waits.end()));
     return 0;

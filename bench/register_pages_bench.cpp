@@ -46,7 +46,9 @@
 // (waiting for the builder's step under way counts). Figures: each case's
 // first time, median and worst over the rounds, its median over the date
 // page's, and how far the holding got meanwhile. QV_BENCH_FROM_OPEN_ONLY
-// runs this alone.
+// runs this alone; QV_BENCH_FROM_OPEN_START_MS holds the rounds back until
+// that long after the first searched page was asked, QV_BENCH_FROM_OPEN_CASE
+// (0-6) times that case alone in them.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_PER_STEP the lines
@@ -306,12 +308,18 @@ void pages_from_open(BookFigures& out, const fs::path& kept, std::int64_t bank) 
         call();
         return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
     };
+    const auto opened = clock::now();
     out.from_open.push_back({"first searched page", {timed([&] {
                                  rows_of(qv::banking::list_bank_register_matching(d, bank, cases[0].second, 200, 0));
                              })}});
     out.from_open.push_back({"date page", {}});
     for (const auto& c : cases) out.from_open.push_back({c.first, {}});
     const int most = env_int("QV_BENCH_FROM_OPEN_ROUNDS", 40);
+    // Rounds start no sooner than this long after the first searched page
+    // was asked (so that builds whose first page takes unlike times meet
+    // the holding at the same point), and may time one case alone.
+    std::this_thread::sleep_until(opened + std::chrono::milliseconds(env_int("QV_BENCH_FROM_OPEN_START_MS", 0)));
+    const int only_case = env_int("QV_BENCH_FROM_OPEN_CASE", -1);
     for (int round = 0; round < most; ++round) {
         {
             auto g = qv::db::lock_connection(d);
@@ -320,9 +328,10 @@ void pages_from_open(BookFigures& out, const fs::path& kept, std::int64_t bank) 
         ++out.from_open_rounds;
         out.from_open[1].ms.push_back(timed([&] { rows_of(qv::banking::list_bank_register(d, bank, 200, 0)); }));
         for (std::size_t k = 0; k < cases.size(); ++k)
-            out.from_open[k + 2].ms.push_back(timed([&] {
-                rows_of(qv::banking::list_bank_register_matching(d, bank, cases[k].second, 200, 0));
-            }));
+            if (only_case < 0 || static_cast<std::size_t>(only_case) == k)
+                out.from_open[k + 2].ms.push_back(timed([&] {
+                    rows_of(qv::banking::list_bank_register_matching(d, bank, cases[k].second, 200, 0));
+                }));
     }
     std::tie(out.from_open_held, out.from_open_of) = held_through(d, bank);
 }
