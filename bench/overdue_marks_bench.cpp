@@ -13,7 +13,9 @@
 // the wait for the connection lock that a posting asked then would have
 // (the lock taken and let go at once), while the marks run. Figures: the
 // marks to write at the start and after each second, the list calls' median
-// and worst time, the lock waits' median and worst, and the load average.
+// and worst time (and, of the calls after the first, the 99th percentile,
+// the 999th per mille and the worst: a call asked while a write of marks runs
+// waits for it), the lock waits' median and worst, and the load average.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
