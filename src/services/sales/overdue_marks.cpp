@@ -24,7 +24,7 @@ constexpr std::int64_t kMarksPerBatch = 50;
 // the commit's log writes grow with the pages the write has changed, and a
 // command that waits for the lock waits for the batch under way and that
 // commit.
-constexpr std::chrono::milliseconds kLongestWrite{40};
+constexpr std::chrono::milliseconds kLongestWrite{20};
 // A step writes batch after batch until a command waits for the lock (once
 // the step has had its share: BackgroundSteps::Waited) or this long has
 // passed, then lets go of the lock. Behind list calls back to back the
