@@ -39,6 +39,17 @@
 // Then, once the account is held whole, entries posted into it one by one,
 // each followed by a searched page (which holds the new lines first).
 //
+// First of all, on a fresh copy, the pages from the open: the first
+// searched page (which starts the holding), then, in turns until the
+// account is held (at most QV_BENCH_FROM_OPEN_ROUNDS rounds, 40), the date
+// page and searched and reordered pages of 200, each timed as asked
+// (waiting for the builder's step under way counts). Figures: each case's
+// first time, median and worst over the rounds, its median over the date
+// page's, and how far the holding got meanwhile. QV_BENCH_FROM_OPEN_ONLY
+// runs this alone; QV_BENCH_FROM_OPEN_START_MS holds the rounds back until
+// that long after the first searched page was asked, QV_BENCH_FROM_OPEN_CASE
+// (0-6) times that case alone in them.
+//
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of lines,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_PER_STEP the lines
 // of each background step, QV_BENCH_HALF_ONLY only the pages while partly
@@ -204,6 +215,16 @@ struct BookFigures {
     // searched page after it (which holds the new lines first); medians
     // and ranges of kPostings.
     std::vector<double> post_ms, page_after_post_ms;
+    // From the open: each case's times over the rounds while the account
+    // was held in steps (the first searched page's alone), the rounds, and
+    // the share held when they ended.
+    struct FromOpen {
+        std::string name;
+        std::vector<double> ms;
+    };
+    std::vector<FromOpen> from_open;
+    std::size_t from_open_rounds = 0;
+    std::int64_t from_open_held = 0, from_open_of = 0;
 };
 
 constexpr int kPostings = 41;
@@ -262,6 +283,59 @@ std::int64_t ledger_of(qv::db::Database& db, std::int64_t bank) {
 
 using qv::bench::env_int;
 
+// The pages from the open, on a copy of its own (see the top).
+void pages_from_open(BookFigures& out, const fs::path& kept, std::int64_t bank) {
+    BookCopy copy(kept, "from-open");
+    auto& d = *copy.db;
+    const auto with = [](const char* sort, const char* dir, const char* search) {
+        qv::models::RegisterQuery q;
+        q.sort = sort;
+        q.dir = dir;
+        q.search = search;
+        return q;
+    };
+    const std::vector<std::pair<std::string, qv::models::RegisterQuery>> cases = {
+        {"search \"vendor 1\"", with("date", "desc", "vendor 1")},
+        {"search \"1230\"", with("date", "desc", "1230")},
+        {"search none match", with("date", "desc", "no such payee")},
+        {"search \"$19.99\"", with("date", "desc", "$19.99")},
+        {"payee asc", with("payee", "asc", "")},
+        {"payment desc", with("payment", "desc", "")},
+        {"search \"vendor 1\" by payee", with("payee", "asc", "vendor 1")}};
+    using clock = std::chrono::steady_clock;
+    const auto timed = [](auto&& call) {
+        const auto t0 = clock::now();
+        call();
+        return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+    };
+    const auto opened = clock::now();
+    out.from_open.push_back({"first searched page", {timed([&] {
+                                 rows_of(qv::banking::list_bank_register_matching(d, bank, cases[0].second, 200, 0));
+                             })}});
+    out.from_open.push_back({"date page", {}});
+    for (const auto& c : cases) out.from_open.push_back({c.first, {}});
+    const int most = env_int("QV_BENCH_FROM_OPEN_ROUNDS", 40);
+    // Rounds start no sooner than this long after the first searched page
+    // was asked (so that builds whose first page takes unlike times meet
+    // the holding at the same point), and may time one case alone.
+    std::this_thread::sleep_until(opened + std::chrono::milliseconds(env_int("QV_BENCH_FROM_OPEN_START_MS", 0)));
+    const int only_case = env_int("QV_BENCH_FROM_OPEN_CASE", -1);
+    for (int round = 0; round < most; ++round) {
+        {
+            auto g = qv::db::lock_connection(d);
+            if (!qv::banking::register_keys_building(g.conn())) break;
+        }
+        ++out.from_open_rounds;
+        out.from_open[1].ms.push_back(timed([&] { rows_of(qv::banking::list_bank_register(d, bank, 200, 0)); }));
+        for (std::size_t k = 0; k < cases.size(); ++k)
+            if (only_case < 0 || static_cast<std::size_t>(only_case) == k)
+                out.from_open[k + 2].ms.push_back(timed([&] {
+                    rows_of(qv::banking::list_bank_register_matching(d, bank, cases[k].second, 200, 0));
+                }));
+    }
+    std::tie(out.from_open_held, out.from_open_of) = held_through(d, bank);
+}
+
 void run_book(BookFigures& out, int lines, int rounds) {
     out.lines = lines;
     const fs::path kept = kept_book(lines);
@@ -278,6 +352,8 @@ void run_book(BookFigures& out, int lines, int rounds) {
         fixture_check(id.has_value(), "bank account id");
         bank = *id;
     }
+    pages_from_open(out, kept, bank);
+    if (std::getenv("QV_BENCH_FROM_OPEN_ONLY")) return;
     const auto cases = register_cases();
     // QV_BENCH_HALF_ONLY: only the pages while half held (to profile them).
     const bool half_only = std::getenv("QV_BENCH_HALF_ONLY") != nullptr;
@@ -532,7 +608,32 @@ int main() {
     BookFigures small, large;
     run_book(small, small_n, rounds);
     run_book(large, large_n, rounds);
-    std::fprintf(stderr, "\nregisters of %d and %d lines, %d rounds\n", small_n, large_n, rounds);
+    double load[3] = {0, 0, 0};
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = load[1] = load[2] = 0;
+        std::fclose(f);
+    }
+    std::fprintf(stderr, "\nregisters of %d and %d lines, %d rounds, load average %.2f %.2f %.2f\n", small_n, large_n,
+                 rounds, load[0], load[1], load[2]);
+    for (const BookFigures* b : {&small, &large}) {
+        std::fprintf(stderr, "\n%d lines, from the open: %zu rounds while held in steps, then held through entry "
+                     "%lld of %lld\n%-30s %9s %9s %9s %9s\n",
+                     b->lines, b->from_open_rounds, static_cast<long long>(b->from_open_held),
+                     static_cast<long long>(b->from_open_of), "page (ms)", "first", "median", "worst", "/date pg");
+        const auto median_of = [](std::vector<double> v) {
+            if (v.empty()) return 0.0;
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double date_page = b->from_open.size() > 1 ? median_of(b->from_open[1].ms) : 0.0;
+        for (const auto& c : b->from_open) {
+            if (c.ms.empty()) continue;
+            const double med = median_of(c.ms);
+            std::fprintf(stderr, "%-30s %9.2f %9.2f %9.2f %8.1fx\n", c.name.c_str(), c.ms.front(), med,
+                         *std::max_element(c.ms.begin(), c.ms.end()), date_page > 0 ? med / date_page : 0.0);
+        }
+    }
+    if (std::getenv("QV_BENCH_FROM_OPEN_ONLY")) return 0;
     const std::vector<std::pair<std::string, GrowthFigure>> s_date = {{"date page, newest", small.date_page},
                                                                       {"date page, middle", small.date_middle},
                                                                       {"first searched page", small.build}};

@@ -1437,19 +1437,86 @@ struct TextHash {
     std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
 };
 
-Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
-                                 const models::RegisterQuery& query, bool keyed) {
-    const models::RegisterQuery q = as_held_lines_read(query);
-    RegisterLineTest test(q);
-    // A searched line is finished only when its texts may hold the search's
-    // longest piece: most lines of a search hold none of it.
-    const std::string needle = register_search_needle(q);
-    const std::optional<std::string> piece = register_search_piece(needle);
-    // A line's category is read (its entry's other lines) only for a search
-    // or the category order: no other key or Show kind reads it.
-    const UnheldLineRead what{register_query_reads_texts(q), q.show == "uncleared", q.show == "to_print",
-                              piece ? std::string_view(*piece) : std::string_view(),
-                              !needle.empty() || q.sort == "category"};
+// unheld_lines' reads, window by window of entry ids: the shown lines of
+// every window read, and each line's day sums once all are read (finish).
+class UnheldLineReader {
+public:
+    UnheldLineReader(const models::RegisterQuery& query, bool keyed)
+        : q_(as_held_lines_read(query)),
+          test_(q_),
+          needle_(register_search_needle(q_)),
+          piece_(register_search_piece(needle_)),
+          // A line's category is read (its entry's other lines) only for a
+          // search or the category order: no other key or Show kind reads it.
+          what_{register_query_reads_texts(q_), q_.show == "uncleared", q_.show == "to_print",
+                piece_ ? std::string_view(*piece_) : std::string_view(), !needle_.empty() || q_.sort == "category"},
+          keyed_(keyed),
+          by_text_(keyed && test_.text_order()) {}
+    UnheldLineReader(const UnheldLineReader&) = delete;  // its test reads its own query
+    UnheldLineReader& operator=(const UnheldLineReader&) = delete;
+
+    // The lines of the account's entries after `after` through `last` (none:
+    // every later one).
+    Status read(db::Connection& conn, std::int64_t ledger, std::int64_t after, std::optional<std::int64_t> last) {
+        return read_unheld_register_lines(
+            conn, ledger, after, what_,
+            [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
+                const RegisterLineFields* fields) -> Status {
+                if (amounts_.empty() || date != last_day_) {
+                    auto at = day_of_.find(date);
+                    if (at == day_of_.end())
+                        at = day_of_.emplace(std::string(date), static_cast<std::uint32_t>(day_of_.size())).first;
+                    last_day_.assign(date);
+                    last_number_ = at->second;
+                }
+                std::int32_t shown = -1;
+                if (fields && test_.shown(*fields)) {
+                    shown = static_cast<std::int32_t>(out_.lines.size());
+                    double key = 0.0;
+                    if (by_text_) {
+                        const std::string_view text = test_.text_key(*fields);
+                        auto at = text_of_.find(text);
+                        if (at == text_of_.end()) {
+                            at = text_of_.emplace(std::string(text), static_cast<std::uint32_t>(out_.texts.size()))
+                                     .first;
+                            out_.texts.emplace_back(text);
+                        }
+                        key = static_cast<double>(at->second);
+                    } else if (keyed_) {
+                        if (q_.sort == "payment") key = credit;
+                        else if (q_.sort == "deposit") key = debit;
+                        else key = test_.number_key(*fields);
+                    }
+                    const auto day = db::register_day_number(date);
+                    out_.odd_day = out_.odd_day || !day;
+                    out_.lines.push_back(UnheldLine{day.value_or(0), entry, line, debit, credit, key, {}});
+                }
+                amounts_.push_back(Amount{entry, line, last_number_, shown, debit - credit});
+                return {};
+            },
+            last);
+    }
+
+    // The shown lines read so far (their sums not yet given).
+    const std::vector<UnheldLine>& shown() const { return out_.lines; }
+    bool odd_day() const { return out_.odd_day; }
+
+    // Every shown line with its day's sums through it, of the lines read.
+    UnheldLines finish() {
+        const auto in_order = [](const Amount& a, const Amount& b) {
+            return std::tie(a.entry, a.line) < std::tie(b.entry, b.line);
+        };
+        if (!std::is_sorted(amounts_.begin(), amounts_.end(), in_order))
+            std::sort(amounts_.begin(), amounts_.end(), in_order);
+        std::vector<RegisterRunning> days(day_of_.size());
+        for (const auto& a : amounts_) {
+            days[a.day].add(a.amount);
+            if (a.shown >= 0) out_.lines[static_cast<std::size_t>(a.shown)].sums = days[a.day];
+        }
+        return std::move(out_);
+    }
+
+private:
     // Every unheld line's amount, by day (a number each day is given as met).
     struct Amount {
         std::int64_t entry, line;
@@ -1457,57 +1524,99 @@ Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std:
         std::int32_t shown;  // its place among the shown lines, or -1
         double amount;
     };
-    std::vector<Amount> amounts;
-    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> day_of;
-    std::string last_day;  // the day met last, and its number (lines of a day come together mostly)
-    std::uint32_t last_number = 0;
-    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> text_of;
-    UnheldLines out;
-    const bool by_text = keyed && test.text_order();
-    auto read = read_unheld_register_lines(
-        conn, ledger, held_through, what,
-        [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
-            const RegisterLineFields* fields) -> Status {
-            if (amounts.empty() || date != last_day) {
-                auto at = day_of.find(date);
-                if (at == day_of.end())
-                    at = day_of.emplace(std::string(date), static_cast<std::uint32_t>(day_of.size())).first;
-                last_day.assign(date);
-                last_number = at->second;
-            }
-            std::int32_t shown = -1;
-            if (fields && test.shown(*fields)) {
-                shown = static_cast<std::int32_t>(out.lines.size());
-                double key = 0.0;
-                if (by_text) {
-                    const std::string_view text = test.text_key(*fields);
-                    auto at = text_of.find(text);
-                    if (at == text_of.end()) {
-                        at = text_of.emplace(std::string(text), static_cast<std::uint32_t>(out.texts.size())).first;
-                        out.texts.emplace_back(text);
-                    }
-                    key = static_cast<double>(at->second);
-                } else if (keyed) {
-                    if (q.sort == "payment") key = credit;
-                    else if (q.sort == "deposit") key = debit;
-                    else key = test.number_key(*fields);
-                }
-                const auto day = db::register_day_number(date);
-                out.odd_day = out.odd_day || !day;
-                out.lines.push_back(UnheldLine{day.value_or(0), entry, line, debit, credit, key, {}});
-            }
-            amounts.push_back(Amount{entry, line, last_number, shown, debit - credit});
-            return {};
-        });
-    if (!read) return fail(read.error());
-    const auto in_order = [](const Amount& a, const Amount& b) { return std::tie(a.entry, a.line) < std::tie(b.entry, b.line); };
-    if (!std::is_sorted(amounts.begin(), amounts.end(), in_order)) std::sort(amounts.begin(), amounts.end(), in_order);
-    std::vector<RegisterRunning> days(day_of.size());
-    for (const auto& a : amounts) {
-        days[a.day].add(a.amount);
-        if (a.shown >= 0) out.lines[static_cast<std::size_t>(a.shown)].sums = days[a.day];
+    models::RegisterQuery q_;
+    RegisterLineTest test_;
+    // A searched line is finished only when its texts may hold the search's
+    // longest piece: most lines of a search hold none of it.
+    std::string needle_;
+    std::optional<std::string> piece_;
+    UnheldLineRead what_;
+    bool keyed_ = false;
+    bool by_text_ = false;
+    std::vector<Amount> amounts_;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> day_of_;
+    std::string last_day_;  // the day met last, and its number (lines of a day come together mostly)
+    std::uint32_t last_number_ = 0;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> text_of_;
+    UnheldLines out_;
+};
+
+Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
+                                 const models::RegisterQuery& query, bool keyed) {
+    UnheldLineReader reader(query, keyed);
+    if (auto r = reader.read(conn, ledger, held_through, std::nullopt); !r) return fail(r.error());
+    return reader.finish();
+}
+
+// The newest day of an entry after `after` through `last` (any entry: a
+// bound on those with a line on the account); none when there is none, or
+// when the day can't be known from the dates' index (then every entry is
+// read).
+Result<std::optional<std::int64_t>> newest_day_of_entries(db::Connection& conn, std::int64_t after, std::int64_t last,
+                                                          bool& unbounded) {
+    // The dates' index walked from the newest date down, to the first entry
+    // of the ids: few steps when the entries not read are older than those
+    // read, as ids mostly are.
+    auto st = conn.query_optional(
+        "SELECT entry_date FROM journal_entries INDEXED BY qv_perf_journal_entries_date_source WHERE id > ?1 AND "
+        "id <= ?2 ORDER BY entry_date DESC LIMIT 1",
+        [](db::Stmt& s) { return s.get_text(0); }, after, last);
+    if (!st) {
+        unbounded = true;  // the index is not in the file
+        return std::optional<std::int64_t>{};
     }
-    return out;
+    if (!*st) return std::optional<std::int64_t>{};
+    const auto day = db::register_day_number(**st);
+    if (!day) unbounded = true;
+    return day;
+}
+
+// unheld_lines for a page of `want` lines (its offset and length) in the
+// register's own order newest first, given the first `want` held lines the
+// query shows (`held`, in that order): the entries not yet held are read
+// from the newest id down, a window at a time (each of as many ids as the
+// page still needs by the share of the ids read that were shown), until
+// the page's last line among the held lines and the unheld ones read is of
+// a later day than any entry left unread. The lines left unread then all come after the page,
+// and no day of the page has any of them: each shown line read has its
+// day's sums whole, as unheld_lines gives them.
+Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
+                                        const models::RegisterQuery& q, std::int64_t want,
+                                        const std::vector<KeyedLine>& held) {
+    UnheldLineReader reader(q, false);
+    auto top = conn.query_row("SELECT COALESCE(MAX(id), 0) FROM journal_entries", [](db::Stmt& s) { return s.get_int64(0); });
+    if (!top) return fail(AppError::from_sqlite(top.error()));
+    using Place = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // day, entry, line
+    std::vector<Place> places;
+    // The first read's entry ids.
+    const std::int64_t first_window = register_keys_limits().first_unheld_entries;
+    std::int64_t last = *top, window = first_window;
+    bool unbounded = false;
+    while (last > held_through) {
+        const std::int64_t after = unbounded ? held_through : std::max(held_through, last - window);
+        if (auto r = reader.read(conn, ledger, after, last); !r) return fail(r.error());
+        if (reader.odd_day() || after == held_through) break;
+        const auto shown = static_cast<std::int64_t>(reader.shown().size());
+        // The next read: as many ids as the unheld lines shown so far say
+        // the page still needs were it of them alone (the held lines are
+        // mostly older), and a quarter more; four times the last read's at
+        // most, and that when none or enough were met.
+        window = shown > 0 && shown < want
+                     ? std::clamp((*top - after) * (want - shown) / shown * 5 / 4 + 1, first_window, 4 * window)
+                     : 4 * window;
+        last = after;
+        if (static_cast<std::int64_t>(held.size()) + shown < want) continue;
+        // The page's last line so far: the want-th newest of them all.
+        places.clear();
+        for (const auto& l : held) places.emplace_back(day_of(l.date), l.entry_id, l.line_id);
+        for (const auto& l : reader.shown()) places.emplace_back(l.day, l.entry_id, l.line_id);
+        std::nth_element(places.begin(), places.begin() + (want - 1), places.end(), std::greater<>());
+        auto unread = newest_day_of_entries(conn, held_through, last, unbounded);
+        if (!unread) return fail(unread.error());
+        if (unbounded) continue;
+        if (!*unread || std::get<0>(places[static_cast<std::size_t>(want - 1)]) > **unread) break;
+    }
+    return reader.finish();
 }
 
 // A line of a page read while its account is held in steps: held or not,
@@ -1537,7 +1646,11 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::vector<KeyedLine> held;
     if (auto r = keyed_page(conn, ledger, q, limit > 0 ? skip + limit : 0, 0, held); !r) return fail(r.error());
     const auto key = key_column(q.sort);
-    auto unheld = unheld_lines(conn, ledger, held_through, q, key.has_value());
+    // A page newest first in the register's order needs the newest unheld
+    // lines only.
+    const bool newest_page = !key && q.dir != "asc" && limit > 0;
+    auto unheld = newest_page ? newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held)
+                              : unheld_lines(conn, ledger, held_through, q, key.has_value());
     if (!unheld) return fail(unheld.error());
     if (unheld->odd_day) return Page{};
     std::vector<MergedLine> lines;
@@ -1727,8 +1840,11 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_
     using Page = std::optional<std::vector<models::BankRegisterLine>>;
     if (!register_keys_answer(q)) return Page{};
     const auto through = refresh_register_keys_through(conn, ledger);
-    // None held yet: every line is the books' (the long way reads them so).
-    if (!through || *through <= 0) return Page{};
+    // None held yet: every line is the books' (the long way reads them so),
+    // but for a page newest first in the register's order, which reads the
+    // newest of them only (page_while_held_in_steps).
+    const bool newest_page = !key_column(q.sort) && q.dir != "asc" && limit > 0;
+    if (!through || *through < 0 || (*through == 0 && !newest_page)) return Page{};
     // The page's reads (some hundreds of statements) in one read transaction.
     return db::with_transaction(conn, [&]() -> Result<Page> {
         if (*through != std::numeric_limits<std::int64_t>::max())

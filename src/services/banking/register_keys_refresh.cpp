@@ -826,11 +826,13 @@ std::atomic<std::int64_t> g_at_once{RegisterKeysLimits{}.at_once};
 std::atomic<std::int64_t> g_per_step{RegisterKeysLimits{}.per_step};
 std::atomic<std::int64_t> g_step_ms{RegisterKeysLimits{}.step_ms};
 std::atomic<std::int64_t> g_yield_ms{RegisterKeysLimits{}.yield_ms};
+std::atomic<std::int64_t> g_first_unheld{RegisterKeysLimits{}.first_unheld_entries};
 
 }  // namespace
 
 RegisterKeysLimits register_keys_limits() {
-    return RegisterKeysLimits{g_at_once.load(), g_per_step.load(), g_step_ms.load(), g_yield_ms.load()};
+    return RegisterKeysLimits{g_at_once.load(), g_per_step.load(), g_step_ms.load(), g_yield_ms.load(),
+                              g_first_unheld.load()};
 }
 
 void set_register_keys_limits(RegisterKeysLimits limits) {
@@ -838,6 +840,7 @@ void set_register_keys_limits(RegisterKeysLimits limits) {
     g_per_step.store(std::max<std::int64_t>(limits.per_step, 1));
     g_step_ms.store(std::max<std::int64_t>(limits.step_ms, 0));
     g_yield_ms.store(std::max<std::int64_t>(limits.yield_ms, 0));
+    g_first_unheld.store(std::max<std::int64_t>(limits.first_unheld_entries, 1));
 }
 
 std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, std::int64_t ledger) {
@@ -860,7 +863,9 @@ bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
 }
 
 Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
-                                  const UnheldLineRead& what, const UnheldLineSink& put) {
+                                  const UnheldLineRead& what, const UnheldLineSink& put,
+                                  std::optional<std::int64_t> last) {
+    const std::int64_t through = last.value_or(kHeldWhole);
     if (!what.texts) {
         // The day, the amounts and the marks asked for alone, through the
         // lines' entry index from the first entry not held ("+": never the
@@ -875,11 +880,11 @@ Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std
                                "'bank_register' AND d.journal_entry_id = je.id), 0) "
                              : "0 ";
         sql += "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE "
-               "jel.journal_entry_id > ?2 AND +jel.account_id = ?1 AND je.is_posted = 1 ORDER BY "
-               "jel.journal_entry_id, jel.id";
+               "jel.journal_entry_id > ?2 AND jel.journal_entry_id <= ?3 AND +jel.account_id = ?1 AND "
+               "je.is_posted = 1 ORDER BY jel.journal_entry_id, jel.id";
         auto st = conn.prepare(sql);
         if (!st) return fail(AppError::from_sqlite(st.error()));
-        if (auto b = st->bind_all(ledger, after); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto b = st->bind_all(ledger, after, through); !b) return fail(AppError::from_sqlite(b.error()));
         RegisterLineFields fields;
         for (;;) {
             auto has = st->step();
@@ -896,7 +901,7 @@ Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std
         }
     }
     return read_account_lines(
-        conn, ledger, EntryWindow{after, kHeldWhole},
+        conn, ledger, EntryWindow{after, through},
         [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
             const RegisterLineFields* fields) { return put(date, entry, line, debit, credit, fields); },
         what);

@@ -34,11 +34,17 @@ namespace qv::banking {
 // into the column orders' indexes at random places: 100 lines take some
 // 2–6 ms, so a command asked while a step runs waits about `yield_ms` and
 // one run at most.
+// While an account is held in steps, a page newest first in the register's
+// order reads the entries not yet held from the newest down, the first
+// `first_unheld_entries` entry ids at once and, each time after, as many
+// as the page still needs by the share shown so far (four times the last
+// at most), until its page is known (register_key_pages.cpp).
 struct RegisterKeysLimits {
     std::int64_t at_once = 10000;
     std::int64_t per_step = 100;
     std::int64_t step_ms = 100;
     std::int64_t yield_ms = 12;
+    std::int64_t first_unheld_entries = 2048;
 };
 RegisterKeysLimits register_keys_limits();
 // For tests, which hold small books in steps; process-wide.
@@ -64,7 +70,8 @@ bool refresh_register_keys(db::Connection& conn, std::int64_t ledger);
 std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, std::int64_t ledger);
 
 // Each line of ledger account `ledger`'s posted entries after entry
-// `after`, finished as it would be held (in no set order): its day, entry
+// `after` (and through entry `last`, when given), finished as it would be
+// held (in no set order): its day, entry
 // id, line id, debit, credit and fields (which last the call only). Under
 // the caller's lock; a failure of `put` ends the read with it.
 // `what` says what the fields hold besides the day and the amounts: the
@@ -85,7 +92,8 @@ struct UnheldLineRead {
 using UnheldLineSink = std::function<Status(std::string_view date, std::int64_t entry, std::int64_t line,
                                             double debit, double credit, const RegisterLineFields* fields)>;
 Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
-                                  const UnheldLineRead& what, const UnheldLineSink& put);
+                                  const UnheldLineRead& what, const UnheldLineSink& put,
+                                  std::optional<std::int64_t> last = std::nullopt);
 
 // Under the caller's lock: true when some account is being held in steps.
 bool register_keys_building(db::Connection& conn);

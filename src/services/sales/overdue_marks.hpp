@@ -1,10 +1,11 @@
 // The overdue marks of the invoices fallen due, written in the background
 // (db/background_steps.hpp) after a read that showed the invoices' statuses
-// as of today: some tens of invoices a step (the lapsed marks taken back
-// first), each step once the connection has rested from commands, until
-// none is left to mark or a step fails (books that cannot be written now are
-// marked by a later wake). A step marks by the local date as it is when the
-// step runs.
+// as of today: in batches of some tens of invoices, each its own write (the
+// lapsed marks taken back first), a step writing batch after batch until a
+// command waits for the connection, each step once the connection has
+// rested from commands, until none is left to mark or a batch fails (books
+// that cannot be written now are marked by a later wake). A command waits
+// one batch at most. A batch marks by the local date as it is when it runs.
 #pragma once
 
 namespace qv::db {

@@ -157,6 +157,98 @@ TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
     }
 }
 
+// A page newest first asked while the account is held in steps, from the
+// call that starts the holding on, reads only the newest of the entries not
+// yet held (a few at a time here: the first read of 1 or 3 entry ids, the
+// next ones up to four times the last) and is, line for line with its balances, the page the
+// same query gives once the account is held whole, as are its totals: at
+// the start, the middle and past the end of the matches, with searches that
+// many, few or no lines match, a Show kind and a range of days, on books
+// whose entry ids are not in date order. A column order is asked beside
+// them (it reads every unheld line).
+TEST(RegisterKeyPages, APageWhileTheAccountIsHeldInStepsIsThePageOnceHeldWhole) {
+    struct Asked {
+        std::string name;
+        models::RegisterQuery q;
+        std::int64_t limit, offset;
+    };
+    std::vector<Asked> asked;
+    for (const char* search : {"harbor", "1250", "$19.99", "zzz no match", "h", "ann"})
+        for (const auto& [limit, offset] : {std::pair<std::int64_t, std::int64_t>{5, 0}, {7, 3}, {200, 0}, {3, 40}})
+            asked.push_back({std::string(search) + " " + std::to_string(limit) + "@" + std::to_string(offset),
+                             test::register_query("date", "desc", search), limit, offset});
+    auto payments = test::register_query("date", "desc", "");
+    payments.show = "payments";
+    asked.push_back({"payments", payments, 6, 2});
+    auto days = test::register_query("date", "desc", "a");
+    days.from = "2024-01-20";
+    days.to = "2024-03-01";
+    asked.push_back({"days", days, 4, 1});
+    asked.push_back({"by payee", test::register_query("payee", "asc", "harbor"), 5, 2});
+    for (const std::uint32_t seed : {11u, 54u})
+        for (const std::int64_t first_read : {1, 3}) {
+            const std::string books = "seed " + std::to_string(seed) + ", first read " + std::to_string(first_read);
+            test::RegisterKeysLimitsFor limits({40, 7, 0, 12, first_read});
+            RegisterBooks b;
+            qv::test::shuffled_books(b, seed);
+            qv::test::edge_entries(b);
+            auto g = db::lock_connection(b.db());
+            const auto held_through = [&] {
+                return b.scalar_int("SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE "
+                                    "account_id = " + std::to_string(b.checking));
+            };
+            // Each query's page and totals as JSON, or "" when the keys did
+            // not answer.
+            const auto answers = [&](const Asked& a) {
+                auto page = banking::register_page_from_keys(g.conn(), b.bank_a, b.checking, a.q, a.limit, a.offset);
+                auto totals = banking::register_totals_from_keys(g.conn(), b.checking, a.q);
+                EXPECT_TRUE(page && totals) << books << ", " << a.name;
+                if (!page || !totals) return std::pair<std::string, std::string>{};
+                return std::pair{*page ? json::write(**page) : std::string(),
+                                 *totals ? std::to_string((*totals)->lines) + " " +
+                                               std::to_string((*totals)->payment_cents) + " " +
+                                               std::to_string((*totals)->deposit_cents)
+                                         : std::string()};
+            };
+            std::vector<std::vector<std::pair<std::string, std::string>>> during;
+            int done = 0;
+            for (;;) {
+                during.emplace_back();
+                for (const auto& a : asked) during.back().push_back(answers(a));
+                if (during.size() == 1) {
+                    // The first call started the holding; the pages newest
+                    // first answered from it on.
+                    ASSERT_EQ(held_through(), 0) << books;
+                    for (std::size_t k = 0; k + 1 < asked.size(); ++k)
+                        EXPECT_FALSE(during.back()[k].first.empty()) << books << ", " << asked[k].name;
+                }
+                // A few stops: after 1, 2, 4, 8... steps.
+                const int next = done == 0 ? 1 : 2 * done;
+                bool more = true;
+                while (more && done < next) {
+                    more = banking::step_register_keys(g.conn());
+                    ++done;
+                }
+                if (!more) break;
+            }
+            ASSERT_GE(during.size(), 4u) << books;
+            ASSERT_EQ(held_through(), -1) << books;  // held whole
+            for (std::size_t k = 0; k < asked.size(); ++k) {
+                const auto whole = answers(asked[k]);
+                ASSERT_FALSE(whole.first.empty()) << books << ", " << asked[k].name;
+                for (std::size_t stop = 0; stop < during.size(); ++stop) {
+                    SCOPED_TRACE(books + ", " + asked[k].name + ", stop " + std::to_string(stop));
+                    if (!during[stop][k].first.empty()) EXPECT_EQ(during[stop][k].first, whole.first);
+                    if (!during[stop][k].second.empty()) EXPECT_EQ(during[stop][k].second, whole.second);
+                }
+                const auto passed = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, asked[k].q,
+                                                                                 asked[k].limit, asked[k].offset);
+                ASSERT_TRUE(passed);
+                EXPECT_EQ(whole.first, json::write(*passed)) << books << ", " << asked[k].name;
+            }
+        }
+}
+
 // In each column order the blank key (no check number, payee or memo; a
 // payment or deposit of 0) takes its place between the keys below it (a
 // negative check number or amount) and those above, both ways and at

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "models/sales/invoice.hpp"
@@ -17,8 +20,8 @@
 namespace qv {
 namespace {
 
-TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
-    test::CompanyDb book;
+// 180 invoices owed and past due among others (see below).
+void write_overdue_marks_book(test::CompanyDb& book) {
     std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('Due Co');";
     // 180 owed and past due, 20 owed and due next year, 10 paid and past
     // due, 5 marked overdue that owe nothing any more.
@@ -34,6 +37,18 @@ TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
     add(10, "paid", "'2020-02-01'", 0);
     add(5, "overdue", "'2020-02-01'", 0);
     book.exec(sql + "COMMIT;");
+}
+
+std::int64_t overdue_marks_stored(test::CompanyDb& book, const char* status) {
+    auto g = db::lock_connection(book.db());
+    auto n = g->query_row("SELECT COUNT(*) FROM invoices WHERE status = ?1", [](db::Stmt& s) { return s.get_int64(0); },
+                          std::string(status));
+    return n ? *n : -1;
+}
+
+TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
+    test::CompanyDb book;
+    write_overdue_marks_book(book);
 
     models::InvoiceFilter f;
     f.page = 1;
@@ -50,12 +65,7 @@ TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
     EXPECT_EQ(sent, 20);
     EXPECT_EQ(paid, 15);
 
-    const auto stored = [&book](const char* status) {
-        auto g = db::lock_connection(book.db());
-        auto n = g->query_row("SELECT COUNT(*) FROM invoices WHERE status = ?1",
-                              [](db::Stmt& s) { return s.get_int64(0); }, std::string(status));
-        return n ? *n : -1;
-    };
+    const auto stored = [&book](const char* status) { return overdue_marks_stored(book, status); };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (stored("overdue") != 180 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -66,3 +76,34 @@ TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
 
 }  // namespace
 }  // namespace qv
+
+// The marks' steps change the connection's settings for their length (its
+// page cache, its checkpoints' spacing, its commits' sync): once the marks
+// are written, every one is as it was before, so that later commands commit
+// at the connection's own safety level.
+TEST(OverdueMarks, TheConnectionsSettingsComeBackOnceTheMarksAreWritten) {
+    test::CompanyDb book;
+    write_overdue_marks_book(book);
+    const char* const settings[] = {"synchronous", "cache_size", "wal_autocheckpoint", "journal_mode"};
+    const auto read_settings = [&] {
+        std::vector<std::string> out;
+        auto g = db::lock_connection(book.db());
+        for (const char* name : settings) {
+            auto v = g->query_row(std::string("PRAGMA ") + name, [](db::Stmt& s) { return s.get_text(0); });
+            out.push_back(v ? *v : "?");
+        }
+        return out;
+    };
+    const auto before = read_settings();
+    models::InvoiceFilter f;
+    f.page = 1;
+    f.per_page = 10;
+    ASSERT_TRUE(sales::query_invoice_list(book.db(), f));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((overdue_marks_stored(book, "overdue") != 180 || read_settings() != before) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(overdue_marks_stored(book, "overdue"), 180);
+    const auto after = read_settings();
+    for (std::size_t k = 0; k < std::size(settings); ++k) EXPECT_EQ(after[k], before[k]) << settings[k];
+}

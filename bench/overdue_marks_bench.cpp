@@ -1,0 +1,138 @@
+// How fast the overdue marks are written in the background while the
+// invoice list is asked again and again, from the open of a book whose marks
+// were never written: the list pages' kept books (support/party_books.hpp;
+// "quorvane-list-pages-<invoices>.db" under /tmp, built by the first run of
+// this or the status pages' benchmark), 200,000 invoices unless
+// QV_BENCH_LARGE says otherwise, read on a copy.
+//
+// The invoice list's first page (no status, 100 a page) is asked through the
+// dispatch for QV_BENCH_SECONDS (30), back to back or, with QV_BENCH_GAP_MS,
+// that long after each reply (as a screen's calls come); each list call
+// wakes the marks. Every second the marks still to write are counted (the invoices
+// fallen due and still owed, not yet marked, and the marks that lapsed), and
+// the wait for the connection lock that a posting asked then would have
+// (the lock taken and let go at once), while the marks run. Figures: the
+// marks to write at the start and after each second, the list calls' median
+// and worst time (and, of the calls after the first, the 99th percentile,
+// the 999th per mille and the worst: a call asked while a write of marks runs
+// waits for it), the lock waits' median and worst, and the load average.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "lib/dispatch.hpp"
+#include "repositories/sales/invoice_status_sql.hpp"
+#include "support/bench_fixture.hpp"
+#include "support/dispatch_call.hpp"
+#include "support/kept_books.hpp"
+#include "support/party_books.hpp"
+#include "util/dates.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+
+fs::path kept_list_book(int invoices) {
+    return qv::bench::kept_book("quorvane-list-pages-" + std::to_string(invoices) + ".db", [invoices](const fs::path& part) {
+        auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
+        books->state.database.reset();
+        fs::copy_file(books->dir / "accounting.db", part, fs::copy_options::overwrite_existing);
+    });
+}
+
+// The marks still to write as of `today`: invoices fallen due and owed
+// but not marked, and marks that no longer hold.
+std::int64_t marks_left(qv::db::Connection& conn, const std::string& today) {
+    const std::string sql = "SELECT (SELECT COUNT(*) FROM invoices WHERE " +
+                            qv::repo::invoice_open_past_due_sql("", "?1") + " AND " + qv::repo::invoice_owes_sql("") +
+                            ") + (SELECT COUNT(*) FROM invoices WHERE " +
+                            qv::repo::invoice_mark_out_of_date_sql("", "?1") + ") + (SELECT COUNT(*) FROM invoices "
+                            "WHERE " + qv::repo::invoice_mark_settled_sql("") + ")";
+    auto n = conn.query_row(sql, [](qv::db::Stmt& s) { return s.get_int64(0); }, today);
+    qv::bench::fixture_check(n.has_value(), "marks left");
+    return *n;
+}
+
+double ms_since(clock_type::time_point t0) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    using qv::bench::env_int;
+    const int invoices = env_int("QV_BENCH_LARGE", 200'000);
+    const int seconds = env_int("QV_BENCH_SECONDS", 30);
+    const int gap_ms = env_int("QV_BENCH_GAP_MS", 0);
+    const std::string today = qv::dates::local_today();
+    qv::bench::BookCopy copy(kept_list_book(invoices), "quorvane-overdue-copy", std::to_string(invoices));
+    qv::lib::AppState app;
+    app.database = copy.db;
+    app.active_dir = qv::lib::ActiveCompanyDir{copy.dir};
+    app.data_root = qv::lib::DataRoot{copy.dir.parent_path()};
+    std::int64_t at_start = 0;
+    {
+        auto g = qv::db::lock_connection(*copy.db);
+        at_start = marks_left(g.conn(), today);
+    }
+    std::vector<double> lists, waits;
+    std::vector<std::int64_t> left_by_second;
+    const auto start = clock_type::now();
+    auto next_look = start + std::chrono::seconds(1);
+    while (clock_type::now() - start < std::chrono::seconds(seconds)) {
+        const auto t0 = clock_type::now();
+        auto r = qv::bench::call_command(app, "get_invoices", R"({"filter":{"page":1,"per_page":100}})");
+        qv::bench::fixture_check(r.ok, "invoice list");
+        lists.push_back(ms_since(t0));
+        if (gap_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+        if (clock_type::now() >= next_look) {
+            next_look += std::chrono::seconds(1);
+            const auto w0 = clock_type::now();
+            auto g = qv::db::lock_connection(*copy.db);
+            waits.push_back(ms_since(w0));
+            left_by_second.push_back(marks_left(g.conn(), today));
+        }
+    }
+    std::int64_t at_end = 0;
+    {
+        auto g = qv::db::lock_connection(*copy.db);
+        at_end = marks_left(g.conn(), today);
+    }
+    double load[3] = {0, 0, 0};
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = load[1] = load[2] = 0;
+        std::fclose(f);
+    }
+    std::printf("book of %d invoices, today %s, %d s of list calls %d ms apart, load average %.2f %.2f %.2f\n",
+                invoices, today.c_str(), seconds, gap_ms, load[0], load[1], load[2]);
+    std::printf("marks to write at the open %lld, after %d s %lld\n", static_cast<long long>(at_start), seconds,
+                static_cast<long long>(at_end));
+    std::printf("left after each second:");
+    for (auto n : left_by_second) std::printf(" %lld", static_cast<long long>(n));
+    std::printf("\n%zu list calls, median %.2f ms, worst %.2f ms\n", lists.size(), median(lists),
+                lists.empty() ? 0.0 : *std::max_element(lists.begin(), lists.end()));
+    if (lists.size() > 1) {
+        // The calls after the first (which reads the book from the file).
+        std::vector<double> later(lists.begin() + 1, lists.end());
+        std::sort(later.begin(), later.end());
+        std::printf("after the first: 99th percentile %.2f ms, 999th per mille %.2f ms, worst %.2f ms\n",
+                    later[later.size() * 99 / 100], later[later.size() * 999 / 1000], later.back());
+    }
+    std::printf("lock waits (a posting's), median %.2f ms, worst %.2f ms\n", median(waits),
+                waits.empty() ? 0.0 : *std::max_element(waits.begin(), waits.end()));
+    return 0;
+}
