@@ -16,7 +16,8 @@ Two figures per run:
   high, and the driver's share printed per run can show a few ms below zero.
 
 The first run uses a fresh data directory (first start: the company is
-created); later runs reuse it. Goal: under 1000 ms.
+created); later runs reuse it. Goals: a first start under 1000 ms,
+later starts under 700 ms.
 """
 import os
 import statistics
@@ -96,7 +97,7 @@ def main():
         xvfb.close()
         sandbox.close()
     print(summary("start to first paint, from driver (upper bound)", from_driver))
-    print(summary("start to first paint, from exec (the program's own start)", from_exec) + "; goal < 1000 ms")
+    print(summary("start to first paint, from exec (the program's own start)", from_exec) + "; goals: first start < 1000 ms, later starts < 700 ms")
     return 0 if max(from_driver) < 1000.0 else 1
 
 
