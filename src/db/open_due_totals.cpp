@@ -137,8 +137,11 @@ std::vector<DerivedObject> open_due_objects() {
         }
         // A changed one: its row under the old id goes, its row is made
         // from what it now is.
+        // A paused batch's own document passes by (the flush makes its row),
+        // unless it came from an id before the mark, whose row goes.
         trigger(doc + "_changed",
-                fmt::format("AFTER UPDATE OF {} ON {} FOR EACH ROW WHEN {}", columns, s.table, differs),
+                fmt::format("AFTER UPDATE OF {} ON {} FOR EACH ROW WHEN ({}) AND (OLD.id IS NOT NEW.id OR NOT {})",
+                            columns, s.table, differs, paused_past(s, "NEW.id")),
                 docs_delete_sql(s, "OLD.id, NEW.id") +
                     docs_insert_sql(s, fmt::format("d.id = NEW.id AND NOT {}", paused_past(s, "NEW.id"))));
         trigger(doc + "_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", s.table),

@@ -1,5 +1,6 @@
 // The derived tables kept by triggers (ledger and cash totals, the noncash
-// entries list, the receipt and bill payment totals) under a batch of its
+// entries list, the receipt and bill payment totals, the dashboard's open
+// documents by due date) under a batch of its
 // own, which puts them off until its commit, against the same writes in a
 // batch joined to the caller's transaction, where the triggers keep them row
 // by row. Random runs of units write documents of this and of earlier
@@ -25,6 +26,7 @@
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/noncash_entries.hpp"
+#include "db/open_due_totals.hpp"
 #include "db/receipt_totals.hpp"
 #include "models/import/iif_records.hpp"
 #include "models/import/import_profile.hpp"
@@ -64,6 +66,11 @@ std::string derived_tables_text(Connection& c) {
         {"qv_perf_cash_day_totals",
          {"entry_date", "account_id", "location_key", "debit_cents", "credit_cents", "line_count"},
          "debit_rest + credit_rest"},
+        {"qv_perf_opendue_docs", {"side", "doc_id", "due_date", "cents", "before_flag", "from_flag"}, ""},
+        {"qv_perf_opendue_groups",
+         {"side", "has_due", "due_key", "all_cents", "all_count", "before_cents", "before_count", "from_cents",
+          "from_count"},
+         ""},
     };
     std::string out;
     for (const auto& t : tables) {
@@ -84,7 +91,8 @@ std::int64_t marks_left(Connection& c) {
     auto n = c.query_row(
         "SELECT (SELECT COUNT(*) FROM qv_perf_noncash_pending) + (SELECT COUNT(*) FROM qv_perf_receipt_pending) + "
         "(SELECT COUNT(*) FROM qv_perf_billpaid_pending) + (SELECT COUNT(*) FROM qv_perf_ledger_totals_pending) + "
-        "(SELECT COUNT(*) FROM qv_perf_cash_totals_pending)",
+        "(SELECT COUNT(*) FROM qv_perf_cash_totals_pending) + (SELECT COUNT(*) FROM qv_perf_opendue_pending) + "
+        "(SELECT COUNT(*) FROM qv_perf_opendue_bill_pending)",
         [](Stmt& s) { return s.get_int64(0); });
     EXPECT_TRUE(n);
     return n ? *n : -1;
@@ -94,7 +102,9 @@ std::int64_t marks_left(Connection& c) {
 void expect_derived_tables_fresh(Database& db, const std::string& what) {
     auto g = lock_connection(db);
     Connection& c = g.conn();
-    ASSERT_TRUE(noncash_entries_ready(c) && receipt_totals_ready(c) && bill_paid_totals_ready(c)) << what;
+    ASSERT_TRUE(noncash_entries_ready(c) && receipt_totals_ready(c) && bill_paid_totals_ready(c) &&
+                open_due_totals_ready(c))
+        << what;
     EXPECT_EQ(marks_left(c), 0) << what;
     const std::string kept = derived_tables_text(c);
     ASSERT_TRUE(c.exec_batch("SAVEPOINT qv_test_fill"));
@@ -103,6 +113,7 @@ void expect_derived_tables_fresh(Database& db, const std::string& what) {
     ASSERT_TRUE(rebuild_bill_paid_totals(c));
     ASSERT_TRUE(rebuild_ledger_totals(c));
     ASSERT_TRUE(rebuild_cash_totals(c));
+    ASSERT_TRUE(rebuild_open_due_totals(c));
     const std::string filled = derived_tables_text(c);
     ASSERT_TRUE(c.exec_batch("ROLLBACK TO qv_test_fill; RELEASE qv_test_fill"));
     EXPECT_EQ(kept, filled) << what;
@@ -383,7 +394,8 @@ TEST_P(DerivedTablesBatchProperty, PausedBatchesKeepWhatTheTriggersKeepRowByRow)
     const std::string by_rows = run_random_batches(joined, GetParam(), true, false, 10);
     EXPECT_EQ(by_pass, by_rows);
     // The run wrote something to every kind of table.
-    for (const char* table : {"qv_perf_noncash_entries", "qv_perf_receipt_day_totals", "qv_perf_billpaid_day_totals"})
+    for (const char* table : {"qv_perf_noncash_entries", "qv_perf_receipt_day_totals", "qv_perf_billpaid_day_totals",
+                              "qv_perf_opendue_groups"})
         EXPECT_NE(by_pass.find(table), std::string::npos) << table;
 }
 
