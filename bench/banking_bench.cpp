@@ -41,6 +41,7 @@
 #include "support/bench_statistics.hpp"
 #include "support/register_history.hpp"
 #include "support/sqlite_copy_rate.hpp"
+#include "support/statement_profile.hpp"
 
 namespace {
 
@@ -615,6 +616,7 @@ void import_case(benchmark::State& state, std::int64_t bank, const std::string& 
         std::filesystem::remove(start);
         qv::bench::fixture_check(g->execute("VACUUM INTO ?1", start.string()).has_value(), "copy at start");
     }
+    if (beside_sqlite) qv::bench::statement_profile(*fixture().state.database, true);
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto r = call("import_bank_transactions", args);
@@ -629,6 +631,7 @@ void import_case(benchmark::State& state, std::int64_t bank, const std::string& 
         return at == std::string::npos ? -1.0 : std::atof(body.c_str() + at + std::strlen(key));
     };
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (beside_sqlite) qv::bench::statement_profile(*fixture().state.database, false);
     if (beside_sqlite) {
         auto fresh = qv::db::open_company_database(start.string());
         qv::bench::fixture_check(fresh.has_value(), "open the copy at start");

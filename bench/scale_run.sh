@@ -305,7 +305,8 @@ def gl(name):
         m = re.match(r"^in turns, best of \d+: trial balance " + NUM + r" ms, June page of 2,000 " + NUM +
                      r" ms \(.*\), whole June " + NUM + r" ms \(.*\), whole March 2019 " + NUM, line)
         if m:
-            return [float(v) for v in m.groups()]
+            year = re.search(r"2024 page of 2,000 " + NUM + r" ms", line)
+            return [float(v) for v in m.groups()] + ([float(year.group(1))] if year else [])
     return None
 
 
@@ -315,6 +316,9 @@ if gs and gll:
     for k, figure in ((1, "GL June 2024, 2,000-line page"), (2, "GL whole June 2024"), (3, "GL whole March 2019")):
         r = gll[k] / gll[0]
         add("5", figure + " (ms) ÷ TB", ms(gs[k]), ms(gll[k]), x(r), "≤2× TB", r <= 2)
+    if len(gs) > 4 and len(gll) > 4:
+        r = gll[4] / gll[0]
+        add("5", "GL 2024, 2,000-line page (ms) ÷ TB", ms(gs[4]), ms(gll[4]), x(r), "≤2× TB", r <= 2)
 else:
     missing("5", "general ledger")
 

@@ -79,6 +79,10 @@ constexpr const char* kEntriesPostedHeads =
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_posted_heads ON journal_entries(entry_date, id, is_posted, "
     "entry_number, description, source_type, source_id, reverses_entry_id) "
     "WHERE is_posted = 1 AND (entry_date IS NULL OR entry_date IS NOT NULL)";
+constexpr const char* kLinesAccountOrder =
+    "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_account_order ON journal_entry_lines(account_id, "
+    "journal_entry_id, line_order, id, debit_amount, credit_amount, class_id) WHERE credit_amount IS NULL OR "
+    "credit_amount IS NOT NULL";
 
 // The customer list sums the open balances of each customer's invoices, each
 // at its rate (an invoice in another currency from its total and fee too);
@@ -350,6 +354,12 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_lines_entry_order_class ON journal_entry_lines(journal_entry_id, "
     "line_order, id, account_id, debit_amount, credit_amount, class_id) WHERE line_order IS NULL OR line_order IS NOT "
     "NULL",
+    // And a page of a long range finds the lines of its few accounts from
+    // this alone (each account's lines by entry, then line order and id, with
+    // the amounts and the class), instead of walking every line of the range. Its
+    // condition, true of every line, is stated only by that read, so no other
+    // statement is planned through it.
+    kLinesAccountOrder,
     // The posted entries of a range by date, then id (the order of the plain
     // date index), from which that walk and a page's lines by date find them
     // without an entry row each, and with the columns every line of an entry
@@ -439,6 +449,8 @@ constexpr HoldableIndex kHoldable[] = {
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},
     {"journal_entries", "qv_perf_journal_entries_posted_heads", kEntriesPostedHeads},
+    // Counted by the entries its lines belong to (a run writes both alike).
+    {"journal_entries", "qv_perf_journal_lines_account_order", kLinesAccountOrder},
     {"invoices", "qv_perf_invoices_open_home", kInvoicesOpenHome},
     {"bills", "qv_perf_bills_open_home", kBillsOpenHome},
     {"invoices", "qv_perf_invoices_created", kInvoicesCreated},

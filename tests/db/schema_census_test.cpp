@@ -416,6 +416,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_journal_entries_posted_heads\n"
               "index qv_perf_journal_entries_reverses\n"
               "index qv_perf_journal_entries_source_date\n"
+              "index qv_perf_journal_lines_account_order\n"
               "index qv_perf_journal_lines_entry_amounts\n"
               "index qv_perf_journal_lines_entry_order_class\n"
               "index qv_perf_noncash_entries_date\n"

@@ -26,98 +26,21 @@
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/noncash_entries.hpp"
-#include "db/open_due_totals.hpp"
 #include "db/receipt_totals.hpp"
 #include "models/import/iif_records.hpp"
 #include "models/import/import_profile.hpp"
 #include "services/import/grouped_import.hpp"
 #include "services/import/iif_import.hpp"
 #include "support/company_db.hpp"
+#include "support/derived_tables_check.hpp"
 #include "support/mapped_import_company.hpp"
 
 namespace qv::db {
 namespace {
 
-// Every derived table, each row as text: cents, counts and keys exactly, the
-// rests (sums of what amounts have beyond their cents, added in another
-// order by a pass than by the triggers) to a millionth.
-std::string derived_tables_text(Connection& c) {
-    struct Table {
-        const char* name;
-        std::vector<const char*> exact;  // keys, then cents and counts
-        const char* rest;                // "" none
-    };
-    const Table tables[] = {
-        {"qv_perf_noncash_entries", {"entry_id", "entry_date"}, ""},
-        {"qv_perf_receipt_day_totals",
-         {"receipt_date", "income_kind", "income_ref", "location_key", "amount_cents", "part_count"},
-         "amount_rest"},
-        {"qv_perf_receipt_month_totals",
-         {"month", "income_kind", "income_ref", "location_key", "amount_cents", "part_count"},
-         "amount_rest"},
-        {"qv_perf_billpaid_day_totals", {"paid_date", "account_id", "location_key", "amount_cents", "part_count"},
-         "amount_rest"},
-        {"qv_perf_billpaid_month_totals", {"month", "account_id", "location_key", "amount_cents", "part_count"},
-         "amount_rest"},
-        {"qv_perf_ledger_day_totals", {"entry_date", "account_id", "debit_cents", "credit_cents", "line_count"},
-         "debit_rest + credit_rest"},
-        {"qv_perf_ledger_month_totals", {"month", "account_id", "debit_cents", "credit_cents", "line_count"},
-         "debit_rest + credit_rest"},
-        {"qv_perf_cash_day_totals",
-         {"entry_date", "account_id", "location_key", "debit_cents", "credit_cents", "line_count"},
-         "debit_rest + credit_rest"},
-        {"qv_perf_opendue_docs", {"side", "doc_id", "due_date", "cents", "before_flag", "from_flag"}, ""},
-        {"qv_perf_opendue_groups",
-         {"side", "has_due", "due_key", "all_cents", "all_count", "before_cents", "before_count", "from_cents",
-          "from_count"},
-         ""},
-    };
-    std::string out;
-    for (const auto& t : tables) {
-        std::string cols = std::string("'") + t.name + "'";
-        for (const char* col : t.exact) cols += fmt::format(" || ' ' || COALESCE(CAST({} AS TEXT), 'null')", col);
-        if (*t.rest) cols += fmt::format(" || ' ' || printf('%.6f', {})", t.rest);
-        auto rows = c.query_all(fmt::format("SELECT {} FROM {} ORDER BY 1", cols, t.name),
-                                [](Stmt& s) { return s.get_text(0); });
-        EXPECT_TRUE(rows) << t.name << ": " << (rows ? "" : rows.error().message);
-        if (rows)
-            for (const auto& r : *rows) out += r + "\n";
-    }
-    return out;
-}
-
-// No pause mark of any set is left once a batch is over.
-std::int64_t marks_left(Connection& c) {
-    auto n = c.query_row(
-        "SELECT (SELECT COUNT(*) FROM qv_perf_noncash_pending) + (SELECT COUNT(*) FROM qv_perf_receipt_pending) + "
-        "(SELECT COUNT(*) FROM qv_perf_billpaid_pending) + (SELECT COUNT(*) FROM qv_perf_ledger_totals_pending) + "
-        "(SELECT COUNT(*) FROM qv_perf_cash_totals_pending) + (SELECT COUNT(*) FROM qv_perf_opendue_pending) + "
-        "(SELECT COUNT(*) FROM qv_perf_opendue_bill_pending)",
-        [](Stmt& s) { return s.get_int64(0); });
-    EXPECT_TRUE(n);
-    return n ? *n : -1;
-}
-
-// The tables as kept against the tables filled again (that fill rolled back).
-void expect_derived_tables_fresh(Database& db, const std::string& what) {
-    auto g = lock_connection(db);
-    Connection& c = g.conn();
-    ASSERT_TRUE(noncash_entries_ready(c) && receipt_totals_ready(c) && bill_paid_totals_ready(c) &&
-                open_due_totals_ready(c))
-        << what;
-    EXPECT_EQ(marks_left(c), 0) << what;
-    const std::string kept = derived_tables_text(c);
-    ASSERT_TRUE(c.exec_batch("SAVEPOINT qv_test_fill"));
-    ASSERT_TRUE(rebuild_noncash_entries(c));
-    ASSERT_TRUE(rebuild_receipt_totals(c));
-    ASSERT_TRUE(rebuild_bill_paid_totals(c));
-    ASSERT_TRUE(rebuild_ledger_totals(c));
-    ASSERT_TRUE(rebuild_cash_totals(c));
-    ASSERT_TRUE(rebuild_open_due_totals(c));
-    const std::string filled = derived_tables_text(c);
-    ASSERT_TRUE(c.exec_batch("ROLLBACK TO qv_test_fill; RELEASE qv_test_fill"));
-    EXPECT_EQ(kept, filled) << what;
-}
+using test::derived_tables_text;
+using test::expect_derived_tables_fresh;
+using test::marks_left;
 
 std::string table_text(Database& db) {
     auto g = lock_connection(db);
@@ -543,10 +466,25 @@ TEST(DerivedTablesGroupedImport, RandomSheetsKeepTheTablesAsTheTriggersDoRowByRo
                                      (1 + rng() % 30000) / 100.0);
         test::CompanyDb own, joined;
         for (auto* co : {&own, &joined}) co->exec("INSERT INTO customers (company_name) VALUES ('Acme')");
+        // The run parks the sets' insert triggers in each batch: all of them
+        // are back, as they were, when it ends, and the file is whole.
+        const auto text_of = [&](const char* sql) {
+            auto g = lock_connection(own.db());
+            auto t = g->query_row(sql, [](Stmt& st) { return st.get_text(0); });
+            EXPECT_TRUE(t) << sql;
+            return t ? *t : std::string();
+        };
+        const auto schema = [&] {
+            return text_of("SELECT group_concat(name || ' ' || sql, char(10)) FROM (SELECT name, sql FROM sqlite_schema "
+                           "WHERE type IN ('trigger', 'index') ORDER BY name)");
+        };
+        const std::string before = schema();
         auto a = imports::import_grouped_documents(own.db(), sheet, spec);
         ASSERT_TRUE(a) << format_app_error(a.error());
         EXPECT_GT(a->imported, 0u) << seed;
         EXPECT_GT(a->failed, 0u) << seed;
+        EXPECT_EQ(schema(), before) << seed;
+        EXPECT_EQ(text_of("PRAGMA integrity_check"), "ok") << seed;
         expect_derived_tables_fresh(own.db(), fmt::format("grouped seed {}", seed));
         {
             ConnectionGuard outer(joined.db());

@@ -1,5 +1,6 @@
 #include "repositories/reports/general_ledger_openings_rows.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_set>
@@ -106,6 +107,18 @@ Result<std::unordered_map<std::int64_t, HistoryTotals>> general_ledger_history_b
     }
     if (auto r = history_by_months(conn, before, by_months, out); !r) return fail(r.error());
     return out;
+}
+
+Result<std::optional<std::int64_t>> general_ledger_kept_line_count(db::Connection& conn,
+                                                                   std::span<const std::int64_t> account_ids) {
+    if (!db::ledger_totals_ready(conn)) return std::optional<std::int64_t>{};
+    const std::unordered_set<std::int64_t> wanted(account_ids.begin(), account_ids.end());
+    return rows::mapped(rows::query_fold(
+        conn, "SELECT account_id, line_count FROM qv_perf_ledger_year_totals", std::optional<std::int64_t>{0},
+        [&](std::optional<std::int64_t>& n, const db::Stmt& st) -> DbResult<void> {
+            if (wanted.contains(st.get_int64(0))) *n += std::max<std::int64_t>(st.get_int64(1), 0);
+            return {};
+        }));
 }
 
 }  // namespace qv::repo

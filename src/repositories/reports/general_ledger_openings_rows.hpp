@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -40,5 +41,11 @@ struct HistoryTotals {
 // are not a whole number).
 Result<std::unordered_map<std::int64_t, HistoryTotals>> general_ledger_history_before(
     db::Connection& conn, std::string_view before, std::span<const std::int64_t> account_ids);
+
+// How many lines the kept year totals count for each of `account_ids`, of
+// every date (a route's cost, never a figure: 0 for an account they do not
+// hold); none when the file has no kept totals ready.
+Result<std::optional<std::int64_t>> general_ledger_kept_line_count(db::Connection& conn,
+                                                                   std::span<const std::int64_t> account_ids);
 
 }  // namespace qv::repo

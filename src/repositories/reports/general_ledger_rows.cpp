@@ -1,6 +1,10 @@
 #include "repositories/reports/general_ledger_rows.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -96,6 +100,30 @@ constexpr std::string_view kGeneralLedgerLinesByIdSql =
     " COALESCE(jel.credit_amount, 0), je.source_type, je.source_id, c.name, je.reverses_entry_id, jel.id"
     " FROM journal_entry_lines jel JOIN journal_entries je ON je.id = jel.journal_entry_id"
     " LEFT JOIN classes c ON c.id = jel.class_id WHERE jel.id IN (SELECT value FROM json_each(?1))";
+
+// The range's posted entries in report order, their ids alone.
+constexpr std::string_view kGeneralLedgerRangeEntryIdsSql =
+    "SELECT je.id FROM journal_entries je WHERE je.entry_date >= ?1 AND je.entry_date <= ?2 AND" QV_GL_POSTED
+    " ORDER BY je.entry_date, je.id";
+
+// One account's lines of the entries with ids ?2 through ?3, by entry, then
+// line order and id, from qv_perf_journal_lines_account_order alone (its
+// condition, true of every line, stated so that it is the one read).
+constexpr std::string_view kGeneralLedgerAccountLinesSql =
+    "SELECT jel.journal_entry_id, jel.id, COALESCE(jel.debit_amount, 0), COALESCE(jel.credit_amount, 0), jel.class_id"
+    " FROM journal_entry_lines jel WHERE jel.account_id = ?1 AND jel.journal_entry_id >= ?2"
+    " AND jel.journal_entry_id <= ?3 AND (jel.credit_amount IS NULL OR jel.credit_amount IS NOT NULL)"
+    " ORDER BY jel.journal_entry_id, jel.line_order, jel.id";
+
+// The columns every line of the entries whose ids are given shows, in no
+// order (the columns of kGeneralLedgerRangeEntriesSql).
+constexpr std::string_view kGeneralLedgerEntryHeadsByIdSql =
+    "SELECT je.id, je.entry_date, je.entry_number, COALESCE(je.description, ''), je.source_type, je.source_id,"
+    " je.reverses_entry_id FROM journal_entries je WHERE je.id IN (SELECT value FROM json_each(?1))";
+
+// The names of the classes whose ids are given.
+constexpr std::string_view kGeneralLedgerClassNamesSql =
+    "SELECT c.id, c.name FROM classes c WHERE c.id IN (SELECT value FROM json_each(?1))";
 
 #undef QV_GL_POSTED
 #undef QV_GL_LINES_IN_ORDER
@@ -335,6 +363,30 @@ namespace {
 
 using SliceLines = std::unordered_map<std::int64_t, GeneralLedgerSliceLines>;
 
+// The full rows of the lines `ids` into their places (`placed`: line id ->
+// account, place in its slice's lines).
+DbResult<void> fill_slice_lines(db::Connection& conn,
+                                const std::unordered_map<std::int64_t, std::pair<std::int64_t, std::size_t>>& placed,
+                                const std::vector<std::int64_t>& ids, SliceLines& out) {
+    if (ids.empty()) return {};
+    auto filled = rows::query_fold(
+        conn, kGeneralLedgerLinesByIdSql, 0,
+        [&](int& acc, const db::Stmt& st) -> DbResult<void> {
+            auto row = read_general_ledger_line_row(st);
+            if (!row) return std::unexpected(row.error());
+            auto id = rows::read_integer(st, 10);
+            if (!id) return std::unexpected(id.error());
+            const auto p = placed.find(*id);
+            if (p == placed.end()) return {};
+            out[p->second.first].lines[p->second.second] = std::move(*row);
+            ++acc;
+            return {};
+        },
+        rows::id_list(ids));
+    if (!filled) return std::unexpected(filled.error());
+    return {};
+}
+
 DbResult<SliceLines> range_slices(db::Connection& conn, std::string_view from_date, std::string_view through_date,
                                   const std::unordered_map<std::int64_t, GeneralLedgerSlice>& slices) {
     std::unordered_map<std::int64_t, GeneralLedgerSliceLines> out;
@@ -386,22 +438,159 @@ DbResult<SliceLines> range_slices(db::Connection& conn, std::string_view from_da
             }
         }
     }
-    if (ids.empty()) return out;
-    auto filled = rows::query_fold(
-        conn, kGeneralLedgerLinesByIdSql, 0,
-        [&](int& acc, const db::Stmt& st) -> DbResult<void> {
-            auto row = read_general_ledger_line_row(st);
-            if (!row) return std::unexpected(row.error());
-            auto id = rows::read_integer(st, 10);
+    if (auto filled = fill_slice_lines(conn, placed, ids, out); !filled) return std::unexpected(filled.error());
+    return out;
+}
+// The range's posted entries by id, each with its place in report order.
+DbResult<std::vector<std::pair<std::int64_t, std::uint32_t>>> range_entry_places(db::Connection& conn,
+                                                                                std::string_view from_date,
+                                                                                std::string_view through_date) {
+    std::vector<std::pair<std::int64_t, std::uint32_t>> ids;
+    auto read = rows::query_fold(
+        conn, kGeneralLedgerRangeEntryIdsSql, 0,
+        [&](int&, const db::Stmt& st) -> DbResult<void> {
+            auto id = rows::read_integer(st, 0);
             if (!id) return std::unexpected(id.error());
-            const auto p = placed.find(*id);
-            if (p == placed.end()) return {};
-            out[p->second.first].lines[p->second.second] = std::move(*row);
-            ++acc;
+            ids.emplace_back(*id, static_cast<std::uint32_t>(ids.size()));
             return {};
         },
-        rows::id_list(ids));
-    if (!filled) return std::unexpected(filled.error());
+        from_date, through_date);
+    if (!read) return std::unexpected(read.error());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The slices' lines made whole from what an account's index gave of them:
+// their entries' columns and their classes' names read once each.
+struct AccountLine {
+    std::uint32_t place = 0;  // the entry's place in report order
+    std::int64_t entry_id = 0;
+    std::int64_t id = 0;
+    double debit = 0.0;
+    double credit = 0.0;
+    std::optional<std::int64_t> class_id;
+};
+
+DbResult<void> fill_account_lines(db::Connection& conn,
+                                  const std::vector<std::pair<std::int64_t, std::vector<AccountLine>>>& taken,
+                                  SliceLines& out) {
+    std::vector<std::int64_t> entry_ids, class_ids;
+    for (const auto& [account, lines] : taken)
+        for (const auto& l : lines) {
+            entry_ids.push_back(l.entry_id);
+            if (l.class_id) class_ids.push_back(*l.class_id);
+        }
+    if (entry_ids.empty()) return {};
+    const auto unique = [](std::vector<std::int64_t>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    unique(entry_ids);
+    unique(class_ids);
+    std::unordered_map<std::int64_t, GeneralLedgerEntryHead> heads;
+    heads.reserve(entry_ids.size());
+    auto read = rows::query_fold(
+        conn, kGeneralLedgerEntryHeadsByIdSql, 0,
+        [&](int&, const db::Stmt& st) -> DbResult<void> {
+            auto head = read_general_ledger_entry_head(st);
+            if (!head) return std::unexpected(head.error());
+            const std::int64_t id = head->entry_id;
+            heads.emplace(id, std::move(*head));
+            return {};
+        },
+        rows::id_list(entry_ids));
+    if (!read) return std::unexpected(read.error());
+    // No name for a class whose row is missing, as the plain read's join gives.
+    std::unordered_map<std::int64_t, std::optional<std::string>> classes;
+    if (!class_ids.empty()) {
+        auto named = rows::query_fold(
+            conn, kGeneralLedgerClassNamesSql, 0,
+            [&](int&, const db::Stmt& st) -> DbResult<void> {
+                rows::RowReader r(st);
+                const std::int64_t id = r.integer(0);
+                auto name = r.opt_text(1);
+                if (auto done = r.finish(0); !done) return std::unexpected(done.error());
+                classes.emplace(id, std::move(name));
+                return {};
+            },
+            rows::id_list(class_ids));
+        if (!named) return std::unexpected(named.error());
+    }
+    for (const auto& [account, lines] : taken) {
+        auto& into = out[account].lines;
+        into.reserve(lines.size());
+        for (const auto& l : lines) {
+            const auto h = heads.find(l.entry_id);
+            if (h == heads.end()) return std::unexpected(general_ledger_range_out_of_step());
+            const auto& e = h->second;
+            std::optional<std::string> class_name;
+            if (l.class_id)
+                if (const auto c = classes.find(*l.class_id); c != classes.end()) class_name = c->second;
+            into.push_back(GeneralLedgerLineRow{e.entry_id, e.entry_date, e.entry_number, e.description, l.debit,
+                                                l.credit, e.source_type, e.source_id, std::move(class_name),
+                                                e.reverses_entry_id});
+        }
+    }
+    return {};
+}
+
+DbResult<SliceLines> account_slices(db::Connection& conn, std::string_view from_date, std::string_view through_date,
+                                    const std::unordered_map<std::int64_t, GeneralLedgerSlice>& slices) {
+    SliceLines out;
+    std::vector<std::pair<std::int64_t, GeneralLedgerSlice>> asked;
+    for (const auto& [account, slice] : slices) {
+        out[account];
+        if (slice.take > 0) asked.emplace_back(account, slice);
+    }
+    if (asked.empty()) return out;
+    auto entries = range_entry_places(conn, from_date, through_date);
+    if (!entries) return std::unexpected(entries.error());
+    if (entries->empty()) return out;
+    const auto& places = *entries;
+    std::vector<AccountLine> lines;
+    std::vector<std::pair<std::int64_t, std::vector<AccountLine>>> taken;
+    auto st = conn.prepare(kGeneralLedgerAccountLinesSql);
+    if (!st) return std::unexpected(st.error());
+    for (const auto& [account, slice] : asked) {
+        lines.clear();
+        st->reset();
+        if (auto b = st->bind_all(account, places.front().first, places.back().first); !b)
+            return std::unexpected(b.error());
+        std::size_t at = 0;  // the first of the range's entries not before the current line's
+        for (;;) {
+            auto has = st->step();
+            if (!has) return std::unexpected(has.error());
+            if (!*has) break;
+            // The entry first: most lines of a long history are of other dates.
+            auto entry_id = rows::read_integer(*st, 0);
+            if (!entry_id) return std::unexpected(entry_id.error());
+            while (at < places.size() && places[at].first < *entry_id) ++at;
+            if (at == places.size()) break;
+            if (places[at].first != *entry_id) continue;  // a draft's line, or of another date
+            rows::RowReader r(*st);
+            AccountLine line;
+            line.place = places[at].second;
+            line.entry_id = *entry_id;
+            line.id = r.integer(1);
+            line.debit = r.real(2);
+            line.credit = r.real(3);
+            line.class_id = r.opt_integer(4);
+            if (auto done = r.finish(0); !done) return std::unexpected(done.error());
+            lines.push_back(line);
+        }
+        // Into report order; an entry's lines keep their line order.
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const AccountLine& a, const AccountLine& b) { return a.place < b.place; });
+        const auto n = std::ssize(lines);
+        const auto skip = static_cast<std::size_t>(std::min<std::int64_t>(slice.skip, n));
+        const auto end = static_cast<std::size_t>(std::min<std::int64_t>(slice.skip + slice.take, n));
+        auto& into = out[account];
+        for (std::size_t i = 0; i < skip; ++i)
+            into.net_cents_before += to_cents(lines[i].debit) - to_cents(lines[i].credit);
+        taken.emplace_back(account, std::vector<AccountLine>(lines.begin() + static_cast<std::ptrdiff_t>(skip),
+                                                             lines.begin() + static_cast<std::ptrdiff_t>(end)));
+    }
+    if (auto filled = fill_account_lines(conn, taken, out); !filled) return std::unexpected(filled.error());
     return out;
 }
 
@@ -411,6 +600,12 @@ Result<std::unordered_map<std::int64_t, GeneralLedgerSliceLines>> read_general_l
     db::Connection& conn, std::string_view from_date, std::string_view through_date,
     const std::unordered_map<std::int64_t, GeneralLedgerSlice>& slices) {
     return rows::mapped(range_slices(conn, from_date, through_date, slices));
+}
+
+Result<std::unordered_map<std::int64_t, GeneralLedgerSliceLines>> read_general_ledger_account_slices(
+    db::Connection& conn, std::string_view from_date, std::string_view through_date,
+    const std::unordered_map<std::int64_t, GeneralLedgerSlice>& slices) {
+    return rows::mapped(account_slices(conn, from_date, through_date, slices));
 }
 
 Result<std::int64_t> net_cents_of_first_general_ledger_lines(db::Connection& conn, std::int64_t account_id,

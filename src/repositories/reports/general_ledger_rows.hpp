@@ -146,6 +146,20 @@ Result<std::unordered_map<std::int64_t, GeneralLedgerSliceLines>> read_general_l
     db::Connection& conn, std::string_view from_date, std::string_view through_date,
     const std::unordered_map<std::int64_t, GeneralLedgerSlice>& slices);
 
+// The same slices found through each account's own lines instead of the
+// range's: the range's posted entries (their ids, from the entries' date
+// index) give each line its place in report order; each account's lines of
+// entries within those ids come from qv_perf_journal_lines_account_order
+// (entry, line order, id, amounts, class; no line row) and are put in that
+// order; then only the slices' entries' columns and their classes' names are
+// read, each once. Reads every posted entry of
+// the range and every line of the accounts asked for within its entry ids,
+// so it pays for a few accounts over a long range. Same rows and balances as
+// read_general_ledger_range_slices.
+Result<std::unordered_map<std::int64_t, GeneralLedgerSliceLines>> read_general_ledger_account_slices(
+    db::Connection& conn, std::string_view from_date, std::string_view through_date,
+    const std::unordered_map<std::int64_t, GeneralLedgerSlice>& slices);
+
 // Debits minus credits of the first `count` lines of that order, each line's
 // amounts taken in whole cents (to_cents) as the running balances add them.
 // The lines are streamed, not kept.

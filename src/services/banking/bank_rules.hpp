@@ -18,6 +18,9 @@ namespace qv::models {
 struct BankRule;
 struct BankRuleApplyResult;
 }  // namespace qv::models
+namespace qv::ledger {
+class BatchAudit;
+}
 
 namespace qv::banking {
 
@@ -58,9 +61,13 @@ Status remove_bank_rule(db::Database& db, std::int64_t rule_id);
 // categorizes it (times_applied + 1 on success; a refusal becomes one line
 // "{date} {description}: {error as shown}" of `failed` and the pass goes on),
 // another counts as suggested. The writes are committed in chunks of a few
-// hundred transactions; a failed bank_rule_id or times_applied write ends the
-// pass with its error, undoing its chunk (earlier chunks stay).
+// hundred milliseconds; a failed bank_rule_id or times_applied write ends the
+// pass with its error, undoing its chunk (earlier chunks stay). `audit`: the
+// run whose trail each chunk's rows go into (logged before its commit; a
+// chunk whose rows cannot be logged is undone and ends the pass), none: the
+// pass logs nothing itself.
 Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
-                                                                     std::optional<std::int64_t> bank_account_id);
+                                                                     std::optional<std::int64_t> bank_account_id,
+                                                                     ledger::BatchAudit* audit = nullptr);
 
 }  // namespace qv::banking

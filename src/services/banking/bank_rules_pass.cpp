@@ -1,11 +1,15 @@
 // The bank rules pass over the transactions waiting for review.
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/paused_sets.hpp"
+#include "db/run_sync.hpp"
 #include "models/banking/bank_rule.hpp"
 #include "models/banking/bank_transaction.hpp"
 #include "repositories/banking/bank_transaction_rows.hpp"
+#include "services/audit/batch_audit.hpp"
 #include "services/banking/bank_categorize.hpp"
 #include "services/banking/bank_rule_fit.hpp"
 #include "services/banking/bank_rules.hpp"
@@ -15,8 +19,9 @@ namespace qv::banking {
 
 namespace {
 
-// Fitting transactions written per database transaction.
-constexpr std::size_t kRulePassChunk = 200;
+// How long one database transaction of the pass may go on writing: other
+// writers wait at most about this long.
+constexpr std::chrono::milliseconds kRulePassChunkBudget{300};
 
 struct ActiveRule {
     const models::BankRule* rule;
@@ -40,7 +45,8 @@ models::CategorizeTransactionRequest rule_request(const models::BankRule& rule, 
 }  // namespace
 
 Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
-                                                                     std::optional<std::int64_t> bank_account_id) {
+                                                                     std::optional<std::int64_t> bank_account_id,
+                                                                     ledger::BatchAudit* audit) {
     models::BankRuleApplyResult out;
     auto rules = load_bank_rules(db);
     if (!rules) return fail(rules.error());
@@ -59,16 +65,27 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
     }();
     if (!candidates) return fail(AppError::from_sqlite(candidates.error()));
 
-    // The writes go in chunks of kRulePassChunk fitting transactions, each
-    // one database transaction (a commit per row would cost a disk flush
-    // each); an auto-posting is its own savepoint in it, so a refused one
-    // undoes only itself. Other writers wait at most one chunk.
+    // The writes go in chunks of kRulePassChunkBudget, each one database
+    // transaction (a commit per row would cost a disk flush each); an
+    // auto-posting is its own savepoint in it, so a refused one undoes only
+    // itself. A chunk of its own puts the derived sets off to its end (one
+    // pass each just before its commit; a posting reads neither them nor the
+    // balances) and commits without waiting for the disk, which the pass
+    // waits for once when it ends (db/run_sync.hpp). Inside a transaction
+    // the caller holds the chunks join it and nothing is put off.
     const auto& rows = *candidates;
+    db::RunDeferredSync sync(db);
     std::size_t next = 0;
     while (next < rows.size()) {
-        auto chunk = db::with_transaction(db, [&](db::Connection& c) -> Status {
-            std::size_t fitted = 0;
-            for (; next < rows.size() && fitted < kRulePassChunk; ++next) {
+        auto g = db::lock_connection(db);
+        db::Connection& c = g.conn();
+        const bool own = c.autocommit();
+        if (own) sync.lower(c);
+        const auto work = [&]() -> Status {
+            db::PausedDerivedSets paused;
+            if (own) paused = db::pause_derived_sets(c, false);
+            const auto started = std::chrono::steady_clock::now();
+            for (; next < rows.size() && std::chrono::steady_clock::now() - started < kRulePassChunkBudget; ++next) {
                 const auto& [id, account, description, amount, date] = rows[next];
                 const std::string lowered = util::to_lower_utf8(description);
                 const ActiveRule* fit = nullptr;
@@ -78,7 +95,6 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
                         break;
                     }
                 if (!fit) continue;
-                ++fitted;
                 const models::BankRule& rule = *fit->rule;
                 if (auto r = c.execute("UPDATE bank_transactions SET bank_rule_id = ?1 WHERE id = ?2", *rule.id, id);
                     !r)
@@ -102,8 +118,14 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
                 if (auto r = c.exec_batch("RELEASE qv_rule_post"); !r) return fail(AppError::from_sqlite(r.error()));
                 ++out.categorized;
             }
+            if (own)
+                if (auto r = db::resume_derived_sets(c, paused); !r) return fail(AppError::from_sqlite(r.error()));
             return {};
+        };
+        auto chunk = db::with_transaction(c, [&](db::Connection& tx) -> Status {
+            return audit ? audit->logged(tx, work) : work();
         });
+        if (own) sync.raise(c);
         if (!chunk) return fail(chunk.error());
     }
     return out;

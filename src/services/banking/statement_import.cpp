@@ -1,5 +1,4 @@
 #include "services/banking/statement_import.hpp"
-#include "services/audit/bulk_audit.hpp"
 
 #include <cmath>
 #include <map>
@@ -10,6 +9,8 @@
 #include "db/plain_refusals.hpp"
 #include "models/banking/bank_import.hpp"
 #include "models/banking/bank_transaction.hpp"
+#include "services/audit/batch_audit.hpp"
+#include "services/audit/bulk_audit.hpp"
 #include "services/banking/bank_rules.hpp"
 #include "services/banking/statement_files.hpp"
 #include "util/amount_limit.hpp"
@@ -79,6 +80,35 @@ Result<bool> statement_line_stored(db::Connection& c, std::int64_t bank_account_
     return *stored >= occurrence;
 }
 
+// Stores the lines the account does not hold yet, inside the caller's
+// transaction, counting them in `out`, then the account's time of the last
+// import.
+Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
+                             const std::vector<models::ParsedTransaction>& transactions,
+                             models::BankImportResult& out) {
+    if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
+    std::map<StatementLineKey, std::int64_t> seen;  // like lines of the list so far
+    for (const auto& t : transactions) {
+        const std::int64_t occurrence = t.transaction_id ? 1 : ++seen[StatementLineKey{t.date, t.amount, t.description}];
+        auto dup = statement_line_stored(c, bank_account_id, t, occurrence);
+        if (!dup) return fail(dup.error());
+        if (*dup) {
+            ++out.duplicates_skipped;
+            continue;
+        }
+        auto ins = c.execute(kInsertImportedSql, bank_account_id, t.transaction_id, t.date, t.description, t.amount,
+                             t.transaction_type, t.check_number, t.memo, out.batch_id);
+        if (!ins) return fail(AppError::from_sqlite(ins.error()));
+        ++out.imported;
+    }
+    // A failure here leaves the stored rows standing: the time of the last
+    // import is a convenience.
+    (void)c.execute("UPDATE bank_accounts SET last_synced_at = datetime('now'), updated_at = datetime('now') "
+                    "WHERE id = ?1",
+                    bank_account_id);
+    return {};
+}
+
 }  // namespace
 
 Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename,
@@ -101,35 +131,15 @@ Result<models::BankImportResult> import_statement_transactions(db::Database& db,
     models::BankImportResult out;
     out.total_transactions = static_cast<std::int64_t>(transactions.size());
     out.batch_id = new_uuid_v4();
-    // The statement's lines and what the bank rules make of them.
-    const ledger::BulkAudit audit(db, ledger::kSourceStatementImport, ledger::kImportedRecordTables);
+    // The statement's lines and what the bank rules make of them, logged in
+    // one pass per table before each commit.
+    ledger::BatchAudit audit(db, ledger::kSourceStatementImport, ledger::kImportedRecordTables);
     if (!audit.ok()) return fail(audit.ok().error());
     auto stored = db::with_transaction(db, [&](db::Connection& c) -> Status {
-        if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
-        std::map<StatementLineKey, std::int64_t> seen;  // like lines of the list so far
-        for (const auto& t : transactions) {
-            const std::int64_t occurrence =
-                t.transaction_id ? 1 : ++seen[StatementLineKey{t.date, t.amount, t.description}];
-            auto dup = statement_line_stored(c, bank_account_id, t, occurrence);
-            if (!dup) return fail(dup.error());
-            if (*dup) {
-                ++out.duplicates_skipped;
-                continue;
-            }
-            auto ins = c.execute(kInsertImportedSql, bank_account_id, t.transaction_id, t.date, t.description, t.amount,
-                                 t.transaction_type, t.check_number, t.memo, out.batch_id);
-            if (!ins) return fail(AppError::from_sqlite(ins.error()));
-            ++out.imported;
-        }
-        // A failure here leaves the stored rows standing: the time of the
-        // last import is a convenience.
-        (void)c.execute("UPDATE bank_accounts SET last_synced_at = datetime('now'), updated_at = datetime('now') "
-                        "WHERE id = ?1",
-                        bank_account_id);
-        return {};
+        return audit.logged(c, [&]() -> Status { return store_statement_lines(c, bank_account_id, transactions, out); });
     });
     if (!stored) return fail(stored.error());
-    auto pass = apply_bank_rules_to_transactions(db, bank_account_id);
+    auto pass = apply_bank_rules_to_transactions(db, bank_account_id, &audit);
     if (pass) out.rules = std::move(*pass);
     else out.rules.failed.push_back("Bank rules stopped: " + format_app_error(pass.error()));
     return out;

@@ -329,6 +329,33 @@ Result<GlRead> gl_read(db::Database& db, const GeneralLedgerQuery& q) {
     return out;
 }
 
+// Whether a page's slices (`wanted`: account id -> slice) are read through
+// their accounts' own lines (repo::read_general_ledger_account_slices): when
+// that costs less than `other`, the cost of the read it would replace, in
+// lines of the range's walk. It reads each posted entry of the range (about a
+// quarter of a walked line for each of the range's `range_lines`: an entry
+// holds about three lines) and every line the page's accounts hold, of any
+// date (about a walked line each; counted from the kept totals, and without
+// them the route is not taken). So it pays for a few accounts over a long
+// range (a year's first page of a ten-year book: a quarter of the walk's
+// lines), not for the many accounts of a month's page, nor on a small book
+// where each account holds few lines.
+Result<bool> gl_reads_page_accounts(db::Connection& conn,
+                                    const std::unordered_map<std::int64_t, repo::GeneralLedgerSlice>& wanted,
+                                    std::int64_t range_lines, std::int64_t other) {
+    constexpr std::int64_t kRangeLinesPerEntryRead = 4;
+    const std::int64_t entries_cost = range_lines / kRangeLinesPerEntryRead;
+    if (entries_cost >= other) return false;
+    std::vector<std::int64_t> accounts;
+    accounts.reserve(wanted.size());
+    for (const auto& [account, slice] : wanted) accounts.push_back(account);
+    auto counted = repo::general_ledger_kept_line_count(conn, accounts);
+    if (!counted) return fail(counted.error());
+    if (!*counted) return false;
+    const std::int64_t account_lines = **counted;
+    return entries_cost + account_lines < other;
+}
+
 }  // namespace
 
 Status each_general_ledger_section(db::Database& db, const GeneralLedgerQuery& q, const GeneralLedgerSections& to) {
@@ -386,7 +413,9 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
     // before the page, then the page's lines), or, when the page spans
     // sections or one walk over the range's lines costs less than those
     // reads, all sections' slices in one walk over the range (which reads an
-    // account and two amounts per line, about a quarter of a full line).
+    // account and two amounts per line, about a quarter of a full line);
+    // and either of those through the page's accounts' own lines instead
+    // when that reads less (gl_reads_page_accounts).
     std::optional<GlRangeLines> range;
     std::optional<std::unordered_map<std::int64_t, repo::GeneralLedgerSliceLines>> slices;
     if (q.collapse_reversals) {
@@ -406,11 +435,21 @@ Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, 
             at += n;
         }
         constexpr std::int64_t kWalkLinesPerRead = 4;
-        if (!wanted.empty() &&
-            (wanted.size() > 1 || sections->front().range_lines_all_accounts < kWalkLinesPerRead * own_reads)) {
-            auto read = repo::read_general_ledger_range_slices(conn, q.start_date, q.end_date, wanted);
-            if (!read) return fail(read.error());
-            slices = std::move(*read);
+        const std::int64_t range_lines = sections->front().range_lines_all_accounts;
+        if (!wanted.empty()) {
+            const bool walk = wanted.size() > 1 || range_lines < kWalkLinesPerRead * own_reads;
+            auto by_accounts = gl_reads_page_accounts(conn, wanted, range_lines,
+                                                      walk ? range_lines : kWalkLinesPerRead * own_reads);
+            if (!by_accounts) return fail(by_accounts.error());
+            if (*by_accounts) {
+                auto read = repo::read_general_ledger_account_slices(conn, q.start_date, q.end_date, wanted);
+                if (!read) return fail(read.error());
+                slices = std::move(*read);
+            } else if (walk) {
+                auto read = repo::read_general_ledger_range_slices(conn, q.start_date, q.end_date, wanted);
+                if (!read) return fail(read.error());
+                slices = std::move(*read);
+            }
         }
     }
     std::int64_t position = 0;  // report lines before the current section

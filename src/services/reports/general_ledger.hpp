@@ -62,8 +62,9 @@ Status each_general_ledger_section(db::Database& db, const GeneralLedgerQuery& q
 // balance and the same running balances as in the whole report. Without
 // collapsing only the page's lines are read (the running balance at its
 // start is the opening plus the net of the lines before it, streamed), and
-// only the page's accounts' openings; with collapsing the accounts up to the
-// page are read once each.
+// only the page's accounts' openings (the lines found through the range's
+// dates or through those accounts' own lines, whichever reads fewer); with
+// collapsing the accounts up to the page are read once each.
 Result<models::GeneralLedgerPage> compute_general_ledger_page(db::Database& db, const GeneralLedgerQuery& q,
                                                               std::int64_t offset, std::int64_t limit);
 

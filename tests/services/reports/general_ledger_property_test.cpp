@@ -4,8 +4,8 @@
 // revenue and expense from the fiscal year's start), whichever way the report
 // finds the lines: ranges of a day to several years, every account or one,
 // whole or by pages, and collapsed pages equal the collapsed whole report;
-// and a page's slices of many accounts read in one walk over the range equal
-// each account's own reading of them, and every account's lines read at
+// and a page's slices of many accounts read in one walk over the range, or
+// through those accounts' own lines, equal each account's own reading of them, and every account's lines read at
 // once equal the plain read they replaced.
 // Ranges start and end on a month's first day and in mid-month, so the
 // openings and range totals read whole months and single days of the kept
@@ -152,9 +152,9 @@ std::string gl_rows_text(const std::vector<repo::GeneralLedgerLineRow>& rows) {
     return out;
 }
 
-// Random slices of every account, read in one walk over the range, equal
-// each account's own reading of the same lines (through both routes) and of
-// the net before them.
+// Random slices of every account, read in one walk over the range and
+// through the accounts' own lines, equal each account's own reading of the
+// same lines (through both routes) and of the net before them.
 void gl_expect_slices_equal_account_reads(db::Database& db, std::string_view from, std::string_view to,
                                           std::mt19937& rng) {
     auto g = db::lock_connection(db);
@@ -164,8 +164,16 @@ void gl_expect_slices_equal_account_reads(db::Database& db, std::string_view fro
         if (rng() % 2) wanted[account] = {static_cast<std::int64_t>(rng() % 30), 1 + static_cast<std::int64_t>(rng() % 40)};
     auto slices = repo::read_general_ledger_range_slices(conn, from, to, wanted);
     ASSERT_TRUE(slices) << slices.error().message();
+    auto by_accounts = repo::read_general_ledger_account_slices(conn, from, to, wanted);
+    ASSERT_TRUE(by_accounts) << by_accounts.error().message();
+    EXPECT_EQ(by_accounts->size(), wanted.size());
     for (const auto& [account, slice] : wanted) {
         const auto& got = slices->at(account);
+        const auto& through_account = by_accounts->at(account);
+        EXPECT_EQ(gl_rows_text(through_account.lines), gl_rows_text(got.lines))
+            << from << ".." << to << " account " << account << " through its lines";
+        EXPECT_EQ(through_account.net_cents_before, got.net_cents_before)
+            << from << ".." << to << " account " << account << " through its lines";
         for (auto route : {repo::GeneralLedgerRoute::ByAccount, repo::GeneralLedgerRoute::ByDate}) {
             auto lines = repo::read_general_ledger_lines(conn, account, from, to, slice.skip, slice.take, route);
             auto before = repo::net_cents_of_first_general_ledger_lines(conn, account, from, to, slice.skip, route);
