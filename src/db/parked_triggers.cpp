@@ -27,9 +27,11 @@ constexpr ParkableTable kParkable[] = {
       "qv_perf_noncash_line_added"},
      {"qv_perf_ledger_totals_pending", "qv_perf_cash_totals_pending", "qv_perf_billpaid_pending",
       "qv_perf_noncash_pending"}},
-    {"invoices", {"qv_perf_receipt_invoice_added"}, {"qv_perf_receipt_pending"}},
+    {"invoices", {"qv_perf_receipt_invoice_added", "qv_perf_opendue_invoice_added"},
+     {"qv_perf_receipt_pending", "qv_perf_opendue_pending"}},
     {"invoice_line_items", {"qv_perf_receipt_line_added"}, {"qv_perf_receipt_pending"}},
-    {"bills", {"qv_perf_billpaid_bill_added"}, {"qv_perf_billpaid_pending"}},
+    {"bills", {"qv_perf_billpaid_bill_added", "qv_perf_opendue_bill_added"},
+     {"qv_perf_billpaid_pending", "qv_perf_opendue_bill_pending"}},
     {"bill_line_items", {"qv_perf_billpaid_line_added"}, {"qv_perf_billpaid_pending"}},
 };
 

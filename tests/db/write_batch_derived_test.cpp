@@ -1,5 +1,6 @@
 // The derived tables kept by triggers (ledger and cash totals, the noncash
-// entries list, the receipt and bill payment totals) under a batch of its
+// entries list, the receipt and bill payment totals, the dashboard's open
+// documents by due date) under a batch of its
 // own, which puts them off until its commit, against the same writes in a
 // batch joined to the caller's transaction, where the triggers keep them row
 // by row. Random runs of units write documents of this and of earlier
@@ -316,7 +317,8 @@ TEST_P(DerivedTablesBatchProperty, PausedBatchesKeepWhatTheTriggersKeepRowByRow)
     const std::string by_rows = run_random_batches(joined, GetParam(), true, false, 10);
     EXPECT_EQ(by_pass, by_rows);
     // The run wrote something to every kind of table.
-    for (const char* table : {"qv_perf_noncash_entries", "qv_perf_receipt_day_totals", "qv_perf_billpaid_day_totals"})
+    for (const char* table : {"qv_perf_noncash_entries", "qv_perf_receipt_day_totals", "qv_perf_billpaid_day_totals",
+                              "qv_perf_opendue_groups"})
         EXPECT_NE(by_pass.find(table), std::string::npos) << table;
 }
 

@@ -16,6 +16,7 @@
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/noncash_entries.hpp"
+#include "db/open_due_totals.hpp"
 #include "db/receipt_totals.hpp"
 
 namespace qv::test {
@@ -48,6 +49,11 @@ inline std::string derived_tables_text(db::Connection& c) {
         {"qv_perf_cash_day_totals",
          {"entry_date", "account_id", "location_key", "debit_cents", "credit_cents", "line_count"},
          "debit_rest + credit_rest"},
+        {"qv_perf_opendue_docs", {"side", "doc_id", "due_date", "cents", "before_flag", "from_flag"}, ""},
+        {"qv_perf_opendue_groups",
+         {"side", "has_due", "due_key", "all_cents", "all_count", "before_cents", "before_count", "from_cents",
+          "from_count"},
+         ""},
     };
     std::string out;
     for (const auto& t : tables) {
@@ -68,7 +74,8 @@ inline std::int64_t marks_left(db::Connection& c) {
     auto n = c.query_row(
         "SELECT (SELECT COUNT(*) FROM qv_perf_noncash_pending) + (SELECT COUNT(*) FROM qv_perf_receipt_pending) + "
         "(SELECT COUNT(*) FROM qv_perf_billpaid_pending) + (SELECT COUNT(*) FROM qv_perf_ledger_totals_pending) + "
-        "(SELECT COUNT(*) FROM qv_perf_cash_totals_pending)",
+        "(SELECT COUNT(*) FROM qv_perf_cash_totals_pending) + (SELECT COUNT(*) FROM qv_perf_opendue_pending) + "
+        "(SELECT COUNT(*) FROM qv_perf_opendue_bill_pending)",
         [](db::Stmt& s) { return s.get_int64(0); });
     EXPECT_TRUE(n);
     return n ? *n : -1;
@@ -78,7 +85,9 @@ inline std::int64_t marks_left(db::Connection& c) {
 inline void expect_derived_tables_fresh(db::Database& db, const std::string& what) {
     auto g = db::lock_connection(db);
     db::Connection& c = g.conn();
-    ASSERT_TRUE(db::noncash_entries_ready(c) && db::receipt_totals_ready(c) && db::bill_paid_totals_ready(c)) << what;
+    ASSERT_TRUE(db::noncash_entries_ready(c) && db::receipt_totals_ready(c) && db::bill_paid_totals_ready(c) &&
+                db::open_due_totals_ready(c))
+        << what;
     EXPECT_EQ(marks_left(c), 0) << what;
     const std::string kept = derived_tables_text(c);
     ASSERT_TRUE(c.exec_batch("SAVEPOINT qv_test_fill"));
@@ -87,6 +96,7 @@ inline void expect_derived_tables_fresh(db::Database& db, const std::string& wha
     ASSERT_TRUE(db::rebuild_bill_paid_totals(c));
     ASSERT_TRUE(db::rebuild_ledger_totals(c));
     ASSERT_TRUE(db::rebuild_cash_totals(c));
+    ASSERT_TRUE(db::rebuild_open_due_totals(c));
     const std::string filled = derived_tables_text(c);
     ASSERT_TRUE(c.exec_batch("ROLLBACK TO qv_test_fill; RELEASE qv_test_fill"));
     EXPECT_EQ(kept, filled) << what;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/open_due_totals.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
@@ -72,6 +73,17 @@ constexpr std::string_view kBillsOverdueSql =
 constexpr std::string_view kBillsLaterSql =
     "SELECT due_date, " QV_DASH_BILL_CENTS ", COALESCE(due_date < ?1 AND balance_due > 0.005, 0) " QV_DASH_OPEN_BILLS
     " AND bill_date > ?1";
+// The kept groups of one side (db/open_due_totals.hpp), each due date's all
+// and overdue parts as of ?1: a group due before today counts its documents
+// overdue then, one due today or later those a late fee keeps overdue.
+#define QV_DASH_KEPT_GROUPS(side)                                                                              \
+    "SELECT CASE WHEN has_due THEN due_key END, all_cents, all_count, CASE WHEN has_due = 0 THEN 0 WHEN "        \
+    "due_key < ?1 THEN before_cents WHEN due_key >= ?1 THEN from_cents ELSE 0 END, CASE WHEN has_due = 0 THEN 0 " \
+    "WHEN due_key < ?1 THEN before_count WHEN due_key >= ?1 THEN from_count ELSE 0 END FROM "                    \
+    "qv_perf_opendue_groups WHERE side = " side " AND ?1 IS NOT NULL"
+constexpr std::string_view kInvoicesKeptSql = QV_DASH_KEPT_GROUPS("0");
+constexpr std::string_view kBillsKeptSql = QV_DASH_KEPT_GROUPS("1");
+#undef QV_DASH_KEPT_GROUPS
 #undef QV_DASH_INVOICE_OVERDUE
 #undef QV_DASH_INVOICE_OVERDUE_FROM
 #undef QV_DASH_INVOICE_OVERDUE_BEFORE
@@ -107,6 +119,20 @@ DbResult<void> add_grouped(db::Connection& c, std::string_view sql, std::string_
         PartSums& p = by_due[due_key(st)].*part;
         p.cents += st.is_null(1) ? 0 : st.get_int64(1);
         p.count += st.get_int64(2);
+        return {};
+    });
+}
+
+// Adds each kept group (columns 1-2 all its documents' cents and count, 3-4
+// its overdue ones') into its due date's all and overdue parts.
+DbResult<void> add_kept(db::Connection& c, std::string_view sql, std::string_view today,
+                        std::map<DueKey, DueParts>& by_due) {
+    return aging_pass::each_row(c, sql, today, [&](const db::Stmt& st) -> DbResult<void> {
+        DueParts& d = by_due[due_key(st)];
+        d.all.cents += st.get_int64(1);
+        d.all.count += st.get_int64(2);
+        d.overdue.cents += st.get_int64(3);
+        d.overdue.count += st.get_int64(4);
         return {};
     });
 }
@@ -167,18 +193,28 @@ DbResult<std::int64_t> open_credit_cents(db::Connection& c, std::span<const std:
 
 DbResult<std::vector<OpenDueGroup>> read_open_invoice_due_groups(db::Connection& c, std::string_view today) {
     std::map<DueKey, DueParts> by_due;
-    if (auto r = add_grouped(c, kInvoicesOpenSql, today, by_due, &DueParts::all); !r) return std::unexpected(r.error());
-    for (std::string_view sql : {kInvoicesOverdueBeforeSql, kInvoicesOverdueFromSql})
-        if (auto r = add_grouped(c, sql, today, by_due, &DueParts::overdue); !r) return std::unexpected(r.error());
+    if (db::open_due_totals_ready(c)) {
+        if (auto r = add_kept(c, kInvoicesKeptSql, today, by_due); !r) return std::unexpected(r.error());
+    } else {
+        if (auto r = add_grouped(c, kInvoicesOpenSql, today, by_due, &DueParts::all); !r)
+            return std::unexpected(r.error());
+        for (std::string_view sql : {kInvoicesOverdueBeforeSql, kInvoicesOverdueFromSql})
+            if (auto r = add_grouped(c, sql, today, by_due, &DueParts::overdue); !r) return std::unexpected(r.error());
+    }
     if (auto r = add_later(c, kInvoicesLaterSql, today, by_due); !r) return std::unexpected(r.error());
     return due_groups(by_due);
 }
 
 DbResult<std::vector<OpenDueGroup>> read_open_bill_due_groups(db::Connection& c, std::string_view today) {
     std::map<DueKey, DueParts> by_due;
-    if (auto r = add_grouped(c, kBillsOpenSql, today, by_due, &DueParts::all); !r) return std::unexpected(r.error());
-    if (auto r = add_grouped(c, kBillsOverdueSql, today, by_due, &DueParts::overdue); !r)
-        return std::unexpected(r.error());
+    if (db::open_due_totals_ready(c)) {
+        if (auto r = add_kept(c, kBillsKeptSql, today, by_due); !r) return std::unexpected(r.error());
+    } else {
+        if (auto r = add_grouped(c, kBillsOpenSql, today, by_due, &DueParts::all); !r)
+            return std::unexpected(r.error());
+        if (auto r = add_grouped(c, kBillsOverdueSql, today, by_due, &DueParts::overdue); !r)
+            return std::unexpected(r.error());
+    }
     if (auto r = add_later(c, kBillsLaterSql, today, by_due); !r) return std::unexpected(r.error());
     return due_groups(by_due);
 }

@@ -1,6 +1,8 @@
 // The dashboard's open documents, read as groups by due date (a few
-// thousand rows however many documents there are) from indexes that hold
-// only the open ones, and the open credits as the agings read them. The
+// thousand rows however many documents there are) from the groups the file
+// keeps of them (db/open_due_totals.hpp), or from indexes that hold only the
+// open ones when those are not there, and the open credits as the agings
+// read them. The
 // caller holds the connection lock. Amounts are home cents: each document's
 // open amount at home (repositories/ledger/home_amount_sql.hpp) rounded to
 // cents once, as the agings and the lists take it.

@@ -6,6 +6,10 @@
 // constant text.
 #pragma once
 
+// The open amounts at home (QV_INVOICE_HOME_OPEN_SQL, QV_BILL_HOME_OPEN_SQL)
+// live with the set the file keeps of them.
+#include "db/open_home_sql.hpp"
+
 // `amount` is an SQL expression of the row `alias` (a table with an
 // exchange_rate column: invoices, bills).
 #define QV_HOME_AMOUNT_SQL(amount, alias)                                                     \
@@ -27,27 +31,6 @@
     "JOIN journal_entry_lines l ON l.journal_entry_id = je.id JOIN accounts a ON a.id = l.account_id " \
     "WHERE je.source_type = 'payment' AND je.source_id = " alias ".id "                                \
     "AND (a.system_role = 'undeposited_funds' OR a.account_number = '1050')), " alias ".amount)"
-
-// What invoice `alias` leaves open at home, as its postings have it: its total
-// less late fees and its late fees each at its rate, less each payment at the
-// rate, less the rest of what settled it (credits) at the rate, each rounded
-// to cents; a home invoice's balance_due as stored.
-#define QV_INVOICE_HOME_OPEN_SQL(a)                                                                          \
-    "(CASE WHEN " a ".exchange_rate > 0 AND " a ".exchange_rate <> 1 THEN ROUND((" a ".total - COALESCE(" a \
-    ".late_fee_amount, 0)) * " a ".exchange_rate, 2) + ROUND(COALESCE(" a ".late_fee_amount, 0) * " a       \
-    ".exchange_rate, 2) - COALESCE((SELECT SUM(ROUND(hp.amount * " a ".exchange_rate, 2)) FROM payments hp " \
-    "WHERE hp.invoice_id = " a ".id), 0) - ROUND((" a ".total - " a ".balance_due - COALESCE((SELECT "        \
-    "SUM(hp.amount) FROM payments hp WHERE hp.invoice_id = " a ".id), 0)) * " a ".exchange_rate, 2) ELSE " a \
-    ".balance_due END)"
-
-// The same of bill `a`: its total at its rate, less each payment with its
-// discount at the rate, less the rest (vendor credits) at the rate.
-#define QV_BILL_HOME_OPEN_SQL(a)                                                                              \
-    "(CASE WHEN " a ".exchange_rate > 0 AND " a ".exchange_rate <> 1 THEN ROUND(" a ".total * " a             \
-    ".exchange_rate, 2) - COALESCE((SELECT SUM(ROUND((hp.amount + COALESCE(hp.discount_amount, 0)) * " a      \
-    ".exchange_rate, 2)) FROM bill_payments hp WHERE hp.bill_id = " a ".id), 0) - ROUND((" a ".total - " a    \
-    ".balance_due - COALESCE((SELECT SUM(hp.amount + COALESCE(hp.discount_amount, 0)) FROM bill_payments hp " \
-    "WHERE hp.bill_id = " a ".id), 0)) * " a ".exchange_rate, 2) ELSE " a ".balance_due END)"
 
 // The home dollars that moved for invoice payment `p` of invoice `i`: for an
 // invoice in another currency (rate not 1), the cash side of the payment's

@@ -41,6 +41,14 @@ constexpr std::string_view kForeignBillPaymentsSql =
     "SELECT b.id, " QV_BILL_PAYMENT_PAID_HOME_SQL("p", "b") " / b.exchange_rate - p.amount, b.total "
     "FROM bills b CROSS JOIN bill_payments p ON p.bill_id = b.id WHERE " QV_CASH_FOREIGN_SQL("b")
     " AND p.payment_date >= ?1 AND p.payment_date <= ?2 ORDER BY p.payment_date, p.id";
+// Whether any invoice is in another currency, from the index that holds
+// only those: the statement above, without statistics, walks a covering index
+// of every invoice instead, and most books have none. A file without that
+// index fails it, and the statement is run.
+constexpr std::string_view kAnyForeignInvoiceSql =
+    "SELECT EXISTS (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_foreign WHERE " QV_CASH_FOREIGN_SQL("i")
+    ")";
+
 #undef QV_CASH_FOREIGN_INVOICE_COLUMNS
 #undef QV_CASH_FOREIGN_SQL
 
@@ -51,6 +59,9 @@ Result<std::vector<InvoiceAmountRow>> read_cash_foreign_receipt_differences(db::
                                                                             std::string_view through) {
     auto paid = rows::mapped(conn.query_all(kForeignReceiptsSql, read_invoice_amount_row, from, through));
     if (!paid) return paid;
+    if (auto any = conn.query_row(kAnyForeignInvoiceSql, [](const db::Stmt& st) { return st.get_int64(0); });
+        any && *any == 0)
+        return paid;
     auto unrecorded = rows::mapped(conn.query_all(kForeignUnrecordedSql, read_invoice_amount_row, from, through));
     if (!unrecorded) return fail(unrecorded.error());
     paid->insert(paid->end(), unrecorded->begin(), unrecorded->end());

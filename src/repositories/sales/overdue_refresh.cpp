@@ -7,6 +7,7 @@
 
 #include "db/connection.hpp"
 #include "db/derived_objects.hpp"
+#include "db/open_due_totals.hpp"
 #include "db/page_cache.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_rows.hpp"
@@ -111,9 +112,13 @@ constexpr std::int64_t kOverdueRefreshCacheKib = 131072;
 // read, so for every marked row those triggers would run no statement. Yet
 // each firing sets up a frame and tests its condition, about a quarter of
 // what a large refresh costs, so they are taken out around the marks as well.
+// So are the dashboard's open-document groups' (db/open_due_totals.hpp),
+// whose overdue standings a mark can change: the marked invoices' rows are
+// made again after the marks in one statement each.
 constexpr std::string_view kRefreshTriggersSql =
     "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'invoices' "
-    "AND (name = 'trg_invoices_row_version' OR name GLOB 'qv_perf_receipt_*') ORDER BY rowid";
+    "AND (name = 'trg_invoices_row_version' OR name GLOB 'qv_perf_receipt_*' OR name GLOB 'qv_perf_opendue_*') "
+    "ORDER BY rowid";
 
 struct StoredTrigger {
     std::string name, sql;
@@ -137,6 +142,7 @@ std::optional<Result<std::int64_t>> mark_in_one_write(db::Connection& conn, std:
         (void)conn.exec_batch("ROLLBACK");
         return std::nullopt;
     }
+    const bool kept_groups = db::open_due_totals_ready(conn);
     auto stored = conn.query_all(kRefreshTriggersSql,
                                  [](const db::Stmt& st) { return StoredTrigger{st.get_text(0), st.get_text(1)}; });
     if (!stored) return failed(stored.error());
@@ -148,6 +154,9 @@ std::optional<Result<std::int64_t>> mark_in_one_write(db::Connection& conn, std:
     }
     auto marked = conn.execute(overdue_all_versioned_sql(), today);
     if (!marked) return failed(marked.error());
+    // Every invoice just marked is marked overdue now.
+    if (kept_groups)
+        if (auto r = db::refresh_open_due_invoices(conn, "d.status = 'overdue'"); !r) return failed(r.error());
     for (const StoredTrigger& t : *stored)
         if (auto c = conn.exec_batch(t.sql); !c) return failed(c.error());
     if (auto c = conn.exec_batch("COMMIT"); !c) return failed(c.error());

@@ -1,7 +1,8 @@
 // The dashboard's open documents by due date: each group holds exactly the
 // open documents of its due date and standing, the standing read per
 // document by the rule the lists read (an invoice overdue when the list
-// shows it overdue that day), and every part is read from an index walk.
+// shows it overdue that day), read from the groups the file keeps or, without
+// them, from index walks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -87,9 +88,11 @@ TEST(DashboardOpenRows, EachGroupHoldsItsDocumentsStandingAsTheListsReadIt) {
                day(due_offset(gen)) + ", '" + bill_statuses[n % 6] + "', 90, " + balance + ", " + rate + ");";
     }
     company.exec(sql + "COMMIT;");
-    for (const char* statistics : {"without statistics", "with statistics"}) {
+    for (const char* statistics : {"without statistics", "with statistics", "without the kept groups"}) {
         SCOPED_TRACE(statistics);
+        const bool kept = std::string(statistics) != "without the kept groups";
         if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
+        if (!kept) company.exec("DROP TRIGGER qv_perf_opendue_doc_removed");
         auto g = db::lock_connection(company.db());
         std::vector<std::string> ran;
         ran = test::statements_run(g.conn(), [&] {
@@ -106,10 +109,22 @@ TEST(DashboardOpenRows, EachGroupHoldsItsDocumentsStandingAsTheListsReadIt) {
             EXPECT_EQ(grouped(*bills), per_document(g.conn(), "bills", "bill_date",
                                                     "due_date < ?1 AND balance_due > 0.005", today));
         });
-        // Every part walks an index of the open documents or a range of
-        // the dates; none reads every row of a table.
+        // The kept groups are read by their key, one side each; every other
+        // part walks an index of the open documents or a range of the dates;
+        // none reads every row of a table.
+        int kept_reads = 0;
         for (const auto& statement : ran) {
             if (statement.find("/* one by one */") != std::string::npos) continue;
+            // Whether the set is there: the schema, read once per change.
+            if (statement.starts_with("PRAGMA") || statement.find("FROM sqlite_master") != std::string::npos) continue;
+            if (statement.find("qv_perf_opendue_groups") != std::string::npos) {
+                ++kept_reads;
+                EXPECT_NE(test::statement_plan(g.conn(), statement).find("SEARCH qv_perf_opendue_groups USING "
+                                                                          "PRIMARY KEY (side=?)"),
+                          std::string::npos)
+                    << statement;
+                continue;
+            }
             const std::string plan = test::statement_plan(g.conn(), statement);
             EXPECT_EQ(plan.find("SCAN invoices\n"), std::string::npos) << statement << "\n" << plan;
             EXPECT_EQ(plan.find("SCAN bills\n"), std::string::npos) << statement << "\n" << plan;
@@ -122,6 +137,7 @@ TEST(DashboardOpenRows, EachGroupHoldsItsDocumentsStandingAsTheListsReadIt) {
             else
                 EXPECT_NE(plan.find("_open_home"), std::string::npos) << statement << "\n" << plan;
         }
+        EXPECT_EQ(kept_reads, kept ? 2 : 0);
     }
 }
 

@@ -1,8 +1,10 @@
 // The dashboard's figures, projection, chart ages and recent activity on
-// random books (support/random_open_books.hpp): each exactly what a plain
-// scan of every document and credit gives, read row by row with nothing but
-// the stored columns, on days around the books' dates, before and after
-// the overdue marks are written and with planner statistics.
+// random books (support/random_open_books.hpp), accrual and cash: each
+// exactly what a plain scan of every document and credit gives, read row by
+// row with nothing but the stored columns, on days around the books' dates,
+// before and after the overdue marks are written, with planner statistics,
+// after edits of every kind (support/open_books_edits.hpp) kept by the
+// file's open-document groups, and read without those groups.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +14,14 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/open_due_totals.hpp"
 #include "models/ledger/dashboard.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "repositories/sales/invoice_status_sql.hpp"
 #include "services/ledger/dashboard.hpp"
 #include "support/company_db.hpp"
+#include "support/open_books_edits.hpp"
 #include "support/random_open_books.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -116,7 +120,7 @@ TEST(DashboardReference, EveryFigureIsThePlainScansOnRandomBooks) {
     for (unsigned seed = 11; seed <= 14; ++seed) {
         test::CompanyDb company;
         company.exec(test::random_open_books_sql(seed, books_day));
-        for (int stage = 0; stage < 3; ++stage) {
+        for (int stage = 0; stage < 5; ++stage) {
             if (stage == 1) {
                 // Marks written ten days on, then the clock set back: the
                 // marks due in between lapse; some invoices then settled.
@@ -125,6 +129,11 @@ TEST(DashboardReference, EveryFigureIsThePlainScansOnRandomBooks) {
                 ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = 0 WHERE id % 11 = 0"));
             }
             if (stage == 2) company.exec("ANALYZE");
+            if (stage == 3)
+                for (const auto& edit : test::open_books_edits(books_day)) company.exec(edit);
+            // The groups gone (a file whose set is not built yet): the
+            // documents read whole.
+            if (stage == 4) company.exec("DROP TRIGGER qv_perf_opendue_doc_added");
             // The books' own day, the days either side, and a month on.
             for (int shift : {0, -1, 1, 31}) {
                 const std::string today = dashboard_reference_day(books_day, shift);
@@ -137,39 +146,43 @@ TEST(DashboardReference, EveryFigureIsThePlainScansOnRandomBooks) {
                     in = plain_side(g.conn(), true, today);
                     out = plain_side(g.conn(), false, today);
                     recent = plain_recent_links(g.conn());
+                    ASSERT_EQ(db::open_due_totals_ready(g.conn()), stage < 4) << what << ": the kept groups read";
                 }
                 ASSERT_GT(in.count, 40) << what << ": too few open invoices to tell";
                 ASSERT_GT(in.overdue, 0) << what;
                 ASSERT_GT(in.credits, 0) << what;
                 ASSERT_GT(out.count, 20) << what;
 
-                const models::DashboardData d = load_dashboard_data(company.db(), false, today);
-                const auto& s = d.stats;
-                EXPECT_EQ(to_cents(s.open_invoices), in.open) << what;
-                EXPECT_EQ(to_cents(s.overdue_receivables), in.overdue) << what;
-                EXPECT_EQ(s.active_invoices, in.count) << what;
-                EXPECT_EQ(to_cents(s.open_customer_credits), in.credits) << what;
-                EXPECT_EQ(to_cents(s.receivables_outstanding), in.aged - in.credits) << what;
-                EXPECT_EQ(to_cents(s.open_bills), out.open) << what;
-                EXPECT_EQ(to_cents(s.overdue_payables), out.overdue) << what;
-                EXPECT_EQ(s.unpaid_bills, out.count) << what;
-                EXPECT_EQ(to_cents(s.open_vendor_credits), out.credits) << what;
-                EXPECT_EQ(to_cents(s.payables_outstanding), out.aged - out.credits) << what;
-                ASSERT_EQ(d.cash_flow_projection.size(), 3u) << what;
-                for (int k = 0; k < 3; ++k) {
-                    EXPECT_EQ(to_cents(d.cash_flow_projection[k].expected_inflows), in.windows[k])
-                        << what << ", window " << k;
-                    EXPECT_EQ(to_cents(d.cash_flow_projection[k].expected_outflows), out.windows[k])
-                        << what << ", window " << k;
-                }
-                std::vector<std::string> links;
-                for (const auto& a : d.recent_activity) links.push_back(a.link);
-                EXPECT_EQ(links, recent) << what;
+                for (bool cash : {false, true}) {
+                    const std::string basis = what + (cash ? ", cash" : ", accrual");
+                    const models::DashboardData d = load_dashboard_data(company.db(), cash, today);
+                    const auto& s = d.stats;
+                    EXPECT_EQ(to_cents(s.open_invoices), in.open) << basis;
+                    EXPECT_EQ(to_cents(s.overdue_receivables), in.overdue) << basis;
+                    EXPECT_EQ(s.active_invoices, in.count) << basis;
+                    EXPECT_EQ(to_cents(s.open_customer_credits), in.credits) << basis;
+                    EXPECT_EQ(to_cents(s.receivables_outstanding), in.aged - in.credits) << basis;
+                    EXPECT_EQ(to_cents(s.open_bills), out.open) << basis;
+                    EXPECT_EQ(to_cents(s.overdue_payables), out.overdue) << basis;
+                    EXPECT_EQ(s.unpaid_bills, out.count) << basis;
+                    EXPECT_EQ(to_cents(s.open_vendor_credits), out.credits) << basis;
+                    EXPECT_EQ(to_cents(s.payables_outstanding), out.aged - out.credits) << basis;
+                    ASSERT_EQ(d.cash_flow_projection.size(), 3u) << basis;
+                    for (int k = 0; k < 3; ++k) {
+                        EXPECT_EQ(to_cents(d.cash_flow_projection[k].expected_inflows), in.windows[k])
+                            << basis << ", window " << k;
+                        EXPECT_EQ(to_cents(d.cash_flow_projection[k].expected_outflows), out.windows[k])
+                            << basis << ", window " << k;
+                    }
+                    std::vector<std::string> links;
+                    for (const auto& a : d.recent_activity) links.push_back(a.link);
+                    EXPECT_EQ(links, recent) << basis;
 
-                auto chart = compute_dashboard_chart(company.db(), false, today);
-                ASSERT_TRUE(chart) << what;
-                expect_ages(chart->ar_aging, in, what + ", receivables");
-                expect_ages(chart->ap_aging, out, what + ", payables");
+                    auto chart = compute_dashboard_chart(company.db(), cash, today);
+                    ASSERT_TRUE(chart) << basis;
+                    expect_ages(chart->ar_aging, in, basis + ", receivables");
+                    expect_ages(chart->ap_aging, out, basis + ", payables");
+                }
             }
         }
     }

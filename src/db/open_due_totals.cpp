@@ -1,0 +1,239 @@
+#include "db/open_due_totals.hpp"
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "db/connection.hpp"
+#include "db/derived_objects.hpp"
+#include "db/open_home_sql.hpp"
+
+namespace qv::db {
+
+namespace {
+
+// The trigger texts use only plain statements (no UPSERT, no row values, no
+// WITH), so any SQLite that reads the file can run them.
+constexpr std::string_view kOpenDueDocs = "qv_perf_opendue_docs";
+constexpr std::string_view kOpenDueGroups = "qv_perf_opendue_groups";
+constexpr std::string_view kOpenDueGlob = "qv_perf_opendue_*";
+
+// One side of the set: its documents, their payments and what they read.
+struct OpenDueSide {
+    int side;                       // the docs and groups rows' side
+    std::string_view name;          // the triggers' word for a document
+    std::string_view table;         // the documents
+    std::string_view payments;      // their payments
+    std::string_view payment_of;    // the payments' column naming the document
+    std::string_view payment_differs;  // payment columns the open amount reads
+    std::string_view pending;       // the pause table (its after_id: the document ids' mark)
+    std::string_view is_open;       // SQL on the document `d`
+    std::string_view home_open;
+    std::string_view before;
+    std::string_view from;
+};
+
+constexpr OpenDueSide kOpenDueSides[] = {
+    {0, "invoice", "invoices", "payments", "invoice_id", "amount", "qv_perf_opendue_pending",
+     QV_INVOICE_IS_OPEN_SQL("d"), QV_INVOICE_HOME_OPEN_SQL("d"), QV_INVOICE_OVERDUE_BEFORE_SQL("d"),
+     QV_INVOICE_OVERDUE_FROM_SQL("d")},
+    {1, "bill", "bills", "bill_payments", "bill_id", "amount, discount_amount", "qv_perf_opendue_bill_pending",
+     QV_BILL_IS_OPEN_SQL("d"), QV_BILL_HOME_OPEN_SQL("d"), QV_BILL_OVERDUE_BEFORE_SQL("d"), "0"},
+};
+
+// The docs rows of the open documents `where` (SQL on `d`) picks.
+std::string docs_insert_sql(const OpenDueSide& s, std::string_view where) {
+    return fmt::format(
+        "INSERT INTO {0} (side, doc_id, due_date, cents, before_flag, from_flag) SELECT {1}, d.id, d.due_date, "
+        "IFNULL(CAST(ROUND(({2}) * 100) AS INTEGER), 0), COALESCE(({3}), 0), COALESCE(({4}), 0) FROM {5} d "
+        "WHERE ({6}) AND {7};\n",
+        kOpenDueDocs, s.side, s.home_open, s.before, s.from, s.table, s.is_open, where);
+}
+
+std::string docs_delete_sql(const OpenDueSide& s, std::string_view ids) {
+    return fmt::format("DELETE FROM {} WHERE side = {} AND doc_id IN ({});\n", kOpenDueDocs, s.side, ids);
+}
+
+// Document `id` (SQL) is left out: a paused batch's, past its mark.
+std::string paused_past(const OpenDueSide& s, std::string_view id) { return derived_pending_above(s.pending, id); }
+
+// Makes document `id`'s docs row again as it now stands (none when it is not
+// open, gone, or left out by a pause).
+std::string refresh_sql(const OpenDueSide& s, std::string_view id) {
+    return docs_delete_sql(s, id) +
+           docs_insert_sql(s, fmt::format("d.id = {} AND NOT {}", id, paused_past(s, id)));
+}
+
+// A payment of document `id` moves its open amount only when the document is
+// in another currency (a home document's is its balance as stored).
+std::string foreign_document(const OpenDueSide& s, std::string_view id) {
+    return fmt::format("EXISTS (SELECT 1 FROM {} fx WHERE fx.id = {} AND fx.exchange_rate > 0 AND "
+                       "fx.exchange_rate <> 1)",
+                       s.table, id);
+}
+
+// The groups row of docs row `r` (NEW or OLD) moved by `sign` (+ or -).
+std::string group_key_of(std::string_view r) {
+    return fmt::format("side = {0}.side AND has_due = ({0}.due_date IS NOT NULL) AND due_key = IFNULL({0}.due_date, 0)",
+                       r);
+}
+std::string group_move_sql(std::string_view r, char sign) {
+    return fmt::format(
+        "UPDATE {0} SET all_cents = all_cents {1} {2}.cents, all_count = all_count {1} 1, "
+        "before_cents = before_cents {1} {2}.before_flag * {2}.cents, before_count = before_count {1} "
+        "{2}.before_flag, from_cents = from_cents {1} {2}.from_flag * {2}.cents, from_count = from_count {1} "
+        "{2}.from_flag WHERE {3};\n",
+        kOpenDueGroups, sign, r, group_key_of(r));
+}
+
+std::vector<DerivedObject> open_due_objects() {
+    std::vector<DerivedObject> out;
+    // due_date and due_key without a type: a value keeps its own, as the
+    // documents' GROUP BY and comparisons see it.
+    out.push_back({std::string(kOpenDueDocs),
+                   fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, doc_id INTEGER NOT NULL, due_date, "
+                               "cents INTEGER NOT NULL, before_flag INTEGER NOT NULL, from_flag INTEGER NOT NULL, "
+                               "PRIMARY KEY (side, doc_id)) WITHOUT ROWID",
+                               kOpenDueDocs)});
+    out.push_back({std::string(kOpenDueGroups),
+                   fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, has_due INTEGER NOT NULL, due_key NOT NULL, "
+                               "all_cents INTEGER NOT NULL, all_count INTEGER NOT NULL, before_cents INTEGER NOT "
+                               "NULL, before_count INTEGER NOT NULL, from_cents INTEGER NOT NULL, from_count "
+                               "INTEGER NOT NULL, PRIMARY KEY (side, has_due, due_key)) WITHOUT ROWID",
+                               kOpenDueGroups)});
+    for (const auto& s : kOpenDueSides) out.push_back({std::string(s.pending), derived_pending_table_sql(s.pending)});
+    const auto trigger = [&](const std::string& name, const std::string& head, const std::string& body) {
+        const std::string full = fmt::format("qv_perf_opendue_{}", name);
+        out.push_back({full, fmt::format("CREATE TRIGGER {} {} BEGIN\n{}END", full, head, body)});
+    };
+    trigger("doc_added", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kOpenDueDocs),
+            // Not INSERT OR IGNORE: a trigger's statement takes the conflict
+            // clause of the statement that fired it, and a REPLACE would
+            // make an existing group's row again from zeros.
+            fmt::format("INSERT INTO {0} (side, has_due, due_key, all_cents, all_count, before_cents, "
+                        "before_count, from_cents, from_count) SELECT NEW.side, NEW.due_date IS NOT NULL, "
+                        "IFNULL(NEW.due_date, 0), 0, 0, 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM {0} WHERE {1});\n",
+                        kOpenDueGroups, group_key_of("NEW")) +
+                group_move_sql("NEW", '+'));
+    trigger("doc_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", kOpenDueDocs),
+            group_move_sql("OLD", '-') +
+                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueGroups, group_key_of("OLD")));
+    for (const auto& s : kOpenDueSides) {
+        const std::string doc(s.name);
+        // A new document (a REPLACE of one with its id included: its docs
+        // row is made again).
+        trigger(doc + "_added",
+                fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NOT {}", s.table, paused_past(s, "NEW.id")),
+                docs_delete_sql(s, "NEW.id") + docs_insert_sql(s, "d.id = NEW.id"));
+        const std::string columns = "id, status, due_date, exchange_rate, total, balance_due" +
+                                    std::string(s.side == 0 ? ", late_fee_amount, late_fee_applied_at" : "");
+        std::string differs;
+        for (std::string_view rest = columns; !rest.empty();) {
+            const auto comma = rest.find(", ");
+            const std::string_view c = rest.substr(0, comma);
+            differs += fmt::format("{}OLD.{} IS NOT NEW.{}", differs.empty() ? "" : " OR ", c, c);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+        }
+        // A changed one: its row under the old id goes, its row is made
+        // from what it now is.
+        // A paused batch's own document passes by (the flush makes its row),
+        // unless it came from an id before the mark, whose row goes.
+        trigger(doc + "_changed",
+                fmt::format("AFTER UPDATE OF {} ON {} FOR EACH ROW WHEN ({}) AND (OLD.id IS NOT NEW.id OR NOT {})",
+                            columns, s.table, differs, paused_past(s, "NEW.id")),
+                docs_delete_sql(s, "OLD.id, NEW.id") +
+                    docs_insert_sql(s, fmt::format("d.id = NEW.id AND NOT {}", paused_past(s, "NEW.id"))));
+        trigger(doc + "_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", s.table),
+                docs_delete_sql(s, "OLD.id"));
+        // Its payments.
+        const std::string of_new = fmt::format("NEW.{}", s.payment_of), of_old = fmt::format("OLD.{}", s.payment_of);
+        trigger(doc + "_payment_added",
+                fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NOT {} AND {}", s.payments,
+                            paused_past(s, of_new), foreign_document(s, of_new)),
+                docs_delete_sql(s, of_new) + docs_insert_sql(s, fmt::format("d.id = {}", of_new)));
+        std::string payment_differs = fmt::format("OLD.{0} IS NOT NEW.{0}", s.payment_of);
+        for (std::string_view rest = s.payment_differs; !rest.empty();) {
+            const auto comma = rest.find(", ");
+            const std::string_view c = rest.substr(0, comma);
+            payment_differs += fmt::format(" OR OLD.{0} IS NOT NEW.{0}", c);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+        }
+        trigger(doc + "_payment_changed",
+                fmt::format("AFTER UPDATE OF {}, {} ON {} FOR EACH ROW WHEN ({}) AND ({} OR {})", s.payment_of,
+                            s.payment_differs, s.payments, payment_differs, foreign_document(s, of_old),
+                            foreign_document(s, of_new)),
+                refresh_sql(s, of_old) + refresh_sql(s, of_new));
+        trigger(doc + "_payment_removed",
+                fmt::format("AFTER DELETE ON {} FOR EACH ROW WHEN {}", s.payments, foreign_document(s, of_old)),
+                refresh_sql(s, of_old));
+    }
+    return out;
+}
+
+std::string open_due_rebuild_sql() {
+    // The docs rows first (their triggers move the groups), then the groups
+    // are emptied of whatever that left, and every open document is put in.
+    std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {};\n", kOpenDueDocs, kOpenDueGroups);
+    for (const auto& s : kOpenDueSides) sql += fmt::format("DELETE FROM {};\n", s.pending) + docs_insert_sql(s, "1");
+    return sql;
+}
+
+}  // namespace
+
+bool rebuild_open_due_totals(Connection& conn) { return conn.exec_batch(open_due_rebuild_sql()).has_value(); }
+
+void create_open_due_totals(Connection& conn, bool refill) {
+    keep_derived_objects(conn, kOpenDueGlob, open_due_objects(), open_due_rebuild_sql(), refill,
+                         "Dashboard open-document totals");
+}
+
+DbResult<void> refresh_open_due_invoices(Connection& conn, std::string_view where) {
+    const OpenDueSide& s = kOpenDueSides[0];
+    // A docs row is kept only when its invoice is open and the row is what
+    // a fill would make of it now.
+    const std::string as_now = fmt::format(
+        "EXISTS (SELECT 1 FROM {0} k WHERE k.side = {1} AND k.doc_id = d.id AND k.due_date IS d.due_date AND "
+        "k.cents = IFNULL(CAST(ROUND(({2}) * 100) AS INTEGER), 0) AND k.before_flag = COALESCE(({3}), 0) AND "
+        "k.from_flag = COALESCE(({4}), 0))",
+        kOpenDueDocs, s.side, s.home_open, s.before, s.from);
+    const std::string sql =
+        fmt::format("DELETE FROM {0} WHERE side = {1} AND doc_id IN (SELECT d.id FROM {2} d WHERE ({3}) AND NOT "
+                    "(COALESCE(({4}), 0) AND {5}));\n",
+                    kOpenDueDocs, s.side, s.table, where, s.is_open, as_now) +
+        docs_insert_sql(s, fmt::format("({}) AND NOT EXISTS (SELECT 1 FROM {} k WHERE k.side = {} AND k.doc_id = d.id)",
+                                       where, kOpenDueDocs, s.side));
+    return conn.exec_batch(sql);
+}
+
+bool open_due_totals_ready(Connection& conn) {
+    if (!derived_objects_ready(conn, kOpenDueObjects)) return false;
+    for (const auto& s : kOpenDueSides)
+        if (derived_pending_mark(conn, s.pending)) return false;
+    return true;
+}
+
+bool pause_open_due_totals(Connection& conn) {
+    if (conn.autocommit()) return false;
+    for (const auto& s : kOpenDueSides) {
+        const std::string sql = derived_pause_mark_sql(s.pending, "after_id", s.table);
+        if (!conn.execute(sql)) return false;
+    }
+    return true;
+}
+
+DbResult<void> flush_open_due_totals(Connection& conn) {
+    std::string sql;
+    for (const auto& s : kOpenDueSides) {
+        const auto mark = derived_pending_mark(conn, s.pending);
+        if (!mark) continue;
+        // The documents past the mark as they now stand: whatever rows the
+        // pause let through for them go first.
+        sql += fmt::format("DELETE FROM {} WHERE side = {} AND doc_id > {};\n", kOpenDueDocs, s.side, *mark) +
+               docs_insert_sql(s, fmt::format("d.id > {}", *mark)) + fmt::format("DELETE FROM {};\n", s.pending);
+    }
+    if (sql.empty()) return {};
+    return conn.exec_batch(sql);
+}
+
+}  // namespace qv::db

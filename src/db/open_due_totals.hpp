@@ -1,0 +1,93 @@
+// The dashboard's open documents, kept grouped by the file itself (SQLite
+// triggers on invoices, bills and their payments), so that its figures read a
+// row per due date instead of every open document:
+//
+//   qv_perf_opendue_docs(side, doc_id, due_date, cents, before_flag, from_flag)
+//   qv_perf_opendue_groups(side, has_due, due_key, all_cents, all_count,
+//                          before_cents, before_count, from_cents, from_count)
+//
+// side is 0 for invoices, 1 for bills. A docs row stands for each open
+// document (db/open_home_sql.hpp: QV_INVOICE_IS_OPEN_SQL, QV_BILL_IS_OPEN_SQL)
+// with its due date as stored, its open amount at home rounded to whole cents
+// (QV_*_HOME_OPEN_SQL; 0 when that is NULL), and whether it is overdue when
+// due before the day asked (before_flag: QV_*_OVERDUE_BEFORE_SQL) and when
+// due that day or later (from_flag: QV_INVOICE_OVERDUE_FROM_SQL; 0 for
+// bills). A groups row holds, for one side and due date (has_due 0 and
+// due_key 0 for none, else has_due 1 and due_key the date as stored), the
+// sums and counts of its docs rows: all of them, those with before_flag and
+// those with from_flag. A groups row whose all_count falls to 0 is removed.
+// Whether a document is overdue or aged then depends on the day only through
+// its due date, so the day's figures come from the groups alone (those dated
+// after the day, few, are read from the documents).
+//
+// A change to a document (its status, dates, amounts, rate, balance or id),
+// to a payment of one in another currency (its amount or document), or a
+// document written or deleted, makes its docs row again from the document as
+// it then stands; the docs rows' own triggers move the groups. The tables hold
+// no figure of their own: dropping them (or any of their triggers) loses
+// nothing, and the next open builds them again.
+#pragma once
+
+#include <string_view>
+
+#include "db/db_error.hpp"
+
+namespace qv::db {
+
+class Connection;
+
+// Names of the derived objects (each table before what names it), all
+// starting "qv_perf_opendue_".
+inline constexpr std::string_view kOpenDueObjects[] = {
+    "qv_perf_opendue_docs",
+    "qv_perf_opendue_groups",
+    "qv_perf_opendue_pending",
+    "qv_perf_opendue_bill_pending",
+    "qv_perf_opendue_doc_added",
+    "qv_perf_opendue_doc_removed",
+    "qv_perf_opendue_invoice_added",
+    "qv_perf_opendue_invoice_changed",
+    "qv_perf_opendue_invoice_removed",
+    "qv_perf_opendue_invoice_payment_added",
+    "qv_perf_opendue_invoice_payment_changed",
+    "qv_perf_opendue_invoice_payment_removed",
+    "qv_perf_opendue_bill_added",
+    "qv_perf_opendue_bill_changed",
+    "qv_perf_opendue_bill_removed",
+    "qv_perf_opendue_bill_payment_added",
+    "qv_perf_opendue_bill_payment_changed",
+    "qv_perf_opendue_bill_payment_removed",
+};
+
+// At open, in one write transaction: when any object is missing or its text
+// differs, drops and makes them all again; then, or when `refill`, fills the
+// tables from the documents. A failure (a read-only or busy file) is written
+// to standard error and rolled back; the dashboard then reads the documents.
+void create_open_due_totals(Connection& conn, bool refill = false);
+
+// Empties both tables and fills them again from the documents. The caller
+// runs it inside a write transaction. False when a statement fails.
+bool rebuild_open_due_totals(Connection& conn);
+
+// True when the tables and every trigger are in the file and no batch of the
+// open transaction has them paused: the groups hold every open document.
+// Reads the schema only when it changed.
+bool open_due_totals_ready(Connection& conn);
+
+// Makes the docs rows of the invoices `where` (SQL on the invoice `d`) picks
+// again wherever they differ from what those invoices now are: for one write
+// made with the set's invoice triggers taken out (and put back after), which
+// changed no other invoice. The caller runs it inside that write's
+// transaction. A failure: roll it back.
+DbResult<void> refresh_open_due_invoices(Connection& conn, std::string_view where);
+
+// A batch of its own can put off the documents it writes, as
+// pause_receipt_totals does: while paused, every invoice (bill) with an id
+// above the highest there is or has been is left out of the tables, whatever
+// is written to it or its payments meanwhile; flush_open_due_totals, before
+// the commit, makes their rows as they then stand and ends the pause (a
+// failure: roll the transaction back).
+bool pause_open_due_totals(Connection& conn);
+DbResult<void> flush_open_due_totals(Connection& conn);
+
+}  // namespace qv::db
