@@ -152,3 +152,34 @@ describe('no screen prints a picture of itself', () => {
     expect(callers.filter((f) => f !== 'bridge/clientTables.ts')).toEqual(['views/payroll_tax/W2View.vue'])
   })
 })
+
+describe('a ledger on paper', () => {
+  // Two accounts as the general ledger lays them out: heading, opening line, table, closing line.
+  function ledger() {
+    const node = (tagName: string, text: string, marked = false) =>
+      ({ tagName, textContent: text, hasAttribute: (a: string) => marked && a === 'data-paper-line' }) as Record<string, unknown>
+    const tr = (section: string, cells: string[]) => ({ parentElement: { tagName: section }, querySelectorAll: () => cells.map((t) => ({ textContent: t })) })
+    const section = (name: string, amount: string) => {
+      const table = node('TABLE', '')
+      table.querySelectorAll = () => [tr('THEAD', ['Date', 'Debit']), tr('TBODY', ['Dec 1, 2026', amount])]
+      const parts = [node('H3', name), node('DIV', 'Opening Balance $0.00', true), node('P', 'a note not for paper'), table, node('DIV', `Closing Balance ${amount}`, true)]
+      parts.forEach((p, i) => {
+        p.previousElementSibling = parts[i - 1] ?? null
+        p.nextElementSibling = parts[i + 1] ?? null
+      })
+      return table
+    }
+    const tables = [section('1010 Checking', '$240.00'), section('4000 Sales', '$240.00')]
+    return { querySelector: () => null, querySelectorAll: (s: string) => (s === 'table' ? tables : []) } as unknown as Element
+  }
+
+  it('names each account and its balances on paper, while the CSV rows stay as they were', async () => {
+    const { collectReportRows } = await import('../src/composables/useReportExport')
+    const paper = collectReportRows(ledger(), null, true).map((r) => [r.cells.join('|'), r.bold])
+    expect(paper).toEqual([
+      ['1010 Checking', true], ['Opening Balance $0.00', false], ['Date|Debit', true], ['Dec 1, 2026|$240.00', false], ['Closing Balance $240.00', false], ['', false],
+      ['4000 Sales', true], ['Opening Balance $0.00', false], ['Date|Debit', true], ['Dec 1, 2026|$240.00', false], ['Closing Balance $240.00', false],
+    ])
+    expect(collectReportRows(ledger(), null).map((r) => r.cells.join('|'))).toEqual(['Date|Debit', 'Dec 1, 2026|$240.00', '', 'Date|Debit', 'Dec 1, 2026|$240.00'])
+  })
+})

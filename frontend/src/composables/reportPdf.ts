@@ -7,7 +7,7 @@ import { saveOutputFile, showSaveNotice } from './saveOutput'
 import { collectReportRows, CSV_LINE_ATTR, type ExportRow } from './useReportExport'
 
 // A report screen's own PDF: the rows its CSV and spreadsheet exports write
-// (collectReportRows of the report's element), under the report's title and
+// (collectReportRows of the report's element), each table led by its heading, under the report's title and
 // subtitle, on the company's paper, laid out by the `write_report_pdf`
 // command on this machine. Export PDF saves it where the user chooses; Print
 // sends the very same file to the print dialog (printOwnPdf), a few
@@ -63,7 +63,7 @@ export async function reportPdfArgs(source: ReportRowSource, head: ReportPaperHe
   const el = typeof source === 'string' ? reportWithRows(source) : null
   if (typeof source === 'string' && !el) return null
   const company = await companyOnPaper()
-  const rows = el ? collectReportRows(el, company.name) : (source as () => ExportRow[])()
+  const rows = el ? collectReportRows(el, company.name, true) : (source as () => ExportRow[])()
   if (rows.length === 0) return null
   return { title: head.title, subtitle: head.subtitle ?? '', country: company.country, rows }
 }
