@@ -6,7 +6,7 @@ import { dialogQueue } from '../src/composables/dialogs'
 import { printOwnPdf } from '../src/composables/printOwnPdf'
 import { NOTHING_TO_PRINT, printReportPdf, saveReportPdf } from '../src/composables/reportPdf'
 import { VIEWER_NOTICE } from '../src/composables/useFileDialog'
-import { printW2Copies, saveW2Copies } from '../src/views/payroll_tax/w2Copies'
+import { printW2Copies, printW2Of, saveW2Copies } from '../src/views/payroll_tax/w2Copies'
 
 // Print sends a screen's own PDF, the file its Download or Export PDF writes,
 // to the print dialog: never a picture of the screen.
@@ -63,14 +63,16 @@ describe('printing a screen\'s own PDF', () => {
     expect(said).toEqual(told)
   })
 
-  it('prints the W-2 copies with the very command and arguments Download writes them with', async () => {
+  it('prints the W-2 copies with the very command and arguments Download writes them with, and one employee\'s alone', async () => {
     const calls = fakeBridge('dialog')
     await saveW2Copies(2025)
     await printW2Copies(2025, () => undefined)
+    await printW2Of(2025, { employee_id: 7, employee_first_name: 'José María', employee_last_name: "O'Brien" }, () => undefined)
     const writes = calls.filter((c) => c[0] === 'save_w2_pdf').map((c) => c[1])
     expect(writes).toEqual([
       { year: 2025, filePath: '/home/ann/Out/W2_EmployeeCopies_2025.pdf' },
       { year: 2025, filePath: '/run/user/1000/print/W2_EmployeeCopies_2025.pdf' },
+      { year: 2025, employeeId: 7, filePath: '/run/user/1000/print/W2_O-Brien_José-María_2025.pdf' },
     ])
   })
 })
@@ -137,19 +139,18 @@ describe('a report screen\'s Print and Export PDF', () => {
   })
 })
 
-// Every Print of the screens goes through a screen's own PDF: the picture of
-// the page (print_view) is asked for by no screen but the one-employee W-2
-// dialog, which has no PDF of its own.
+// Every Print of the screens goes through a screen's own PDF: no screen asks
+// for the picture of the page (print_view).
 describe('no screen prints a picture of itself', () => {
   const src = fileURLToPath(new URL('../src', import.meta.url))
   const files = (dir: string): string[] =>
     readdirSync(dir).flatMap((n) => (statSync(join(dir, n)).isDirectory() ? files(join(dir, n)) : [join(dir, n)]))
-  it('only the W-2 dialog still calls printView', () => {
+  it('no screen calls printView', () => {
     const callers = files(src)
       .filter((f) => /\.(vue|ts)$/.test(f) && !f.endsWith('useFileDialog.ts'))
       .filter((f) => /printView\(|@click="printView"|'print_view'/.test(readFileSync(f, 'utf8')))
       .map((f) => f.slice(src.length + 1))
-    expect(callers.filter((f) => f !== 'bridge/clientTables.ts')).toEqual(['views/payroll_tax/W2View.vue'])
+    expect(callers.filter((f) => f !== 'bridge/clientTables.ts')).toEqual([])
   })
 })
 

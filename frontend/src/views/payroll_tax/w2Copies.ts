@@ -13,6 +13,19 @@ export async function saveW2Copies(year: number): Promise<string | null> {
 
 export const w2CopiesFileName = (year: number) => `W2_EmployeeCopies_${year}.pdf`
 
+/** "W2_{last}_{first}_{year}.pdf", each run of other than letters and digits in the names as "-". */
+export function w2OfFileName(year: number, first: string, last: string): string {
+  const part = (s: string) => s.replace(/[^\p{L}\p{N}]+/gu, '-')
+  return `W2_${part(last)}_${part(first)}_${year}.pdf`
+}
+
+/** Prints one employee's W-2 page, the copies' own page for them; `report` hears the viewer notice. */
+export function printW2Of(year: number, employee: { employee_id: number; employee_first_name: string; employee_last_name: string },
+  report: (text: string) => unknown): Promise<void> {
+  return printOwnPdf(w2OfFileName(year, employee.employee_first_name, employee.employee_last_name), (filePath) =>
+    invokeCommand('save_w2_pdf', { year, employeeId: employee.employee_id, filePath }), report)
+}
+
 /** Prints the very PDF saveW2Copies writes; `report` hears the viewer notice. */
 export function printW2Copies(year: number, report: (text: string) => unknown): Promise<void> {
   return printOwnPdf(w2CopiesFileName(year), (filePath) => invokeCommand('save_w2_pdf', { year, filePath }), report)
