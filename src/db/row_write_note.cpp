@@ -1,6 +1,7 @@
 #include "db/row_write_note.hpp"
 
 #include <cstring>
+#include <string_view>
 #include <mutex>
 
 // The pre-update hook is declared only where SQLite is built with it, as
@@ -44,11 +45,16 @@ RowWriteNote::~RowWriteNote() {
 
 void RowWriteNote::noted(const char* table, std::int64_t id) {
     if (std::strncmp(table, "sqlite_", 7) == 0) return;
+    const std::string_view name(table);
+    const std::pair<std::string_view, std::int64_t> row{name, id};
     if (rows_.size() < kMaxRows) {
-        rows_.emplace(table, id);
+        if (!rows_.contains(row)) rows_.emplace(std::string(name), id);
         return;
     }
-    if (!rows_.contains({table, id})) past_rows_.emplace(table);
+    // Past the kept rows a write allocates only the first time its table is
+    // named: a bulk command writes many rows of few tables.
+    if (past_rows_.contains(name) || rows_.contains(row)) return;
+    past_rows_.emplace(name);
 }
 
 }  // namespace qv::db

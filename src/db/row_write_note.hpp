@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,18 @@ class Database;
 
 class RowWriteNote {
 public:
+    using Row = std::pair<std::string, std::int64_t>;
+    // Orders rows by table then id, and finds one by a (table, id) whose
+    // table is only a view, so a row already noted costs no allocation.
+    struct RowOrder {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const std::string_view at(a.first), bt(b.first);
+            return at != bt ? at < bt : a.second < b.second;
+        }
+    };
+
     // Rows kept each by their id; past them only their tables are kept.
     static constexpr std::size_t kMaxRows = 200;
 
@@ -32,17 +45,17 @@ public:
     RowWriteNote& operator=(const RowWriteNote&) = delete;
 
     // (table, row id) of each row written, each once, in table order.
-    const std::set<std::pair<std::string, std::int64_t>>& rows() const { return rows_; }
+    const std::set<Row, RowOrder>& rows() const { return rows_; }
     // The tables written past the first kMaxRows rows (empty until then).
-    const std::set<std::string>& tables_past_rows() const { return past_rows_; }
+    const std::set<std::string, std::less<>>& tables_past_rows() const { return past_rows_; }
 
     // From the connection's hook: a row of `table` with id `id` was written.
     void noted(const char* table, std::int64_t id);
 
 private:
     bool active_ = false;
-    std::set<std::pair<std::string, std::int64_t>> rows_;
-    std::set<std::string> past_rows_;
+    std::set<Row, RowOrder> rows_;
+    std::set<std::string, std::less<>> past_rows_;
 };
 
 }  // namespace qv::db
