@@ -22,8 +22,8 @@ const hostNames = new Set([...hostSource.matchAll(/\{"([a-z0-9_]+)", /g)].map((m
 describe('client-mode tables', () => {
   it('hold the listed numbers of names', () => {
     expect(hostNames.size).toBe(554)
-    // 60 of this machine's commands and the access log of its own host.
-    expect(LOCAL_COMMANDS.size).toBe(61)
+    // 61 of this machine's commands and the access log of its own host.
+    expect(LOCAL_COMMANDS.size).toBe(62)
     expect(LOCAL_COMMANDS.has('list_access_log')).toBe(true)
     expect(Object.keys(HOST_NAMES)).toHaveLength(38)
     expect(SAME_NAME_COMMANDS.size).toBe(481)

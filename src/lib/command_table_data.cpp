@@ -1,4 +1,4 @@
-// The 700 commands the front end can call by name: name, kind and group.
+// The 701 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -604,9 +604,10 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"update_giving_labels", A, kGiving},
     {"reset_giving_labels", A, kGiving},
 
-    // Exports and database copies (company files): 14, all asynchronous
+    // Exports and database copies (company files): 15, all asynchronous
     {"write_text_file", A, kExports},
     {"write_ods_file", A, kExports},
+    {"write_report_pdf", A, kExports},
     {"create_database_backup", A, kExports},
     {"get_exportable_tables", A, kExports},
     {"get_export_summary", A, kExports},

@@ -10,7 +10,7 @@ namespace qv::lib {
 
 namespace {
 
-constexpr std::array<std::string_view, 27> kOpenWhileCutOff{
+constexpr std::array<std::string_view, 28> kOpenWhileCutOff{
     // working as a client of a host
     "client_profile", "client_pair", "client_forget", "client_sign_in", "client_disconnect", "client_status",
     "remote_invoke",
@@ -22,6 +22,7 @@ constexpr std::array<std::string_view, 27> kOpenWhileCutOff{
     "save_file_or_documents_parented", "temp_print_path", "print_pdf_file", "print_view",
     // files the person chose, none of them the company's
     "open_pdf_bytes", "read_file_base64", "write_file_bytes", "write_text_file", "write_ods_file",
+    "write_report_pdf",
     // the update check
     "check_for_update",
 };

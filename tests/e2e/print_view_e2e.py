@@ -20,6 +20,10 @@ The other saves take the same way: the profit and loss's Export CSV and the
 W-2 copies of a year with a paycheck each land in ~/Documents as a new file,
 and the page says where ("… the file was saved to …", "… the PDF was saved
 to …") once the file is written.
+Print on the W-2 screen, the tax forms screen (Form 941) and the profit and
+loss, balance sheet, A/R aging and general ledger reports hands the viewer
+that screen's own PDF: the very bytes its Download or Export PDF saved, a
+few kilobytes of text, never a picture of the screen.
 
     python3 print_view_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
@@ -150,7 +154,8 @@ def scenario(wd, shots):
     check(left == [], f"no rendered page is left in the print folder ({left})")
     check(js(wd, "return !!$('[data-view=\"chart-of-accounts\"]');"), "the chart is still shown after printing")
     download_without_chooser(wd, shots)
-    other_saves_without_chooser(wd, shots)
+    w2_copies = other_saves_without_chooser(wd, shots)
+    screens_print_their_own_pdf(wd, shots, w2_copies)
 
 
 def download_without_chooser(wd, shots):
@@ -254,6 +259,75 @@ def other_saves_without_chooser(wd, shots):
                                "This desktop has no file chooser service; the PDF was saved to ")
     with open(pdf, "rb") as f:
         check(f.read(5) == b"%PDF-", f"{os.path.basename(pdf)} is a PDF")
+    return pdf
+
+
+def printed_by(wd, click):
+    """Runs `click` (a Print); the copy of the one PDF the viewer was handed, after the page said so."""
+    log = os.path.join(recorded["rec"], "opened.txt")
+    before = open(log).read().split() if os.path.isfile(log) else []
+    js(wd, click)
+    said = take_message(wd, 60)
+    check(said.startswith("This desktop has no print service"), f"Print with no portal opens the viewer and says so ({said})")
+    opened = wait_until("the viewer to be handed the printed PDF",
+                        lambda: len(open(log).read().split()) > len(before) and open(log).read().split(), 10)
+    check(len(opened) == len(before) + 1, f"the viewer was handed one more PDF ({opened})")
+    return os.path.join(recorded["rec"], f"opened-{len(before)}.pdf")
+
+
+def same_pdf(what, printed, downloaded, words):
+    """The printed file is the downloaded one, byte for byte, a few kilobytes, and reads as `words`."""
+    with open(printed, "rb") as f:
+        printed_bytes = f.read()
+    with open(downloaded, "rb") as f:
+        downloaded_bytes = f.read()
+    print(f"     {what}: Print {len(printed_bytes)} bytes, Download {len(downloaded_bytes)} bytes")
+    check(printed_bytes[:5] == b"%PDF-", f"the printed {what} is a PDF")
+    check(len(printed_bytes) < 80_000 and abs(len(printed_bytes) - len(downloaded_bytes)) * 20 <= len(downloaded_bytes),
+          f"the {what} print costs what its download costs ({len(printed_bytes)} vs {len(downloaded_bytes)} bytes)")
+    check(printed_bytes == downloaded_bytes, f"the printed {what} is the very PDF its download saved")
+    text = normalised(subprocess.run(["pdftotext", printed, "-"], capture_output=True, check=True,
+                                     timeout=30).stdout.decode("utf-8", "replace"))
+    missing = [w for w in words if w not in text]
+    check(not missing, f"the printed {what} holds {words} (missing {missing}: {text[:160]!r})")
+
+
+def screens_print_their_own_pdf(wd, shots, w2_copies):
+    """The W-2 screen, the 941 and four reports print the PDF their own Download writes."""
+    pdf_lead = "This desktop has no file chooser service; the PDF was saved to "
+    # The W-2 screen is still on 2025 from the copies just saved.
+    printed = printed_by(wd, "$('[data-view=w2-forms] [data-test=print-all]').click();")
+    same_pdf("W-2 copies", printed, w2_copies, ["Grace", "Hopper", "2025"])
+
+    goto(wd, "/payroll/tax-forms", "tax-forms")
+    settle(wd, "return $('select[name=year]') && [...$('select[name=year]').options].some(o => o.value === '2025');",
+           "the tax forms page")
+    js(wd, "choose($('select[name=year]'), '2025');")
+    js(wd, "$('[data-quarter=\"2\"]').click();")
+    settle(wd, "const l = $('[data-test=line-2]'); return l && /2,000/.test(l.textContent);", "the second quarter's 941 of 2025")
+    downloaded = saved_into_documents(wd, shots, "tax-forms", "$('[data-view=tax-forms] [data-test=download-summary]').click();",
+                                      "Form941_2025_Q2*.pdf", pdf_lead)
+    printed = printed_by(wd, "$('[data-view=tax-forms] [data-test=print]').click();")
+    same_pdf("Form 941", printed, downloaded, ["941", "2025"])
+
+    reports = [
+        ("/reports/profit-loss", "profit-loss", "profit-loss-*.pdf", ["Net Income", "240.00"]),
+        ("/reports/balance-sheet", "balance-sheet", "balance-sheet-*.pdf", ["Balance Sheet", "Assets"]),
+        ("/reports/ar-aging", "ar-aging", "ar-aging-*.pdf", ["Harbor Supply", "240.00"]),
+        ("/reports/general-ledger", "general-ledger", "general-ledger-*.pdf", ["General Ledger", "Opening Balance"]),
+    ]
+    for path, view, pattern, words in reports:
+        goto(wd, path, view)
+        if view == "general-ledger":
+            settle(wd, "return !!$('[data-view=general-ledger] [data-test=generate]');", "the general ledger's form")
+            js(wd, "$('[data-view=general-ledger] [data-test=this-year]').click();")
+            js(wd, "$('[data-view=general-ledger] [data-test=generate]').click();")
+        settle(wd, "return !$('[data-test=loading]') && !!$('#report-content table');", f"the {view} report", 30)
+        screenshot(wd, shots, f"{view}-before-print", view)
+        downloaded = saved_into_documents(wd, shots, view, f"$('[data-view={view}] [data-test=export-pdf]').click();",
+                                          pattern, pdf_lead)
+        printed = printed_by(wd, f"$('[data-view={view}] [data-test=print]').click();")
+        same_pdf(view, printed, downloaded, words)
 
 
 if __name__ == "__main__":

@@ -158,12 +158,12 @@ TEST(CutOffGate, OnlyTheClientPasswordFileAndUpdateCommandsRunWhileCutOff) {
                                "switch_company", "rebuild_database", "start_hosting", "delete_company", ""}) {
         EXPECT_FALSE(runs_while_cut_off(closed)) << closed;
     }
-    // Each of the 27 names that run is one of the program's commands.
+    // Each of the 28 names that run is one of the program's commands.
     std::size_t open = 0;
     for (const auto& spec : command_table()) {
         if (runs_while_cut_off(spec.name)) ++open;
     }
-    EXPECT_EQ(open, 27u);
+    EXPECT_EQ(open, 28u);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 #include "services/payroll/state_mover_year.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/lan_fixture.hpp"
+#include "support/pdf_pages.hpp"
+#include "support/temp_dir.hpp"
+#include "util/base64.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
@@ -554,6 +559,89 @@ TEST_F(LanStateLines, TheW2LinesAndTheObligationsByStateAndLocalTaxOverTheLanAre
     const json::Value listed = figure_reply(lan, "list_tax_payments", R"({"filter":{"tax_type":"local_tax"}})");
     ASSERT_TRUE(listed.array_if() && listed.array_if()->size() == 1u) << json::write(listed);
     EXPECT_EQ(json::write(*(*listed.array_if())[0].find("local_tax_id")), city);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+class LanPrintedForms : public test::StateMoverYearTest {};
+
+// Print on a client window's W-2 and tax form screens prints the host's
+// render of the very PDF the desktop's Download writes for the same year,
+// byte for byte (the W-2 dialog's, one employee's page of it), and the grant
+// that shows the screen (reading payroll) is the grant that prints it; a
+// user without payroll is refused.
+TEST_F(LanPrintedForms, AReaderOfPayrollPrintsTheW2sAndThe941TheDesktopSaves) {
+    LanFixture lan(company.shared());
+    ASSERT_TRUE(lan.pair().has_value());
+    lan.add_user("rita", "Rita Reader", {{"payroll", true, false}});
+    lan.add_user("sam", "Sam Sales", {{"sales", true, true}});
+    lib::AppState desktop;
+    desktop.database = company.shared();
+    test::TempDir dir;
+    struct Printed {
+        const char* wire;         // what the client window asks the host
+        std::string remote_args;  // as the client sends them
+        const char* screen_read;  // what the screen itself reads, same grant
+        std::string read_args;
+        const char* local;        // the desktop's Download
+        std::string local_args;
+    };
+    const Printed forms[] = {
+        {"render_w2_pdf", R"({"year":2026})", "get_w2_report", R"({"tax_year":2026})", "save_w2_pdf", R"("year":2026)"},
+        {"render_form_941_pdf", R"({"year":2026,"quarter":3})", "get_form_941", R"({"year":2026,"quarter":3})",
+         "save_form_941_pdf", R"("year":2026,"quarter":3)"},
+        // The W-2 dialog's Print: one employee's page alone.
+        {"render_w2_pdf", R"({"year":2026,"employee_id":)" + std::to_string(mover) + "}", "get_w2_report",
+         R"({"tax_year":2026})", "save_w2_pdf", R"("year":2026,"employeeId":)" + std::to_string(mover)},
+    };
+    std::vector<std::vector<std::uint8_t>> printed_files;
+    ASSERT_TRUE(lan.sign_in("rita").has_value());
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.wire);
+        (void)figure_reply(lan, f.screen_read, f.read_args);
+        const json::Value reply = figure_reply(lan, f.wire, f.remote_args);
+        const auto* text = reply.string_if();
+        ASSERT_NE(text, nullptr) << json::write(reply);
+        const auto printed = util::base64_decode(*text);
+        ASSERT_TRUE(printed.has_value());
+        const auto path = (dir / (std::string(f.local) + ".pdf")).string();
+        const auto saved = test::dispatch_and_wait(desktop, f.local, "{" + f.local_args + R"(,"filePath":")" + path + R"("})");
+        ASSERT_TRUE(saved.ok) << saved.body;
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> downloaded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(downloaded.size(), 1000u);
+        EXPECT_EQ(*printed, downloaded) << "the printed file is the downloaded one";
+        EXPECT_LT(printed->size(), 120'000u) << "a document of text, not a picture of the screen";
+        printed_files.push_back(*printed);
+    }
+    ASSERT_EQ(printed_files.size(), 3u);
+    const auto year = test::read_pdf(printed_files[0]);
+    const auto one = test::read_pdf(printed_files[2]);
+    ASSERT_TRUE(year.ok && one.ok);
+    EXPECT_EQ(year.pages.size(), 2u);
+    ASSERT_EQ(one.pages.size(), 1u);
+    EXPECT_TRUE(one.has("Casey") && !one.has("Avery")) << one.all_text();
+    EXPECT_EQ(one.pages[0].text, year.pages[0].has("Casey") ? year.pages[0].text : year.pages[1].text)
+        << "the employee's own page of the year's copies";
+    // An employee the year has no W-2 for is refused on both sides, saying so.
+    const json::Value none = lan.relay("render_w2_pdf", R"({"year":2026,"employee_id":999999})");
+    ASSERT_NE(none.find("err"), nullptr) << json::write(none);
+    EXPECT_EQ(json::write(*none.find("err")->find("message")), R"("Not found: No W-2 for employee 999999 in 2026")");
+    const auto refused = test::dispatch_and_wait(
+        desktop, "save_w2_pdf", R"({"year":2026,"employeeId":999999,"filePath":")" + (dir / "none.pdf").string() + R"("})");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.body.find("No W-2 for employee 999999 in 2026"), std::string::npos) << refused.body;
+    ASSERT_TRUE(lan.sign_in("sam").has_value());
+    for (const auto& f : forms) {
+        const json::Value refused = lan.relay(f.wire, f.remote_args);
+        const auto* err = refused.find("err");
+        ASSERT_NE(err, nullptr) << f.wire << ": " << json::write(refused);
+        EXPECT_EQ(json::write(*err->find("code")), R"("not_permitted")") << f.wire;
+    }
 }
 
 }  // namespace

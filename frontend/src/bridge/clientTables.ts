@@ -20,7 +20,7 @@ export const LOCAL_COMMANDS: ReadonlySet<string> = new Set([
   'client_profile', 'client_pair', 'client_forget', 'client_sign_in', 'client_disconnect', 'client_status',
   'remote_invoke', 'save_file_parented', 'save_file_or_documents_parented', 'pick_file_parented',
   'pick_files_parented', 'pick_folder_parented',
-  'print_view', 'write_text_file', 'write_ods_file', 'write_file_bytes', 'read_form_template', 'form_templates_folder',
+  'print_view', 'write_text_file', 'write_ods_file', 'write_report_pdf', 'write_file_bytes', 'read_form_template', 'form_templates_folder',
   'open_pdf_bytes',
   'read_file_base64', 'parse_import_file', 'get_import_entity_types', 'get_import_target_fields',
   'get_import_templates', 'parse_state_tax_file', 'parse_state_tax_excel_bytes', 'parse_state_tax_pdf_bytes',

@@ -2,15 +2,14 @@ import { computed, ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { errorText, isDesktopSentence } from './errorText'
 import { saveOutputFile } from './saveOutput'
-import { VIEWER_NOTICE } from './useFileDialog'
+import { printOwnPdf } from './printOwnPdf'
 
 // The Preview, save-as-PDF and Print actions of one document page. `args`
 // names the document for both commands (the save adds `filePath`); a failure
 // is handed to `report` as "{failure}: {command's text}". A cancelled save
 // dialog does nothing. On a desktop without a file chooser the PDF goes to
-// the user's Documents folder and `report` is told where. Print writes the
-// same PDF the save writes into a fresh print file and sends that to the
-// print dialog (the page's own picture is never printed). `previewing`,
+// the user's Documents folder and `report` is told where. Print sends the
+// same PDF the save writes to the print dialog (printOwnPdf). `previewing`,
 // `saving` and `printing` tell which action runs, `busy` any.
 
 export interface DocumentPdfCommands {
@@ -61,10 +60,7 @@ export function useDocumentPdf(
   async function print(fileName: string, failure = 'Printing failed'): Promise<void> {
     printing.value = true
     try {
-      const path = await invokeCommand<string>('temp_print_path', { name: fileName })
-      await invokeCommand(commands.save, { ...args(), filePath: path })
-      const answer = await invokeCommand<string>('print_pdf_file', { path })
-      if (answer === 'viewer') await report(VIEWER_NOTICE)
+      await printOwnPdf(fileName, (filePath) => invokeCommand(commands.save, { ...args(), filePath }), report)
     } catch (e) {
       await report(led(failure, e))
     } finally {

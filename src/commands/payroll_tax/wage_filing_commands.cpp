@@ -36,9 +36,11 @@ Result<models::W2Report> get_w2_report(db::Database& db, net::SessionKey& key,
     return std::move(w2->report);
 }
 
+// Every employee's copy, or with `employeeId` that employee's alone.
 DocReply save_w2_pdf(db::Database& db, net::SessionKey& key, lib::Arg<"year", std::int32_t> year,
+                     lib::Arg<"employeeId", std::optional<std::int64_t>> employee,
                      lib::Arg<"filePath", std::string> path) {
-    return save_built_pdf(documents::build_w2_pdf(db, &key, *year), *path);
+    return save_built_pdf(documents::build_w2_pdf(db, &key, *year, *employee), *path);
 }
 
 DocReply save_1099nec_pdf(db::Database& db, lib::Arg<"year", std::int32_t> year,

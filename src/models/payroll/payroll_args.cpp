@@ -16,6 +16,7 @@ QV_JSON_ENUM(FilingStatus, {Self::Single, "single"}, {Self::MarriedFilingJointly
 
 QV_JSON_RECORD_NAMED(EmployeeIdArgs, "EmployeeArgs", field("employee_id", &Self::employee_id));
 QV_JSON_RECORD(YearArgs, field("year", &Self::year));
+QV_JSON_RECORD(W2CopiesArgs, field("year", &Self::year), field("employee_id", &Self::employee_id, defaulted));
 QV_JSON_RECORD(FilingArgs, field("filing_id", &Self::filing_id));
 QV_JSON_RECORD(DirectDepositRequest, field("pay_run_id", &Self::pay_run_id),
                field("bank_account_id", &Self::bank_account_id), field("employee_ids", &Self::employee_ids),

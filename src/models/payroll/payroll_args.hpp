@@ -21,6 +21,14 @@ struct EmployeeIdArgs {
 };
 QV_JSON_RECORD_DECLARE(EmployeeIdArgs);
 
+// The W-2 copies of a year (render_w2_pdf): every employee's, or with
+// `employee_id` that employee's alone.
+struct W2CopiesArgs {
+    std::int32_t year = 0;                    // required
+    std::optional<std::int64_t> employee_id;  // defaulted to none: every employee
+};
+QV_JSON_RECORD_DECLARE(W2CopiesArgs);
+
 // A calendar or tax year (Forms 940 and 944/943, W-2 and 1099 documents, the
 // liability summary); outside the 32-bit range is refused.
 struct YearArgs {

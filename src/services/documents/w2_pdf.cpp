@@ -116,20 +116,38 @@ void draw_w2_page(PdfDocument& doc, PdfLayer layer, const models::W2Report& repo
 
 }  // namespace
 
+namespace {
+
+// Keeps `employee_id`'s statement alone when one is named; false when the report has none for them.
+bool keep_w2_of(models::W2Report& report, std::optional<std::int64_t> employee_id) {
+    if (!employee_id) return true;
+    std::erase_if(report.employees, [&](const models::W2Employee& e) { return e.employee_id != *employee_id; });
+    return !report.employees.empty();
+}
+
+AppError no_w2_of(std::int64_t employee_id, std::int32_t tax_year) {
+    return AppError::not_found(fmt::format("No W-2 for employee {} in {}", employee_id, tax_year));
+}
+
+}  // namespace
+
 Result<std::vector<std::uint8_t>> build_w2_pdf(db::Database& db, const crypto::SessionKey* key,
-                                               std::int32_t tax_year) {
+                                               std::int32_t tax_year, std::optional<std::int64_t> employee_id) {
     auto w2 = payroll::build_w2_data_full_ssns(db, tax_year, key);
     if (!w2) return fail(w2.error());
-    const auto& report = w2->report;
+    auto& report = w2->report;
     if (report.employees.empty()) return fail(AppError::not_found(fmt::format("No W-2 data for {}", tax_year)));
+    if (!keep_w2_of(report, employee_id)) return fail(no_w2_of(*employee_id, tax_year));
     if (w2->sealed_unread > 0) return fail(AppError::validation(kW2SealedNumbersText));
     return compose_w2_pdf(report);
 }
 
-Result<std::vector<std::uint8_t>> build_w2_pdf_last_four(db::Database& db, std::int32_t tax_year) {
+Result<std::vector<std::uint8_t>> build_w2_pdf_last_four(db::Database& db, std::int32_t tax_year,
+                                                         std::optional<std::int64_t> employee_id) {
     auto report = payroll::build_w2_data(db, tax_year, nullptr);
     if (!report) return fail(report.error());
     if (report->employees.empty()) return fail(AppError::not_found(fmt::format("No W-2 data for {}", tax_year)));
+    if (!keep_w2_of(*report, employee_id)) return fail(no_w2_of(*employee_id, tax_year));
     for (auto& e : report->employees) {
         if (!e.employee_ssn) continue;
         std::string digits;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app_error.hpp"
@@ -24,14 +25,19 @@ namespace qv::documents {
 // W-2 figures' own; not found "No W-2 data for {year}" without employees; a
 // validation error asking for the encryption password when any number stays
 // sealed (a W-2 without its number is no W-2); "Failed to save PDF: {}".
+// With `employee_id`, that employee's page alone (not found "No W-2 for
+// employee {id} in {year}" when the year has none for them).
 Result<std::vector<std::uint8_t>> build_w2_pdf(db::Database& db, const crypto::SessionKey* key,
-                                               std::int32_t tax_year);
+                                               std::int32_t tax_year,
+                                               std::optional<std::int64_t> employee_id = std::nullopt);
 
 // The same copies with each Social Security number as its last four
 // ("XXX-XX-1234"; none printed where the number can't be read), for one who
 // may read payroll but not hold the numbers. Opens no sealed value. Errors:
-// the W-2 figures' own; not found "No W-2 data for {year}" without employees.
-Result<std::vector<std::uint8_t>> build_w2_pdf_last_four(db::Database& db, std::int32_t tax_year);
+// the W-2 figures' own; not found "No W-2 data for {year}" without employees;
+// `employee_id` as build_w2_pdf's.
+Result<std::vector<std::uint8_t>> build_w2_pdf_last_four(db::Database& db, std::int32_t tax_year,
+                                                         std::optional<std::int64_t> employee_id = std::nullopt);
 
 // The pages of a report as it is (one per employee, at most four box 12
 // rows, boxes 18-20 only with local tax above 0.005).

@@ -97,22 +97,24 @@ RemoteResult remote_get_w2_report(const SessionActor& actor, db::Database& db, j
 // Printing the copies is reading payroll: a reader's show each number as its
 // last four, as the employees' copies may; a payroll writer's in full.
 RemoteResult remote_render_w2_pdf(const SessionActor& actor, db::Database& db, json::Value args) {
-    auto a = read_remote_args<models::YearArgs>(args);
+    auto a = read_remote_args<models::W2CopiesArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
+    const std::string copies_of = a->employee_id ? "The W-2 of employee " + std::to_string(*a->employee_id) + " for "
+                                                 : std::string("W-2s for ");
     if (!may_change_payroll(actor)) {
-        auto copies = remote(documents::build_w2_pdf_last_four(db, a->year));
+        auto copies = remote(documents::build_w2_pdf_last_four(db, a->year, a->employee_id));
         if (!copies) return std::unexpected(std::move(copies.error()));
         (void)ledger::audit_export(db, "w2", a->year,
-                                   "W-2s for " + std::to_string(a->year) +
+                                   copies_of + std::to_string(a->year) +
                                        " as a PDF, with the last four of Social Security numbers");
         return pdf_result_json(*copies);
     }
     auto key = require_readable_sealed_values(db, kSealedSsnQuery, kSsnSecret);
     if (!key) return std::unexpected(std::move(key.error()));
-    auto pdf = remote(documents::build_w2_pdf(db, key->get(), a->year));
+    auto pdf = remote(documents::build_w2_pdf(db, key->get(), a->year, a->employee_id));
     if (!pdf) return std::unexpected(std::move(pdf.error()));
     (void)ledger::audit_export(db, "w2", a->year,
-                               "W-2s for " + std::to_string(a->year) + " as a PDF, with Social Security numbers");
+                               copies_of + std::to_string(a->year) + " as a PDF, with Social Security numbers");
     return pdf_result_json(*pdf);
 }
 
