@@ -20,8 +20,8 @@ The other saves take the same way: the profit and loss's Export CSV and the
 W-2 copies of a year with a paycheck each land in ~/Documents as a new file,
 and the page says where ("… the file was saved to …", "… the PDF was saved
 to …") once the file is written.
-Print on the W-2 screen, the tax forms screen (Form 941) and the profit and
-loss, balance sheet, A/R aging and general ledger reports hands the viewer
+Print on the W-2 screen (all copies, and one employee's from her dialog), the
+tax forms screen (Form 941) and the profit and loss, balance sheet, A/R aging and general ledger reports hands the viewer
 that screen's own PDF: the very bytes its Download or Export PDF saved, a
 few kilobytes of text, never a picture of the screen.
 
@@ -298,6 +298,12 @@ def screens_print_their_own_pdf(wd, shots, w2_copies):
     # The W-2 screen is still on 2025 from the copies just saved.
     printed = printed_by(wd, "$('[data-view=w2-forms] [data-test=print-all]').click();")
     same_pdf("W-2 copies", printed, w2_copies, ["Grace", "Hopper", "2025"])
+    # The one employee's dialog prints her page of those copies: with one employee, the very same file.
+    js(wd, "byText('[data-view=w2-forms] [data-w2] button', 'View W-2').click();")
+    settle(wd, "return !!$('[data-test=print-w2]');", "the employee's W-2 dialog")
+    printed = printed_by(wd, "$('[data-test=print-w2]').click();")
+    same_pdf("W-2 of Grace Hopper", printed, w2_copies, ["Grace", "Hopper", "2025"])
+    js(wd, "byText('.overlay button', 'Close').click();")
 
     goto(wd, "/payroll/tax-forms", "tax-forms")
     settle(wd, "return $('select[name=year]') && [...$('select[name=year]').options].some(o => o.value === '2025');",
