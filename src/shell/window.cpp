@@ -170,8 +170,17 @@ MainWindow create_main_window(const AppContext& app, lib::AppState& state, const
 void start_loading(const MainWindow& w) { webkit_web_view_load_uri(w.view, kStartUrl); }
 
 void show_main_window(const MainWindow& w) {
-    set_default_icon();
     gtk_widget_show_all(GTK_WIDGET(w.window));
+    // The icon's SVG loader is a library of its own to load: it is decoded
+    // once the loop has nothing else to do (while the page's process starts),
+    // so neither the window nor a request of the page waits for it.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer) -> gboolean {
+            set_default_icon();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr, nullptr);
 }
 
 }  // namespace qv::shell
