@@ -159,13 +159,11 @@ Status move_into_folder(const fs::path& source, const fs::path& dest_dir) {
     return {};
 }
 
-std::optional<std::string> read_company_name(const fs::path& db_path) {
-    std::error_code ec;
-    if (!fs::exists(db_path, ec)) return std::nullopt;
-    auto conn = Connection::open(path_text(db_path), Connection::read_only_flags());
-    if (!conn) return std::nullopt;
-    auto name = (*conn)->query_optional("SELECT company_name FROM company_settings WHERE id = 1",
-                                        [](Stmt& s) { return s.get_optional_text(0); });
+namespace {
+
+std::optional<std::string> stored_company_name(Connection& conn) {
+    auto name = conn.query_optional("SELECT company_name FROM company_settings WHERE id = 1",
+                                    [](Stmt& s) { return s.get_optional_text(0); });
     if (!name || !*name || !**name) return std::nullopt;
     const std::string& text = ***name;
     for (unsigned char c : text) {
@@ -174,13 +172,36 @@ std::optional<std::string> read_company_name(const fs::path& db_path) {
     return std::nullopt;
 }
 
-bool is_accountant_copy(const fs::path& db_path) {
-    std::error_code ec;
-    if (!fs::exists(db_path, ec)) return false;
-    auto conn = Connection::open(path_text(db_path), Connection::read_only_flags());
-    if (!conn) return false;
-    auto row = (*conn)->query_optional("SELECT 1 FROM accountant_copy WHERE id = 1", [](Stmt&) { return 1; });
+bool marked_accountant_copy(Connection& conn) {
+    auto row = conn.query_optional("SELECT 1 FROM accountant_copy WHERE id = 1", [](Stmt&) { return 1; });
     return row && row->has_value();
+}
+
+// The file opened read-only, or nothing when it is missing or cannot be opened.
+std::optional<std::unique_ptr<Connection>> open_to_read(const fs::path& db_path) {
+    std::error_code ec;
+    if (!fs::exists(db_path, ec)) return std::nullopt;
+    auto conn = Connection::open(path_text(db_path), Connection::read_only_flags());
+    if (!conn) return std::nullopt;
+    return std::move(*conn);
+}
+
+}  // namespace
+
+std::optional<std::string> read_company_name(const fs::path& db_path) {
+    auto conn = open_to_read(db_path);
+    return conn ? stored_company_name(**conn) : std::nullopt;
+}
+
+bool is_accountant_copy(const fs::path& db_path) {
+    auto conn = open_to_read(db_path);
+    return conn && marked_accountant_copy(**conn);
+}
+
+CompanyFileFacts read_company_facts(const fs::path& db_path) {
+    auto conn = open_to_read(db_path);
+    if (!conn) return {};
+    return {stored_company_name(**conn), marked_accountant_copy(**conn)};
 }
 
 std::string normalize_pairing_code(std::string_view text) {

@@ -73,6 +73,16 @@ std::optional<std::string> read_company_name(const fs::path& db_path);
 // True when the database is marked as an accountant's copy. Read-only.
 bool is_accountant_copy(const fs::path& db_path);
 
+// What a list of companies shows of one company file, read through one
+// read-only connection (opening one reads the whole schema): its name as
+// read_company_name gives it and whether it is an accountant's copy. A
+// missing or unreadable file gives no name and false.
+struct CompanyFileFacts {
+    std::optional<std::string> name;
+    bool accountant_copy = false;
+};
+CompanyFileFacts read_company_facts(const fs::path& db_path);
+
 // Keeps ASCII letters and digits, letters upper-cased: " ab-12 cd " -> "AB12CD".
 std::string normalize_pairing_code(std::string_view text);
 

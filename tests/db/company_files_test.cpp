@@ -206,6 +206,43 @@ TEST(CompanyProbes, NeverCreateFiles) {
     EXPECT_EQ(read_company_name(db), " Acme ");  // as stored, not trimmed
 }
 
+// The list's one read of a company file says what the two probes say, for
+// each kind of file, and creates none.
+TEST(CompanyProbes, FactsAgreeWithTheProbes) {
+    qv::test::TempDir dir;
+    struct Case {
+        const char* file;
+        const char* setup;  // nullptr: no file at all
+    };
+    const Case cases[] = {
+        {"missing.db", nullptr},
+        {"copy.db",
+         "CREATE TABLE accountant_copy(id INTEGER PRIMARY KEY); INSERT INTO accountant_copy VALUES (1);"
+         "CREATE TABLE company_settings(id INTEGER PRIMARY KEY, company_name TEXT);"
+         "INSERT INTO company_settings VALUES (1, 'Acme');"},
+        {"blank-name.db",
+         "CREATE TABLE accountant_copy(id INTEGER PRIMARY KEY);"
+         "CREATE TABLE company_settings(id INTEGER PRIMARY KEY, company_name TEXT);"
+         "INSERT INTO company_settings VALUES (1, '  ');"},
+        {"no-tables.db", "CREATE TABLE other(x);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path db = dir / c.file;
+        if (c.setup != nullptr) {
+            auto conn = Connection::open(db.string(), Connection::default_flags());
+            ASSERT_TRUE(conn && (*conn)->exec_batch(c.setup));
+        }
+        const CompanyFileFacts facts = read_company_facts(db);
+        EXPECT_EQ(facts.name, read_company_name(db));
+        EXPECT_EQ(facts.accountant_copy, is_accountant_copy(db));
+        EXPECT_EQ(fs::exists(db), c.setup != nullptr);
+    }
+    EXPECT_EQ(read_company_facts(dir / "copy.db").name, "Acme");
+    EXPECT_TRUE(read_company_facts(dir / "copy.db").accountant_copy);
+    EXPECT_FALSE(read_company_facts(dir / "blank-name.db").name);
+}
+
 TEST(CompanyFiles, MoveAndCopyFolders) {
     qv::test::TempDir dir;
     fs::create_directories(dir / "src" / "deep");

@@ -91,8 +91,9 @@ std::expected<std::vector<models::CompanySummary>, std::string> list_companies(c
         s.is_active = e.id == reg->active_id;
         if (is_plain_company_id(e.id)) {
             const fs::path db_path = database_of(data_dir, e.id);
-            s.name = db::read_company_name(db_path).value_or(e.name);
-            s.is_accountant_copy = db::is_accountant_copy(db_path);
+            db::CompanyFileFacts facts = db::read_company_facts(db_path);
+            s.name = std::move(facts.name).value_or(e.name);
+            s.is_accountant_copy = facts.accountant_copy;
         } else {
             s.name = e.name;
         }
