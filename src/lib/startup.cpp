@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "db/company_files.hpp"
@@ -98,9 +99,11 @@ bool apply_software_rendering_fix(const fs::path& dri_dir) {
     return true;
 }
 
-Result<StartupFolders> prepare_startup_folders() {
+Result<StartupFolders> prepare_startup_folders() { return prepare_startup_folders(db::resolve_data_dir()); }
+
+Result<StartupFolders> prepare_startup_folders(fs::path data_dir) {
     StartupFolders out;
-    out.data_dir = db::resolve_data_dir();
+    out.data_dir = std::move(data_dir);
     std::error_code ec;
     fs::create_directories(out.data_dir, ec);
     if (ec) {
@@ -147,17 +150,28 @@ Result<ThreadOutcome> run_on_thread_with_stack(const std::function<void()>& fn, 
     return job.crashed ? ThreadOutcome::Crashed : ThreadOutcome::Finished;
 }
 
-NewBooksAhead::NewBooksAhead(const fs::path& company_dir) {
-    std::error_code ec;
-    if (fs::symlink_status(company_dir / "accounting.db", ec).type() != fs::file_type::not_found) return;
+FoldersAhead::FoldersAhead() : folders_(promise_.get_future().share()) {
+    // The environment is read here, on the calling thread: the window's
+    // start-up may change it (GTK takes its start-up notice out) meanwhile.
+    fs::path data_dir = db::resolve_data_dir();
     try {
-        thread_ = std::thread([] { (void)db::prepare_fresh_schema(); });
+        thread_ = std::thread([this, data_dir] {
+            Result<StartupFolders> folders = prepare_startup_folders(data_dir);
+            std::optional<fs::path> company_dir;
+            if (folders) company_dir = folders->company_dir;
+            promise_.set_value(std::move(folders));
+            if (!company_dir) return;
+            std::error_code ec;
+            if (fs::symlink_status(*company_dir / "accounting.db", ec).type() == fs::file_type::not_found)
+                (void)db::prepare_fresh_schema();
+        });
     } catch (const std::system_error&) {
-        // No thread: the setup hook makes the schema itself.
+        // No thread: the folders now, and the setup hook makes the schema itself.
+        promise_.set_value(prepare_startup_folders(std::move(data_dir)));
     }
 }
 
-NewBooksAhead::~NewBooksAhead() {
+FoldersAhead::~FoldersAhead() {
     if (thread_.joinable()) thread_.join();
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -30,22 +31,6 @@ bool apply_webkit_environment_fix(const std::filesystem::path& proc_probe = "/pr
 // (setenv). Returns true when it set it.
 bool apply_software_rendering_fix(const std::filesystem::path& dri_dir = "/dev/dri");
 
-// When the books of `company_dir` are not there yet (a first start), makes
-// their schema on a thread of its own (db::prepare_fresh_schema), so that
-// the setup hook finds it made; else starts nothing. The destructor waits for
-// the thread, so a start that stops early never ends the process under it.
-// Make it after the environment fixes (it starts a thread).
-class NewBooksAhead {
-public:
-    explicit NewBooksAhead(const std::filesystem::path& company_dir);
-    ~NewBooksAhead();
-    NewBooksAhead(const NewBooksAhead&) = delete;
-    NewBooksAhead& operator=(const NewBooksAhead&) = delete;
-
-private:
-    std::thread thread_;
-};
-
 struct StartupFolders {
     std::filesystem::path data_dir;
     std::filesystem::path company_dir;
@@ -58,6 +43,33 @@ struct StartupFolders {
 //     a full, read-only or failing disk in the storage words naming the folder)
 //   "Failed to initialize company registry: {error}"
 Result<StartupFolders> prepare_startup_folders();
+// The same with the data directory already resolved (db::resolve_data_dir).
+Result<StartupFolders> prepare_startup_folders(std::filesystem::path data_dir);
+
+// prepare_startup_folders on a thread of its own, then, when the active
+// company's books are not there yet (a first start), their schema
+// (db::prepare_fresh_schema) on the same thread, so that the setup hook finds
+// it made. Meanwhile the window and the page's process start: a first start's
+// registry, written and synced to disk, is off their way. folders() waits
+// for the folders only (same answer every call); the destructor waits for
+// the thread, so a start that stops early never ends the process under it.
+// Where no thread can be started the folders are prepared in the constructor
+// and the hook makes the schema itself. Make it after the environment fixes
+// (it starts a thread) and after db::use_fresh_schema_image.
+class FoldersAhead {
+public:
+    FoldersAhead();
+    ~FoldersAhead();
+    FoldersAhead(const FoldersAhead&) = delete;
+    FoldersAhead& operator=(const FoldersAhead&) = delete;
+
+    const Result<StartupFolders>& folders() const { return folders_.get(); }
+
+private:
+    std::promise<Result<StartupFolders>> promise_;
+    std::shared_future<Result<StartupFolders>> folders_;
+    std::thread thread_;
+};
 
 // The size of the stack the application context is built on.
 inline constexpr std::size_t kContextThreadStack = 8u * 1024u * 1024u;

@@ -190,16 +190,21 @@ int run(int argc, char** argv) {
     lib::apply_webkit_environment_fix();
     lib::apply_software_rendering_fix();
 
-    // 2-3. Data directory, active company's folder and registry.
-    auto folders = lib::prepare_startup_folders();
-    if (!folders) {
-        std::fprintf(stderr, "%s\n", folders.error().message().c_str());
-        return 1;
-    }
-    // On a first start a thread makes the new books' schema meanwhile, from
-    // the image built in (it loads no library: see step 6).
+    // 2-3. Data directory, active company's folder and registry, on a thread
+    // of its own, which then (on a first start) makes the new books' schema
+    // from the image built in (it loads no library: see step 6). A first
+    // start's registry is synced to disk there while the window and the
+    // page's process start. The folders are waited for where they are first
+    // needed; a failure to make them is told before any other (no display,
+    // no context) and ends the start before the window is shown.
     db::use_fresh_schema_image(std::span<const unsigned char>(qv_schema_image, qv_schema_image_end));
-    const lib::NewBooksAhead new_books(folders->company_dir);
+    const lib::FoldersAhead folders_ahead;
+    const auto folders_failed = [&folders_ahead] {
+        const auto& folders = folders_ahead.folders();
+        if (folders) return false;
+        std::fprintf(stderr, "%s\n", folders.error().message().c_str());
+        return true;
+    };
 
     // 4. The command handler and the setup hook: the folders move into the hook.
     lib::AppState state;
@@ -209,10 +214,12 @@ int run(int argc, char** argv) {
     std::optional<AppContext> context;
     auto built = lib::run_on_thread_with_stack([&context] { context = generate_context(); });
     if (!built) {
+        if (folders_failed()) return 1;
         std::fprintf(stderr, "%s\n", built.error().message().c_str());
         return 1;
     }
     if (*built == lib::ThreadOutcome::Crashed || !context) {
+        if (folders_failed()) return 1;
         std::fprintf(stderr, "The generated application context failed during its creation\n");
         return 101;
     }
@@ -225,6 +232,7 @@ int run(int argc, char** argv) {
     g_set_prgname(context->package.program_name.c_str());
     g_set_application_name(context->package.product_name.c_str());
     if (!gtk_init_check(&argc, &argv)) {
+        if (folders_failed()) return 1;
         const char* display = g_getenv("DISPLAY");
         std::fprintf(stderr, "error while running the application: cannot open display %s\n",
                      display != nullptr ? display : "(DISPLAY is not set)");
@@ -238,13 +246,15 @@ int run(int argc, char** argv) {
     // The page starts loading (the web process spawns and the page's script
     // runs) while the hook opens the database.
     start_loading(window);
-    auto hooked = open_books_while_page_loads(state, *folders);
+    if (folders_failed()) return 1;
+    const lib::StartupFolders& folders = *folders_ahead.folders();
+    auto hooked = open_books_while_page_loads(state, folders);
     if (!hooked) {
-        const int answer = refuse_start(hooked.error(), *folders, original_args, options.automation);
+        const int answer = refuse_start(hooked.error(), folders, original_args, options.automation);
         if (answer != kOpenLookOnly) return answer;
-        hooked = lib::setup_hook(state, folders->company_dir, folders->data_dir, lib::BooksAccess::LookOnly);
+        hooked = lib::setup_hook(state, folders.company_dir, folders.data_dir, lib::BooksAccess::LookOnly);
         if (!hooked) {
-            const int again = refuse_start(hooked.error(), *folders, original_args, options.automation);
+            const int again = refuse_start(hooked.error(), folders, original_args, options.automation);
             return again == kOpenLookOnly ? 1 : again;
         }
     }

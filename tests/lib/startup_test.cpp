@@ -139,5 +139,61 @@ TEST(ContextThread, AStackThatCannotBeSetFailsWithTheStartupText) {
     EXPECT_TRUE(r.error().message().starts_with("unable to create thread with 8MiB stack: ")) << r.error().message();
 }
 
+// XDG_DATA_HOME set for one test and put back after it.
+class DataHomeFor {
+public:
+    explicit DataHomeFor(const std::filesystem::path& dir) {
+        if (const char* v = std::getenv("XDG_DATA_HOME")) outer_ = v;
+        ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    }
+    ~DataHomeFor() {
+        if (outer_) ::setenv("XDG_DATA_HOME", outer_->c_str(), 1);
+        else ::unsetenv("XDG_DATA_HOME");
+    }
+    DataHomeFor(const DataHomeFor&) = delete;
+    DataHomeFor& operator=(const DataHomeFor&) = delete;
+
+private:
+    std::optional<std::string> outer_;
+};
+
+// The folders made on the side thread are the ones made in place: a first
+// start makes them, a later start finds the same company; each call of
+// folders() gives the one answer.
+TEST(FoldersAhead, GivesTheFoldersAStartMakesInPlace) {
+    qv::test::TempDir home;
+    const DataHomeFor data_home(home.path());
+    std::filesystem::path first_company;
+    {
+        const FoldersAhead ahead;
+        const auto& folders = ahead.folders();
+        ASSERT_TRUE(folders.has_value()) << folders.error().message();
+        EXPECT_EQ(folders->data_dir, home.path() / "quorvane");
+        EXPECT_TRUE(std::filesystem::is_directory(folders->company_dir));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folders->data_dir / "companies.json"));
+        EXPECT_EQ(&ahead.folders(), &folders);
+        first_company = folders->company_dir;
+    }
+    const FoldersAhead again;
+    ASSERT_TRUE(again.folders().has_value());
+    EXPECT_EQ(again.folders()->company_dir, first_company);
+    const auto in_place = prepare_startup_folders();
+    ASSERT_TRUE(in_place.has_value());
+    EXPECT_EQ(in_place->company_dir, first_company);
+}
+
+// A data directory that cannot be made fails with the start's own text, and
+// nothing is made.
+TEST(FoldersAhead, AFolderThatCannotBeMadeFailsWithTheStartupText) {
+    qv::test::TempDir home;
+    std::ofstream(home / "blocker") << "not a folder";
+    const DataHomeFor data_home(home / "blocker" / "data");
+    const FoldersAhead ahead;
+    const auto& folders = ahead.folders();
+    ASSERT_FALSE(folders.has_value());
+    EXPECT_TRUE(folders.error().message().starts_with("Failed to create app data dir: ")) << folders.error().message();
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / "blocker"));
+}
+
 }  // namespace
 }  // namespace qv::lib
