@@ -100,23 +100,47 @@ WebKitWebContext* make_web_context(const PackageInfo& package) {
     return ctx;
 }
 
-// The default window icon, drawn from the page's SVG icon at 32 x 32. Without
-// the image loader the window simply has no icon.
-void set_default_icon() {
+// The page's SVG icon drawn at 32 x 32 (owned by the caller), or nullptr
+// without the image loader. Any thread.
+GdkPixbuf* draw_icon() {
     const EmbeddedAsset* icon = resolve_asset("/favicon.svg");
-    if (icon == nullptr || icon->path != "/favicon.svg") return;
+    if (icon == nullptr || icon->path != "/favicon.svg") return nullptr;
     auto bytes = asset_bytes(*icon);
-    if (!bytes) return;
+    if (!bytes) return nullptr;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
-    if (loader == nullptr) return;
+    if (loader == nullptr) return nullptr;
     gdk_pixbuf_loader_set_size(loader, 32, 32);
     const bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(),
                                             nullptr) &&
                     gdk_pixbuf_loader_close(loader, nullptr);
-    if (ok) {
-        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
-    }
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf != nullptr) g_object_ref(pixbuf);
     g_object_unref(loader);
+    return pixbuf;
+}
+
+// The icon of `window` (shown already) and the default one of the windows
+// opened later, drawn on a worker thread (the SVG loader is a library of its
+// own to load, and drawing takes milliseconds the main loop spends answering
+// the page meanwhile) and set on the main loop once drawn. Without the image
+// loader the windows simply have no icon.
+void set_icon_soon(GtkWindow* window) {
+    GTask* task = g_task_new(
+        window, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            auto* pixbuf = static_cast<GdkPixbuf*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+            if (pixbuf == nullptr) return;
+            gtk_window_set_default_icon(pixbuf);
+            // The default reaches only windows realised after it is set.
+            gtk_window_set_icon(GTK_WINDOW(source), pixbuf);
+            g_object_unref(pixbuf);
+        },
+        nullptr);
+    g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer, GCancellable*) {
+        GdkPixbuf* pixbuf = draw_icon();
+        g_task_return_pointer(t, pixbuf, pixbuf != nullptr ? g_object_unref : nullptr);
+    });
+    g_object_unref(task);
 }
 
 }  // namespace
@@ -171,16 +195,7 @@ void start_loading(const MainWindow& w) { webkit_web_view_load_uri(w.view, kStar
 
 void show_main_window(const MainWindow& w) {
     gtk_widget_show_all(GTK_WIDGET(w.window));
-    // The icon's SVG loader is a library of its own to load: it is decoded
-    // once the loop has nothing else to do (while the page's process starts),
-    // so neither the window nor a request of the page waits for it.
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer) -> gboolean {
-            set_default_icon();
-            return G_SOURCE_REMOVE;
-        },
-        nullptr, nullptr);
+    set_icon_soon(w.window);
 }
 
 }  // namespace qv::shell

@@ -33,7 +33,7 @@ MainWindow create_main_window(const AppContext& ctx, qv::lib::AppState& state, c
 // Starts loading the entry page; nothing is drawn before show_main_window.
 void start_loading(const MainWindow& w);
 // Shows the window; the program's windows get their icon (drawn from the
-// page's SVG icon) once the main loop is idle, while the page loads.
+// page's SVG icon on a worker thread) moments later, while the page loads.
 void show_main_window(const MainWindow& w);
 
 }  // namespace qv::shell

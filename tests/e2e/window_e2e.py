@@ -10,10 +10,13 @@ XDG_DATA_HOME, drives it through WebKitWebDriver and checks that:
   a command of the program (get_auth_status), and rejects an unknown name with
   "Command {name} not found";
 - a company folder and the registry were created in the temporary data
-  directory, and the window state is saved when the window closes.
+  directory, the window has the program's icon (drawn after it is shown),
+  and the window state is saved when the window closes.
 
     python3 window_e2e.py PATH_TO_QUORVANE
 """
+import ctypes
+import ctypes.util
 import json
 import os
 import re
@@ -104,6 +107,9 @@ def run(binary):
         check(driver.execute("return document.title") == "Dashboard - Quorvane", "the page title follows the route")
         size = driver.execute("return [window.innerWidth, window.innerHeight]")
         check(size == [1000, 700], f"the saved window size is restored ({size})")
+        # The icon is drawn after the window is shown, and still reaches it.
+        icons = wait_until("the window's icon", lambda: icon_sizes(xvfb.display), 15)
+        check(icons == [(32, 32)], f"the window has the program's icon, 32 x 32 ({icons})")
 
         head = driver.execute_async(
             "const done = arguments[0]; fetch(location.href).then(async r => done({status: r.status,"
@@ -195,6 +201,52 @@ def run(binary):
         if xvfb is not None:
             xvfb.close()
         sandbox.close()
+
+
+def icon_sizes(display):
+    """[(width, height)] of the first icon in _NET_WM_ICON of each top-level
+    window of `display` that has one. Standard library only."""
+    x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+                                     ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                                     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_long))]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x.XOpenDisplay(display.encode())
+    if not dpy:
+        raise HarnessError(f"cannot open display {display}")
+    sizes = []
+    try:
+        atom = x.XInternAtom(dpy, b"_NET_WM_ICON", 0)
+        root_ret, parent_ret = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not x.XQueryTree(dpy, x.XDefaultRootWindow(dpy), ctypes.byref(root_ret), ctypes.byref(parent_ret),
+                            ctypes.byref(children), ctypes.byref(count)):
+            return sizes
+        for i in range(count.value):
+            kind, fmt, items, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+            data = ctypes.POINTER(ctypes.c_long)()
+            got = x.XGetWindowProperty(dpy, children[i], atom, 0, 2, 0, 0, ctypes.byref(kind), ctypes.byref(fmt),
+                                       ctypes.byref(items), ctypes.byref(after), ctypes.byref(data))
+            if got == 0 and data:
+                if fmt.value == 32 and items.value == 2:
+                    sizes.append((data[0], data[1]))
+                x.XFree(data)
+        if children:
+            x.XFree(children)
+    finally:
+        x.XCloseDisplay(dpy)
+    return sizes
 
 
 def main():
