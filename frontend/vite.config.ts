@@ -7,6 +7,10 @@ import vue from '@vitejs/plugin-vue'
 export default defineConfig({
   plugins: [vue()],
   base: '/',
+  // Every component is written with setup functions: the runtime leaves out
+  // its support for options-style components (data, methods, option hooks),
+  // which the page would otherwise parse at start and run for each component.
+  define: { __VUE_OPTIONS_API__: 'false' },
   build: {
     target: 'es2022',
     assetsDir: 'assets',
