@@ -5,13 +5,16 @@ import { makeRouter } from './router'
 import { ChangeAwareLink } from './navigation/changeLink'
 import { installDialogs } from './composables/dialogs'
 import { applyDisplaySize, storedDisplaySize } from './composables/useDisplaySize'
+import { askStartAnswers } from './navigation/startAnswers'
 import './styles/base.css'
 import './styles/print.css'
 
-// Entry of the front end, in this order: the display size before anything is
-// drawn, the in-app dialogs in place of alert and confirm, then the
+// Entry of the front end, in this order: the answers the first frame waits
+// for asked for (navigation/startAnswers), the display size before anything
+// is drawn, the in-app dialogs in place of alert and confirm, then the
 // application with its error reporting (developer console only), the shared
 // store and the router.
+askStartAnswers()
 applyDisplaySize(storedDisplaySize())
 installDialogs(window)
 

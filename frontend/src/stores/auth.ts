@@ -40,10 +40,10 @@ export const useAuthStore = defineStore('auth', () => {
    * command but these, so the store shows the lock screen too, with the
    * failure in `error`.
    */
-  async function fetchStatus(): Promise<void> {
+  async function fetchStatus(asked?: Promise<AuthStatus>): Promise<void> {
     loading.value = true
     try {
-      const s = await shellInvoke<AuthStatus>('get_auth_status')
+      const s = await (asked ?? shellInvoke<AuthStatus>('get_auth_status'))
       status.value = { is_enabled: !!s.is_enabled, is_authenticated: !!s.is_authenticated, hint: s.hint ?? null }
       if (unreadable.value) error.value = null
       unreadable.value = false
