@@ -17,6 +17,7 @@
 #include "repositories/ledger/dashboard_open_rows.hpp"
 #include "support/company_db.hpp"
 #include "support/random_open_books.hpp"
+#include "support/statement_plans.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
@@ -175,6 +176,41 @@ TEST(OpenCreditTotals, EveryEditKeepsWhatAFillMakes) {
     // The same figures from every credit, the set gone.
     ASSERT_TRUE(g->exec_batch("DROP TRIGGER qv_perf_opencredit_row_added"));
     expect_open_credit_figures(g.conn(), false, "without the set");
+}
+
+// The day's figure reads the side's total by its key and only the rows
+// dated after the day or not sure, each by its own index; no statement walks
+// the credits, the applications or the rows.
+TEST(OpenCreditTotals, TheDaysFigureReadsTheTotalAndTheRowsDatedLater) {
+    test::CompanyDb company;
+    company.exec(test::random_open_books_sql(34, kOpenCreditDay));
+    for (bool statistics : {false, true}) {
+        SCOPED_TRACE(statistics ? "with statistics" : "without statistics");
+        if (statistics) company.exec("ANALYZE");
+        auto g = lock_connection(company.db());
+        ASSERT_TRUE(open_credit_totals_ready(g.conn()));
+        const auto ran = test::statements_run(g.conn(), [&] {
+            EXPECT_TRUE(repo::read_open_customer_credit_cents(g.conn(), kOpenCreditDay));
+            EXPECT_TRUE(repo::read_open_vendor_credit_cents(g.conn(), kOpenCreditDay));
+        });
+        int rows_reads = 0, total_reads = 0;
+        for (const auto& statement : ran) {
+            if (statement.starts_with("PRAGMA") || statement.find("FROM sqlite_master") != std::string::npos) continue;
+            const std::string plan = test::statement_plan(g.conn(), statement);
+            EXPECT_EQ(plan.find("SCAN"), std::string::npos) << statement << "\n" << plan;
+            if (statement.find("qv_perf_opencredit_totals") != std::string::npos) ++total_reads;
+            if (statement.find("qv_perf_opencredit_rows") == std::string::npos) continue;
+            ++rows_reads;
+            EXPECT_NE(plan.find("USING INDEX qv_perf_opencredit_rows_later (side=? AND last_date>?)"),
+                      std::string::npos)
+                << plan;
+            EXPECT_NE(plan.find("USING INDEX qv_perf_opencredit_rows_unsure (side=? AND last_date<?)"),
+                      std::string::npos)
+                << plan;
+        }
+        EXPECT_EQ(rows_reads, 2);
+        EXPECT_EQ(total_reads, 2);
+    }
 }
 
 TEST(OpenCreditTotals, APausedBatchIsFlushedExactly) {
