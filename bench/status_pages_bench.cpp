@@ -14,8 +14,10 @@
 // - the New Recurring Invoice and New Purchase Order forms' calls at open,
 //   as the forms made them before (every active customer / vendor) and as
 //   they make them now (the searching choice's first page);
-// - the Receive Payment form's first call while the dashboard's two calls
-//   are still under way (dispatched first, not waited for);
+// - the Receive Payment form's first call, and the New Estimate and New
+//   Sales Order forms' calls (their customer choice's first page and the
+//   line editor's lists), while the dashboard's two calls are still under
+//   way (dispatched first, not waited for);
 // - beside them, the reads as the program made them before, straight on the
 //   connection: a status page sorted whole (the list's general read, which
 //   a sort name other than the date still takes), the dashboard's open
@@ -26,6 +28,10 @@
 // round), then the large book's warm figure over the small one's, and the
 // load average when the run ended. Both books are open at once and take
 // turns, call by call, so that the machine's other work weighs on both alike.
+//
+// QV_BENCH_CREDITS_WHOLE=1 drops a trigger of the credits the file keeps
+// (db/open_credit_totals.hpp) on both copies, so that the dashboard reads
+// every credit and application as it did before that set.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_ONLY a text that
@@ -179,6 +185,7 @@ std::vector<Case> all_cases() {
                   {"get_products", R"({"filter":{"is_active":true}})"},
                   {"get_next_po_number", "{}"}}});
     c.push_back({"payment form after dashboard", {{"get_bank_accounts", "{}"}}, true});
+    c.push_back({"estimate/order form after dash", recurring_now, true});
     for (const char* status : {"paid", "overdue", "sent", "partial"})
         for (bool before : {true, false})
             c.push_back({std::string("list read ") + status + (before ? ", before" : ", now"), {}, false,
@@ -257,6 +264,9 @@ int main() {
         {
             auto g = qv::db::lock_connection(*b.copy->db);
             if (!qv::repo::mark_overdue_invoices(g.conn(), today)) std::abort();
+            if (std::getenv("QV_BENCH_CREDITS_WHOLE") &&
+                !g->exec_batch("DROP TRIGGER IF EXISTS qv_perf_opencredit_row_added"))
+                std::abort();
         }
         if (n == 1 && std::getenv("QV_BENCH_SLOW_MS")) {
             static const double slow_ns = std::atof(std::getenv("QV_BENCH_SLOW_MS")) * 1e6;

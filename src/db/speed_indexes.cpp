@@ -4,6 +4,7 @@
 
 #include "db/connection.hpp"
 #include "db/bill_payment_totals.hpp"
+#include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "db/noncash_entries.hpp"
 #include "db/cash_totals.hpp"
@@ -472,6 +473,7 @@ void create_speed_indexes(Connection& conn) {
     create_receipt_totals(conn, bypassed);
     create_bill_paid_totals(conn, bypassed);
     create_open_due_totals(conn, bypassed);
+    create_open_credit_totals(conn, bypassed);
     create_noncash_entries(conn, bypassed);
     create_register_keys(conn);
 }

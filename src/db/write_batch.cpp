@@ -4,6 +4,7 @@
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/noncash_entries.hpp"
+#include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "db/paused_sets.hpp"
 #include "db/receipt_totals.hpp"
@@ -44,11 +45,12 @@ void pause_derived_tables(Connection& c) {
     (void)pause_receipt_totals(c);
     (void)pause_bill_paid_totals(c);
     (void)pause_open_due_totals(c);
+    (void)pause_open_credit_totals(c);
 }
 
 DbResult<void> flush_derived_tables(Connection& c) {
-    for (auto flush : {&flush_noncash_entries, &flush_receipt_totals, &flush_bill_paid_totals, &flush_open_due_totals, &flush_cash_totals,
-                       &flush_ledger_totals})
+    for (auto flush : {&flush_noncash_entries, &flush_receipt_totals, &flush_bill_paid_totals, &flush_open_due_totals,
+                       &flush_open_credit_totals, &flush_cash_totals, &flush_ledger_totals})
         if (auto f = flush(c); !f) return f;
     return {};
 }

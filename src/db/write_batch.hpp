@@ -16,8 +16,10 @@
 // ledger and cash totals (see pause_ledger_totals) take its journal lines,
 // and the accounts' running balances their moves, the noncash entries list
 // its new entries, the receipt and bill payment totals and the dashboard's
-// open documents its new invoices and bills (pause_noncash_entries,
-// pause_receipt_totals, pause_bill_paid_totals, pause_open_due_totals), each in one pass just before the commit; so a
+// open documents and credits its new invoices, bills and credits
+// (pause_noncash_entries, pause_receipt_totals, pause_bill_paid_totals,
+// pause_open_due_totals, pause_open_credit_totals), each in one pass just
+// before the commit; so a
 // unit must not read them or the balances. A batch joined to the caller's
 // transaction pauses nothing.
 //

@@ -1,5 +1,6 @@
 // The derived tables kept by triggers (ledger and cash totals, the noncash
-// entries list, the receipt and bill payment totals) checked against a fill
+// entries list, the receipt and bill payment totals, the dashboard's open
+// documents and credits) checked against a fill
 // from the books, for tests of the writes that keep them.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "db/connection.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/noncash_entries.hpp"
+#include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "db/receipt_totals.hpp"
 
@@ -54,6 +56,8 @@ inline std::string derived_tables_text(db::Connection& c) {
          {"side", "has_due", "due_key", "all_cents", "all_count", "before_cents", "before_count", "from_cents",
           "from_count"},
          ""},
+        {"qv_perf_opencredit_rows", {"side", "credit_id", "last_date", "cents", "sure"}, ""},
+        {"qv_perf_opencredit_totals", {"side", "sure_cents", "row_count"}, ""},
     };
     std::string out;
     for (const auto& t : tables) {
@@ -75,7 +79,8 @@ inline std::int64_t marks_left(db::Connection& c) {
         "SELECT (SELECT COUNT(*) FROM qv_perf_noncash_pending) + (SELECT COUNT(*) FROM qv_perf_receipt_pending) + "
         "(SELECT COUNT(*) FROM qv_perf_billpaid_pending) + (SELECT COUNT(*) FROM qv_perf_ledger_totals_pending) + "
         "(SELECT COUNT(*) FROM qv_perf_cash_totals_pending) + (SELECT COUNT(*) FROM qv_perf_opendue_pending) + "
-        "(SELECT COUNT(*) FROM qv_perf_opendue_bill_pending)",
+        "(SELECT COUNT(*) FROM qv_perf_opendue_bill_pending) + (SELECT COUNT(*) FROM qv_perf_opencredit_pending) + "
+        "(SELECT COUNT(*) FROM qv_perf_opencredit_vendor_pending)",
         [](db::Stmt& s) { return s.get_int64(0); });
     EXPECT_TRUE(n);
     return n ? *n : -1;
@@ -86,7 +91,7 @@ inline void expect_derived_tables_fresh(db::Database& db, const std::string& wha
     auto g = db::lock_connection(db);
     db::Connection& c = g.conn();
     ASSERT_TRUE(db::noncash_entries_ready(c) && db::receipt_totals_ready(c) && db::bill_paid_totals_ready(c) &&
-                db::open_due_totals_ready(c))
+                db::open_due_totals_ready(c) && db::open_credit_totals_ready(c))
         << what;
     EXPECT_EQ(marks_left(c), 0) << what;
     const std::string kept = derived_tables_text(c);
@@ -97,6 +102,7 @@ inline void expect_derived_tables_fresh(db::Database& db, const std::string& wha
     ASSERT_TRUE(db::rebuild_ledger_totals(c));
     ASSERT_TRUE(db::rebuild_cash_totals(c));
     ASSERT_TRUE(db::rebuild_open_due_totals(c));
+    ASSERT_TRUE(db::rebuild_open_credit_totals(c));
     const std::string filled = derived_tables_text(c);
     ASSERT_TRUE(c.exec_batch("ROLLBACK TO qv_test_fill; RELEASE qv_test_fill"));
     EXPECT_EQ(kept, filled) << what;

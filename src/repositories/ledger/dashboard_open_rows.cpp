@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
@@ -84,6 +85,27 @@ constexpr std::string_view kBillsLaterSql =
 constexpr std::string_view kInvoicesKeptSql = QV_DASH_KEPT_GROUPS("0");
 constexpr std::string_view kBillsKeptSql = QV_DASH_KEPT_GROUPS("1");
 #undef QV_DASH_KEPT_GROUPS
+// The kept open credits of one side (db/open_credit_totals.hpp) as of ?1:
+// its total of sure cents, then each row whose cents do not hold that day
+// (dated after it, by the index from the day on; or not sure, a few by
+// their own index) with its sure flag and cents, and its credit as the aging
+// reads it that day: whether it counts (not void, dated by then), its party
+// (NULL: none), its amount, its refund dated by then, and its applications
+// dated by then summed in the order of their rows (NULL: none).
+#define QV_DASH_KEPT_CREDITS(side, credits, party, applied)                                                       \
+    "SELECT k.sure, k.cents, COALESCE(c.status, '') <> 'void' AND c.credit_date <= ?1, c." party ", c.amount, "  \
+    "CASE WHEN c.refund_date <= ?1 THEN COALESCE(c.refunded_amount, 0) ELSE 0 END, (SELECT SUM(CASE WHEN "       \
+    "a.applied_date <= ?1 THEN a.amount END) FROM " applied " a WHERE a.credit_id = c.id) FROM (SELECT "          \
+    "credit_id, cents, sure FROM qv_perf_opencredit_rows WHERE side = " side " AND last_date > ?1 UNION ALL "    \
+    "SELECT credit_id, cents, sure FROM qv_perf_opencredit_rows WHERE side = " side " AND sure = 0 AND "         \
+    "last_date <= ?1) k LEFT JOIN " credits " c ON c.id = k.credit_id"
+constexpr std::string_view kCustomerCreditsKeptSql =
+    QV_DASH_KEPT_CREDITS("0", "customer_credits", "customer_id", "customer_credit_applications");
+constexpr std::string_view kVendorCreditsKeptSql =
+    QV_DASH_KEPT_CREDITS("1", "vendor_credits", "vendor_id", "vendor_credit_applications");
+#undef QV_DASH_KEPT_CREDITS
+constexpr std::string_view kCreditTotalSql =
+    "SELECT sure_cents FROM qv_perf_opencredit_totals WHERE side = ?1";
 #undef QV_DASH_INVOICE_OVERDUE
 #undef QV_DASH_INVOICE_OVERDUE_FROM
 #undef QV_DASH_INVOICE_OVERDUE_BEFORE
@@ -176,6 +198,28 @@ std::vector<OpenDueGroup> due_groups(const std::map<DueKey, DueParts>& by_due) {
     return out;
 }
 
+// The open credits of one side (0 customers, 1 vendors) from the kept set:
+// its sure total, each row that does not hold today taken out, and those
+// rows' credits added as add_credits reads them (aging_passes.hpp).
+DbResult<std::int64_t> kept_credit_cents(db::Connection& c, int side, std::string_view today) {
+    auto total = c.query_optional(kCreditTotalSql, [](db::Stmt& st) { return st.get_int64(0); }, side);
+    if (!total) return std::unexpected(total.error());
+    std::int64_t cents = total->value_or(0);
+    if (auto r = aging_pass::each_row(c, side == 0 ? kCustomerCreditsKeptSql : kVendorCreditsKeptSql, today,
+                                      [&](const db::Stmt& st) -> DbResult<void> {
+                                          if (st.get_int64(0) != 0) cents -= st.get_int64(1);
+                                          if (st.is_null(2) || st.get_int64(2) == 0 || st.is_null(3) || st.is_null(4))
+                                              return {};
+                                          const double used = st.is_null(6) ? 0 : st.get_double(6);
+                                          const double left = st.get_double(4) - used - st.get_double(5);
+                                          if (const auto open = aging_open_cents(-left)) cents -= to_cents(*open);
+                                          return {};
+                                      });
+        !r)
+        return std::unexpected(r.error());
+    return cents;
+}
+
 // The open credits of one side: the aging's own statements (credits, then
 // their applications), each credit's open amount in cents, summed positive.
 DbResult<std::int64_t> open_credit_cents(db::Connection& c, std::span<const std::string_view> statements,
@@ -220,11 +264,13 @@ DbResult<std::vector<OpenDueGroup>> read_open_bill_due_groups(db::Connection& c,
 }
 
 DbResult<std::int64_t> read_open_customer_credit_cents(db::Connection& c, std::string_view today) {
+    if (db::open_credit_totals_ready(c)) return kept_credit_cents(c, 0, today);
     // The receivables aging's statements: 6 the credits, 7 their applications.
     return open_credit_cents(c, receivable_aging_document_statements(), 6, 7, today);
 }
 
 DbResult<std::int64_t> read_open_vendor_credit_cents(db::Connection& c, std::string_view today) {
+    if (db::open_credit_totals_ready(c)) return kept_credit_cents(c, 1, today);
     // The payables aging's statements: 3 the credits, 4 their applications.
     return open_credit_cents(c, payable_aging_document_statements(), 3, 4, today);
 }

@@ -45,7 +45,9 @@ DbResult<std::vector<OpenDueGroup>> read_open_bill_due_groups(db::Connection& c,
 // The unapplied customer (vendor) credits as of `today`, as the receivables
 // (payables) aging reads them: each credit dated by then and not void, its
 // amount less what was applied and refunded by then, rounded to cents; the
-// sum, positive cents.
+// sum, positive cents. From the credits the file keeps
+// (db/open_credit_totals.hpp) when they are there: a total and the few
+// credits dated after today; else from every credit and application.
 DbResult<std::int64_t> read_open_customer_credit_cents(db::Connection& c, std::string_view today);
 DbResult<std::int64_t> read_open_vendor_credit_cents(db::Connection& c, std::string_view today);
 

@@ -11,6 +11,7 @@
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
 #include "db/bill_payment_totals.hpp"
+#include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "db/noncash_entries.hpp"
 #include "db/cash_totals.hpp"
@@ -75,6 +76,7 @@ Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
     db::create_receipt_totals(**reference);
     db::create_bill_paid_totals(**reference);
     db::create_open_due_totals(**reference);
+    db::create_open_credit_totals(**reference);
     db::create_noncash_entries(**reference);
     db::create_register_keys(**reference);
     auto expected = read_schema_code(**reference);

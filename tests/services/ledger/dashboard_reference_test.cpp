@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "models/ledger/dashboard.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
@@ -138,9 +139,10 @@ TEST(DashboardReference, EveryFigureIsThePlainScansOnRandomBooks) {
                                  "NULL), ('Two', 2), ('Less', -1), ('Half', 0.5), ('No', 'no'), ('Text one', '1'), "
                                  "('Real one', 1.0), ('Yes', 'yes'), ('On', 1)");
             }
-            // The groups gone (a file whose set is not built yet): the
-            // documents read whole.
-            if (stage == 4) company.exec("DROP TRIGGER qv_perf_opendue_doc_added");
+            // The groups and the kept credits gone (a file whose sets are
+            // not built yet): the documents and credits read whole.
+            if (stage == 4)
+                company.exec("DROP TRIGGER qv_perf_opendue_doc_added; DROP TRIGGER qv_perf_opencredit_row_added");
             // The books' own day, the days either side, and a month on.
             for (int shift : {0, -1, 1, 31}) {
                 const std::string today = dashboard_reference_day(books_day, shift);
@@ -163,6 +165,7 @@ TEST(DashboardReference, EveryFigureIsThePlainScansOnRandomBooks) {
                     active_customers = active("customers");
                     active_vendors = active("vendors");
                     ASSERT_EQ(db::open_due_totals_ready(g.conn()), stage < 4) << what << ": the kept groups read";
+                    ASSERT_EQ(db::open_credit_totals_ready(g.conn()), stage < 4) << what << ": the kept credits read";
                 }
                 ASSERT_GT(in.count, 40) << what << ": too few open invoices to tell";
                 ASSERT_GT(in.overdue, 0) << what;
