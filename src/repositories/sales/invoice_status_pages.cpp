@@ -64,14 +64,24 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
                                                                      const models::InvoiceFilter& filter,
                                                                      std::string_view today) {
     const std::string dir = ascending_by_date(filter) ? " ASC" : " DESC";
+    // The first page is the merge itself, each walk reading its rows whole
+    // as the merge takes them; a later one is found on the indexes first
+    // (the rows it passes over read no further) and then read.
+    const bool first_page = !filter.page || *filter.page <= 1;
     const auto read = [&](bool named) {
-        rows::BuiltQuery q("WITH page AS MATERIALIZED (");
-        const int day = q.bind_next(std::string(today));
-        const int word = q.bind_next(*filter.status);
-        const std::string status = invoice_status_as_of_sql("i.", "?" + std::to_string(day));
+        rows::BuiltQuery q(first_page ? "" : "WITH page AS MATERIALIZED (");
+        const std::string day = "?" + std::to_string(q.bind_next(std::string(today)));
+        const std::string word = "?" + std::to_string(q.bind_next(*filter.status));
         int from = 0, to = 0;
         if (filter.date_from) from = q.bind_next(*filter.date_from);
         if (filter.date_to) to = q.bind_next(*filter.date_to);
+        // Every row of the page reads as the page's status (the walks' own
+        // test), so that is the status it shows.
+        const std::string shown = "SELECT i.id AS id, i.invoice_number, i.customer_id, " +
+                                  std::string(kCustomerListedNameSql) +
+                                  " AS customer_name, i.invoice_date AS invoice_date, i.due_date, " + word +
+                                  " AS status, i.total, i.balance_due, i.currency_code, "
+                                  QV_INVOICE_HOME_OPEN_SQL("i") ", " QV_HOME_AMOUNT_SQL("i.total", "i");
         // One walk per stored status, each in date order on the index: the
         // merge of the walks (a compound ordered as its parts are) stops at
         // the page's last row.
@@ -79,30 +89,31 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
         for (const StatusWalk& w : status_walks(*filter.status)) {
             if (!first) q.append(" UNION ALL ");
             first = false;
-            q.append("SELECT i.id AS id, i.invoice_date AS invoice_date FROM invoices i");
+            q.append(first_page ? shown + " FROM invoices i"
+                                : std::string("SELECT i.id AS id, i.invoice_date AS invoice_date FROM invoices i"));
             if (named) q.append(" INDEXED BY " + std::string(w.index));
+            if (first_page) q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
             // The stored word is one of the status words, or the filter's own
             // (bound), never spliced from input.
-            q.append(w.stored == *filter.status ? " WHERE i.status = ?" + std::to_string(word)
+            q.append(w.stored == *filter.status ? " WHERE i.status = " + word
                                                  : " WHERE i.status = '" + std::string(w.stored) + "'");
             if (!w.condition.empty()) {
                 std::string cond(w.condition);
-                if (const auto at = cond.find("?D"); at != std::string::npos)
-                    cond.replace(at, 2, "?" + std::to_string(day));
+                if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
                 q.append(" AND " + cond);
             }
-            q.append(" AND " + status + " = ?" + std::to_string(word));
+            // Whether the row reads as the page's status, on what its stored
+            // status leaves to test (for an open one, its due day and balance,
+            // both in the walk's index).
+            q.append(" AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day) + " = " + word);
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
             if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));
         }
         q.append(" ORDER BY invoice_date" + dir + ", id" + dir);
         q.append(rows::pagination_clause(filter.page, filter.per_page));
-        q.append(") SELECT i.id, i.invoice_number, i.customer_id, ");
-        q.append(kCustomerListedNameSql);
-        q.append(" as customer_name, i.invoice_date, i.due_date, " + status +
-                 " as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
-                 QV_HOME_AMOUNT_SQL("i.total", "i") " FROM page p CROSS JOIN invoices i ON i.id = p.id "
-                 "LEFT JOIN customers c ON c.id = i.customer_id ORDER BY p.invoice_date" + dir + ", p.id" + dir);
+        if (!first_page)
+            q.append(") " + shown + " FROM page p CROSS JOIN invoices i ON i.id = p.id "
+                     "LEFT JOIN customers c ON c.id = i.customer_id ORDER BY p.invoice_date" + dir + ", p.id" + dir);
         return q.query_all(conn, &read_invoice_list_row);
     };
     auto rows = read(true);
