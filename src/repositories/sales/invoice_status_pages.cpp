@@ -1,5 +1,8 @@
 #include "repositories/sales/invoice_status_pages.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "db/connection.hpp"
@@ -16,7 +19,8 @@ namespace qv::repo {
 
 namespace {
 
-constexpr std::string_view kStatusDatedIndex = "qv_perf_invoices_status_dated";
+constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_status_dated";
+constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_open_due";
 
 // One walk of a page: the invoices of a stored status, those of them that
 // can read as the page's status (a condition on the index's columns, "" for
@@ -29,22 +33,51 @@ struct StatusWalk {
 
 // The walks that find every invoice reading as `word` on a day (the overdue
 // rule of invoice_status_as_of_sql): an overdue one may be stored open and
-// fallen due, walked by date with the marked ones; an open or paid one may
-// still carry a lapsed mark, settled (found by its balance) or due again
-// (found by its due day, the settled ones aside): those marks are few (the
-// refresh takes them back), so they are sorted instead of walking every
-// marked invoice by date. Any other status is only ever its stored self.
-std::vector<StatusWalk> status_walks(std::string_view word) {
+// fallen due, walked by date with the marked ones, or, when `few_fallen_due`
+// (the refresh has marked nearly all of them), found by their due day and
+// sorted, so that the open invoices not yet due are not walked; an open or
+// paid one may still carry a lapsed mark, settled (found by its balance) or
+// due again (found by its due day, the settled ones aside): those marks are
+// few (the refresh takes them back), so they are sorted instead of walking
+// every marked invoice by date. Any other status is only ever its stored
+// self.
+std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due) {
+    if (word == "overdue" && few_fallen_due)
+        return {{"sent", "i.due_date < ?D", kStatusPageOpenDueIndex},
+                {"viewed", "i.due_date < ?D", kStatusPageOpenDueIndex},
+                {"partial", "i.due_date < ?D", kStatusPageOpenDueIndex},
+                {"overdue", "", kStatusPageDatedIndex}};
     if (word == "overdue")
-        return {{"sent", "", kStatusDatedIndex},
-                {"viewed", "", kStatusDatedIndex},
-                {"partial", "", kStatusDatedIndex},
-                {"overdue", "", kStatusDatedIndex}};
+        return {{"sent", "", kStatusPageDatedIndex},
+                {"viewed", "", kStatusPageDatedIndex},
+                {"partial", "", kStatusPageDatedIndex},
+                {"overdue", "", kStatusPageDatedIndex}};
     if (word == "sent" || word == "viewed" || word == "partial" || word == "paid")
-        return {{word, "", kStatusDatedIndex},
+        return {{word, "", kStatusPageDatedIndex},
                 {"overdue", "i.balance_due <= 0.005", "idx_invoices_status_balance"},
-                {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", "qv_perf_invoices_open_due"}};
-    return {{word, "", kStatusDatedIndex}};
+                {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", kStatusPageOpenDueIndex}};
+    return {{word, "", kStatusPageDatedIndex}};
+}
+
+// Whether at most `most` open invoices (sent, viewed or partial) are due
+// before `today`, counted in the open/due index up to one past `most`. A
+// file without that index counts as many.
+bool few_open_fallen_due(db::Connection& conn, std::string_view today, std::int64_t most) {
+    auto n = conn.query_row(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_open_due WHERE i.status IN "
+        "('sent', 'viewed', 'partial') AND i.due_date < ?1 LIMIT ?2)",
+        [](const db::Stmt& st) { return st.get_int64(0); }, today, most + 1);
+    return n && *n <= most;
+}
+
+// The rows up to a page's last (its offset and size), or 0 for every row.
+std::int64_t page_end(const models::InvoiceFilter& filter) {
+    if (!filter.page && !filter.per_page) return 0;
+    const std::int64_t size =
+        std::max<std::int64_t>(1, filter.per_page ? std::int64_t{*filter.per_page} : rows::kDefaultPageSize);
+    const std::int64_t page = std::max<std::int64_t>(1, filter.page ? std::int64_t{*filter.page} : 1);
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 2;
+    return page > kMax / size ? kMax : page * size;
 }
 
 bool ascending_by_date(const models::InvoiceFilter& filter) {
@@ -68,6 +101,11 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
     // as the merge takes them; a later one is found on the indexes first
     // (the rows it passes over read no further) and then read.
     const bool first_page = !filter.page || *filter.page <= 1;
+    // The overdue page finds the open invoices fallen due by their due day
+    // when there are no more of them than the rows up to its last: sorting
+    // those costs less than walking every open invoice to find them.
+    const std::int64_t end = page_end(filter);
+    const bool few_fallen_due = *filter.status == "overdue" && end > 0 && few_open_fallen_due(conn, today, end);
     const auto read = [&](bool named) {
         rows::BuiltQuery q(first_page ? "" : "WITH page AS MATERIALIZED (");
         const std::string day = "?" + std::to_string(q.bind_next(std::string(today)));
@@ -86,7 +124,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
         // merge of the walks (a compound ordered as its parts are) stops at
         // the page's last row.
         bool first = true;
-        for (const StatusWalk& w : status_walks(*filter.status)) {
+        for (const StatusWalk& w : status_walks(*filter.status, few_fallen_due && named)) {
             if (!first) q.append(" UNION ALL ");
             first = false;
             q.append(first_page ? shown + " FROM invoices i"

@@ -238,11 +238,20 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                 }
             });
             EXPECT_EQ(got, expected) << what;
-            ASSERT_EQ(ran.size(), 1u) << what;
+            // The overdue page first counts the open invoices fallen due,
+            // up to its last row, in the open/due index alone.
+            const bool overdue = std::string_view(c.status) == "overdue";
+            ASSERT_EQ(ran.size(), overdue ? 2u : 1u) << what;
+            if (overdue) {
+                const std::string counted = test::statement_plan(g.conn(), ran.front());
+                EXPECT_NE(counted.find("COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"),
+                          std::string::npos)
+                    << what << ":\n" << counted;
+            }
             // A later page is found before its rows are read: only its own
             // rows may be sorted again once found. The first page is the
             // merge of the walks itself, each row read as the merge takes it.
-            const std::string plan = test::statement_plan(g.conn(), ran.front());
+            const std::string plan = test::statement_plan(g.conn(), ran.back());
             const bool first_page = c.page <= 1;
             // Only the few lapsed marks (found by balance or due day) are
             // sorted; every stored status is walked in the page's order. A
