@@ -1,5 +1,8 @@
 #include "repositories/sales/invoice_status_pages.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "db/connection.hpp"
@@ -16,7 +19,8 @@ namespace qv::repo {
 
 namespace {
 
-constexpr std::string_view kStatusDatedIndex = "qv_perf_invoices_status_dated";
+constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_status_dated";
+constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_open_due";
 
 // One walk of a page: the invoices of a stored status, those of them that
 // can read as the page's status (a condition on the index's columns, "" for
@@ -29,22 +33,51 @@ struct StatusWalk {
 
 // The walks that find every invoice reading as `word` on a day (the overdue
 // rule of invoice_status_as_of_sql): an overdue one may be stored open and
-// fallen due, walked by date with the marked ones; an open or paid one may
-// still carry a lapsed mark, settled (found by its balance) or due again
-// (found by its due day, the settled ones aside): those marks are few (the
-// refresh takes them back), so they are sorted instead of walking every
-// marked invoice by date. Any other status is only ever its stored self.
-std::vector<StatusWalk> status_walks(std::string_view word) {
+// fallen due, walked by date with the marked ones, or, when `few_fallen_due`
+// (the refresh has marked nearly all of them), found by their due day and
+// sorted, so that the open invoices not yet due are not walked; an open or
+// paid one may still carry a lapsed mark, settled (found by its balance) or
+// due again (found by its due day, the settled ones aside): those marks are
+// few (the refresh takes them back), so they are sorted instead of walking
+// every marked invoice by date. Any other status is only ever its stored
+// self.
+std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due) {
+    if (word == "overdue" && few_fallen_due)
+        return {{"sent", "i.due_date < ?D", kStatusPageOpenDueIndex},
+                {"viewed", "i.due_date < ?D", kStatusPageOpenDueIndex},
+                {"partial", "i.due_date < ?D", kStatusPageOpenDueIndex},
+                {"overdue", "", kStatusPageDatedIndex}};
     if (word == "overdue")
-        return {{"sent", "", kStatusDatedIndex},
-                {"viewed", "", kStatusDatedIndex},
-                {"partial", "", kStatusDatedIndex},
-                {"overdue", "", kStatusDatedIndex}};
+        return {{"sent", "", kStatusPageDatedIndex},
+                {"viewed", "", kStatusPageDatedIndex},
+                {"partial", "", kStatusPageDatedIndex},
+                {"overdue", "", kStatusPageDatedIndex}};
     if (word == "sent" || word == "viewed" || word == "partial" || word == "paid")
-        return {{word, "", kStatusDatedIndex},
+        return {{word, "", kStatusPageDatedIndex},
                 {"overdue", "i.balance_due <= 0.005", "idx_invoices_status_balance"},
-                {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", "qv_perf_invoices_open_due"}};
-    return {{word, "", kStatusDatedIndex}};
+                {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", kStatusPageOpenDueIndex}};
+    return {{word, "", kStatusPageDatedIndex}};
+}
+
+// Whether at most `most` open invoices (sent, viewed or partial) are due
+// before `today`, counted in the open/due index up to one past `most`. A
+// file without that index counts as many.
+bool few_open_fallen_due(db::Connection& conn, std::string_view today, std::int64_t most) {
+    auto n = conn.query_row(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_open_due WHERE i.status IN "
+        "('sent', 'viewed', 'partial') AND i.due_date < ?1 LIMIT ?2)",
+        [](const db::Stmt& st) { return st.get_int64(0); }, today, most + 1);
+    return n && *n <= most;
+}
+
+// The rows up to a page's last (its offset and size), or 0 for every row.
+std::int64_t page_end(const models::InvoiceFilter& filter) {
+    if (!filter.page && !filter.per_page) return 0;
+    const std::int64_t size =
+        std::max<std::int64_t>(1, filter.per_page ? std::int64_t{*filter.per_page} : rows::kDefaultPageSize);
+    const std::int64_t page = std::max<std::int64_t>(1, filter.page ? std::int64_t{*filter.page} : 1);
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 2;
+    return page > kMax / size ? kMax : page * size;
 }
 
 bool ascending_by_date(const models::InvoiceFilter& filter) {
@@ -64,45 +97,61 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
                                                                      const models::InvoiceFilter& filter,
                                                                      std::string_view today) {
     const std::string dir = ascending_by_date(filter) ? " ASC" : " DESC";
+    // The first page is the merge itself, each walk reading its rows whole
+    // as the merge takes them; a later one is found on the indexes first
+    // (the rows it passes over read no further) and then read.
+    const bool first_page = !filter.page || *filter.page <= 1;
+    // The overdue page finds the open invoices fallen due by their due day
+    // when there are no more of them than the rows up to its last: sorting
+    // those costs less than walking every open invoice to find them.
+    const std::int64_t end = page_end(filter);
+    const bool few_fallen_due = *filter.status == "overdue" && end > 0 && few_open_fallen_due(conn, today, end);
     const auto read = [&](bool named) {
-        rows::BuiltQuery q("WITH page AS MATERIALIZED (");
-        const int day = q.bind_next(std::string(today));
-        const int word = q.bind_next(*filter.status);
-        const std::string status = invoice_status_as_of_sql("i.", "?" + std::to_string(day));
+        rows::BuiltQuery q(first_page ? "" : "WITH page AS MATERIALIZED (");
+        const std::string day = "?" + std::to_string(q.bind_next(std::string(today)));
+        const std::string word = "?" + std::to_string(q.bind_next(*filter.status));
         int from = 0, to = 0;
         if (filter.date_from) from = q.bind_next(*filter.date_from);
         if (filter.date_to) to = q.bind_next(*filter.date_to);
+        // Every row of the page reads as the page's status (the walks' own
+        // test), so that is the status it shows.
+        const std::string shown = "SELECT i.id AS id, i.invoice_number, i.customer_id, " +
+                                  std::string(kCustomerListedNameSql) +
+                                  " AS customer_name, i.invoice_date AS invoice_date, i.due_date, " + word +
+                                  " AS status, i.total, i.balance_due, i.currency_code, "
+                                  QV_INVOICE_HOME_OPEN_SQL("i") ", " QV_HOME_AMOUNT_SQL("i.total", "i");
         // One walk per stored status, each in date order on the index: the
         // merge of the walks (a compound ordered as its parts are) stops at
         // the page's last row.
         bool first = true;
-        for (const StatusWalk& w : status_walks(*filter.status)) {
+        for (const StatusWalk& w : status_walks(*filter.status, few_fallen_due && named)) {
             if (!first) q.append(" UNION ALL ");
             first = false;
-            q.append("SELECT i.id AS id, i.invoice_date AS invoice_date FROM invoices i");
+            q.append(first_page ? shown + " FROM invoices i"
+                                : std::string("SELECT i.id AS id, i.invoice_date AS invoice_date FROM invoices i"));
             if (named) q.append(" INDEXED BY " + std::string(w.index));
+            if (first_page) q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
             // The stored word is one of the status words, or the filter's own
             // (bound), never spliced from input.
-            q.append(w.stored == *filter.status ? " WHERE i.status = ?" + std::to_string(word)
+            q.append(w.stored == *filter.status ? " WHERE i.status = " + word
                                                  : " WHERE i.status = '" + std::string(w.stored) + "'");
             if (!w.condition.empty()) {
                 std::string cond(w.condition);
-                if (const auto at = cond.find("?D"); at != std::string::npos)
-                    cond.replace(at, 2, "?" + std::to_string(day));
+                if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
                 q.append(" AND " + cond);
             }
-            q.append(" AND " + status + " = ?" + std::to_string(word));
+            // Whether the row reads as the page's status, on what its stored
+            // status leaves to test (for an open one, its due day and balance,
+            // both in the walk's index).
+            q.append(" AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day) + " = " + word);
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
             if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));
         }
         q.append(" ORDER BY invoice_date" + dir + ", id" + dir);
         q.append(rows::pagination_clause(filter.page, filter.per_page));
-        q.append(") SELECT i.id, i.invoice_number, i.customer_id, ");
-        q.append(kCustomerListedNameSql);
-        q.append(" as customer_name, i.invoice_date, i.due_date, " + status +
-                 " as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
-                 QV_HOME_AMOUNT_SQL("i.total", "i") " FROM page p CROSS JOIN invoices i ON i.id = p.id "
-                 "LEFT JOIN customers c ON c.id = i.customer_id ORDER BY p.invoice_date" + dir + ", p.id" + dir);
+        if (!first_page)
+            q.append(") " + shown + " FROM page p CROSS JOIN invoices i ON i.id = p.id "
+                     "LEFT JOIN customers c ON c.id = i.customer_id ORDER BY p.invoice_date" + dir + ", p.id" + dir);
         return q.query_all(conn, &read_invoice_list_row);
     };
     auto rows = read(true);

@@ -2,7 +2,9 @@
 // stored status that can read as that status is walked in
 // qv_perf_invoices_status_dated by date, its rows tested on the index's
 // columns, and the walks merged, so a page reads the entries up to its last
-// row and the rows it shows, however many invoices hold the status.
+// row and the rows it shows, however many invoices hold the status. A row
+// costs what it shows: its invoice and customer rows once each, the status
+// it reads as taken from the page's own test.
 #pragma once
 
 #include <string_view>

@@ -74,6 +74,29 @@ inline std::string invoice_status_as_of_sql(std::string_view col, std::string_vi
            std::string(col) + "status END)";
 }
 
+// The same status of an invoice whose stored status is known to be `stored`,
+// with what that word settles left out: an open one turns overdue or stays,
+// a marked one lapses or stays, any other stays as stored. Equal to
+// invoice_status_as_of_sql on every row whose status is `stored`; a word that
+// is none of the seven gets that whole text (`stored` is never spliced in
+// unless it is one of them).
+inline std::string invoice_stored_status_as_of_sql(std::string_view stored, std::string_view col,
+                                                   std::string_view today) {
+    constexpr std::string_view kOpen[] = {"sent", "viewed", "partial"};
+    constexpr std::string_view kSettled[] = {"draft", "paid", "void"};
+    std::string c(col);
+    for (std::string_view word : kOpen)
+        if (stored == word)
+            return "(CASE WHEN " + c + "due_date < " + std::string(today) + " AND " + invoice_owes_sql(col) +
+                   " THEN 'overdue' ELSE '" + std::string(word) + "' END)";
+    if (stored == "overdue")
+        return "(CASE WHEN " + invoice_mark_lapsed_sql(col, today) + " THEN " + invoice_unmarked_status_sql(col) +
+               " ELSE 'overdue' END)";
+    for (std::string_view word : kSettled)
+        if (stored == word) return "'" + std::string(word) + "'";
+    return invoice_status_as_of_sql(col, today);
+}
+
 // The status one invoice read on its own has on `today`: the same marks, and
 // a mark taken back when nothing is owed any more; a mark whose due day came
 // back (the clock set back) is left to the list's refresh, so reading one

@@ -238,18 +238,36 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                 }
             });
             EXPECT_EQ(got, expected) << what;
-            ASSERT_EQ(ran.size(), 1u) << what;
-            // The page is found before its rows are read: only its own rows
-            // may be sorted again once found.
-            const std::string plan = test::statement_plan(g.conn(), ran.front());
+            // The overdue page first counts the open invoices fallen due,
+            // up to its last row, in the open/due index alone.
+            const bool overdue = std::string_view(c.status) == "overdue";
+            ASSERT_EQ(ran.size(), overdue ? 2u : 1u) << what;
+            if (overdue) {
+                const std::string counted = test::statement_plan(g.conn(), ran.front());
+                EXPECT_NE(counted.find("COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"),
+                          std::string::npos)
+                    << what << ":\n" << counted;
+            }
+            // A later page is found before its rows are read: only its own
+            // rows may be sorted again once found. The first page is the
+            // merge of the walks itself, each row read as the merge takes it.
+            const std::string plan = test::statement_plan(g.conn(), ran.back());
+            const bool first_page = c.page <= 1;
             // Only the few lapsed marks (found by balance or due day) are
-            // sorted; every stored status is walked in the page's order.
-            const std::string walk = plan.substr(0, plan.find("SCAN p\n"));
+            // sorted; every stored status is walked in the page's order. A
+            // sort belongs to the last walk of the invoices before it.
+            const std::string walk = first_page ? plan : plan.substr(0, plan.find("SCAN p\n"));
             std::string sorted_after;
             for (std::size_t at = walk.find("TEMP B-TREE"); at != std::string::npos;
                  at = walk.find("TEMP B-TREE", at + 1)) {
-                const std::size_t line = walk.rfind('\n', walk.rfind('\n', at) - 1);
-                sorted_after += walk.substr(line + 1, walk.find('\n', line + 1) - line - 1) + "\n";
+                const std::size_t searched = walk.rfind("SEARCH i ", at), scanned = walk.rfind("SCAN i", at);
+                const std::size_t line =
+                    searched == std::string::npos ? scanned
+                    : scanned == std::string::npos ? searched
+                                                   : std::max(searched, scanned);
+                sorted_after += line == std::string::npos ? std::string("nothing")
+                                                          : walk.substr(line, walk.find('\n', line) - line);
+                sorted_after += "\n";
             }
             for (std::size_t at = 0; at < sorted_after.size();) {
                 const std::size_t end = sorted_after.find('\n', at);
@@ -259,9 +277,13 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                     << what << ": a sort after " << line << "\n" << plan;
                 at = end + 1;
             }
-            EXPECT_NE(walk.find("USING INDEX qv_perf_invoices_status_dated (status=?"), std::string::npos)
+            EXPECT_NE(walk.find(" INDEX qv_perf_invoices_status_dated (status=?"), std::string::npos)
                 << what << ":\n" << plan;
-            EXPECT_NE(plan.find("SCAN p\n"), std::string::npos) << what << ":\n" << plan;
+            if (first_page) {
+                EXPECT_EQ(plan.find("MATERIALIZE"), std::string::npos) << what << ":\n" << plan;
+            } else {
+                EXPECT_NE(plan.find("SCAN p\n"), std::string::npos) << what << ":\n" << plan;
+            }
         }
     }
 }

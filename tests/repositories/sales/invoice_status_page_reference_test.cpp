@@ -156,5 +156,41 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
     }
 }
 
+// The status a page's walk tests on an invoice whose stored status it knows
+// is the whole rule's on every such row, on the day written and on days the
+// marks and the clock have moved past, where the two texts' NULLs included;
+// a word that is no status gets the whole rule, never itself spliced in.
+TEST(InvoiceStatusPageReference, AStoredStatusReadsAsTheWholeRuleOnEveryRowOfIt) {
+    const std::string today = "2026-12-30";
+    const char* const words[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        test::CompanyDb company;
+        company.exec(test::random_open_books_sql(seed, today));
+        auto g = db::lock_connection(company.db());
+        ASSERT_TRUE(mark_overdue_invoices(g.conn(), "2027-01-09"));
+        ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = NULL WHERE id % 13 = 0; "
+                                  "UPDATE invoices SET balance_due = 0 WHERE id % 11 = 0"));
+        std::int64_t moved = 0;
+        for (const char* day : {"2026-12-01", "2026-12-30", "2027-01-09", "2027-03-01"})
+            for (const char* word : words) {
+                const std::string whole = invoice_status_as_of_sql("i.", "?1");
+                const std::string known = invoice_stored_status_as_of_sql(word, "i.", "?1");
+                auto differ = g->query_row("SELECT COUNT(*) FROM invoices i WHERE i.status = ?2 AND " + known +
+                                               " IS NOT " + whole,
+                                           [](const db::Stmt& st) { return st.get_int64(0); }, day, word);
+                ASSERT_TRUE(differ);
+                EXPECT_EQ(*differ, 0) << "seed " << seed << ", " << word << " on " << day;
+                auto n = g->query_row("SELECT COUNT(*) FROM invoices i WHERE i.status = ?2 AND " + known +
+                                          " <> i.status",
+                                      [](const db::Stmt& st) { return st.get_int64(0); }, day, word);
+                ASSERT_TRUE(n);
+                moved += *n;
+            }
+        EXPECT_GT(moved, 20) << "seed " << seed << ": too few rows read as other than stored to tell";
+    }
+    const std::string odd = invoice_stored_status_as_of_sql("x') OR (1", "i.", "?1");
+    EXPECT_EQ(odd, invoice_status_as_of_sql("i.", "?1"));
+}
+
 }  // namespace
 }  // namespace qv::repo
