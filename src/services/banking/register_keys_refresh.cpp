@@ -907,6 +907,25 @@ Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std
         what);
 }
 
+Status read_register_entry_lines(db::Connection& conn, std::int64_t ledger, const std::vector<std::int64_t>& entries,
+                                 bool cleared, const UnheldLineSink& put) {
+    if (entries.empty()) return {};
+    // "+": the entry's lines through the entry index, never the account's.
+    auto st = conn.prepare(held_rows_sql("jel.journal_entry_id = ?2 AND +jel.account_id = ?1", cleared) +
+                           " ORDER BY jel.id");
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    const auto each = [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line, double debit,
+                          double credit, const RegisterLineFields* fields) {
+        return put(date, entry, line, debit, credit, fields);
+    };
+    for (const auto entry : entries) {
+        st->reset();
+        if (auto b = st->bind_all(ledger, entry); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto r = put_finished_rows(*st, ledger, each); !r) return r;
+    }
+    return {};
+}
+
 bool register_keys_building(db::Connection& conn) {
     if (!db::register_keys_ready(conn)) return false;
     auto any = conn.query_row(

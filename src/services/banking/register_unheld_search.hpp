@@ -1,0 +1,49 @@
+// A search's candidates among the lines of an account not yet kept
+// (services/banking/register_keys_refresh.hpp), found by SQLite from the
+// books' own columns: the entries some line of which may match, so that only
+// they are read in full, finished and matched by the register's own test
+// (RegisterLineTest). Every entry holding a match is among them; a candidate
+// need not match.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "db/connection.hpp"
+
+namespace qv::banking {
+
+// The part of a lowered search text (register_search_needle's) every text
+// a matching line holds it in holds whole: its longest run without a space
+// (the searched texts are joined by single spaces, so no run crosses two of
+// them); empty when it has none.
+std::string register_unheld_piece(std::string_view needle);
+
+// True when `text`'s lowering (util::unicode_lower, the one a line's search
+// text is lowered by) may hold `piece` (lowered, no space) when the text is
+// one of those joined: it does, or the text holds a capital sigma (whose
+// lowering looks at its neighbours). The test SQLite runs on each text, as
+// qv_register_may_hold(text, piece) (a NULL text: false).
+bool register_text_lowered_may_hold(std::string_view text, std::string_view piece);
+
+// The ids, ascending, of the posted entries after `after` through `last`
+// with a line on ledger account `ledger` that may match the search of
+// lowered text `needle` (not empty), read as an amount `amount` too: an
+// entry whose own texts (description, details, party's names, reference)
+// or whose lines' descriptions may hold the needle's piece, one of whose
+// other lines is on an account whose name may, one whose lines on the
+// account are more than one or pay or take in the amount (to half a cent,
+// as the register's test compares), and, when a split's category may hold
+// the piece, every register or bank-feed entry. None when SQLite can't be
+// asked so (an index the read needs is missing): the caller reads every line.
+Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(db::Connection& conn,
+                                                                                std::int64_t ledger,
+                                                                                std::int64_t after, std::int64_t last,
+                                                                                std::string_view needle,
+                                                                                std::optional<double> amount);
+
+}  // namespace qv::banking
