@@ -1508,8 +1508,10 @@ public:
         return read_unheld_register_lines(conn, ledger, after, what_, take, last);
     }
 
-    // The shown lines read so far (their sums not yet given).
+    // The shown lines read so far (their sums not yet given), and in a text
+    // order the texts their keys number.
     const std::vector<UnheldLine>& shown() const { return out_.lines; }
+    const std::vector<std::string>& texts() const { return out_.texts; }
     bool odd_day() const { return out_.odd_day; }
 
     // Every shown line with its day's sums through it, of the lines read
@@ -1598,14 +1600,18 @@ Result<std::optional<std::int64_t>> newest_day_of_entries(db::Connection& conn, 
 // a later day than any entry left unread. The lines left unread then all come after the page,
 // and no day of the page has any of them: each shown line read has its
 // day's sums whole, as unheld_lines gives them.
+// In a text order ascending (`blank_first`) the page's lines are those of
+// the blank text (the first key), newest first, when `want` of them are
+// known: `held` then holds the held ones only, and of the unheld lines read
+// only those of the blank text count.
+using LinePlace = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // day, entry, line
 Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
                                         const models::RegisterQuery& q, std::int64_t want,
-                                        const std::vector<KeyedLine>& held) {
-    UnheldLineReader reader(q, false);
+                                        const std::vector<LinePlace>& held, bool blank_first = false) {
+    UnheldLineReader reader(q, blank_first);
     auto top = conn.query_row("SELECT COALESCE(MAX(id), 0) FROM journal_entries", [](db::Stmt& s) { return s.get_int64(0); });
     if (!top) return fail(AppError::from_sqlite(top.error()));
-    using Place = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // day, entry, line
-    std::vector<Place> places;
+    std::vector<LinePlace> places;
     // The first read's entry ids.
     const std::int64_t first_window = register_keys_limits().first_unheld_entries;
     std::int64_t last = *top, window = first_window;
@@ -1625,9 +1631,11 @@ Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledge
         last = after;
         if (static_cast<std::int64_t>(held.size()) + shown < want) continue;
         // The page's last line so far: the want-th newest of them all.
-        places.clear();
-        for (const auto& l : held) places.emplace_back(day_of(l.date), l.entry_id, l.line_id);
-        for (const auto& l : reader.shown()) places.emplace_back(l.day, l.entry_id, l.line_id);
+        places = held;
+        for (const auto& l : reader.shown())
+            if (!blank_first || reader.texts()[static_cast<std::size_t>(l.key)].empty())
+                places.emplace_back(l.day, l.entry_id, l.line_id);
+        if (static_cast<std::int64_t>(places.size()) < want) continue;
         std::nth_element(places.begin(), places.begin() + (want - 1), places.end(), std::greater<>());
         auto unread = newest_day_of_entries(conn, held_through, last, unbounded);
         if (!unread) return fail(unread.error());
@@ -1648,6 +1656,58 @@ struct MergedLine {
     bool unheld = false;
     std::optional<RegisterRunning> sums;  // an unheld line's, when known
 };
+
+// For a page of `want` lines (its offset and length) in an amount order
+// (payment or deposit) with no search, Show kind or days: the unheld lines
+// that may be on it, each with only its place and amounts read: those whose
+// key is at or past the want-th of all the unheld lines' keys in the page's
+// order (read from the index that holds the account's amounts alone, drafts
+// left out), with their entries' days. None when that is not known so (a
+// line whose entry is not in the books, or no such index): the caller reads
+// every unheld line. Their day sums are left to the page.
+Result<std::optional<UnheldLines>> unheld_amount_top(db::Connection& conn, std::int64_t ledger,
+                                                     std::int64_t held_through, const models::RegisterQuery& q,
+                                                     std::int64_t want) {
+    using Top = std::optional<UnheldLines>;
+    const bool payment = q.sort == "payment", asc = q.dir == "asc";
+    const std::string key = payment ? "COALESCE(jel.credit_amount, 0)" : "COALESCE(jel.debit_amount, 0)";
+    // The account's unheld lines, drafts' left out, from the index alone;
+    // then those at or past the bound with their entries.
+    constexpr std::string_view kUnheld =
+        "jel.account_id = ?1 AND jel.journal_entry_id > ?2 AND (jel.credit_amount IS NULL OR jel.credit_amount IS "
+        "NOT NULL) AND jel.journal_entry_id NOT IN (SELECT id FROM journal_entries WHERE is_posted IS NOT 1)";
+    constexpr std::string_view kIndex = "journal_entry_lines jel INDEXED BY qv_perf_journal_lines_account_order";
+    auto bound = conn.prepare(fmt::format("SELECT {} AS k FROM {} WHERE {} ORDER BY k {} LIMIT 1 OFFSET ?3", key,
+                                          kIndex, kUnheld, asc ? "ASC" : "DESC"));
+    if (!bound) return Top{};  // the index is not in the file
+    if (auto b = bound->bind_all(ledger, held_through, want - 1); !b) return fail(AppError::from_sqlite(b.error()));
+    auto has = bound->step();
+    if (!has) return fail(AppError::from_sqlite(has.error()));
+    if (!*has) return Top{};  // fewer unheld lines than the page: all of them are read
+    const double edge = bound->get_double(0);
+    auto read = conn.prepare(fmt::format(
+        "SELECT je.entry_date, jel.journal_entry_id, jel.id, COALESCE(jel.debit_amount, 0), "
+        "COALESCE(jel.credit_amount, 0) FROM {} CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE "
+        "{} AND {} {} ?3",
+        kIndex, kUnheld, key, asc ? "<=" : ">="));
+    if (!read) return fail(AppError::from_sqlite(read.error()));
+    if (auto b = read->bind_all(ledger, held_through, edge); !b) return fail(AppError::from_sqlite(b.error()));
+    UnheldLines out;
+    for (;;) {
+        auto row = read->step();
+        if (!row) return fail(AppError::from_sqlite(row.error()));
+        if (!*row) break;
+        const auto day = db::register_day_number(read->text_view(0));
+        out.odd_day = out.odd_day || !day;
+        const double debit = read->get_double(3), credit = read->get_double(4);
+        out.lines.push_back(UnheldLine{day.value_or(0), read->get_int64(1), read->get_int64(2), debit, credit,
+                                       payment ? credit : debit, {}, false});
+    }
+    // A line of the bound's without its entry row: the bound is not the
+    // want-th of the register's lines.
+    if (static_cast<std::int64_t>(out.lines.size()) < want) return Top{};
+    return Top(std::move(out));
+}
 
 // The day sums of the page's unheld lines not read with them (a search's):
 // each such line's day's lines of the entries after `held_through` (the
@@ -1704,16 +1764,8 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::vector<KeyedLine> held;
     if (auto r = keyed_page(conn, ledger, q, limit > 0 ? skip + limit : 0, 0, held); !r) return fail(r.error());
     const auto key = key_column(q.sort);
-    // A page newest first in the register's order needs the newest unheld
-    // lines only.
-    const bool newest_page = !key && q.dir != "asc" && limit > 0;
-    auto unheld = newest_page ? newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held)
-                              : unheld_lines(conn, ledger, held_through, q, key.has_value());
-    if (!unheld) return fail(unheld.error());
-    if (unheld->odd_day) return Page{};
     std::vector<MergedLine> lines;
     std::vector<std::string> held_texts;  // in a text order, each held line's key
-    lines.reserve(held.size() + unheld->lines.size());
     {
         std::optional<db::Stmt> read_key_of;
         if (key) {
@@ -1742,6 +1794,34 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
             lines.push_back(MergedLine{day_of(l.date), l.entry_id, l.line_id, k, false, std::nullopt});
         }
     }
+    // A page newest first in the register's order needs the newest unheld
+    // lines only; so does one ascending in a text order, while the blank
+    // text's lines fill it.
+    const bool newest_page = !key && q.dir != "asc" && limit > 0;
+    const bool blank_first = key && key->text && q.dir == "asc" && limit > 0;
+    std::vector<LinePlace> held_places;
+    if (newest_page || blank_first)
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!blank_first || held_texts[i].empty())
+                held_places.emplace_back(lines[i].day, lines[i].entry_id, lines[i].line_id);
+    Result<UnheldLines> unheld = UnheldLines{};
+    if (newest_page || blank_first) {
+        unheld = newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held_places, blank_first);
+    } else {
+        // An amount order alone reads the unheld lines that may be on the
+        // page only.
+        std::optional<UnheldLines> top;
+        if (key && key->amount && limit > 0 && register_search_needle(q).empty() && q.show == "all" &&
+            q.from.empty() && q.to.empty()) {
+            auto r = unheld_amount_top(conn, ledger, held_through, q, skip + limit);
+            if (!r) return fail(r.error());
+            top = std::move(*r);
+        }
+        unheld = top ? Result<UnheldLines>(std::move(*top)) : unheld_lines(conn, ledger, held_through, q, key.has_value());
+    }
+    if (!unheld) return fail(unheld.error());
+    if (unheld->odd_day) return Page{};
+    lines.reserve(held.size() + unheld->lines.size());
     if (key && key->text) {
         // Every text as its rank among all of them, held lines' and unheld
         // ones': the same order, compared as numbers.
