@@ -31,35 +31,64 @@ bool ascii_holds(std::string_view text, std::string_view piece) {
     return false;
 }
 
-// qv_register_may_hold(text, piece): register_text_lowered_may_hold; a
+std::string_view text_of(sqlite3_value* v) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view{};
+}
+
+// qv_register_may_hold(text, piece) and qv_register_may_cross(text,
+// needle): register_text_lowered_may_hold and register_part_may_match; a
 // NULL text holds nothing.
-void sql_may_hold(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <bool (*Test)(std::string_view, std::string_view)>
+void sql_text_test(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_int(ctx, 0);
         return;
     }
-    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const std::string_view text(t ? t : "", t ? static_cast<std::size_t>(sqlite3_value_bytes(argv[0])) : 0);
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    const std::string_view piece(p ? p : "", p ? static_cast<std::size_t>(sqlite3_value_bytes(argv[1])) : 0);
-    sqlite3_result_int(ctx, register_text_lowered_may_hold(text, piece) ? 1 : 0);
+    sqlite3_result_int(ctx, Test(text_of(argv[0]), text_of(argv[1])) ? 1 : 0);
 }
 
-// The function on the connection, registered once (a second registration
+// The functions on the connection, registered once (a second registration
 // would make SQLite prepare every cached statement again).
-bool ensure_may_hold(db::Connection& conn) {
-    if (conn.query_row("SELECT qv_register_may_hold('', '')", [](db::Stmt& s) { return s.get_int64(0); }))
+bool ensure_text_tests(db::Connection& conn) {
+    if (conn.query_row("SELECT qv_register_may_hold('', '') + qv_register_may_cross('', '')",
+                       [](db::Stmt& s) { return s.get_int64(0); }))
         return true;
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    return sqlite3_create_function_v2(conn.raw(), "qv_register_may_hold", 2, flags, nullptr, sql_may_hold, nullptr,
-                                      nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_create_function_v2(conn.raw(), "qv_register_may_hold", 2, flags, nullptr,
+                                      sql_text_test<register_text_lowered_may_hold>, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(conn.raw(), "qv_register_may_cross", 2, flags, nullptr,
+                                      sql_text_test<register_part_may_match>, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// "qv_register_may_hold(a, ?4) OR ..." over `columns`.
+// "qv_register_may_hold(a, ?4) OR ..." over `columns`: texts a searched text
+// is taken a part of (?4 the needle's first run).
 std::string any_may_hold(std::initializer_list<std::string_view> columns) {
     std::string out;
     for (const auto c : columns) out += fmt::format("{}qv_register_may_hold({}, ?4)", out.empty() ? "" : " OR ", c);
     return out;
+}
+// "qv_register_may_cross(a, ?5) OR ..." over `columns`: texts searched
+// whole (?5 the needle).
+std::string any_may_cross(std::initializer_list<std::string_view> columns) {
+    std::string out;
+    for (const auto c : columns) out += fmt::format("{}qv_register_may_cross({}, ?5)", out.empty() ? "" : " OR ", c);
+    return out;
+}
+
+// `text` lowered as util::unicode_lower lowers it (ASCII letter by letter),
+// into `out`; false when it holds a capital sigma (lowered by its
+// neighbours: no part of it can be told).
+bool lowered_alone(std::string_view text, std::string& out) {
+    if (all_ascii(text)) {
+        out.assign(text);
+        for (char& c : out) c = util::ascii_lower(c);
+        return true;
+    }
+    if (text.find("\xCE\xA3") != std::string_view::npos) return false;  // U+03A3
+    out = util::unicode_lower(text);
+    return true;
 }
 
 // The entries whose split's category ("Split (N accounts)", lowered: the
@@ -84,6 +113,15 @@ std::string split_may_hold_sql(std::string_view piece) {
 
 }  // namespace
 
+bool register_part_may_match(std::string_view text, std::string_view needle) {
+    thread_local std::string lowered;
+    if (!lowered_alone(text, lowered)) return true;
+    if (lowered.find(needle) != std::string::npos) return true;
+    for (auto i = needle.find(' '); i != std::string_view::npos; i = needle.find(' ', i + 1))
+        if (std::string_view(lowered).ends_with(needle.substr(0, i))) return true;
+    return false;
+}
+
 std::string register_unheld_piece(std::string_view needle) {
     std::string_view longest;
     for (std::size_t at = 0; at <= needle.size();) {
@@ -106,32 +144,42 @@ Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
                                                                                 std::string_view needle,
                                                                                 std::optional<double> amount) {
     using Entries = std::optional<std::vector<std::int64_t>>;
-    const std::string piece = register_unheld_piece(needle);
-    if (piece.empty() || !ensure_may_hold(conn)) return Entries{};
-    // The other accounts whose names may hold the piece (the chart is small).
-    auto named = conn.query_all("SELECT id FROM accounts WHERE id <> ?1 AND qv_register_may_hold(name, ?2)",
-                                [](db::Stmt& s) { return s.get_int64(0); }, ledger, piece);
+    // The needle's first run: every part a match starts in holds it (whole,
+    // or up to the needle's first space).
+    const std::string first(needle.substr(0, std::min(needle.find(' '), needle.size())));
+    if (first.empty() || !ensure_text_tests(conn)) return Entries{};
+    // The other accounts whose names (a category, searched whole) may match.
+    auto named = conn.query_all("SELECT id FROM accounts WHERE id <> ?1 AND qv_register_may_cross(name, ?2)",
+                                [](db::Stmt& s) { return s.get_int64(0); }, ledger, std::string(needle));
     if (!named) return Entries{};
-    // ?1 the account, ?2 and ?3 the entries' ids, ?4 the piece.
-    // The entries' own texts, each of a table read only for the entries of
-    // its kind (a register entry's details, a payment's reference...).
-    std::string own = any_may_hold({"je.description"});
+    // ?1 the account, ?2 and ?3 the entries' ids, ?4 the needle's first run,
+    // ?5 the needle. The entries' own texts, each of a table read only for
+    // the entries of its kind (a payment's reference...). A description is
+    // searched whole but when parts are taken of it (a register entry's
+    // without its details' type, a paycheck's).
+    std::string own =
+        "CASE WHEN instr(je.description, 'Paycheck #') > 0 OR (je.source_type = 'bank_register' AND NOT EXISTS "
+        "(SELECT 1 FROM bank_register_details dt WHERE dt.journal_entry_id = je.id AND dt.entry_type IS NOT NULL)) "
+        "THEN " + any_may_hold({"je.description"}) + " ELSE " + any_may_cross({"je.description"}) + " END";
     own += " OR (je.vendor_id IS NOT NULL AND EXISTS (SELECT 1 FROM vendors v WHERE v.id = je.vendor_id AND (" +
-           any_may_hold({"v.company_name"}) + ")))";
+           any_may_cross({"v.company_name"}) + ")))";
+    // A customer's name is trimmed, or its first and last names joined.
     own += " OR (je.customer_id IS NOT NULL AND EXISTS (SELECT 1 FROM customers c WHERE c.id = je.customer_id AND (" +
            any_may_hold({"c.company_name", "c.first_name", "c.last_name"}) + ")))";
     own += " OR (je.source_type = 'bill_payment' AND EXISTS (SELECT 1 FROM bill_payments bp WHERE bp.id = "
-           "je.source_id AND (" + any_may_hold({"bp.reference_number"}) + ")))";
+           "je.source_id AND (" + any_may_cross({"bp.reference_number"}) + ")))";
     own += " OR (je.source_type = 'payment' AND EXISTS (SELECT 1 FROM payments p WHERE p.id = je.source_id AND (" +
-           any_may_hold({"p.reference_number"}) + ")))";
+           any_may_cross({"p.reference_number"}) + ")))";
     own += " OR (je.source_type = 'vendor_payment' AND EXISTS (SELECT 1 FROM vendor_payments vp WHERE "
-           "vp.journal_entry_id = je.id AND (" + any_may_hold({"vp.check_number"}) + ")))";
+           "vp.journal_entry_id = je.id AND (" + any_may_cross({"vp.check_number"}) + ")))";
     // A pay run's line shows its own description (an entry with more than
-    // one line on the account too: those are the next part's).
+    // one line on the account too: those are the next part's), a paycheck's
+    // in parts.
     own += " OR (je.source_type IN ('payroll', 'paycheck_void', 'payroll_void') AND EXISTS (SELECT 1 FROM "
-           "journal_entry_lines l WHERE l.journal_entry_id = je.id AND l.account_id = ?1 AND (" +
-           any_may_hold({"l.description"}) + ")))";
-    if (const auto split = split_may_hold_sql(piece); !split.empty()) own += " OR " + split;
+           "journal_entry_lines l WHERE l.journal_entry_id = je.id AND l.account_id = ?1 AND ((instr(l.description, "
+           "'Paycheck #') > 0 AND " + any_may_hold({"l.description"}) + ") OR " + any_may_cross({"l.description"}) +
+           ")))";
+    if (const auto split = split_may_hold_sql(first); !split.empty()) own += " OR " + split;
     std::vector<std::int64_t> out;
     // The account's lines from the index that holds their amounts alone, in
     // entry order: the entries of more than one, and those near the amount
@@ -161,7 +209,7 @@ Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
         // A register entry's details (read in one walk of their own).
         "UNION ALL SELECT d.journal_entry_id FROM bank_register_details d WHERE d.journal_entry_id > ?2 AND "
         "d.journal_entry_id <= ?3 AND ({})",
-        own, any_may_hold({"d.payee", "d.memo", "d.check_number"}));
+        own, any_may_cross({"d.payee", "d.memo", "d.check_number"}));
     if (!named->empty()) {
         std::string ids;
         for (const auto id : *named) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
@@ -174,7 +222,8 @@ Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
     }
     auto st = conn.prepare(sql);
     if (!st) return Entries{};  // the index is not in the file
-    if (auto b = st->bind_all(ledger, after, last, piece); !b) return fail(AppError::from_sqlite(b.error()));
+    if (auto b = st->bind_all(ledger, after, last, first, std::string(needle)); !b)
+        return fail(AppError::from_sqlite(b.error()));
     for (;;) {
         auto has = st->step();
         if (!has) return fail(AppError::from_sqlite(has.error()));

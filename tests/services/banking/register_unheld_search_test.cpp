@@ -61,7 +61,8 @@ const std::vector<std::string> kUnheldSearches = {
     "\u00FCnal", "\u00DCNAL", "\u00F8stergaard", "\u00D8STERGAARD", "\u03C3\u03BF\u03C6\u03AF\u03B1",
     "\u03A3\u039F\u03A6\u038A\u0391", "\u03BF\u03B4\u03BF\u03C2", "\u0438\u0432\u0430\u043D",
     "\u0418\u0412\u0410\u041D \u041F", "$19.99", "19.99", "-19.99", "1230", "5521", "quarterly \u00FCber",
-    "\u00FCber fee", "kelvin", "i\u0307stanbul", "adjustment"};
+    "\u00FCber fee", "kelvin", "i\u0307stanbul", "adjustment", "ltd memo", "apss", "1230 \u0438\u0432\u0430\u043D",
+    "harbor lights", "rent march", "sales revenue", "paycheck #20", "ann lee"};
 
 }  // namespace
 
@@ -91,6 +92,22 @@ TEST(RegisterUnheldSearch, ATextMayHoldThePieceAsItsLoweringDoes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(banking::register_text_lowered_may_hold(c.text, c.piece), c.may) << c.text << " / " << c.piece;
+    // A text searched whole may be where a match starts: it holds the
+    // needle, or ends with the needle up to one of its spaces (the next
+    // texts hold the rest).
+    const Case starts[] = {
+        {"Vendor 15", "vendor 1", true},
+        {"Vendor 5", "vendor 1", false},
+        {"Check #12 \u2014 Vendor 5", "vendor 1", false},
+        {"Acme VENDOR", "vendor 1", true},
+        {"Acme vendor 9", "vendor 9 march", true},
+        {"Spring gala", "gala hall", true},
+        {"Spring gal", "gala hall", false},
+        {"\u00DCNAL", "\u00FCnal y", true},
+        {"\u039F\u0394\u039F\u03A3", "x y", true},
+    };
+    for (const auto& c : starts)
+        EXPECT_EQ(banking::register_part_may_match(c.text, c.piece), c.may) << c.text << " / " << c.piece;
     EXPECT_EQ(banking::register_unheld_piece("vendor 1"), "vendor");
     EXPECT_EQ(banking::register_unheld_piece("a bb ccc dd"), "ccc");
     EXPECT_EQ(banking::register_unheld_piece("$19.99"), "$19.99");
