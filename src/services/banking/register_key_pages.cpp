@@ -1726,10 +1726,14 @@ Status unheld_day_sums(db::Connection& conn, std::int64_t ledger, std::int64_t h
     if (days.empty()) return {};
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
+    // The posted entries' heads by date (their index's condition, true of
+    // every posted entry, stated), and their lines' amounts by entry: both
+    // from their indexes alone.
     auto st = conn.prepare(
         "SELECT jel.journal_entry_id, jel.id, jel.debit_amount, jel.credit_amount FROM journal_entries je CROSS JOIN "
         "journal_entry_lines jel ON jel.journal_entry_id = je.id WHERE je.entry_date = ?2 AND je.id > ?3 AND "
-        "je.is_posted = 1 AND +jel.account_id = ?1 ORDER BY jel.journal_entry_id, jel.id");
+        "je.is_posted = 1 AND (je.entry_date IS NULL OR je.entry_date IS NOT NULL) AND +jel.account_id = ?1 ORDER BY "
+        "jel.journal_entry_id, jel.id");
     if (!st) return fail(AppError::from_sqlite(st.error()));
     for (const auto day : days) {
         st->reset();
