@@ -639,8 +639,12 @@ Status bring_held_current(db::Connection& conn, HeldState& state, HeldLineWriter
     } else if (*stale > 0) {
         if (auto r = rehold_entries(conn, out); !r) return r;
     }
-    if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterStale)); !r)
-        return fail(AppError::from_sqlite(r.error()));
+    // Only when there is a row to remove: clearing the table writes its
+    // first page even when empty, and the refresh's commit then waits for
+    // the log's sync, with nothing changed.
+    if (*stale > 0)
+        if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterStale)); !r)
+            return fail(AppError::from_sqlite(r.error()));
     return {};
 }
 
