@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <tuple>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
+#include "services/banking/register_unheld_search.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -1403,6 +1405,7 @@ struct UnheldLine {
     double credit = 0.0;
     double key = 0.0;  // in a text order, the text's place in UnheldLines::texts
     RegisterRunning sums;
+    bool sums_known = false;  // else the page sums the line's day (unheld_day_sums)
 };
 
 // The query with its From and To as the held lines' SQL reads them
@@ -1451,18 +1454,19 @@ public:
           what_{register_query_reads_texts(q_), q_.show == "uncleared", q_.show == "to_print",
                 piece_ ? std::string_view(*piece_) : std::string_view(), !needle_.empty() || q_.sort == "category"},
           keyed_(keyed),
-          by_text_(keyed && test_.text_order()) {}
+          by_text_(keyed && test_.text_order()),
+          searched_(!needle_.empty()) {}
     UnheldLineReader(const UnheldLineReader&) = delete;  // its test reads its own query
     UnheldLineReader& operator=(const UnheldLineReader&) = delete;
 
     // The lines of the account's entries after `after` through `last` (none:
-    // every later one).
+    // every later one). A search reads only the entries SQLite finds may
+    // match (register_unheld_search_entries), and leaves its lines' day sums
+    // to the page.
     Status read(db::Connection& conn, std::int64_t ledger, std::int64_t after, std::optional<std::int64_t> last) {
-        return read_unheld_register_lines(
-            conn, ledger, after, what_,
-            [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
-                const RegisterLineFields* fields) -> Status {
-                if (amounts_.empty() || date != last_day_) {
+        const auto take = [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit,
+                              double credit, const RegisterLineFields* fields) -> Status {
+                if (!searched_ && (amounts_.empty() || date != last_day_)) {
                     auto at = day_of_.find(date);
                     if (at == day_of_.end())
                         at = day_of_.emplace(std::string(date), static_cast<std::uint32_t>(day_of_.size())).first;
@@ -1489,20 +1493,31 @@ public:
                     }
                     const auto day = db::register_day_number(date);
                     out_.odd_day = out_.odd_day || !day;
-                    out_.lines.push_back(UnheldLine{day.value_or(0), entry, line, debit, credit, key, {}});
+                    out_.lines.push_back(UnheldLine{day.value_or(0), entry, line, debit, credit, key, {}, false});
                 }
-                amounts_.push_back(Amount{entry, line, last_number_, shown, debit - credit});
+                if (!searched_) amounts_.push_back(Amount{entry, line, last_number_, shown, debit - credit});
                 return {};
-            },
-            last);
+        };
+        if (searched_) {
+            auto entries = register_unheld_search_entries(conn, ledger, after,
+                                                          last.value_or(std::numeric_limits<std::int64_t>::max()),
+                                                          needle_, register_search_amount(needle_));
+            if (!entries) return fail(entries.error());
+            if (*entries) return read_register_entry_lines(conn, ledger, **entries, what_.cleared, take);
+        }
+        return read_unheld_register_lines(conn, ledger, after, what_, take, last);
     }
 
-    // The shown lines read so far (their sums not yet given).
+    // The shown lines read so far (their sums not yet given), and in a text
+    // order the texts their keys number.
     const std::vector<UnheldLine>& shown() const { return out_.lines; }
+    const std::vector<std::string>& texts() const { return out_.texts; }
     bool odd_day() const { return out_.odd_day; }
 
-    // Every shown line with its day's sums through it, of the lines read.
+    // Every shown line with its day's sums through it, of the lines read
+    // (a search's: none, unheld_day_sums gives the page's).
     UnheldLines finish() {
+        if (searched_) return std::move(out_);
         const auto in_order = [](const Amount& a, const Amount& b) {
             return std::tie(a.entry, a.line) < std::tie(b.entry, b.line);
         };
@@ -1511,7 +1526,11 @@ public:
         std::vector<RegisterRunning> days(day_of_.size());
         for (const auto& a : amounts_) {
             days[a.day].add(a.amount);
-            if (a.shown >= 0) out_.lines[static_cast<std::size_t>(a.shown)].sums = days[a.day];
+            if (a.shown >= 0) {
+                auto& l = out_.lines[static_cast<std::size_t>(a.shown)];
+                l.sums = days[a.day];
+                l.sums_known = true;
+            }
         }
         return std::move(out_);
     }
@@ -1533,6 +1552,7 @@ private:
     UnheldLineRead what_;
     bool keyed_ = false;
     bool by_text_ = false;
+    bool searched_ = false;
     std::vector<Amount> amounts_;
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> day_of_;
     std::string last_day_;  // the day met last, and its number (lines of a day come together mostly)
@@ -1580,14 +1600,18 @@ Result<std::optional<std::int64_t>> newest_day_of_entries(db::Connection& conn, 
 // a later day than any entry left unread. The lines left unread then all come after the page,
 // and no day of the page has any of them: each shown line read has its
 // day's sums whole, as unheld_lines gives them.
+// In a text order ascending (`blank_first`) the page's lines are those of
+// the blank text (the first key), newest first, when `want` of them are
+// known: `held` then holds the held ones only, and of the unheld lines read
+// only those of the blank text count.
+using LinePlace = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // day, entry, line
 Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
                                         const models::RegisterQuery& q, std::int64_t want,
-                                        const std::vector<KeyedLine>& held) {
-    UnheldLineReader reader(q, false);
+                                        const std::vector<LinePlace>& held, bool blank_first = false) {
+    UnheldLineReader reader(q, blank_first);
     auto top = conn.query_row("SELECT COALESCE(MAX(id), 0) FROM journal_entries", [](db::Stmt& s) { return s.get_int64(0); });
     if (!top) return fail(AppError::from_sqlite(top.error()));
-    using Place = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // day, entry, line
-    std::vector<Place> places;
+    std::vector<LinePlace> places;
     // The first read's entry ids.
     const std::int64_t first_window = register_keys_limits().first_unheld_entries;
     std::int64_t last = *top, window = first_window;
@@ -1607,9 +1631,11 @@ Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledge
         last = after;
         if (static_cast<std::int64_t>(held.size()) + shown < want) continue;
         // The page's last line so far: the want-th newest of them all.
-        places.clear();
-        for (const auto& l : held) places.emplace_back(day_of(l.date), l.entry_id, l.line_id);
-        for (const auto& l : reader.shown()) places.emplace_back(l.day, l.entry_id, l.line_id);
+        places = held;
+        for (const auto& l : reader.shown())
+            if (!blank_first || reader.texts()[static_cast<std::size_t>(l.key)].empty())
+                places.emplace_back(l.day, l.entry_id, l.line_id);
+        if (static_cast<std::int64_t>(places.size()) < want) continue;
         std::nth_element(places.begin(), places.begin() + (want - 1), places.end(), std::greater<>());
         auto unread = newest_day_of_entries(conn, held_through, last, unbounded);
         if (!unread) return fail(unread.error());
@@ -1627,8 +1653,104 @@ struct MergedLine {
     std::int64_t entry_id = 0;
     std::int64_t line_id = 0;
     double key = 0.0;  // in a text order, the text's rank
-    std::optional<RegisterRunning> sums;
+    bool unheld = false;
+    std::optional<RegisterRunning> sums;  // an unheld line's, when known
 };
+
+// For a page of `want` lines (its offset and length) in an amount order
+// (payment or deposit) with no search, Show kind or days: the unheld lines
+// that may be on it, each with only its place and amounts read: those whose
+// key is at or past the want-th of all the unheld lines' keys in the page's
+// order (read from the index that holds the account's amounts alone, drafts
+// left out), with their entries' days. None when that is not known so (a
+// line whose entry is not in the books, or no such index): the caller reads
+// every unheld line. Their day sums are left to the page.
+Result<std::optional<UnheldLines>> unheld_amount_top(db::Connection& conn, std::int64_t ledger,
+                                                     std::int64_t held_through, const models::RegisterQuery& q,
+                                                     std::int64_t want) {
+    using Top = std::optional<UnheldLines>;
+    const bool payment = q.sort == "payment", asc = q.dir == "asc";
+    const std::string key = payment ? "COALESCE(jel.credit_amount, 0)" : "COALESCE(jel.debit_amount, 0)";
+    // The account's unheld lines, drafts' left out, from the index alone;
+    // then those at or past the bound with their entries.
+    constexpr std::string_view kUnheld =
+        "jel.account_id = ?1 AND jel.journal_entry_id > ?2 AND (jel.credit_amount IS NULL OR jel.credit_amount IS "
+        "NOT NULL) AND jel.journal_entry_id NOT IN (SELECT id FROM journal_entries WHERE is_posted IS NOT 1)";
+    constexpr std::string_view kIndex = "journal_entry_lines jel INDEXED BY qv_perf_journal_lines_account_order";
+    auto bound = conn.prepare(fmt::format("SELECT {} AS k FROM {} WHERE {} ORDER BY k {} LIMIT 1 OFFSET ?3", key,
+                                          kIndex, kUnheld, asc ? "ASC" : "DESC"));
+    if (!bound) return Top{};  // the index is not in the file
+    if (auto b = bound->bind_all(ledger, held_through, want - 1); !b) return fail(AppError::from_sqlite(b.error()));
+    auto has = bound->step();
+    if (!has) return fail(AppError::from_sqlite(has.error()));
+    if (!*has) return Top{};  // fewer unheld lines than the page: all of them are read
+    const double edge = bound->get_double(0);
+    auto read = conn.prepare(fmt::format(
+        "SELECT je.entry_date, jel.journal_entry_id, jel.id, COALESCE(jel.debit_amount, 0), "
+        "COALESCE(jel.credit_amount, 0) FROM {} CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE "
+        "{} AND {} {} ?3",
+        kIndex, kUnheld, key, asc ? "<=" : ">="));
+    if (!read) return fail(AppError::from_sqlite(read.error()));
+    if (auto b = read->bind_all(ledger, held_through, edge); !b) return fail(AppError::from_sqlite(b.error()));
+    UnheldLines out;
+    for (;;) {
+        auto row = read->step();
+        if (!row) return fail(AppError::from_sqlite(row.error()));
+        if (!*row) break;
+        const auto day = db::register_day_number(read->text_view(0));
+        out.odd_day = out.odd_day || !day;
+        const double debit = read->get_double(3), credit = read->get_double(4);
+        out.lines.push_back(UnheldLine{day.value_or(0), read->get_int64(1), read->get_int64(2), debit, credit,
+                                       payment ? credit : debit, {}, false});
+    }
+    // A line of the bound's without its entry row: the bound is not the
+    // want-th of the register's lines.
+    if (static_cast<std::int64_t>(out.lines.size()) < want) return Top{};
+    return Top(std::move(out));
+}
+
+// The day sums of the page's unheld lines not read with them (a search's):
+// each such line's day's lines of the entries after `held_through` (the
+// day's held lines come before them all), read by the entries' dates, added
+// up through it in entry id, then line id order, as unheld_lines adds them.
+// A line not met is left without (the page is then read the long way).
+Status unheld_day_sums(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
+                       std::vector<MergedLine>& page) {
+    std::vector<std::int64_t> days;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::size_t> wanted;  // (entry, line) -> place on the page
+    for (std::size_t i = 0; i < page.size(); ++i)
+        if (page[i].unheld && !page[i].sums) {
+            days.push_back(page[i].day);
+            wanted.emplace(std::pair(page[i].entry_id, page[i].line_id), i);
+        }
+    if (days.empty()) return {};
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    // The posted entries' heads by date (their index's condition, true of
+    // every posted entry, stated), and their lines' amounts by entry: both
+    // from their indexes alone.
+    auto st = conn.prepare(
+        "SELECT jel.journal_entry_id, jel.id, jel.debit_amount, jel.credit_amount FROM journal_entries je CROSS JOIN "
+        "journal_entry_lines jel ON jel.journal_entry_id = je.id WHERE je.entry_date = ?2 AND je.id > ?3 AND "
+        "je.is_posted = 1 AND (je.entry_date IS NULL OR je.entry_date IS NOT NULL) AND +jel.account_id = ?1 ORDER BY "
+        "jel.journal_entry_id, jel.id");
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    for (const auto day : days) {
+        st->reset();
+        if (auto b = st->bind_all(ledger, db::register_day_text(day), held_through); !b)
+            return fail(AppError::from_sqlite(b.error()));
+        RegisterRunning run;
+        for (;;) {
+            auto has = st->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) break;
+            run.add(st->get_double(2) - st->get_double(3));
+            if (const auto at = wanted.find(std::pair(st->get_int64(0), st->get_int64(1))); at != wanted.end())
+                page[at->second].sums = run;
+        }
+    }
+    return {};
+}
 
 // The page of a query while the account is held through entry
 // `held_through` (some but not all of its lines): the first offset + limit
@@ -1646,16 +1768,8 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::vector<KeyedLine> held;
     if (auto r = keyed_page(conn, ledger, q, limit > 0 ? skip + limit : 0, 0, held); !r) return fail(r.error());
     const auto key = key_column(q.sort);
-    // A page newest first in the register's order needs the newest unheld
-    // lines only.
-    const bool newest_page = !key && q.dir != "asc" && limit > 0;
-    auto unheld = newest_page ? newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held)
-                              : unheld_lines(conn, ledger, held_through, q, key.has_value());
-    if (!unheld) return fail(unheld.error());
-    if (unheld->odd_day) return Page{};
     std::vector<MergedLine> lines;
     std::vector<std::string> held_texts;  // in a text order, each held line's key
-    lines.reserve(held.size() + unheld->lines.size());
     {
         std::optional<db::Stmt> read_key_of;
         if (key) {
@@ -1681,9 +1795,37 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
                 else if (key->amount) k = db::register_amount_of_key(read_key_of->get_double(0));
                 else k = read_key_of->get_double(0);
             }
-            lines.push_back(MergedLine{day_of(l.date), l.entry_id, l.line_id, k, std::nullopt});
+            lines.push_back(MergedLine{day_of(l.date), l.entry_id, l.line_id, k, false, std::nullopt});
         }
     }
+    // A page newest first in the register's order needs the newest unheld
+    // lines only; so does one ascending in a text order, while the blank
+    // text's lines fill it.
+    const bool newest_page = !key && q.dir != "asc" && limit > 0;
+    const bool blank_first = key && key->text && q.dir == "asc" && limit > 0;
+    std::vector<LinePlace> held_places;
+    if (newest_page || blank_first)
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!blank_first || held_texts[i].empty())
+                held_places.emplace_back(lines[i].day, lines[i].entry_id, lines[i].line_id);
+    Result<UnheldLines> unheld = UnheldLines{};
+    if (newest_page || blank_first) {
+        unheld = newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held_places, blank_first);
+    } else {
+        // An amount order alone reads the unheld lines that may be on the
+        // page only.
+        std::optional<UnheldLines> top;
+        if (key && key->amount && limit > 0 && register_search_needle(q).empty() && q.show == "all" &&
+            q.from.empty() && q.to.empty()) {
+            auto r = unheld_amount_top(conn, ledger, held_through, q, skip + limit);
+            if (!r) return fail(r.error());
+            top = std::move(*r);
+        }
+        unheld = top ? Result<UnheldLines>(std::move(*top)) : unheld_lines(conn, ledger, held_through, q, key.has_value());
+    }
+    if (!unheld) return fail(unheld.error());
+    if (unheld->odd_day) return Page{};
+    lines.reserve(held.size() + unheld->lines.size());
     if (key && key->text) {
         // Every text as its rank among all of them, held lines' and unheld
         // ones': the same order, compared as numbers.
@@ -1700,7 +1842,9 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
         for (const auto& t : unheld->texts) unheld_rank.push_back(rank_of(t));
         for (auto& l : unheld->lines) l.key = unheld_rank[static_cast<std::size_t>(l.key)];
     }
-    for (const auto& l : unheld->lines) lines.push_back(MergedLine{l.day, l.entry_id, l.line_id, l.key, l.sums});
+    for (const auto& l : unheld->lines)
+        lines.push_back(MergedLine{l.day, l.entry_id, l.line_id, l.key, true,
+                                   l.sums_known ? std::optional(l.sums) : std::nullopt});
     const bool asc = q.dir == "asc";
     const auto newer = [](const MergedLine& a, const MergedLine& b) {
         return std::tie(a.day, a.entry_id, a.line_id) > std::tie(b.day, b.entry_id, b.line_id);
@@ -1718,6 +1862,9 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::partial_sort(lines.begin(), lines.begin() + end, lines.end(), before);
     std::vector<MergedLine> page(std::make_move_iterator(lines.begin() + first),
                                  std::make_move_iterator(lines.begin() + end));
+    if (auto r = unheld_day_sums(conn, ledger, held_through, page); !r) return fail(r.error());
+    for (const auto& l : page)
+        if (l.unheld && !l.sums) return Page{};
     // Each balance: the opening before its day and its day's sums.
     std::vector<std::int64_t> day_numbers;
     for (const auto& l : page) day_numbers.push_back(l.day);
@@ -1740,15 +1887,15 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::vector<double> balances;
     for (const auto& l : page) {
         RegisterRunning day;
-        db::Stmt& st = l.sums ? *last_held : *sums;
+        db::Stmt& st = l.unheld ? *last_held : *sums;
         st.reset();
-        auto b = l.sums ? st.bind_all(ledger, l.day) : st.bind_all(ledger, l.day, l.entry_id, l.line_id);
+        auto b = l.unheld ? st.bind_all(ledger, l.day) : st.bind_all(ledger, l.day, l.entry_id, l.line_id);
         if (!b) return fail(AppError::from_sqlite(b.error()));
         auto has = st.step();
         if (!has) return fail(AppError::from_sqlite(has.error()));
         if (*has) day = RegisterRunning{st.get_int64(0), st.get_double(1)};
-        else if (!l.sums) return Page{};
-        if (l.sums) day = RegisterRunning{day.cents + l.sums->cents, day.rest + l.sums->rest};
+        else if (!l.unheld) return Page{};
+        if (l.unheld) day = RegisterRunning{day.cents + l.sums->cents, day.rest + l.sums->rest};
         const auto d = static_cast<std::size_t>(std::lower_bound(day_numbers.begin(), day_numbers.end(), l.day) -
                                                 day_numbers.begin());
         const auto& o = (**openings)[d];

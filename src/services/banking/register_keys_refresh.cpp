@@ -639,8 +639,12 @@ Status bring_held_current(db::Connection& conn, HeldState& state, HeldLineWriter
     } else if (*stale > 0) {
         if (auto r = rehold_entries(conn, out); !r) return r;
     }
-    if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterStale)); !r)
-        return fail(AppError::from_sqlite(r.error()));
+    // Only when there is a row to remove: clearing the table writes its
+    // first page even when empty, and the refresh's commit then waits for
+    // the log's sync, with nothing changed.
+    if (*stale > 0)
+        if (auto r = conn.execute(fmt::format("DELETE FROM {}", db::kRegisterStale)); !r)
+            return fail(AppError::from_sqlite(r.error()));
     return {};
 }
 
@@ -905,6 +909,25 @@ Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std
         [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
             const RegisterLineFields* fields) { return put(date, entry, line, debit, credit, fields); },
         what);
+}
+
+Status read_register_entry_lines(db::Connection& conn, std::int64_t ledger, const std::vector<std::int64_t>& entries,
+                                 bool cleared, const UnheldLineSink& put) {
+    if (entries.empty()) return {};
+    // "+": the entry's lines through the entry index, never the account's.
+    auto st = conn.prepare(held_rows_sql("jel.journal_entry_id = ?2 AND +jel.account_id = ?1", cleared) +
+                           " ORDER BY jel.id");
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    const auto each = [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line, double debit,
+                          double credit, const RegisterLineFields* fields) {
+        return put(date, entry, line, debit, credit, fields);
+    };
+    for (const auto entry : entries) {
+        st->reset();
+        if (auto b = st->bind_all(ledger, entry); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto r = put_finished_rows(*st, ledger, each); !r) return r;
+    }
+    return {};
 }
 
 bool register_keys_building(db::Connection& conn) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app_error.hpp"
 #include "db/connection.hpp"
@@ -94,6 +95,13 @@ using UnheldLineSink = std::function<Status(std::string_view date, std::int64_t 
 Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
                                   const UnheldLineRead& what, const UnheldLineSink& put,
                                   std::optional<std::int64_t> last = std::nullopt);
+
+// Each line on ledger account `ledger` of the posted entries `entries`
+// (ids ascending), finished as read_unheld_register_lines gives it with the
+// texts, in entry id then line id order; `cleared` as UnheldLineRead's.
+// Under the caller's lock; a failure of `put` ends the read with it.
+Status read_register_entry_lines(db::Connection& conn, std::int64_t ledger, const std::vector<std::int64_t>& entries,
+                                 bool cleared, const UnheldLineSink& put);
 
 // Under the caller's lock: true when some account is being held in steps.
 bool register_keys_building(db::Connection& conn);

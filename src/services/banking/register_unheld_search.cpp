@@ -1,0 +1,238 @@
+#include "services/banking/register_unheld_search.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "util/text.hpp"
+#include "util/unicode_lower.hpp"
+
+namespace qv::banking {
+
+namespace {
+
+bool all_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// `piece` (lowered) in ASCII `text`, its capitals lowered as they are met.
+bool ascii_holds(std::string_view text, std::string_view piece) {
+    const std::size_t n = text.size(), m = piece.size();
+    if (m > n) return false;
+    for (std::size_t i = 0; i + m <= n; ++i) {
+        std::size_t k = 0;
+        while (k < m && util::ascii_lower(text[i + k]) == piece[k]) ++k;
+        if (k == m) return true;
+    }
+    return false;
+}
+
+std::string_view text_of(sqlite3_value* v) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return t ? std::string_view(t, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string_view{};
+}
+
+// qv_register_may_hold(text, piece) and qv_register_may_cross(text,
+// needle): register_text_lowered_may_hold and register_part_may_match; a
+// NULL text holds nothing.
+template <bool (*Test)(std::string_view, std::string_view)>
+void sql_text_test(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    sqlite3_result_int(ctx, Test(text_of(argv[0]), text_of(argv[1])) ? 1 : 0);
+}
+
+// The functions on the connection, registered once (a second registration
+// would make SQLite prepare every cached statement again).
+bool ensure_text_tests(db::Connection& conn) {
+    if (conn.query_row("SELECT qv_register_may_hold('', '') + qv_register_may_cross('', '')",
+                       [](db::Stmt& s) { return s.get_int64(0); }))
+        return true;
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    return sqlite3_create_function_v2(conn.raw(), "qv_register_may_hold", 2, flags, nullptr,
+                                      sql_text_test<register_text_lowered_may_hold>, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(conn.raw(), "qv_register_may_cross", 2, flags, nullptr,
+                                      sql_text_test<register_part_may_match>, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// "qv_register_may_hold(a, ?4) OR ..." over `columns`: texts a searched text
+// is taken a part of (?4 the needle's first run).
+std::string any_may_hold(std::initializer_list<std::string_view> columns) {
+    std::string out;
+    for (const auto c : columns) out += fmt::format("{}qv_register_may_hold({}, ?4)", out.empty() ? "" : " OR ", c);
+    return out;
+}
+// "qv_register_may_cross(a, ?5) OR ..." over `columns`: texts searched
+// whole (?5 the needle).
+std::string any_may_cross(std::initializer_list<std::string_view> columns) {
+    std::string out;
+    for (const auto c : columns) out += fmt::format("{}qv_register_may_cross({}, ?5)", out.empty() ? "" : " OR ", c);
+    return out;
+}
+
+// `text` lowered as util::unicode_lower lowers it (ASCII letter by letter),
+// into `out`; false when it holds a capital sigma (lowered by its
+// neighbours: no part of it can be told).
+bool lowered_alone(std::string_view text, std::string& out) {
+    if (all_ascii(text)) {
+        out.assign(text);
+        for (char& c : out) c = util::ascii_lower(c);
+        return true;
+    }
+    if (text.find("\xCE\xA3") != std::string_view::npos) return false;  // U+03A3
+    out = util::unicode_lower(text);
+    return true;
+}
+
+// The entries whose split's category ("Split (N accounts)", lowered: the
+// other lines N, more than one) may hold `piece`, as SQL on `je` (a register
+// or bank-feed entry), or empty for none: every such entry for a piece of
+// "split" or "accounts)", those of more than N lines for a number N
+// (after "(" or not: a count holding its digits is at least their value);
+// none for any other piece.
+std::string split_may_hold_sql(std::string_view piece) {
+    constexpr std::string_view kSplitKinds = "je.source_type IN ('bank_register', 'bank_transaction')";
+    if (std::string_view("split").find(piece) != std::string_view::npos ||
+        std::string_view("accounts)").find(piece) != std::string_view::npos)
+        return std::string(kSplitKinds);
+    std::string_view digits = piece;
+    if (digits.starts_with('(')) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    return fmt::format("({} AND (SELECT COUNT(*) FROM journal_entry_lines o WHERE o.journal_entry_id = je.id) > {})",
+                       kSplitKinds, std::stoll(std::string(digits)));
+}
+
+}  // namespace
+
+bool register_part_may_match(std::string_view text, std::string_view needle) {
+    thread_local std::string lowered;
+    if (!lowered_alone(text, lowered)) return true;
+    if (lowered.find(needle) != std::string::npos) return true;
+    for (auto i = needle.find(' '); i != std::string_view::npos; i = needle.find(' ', i + 1))
+        if (std::string_view(lowered).ends_with(needle.substr(0, i))) return true;
+    return false;
+}
+
+std::string register_unheld_piece(std::string_view needle) {
+    std::string_view longest;
+    for (std::size_t at = 0; at <= needle.size();) {
+        const std::size_t end = std::min(needle.find(' ', at), needle.size());
+        if (end - at > longest.size()) longest = needle.substr(at, end - at);
+        at = end + 1;
+    }
+    return std::string(longest);
+}
+
+bool register_text_lowered_may_hold(std::string_view text, std::string_view piece) {
+    if (all_ascii(text)) return all_ascii(piece) && ascii_holds(text, piece);
+    if (text.find("\xCE\xA3") != std::string_view::npos) return true;  // U+03A3
+    return util::unicode_lower(text).find(piece) != std::string::npos;
+}
+
+Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(db::Connection& conn,
+                                                                                std::int64_t ledger,
+                                                                                std::int64_t after, std::int64_t last,
+                                                                                std::string_view needle,
+                                                                                std::optional<double> amount) {
+    using Entries = std::optional<std::vector<std::int64_t>>;
+    // The needle's first run: every part a match starts in holds it (whole,
+    // or up to the needle's first space).
+    const std::string first(needle.substr(0, std::min(needle.find(' '), needle.size())));
+    if (first.empty() || !ensure_text_tests(conn)) return Entries{};
+    // The other accounts whose names (a category, searched whole) may match.
+    auto named = conn.query_all("SELECT id FROM accounts WHERE id <> ?1 AND qv_register_may_cross(name, ?2)",
+                                [](db::Stmt& s) { return s.get_int64(0); }, ledger, std::string(needle));
+    if (!named) return Entries{};
+    // ?1 the account, ?2 and ?3 the entries' ids, ?4 the needle's first run,
+    // ?5 the needle. The entries' own texts, each of a table read only for
+    // the entries of its kind (a payment's reference...). A description is
+    // searched whole but when parts are taken of it (a register entry's
+    // without its details' type, a paycheck's).
+    std::string own =
+        "CASE WHEN instr(je.description, 'Paycheck #') > 0 OR (je.source_type = 'bank_register' AND NOT EXISTS "
+        "(SELECT 1 FROM bank_register_details dt WHERE dt.journal_entry_id = je.id AND dt.entry_type IS NOT NULL)) "
+        "THEN " + any_may_hold({"je.description"}) + " ELSE " + any_may_cross({"je.description"}) + " END";
+    own += " OR (je.vendor_id IS NOT NULL AND EXISTS (SELECT 1 FROM vendors v WHERE v.id = je.vendor_id AND (" +
+           any_may_cross({"v.company_name"}) + ")))";
+    // A customer's name is trimmed, or its first and last names joined.
+    own += " OR (je.customer_id IS NOT NULL AND EXISTS (SELECT 1 FROM customers c WHERE c.id = je.customer_id AND (" +
+           any_may_hold({"c.company_name", "c.first_name", "c.last_name"}) + ")))";
+    own += " OR (je.source_type = 'bill_payment' AND EXISTS (SELECT 1 FROM bill_payments bp WHERE bp.id = "
+           "je.source_id AND (" + any_may_cross({"bp.reference_number"}) + ")))";
+    own += " OR (je.source_type = 'payment' AND EXISTS (SELECT 1 FROM payments p WHERE p.id = je.source_id AND (" +
+           any_may_cross({"p.reference_number"}) + ")))";
+    own += " OR (je.source_type = 'vendor_payment' AND EXISTS (SELECT 1 FROM vendor_payments vp WHERE "
+           "vp.journal_entry_id = je.id AND (" + any_may_cross({"vp.check_number"}) + ")))";
+    // A pay run's line shows its own description (an entry with more than
+    // one line on the account too: those are the next part's), a paycheck's
+    // in parts.
+    own += " OR (je.source_type IN ('payroll', 'paycheck_void', 'payroll_void') AND EXISTS (SELECT 1 FROM "
+           "journal_entry_lines l WHERE l.journal_entry_id = je.id AND l.account_id = ?1 AND ((instr(l.description, "
+           "'Paycheck #') > 0 AND " + any_may_hold({"l.description"}) + ") OR " + any_may_cross({"l.description"}) +
+           ")))";
+    if (const auto split = split_may_hold_sql(first); !split.empty()) own += " OR " + split;
+    std::vector<std::int64_t> out;
+    // The account's lines from the index that holds their amounts alone, in
+    // entry order: the entries of more than one, and those near the amount
+    // (the register's own test, on the amounts as it reads them).
+    {
+        auto st = conn.prepare(
+            "SELECT journal_entry_id, COALESCE(debit_amount, 0), COALESCE(credit_amount, 0) FROM journal_entry_lines "
+            "INDEXED BY qv_perf_journal_lines_account_order WHERE account_id = ?1 AND journal_entry_id > ?2 AND "
+            "journal_entry_id <= ?3 AND (credit_amount IS NULL OR credit_amount IS NOT NULL)");
+        if (!st) return Entries{};  // the index is not in the file
+        if (auto b = st->bind_all(ledger, after, last); !b) return fail(AppError::from_sqlite(b.error()));
+        std::int64_t previous = 0;
+        for (;;) {
+            auto has = st->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            if (!*has) break;
+            const std::int64_t entry = st->get_int64(0);
+            const bool second = entry == previous;
+            previous = entry;
+            if (second ||
+                (amount && (std::abs(st->get_double(2) - *amount) < 0.005 || std::abs(st->get_double(1) - *amount) < 0.005)))
+                if (out.empty() || out.back() != entry) out.push_back(entry);
+        }
+    }
+    std::string sql = fmt::format(
+        "SELECT je.id FROM journal_entries je WHERE je.id > ?2 AND je.id <= ?3 AND je.is_posted = 1 AND ({}) "
+        // A register entry's details (read in one walk of their own).
+        "UNION ALL SELECT d.journal_entry_id FROM bank_register_details d WHERE d.journal_entry_id > ?2 AND "
+        "d.journal_entry_id <= ?3 AND ({})",
+        own, any_may_cross({"d.payee", "d.memo", "d.check_number"}));
+    if (!named->empty()) {
+        std::string ids;
+        for (const auto id : *named) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        // A category is the name of one of the entry's other lines' accounts.
+        sql += fmt::format(
+            " UNION ALL SELECT journal_entry_id FROM journal_entry_lines INDEXED BY "
+            "qv_perf_journal_lines_account_order WHERE account_id IN ({}) AND journal_entry_id > ?2 AND "
+            "journal_entry_id <= ?3 AND (credit_amount IS NULL OR credit_amount IS NOT NULL)",
+            ids);
+    }
+    auto st = conn.prepare(sql);
+    if (!st) return Entries{};  // the index is not in the file
+    if (auto b = st->bind_all(ledger, after, last, first, std::string(needle)); !b)
+        return fail(AppError::from_sqlite(b.error()));
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        out.push_back(st->get_int64(0));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return Entries(std::move(out));
+}
+
+}  // namespace qv::banking

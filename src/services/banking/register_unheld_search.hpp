@@ -1,0 +1,56 @@
+// A search's candidates among the lines of an account not yet kept
+// (services/banking/register_keys_refresh.hpp), found by SQLite from the
+// books' own columns: the entries some line of which may match, so that only
+// they are read in full, finished and matched by the register's own test
+// (RegisterLineTest). Every entry holding a match is among them; a candidate
+// need not match.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app_error.hpp"
+#include "db/connection.hpp"
+
+namespace qv::banking {
+
+// True when `text`, searched whole as one of the texts a line's search text
+// joins (by single spaces), may hold where a match of `needle` (lowered,
+// register_search_needle's) starts: its lowering (util::unicode_lower's)
+// holds the needle, or ends with the needle up to one of its spaces; or the
+// text holds a capital sigma (whose lowering looks at its neighbours).
+// SQLite runs it as qv_register_may_cross(text, needle) (a NULL text: false).
+bool register_part_may_match(std::string_view text, std::string_view needle);
+
+// True when `text`'s lowering may hold `piece` (lowered): it does, or the
+// text holds a capital sigma. For a text a searched text is taken a part of
+// (a description read in parts, a customer's names), which holds the
+// needle's first run wherever a match starts in it. SQLite runs it as
+// qv_register_may_hold(text, piece) (a NULL text: false).
+bool register_text_lowered_may_hold(std::string_view text, std::string_view piece);
+
+// The needle's longest run without a space.
+std::string register_unheld_piece(std::string_view needle);
+
+// The ids, ascending, of the posted entries after `after` through `last`
+// with a line on ledger account `ledger` that may match the search of
+// lowered text `needle` (not empty), read as an amount `amount` too: an
+// entry one of whose own texts (description, details, party's names,
+// reference) or lines' descriptions may be where a match starts
+// (register_part_may_match, or register_text_lowered_may_hold of the
+// needle's first run for a text taken in parts), one of whose other lines
+// is on an account whose name may, one whose lines on the account are more
+// than one or pay or take in the amount (to half a cent, as the register's
+// test compares), and, when a split's category may hold the needle's first
+// run, every register or bank-feed entry. None when SQLite can't be
+// asked so (an index the read needs is missing): the caller reads every line.
+Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(db::Connection& conn,
+                                                                                std::int64_t ledger,
+                                                                                std::int64_t after, std::int64_t last,
+                                                                                std::string_view needle,
+                                                                                std::optional<double> amount);
+
+}  // namespace qv::banking
