@@ -28,6 +28,13 @@
 // totals' pass. A batch whose rows break that rule is lost at its commit; its
 // replay, unit by unit, parks nothing.
 //
+// Once a batch is lost the run parks nothing more (each rollback of parked
+// triggers makes the connection read the schema again).
+//
+// A run asked to stop (db/run_stop.hpp: stop_asked) ends at its next unit:
+// it abandons the open batch (rolled back and lost, as a failed commit
+// leaves it) and replays nothing.
+//
 // A run may add one step to its batches (set_step): opened() runs in each
 // batch's transaction right after it begins (or when the batch joins the
 // caller's transaction), closing() in it just before it commits (after the
@@ -85,6 +92,11 @@ public:
     // Commits the open batch (nothing to do when none is open). On failure
     // the batch is rolled back and lost; the error is the database's.
     Status commit();
+    // True once the company's run-stop check says a stop was asked.
+    bool stop_asked() const;
+    // Rolls the open batch back (nothing to do when none is open): it is
+    // lost, its units with it; joined to the caller's transaction, nothing.
+    void abandon();
     // True when the batch open before the last unit is gone (see above);
     // cleared by the next unit and by commit_each.
     bool lost() const { return lost_; }
@@ -112,6 +124,8 @@ private:
     Status close_unit(bool ok);
     // Lets the connection lock go, the deferred level set back first.
     void release();
+    // Marks the batch lost and parks nothing from now on.
+    void lose();
 
     Database& db_;
     std::optional<ConnectionGuard> guard_;  // held while a batch is open
