@@ -107,6 +107,8 @@ Status WriteBatch::open_unit() {
                 return fail(AppError::from_sqlite(s.error()));
             }
     }
+    unit_bare_ = bare_ && open_ && !joined_ && !each_;
+    if (unit_bare_) return {};
     if (auto s = c.execute(kUnitSavepoint); !s) {
         if (!open_ && !joined_) release();
         return fail(AppError::from_sqlite(s.error()));
@@ -117,6 +119,7 @@ Status WriteBatch::open_unit() {
 Status WriteBatch::close_unit(bool ok) {
     Connection& c = guard_->conn();
     if (c.autocommit()) {
+        unit_bare_ = false;
         // The database gave up the whole transaction: every unit of the batch is gone.
         forget_run_lookups(c);
         AppError why = abandoned_transaction(c);
@@ -124,6 +127,21 @@ Status WriteBatch::close_unit(bool ok) {
         open_ = false;
         release();
         return fail(std::move(why));
+    }
+    if (unit_bare_) {
+        unit_bare_ = false;
+        if (ok) return {};
+        // No savepoint to go back to: the batch goes with the unit (the
+        // triggers it parked come back with the rollback), and the units
+        // from now on have their savepoints.
+        parked_ = {};
+        (void)c.exec_batch("ROLLBACK");
+        forget_run_lookups(c);
+        open_ = false;
+        release();
+        lost_ = true;
+        bare_ = false;
+        return {};
     }
     if (!ok) {
         (void)c.execute(kUnitRollback);

@@ -28,7 +28,14 @@
 // totals' pass. A batch whose rows break that rule is lost at its commit; its
 // replay, unit by unit, parks nothing.
 //
-// Once a batch is lost the run parks nothing more (each rollback of parked
+// A run whose units rarely fail may have them run bare (bare_units): in a
+// batch of its own, not in commit_each mode, a unit then has no savepoint,
+// which would have every page it first changes copied aside; a failed unit
+// instead loses its whole batch, rolled back at once, and the run replays
+// it unit by unit as any lost batch. From that loss on every unit has its
+// savepoint again (the triggers stay parked).
+//
+// Once a batch is otherwise lost the run parks nothing more (each rollback of parked
 // triggers makes the connection read the schema again).
 //
 // A run asked to stop (db/run_stop.hpp: stop_asked) ends at its next unit:
@@ -113,6 +120,9 @@ public:
     // Parks the derived sets' insert triggers in each batch of its own from
     // the next one on (not in commit_each mode, nor joined to the caller's).
     void park_triggers(bool on) { park_ = on; }
+    // Units of batches of its own run without their savepoints from the
+    // next unit on (see above), until a failed one loses its batch.
+    void bare_units(bool on) { bare_ = on; }
     // Batches of its own from the next one on commit at the run's deferred
     // level (db/run_sync.hpp), lowered after the lock is taken and set back
     // before it is let go; none: nullptr. It must outlive the WriteBatch.
@@ -136,6 +146,8 @@ private:
     bool lost_ = false;
     bool each_ = false;
     bool park_ = false;
+    bool bare_ = false;
+    bool unit_bare_ = false;  // the open unit has no savepoint
     ParkedTriggers parked_;  // of the open batch
     BatchStep* step_ = nullptr;
     RunDeferredSync* sync_ = nullptr;

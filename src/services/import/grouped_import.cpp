@@ -378,6 +378,8 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     // it inserts itself. A lost batch ends the parking (db::WriteBatch), so
     // batches that keep failing never read the schema again each.
     batch.park_triggers(true);
+    // Most documents go in: until one fails they run without a savepoint each.
+    batch.bare_units(true);
     // The save path's repeated reads (products, settings, default accounts), once per run.
     const db::RunLookups lookups(db);
     ImportRunNames names;
