@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "db/connection.hpp"
+#include "db/run_stop.hpp"
 #include "lib/stop_signals.hpp"
 
 namespace qv::cli {
@@ -16,6 +17,9 @@ constexpr int kStepsBetweenLooks = 1000;
 // commit or interrupts the statement.
 int refuse_after_stop(void*) { return lib::stop_signal() != 0 ? 1 : 0; }
 
+// The write run's look between its units (db/run_stop.hpp).
+bool stop_was_signalled() { return lib::stop_signal() != 0; }
+
 }  // namespace
 
 ImportStopGuard::ImportStopGuard(db::Database& db) : db_(db) {
@@ -24,10 +28,12 @@ ImportStopGuard::ImportStopGuard(db::Database& db) : db_(db) {
     auto g = db::lock_connection(db_);
     sqlite3_commit_hook(g->raw(), refuse_after_stop, nullptr);
     sqlite3_progress_handler(g->raw(), kStepsBetweenLooks, refuse_after_stop, nullptr);
+    db::set_run_stop_check(db_, &stop_was_signalled);
 }
 
 ImportStopGuard::~ImportStopGuard() {
     if (!installed_) return;
+    db::set_run_stop_check(db_, nullptr);
     {
         auto g = db::lock_connection(db_);
         sqlite3_commit_hook(g->raw(), nullptr, nullptr);

@@ -1,8 +1,9 @@
 // A stop signal (SIGTERM, SIGINT, SIGHUP) during an import. While the guard
 // lives the signals are caught (lib/stop_signals.hpp); once one came, every
 // commit on the company's connection is turned into a rollback and a running
-// statement is interrupted at its next step, so the import's open
-// transaction leaves nothing and the run ends soon after. Transactions
+// statement is interrupted at its next step, and the import's run is asked
+// to stop (db/run_stop.hpp), so its open transaction leaves nothing and the
+// run ends at once, without trying its documents again. Transactions
 // committed before the signal stay.
 #pragma once
 

@@ -15,6 +15,37 @@ bool named(std::span<const std::string_view> tables, std::string_view table) {
     return std::find(tables.begin(), tables.end(), table) != tables.end();
 }
 
+// The holdable indexes of `tables`, dropped in the open transaction of `c`
+// when `remaining` is at least the largest of those tables' highest row id:
+// their CREATE statements (none dropped: empty).
+DbResult<std::vector<const char*>> drop_holdable(Connection& c, std::span<const std::string_view> tables,
+                                                 std::uint64_t remaining) {
+    std::vector<const HoldableIndex*> chosen;
+    std::vector<std::string_view> chosen_tables;
+    for (const HoldableIndex& h : holdable_speed_indexes()) {
+        if (!named(tables, h.table)) continue;
+        chosen.push_back(&h);
+        if (!named(chosen_tables, h.table)) chosen_tables.push_back(h.table);
+    }
+    std::vector<const char*> out;
+    if (chosen.empty()) return out;
+    std::int64_t rows = 0;
+    for (std::string_view table : chosen_tables) {
+        // The table names come from the fixed list, never from outside text.
+        auto top = c.query_row("SELECT COALESCE(MAX(rowid), 0) FROM " + std::string(table),
+                               [](Stmt& st) { return st.get_int64(0); });
+        if (!top) return std::unexpected(top.error());
+        rows = std::max(rows, *top);
+    }
+    if (remaining < static_cast<std::uint64_t>(rows)) return out;
+    for (const HoldableIndex* h : chosen) {
+        if (auto r = c.exec_batch("DROP INDEX IF EXISTS " + std::string(h->name)); !r)
+            return std::unexpected(r.error());
+        out.push_back(h->create_sql);
+    }
+    return out;
+}
+
 }  // namespace
 
 bool RunHeldIndexes::time_to_decide(bool wrote) {
@@ -25,35 +56,32 @@ bool RunHeldIndexes::time_to_decide(bool wrote) {
 
 void RunHeldIndexes::hold(std::span<const std::string_view> tables, std::uint64_t remaining) {
     if (!dropped_.empty()) return;
-    std::vector<const HoldableIndex*> chosen;
-    std::vector<std::string_view> chosen_tables;
-    for (const HoldableIndex& h : holdable_speed_indexes()) {
-        if (!named(tables, h.table)) continue;
-        chosen.push_back(&h);
-        if (!named(chosen_tables, h.table)) chosen_tables.push_back(h.table);
-    }
-    if (chosen.empty()) return;
     auto g = lock_connection(db_);
     if (!g.conn().autocommit()) return;
     // The count and the drops in one transaction: no other writer between them.
-    Result<bool> dropped = with_transaction(db_, [&](Connection& c) -> Result<bool> {
-        std::int64_t rows = 0;
-        for (std::string_view table : chosen_tables) {
-            // The table names come from the fixed list, never from outside text.
-            auto top = c.query_row("SELECT COALESCE(MAX(rowid), 0) FROM " + std::string(table),
-                                   [](Stmt& st) { return st.get_int64(0); });
-            if (!top) return fail(AppError::from_sqlite(top.error()));
-            rows = std::max(rows, *top);
-        }
-        if (remaining < static_cast<std::uint64_t>(rows)) return false;
-        for (const HoldableIndex* h : chosen)
-            if (auto r = c.exec_batch("DROP INDEX IF EXISTS " + std::string(h->name)); !r)
-                return fail(AppError::from_sqlite(r.error()));
-        return true;
-    });
-    if (!dropped || !*dropped) return;
-    for (const HoldableIndex* h : chosen) dropped_.push_back(h->create_sql);
+    Result<std::vector<const char*>> dropped =
+        with_transaction(db_, [&](Connection& c) -> Result<std::vector<const char*>> {
+            auto d = drop_holdable(c, tables, remaining);
+            if (!d) return fail(AppError::from_sqlite(d.error()));
+            return std::move(*d);
+        });
+    if (dropped) dropped_ = std::move(*dropped);
 }
+
+DbResult<HeldInTransaction> hold_in_transaction(Connection& c, std::span<const std::string_view> tables,
+                                                std::uint64_t documents) {
+    auto d = drop_holdable(c, tables, documents);
+    if (!d) return std::unexpected(d.error());
+    return HeldInTransaction{std::move(*d)};
+}
+
+DbResult<void> build_held_in_transaction(Connection& c, HeldInTransaction& held) {
+    for (const char* sql : held.dropped)
+        if (auto r = c.exec_batch(sql); !r) return r;
+    held.dropped.clear();
+    return {};
+}
+
 
 RunHeldIndexes::~RunHeldIndexes() {
     if (dropped_.empty()) return;

@@ -25,8 +25,11 @@
 #include <string_view>
 #include <vector>
 
+#include "db/db_error.hpp"
+
 namespace qv::db {
 
+class Connection;
 class Database;
 
 class RunHeldIndexes {
@@ -55,5 +58,19 @@ private:
     std::vector<const char*> dropped_;  // their CREATE statements
     bool decided_ = false;
 };
+
+// The same for a write that runs in one transaction (a column-mapped
+// import): dropped inside the caller's open transaction, once its documents
+// are checked, and built again in it before the commit, so a rollback or a
+// crash leaves them as they were. `documents`: the documents it will write,
+// held against the largest table's rows as above. The drops fail only when
+// the database does (the transaction is then to be rolled back).
+struct HeldInTransaction {
+    std::vector<const char*> dropped;  // their CREATE statements
+};
+DbResult<HeldInTransaction> hold_in_transaction(Connection& c, std::span<const std::string_view> tables,
+                                                std::uint64_t documents);
+// Builds again what hold_in_transaction dropped (nothing to do when none).
+DbResult<void> build_held_in_transaction(Connection& c, HeldInTransaction& held);
 
 }  // namespace qv::db

@@ -10,6 +10,7 @@
 #include "db/receipt_totals.hpp"
 #include "db/run_sync.hpp"
 #include "db/run_lookups.hpp"
+#include "db/run_stop.hpp"
 #include "db/storage_faults.hpp"
 
 namespace qv::db {
@@ -108,6 +109,8 @@ Status WriteBatch::open_unit() {
                 return fail(AppError::from_sqlite(s.error()));
             }
     }
+    unit_bare_ = bare_ && open_ && !joined_ && !each_;
+    if (unit_bare_) return {};
     if (auto s = c.execute(kUnitSavepoint); !s) {
         if (!open_ && !joined_) release();
         return fail(AppError::from_sqlite(s.error()));
@@ -118,13 +121,29 @@ Status WriteBatch::open_unit() {
 Status WriteBatch::close_unit(bool ok) {
     Connection& c = guard_->conn();
     if (c.autocommit()) {
+        unit_bare_ = false;
         // The database gave up the whole transaction: every unit of the batch is gone.
         forget_run_lookups(c);
         AppError why = abandoned_transaction(c);
-        lost_ = open_ || joined_;
+        if (open_ || joined_) lose();
         open_ = false;
         release();
         return fail(std::move(why));
+    }
+    if (unit_bare_) {
+        unit_bare_ = false;
+        if (ok) return {};
+        // No savepoint to go back to: the batch goes with the unit (the
+        // triggers it parked come back with the rollback), and the units
+        // from now on have their savepoints.
+        parked_ = {};
+        (void)c.exec_batch("ROLLBACK");
+        forget_run_lookups(c);
+        open_ = false;
+        release();
+        lost_ = true;
+        bare_ = false;
+        return {};
     }
     if (!ok) {
         (void)c.execute(kUnitRollback);
@@ -134,7 +153,7 @@ Status WriteBatch::close_unit(bool ok) {
     // Inside the caller's own transaction the lock stays with the caller's hold.
     if (auto r = c.execute(kUnitRelease); !r) {
         if (c.autocommit()) {
-            lost_ = open_ || joined_;
+            if (open_ || joined_) lose();
             open_ = false;
             release();
         }
@@ -172,17 +191,38 @@ Status WriteBatch::commit() {
     if (!f) {
         (void)c.exec_batch("ROLLBACK");
         release();
-        lost_ = true;
+        lose();
         return fail(AppError::from_sqlite(f.error()));
     }
     auto cm = c.exec_batch("COMMIT");
     if (!cm && !c.autocommit()) (void)c.exec_batch("ROLLBACK");
     release();
     if (!cm) {
-        lost_ = true;
+        lose();
         return fail(AppError::from_sqlite(cm.error()));
     }
     return {};
+}
+
+void WriteBatch::lose() {
+    lost_ = true;
+    // Parked triggers come back with each rollback, and the connection then
+    // reads the whole schema again before its next statement: a run whose
+    // batches fail (a full disk, a stop) pays that once.
+    park_ = false;
+}
+
+bool WriteBatch::stop_asked() const { return run_stop_asked(db_); }
+
+void WriteBatch::abandon() {
+    if (!open_) return;
+    open_ = false;
+    parked_ = {};
+    Connection& c = guard_->conn();
+    if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
+    forget_run_lookups(c);
+    release();
+    lose();
 }
 
 }  // namespace qv::db

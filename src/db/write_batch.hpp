@@ -30,6 +30,20 @@
 // totals' pass. A batch whose rows break that rule is lost at its commit; its
 // replay, unit by unit, parks nothing.
 //
+// A run whose units rarely fail may have them run bare (bare_units): in a
+// batch of its own, not in commit_each mode, a unit then has no savepoint,
+// which would have every page it first changes copied aside; a failed unit
+// instead loses its whole batch, rolled back at once, and the run replays
+// it unit by unit as any lost batch. From that loss on every unit has its
+// savepoint again (the triggers stay parked).
+//
+// Once a batch is otherwise lost the run parks nothing more (each rollback of parked
+// triggers makes the connection read the schema again).
+//
+// A run asked to stop (db/run_stop.hpp: stop_asked) ends at its next unit:
+// it abandons the open batch (rolled back and lost, as a failed commit
+// leaves it) and replays nothing.
+//
 // A run may add one step to its batches (set_step): opened() runs in each
 // batch's transaction right after it begins (or when the batch joins the
 // caller's transaction), closing() in it just before it commits (after the
@@ -87,6 +101,11 @@ public:
     // Commits the open batch (nothing to do when none is open). On failure
     // the batch is rolled back and lost; the error is the database's.
     Status commit();
+    // True once the company's run-stop check says a stop was asked.
+    bool stop_asked() const;
+    // Rolls the open batch back (nothing to do when none is open): it is
+    // lost, its units with it; joined to the caller's transaction, nothing.
+    void abandon();
     // True when the batch open before the last unit is gone (see above);
     // cleared by the next unit and by commit_each.
     bool lost() const { return lost_; }
@@ -103,6 +122,9 @@ public:
     // Parks the derived sets' insert triggers in each batch of its own from
     // the next one on (not in commit_each mode, nor joined to the caller's).
     void park_triggers(bool on) { park_ = on; }
+    // Units of batches of its own run without their savepoints from the
+    // next unit on (see above), until a failed one loses its batch.
+    void bare_units(bool on) { bare_ = on; }
     // Batches of its own from the next one on commit at the run's deferred
     // level (db/run_sync.hpp), lowered after the lock is taken and set back
     // before it is let go; none: nullptr. It must outlive the WriteBatch.
@@ -114,6 +136,8 @@ private:
     Status close_unit(bool ok);
     // Lets the connection lock go, the deferred level set back first.
     void release();
+    // Marks the batch lost and parks nothing from now on.
+    void lose();
 
     Database& db_;
     std::optional<ConnectionGuard> guard_;  // held while a batch is open
@@ -124,6 +148,8 @@ private:
     bool lost_ = false;
     bool each_ = false;
     bool park_ = false;
+    bool bare_ = false;
+    bool unit_bare_ = false;  // the open unit has no savepoint
     ParkedTriggers parked_;  // of the open batch
     BatchStep* step_ = nullptr;
     RunDeferredSync* sync_ = nullptr;

@@ -349,6 +349,57 @@ TEST(WriteBatch, AFailedUnitLeavesNothingAndALostBatchIsSaid) {
     EXPECT_EQ(write_batch_count(company, "SELECT COUNT(*) FROM classes WHERE name = 'lost with the batch'"), 0);
 }
 
+// Bare units: no savepoint each, so the first failed one takes its whole
+// batch with it (lost, for the run to replay); from then on each unit has its
+// savepoint again, and a failed one costs only itself. Joined to the
+// caller's transaction a unit always has its savepoint.
+TEST(WriteBatch, BareUnitsLoseTheirBatchOnTheFirstFailureThenHaveSavepoints) {
+    test::CompanyDb company;
+    const auto before = write_batch_count(company, "SELECT COUNT(*) FROM classes");
+    const auto refused = [](WriteBatch& batch, const char* name) {
+        return batch.unit([&]() -> Status {
+            if (auto r = write_batch_note(batch, name); !r) return r;
+            return fail(AppError::validation("refused"));
+        });
+    };
+    {
+        WriteBatch batch(company.db(), std::chrono::milliseconds(60'000), false);
+        batch.bare_units(true);
+        EXPECT_TRUE(batch.unit([&] { return write_batch_note(batch, "bare 1"); }));
+        EXPECT_TRUE(batch.unit([&] { return write_batch_note(batch, "bare 2"); }));
+        EXPECT_FALSE(refused(batch, "bare undone"));
+        EXPECT_TRUE(batch.lost());
+        EXPECT_FALSE(batch.is_open());
+        EXPECT_EQ(write_batch_count(company, "SELECT COUNT(*) FROM classes"), before);
+
+        EXPECT_TRUE(batch.unit([&] { return write_batch_note(batch, "kept 1"); }));
+        EXPECT_FALSE(refused(batch, "undone"));
+        EXPECT_FALSE(batch.lost());
+        EXPECT_TRUE(batch.is_open());
+        EXPECT_TRUE(batch.unit([&] { return write_batch_note(batch, "kept 2"); }));
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(write_batch_count(company, "SELECT COUNT(*) FROM classes"), before + 2);
+    EXPECT_EQ(write_batch_count(company, "SELECT COUNT(*) FROM classes WHERE name IN ('kept 1', 'kept 2')"), 2);
+    {
+        auto g = lock_connection(company.db());
+        ASSERT_TRUE(g->exec_batch("BEGIN"));
+    }
+    {
+        WriteBatch joined(company.db(), std::chrono::milliseconds(60'000), false);
+        joined.bare_units(true);
+        EXPECT_TRUE(joined.unit([&] { return write_batch_note(joined, "joined kept"); }));
+        EXPECT_FALSE(refused(joined, "joined undone"));
+        EXPECT_FALSE(joined.lost());
+        EXPECT_TRUE(joined.commit());
+    }
+    {
+        auto g = lock_connection(company.db());
+        ASSERT_TRUE(g->exec_batch("COMMIT"));
+    }
+    EXPECT_EQ(write_batch_count(company, "SELECT COUNT(*) FROM classes WHERE name LIKE 'joined%'"), 1);
+}
+
 }  // namespace
 
 namespace {

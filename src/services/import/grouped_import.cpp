@@ -10,6 +10,7 @@
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
+#include "db/run_sync.hpp"
 #include "db/write_batch.hpp"
 #include "models/purchases/purchase_order.hpp"
 #include "models/sales/invoice.hpp"
@@ -366,8 +367,19 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     // Each record the run makes or changes, logged before each commit.
     ledger::BatchAudit audit(db, ledger::kSourceCsvImport, ledger::kImportedRecordTables);
     if (!audit.ok()) return fail(audit.ok().error());
+    // The batches' commits wait for the disk once, when the run ends (the
+    // sync is destroyed after the last batch commits and before the held
+    // indexes' build).
+    db::RunDeferredSync sync(db);
     db::WriteBatch batch(db, kGroupedBatchBudget, true);
     batch.set_step(&audit);
+    batch.defer_sync(&sync);
+    // A document inserts its lines only under the document (and the entry)
+    // it inserts itself. A lost batch ends the parking (db::WriteBatch), so
+    // batches that keep failing never read the schema again each.
+    batch.park_triggers(true);
+    // Most documents go in: until one fails they run without a savepoint each.
+    batch.bare_units(true);
     // The save path's repeated reads (products, settings, default accounts), once per run.
     const db::RunLookups lookups(db);
     ImportRunNames names;
@@ -376,8 +388,13 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     std::size_t first = 0;
     // Invoices post entries; orders have no list indexes to hold back.
     const bool may_hold = spec.kind == models::GroupedDocumentKind::Invoice;
+    // A stop asked ends the run: the open batch is rolled back, its
+    // documents taken back from the outcome; the batches committed stay.
+    bool stopped = false;
     for (std::size_t i = 0; i < parse->documents.size(); ++i) {
+        if ((stopped = batch.stop_asked())) break;
         grouped_run_document(run, db, i);
+        if ((stopped = batch.stop_asked())) break;
         // After the first document written its batch commits at once, and
         // the rest of the run may go without the list indexes.
         const bool decide = may_hold && held.time_to_decide(out.imported > 0);
@@ -388,6 +405,11 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
             first = i + 1;
             if (decide) held.hold(kGroupedInvoiceTables, parse->documents.size() - first);
         }
+    }
+    if (stopped) {
+        batch.abandon();
+        if (batch.lost()) grouped_run_take_back(run, mark);
+        return out;
     }
     if (!batch.commit()) grouped_run_replay(run, db, mark, first, parse->documents.size());
     return out;

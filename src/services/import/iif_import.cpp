@@ -276,6 +276,8 @@ Result<models::IifImportResult> iif_import_run(db::Database& db, const models::I
     batch.defer_sync(&sync);
     // A block inserts its lines only under the documents it inserts.
     batch.park_triggers(true);
+    // Most blocks go in: until one fails they run without a savepoint each.
+    batch.bare_units(true);
     IifRun run{ctx, batch, file, reading.keys, reading.kinds, out, options, std::nullopt, false};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;

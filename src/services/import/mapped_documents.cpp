@@ -1,11 +1,13 @@
 #include "services/import/mapped_documents.hpp"
 
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/held_indexes.hpp"
 #include "models/import/import_result.hpp"
 #include "models/purchases/bill.hpp"
 #include "models/purchases/vendor.hpp"
@@ -325,6 +327,15 @@ Status mapped_documents_create(db::Database& db, MappedDocumentKind kind, const 
     return {};
 }
 
+// The tables whose list indexes a run of `kind` may hold back.
+std::span<const std::string_view> mapped_documents_held_tables(MappedDocumentKind kind) {
+    static constexpr std::string_view invoices[] = {"invoices", "journal_entries"};
+    static constexpr std::string_view bills[] = {"bills", "journal_entries"};
+    if (kind == MappedDocumentKind::Invoices) return invoices;
+    if (kind == MappedDocumentKind::Bills) return bills;
+    return {};
+}
+
 }  // namespace
 
 std::string document_group_key(MappedDocumentKind kind, const MappedValues& row) {
@@ -381,6 +392,15 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
         to_create.emplace_back(d, found->second);
     }
 
+    // The list indexes of what the second pass writes are held back until it
+    // has written it all, when it writes at least as many documents as the
+    // tables hold rows (db/held_indexes.hpp); in the run's transaction, so a
+    // refusal leaves them as they were.
+    auto g = db::lock_connection(db);
+    auto held = g.conn().autocommit() ? DbResult<db::HeldInTransaction>{}
+                                      : db::hold_in_transaction(g.conn(), mapped_documents_held_tables(kind),
+                                                                to_create.size());
+    if (!held) return fail(AppError::from_sqlite(held.error()));
     // Second pass: the documents created in the order of their first rows.
     for (const auto& [d, party_id] : to_create) {
         const auto& doc = docs[d];
@@ -391,6 +411,7 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
                                               mapped_documents_named(w, doc.key, ": " + mapped_import_reason(made.error()))));
         ++result.imported;
     }
+    if (auto b = db::build_held_in_transaction(g.conn(), *held); !b) return fail(AppError::from_sqlite(b.error()));
     return {};
 }
 

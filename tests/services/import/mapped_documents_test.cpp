@@ -4,9 +4,13 @@
 // no document, no journal entry and no counter moved.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "db/connection.hpp"
 #include "models/sales/estimate.hpp"
 #include "services/sales/estimates.hpp"
 #include "support/mapped_import_company.hpp"
@@ -219,6 +223,60 @@ TEST_F(MappedDocumentsTest, AFailingDocumentLeavesNoDocumentEntryOrCounterBehind
               "Validation error: Line 2: Invoice 'INV-1': Line item quantity must be positive. To credit an amount "
               "back, use a negative unit price. Nothing was imported.");
     EXPECT_EQ(company.count("invoices"), 0);
+}
+
+// The statements of the connection that drop an index, while traced.
+int mapped_held_drops = 0;
+int mapped_held_trace(unsigned, void*, void* stmt, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    if (sql && std::string_view(sql).starts_with("DROP INDEX")) ++mapped_held_drops;
+    return 0;
+}
+
+// A run that writes at least as many documents as the tables hold rows holds
+// their list indexes back until it has written them: every index is back as
+// it was after it, and after a run refused on its last document.
+TEST_F(MappedDocumentsTest, ListIndexesHeldByARunAreBackAfterItAndAfterARefusal) {
+    company.exec(
+        "CREATE TRIGGER test_refuse_held BEFORE INSERT ON invoice_line_items WHEN NEW.description = 'Refused' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    const char* schema_sql =
+        "SELECT group_concat(name || ' ' || sql, char(10)) FROM (SELECT name, sql FROM sqlite_schema WHERE type IN "
+        "('index', 'trigger') AND sql IS NOT NULL ORDER BY name)";
+    const std::string schema = text(schema_sql);
+    const auto traced = [&](bool on) {
+        auto g = db::lock_connection(company.db());
+        sqlite3_trace_v2(g->raw(), on ? SQLITE_TRACE_STMT : 0, on ? &mapped_held_trace : nullptr, nullptr);
+    };
+    mapped_held_drops = 0;
+    traced(true);
+    (void)company.refused("invoices", kMappedInvoiceFields,
+                          "H-1,Acme,2024-04-01,,Mug,1,5,,,Sent\n"
+                          "H-2,Acme,2024-04-02,,Mug,1,5,,,Sent\n"
+                          "H-3,Ann Lee,2024-04-04,,Refused,1,5,,,Sent\n");
+    traced(false);
+    EXPECT_GT(mapped_held_drops, 0);
+    EXPECT_EQ(text(schema_sql), schema);
+    EXPECT_EQ(company.count("invoices"), 0);
+
+    mapped_held_drops = 0;
+    traced(true);
+    const auto r = company.imported("invoices", kMappedInvoiceFields,
+                                    "H-1,Acme,2024-04-01,,Mug,1,5,,,Sent\n"
+                                    "H-2,Acme,2024-04-02,2024-05-01,Mug,2,5,,,Sent\n"
+                                    "H-3,Ann Lee,2024-04-04,,Cup,1,5,,,Sent\n");
+    traced(false);
+    EXPECT_EQ(r.imported, 3u);
+    EXPECT_GT(mapped_held_drops, 0);
+    EXPECT_EQ(text(schema_sql), schema);
+    EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
+    // The rebuilt indexes answer as the table does.
+    EXPECT_EQ(company.scalar_int("SELECT COUNT(*) FROM invoices INDEXED BY qv_perf_invoices_status_dated WHERE "
+                                 "status IS NOT NULL"),
+              3);
+    EXPECT_EQ(company.scalar_int("SELECT COUNT(*) FROM journal_entries INDEXED BY "
+                                 "qv_perf_journal_entries_source_date WHERE source_type = 'invoice'"),
+              3);
 }
 
 TEST_F(MappedDocumentsTest, EstimatesGetTheNextNumberAndNoExpiryUnlessGiven) {
