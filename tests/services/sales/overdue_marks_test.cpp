@@ -75,7 +75,6 @@ TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
 }
 
 }  // namespace
-}  // namespace qv
 
 // The marks' steps change the connection's settings for their length (its
 // page cache, its checkpoints' spacing, its commits' sync): once the marks
@@ -107,3 +106,5 @@ TEST(OverdueMarks, TheConnectionsSettingsComeBackOnceTheMarksAreWritten) {
     const auto after = read_settings();
     for (std::size_t k = 0; k < std::size(settings); ++k) EXPECT_EQ(after[k], before[k]) << settings[k];
 }
+
+}  // namespace qv
