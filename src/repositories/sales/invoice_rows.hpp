@@ -53,8 +53,11 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
 // One step of that refresh: at most `most` rows changed (the lapsed marks
-// first, then the newly due), each statement its own write with the
-// triggers in place, nothing written when nothing is due. The list reads
+// first, then the newly due in one statement over the batch, its own write
+// unless it joins the caller's transaction, whose failure the caller rolls
+// back), nothing written when nothing is due. The file's triggers stay; the
+// dashboard's open-document set's invoice triggers are held for the batch
+// and its rows made again in one statement after. The list reads
 // statuses as of its day (list_invoice_rows), so it answers before the
 // marks and whatever of them is left for the next step.
 Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::string_view today, std::int64_t most);

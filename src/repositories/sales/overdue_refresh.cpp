@@ -59,10 +59,43 @@ std::string overdue_count_sql(db::Connection& conn) {
 std::string overdue_all_sql() {
     return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE " + owed_past_due_sql();
 }
-// At most ?2 of them, as one step of a refresh spread over several lists.
-std::string overdue_step_sql(db::Connection& conn) {
-    return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE id IN (SELECT id FROM " +
-           owed_past_due_from(conn) + " LIMIT ?2)";
+// One step's batch: the ids of at most ?2 of them (in the open/due index's
+// order), kept for the step's statements in a table of the connection's own
+// (never in the file), so that the marks and the set's refresh after them
+// each read the batch in one statement.
+constexpr std::string_view kStepBatchTableSql =
+    "CREATE TEMP TABLE IF NOT EXISTS qv_overdue_step_ids (id INTEGER PRIMARY KEY)";
+constexpr std::string_view kStepBatchClearSql = "DELETE FROM temp.qv_overdue_step_ids";
+std::string overdue_step_pick_sql(db::Connection& conn) {
+    return "INSERT INTO temp.qv_overdue_step_ids (id) SELECT id FROM " + owed_past_due_from(conn) + " LIMIT ?2";
+}
+// The batch marked in one statement (the condition stated again: a batch is
+// only ever marked as it stands).
+std::string overdue_step_sql() {
+    return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE id IN (SELECT id FROM "
+           "temp.qv_overdue_step_ids) AND " +
+           invoice_falls_overdue_sql("", "?1");
+}
+constexpr std::string_view kStepBatchInvoicesSql = "d.id IN (SELECT id FROM temp.qv_overdue_step_ids)";
+
+// The newly due of one step, at most `most`, inside the open transaction:
+// the batch picked, marked, and the dashboard's open-document rows of the
+// batch made again in one statement (their per-row triggers held for it).
+// A failure leaves the transaction to be rolled back.
+Result<std::int64_t> mark_step_batch(db::Connection& conn, std::string_view today, std::int64_t most) {
+    if (auto t = rows::mapped(conn.exec_batch(kStepBatchTableSql)); !t) return fail(t.error());
+    if (auto c = rows::mapped(conn.execute(kStepBatchClearSql)); !c) return fail(c.error());
+    auto picked = rows::mapped(conn.execute(overdue_step_pick_sql(conn), today, most));
+    if (!picked) return fail(picked.error());
+    if (*picked == 0) return std::int64_t{0};
+    const bool held = db::hold_open_due_invoice_triggers(conn);
+    auto marked = rows::mapped(conn.execute(overdue_step_sql(), today));
+    if (!marked) return fail(marked.error());
+    if (held) {
+        if (auto r = rows::mapped(db::refresh_open_due_invoices(conn, kStepBatchInvoicesSql)); !r) return fail(r.error());
+        if (auto r = rows::mapped(db::release_open_due_invoice_triggers(conn)); !r) return fail(r.error());
+    }
+    return *marked;
 }
 // The same marks with the trigger's raise in the same write.
 std::string overdue_all_versioned_sql() {
@@ -231,7 +264,9 @@ Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::strin
     auto due = rows::mapped(conn.query_row(overdue_any_sql(conn), [](const db::Stmt& st) { return st.get_int64(0); }, today));
     if (!due) return fail(due.error());
     if (*due == 0) return changed;
-    auto marked = rows::mapped(conn.execute(overdue_step_sql(conn), today, most - changed));
+    // Its own write unless it joins the caller's (whose failure the caller
+    // rolls back).
+    auto marked = db::with_transaction(conn, [&]() { return mark_step_batch(conn, today, most - changed); });
     if (!marked) return fail(marked.error());
     return changed + *marked;
 }

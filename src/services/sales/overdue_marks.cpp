@@ -1,5 +1,6 @@
 #include "services/sales/overdue_marks.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -15,11 +16,13 @@ namespace qv::sales {
 namespace {
 
 // A mark costs a row's rewrite and every index holding its status, which on
-// a large book are pages read from the file: 50 marks take some 8–15 ms on a
-// book of 200,000 invoices (about 275 log pages) with the company's own
-// cache, some 6–8 ms with the marks' cache below. A command asked while a
-// batch runs waits for that batch at most (and its write's commit).
-constexpr std::int64_t kMarksPerBatch = 50;
+// a large book are pages read from the file. A batch is one set of marks,
+// sized from the time the step's marks have taken so far to end near the
+// write's bound below: at least this many, and at most the second (a
+// command asked while a batch runs waits for that batch at most, and its
+// write's commit).
+constexpr std::int64_t kFewestMarksPerBatch = 50;
+constexpr std::int64_t kMostMarksPerBatch = 2000;
 // Batches are written together, one commit for all, for at most this long:
 // the commit's log writes grow with the pages the write has changed, and a
 // command that waits for the lock waits for the batch under way and that
@@ -63,10 +66,13 @@ public:
             const auto write_start = clock::now();
             auto written = db::with_transaction(conn, [&]() -> Result<bool> {
                 for (;;) {
-                    auto marked = repo::mark_overdue_invoices_step(conn, dates::local_today(), kMarksPerBatch);
+                    const auto batch_start = clock::now();
+                    const std::int64_t most = batch_size(kLongestWrite - (batch_start - write_start));
+                    auto marked = repo::mark_overdue_invoices_step(conn, dates::local_today(), most);
                     if (!marked) return fail(marked.error());
-                    if (*marked < kMarksPerBatch) return false;
+                    if (*marked < most) return false;
                     const auto now = clock::now();
+                    per_mark_ = (now - batch_start) / most;
                     if (now - start >= kLongestStep || waited()) {
                         stop = true;
                         return true;
@@ -82,6 +88,13 @@ public:
     }
 
 private:
+    // The marks that fit in `left` at the pace of the last full batch
+    // (kFewestMarksPerBatch before any), within the bounds above.
+    std::int64_t batch_size(std::chrono::steady_clock::duration left) const {
+        if (per_mark_.count() <= 0) return kFewestMarksPerBatch;
+        return std::clamp<std::int64_t>(left / per_mark_, kFewestMarksPerBatch, kMostMarksPerBatch);
+    }
+
     // The batches' commits wait for no sync of the log (in log mode, out of
     // any transaction): a mark is the stored form of what the lists already
     // show as of today, and one lost at a power cut is written again by the
@@ -116,6 +129,7 @@ private:
         spacing_was_.reset();
     }
 
+    std::chrono::steady_clock::duration per_mark_{0};  // the last full batch's time per mark
     bool raised_ = false;
     std::optional<std::int64_t> cache_was_;    // the cache size to put back
     std::optional<std::int64_t> spacing_was_;  // the checkpoint threshold to put back

@@ -1,6 +1,7 @@
 // The overdue marks of the invoices fallen due, written in the background
 // (db/background_steps.hpp) after a read that showed the invoices' statuses
-// as of today: in batches of some tens of invoices, each its own write (the
+// as of today: in batches of some tens to some thousands of invoices, sized
+// to the pace of the marks so far, several to a write of about 20 ms (the
 // lapsed marks taken back first), a step writing batch after batch until a
 // command waits for the connection, each step once the connection has
 // rested from commands, until none is left to mark or a batch fails (books
