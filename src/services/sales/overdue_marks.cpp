@@ -88,11 +88,12 @@ public:
     }
 
 private:
-    // The marks that fit in `left` at the pace of the last full batch
-    // (kFewestMarksPerBatch before any), within the bounds above.
+    // The marks that fit in three quarters of `left` at the pace of the last
+    // full batch (a slower batch then still ends near the write's bound;
+    // kFewestMarksPerBatch before any), within the bounds above.
     std::int64_t batch_size(std::chrono::steady_clock::duration left) const {
         if (per_mark_.count() <= 0) return kFewestMarksPerBatch;
-        return std::clamp<std::int64_t>(left / per_mark_, kFewestMarksPerBatch, kMostMarksPerBatch);
+        return std::clamp<std::int64_t>(left * 3 / 4 / per_mark_, kFewestMarksPerBatch, kMostMarksPerBatch);
     }
 
     // The batches' commits wait for no sync of the log (in log mode, out of
