@@ -20,7 +20,8 @@
 //   connection: a status page sorted whole (the list's general read, which
 //   a sort name other than the date still takes), the dashboard's open
 //   documents in one grouped scan of each side; and the same reads as made
-//   now, and the list of every status, whose read did not change.
+//   now, and the list of every status, whose read did not change; and the
+//   dashboard's open credits read alone.
 // Figures: the first call and the best of the later ones (each case twice a
 // round), then the large book's warm figure over the small one's, and the
 // load average when the run ended. Both books are open at once and take
@@ -198,6 +199,14 @@ std::vector<Case> all_cases() {
                      auto out = qv::repo::read_open_bill_due_groups(conn, today);
                      if (!in || !out) std::abort();
                      return in->size() + out->size();
+                 }});
+    // The dashboard's open credits of both sides, as each of its two calls
+    // reads them.
+    c.push_back({"open credits", {}, false, [](qv::db::Connection& conn, const std::string& today) {
+                     auto in = qv::repo::read_open_customer_credit_cents(conn, today);
+                     auto out = qv::repo::read_open_vendor_credit_cents(conn, today);
+                     if (!in || !out) std::abort();
+                     return std::size_t{2};
                  }});
     if (const char* only = std::getenv("QV_BENCH_ONLY"))
         std::erase_if(c, [only](const Case& k) { return k.name.find(only) == std::string::npos; });

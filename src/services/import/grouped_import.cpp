@@ -10,7 +10,6 @@
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
-#include "db/run_sync.hpp"
 #include "db/write_batch.hpp"
 #include "models/purchases/purchase_order.hpp"
 #include "models/sales/invoice.hpp"
@@ -367,16 +366,8 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     // Each record the run makes or changes, logged before each commit.
     ledger::BatchAudit audit(db, ledger::kSourceCsvImport, ledger::kImportedRecordTables);
     if (!audit.ok()) return fail(audit.ok().error());
-    // The batches' commits wait for the disk once, when the run ends (the
-    // sync is destroyed after the last batch commits and before the held
-    // indexes' build).
-    db::RunDeferredSync sync(db);
     db::WriteBatch batch(db, kGroupedBatchBudget, true);
     batch.set_step(&audit);
-    batch.defer_sync(&sync);
-    // A document inserts its lines only under the document (and the entry)
-    // it inserts itself.
-    batch.park_triggers(true);
     // The save path's repeated reads (products, settings, default accounts), once per run.
     const db::RunLookups lookups(db);
     ImportRunNames names;

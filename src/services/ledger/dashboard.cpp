@@ -145,10 +145,18 @@ ControlBalances control_balances(db::Database& db, db::Connection& c) {
     return out;
 }
 
+// The active customers (vendors), those whose is_active is 1: every row less
+// the rest, each part of the rest a range of the table's is_active index
+// (below 1, above 1 where texts sort too, and none), so that the count walks
+// the few retired ones instead of every active one.
+#define QV_DASH_ACTIVE_COUNT_SQL(t)                                                                     \
+    "SELECT (SELECT COUNT(*) FROM " t ") - (SELECT COUNT(*) FROM " t " WHERE is_active < 1) - (SELECT " \
+    "COUNT(*) FROM " t " WHERE is_active > 1) - (SELECT COUNT(*) FROM " t " WHERE is_active IS NULL)"
 constexpr std::string_view kStatsCountSql[] = {
-    "SELECT COUNT(*) FROM customers WHERE is_active = 1",
-    "SELECT COUNT(*) FROM vendors WHERE is_active = 1",
+    QV_DASH_ACTIVE_COUNT_SQL("customers"),
+    QV_DASH_ACTIVE_COUNT_SQL("vendors"),
 };
+#undef QV_DASH_ACTIVE_COUNT_SQL
 
 std::int64_t dashboard_count(db::Connection& c, std::string_view figure, std::string_view sql) {
     auto r = c.query_optional(sql, [](db::Stmt& st) { return st.get_int64(0); });

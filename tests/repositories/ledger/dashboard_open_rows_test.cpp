@@ -130,12 +130,13 @@ TEST(DashboardOpenRows, EachGroupHoldsItsDocumentsStandingAsTheListsReadIt) {
             EXPECT_EQ(plan.find("SCAN bills\n"), std::string::npos) << statement << "\n" << plan;
             EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statement << "\n" << plan;
             const bool later = statement.find("_date > ?1") != std::string::npos;
-            if (later)
+            if (later) {
                 EXPECT_NE(plan.find("_date>?)"), std::string::npos) << statement << "\n" << plan;
-            else if (statement.find("'overdue' AND (balance_due <= 0.005) IS NOT TRUE") != std::string::npos)
+            } else if (statement.find("'overdue' AND (balance_due <= 0.005) IS NOT TRUE") != std::string::npos) {
                 EXPECT_NE(plan.find("(status=? AND due_date>?)"), std::string::npos) << statement << "\n" << plan;
-            else
+            } else {
                 EXPECT_NE(plan.find("_open_home"), std::string::npos) << statement << "\n" << plan;
+            }
         }
         EXPECT_EQ(kept_reads, kept ? 2 : 0);
     }

@@ -238,8 +238,12 @@ TEST(RegisterKeyPages, APageWhileTheAccountIsHeldInStepsIsThePageOnceHeldWhole) 
                 ASSERT_FALSE(whole.first.empty()) << books << ", " << asked[k].name;
                 for (std::size_t stop = 0; stop < during.size(); ++stop) {
                     SCOPED_TRACE(books + ", " + asked[k].name + ", stop " + std::to_string(stop));
-                    if (!during[stop][k].first.empty()) EXPECT_EQ(during[stop][k].first, whole.first);
-                    if (!during[stop][k].second.empty()) EXPECT_EQ(during[stop][k].second, whole.second);
+                    if (!during[stop][k].first.empty()) {
+                        EXPECT_EQ(during[stop][k].first, whole.first);
+                    }
+                    if (!during[stop][k].second.empty()) {
+                        EXPECT_EQ(during[stop][k].second, whole.second);
+                    }
                 }
                 const auto passed = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, asked[k].q,
                                                                                  asked[k].limit, asked[k].offset);

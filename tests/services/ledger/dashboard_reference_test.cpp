@@ -129,8 +129,15 @@ TEST(DashboardReference, EveryFigureIsThePlainScansOnRandomBooks) {
                 ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = 0 WHERE id % 11 = 0"));
             }
             if (stage == 2) company.exec("ANALYZE");
-            if (stage == 3)
+            if (stage == 3) {
                 for (const auto& edit : test::open_books_edits(books_day)) company.exec(edit);
+                // Parties kept in every way a stored flag can read: only 1
+                // (or what the column turns into 1) is active.
+                for (std::string table : {"customers", "vendors"})
+                    company.exec("INSERT INTO " + table + " (company_name, is_active) VALUES ('Off', 0), ('None', "
+                                 "NULL), ('Two', 2), ('Less', -1), ('Half', 0.5), ('No', 'no'), ('Text one', '1'), "
+                                 "('Real one', 1.0), ('Yes', 'yes'), ('On', 1)");
+            }
             // The groups gone (a file whose set is not built yet): the
             // documents read whole.
             if (stage == 4) company.exec("DROP TRIGGER qv_perf_opendue_doc_added");
@@ -141,11 +148,20 @@ TEST(DashboardReference, EveryFigureIsThePlainScansOnRandomBooks) {
                     "seed " + std::to_string(seed) + ", stage " + std::to_string(stage) + ", " + today;
                 PlainSide in, out;
                 std::vector<std::string> recent;
+                std::int64_t active_customers = -1, active_vendors = -1;
                 {
                     auto g = db::lock_connection(company.db());
                     in = plain_side(g.conn(), true, today);
                     out = plain_side(g.conn(), false, today);
                     recent = plain_recent_links(g.conn());
+                    const auto active = [&](const std::string& table) {
+                        auto n = g->query_row("SELECT COUNT(*) FROM " + table + " NOT INDEXED WHERE is_active = 1",
+                                              [](db::Stmt& st) { return st.get_int64(0); });
+                        EXPECT_TRUE(n) << table;
+                        return n ? *n : -1;
+                    };
+                    active_customers = active("customers");
+                    active_vendors = active("vendors");
                     ASSERT_EQ(db::open_due_totals_ready(g.conn()), stage < 4) << what << ": the kept groups read";
                 }
                 ASSERT_GT(in.count, 40) << what << ": too few open invoices to tell";
@@ -160,6 +176,8 @@ TEST(DashboardReference, EveryFigureIsThePlainScansOnRandomBooks) {
                     EXPECT_EQ(to_cents(s.open_invoices), in.open) << basis;
                     EXPECT_EQ(to_cents(s.overdue_receivables), in.overdue) << basis;
                     EXPECT_EQ(s.active_invoices, in.count) << basis;
+                    EXPECT_EQ(s.total_customers, active_customers) << basis;
+                    EXPECT_EQ(s.total_vendors, active_vendors) << basis;
                     EXPECT_EQ(to_cents(s.open_customer_credits), in.credits) << basis;
                     EXPECT_EQ(to_cents(s.receivables_outstanding), in.aged - in.credits) << basis;
                     EXPECT_EQ(to_cents(s.open_bills), out.open) << basis;

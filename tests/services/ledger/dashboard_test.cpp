@@ -8,6 +8,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "models/ledger/dashboard.hpp"
 #include "models/reports/financial_statements.hpp"
@@ -19,6 +20,7 @@
 #include "util/money.hpp"
 #include "services/reports/profit_loss.hpp"
 #include "support/budget_books.hpp"
+#include "support/statement_plans.hpp"
 
 namespace qv::ledger {
 namespace {
@@ -488,6 +490,47 @@ TEST(DashboardProperty, RandomBooksTieToTheirRowsTheAgingsAndTheProfitAndLoss) {
         same(chart->ap_aging, ap->totals);
         EXPECT_EQ(to_cents(s->receivables_outstanding), to_cents(ar->totals.total));
         EXPECT_EQ(to_cents(s->payables_outstanding), to_cents(ap->totals.total));
+    }
+}
+
+// The active customer and vendor counts walk only the retired parties: each
+// of their reads of a party table is the whole table's count or a range of
+// its is_active index, never every active party, with or without planner
+// statistics.
+TEST(DashboardStats, ActiveCountsWalkOnlyTheRetiredParties) {
+    DashboardBooks books;
+    for (int n = 0; n < 300; ++n)
+        books.exec("INSERT INTO customers (company_name) VALUES ('Many " + std::to_string(n) +
+                   "'); INSERT INTO vendors (company_name) VALUES ('Many " + std::to_string(n) + "')");
+    for (bool statistics : {false, true}) {
+        if (statistics) books.exec("ANALYZE");
+        std::vector<std::string> ran;
+        {
+            auto g = db::lock_connection(books.db());
+            ran = test::statements_run(g.conn(), [&] {
+                auto s = compute_dashboard_stats(books.db(), std::nullopt, false, kToday);
+                ASSERT_TRUE(s);
+                EXPECT_EQ(s->total_customers, 302);
+                EXPECT_EQ(s->total_vendors, 301);
+            });
+        }
+        int counts = 0;
+        for (const auto& [table, index] : {std::pair{"customers", "idx_customers_active"},
+                                           std::pair{"vendors", "idx_vendors_active"}}) {
+            for (const std::string& sql : ran) {
+                if (sql.find(std::string("FROM ") + table + " WHERE is_active") == std::string::npos) continue;
+                ++counts;
+                auto g = db::lock_connection(books.db());
+                const std::string plan = test::statement_plan(g.conn(), sql);
+                const std::string searched = std::string("SEARCH ") + table + " USING COVERING INDEX " + index;
+                for (const char* range : {" (is_active<?)\n", " (is_active>?)\n", " (is_active=?)\n"})
+                    EXPECT_NE(plan.find(searched + range), std::string::npos) << statistics << "\n" << plan;
+                EXPECT_EQ(plan.find(std::string("SCAN ") + table + " USING COVERING INDEX " + index),
+                          std::string::npos)
+                    << statistics << ": every party walked\n" << plan;
+            }
+        }
+        EXPECT_EQ(counts, 2) << statistics;
     }
 }
 
