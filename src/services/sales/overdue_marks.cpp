@@ -16,22 +16,34 @@ namespace qv::sales {
 namespace {
 
 // A mark costs a row's rewrite and every index holding its status, which on
-// a large book are pages read from the file. A batch is one set of marks,
-// sized from the time the step's marks have taken so far to end near the
-// write's bound below: at least this many, and at most the second (a
-// command asked while a batch runs waits for that batch at most, and its
-// write's commit).
+// a large book are pages read from the file, and at its write's commit the
+// pages it changed written to the log: three to four a mark in writes of a
+// few hundred marks on a book of 200,000 invoices (the status and balance
+// index and the customers' one change a page of their own for most marks),
+// fewer the larger the write. A batch is one set of marks, sized from the
+// pace of the marks so far to end where its write should: a write's first
+// at least the first bound below, its later ones at least the third or
+// none, each at most the second.
 constexpr std::int64_t kFewestMarksPerBatch = 50;
-constexpr std::int64_t kMostMarksPerBatch = 2000;
-// Batches are written together, one commit for all, for at most this long:
-// the commit's log writes grow with the pages the write has changed, and a
-// command that waits for the lock waits for the batch under way and that
-// commit.
+constexpr std::int64_t kMostMarksPerBatch = 4000;
+constexpr std::int64_t kFewestMarksAfter = 20;
+// With no command waiting, a write holds batches for this long at most
+// (its commit after): a command asked meanwhile waits for the batch under
+// way and that commit.
 constexpr std::chrono::milliseconds kLongestWrite{20};
-// A step writes batch after batch until a command waits for the lock (once
-// the step has had its share: BackgroundSteps::Waited) or this long has
-// passed, then lets go of the lock. Behind list calls back to back the
-// marks so have about half the lock, where one batch a step had a tenth.
+// With a command waiting, the step lets go of the lock this long after its
+// share of the lock has run out (BackgroundSteps::Turn), and no later at
+// the pace of the last batch and the last commit: its marks go in one
+// write, ended early enough for that write's commit (a page several marks
+// change goes to the log once, where three writes of a step each wrote it).
+// Behind list calls back to back a step so holds the lock about 80 ms (the
+// share is 60 ms) and the call waits that long, about as long as when a
+// step ran on into its last batch and its commit.
+constexpr std::chrono::milliseconds kLetGoAfterShare{20};
+// The commit's time per mark of its write before any was timed.
+constexpr std::chrono::microseconds kFirstCommitPerMark{40};
+// A step writes until a command waits for the lock (as above) or this long
+// has passed, then lets go of the lock.
 constexpr std::chrono::milliseconds kLongestStep{200};
 // A step starts once the connection has rested this long, so that the
 // calls of one screen (a page and its count, the bell's) follow one another
@@ -52,7 +64,7 @@ constexpr std::int64_t kMarkingCheckpointPages = 2048;
 // to write closes, with its connection).
 class MarkSteps {
 public:
-    bool operator()(db::Connection& conn, const db::BackgroundSteps::Waited& waited) {
+    bool operator()(db::Connection& conn, const db::BackgroundSteps::Turn& turn) {
         using clock = std::chrono::steady_clock;
         const auto start = clock::now();
         if (!raised_) raise(conn);
@@ -60,27 +72,40 @@ public:
         bool more = true;
         bool stop = false;
         while (more && !stop) {
-            // Batches share one write for up to kLongestWrite: a page their
-            // marks change goes to the log once for them all. A failed batch
-            // takes back the whole write's marks and ends the marks.
+            // A failed batch takes back the whole write's marks and ends
+            // the marks.
             const auto write_start = clock::now();
+            auto marks_end = write_start;
+            std::int64_t in_write = 0;
             auto written = db::with_transaction(conn, [&]() -> Result<bool> {
+                const auto ended = [&](bool any_left) -> Result<bool> {
+                    marks_end = clock::now();
+                    return any_left;
+                };
                 for (;;) {
-                    const auto batch_start = clock::now();
-                    const std::int64_t most = batch_size(kLongestWrite - (batch_start - write_start));
+                    const auto now = clock::now();
+                    if (now - start >= kLongestStep || turn.waited()) {
+                        stop = true;
+                        return ended(true);
+                    }
+                    const std::int64_t most = batch_size(turn, write_start, now, in_write);
+                    if (most == 0) {
+                        // Too little time left for a batch: with a command
+                        // waiting, for this step too.
+                        stop = turn.asked();
+                        return ended(true);
+                    }
                     auto marked = repo::mark_overdue_invoices_step(conn, dates::local_today(), most);
                     if (!marked) return fail(marked.error());
-                    if (*marked < most) return false;
-                    const auto now = clock::now();
-                    per_mark_ = (now - batch_start) / most;
-                    if (now - start >= kLongestStep || waited()) {
-                        stop = true;
-                        return true;
-                    }
-                    if (now - write_start >= kLongestWrite) return true;
+                    in_write += *marked;
+                    if (*marked < most) return ended(false);
+                    per_mark_ = (clock::now() - now) / most;
                 }
             });
             more = written && *written;
+            // The commit's pace, from writes large enough to tell it.
+            if (written && in_write >= 4 * kFewestMarksPerBatch)
+                commit_per_mark_ = (clock::now() - marks_end) / in_write;
         }
         if (level) (void)conn.exec_batch("PRAGMA synchronous = " + std::to_string(*level));
         if (!more) restore(conn);
@@ -88,12 +113,26 @@ public:
     }
 
 private:
-    // The marks that fit in three quarters of `left` at the pace of the last
-    // full batch (a slower batch then still ends near the write's bound;
-    // kFewestMarksPerBatch before any), within the bounds above.
-    std::int64_t batch_size(std::chrono::steady_clock::duration left) const {
+    // The marks the next batch of a write makes (0: the write ends), from
+    // those that fit, with the write's commit, before the step lets go when
+    // a command waits (kLetGoAfterShare), else before the write's bound, at
+    // the pace of the last full batch and the last commit (the fewest per
+    // batch before any was timed, and for a write's first batch).
+    std::int64_t batch_size(const db::BackgroundSteps::Turn& turn, std::chrono::steady_clock::time_point write_start,
+                            std::chrono::steady_clock::time_point now, std::int64_t in_write) const {
+        using duration = std::chrono::steady_clock::duration;
         if (per_mark_.count() <= 0) return kFewestMarksPerBatch;
-        return std::clamp<std::int64_t>(left * 3 / 4 / per_mark_, kFewestMarksPerBatch, kMostMarksPerBatch);
+        const duration commit = commit_per_mark_.count() > 0 ? commit_per_mark_ : duration(kFirstCommitPerMark);
+        const bool asked = turn.asked();
+        const duration left = asked ? turn.share_ends + kLetGoAfterShare - now - commit * in_write
+                                    : write_start + kLongestWrite - now;
+        const duration per = asked ? per_mark_ + commit : per_mark_;
+        const std::int64_t fit = left.count() > 0 ? left / per : 0;
+        if (in_write == 0) return std::clamp(fit * 3 / 4, kFewestMarksPerBatch, kMostMarksPerBatch);
+        if (fit < kFewestMarksAfter) return 0;
+        // Three quarters of them, the rest left to smaller batches after:
+        // a batch slower than the last one then still ends in time.
+        return std::clamp(fit * 3 / 4, kFewestMarksAfter, kMostMarksPerBatch);
     }
 
     // The batches' commits wait for no sync of the log (in log mode, out of
@@ -130,7 +169,8 @@ private:
         spacing_was_.reset();
     }
 
-    std::chrono::steady_clock::duration per_mark_{0};  // the last full batch's time per mark
+    std::chrono::steady_clock::duration per_mark_{0};         // the last full batch's time per mark
+    std::chrono::steady_clock::duration commit_per_mark_{0};  // the last timed commit's time per mark
     bool raised_ = false;
     std::optional<std::int64_t> cache_was_;    // the cache size to put back
     std::optional<std::int64_t> spacing_was_;  // the checkpoint threshold to put back
