@@ -1,6 +1,7 @@
 #include "services/sales/overdue_marks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -33,14 +34,15 @@ constexpr std::int64_t kFewestMarksAfter = 20;
 constexpr std::chrono::milliseconds kLongestWrite{20};
 // With a command waiting, the step lets go of the lock this long after its
 // share of the lock has run out (BackgroundSteps::Turn), and no later at
-// the pace of the last batch and the last commit: its marks go in one
-// write, ended early enough for that write's commit (a page several marks
-// change goes to the log once, where three writes of a step each wrote it).
-// Behind list calls back to back a step so holds the lock about 80 ms (the
-// share is 60 ms) and the call waits that long, about as long as when a
-// step ran on into its last batch and its commit.
+// the pace of the last batch and the slowest of the last commits: its marks
+// go in one write, ended early enough for that write's close and commit (a
+// page several marks change goes to the log once, where three writes of a
+// step each wrote it). Behind list calls back to back a step so holds the
+// lock about 80 ms (the share is 60 ms) and the call waits that long, a
+// little less than when a step ran on into its last batch and its commit.
 constexpr std::chrono::milliseconds kLetGoAfterShare{20};
-// The commit's time per mark of its write before any was timed.
+// The commit's time per mark of its write (with the write's close) before
+// any was timed.
 constexpr std::chrono::microseconds kFirstCommitPerMark{40};
 // A step writes until a command waits for the lock (as above) or this long
 // has passed, then lets go of the lock.
@@ -73,13 +75,18 @@ public:
         bool stop = false;
         while (more && !stop) {
             // A failed batch takes back the whole write's marks and ends
-            // the marks.
+            // the marks. The dashboard's open-document rows of the write's
+            // marks are made again once, at its end.
             const auto write_start = clock::now();
             auto marks_end = write_start;
             std::int64_t in_write = 0;
             auto written = db::with_transaction(conn, [&]() -> Result<bool> {
+                repo::OverdueMarksWrite write(conn);
+                // The write's close is timed with its commit: both grow
+                // with the write's marks.
                 const auto ended = [&](bool any_left) -> Result<bool> {
                     marks_end = clock::now();
+                    if (auto c = write.close(); !c) return fail(c.error());
                     return any_left;
                 };
                 for (;;) {
@@ -95,7 +102,7 @@ public:
                         stop = turn.asked();
                         return ended(true);
                     }
-                    auto marked = repo::mark_overdue_invoices_step(conn, dates::local_today(), most);
+                    auto marked = write.step(dates::local_today(), most);
                     if (!marked) return fail(marked.error());
                     in_write += *marked;
                     if (*marked < most) return ended(false);
@@ -104,8 +111,10 @@ public:
             });
             more = written && *written;
             // The commit's pace, from writes large enough to tell it.
-            if (written && in_write >= 4 * kFewestMarksPerBatch)
-                commit_per_mark_ = (clock::now() - marks_end) / in_write;
+            if (written && in_write >= 4 * kFewestMarksPerBatch) {
+                commits_per_mark_[last_commit_] = (clock::now() - marks_end) / in_write;
+                last_commit_ = (last_commit_ + 1) % commits_per_mark_.size();
+            }
         }
         if (level) (void)conn.exec_batch("PRAGMA synchronous = " + std::to_string(*level));
         if (!more) restore(conn);
@@ -116,13 +125,16 @@ private:
     // The marks the next batch of a write makes (0: the write ends), from
     // those that fit, with the write's commit, before the step lets go when
     // a command waits (kLetGoAfterShare), else before the write's bound, at
-    // the pace of the last full batch and the last commit (the fewest per
+    // the pace of the last full batch and the last commits (the fewest per
     // batch before any was timed, and for a write's first batch).
     std::int64_t batch_size(const db::BackgroundSteps::Turn& turn, std::chrono::steady_clock::time_point write_start,
                             std::chrono::steady_clock::time_point now, std::int64_t in_write) const {
         using duration = std::chrono::steady_clock::duration;
         if (per_mark_.count() <= 0) return kFewestMarksPerBatch;
-        const duration commit = commit_per_mark_.count() > 0 ? commit_per_mark_ : duration(kFirstCommitPerMark);
+        // The slowest of the last commits: a commit's pace varies by a
+        // quarter from one write to the next (the log's checkpoints).
+        duration commit = *std::max_element(commits_per_mark_.begin(), commits_per_mark_.end());
+        if (commit.count() <= 0) commit = kFirstCommitPerMark;
         const bool asked = turn.asked();
         const duration left = asked ? turn.share_ends + kLetGoAfterShare - now - commit * in_write
                                     : write_start + kLongestWrite - now;
@@ -170,7 +182,10 @@ private:
     }
 
     std::chrono::steady_clock::duration per_mark_{0};         // the last full batch's time per mark
-    std::chrono::steady_clock::duration commit_per_mark_{0};  // the last timed commit's time per mark
+    // The last timed closes and commits, per mark of their writes (0: none
+    // timed), and where the next one goes.
+    std::array<std::chrono::steady_clock::duration, 4> commits_per_mark_{};
+    std::size_t last_commit_ = 0;
     bool raised_ = false;
     std::optional<std::int64_t> cache_was_;    // the cache size to put back
     std::optional<std::int64_t> spacing_was_;  // the checkpoint threshold to put back

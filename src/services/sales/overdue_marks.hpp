@@ -7,8 +7,8 @@
 // batch after batch until a command waits for the connection, each step
 // once the connection has rested from commands, until none is left to mark
 // or a batch fails (books that cannot be written now are marked by a later
-// wake). A command waits one step's rest at most. A batch marks by the local
-// date as it is when it runs.
+// wake). A command waits for the step under way, to some 20 ms past its share
+// at most. A batch marks by the local date as it is when it runs.
 #pragma once
 
 namespace qv::db {
