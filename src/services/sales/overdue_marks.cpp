@@ -41,6 +41,13 @@ constexpr std::chrono::milliseconds kLongestWrite{20};
 // lock about 80 ms (the share is 60 ms) and the call waits that long, a
 // little less than when a step ran on into its last batch and its commit.
 constexpr std::chrono::milliseconds kLetGoAfterShare{20};
+// That holds for a step whose share is at least this long (it waited that
+// long for its turn: commands follow one another). A step with a shorter
+// share came after a rest: a command asked meanwhile waits for the batch
+// under way once the share is over, and its write's commit (a batch then
+// lasts kLongestQuietBatch at most).
+constexpr std::chrono::milliseconds kShareBehindCommands{40};
+constexpr std::chrono::milliseconds kLongestQuietBatch{5};
 // The commit's time per mark of its write (with the write's close) before
 // any was timed.
 constexpr std::chrono::microseconds kFirstCommitPerMark{40};
@@ -95,7 +102,13 @@ public:
                         stop = true;
                         return ended(true);
                     }
-                    const std::int64_t most = batch_size(turn, write_start, now, in_write);
+                    // Behind commands (a share that long) the write is
+                    // planned to its end; else each batch makes its
+                    // open-document rows again at once, so that a command
+                    // asked meanwhile waits for no more than the batch and
+                    // the commit.
+                    const bool planned = turn.asked() && turn.share_ends - start >= kShareBehindCommands;
+                    const std::int64_t most = batch_size(planned, turn, write_start, now, in_write);
                     if (most == 0) {
                         // Too little time left for a batch: with a command
                         // waiting, for this step too.
@@ -106,6 +119,8 @@ public:
                     if (!marked) return fail(marked.error());
                     in_write += *marked;
                     if (*marked < most) return ended(false);
+                    if (!planned)
+                        if (auto c = write.close(); !c) return fail(c.error());
                     per_mark_ = (clock::now() - now) / most;
                 }
             });
@@ -123,28 +138,30 @@ public:
 
 private:
     // The marks the next batch of a write makes (0: the write ends), from
-    // those that fit, with the write's commit, before the step lets go when
-    // a command waits (kLetGoAfterShare), else before the write's bound, at
-    // the pace of the last full batch and the last commits (the fewest per
-    // batch before any was timed, and for a write's first batch).
-    std::int64_t batch_size(const db::BackgroundSteps::Turn& turn, std::chrono::steady_clock::time_point write_start,
-                            std::chrono::steady_clock::time_point now, std::int64_t in_write) const {
+    // those that fit, with the write's close and commit, before the step
+    // lets go when `planned` (kLetGoAfterShare), else before the write's
+    // bound and in kLongestQuietBatch, at the pace of the last full batch
+    // and the last commits (the fewest per batch before any was timed, and
+    // for a write's first batch).
+    std::int64_t batch_size(bool planned, const db::BackgroundSteps::Turn& turn,
+                            std::chrono::steady_clock::time_point write_start, std::chrono::steady_clock::time_point now,
+                            std::int64_t in_write) const {
         using duration = std::chrono::steady_clock::duration;
         if (per_mark_.count() <= 0) return kFewestMarksPerBatch;
         // The slowest of the last commits: a commit's pace varies by a
         // quarter from one write to the next (the log's checkpoints).
         duration commit = *std::max_element(commits_per_mark_.begin(), commits_per_mark_.end());
         if (commit.count() <= 0) commit = kFirstCommitPerMark;
-        const bool asked = turn.asked();
-        const duration left = asked ? turn.share_ends + kLetGoAfterShare - now - commit * in_write
-                                    : write_start + kLongestWrite - now;
-        const duration per = asked ? per_mark_ + commit : per_mark_;
-        const std::int64_t fit = left.count() > 0 ? left / per : 0;
-        if (in_write == 0) return std::clamp(fit * 3 / 4, kFewestMarksPerBatch, kMostMarksPerBatch);
-        if (fit < kFewestMarksAfter) return 0;
+        const duration left = planned ? turn.share_ends + kLetGoAfterShare - now - commit * in_write
+                                      : write_start + kLongestWrite - now;
+        std::int64_t fit = left.count() > 0 ? left / (planned ? per_mark_ + commit : per_mark_) : 0;
         // Three quarters of them, the rest left to smaller batches after:
         // a batch slower than the last one then still ends in time.
-        return std::clamp(fit * 3 / 4, kFewestMarksAfter, kMostMarksPerBatch);
+        fit = fit * 3 / 4;
+        if (!planned) fit = std::min<std::int64_t>(fit, kLongestQuietBatch / per_mark_);
+        if (in_write == 0) return std::clamp(fit, kFewestMarksPerBatch, kMostMarksPerBatch);
+        if (fit < kFewestMarksAfter) return 0;
+        return std::min(fit, kMostMarksPerBatch);
     }
 
     // The batches' commits wait for no sync of the log (in log mode, out of
