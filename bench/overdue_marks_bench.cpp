@@ -15,7 +15,8 @@
 // marks to write at the start and after each second, the list calls' median
 // and worst time (and, of the calls after the first, the 99th percentile,
 // the 999th per mille and the worst: a call asked while a write of marks runs
-// waits for it), the lock waits' median and worst, and the load average.
+// waits for it; how many waited past 2, 10 and 40 ms, and the 20 slowest),
+// the lock waits' median and worst, and the load average.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -131,6 +132,14 @@ int main() {
         std::sort(later.begin(), later.end());
         std::printf("after the first: 99th percentile %.2f ms, 999th per mille %.2f ms, worst %.2f ms\n",
                     later[later.size() * 99 / 100], later[later.size() * 999 / 1000], later.back());
+        // The tail: how many calls waited past a few bounds, and the slowest.
+        std::printf("calls over 2 ms %td, over 10 ms %td, over 40 ms %td; slowest:",
+                    later.end() - std::upper_bound(later.begin(), later.end(), 2.0),
+                    later.end() - std::upper_bound(later.begin(), later.end(), 10.0),
+                    later.end() - std::upper_bound(later.begin(), later.end(), 40.0));
+        for (std::size_t k = 0; k < std::min<std::size_t>(20, later.size()); ++k)
+            std::printf(" %.1f", later[later.size() - 1 - k]);
+        std::printf("\n");
     }
     std::printf("lock waits (a posting's), median %.2f ms, worst %.2f ms\n", median(waits),
                 waits.empty() ? 0.0 : *std::max_element(waits.begin(), waits.end()));

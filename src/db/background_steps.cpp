@@ -65,9 +65,12 @@ void BackgroundSteps::run(Database& db) {
             std::lock_guard guard(mutex_);
             wanted_ = false;  // a wake from here on asks one more look
         }
-        const bool more = step_(db.unlocked_connection(), [&db, got, grace] {
-            return std::chrono::steady_clock::now() - got >= grace && db.connection_lock().others_waiting();
-        });
+        const Turn turn{[&db, got, grace] {
+                            return std::chrono::steady_clock::now() - got >= grace &&
+                                   db.connection_lock().others_waiting();
+                        },
+                        [&db] { return db.connection_lock().others_waiting(); }, got + grace};
+        const bool more = step_(db.unlocked_connection(), turn);
         db.connection_lock().unlock();
         if (!more) continue;
         std::unique_lock guard(mutex_);

@@ -38,13 +38,26 @@ public:
     // 60 ms): behind long commands back to back the work still goes on.
     using Waited = std::function<bool()>;
     using Step = std::function<bool(Connection&, const Waited& waited)>;
+    // The same told of its turn, for a step that plans where it ends:
+    // `waited` as above; `asked` whether a command waits for the lock now,
+    // before the step's share has run out as after; `share_ends` when that
+    // share runs out (from then on a waiting command makes `waited` true).
+    struct Turn {
+        Waited waited;
+        Waited asked;
+        std::chrono::steady_clock::time_point share_ends;
+    };
+    using TurnStep = std::function<bool(Connection&, const Turn& turn)>;
 
     // When a step may start: after the pause, or after the pause once the
     // lock has rested as long (see above).
     enum class Start { AfterPause, AfterRest };
 
-    BackgroundSteps(Step step, std::chrono::milliseconds pause, Start start = Start::AfterPause)
+    BackgroundSteps(TurnStep step, std::chrono::milliseconds pause, Start start = Start::AfterPause)
         : step_(std::move(step)), pause_(pause), start_(start) {}
+    BackgroundSteps(Step step, std::chrono::milliseconds pause, Start start = Start::AfterPause)
+        : BackgroundSteps([step = std::move(step)](Connection& conn, const Turn& turn) { return step(conn, turn.waited); },
+                          pause, start) {}
     // A step that runs to its end whoever waits.
     BackgroundSteps(std::function<bool(Connection&)> step, std::chrono::milliseconds pause,
                     Start start = Start::AfterPause)
@@ -67,7 +80,7 @@ private:
     // is closing meanwhile.
     bool await_rest(Database& db);
 
-    Step step_;
+    TurnStep step_;
     std::chrono::milliseconds pause_;
     Start start_;
     std::mutex mutex_;

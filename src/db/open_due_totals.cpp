@@ -222,6 +222,18 @@ bool pause_open_due_totals(Connection& conn) {
     return true;
 }
 
+bool hold_open_due_invoice_triggers(Connection& conn) {
+    if (conn.autocommit() || !open_due_totals_ready(conn)) return false;
+    // A mark of 0: every invoice id is above it.
+    return conn.execute(fmt::format("INSERT INTO {} (after_id) VALUES (0)", kOpenDueSides[0].pending)).has_value();
+}
+
+DbResult<void> release_open_due_invoice_triggers(Connection& conn) {
+    auto gone = conn.execute(fmt::format("DELETE FROM {} WHERE after_id = 0", kOpenDueSides[0].pending));
+    if (!gone) return std::unexpected(gone.error());
+    return {};
+}
+
 DbResult<void> flush_open_due_totals(Connection& conn) {
     std::string sql;
     for (const auto& s : kOpenDueSides) {

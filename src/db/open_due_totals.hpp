@@ -81,6 +81,17 @@ bool open_due_totals_ready(Connection& conn);
 // transaction. A failure: roll it back.
 DbResult<void> refresh_open_due_invoices(Connection& conn, std::string_view where);
 
+// For one set-based write of some invoices inside the open transaction,
+// followed by refresh_open_due_invoices of those invoices: while held, the
+// set's invoice triggers pass by every invoice (a pause mark below any id),
+// so the write runs no trigger program per changed row and the refresh makes
+// only the docs rows that differ. Only while the set is kept
+// (open_due_totals_ready); false, and nothing held, otherwise or when the
+// mark cannot be written (the triggers then run as before). Release before
+// the commit; a failed release: roll the transaction back.
+bool hold_open_due_invoice_triggers(Connection& conn);
+DbResult<void> release_open_due_invoice_triggers(Connection& conn);
+
 // A batch of its own can put off the documents it writes, as
 // pause_receipt_totals does: while paused, every invoice (bill) with an id
 // above the highest there is or has been is left out of the tables, whatever

@@ -193,5 +193,61 @@ TEST(BackgroundSteps, AStepIsToldOfAWaitingCommandOnceItHasRunAsLongAsItWaited) 
     }
 }
 
+
+// A step that plans its own end is told of a waiting command at once
+// (`asked`), whatever its share, and when that share ends (`share_ends`,
+// from which `waited` says so too): after 200 ms behind a command, 60 ms
+// from when it took the lock.
+struct TurnSeen {
+    std::int64_t asked_after_ms = -1;   // from the command's ask to `asked`
+    std::int64_t share_ms = -1;         // from the step's start to share_ends
+    bool waited_before_share = false;   // `waited` said so before the share ended
+    bool waited_after_share = false;    // and once it had
+};
+TurnSeen turn_seen;
+std::atomic<bool> turn_done{false};
+
+bool turn_step(Connection&, const BackgroundSteps::Turn& turn, Database& db) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    TurnSeen seen;
+    seen.share_ms = std::chrono::duration_cast<std::chrono::milliseconds>(turn.share_ends - start).count();
+    told_command = std::thread([&db] { auto g = lock_connection(db); });
+    const auto asked_from = clock::now();
+    while (!turn.asked() && clock::now() < start + 20s) std::this_thread::sleep_for(1ms);
+    seen.asked_after_ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - asked_from).count();
+    while (clock::now() < turn.share_ends - 5ms) {
+        seen.waited_before_share = seen.waited_before_share || turn.waited();
+        std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_until(turn.share_ends + 1ms);
+    seen.waited_after_share = turn.waited();
+    turn_seen = seen;
+    turn_done = true;
+    return false;
+}
+
+struct TurnSteps : BackgroundSteps {
+    TurnSteps() : BackgroundSteps([](Connection& c, const Turn& t) { return turn_step(c, t, *told_db); }, 5ms) {}
+};
+
+TEST(BackgroundSteps, AStepThatPlansItsEndIsToldOfAnAskAtOnceAndOfItsShare) {
+    auto db = *open_company_database(":memory:");
+    told_db = db.get();
+    turn_done = false;
+    {
+        auto g = lock_connection(*db);
+        db->shared_state<TurnSteps>().wake(*db);
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_TRUE(within(30s, [] { return turn_done.load(); }));
+    EXPECT_GE(turn_seen.share_ms, 55);
+    EXPECT_LE(turn_seen.share_ms, 61);
+    EXPECT_LT(turn_seen.asked_after_ms, 40) << "a waiting command is seen before the share ends";
+    EXPECT_FALSE(turn_seen.waited_before_share);
+    EXPECT_TRUE(turn_seen.waited_after_share);
+    told_command.join();
+}
+
 }  // namespace
 }  // namespace qv::db

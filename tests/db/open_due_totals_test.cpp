@@ -136,6 +136,40 @@ TEST(OpenDueTotals, OverdueMarksWrittenInOneGoAreKept) {
     EXPECT_EQ(open_due_difference(after, open_due_filled_rows(g.conn())), "");
 }
 
+// The background's steps mark a batch at a time with the set's invoice
+// triggers held and make the batch's rows again after: alone (each step its
+// own write) or many in one write, in batches of one to the whole lot, the
+// set ends as a fill makes it and nothing of the hold is left.
+TEST(OpenDueTotals, OverdueMarksWrittenInStepsAreKept) {
+    struct Case {
+        std::int64_t batch;
+        bool one_write;
+    };
+    for (const Case c : {Case{1, false}, Case{7, false}, Case{7, true}, Case{5000, true}}) {
+        test::CompanyDb company;
+        company.exec(test::random_open_books_sql(26, kOpenDueBooksDay, 400, 40));
+        auto g = lock_connection(company.db());
+        const auto before = open_due_rows(g.conn());
+        std::int64_t marked = 0;
+        const auto steps = [&]() -> Result<bool> {
+            for (int n = 0; n < 1000; ++n) {
+                auto step = repo::mark_overdue_invoices_step(g.conn(), "2027-06-30", c.batch);
+                if (!step) return fail(step.error());
+                marked += *step;
+                if (*step < c.batch) return true;
+            }
+            return false;
+        };
+        auto done = c.one_write ? with_transaction(g.conn(), steps) : steps();
+        ASSERT_TRUE(done && *done) << "batch " << c.batch;
+        ASSERT_GE(marked, 20) << "too few marks to show anything";
+        EXPECT_TRUE(open_due_totals_ready(g.conn())) << "batch " << c.batch;
+        const auto after = open_due_rows(g.conn());
+        EXPECT_NE(after, before) << "no mark changed a standing, so the test shows nothing";
+        EXPECT_EQ(open_due_difference(after, open_due_filled_rows(g.conn())), "") << "batch " << c.batch;
+    }
+}
+
 TEST(OpenDueTotals, ADroppedObjectIsMadeAgainAndRefilledAtOpen) {
     test::CompanyDb company;
     company.exec(test::random_open_books_sql(24, kOpenDueBooksDay));

@@ -53,11 +53,34 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
 // One step of that refresh: at most `most` rows changed (the lapsed marks
-// first, then the newly due), each statement its own write with the
-// triggers in place, nothing written when nothing is due. The list reads
+// first, then the newly due in one statement over the batch, its own write
+// unless it joins the caller's transaction, whose failure the caller rolls
+// back), nothing written when nothing is due. The file's triggers stay; the
+// dashboard's open-document set's invoice triggers are held for the batch
+// and its rows made again in one statement after. The list reads
 // statuses as of its day (list_invoice_rows), so it answers before the
 // marks and whatever of them is left for the next step.
 Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::string_view today, std::int64_t most);
+// Several such steps in one write, made inside the caller's open
+// transaction: each step as above (the lapsed marks looked for until none
+// is left), the set's invoice triggers held from the first batch of newly
+// due to close(), which makes the open-document rows of every invoice the
+// steps marked again in one statement and lets the triggers go. Close before
+// the commit; a failed step or close: roll the transaction back.
+class OverdueMarksWrite {
+public:
+    explicit OverdueMarksWrite(db::Connection& conn) : conn_(conn) {}
+    OverdueMarksWrite(const OverdueMarksWrite&) = delete;
+    OverdueMarksWrite& operator=(const OverdueMarksWrite&) = delete;
+    Result<std::int64_t> step(std::string_view today, std::int64_t most);
+    Result<void> close();
+
+private:
+    db::Connection& conn_;
+    bool lapsed_done_ = false;  // no lapsed mark is left
+    bool made_ = false;         // the batch tables are made, the write's ids cleared
+    bool held_ = false;         // the set's invoice triggers are held
+};
 // The same rule on a record: whether the mark would move it (status sent,
 // viewed or partial, balance_due above 0.005, due_date before `today`
 // compared byte for byte, as the stored text is).

@@ -59,11 +59,30 @@ std::string overdue_count_sql(db::Connection& conn) {
 std::string overdue_all_sql() {
     return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE " + owed_past_due_sql();
 }
-// At most ?2 of them, as one step of a refresh spread over several lists.
-std::string overdue_step_sql(db::Connection& conn) {
-    return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE id IN (SELECT id FROM " +
-           owed_past_due_from(conn) + " LIMIT ?2)";
+// One step's batch: the ids of at most ?2 of them (in the open/due index's
+// order), kept for the step's statements in a table of the connection's own
+// (never in the file), so that the marks read the batch in one statement;
+// the ids a write marked with the set's triggers held are kept in another,
+// for the set's refresh at the write's close.
+constexpr std::string_view kStepBatchTableSql =
+    "CREATE TEMP TABLE IF NOT EXISTS qv_overdue_step_ids (id INTEGER PRIMARY KEY);"
+    "CREATE TEMP TABLE IF NOT EXISTS qv_overdue_write_ids (id INTEGER PRIMARY KEY)";
+constexpr std::string_view kStepBatchClearSql = "DELETE FROM temp.qv_overdue_step_ids";
+constexpr std::string_view kWriteIdsClearSql = "DELETE FROM temp.qv_overdue_write_ids";
+constexpr std::string_view kWriteIdsAddSql =
+    "INSERT OR IGNORE INTO temp.qv_overdue_write_ids (id) SELECT id FROM temp.qv_overdue_step_ids";
+std::string overdue_step_pick_sql(db::Connection& conn) {
+    return "INSERT INTO temp.qv_overdue_step_ids (id) SELECT id FROM " + owed_past_due_from(conn) + " LIMIT ?2";
 }
+// The batch marked in one statement (the condition stated again: a batch is
+// only ever marked as it stands).
+std::string overdue_step_sql() {
+    return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') WHERE id IN (SELECT id FROM "
+           "temp.qv_overdue_step_ids) AND " +
+           invoice_falls_overdue_sql("", "?1");
+}
+constexpr std::string_view kWriteInvoicesSql = "d.id IN (SELECT id FROM temp.qv_overdue_write_ids)";
+
 // The same marks with the trigger's raise in the same write.
 std::string overdue_all_versioned_sql() {
     return "UPDATE invoices SET status = 'overdue', updated_at = datetime('now'), row_version = row_version + 1 "
@@ -218,22 +237,62 @@ Result<std::int64_t> mark_past_due(db::Connection& conn, std::string_view today)
 
 }  // namespace
 
-Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::string_view today, std::int64_t most) {
+Result<std::int64_t> OverdueMarksWrite::step(std::string_view today, std::int64_t most) {
     std::int64_t changed = 0;
-    auto lapsed = any_lapsed(conn, today);
-    if (!lapsed) return fail(lapsed.error());
-    if (*lapsed) {
-        auto unmarked = rows::mapped(conn.execute(unmark_lapsed_sql("?2"), today, most));
-        if (!unmarked) return fail(unmarked.error());
-        changed = *unmarked;
+    // No mark lapses within the write: once none is left, none is looked for.
+    if (!lapsed_done_) {
+        auto lapsed = any_lapsed(conn_, today);
+        if (!lapsed) return fail(lapsed.error());
+        if (*lapsed) {
+            // Taken back with the set's triggers in place (none is held
+            // before the newly due are marked).
+            auto unmarked = rows::mapped(conn_.execute(unmark_lapsed_sql("?2"), today, most));
+            if (!unmarked) return fail(unmarked.error());
+            changed = *unmarked;
+        }
+        if (changed >= most) return changed;
+        lapsed_done_ = true;
     }
-    if (changed >= most) return changed;
-    auto due = rows::mapped(conn.query_row(overdue_any_sql(conn), [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    auto due = rows::mapped(
+        conn_.query_row(overdue_any_sql(conn_), [](const db::Stmt& st) { return st.get_int64(0); }, today));
     if (!due) return fail(due.error());
     if (*due == 0) return changed;
-    auto marked = rows::mapped(conn.execute(overdue_step_sql(conn), today, most - changed));
+    if (!made_) {
+        if (auto t = rows::mapped(conn_.exec_batch(kStepBatchTableSql)); !t) return fail(t.error());
+        if (auto c = rows::mapped(conn_.execute(kWriteIdsClearSql)); !c) return fail(c.error());
+        made_ = true;
+    }
+    if (auto c = rows::mapped(conn_.execute(kStepBatchClearSql)); !c) return fail(c.error());
+    auto picked = rows::mapped(conn_.execute(overdue_step_pick_sql(conn_), today, most - changed));
+    if (!picked) return fail(picked.error());
+    if (*picked == 0) return changed;
+    if (!held_) held_ = db::hold_open_due_invoice_triggers(conn_);
+    auto marked = rows::mapped(conn_.execute(overdue_step_sql(), today));
     if (!marked) return fail(marked.error());
+    if (held_)
+        if (auto r = rows::mapped(conn_.execute(kWriteIdsAddSql)); !r) return fail(r.error());
     return changed + *marked;
+}
+
+Result<void> OverdueMarksWrite::close() {
+    if (!held_) return {};
+    held_ = false;
+    if (auto r = rows::mapped(db::refresh_open_due_invoices(conn_, kWriteInvoicesSql)); !r) return fail(r.error());
+    if (auto r = rows::mapped(db::release_open_due_invoice_triggers(conn_)); !r) return fail(r.error());
+    if (auto c = rows::mapped(conn_.execute(kWriteIdsClearSql)); !c) return fail(c.error());
+    return {};
+}
+
+Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::string_view today, std::int64_t most) {
+    // Its own write unless it joins the caller's (whose failure the caller
+    // rolls back).
+    return db::with_transaction(conn, [&]() -> Result<std::int64_t> {
+        OverdueMarksWrite write(conn);
+        auto marked = write.step(today, most);
+        if (!marked) return marked;
+        if (auto c = write.close(); !c) return fail(c.error());
+        return marked;
+    });
 }
 
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today) {

@@ -5,17 +5,23 @@
 // no other invoice touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/open_due_totals.hpp"
 #include "models/sales/invoice.hpp"
+#include "repositories/sales/invoice_status_sql.hpp"
 #include "services/sales/invoice_store.hpp"
 #include "support/company_db.hpp"
+#include "util/dates.hpp"
 
 namespace qv {
 namespace {
@@ -72,6 +78,101 @@ TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
     EXPECT_EQ(stored("overdue"), 180);
     EXPECT_EQ(stored("sent"), 20);
     EXPECT_EQ(stored("paid"), 15);
+}
+
+
+// Behind commands back to back (each step then plans its one write to end
+// after its share of the lock), the marks of thousands of invoices come out
+// as the status rule has them as of today: every stored status is the one
+// the list showed before any mark, the lapsed marks taken back included,
+// and each invoice changed had its row version raised once, no other.
+TEST(OverdueMarks, BehindCommandsBackToBackTheStoredStatusesComeOutAsTheRuleSays) {
+    test::CompanyDb book;
+    std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('Due Co'), ('Late Co');";
+    const auto add = [&sql](int n, const char* status, const char* due, double balance, double paid) {
+        for (int i = 0; i < n; ++i)
+            sql += std::string("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, "
+                               "total, amount_paid, balance_due, row_version) VALUES ('B-") +
+                   std::to_string(sql.size()) + "', " + std::to_string(1 + i % 2) + ", '2020-01-01', " + due +
+                   ", '" + status + "', 100, " + std::to_string(paid) + ", " + std::to_string(balance) + ", " +
+                   std::to_string(1 + i % 7) + ");";
+    };
+    add(1500, "sent", "date('2020-02-01', '+' || abs(random() % 1500) || ' days')", 100, 0);
+    add(600, "viewed", "'2020-02-01'", 100, 0);
+    add(400, "partial", "'2021-06-01'", 60, 40);
+    add(300, "sent", "date('now', '+1 year')", 100, 0);
+    add(200, "paid", "'2020-02-01'", 0, 100);
+    add(150, "overdue", "'2020-02-01'", 0, 100);              // settled since: paid
+    add(100, "overdue", "date('now', '+1 year')", 100, 0);    // the clock set back: sent
+    book.exec(sql + "COMMIT;");
+
+    const std::string today = dates::local_today();
+    struct Row {
+        std::int64_t id, version;
+        std::string status;
+        bool operator==(const Row&) const = default;
+    };
+    const auto read_rows = [&](const std::string& status_sql) {
+        auto g = db::lock_connection(book.db());
+        // ?1 (the day) read back beside, for the status as stored too.
+        auto rows = g->query_all("SELECT id, row_version, " + status_sql + ", ?1 FROM invoices ORDER BY id",
+                                 [](db::Stmt& s) { return Row{s.get_int64(0), s.get_int64(1), s.get_text(2)}; },
+                                 today);
+        EXPECT_TRUE(rows.has_value());
+        return rows ? *rows : std::vector<Row>{};
+    };
+    const std::vector<Row> before = read_rows("status");
+    std::vector<Row> expected = read_rows(repo::invoice_status_as_of_sql("", "?1"));
+    for (Row& r : expected) {
+        const auto was = std::find_if(before.begin(), before.end(), [&](const Row& b) { return b.id == r.id; });
+        if (was->status != r.status) ++r.version;
+    }
+    ASSERT_EQ(expected.size(), 3250u);
+    ASSERT_GT(std::count_if(expected.begin(), expected.end(), [](const Row& r) { return r.status == "overdue"; }), 2000);
+
+    std::atomic<bool> stop{false};
+    std::thread commands([&] {
+        while (!stop) {
+            auto g = db::lock_connection(book.db());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    models::InvoiceFilter f;
+    f.page = 1;
+    f.per_page = 10;
+    ASSERT_TRUE(sales::query_invoice_list(book.db(), f));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<Row> after = read_rows("status");
+    while (after != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        after = read_rows("status");
+    }
+    stop = true;
+    commands.join();
+    ASSERT_EQ(after.size(), expected.size());
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < after.size(); ++k) differ += !(after[k] == expected[k]);
+    EXPECT_EQ(differ, 0u) << "of " << after.size() << " invoices";
+
+    // The dashboard's open-document rows are what a fill from the invoices
+    // as they now stand makes (the marks' writes made them again).
+    auto g = db::lock_connection(book.db());
+    ASSERT_TRUE(db::open_due_totals_ready(g.conn()));
+    ASSERT_TRUE(g->exec_batch("SAVEPOINT qv_marks_fill; CREATE TEMP TABLE kept_docs AS SELECT * FROM "
+                              "qv_perf_opendue_docs; CREATE TEMP TABLE kept_groups AS SELECT * FROM "
+                              "qv_perf_opendue_groups;"));
+    ASSERT_TRUE(db::rebuild_open_due_totals(g.conn()));
+    auto unlike = g->query_row(
+        "SELECT (SELECT COUNT(*) FROM (SELECT * FROM kept_docs EXCEPT SELECT * FROM qv_perf_opendue_docs)) + "
+        "(SELECT COUNT(*) FROM (SELECT * FROM qv_perf_opendue_docs EXCEPT SELECT * FROM kept_docs)) + "
+        "(SELECT COUNT(*) FROM (SELECT * FROM kept_groups EXCEPT SELECT * FROM qv_perf_opendue_groups)) + "
+        "(SELECT COUNT(*) FROM (SELECT * FROM qv_perf_opendue_groups EXCEPT SELECT * FROM kept_groups)), "
+        "(SELECT COUNT(*) FROM kept_docs)",
+        [](db::Stmt& st) { return std::pair{st.get_int64(0), st.get_int64(1)}; });
+    ASSERT_TRUE(g->exec_batch("ROLLBACK TO qv_marks_fill; RELEASE qv_marks_fill"));
+    ASSERT_TRUE(unlike);
+    EXPECT_EQ(unlike->first, 0) << "rows unlike a fill";
+    EXPECT_GT(unlike->second, 2000);  // the open invoices, overdue or not
 }
 
 }  // namespace
