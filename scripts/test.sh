@@ -151,10 +151,16 @@ side_line() {
   BESIDE=1
   if [ "$SANITIZE" = 1 ]; then
     stage sanitizer-build nice -n 15 cmake --build "$ASAN_DIR" -j "$JOBS" --target quorvane_tests
+    # glibc keeps the stacks of ended threads for new ones instead of
+    # unmapping them: the sanitizer leaves an ended thread's stack marked in
+    # its shadow, and a file SQLite maps later at that address (a log's index)
+    # then reads as a bad stack write inside SQLite, in a test that forks after
+    # earlier tests' threads have ended.
     # The sanitizer's allocator keeps the memory it freed instead of handing it
     # back to the system every few seconds: the tests' processes are short, and
     # taking the pages back cost a third of their system time.
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    GLIBC_TUNABLES=glibc.pthread.stack_cache_size=4294967296 \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       ASAN_OPTIONS=detect_leaks=1:allocator_release_to_os_interval_ms=-1 \
       LSAN_OPTIONS=suppressions="$ROOT/tests/lsan.supp" \
       stage sanitizer-tests nice -n 15 ctest --test-dir "$ASAN_DIR" --output-on-failure -j "$JOBS" \
