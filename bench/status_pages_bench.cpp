@@ -40,6 +40,11 @@
 // (db/open_credit_totals.hpp) on both copies, so that the dashboard reads
 // every credit and application as it did before that set.
 //
+// QV_BENCH_LAPSED=n settles the n latest marked invoices on both copies
+// once their marks are written, so that those marks lapse (until the next
+// refresh, which a case through the dispatch wakes) and the paid and
+// partial pages have the settled marks' walk to read as well.
+//
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_ONLY a text that
 // the names of the cases run must hold; QV_BENCH_SLOW_MS a time past which
@@ -307,6 +312,11 @@ int main() {
             if (!qv::repo::mark_overdue_invoices(g.conn(), today)) std::abort();
             if (std::getenv("QV_BENCH_CREDITS_WHOLE") &&
                 !g->exec_batch("DROP TRIGGER IF EXISTS qv_perf_opencredit_row_added"))
+                std::abort();
+            if (const int lapsed = env_int("QV_BENCH_LAPSED", 0); lapsed > 0 &&
+                !g->execute("UPDATE invoices SET balance_due = 0, amount_paid = total WHERE id IN (SELECT id FROM "
+                            "invoices WHERE status = 'overdue' ORDER BY id DESC LIMIT ?1)",
+                            static_cast<std::int64_t>(lapsed)))
                 std::abort();
         }
         if (n == 1 && std::getenv("QV_BENCH_SLOW_MS")) {
