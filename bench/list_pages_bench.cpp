@@ -2,7 +2,7 @@
 // run: party books (support/party_books.hpp) of 20,000 and 200,000 invoices
 // (a customer per five invoices: 4,000 and 40,000; 0.3 bills per invoice:
 // 6,000 and 60,000), as in the agings' growth benchmark. Each book is built
-// once and kept under /tmp ("quorvane-party-mix2-<invoices>.db"; removed by
+// once and kept under /tmp ("quorvane-list-pages-<invoices>.db"; removed by
 // hand to build it again); every run works on copies of it.
 //
 // The cases, each before and after:

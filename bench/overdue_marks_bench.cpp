@@ -1,8 +1,8 @@
 // How fast the overdue marks are written in the background while the
 // invoice list is asked again and again, from the open of a book whose marks
 // were never written: the list pages' kept books (support/party_books.hpp;
-// "quorvane-party-mix2-<invoices>.db" under /tmp, built by the first run of
-// this or the status pages' benchmark), 200,000 invoices unless
+// "quorvane-list-pages-<invoices>.db" under /tmp, built by the first run of
+// this or the list pages' benchmark), 200,000 invoices unless
 // QV_BENCH_LARGE says otherwise, read on a copy.
 //
 // The invoice list's first page (no status, 100 a page) is asked through the

@@ -1,7 +1,7 @@
 // What the screens that grow with the invoices ask at open, on party books
 // (support/party_books.hpp) of 20,000 and 200,000 invoices (4,000 and 40,000
-// customers, 6,000 and 60,000 bills): the same kept books as the list pages'
-// benchmark ("quorvane-party-mix2-<invoices>.db" under /tmp, built on the
+// customers, 6,000 and 60,000 bills) of every status in the same shares at
+// both sizes ("quorvane-party-mix2-<invoices>.db" under /tmp, built on the
 // first run and removed by hand to build them again), each read on a copy
 // with its overdue marks written.
 //
@@ -86,7 +86,7 @@ namespace fs = std::filesystem;
 using Figure = qv::bench::GrowthFigure;
 using Calls = std::vector<std::pair<std::string, std::string>>;
 
-fs::path kept_book(int invoices) { return qv::bench::kept_party_book(invoices); }
+fs::path kept_book(int invoices) { return qv::bench::kept_party_book(invoices, true); }
 
 // One case: a name and the calls it makes; with `after_dashboard`, the
 // dashboard's two calls are dispatched first and the case's calls timed

@@ -4,9 +4,13 @@
 // with bills, bill payments and other expense entries from the bank
 // register. Built with plain SQL in one transaction, in its own folder.
 //
-// The statuses are set shares of the invoices, the same at every size, so
-// that a page of each status holds the same rows at a tenth as at the whole
-// (300 and more of each at 20,000 invoices). Of every hundred invoices:
+// The plain books' invoices are a third paid, a sixth partly paid and the
+// rest sent, dated over the five years and nearly all fallen due; their bills
+// two in three paid, the rest unpaid. With `every_status` (the status pages'
+// books), the statuses are set shares of the invoices, the same at every
+// size, so that a page of each status holds the same rows at a tenth as at
+// the whole (300 and more of each at 20,000 invoices). Of every hundred
+// invoices:
 // - 11 are recent, dated in the five years' last 30 days and so due on or
 //   after the day after the last (terms of 30 days): 2 drafts, 3 sent, 2
 //   viewed, 2 partly paid and 2 void;
@@ -15,7 +19,8 @@
 //   whose old invoices were left owing: overdue once marked, the load of
 //   the overdue marks and the agings).
 // Of the bills, 2 in 100 are partly paid and 2 void; two in three of the
-// others are paid, the rest unpaid.
+// others are paid, the rest unpaid. The plain books stay as they were built
+// before these shares, so that the benchmarks on them keep their figures.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +53,7 @@ struct PartyBookSize {
     int bills = 30'000;
     int bill_payments = 20'000;
     int vendor_entries = 10'000;
+    bool every_status = false;  // the shares of every status (above)
 };
 
 // The books the growth benchmarks compare at two sizes: a customer per five
@@ -107,8 +113,8 @@ struct PartyInvoiceKind {
     bool recent = false;
     double paid_share = 0;
 };
-inline PartyInvoiceKind party_invoice_kind(int i) {
-    switch (i % 100) {
+inline PartyInvoiceKind party_invoice_kind(int i, bool every_status) {
+    if (every_status) switch (i % 100) {
         case 0: case 1: return {"draft", true, 0};
         case 2: case 3: case 4: return {"sent", true, 0};
         case 5: case 6: return {"viewed", true, 0};
@@ -147,7 +153,7 @@ inline std::unique_ptr<PartyBooks> build_party_books(const PartyBookSize& n, con
     // ten days to spare: the late fees' invoices.
     std::vector<std::int64_t> fallen_due;
     for (int i = 0; i < n.invoices; ++i) {
-        const PartyInvoiceKind k = party_invoice_kind(i);
+        const PartyInvoiceKind k = party_invoice_kind(i, n.every_status);
         const std::int64_t d = k.recent ? kDays - 1 - static_cast<std::int64_t>(rng() % 30) : day();
         const double total = money(200000);
         const double paid = k.paid_share * total;
@@ -163,10 +169,14 @@ inline std::unique_ptr<PartyBooks> build_party_books(const PartyBookSize& n, con
             fallen_due.push_back(c.last_insert_rowid());
     }
     // Payments on the paid and partly paid invoices, dated after their
-    // invoice and never after the last day.
-    ok(c.execute("INSERT INTO payments (invoice_id, payment_date, amount, payment_method) "
-                 "SELECT id, MIN(date(invoice_date, '+' || (id % 60) || ' days'), ?2), amount_paid, 'check' "
-                 "FROM invoices WHERE amount_paid > 0 ORDER BY id LIMIT ?1",
+    // invoice (with every status, never after the last day).
+    ok(c.execute(n.every_status
+                     ? "INSERT INTO payments (invoice_id, payment_date, amount, payment_method) "
+                       "SELECT id, MIN(date(invoice_date, '+' || (id % 60) || ' days'), ?2), amount_paid, 'check' "
+                       "FROM invoices WHERE amount_paid > 0 ORDER BY id LIMIT ?1"
+                     : "INSERT INTO payments (invoice_id, payment_date, amount, payment_method) "
+                       "SELECT id, date(invoice_date, '+' || (id % 60) || ' days'), amount_paid, 'check' "
+                       "FROM invoices WHERE amount_paid > 0 AND ?2 IS NOT NULL ORDER BY id LIMIT ?1",
                  static_cast<std::int64_t>(n.payments), fx->last_day),
        "payments");
     for (int i = 0; i < n.credits; ++i) {
@@ -185,9 +195,11 @@ inline std::unique_ptr<PartyBooks> build_party_books(const PartyBookSize& n, con
     }
     // The seeded chart's ids: 1100, 4200, 1010 and 6400.
     const std::int64_t ar = 4, other_income = 19, checking = 2, expense = 28;
-    party_check(fallen_due.size() >= static_cast<std::size_t>(n.late_fees), "late fees' invoices");
+    if (n.every_status)
+        party_check(fallen_due.size() >= static_cast<std::size_t>(n.late_fees), "late fees' invoices");
     for (int i = 0; i < n.late_fees; ++i) {
-        const std::int64_t invoice = fallen_due[static_cast<std::size_t>(i)];
+        const std::int64_t invoice = n.every_status ? fallen_due[static_cast<std::size_t>(i)]
+                                                    : 3 + 6 * static_cast<std::int64_t>(i);
         ok(c.execute("UPDATE invoices SET late_fee_amount = 15, total = total + 15 WHERE id = ?1", invoice), "fee");
         ok(c.execute("INSERT INTO journal_entries (entry_number, entry_date, source_type, source_id, is_posted) "
                      "SELECT 'LF-' || id, date(due_date, '+10 days'), 'late_fee', id, 1 FROM invoices WHERE id = ?1",
@@ -207,8 +219,9 @@ inline std::unique_ptr<PartyBooks> build_party_books(const PartyBookSize& n, con
         const double total = money(300000);
         // Vendor 1 is the largest: every tenth bill.
         const std::int64_t vendor = i % 10 == 0 ? 1 : pick(n.vendors);
-        // Of every 50 bills, the second partly paid and the third void.
-        const bool partial = i % 50 == 1, voided = i % 50 == 2;
+        // With every status, of every 50 bills the second is partly paid and
+        // the third void.
+        const bool partial = n.every_status && i % 50 == 1, voided = n.every_status && i % 50 == 2;
         const bool paid = !partial && !voided && i < n.bill_payments;
         const double settled = paid ? total : partial ? total / 2 : 0.0;
         ok(c.execute("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total,"
