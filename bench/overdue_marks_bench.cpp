@@ -2,7 +2,7 @@
 // invoice list is asked again and again, from the open of a book whose marks
 // were never written: the list pages' kept books (support/party_books.hpp;
 // "quorvane-list-pages-<invoices>.db" under /tmp, built by the first run of
-// this or the status pages' benchmark), 200,000 invoices unless
+// this or the list pages' benchmark), 200,000 invoices unless
 // QV_BENCH_LARGE says otherwise, read on a copy.
 //
 // The invoice list's first page (no status, 100 a page) is asked through the
@@ -33,6 +33,7 @@
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/kept_books.hpp"
+#include "support/kept_party_books.hpp"
 #include "support/party_books.hpp"
 #include "util/dates.hpp"
 
@@ -41,13 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-fs::path kept_list_book(int invoices) {
-    return qv::bench::kept_book("quorvane-list-pages-" + std::to_string(invoices) + ".db", [invoices](const fs::path& part) {
-        auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
-        books->state.database.reset();
-        fs::copy_file(books->dir / "accounting.db", part, fs::copy_options::overwrite_existing);
-    });
-}
+fs::path kept_list_book(int invoices) { return qv::bench::kept_party_book(invoices); }
 
 // The marks still to write as of `today`: invoices fallen due and owed
 // but not marked, and marks that no longer hold.
