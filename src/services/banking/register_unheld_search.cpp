@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -75,11 +76,48 @@ void sql_line_may_match(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, second || near ? 1 : 0);
 }
 
+// qv_register_amount_may_lead(walk, want, key, asc, counted), called for
+// each line of one walk (`walk` as above): 1 when `counted` and `key` is
+// among the `want` best of the counted keys met so far in the walk (the
+// largest, or with `asc` the smallest; one equal to the worst of those
+// too), else 0. Every line the walk holds is counted once, so each line
+// whose key is as good as the want-th best of them all comes out, and few
+// others (some hundreds over a walk of 100,000 in no order).
+void sql_amount_may_lead(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    thread_local std::int64_t walk = -1;
+    thread_local std::vector<double> best;  // a heap, its worst on top
+    const std::int64_t this_walk = sqlite3_value_int64(argv[0]);
+    const auto want = static_cast<std::size_t>(std::max<sqlite3_int64>(sqlite3_value_int64(argv[1]), 1));
+    const bool asc = sqlite3_value_int64(argv[3]) != 0;
+    if (this_walk != walk) {
+        walk = this_walk;
+        best.clear();
+    }
+    if (sqlite3_value_int64(argv[4]) == 0) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const double key = sqlite3_value_double(argv[2]);
+    // The heap's order: the worst key first (the largest kept when asc).
+    const auto worse_last = [asc](double a, double b) { return asc ? a < b : b < a; };
+    if (best.size() >= want && (asc ? key > best.front() : key < best.front())) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    best.push_back(key);
+    std::push_heap(best.begin(), best.end(), worse_last);
+    if (best.size() > want) {
+        std::pop_heap(best.begin(), best.end(), worse_last);
+        best.pop_back();
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
 // The functions on the connection, registered once (a second registration
 // would make SQLite prepare every cached statement again).
 bool ensure_text_tests(db::Connection& conn) {
     if (conn.query_row("SELECT qv_register_may_hold('', '') + qv_register_may_cross('', '') + "
-                       "qv_register_line_may_match(0, 0, 0, 0, NULL)",
+                       "qv_register_line_may_match(0, 0, 0, 0, NULL) + qv_register_amount_may_lead(0, 1, 0, 0, 0)",
                        [](db::Stmt& s) { return s.get_int64(0); }))
         return true;
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -90,7 +128,9 @@ bool ensure_text_tests(db::Connection& conn) {
                                       sql_text_test<register_part_may_match>, nullptr, nullptr, nullptr) == SQLITE_OK &&
            // Not deterministic: it remembers the line before.
            sqlite3_create_function_v2(conn.raw(), "qv_register_line_may_match", 5, SQLITE_UTF8 | SQLITE_INNOCUOUS,
-                                      nullptr, sql_line_may_match, nullptr, nullptr, nullptr) == SQLITE_OK;
+                                      nullptr, sql_line_may_match, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(conn.raw(), "qv_register_amount_may_lead", 5, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                      nullptr, sql_amount_may_lead, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // "qv_register_may_hold(a, ?4) OR ..." over `columns`: texts a searched text
@@ -151,6 +191,54 @@ bool register_part_may_match(std::string_view text, std::string_view needle) {
     for (auto i = needle.find(' '); i != std::string_view::npos; i = needle.find(' ', i + 1))
         if (std::string_view(lowered).ends_with(needle.substr(0, i))) return true;
     return false;
+}
+
+Result<std::optional<std::vector<UnheldAmountLine>>> register_unheld_amount_top(db::Connection& conn,
+                                                                                 std::int64_t ledger,
+                                                                                 std::int64_t after, bool payment,
+                                                                                 bool asc, std::int64_t want) {
+    using Top = std::optional<std::vector<UnheldAmountLine>>;
+    if (want <= 0 || !ensure_text_tests(conn)) return Top{};
+    static std::atomic<std::int64_t> walks{0};
+    // The drafts are few (most books have none): a line is told to be one
+    // of theirs only when there are some.
+    auto drafts = conn.query_row("SELECT EXISTS (SELECT 1 FROM journal_entries WHERE is_posted IS NOT 1)",
+                                 [](db::Stmt& s) { return s.get_int64(0) != 0; });
+    if (!drafts) return fail(AppError::from_sqlite(drafts.error()));
+    const std::string_view counted =
+        *drafts ? "jel.journal_entry_id NOT IN (SELECT id FROM journal_entries WHERE is_posted IS NOT 1)" : "1";
+    // The function is the walk's only condition on the lines (a draft's
+    // line reaches it uncounted); an entry is looked up for the lines it
+    // lets through only (each such line comes out, its entry or none).
+    auto st = conn.prepare(fmt::format(
+        "SELECT je.entry_date, jel.journal_entry_id, jel.id, COALESCE(jel.debit_amount, 0), "
+        "COALESCE(jel.credit_amount, 0), je.id IS NULL FROM journal_entry_lines jel INDEXED BY "
+        "qv_perf_journal_lines_account_order LEFT JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE jel.account_id = ?1 AND "
+        "jel.journal_entry_id > ?2 AND (jel.credit_amount IS NULL OR jel.credit_amount IS NOT NULL) AND "
+        "qv_register_amount_may_lead(?3, ?4, COALESCE(jel.{}_amount, 0), ?5, {})",
+        payment ? "credit" : "debit", counted));
+    if (!st) return Top{};  // the index is not in the file
+    if (auto b = st->bind_all(ledger, after, ++walks, want, asc); !b) return fail(AppError::from_sqlite(b.error()));
+    std::vector<UnheldAmountLine> out;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        if (st->get_int64(5) != 0) return Top{};  // a line of no entry
+        out.push_back(UnheldAmountLine{st->get_text(0), st->get_int64(1), st->get_int64(2), st->get_double(3),
+                                       st->get_double(4)});
+    }
+    // Fewer than the page: every unheld line is read.
+    if (static_cast<std::int64_t>(out.size()) < want) return Top{};
+    const auto key = [payment](const UnheldAmountLine& l) { return payment ? l.credit : l.debit; };
+    std::vector<double> keys;
+    keys.reserve(out.size());
+    for (const auto& l : out) keys.push_back(key(l));
+    const auto nth = keys.begin() + (want - 1);
+    std::nth_element(keys.begin(), nth, keys.end(), [asc](double a, double b) { return asc ? a < b : b < a; });
+    const double edge = *nth;
+    std::erase_if(out, [&](const UnheldAmountLine& l) { return asc ? key(l) > edge : key(l) < edge; });
+    return Top(std::move(out));
 }
 
 std::string register_unheld_piece(std::string_view needle) {
