@@ -1,3 +1,7 @@
+// The PDF reader built as a library of its own (libquorvane-pdf-text.so), the
+// only code that calls poppler: util/pdf_text.cpp loads it the first time a
+// document's text is asked for, so poppler and the libraries it pulls in
+// (NSS, OpenJPEG, TIFF, ...) are not loaded when the program starts.
 #include "util/pdf_text.hpp"
 
 #include <climits>
@@ -22,9 +26,7 @@ void cut_at_boundary(std::string& text, std::size_t max) {
     text.resize(end);
 }
 
-}  // namespace
-
-PdfText extract_pdf_text(std::span<const std::uint8_t> bytes, std::size_t max_bytes) {
+PdfText read_pdf_text_with_poppler(std::span<const std::uint8_t> bytes, std::size_t max_bytes) {
     static std::once_flag silence;
     std::call_once(silence, [] { poppler::set_debug_error_function(&ignore_poppler_message, nullptr); });
     PdfText out;
@@ -59,4 +61,13 @@ PdfText extract_pdf_text(std::span<const std::uint8_t> bytes, std::size_t max_by
     return out;
 }
 
+}  // namespace
 }  // namespace qv::util
+
+// The library's one entry (util/pdf_text.cpp looks it up by this name). Both
+// sides are built together, so the record crosses as it is.
+extern "C" __attribute__((visibility("default"))) void qv_read_pdf_text(const std::uint8_t* data, std::size_t size,
+                                                                        std::size_t max_bytes,
+                                                                        qv::util::PdfText* out) {
+    *out = qv::util::read_pdf_text_with_poppler(std::span<const std::uint8_t>(data, size), max_bytes);
+}
