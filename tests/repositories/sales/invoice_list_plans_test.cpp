@@ -361,7 +361,9 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
     for (const char* statistics : {"without statistics", "with statistics"}) {
         {
             auto g = db::lock_connection(company.db());
-            if (std::string(statistics) == "with statistics") ASSERT_TRUE(g->exec_batch("ANALYZE"));
+            if (std::string(statistics) == "with statistics") {
+                ASSERT_TRUE(g->exec_batch("ANALYZE"));
+            }
             ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
         }
         for (const char* status : {"paid", "sent", "viewed", "partial", "overdue"})

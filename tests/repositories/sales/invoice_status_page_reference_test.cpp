@@ -133,10 +133,11 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
                                           invoice_status_as_of_sql("i.", "?1") + " <> i.status",
                                       [](const db::Stmt& st) { return st.get_int64(0); }, today);
                 ASSERT_TRUE(n);
-                if (held)
+                if (held) {
                     EXPECT_GT(*n, 0) << "seed " << seed << ", stage " << stage << ": none where " << differs[k];
-                else if (stage >= 3)
+                } else if (stage >= 3) {
                     EXPECT_EQ(*n, 0) << "seed " << seed << ", stage " << stage << ": some where " << differs[k];
+                }
             }
             std::int64_t shown = 0;
             for (const char* word : words)
