@@ -399,7 +399,7 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
     auto g = db::lock_connection(db);
     auto held = g.conn().autocommit() ? DbResult<db::HeldInTransaction>{}
                                       : db::hold_in_transaction(g.conn(), mapped_documents_held_tables(kind),
-                                                                to_create.size());
+                                                                to_create.size(), db::HeldIndexes::WithListIndexes);
     if (!held) return fail(AppError::from_sqlite(held.error()));
     // Second pass: the documents created in the order of their first rows.
     for (const auto& [d, party_id] : to_create) {
