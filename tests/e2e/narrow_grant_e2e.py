@@ -156,6 +156,7 @@ $('[data-test=sign-in-form] button[type=submit]').click();
     banner = settle(client, "const b = $('[data-test=remote-session] span'); return b ? b.textContent.trim() : null;",
                     "the session banner", 20)
     check(banner.endswith("as Nell"), f"the banner names Nell ({banner})")
+    settle(client, "const m = $('main.main'); return !!m && m.dataset.route === '/';", "the dashboard after Nell signs in", 20)
 
 
 # The main area once the screen at the path is there (or its refusal) and nothing in it is loading.
@@ -328,7 +329,8 @@ $('[data-test=sign-in-form] button[type=submit]').click();
         client, "const b = $('[data-test=remote-session] span'); "
         "return b && b.textContent.trim().endsWith('as ' + arguments[0]) ? b.textContent.trim() : null;", name), 20)
     check(banner.endswith(f"as {name}"), f"the banner names {name} ({banner})")
-    settle(client, "return !!$('[data-view=dashboard]') || !!$('main.main');", f"a screen after {name} signs in", 15)
+    # The sign-in moves to the dashboard once the host's grants are read; a screen asked before that move is left.
+    settle(client, "const m = $('main.main'); return !!m && m.dataset.route === '/';", f"the dashboard after {name} signs in", 20)
 
 
 # The red notices of the main area: refusals, failed reads, choices a form could not read.
