@@ -403,8 +403,7 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
         if (!batch.is_open()) {
             mark = grouped_run_mark(run);
             first = i + 1;
-            if (decide)
-                held.hold(kGroupedInvoiceTables, parse->documents.size() - first, db::HeldIndexes::WithListIndexes);
+            if (decide) held.hold(kGroupedInvoiceTables, parse->documents.size() - first);
         }
     }
     if (stopped) {
