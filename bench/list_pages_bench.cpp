@@ -63,6 +63,7 @@
 #include "support/dispatch_call.hpp"
 #include "support/growth_figures.hpp"
 #include "support/kept_books.hpp"
+#include "support/kept_party_books.hpp"
 #include "support/party_books.hpp"
 #include "util/dates.hpp"
 
@@ -78,13 +79,7 @@ void check(bool ok, const char* what) {
 }
 
 // The kept book of `invoices`, built when it is not there yet.
-fs::path kept_book(int invoices) {
-    return qv::bench::kept_book("quorvane-list-pages-" + std::to_string(invoices) + ".db", [invoices](const fs::path& part) {
-        auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
-        books->state.database.reset();
-        fs::copy_file(books->dir / "accounting.db", part, fs::copy_options::overwrite_existing);
-    });
-}
+fs::path kept_book(int invoices) { return qv::bench::kept_party_book(invoices); }
 
 // A copy of the kept book, opened; its folder goes with it.
 struct BookCopy : qv::bench::BookCopy {

@@ -2,7 +2,7 @@
 // invoice list is asked again and again, from the open of a book whose marks
 // were never written: the list pages' kept books (support/party_books.hpp;
 // "quorvane-list-pages-<invoices>.db" under /tmp, built by the first run of
-// this or the status pages' benchmark), 200,000 invoices unless
+// this or the list pages' benchmark), 200,000 invoices unless
 // QV_BENCH_LARGE says otherwise, read on a copy.
 //
 // The invoice list's first page (no status, 100 a page) is asked through the
@@ -17,7 +17,14 @@
 // the 999th per mille and the worst: a call asked while a write of marks runs
 // waits for it; how many waited past 2, 10 and 40 ms, and the 20 slowest),
 // the lock waits' median and worst, and the load average.
+//
+// Beside the list calls, a thread of its own stands for postings asked at
+// any moment: every QV_BENCH_POSTING_MS (97) it takes the connection lock,
+// as a posting's write does, and lets go at once; its waits' median, 99th
+// percentile and worst (of those that met no count of the marks left) are
+// the figures of a posting asked while the marks run.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "db/connection.hpp"
@@ -33,6 +41,7 @@
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/kept_books.hpp"
+#include "support/kept_party_books.hpp"
 #include "support/party_books.hpp"
 #include "util/dates.hpp"
 
@@ -41,13 +50,7 @@ namespace {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-fs::path kept_list_book(int invoices) {
-    return qv::bench::kept_book("quorvane-list-pages-" + std::to_string(invoices) + ".db", [invoices](const fs::path& part) {
-        auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
-        books->state.database.reset();
-        fs::copy_file(books->dir / "accounting.db", part, fs::copy_options::overwrite_existing);
-    });
-}
+fs::path kept_list_book(int invoices) { return qv::bench::kept_party_book(invoices); }
 
 // The marks still to write as of `today`: invoices fallen due and owed
 // but not marked, and marks that no longer hold.
@@ -91,8 +94,24 @@ int main() {
         at_start = marks_left(g.conn(), today);
     }
     std::vector<double> lists, waits;
-    std::vector<std::int64_t> left_by_second;
+    // The postings' thread, for as long as the list calls go on.
+    const int posting_ms = env_int("QV_BENCH_POSTING_MS", 97);
+    std::vector<double> postings, posted_at;  // the waits, and when each was asked (s from the start)
+    std::atomic<bool> listing{true};
     const auto start = clock_type::now();
+    std::thread poster([&] {
+        while (listing.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(posting_ms));
+            const auto p0 = clock_type::now();
+            { auto g = qv::db::lock_connection(*copy.db); }
+            postings.push_back(ms_since(p0));
+            posted_at.push_back(std::chrono::duration<double>(p0 - start).count());
+        }
+    });
+    std::vector<std::int64_t> left_by_second;
+    // When each count of the marks left ran (s from the start): a posting
+    // asked meanwhile waits for the count, which is this program's own.
+    std::vector<std::pair<double, double>> counted;
     auto next_look = start + std::chrono::seconds(1);
     while (clock_type::now() - start < std::chrono::seconds(seconds)) {
         const auto t0 = clock_type::now();
@@ -106,8 +125,12 @@ int main() {
             auto g = qv::db::lock_connection(*copy.db);
             waits.push_back(ms_since(w0));
             left_by_second.push_back(marks_left(g.conn(), today));
+            counted.emplace_back(std::chrono::duration<double>(w0 - start).count(),
+                                 std::chrono::duration<double>(clock_type::now() - start).count());
         }
     }
+    listing.store(false);
+    poster.join();
     std::int64_t at_end = 0;
     {
         auto g = qv::db::lock_connection(*copy.db);
@@ -143,5 +166,33 @@ int main() {
     }
     std::printf("lock waits (a posting's), median %.2f ms, worst %.2f ms\n", median(waits),
                 waits.empty() ? 0.0 : *std::max_element(waits.begin(), waits.end()));
+    // The postings that waited for no count.
+    {
+        std::vector<double> kept, kept_at;
+        for (std::size_t k = 0; k < postings.size(); ++k) {
+            const double from = posted_at[k], to = posted_at[k] + postings[k] / 1000;
+            const bool overlaps = std::any_of(counted.begin(), counted.end(),
+                                              [&](const auto& c) { return from <= c.second && c.first <= to; });
+            if (overlaps) continue;
+            kept.push_back(postings[k]);
+            kept_at.push_back(posted_at[k]);
+        }
+        postings.swap(kept);
+        posted_at.swap(kept_at);
+    }
+    if (!postings.empty()) {
+        std::vector<double> p = postings;
+        std::sort(p.begin(), p.end());
+        std::printf("postings every %d ms: %zu, lock wait median %.2f ms, 99th percentile %.2f ms, worst %.2f ms\n",
+                    posting_ms, p.size(), p[p.size() / 2], p[p.size() * 99 / 100], p.back());
+        // The five longest, each with when it was asked.
+        std::vector<std::size_t> order(postings.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return postings[a] > postings[b]; });
+        std::printf("longest posting waits:");
+        for (std::size_t k = 0; k < std::min<std::size_t>(5, order.size()); ++k)
+            std::printf(" %.1f ms at %.2f s", postings[order[k]], posted_at[order[k]]);
+        std::printf("\n");
+    }
     return 0;
 }

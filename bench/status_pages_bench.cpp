@@ -1,12 +1,13 @@
 // What the screens that grow with the invoices ask at open, on party books
 // (support/party_books.hpp) of 20,000 and 200,000 invoices (4,000 and 40,000
-// customers, 6,000 and 60,000 bills): the same kept books as the list pages'
-// benchmark ("quorvane-list-pages-<invoices>.db" under /tmp, built on the
+// customers, 6,000 and 60,000 bills) of every status in the same shares at
+// both sizes ("quorvane-party-mix2-<invoices>.db" under /tmp, built on the
 // first run and removed by hand to build them again), each read on a copy
 // with its overdue marks written.
 //
 // Every case is a set of commands through the dispatch, as the window asks
-// them (the "rows" shown are the replies' bytes):
+// them (the "rows" shown are the replies' bytes, and the rows of a list they
+// show):
 // - the invoice list of each status, its first 100 and its first 300 (the
 //   page after "Show more" twice), newest first;
 // - the bill list of each status and its four figures;
@@ -23,15 +24,26 @@
 //   a sort name other than the date still takes), the dashboard's open
 //   documents in one grouped scan of each side; and the same reads as made
 //   now, and the list of every status, whose read did not change; and the
-//   dashboard's open credits read alone.
+//   dashboard's open credits read alone;
+// - the first 300 of each status's invoice list straight on the connection,
+//   the rows alone and then the rows written as the reply's text, beside
+//   the same page through the dispatch: what the read, the text and the
+//   dispatch each cost of a row.
 // Figures: the first call and the best of the later ones (each case twice a
-// round), then the large book's warm figure over the small one's, and the
-// load average when the run ended. Both books are open at once and take
+// round), then the large book's warm figure over the small one's, and that
+// ratio per row shown (the large book's time per row over the small one's:
+// a page that holds fewer rows on the small book shows here), with the rows
+// each page showed; and the load average when the run ended. Both books are open at once and take
 // turns, call by call, so that the machine's other work weighs on both alike.
 //
 // QV_BENCH_CREDITS_WHOLE=1 drops a trigger of the credits the file keeps
 // (db/open_credit_totals.hpp) on both copies, so that the dashboard reads
 // every credit and application as it did before that set.
+//
+// QV_BENCH_LAPSED=n settles the n latest marked invoices on both copies
+// once their marks are written, so that those marks lapse (until the next
+// refresh, which a case through the dispatch wakes) and the paid and
+// partial pages have the settled marks' walk to read as well.
 //
 // QV_BENCH_SMALL / QV_BENCH_LARGE set other numbers of invoices,
 // QV_BENCH_ROUNDS another number of rounds (7), QV_BENCH_ONLY a text that
@@ -46,12 +58,14 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <sqlite3.h>
 
 #include "db/connection.hpp"
+#include "json/json.hpp"
 #include "lib/dispatch.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/ledger/dashboard_open_rows.hpp"
@@ -61,6 +75,7 @@
 #include "support/dispatch_call.hpp"
 #include "support/growth_figures.hpp"
 #include "support/kept_books.hpp"
+#include "support/kept_party_books.hpp"
 #include "support/party_books.hpp"
 #include "util/dates.hpp"
 
@@ -71,23 +86,21 @@ namespace fs = std::filesystem;
 using Figure = qv::bench::GrowthFigure;
 using Calls = std::vector<std::pair<std::string, std::string>>;
 
-fs::path kept_book(int invoices) {
-    return qv::bench::kept_book("quorvane-list-pages-" + std::to_string(invoices) + ".db", [invoices](const fs::path& part) {
-        auto books = qv::bench::build_party_books(qv::bench::growth_party_book_size(invoices), "lists");
-        books->state.database.reset();
-        fs::copy_file(books->dir / "accounting.db", part, fs::copy_options::overwrite_existing);
-    });
-}
+fs::path kept_book(int invoices) { return qv::bench::kept_party_book(invoices, true); }
 
 // One case: a name and the calls it makes; with `after_dashboard`, the
 // dashboard's two calls are dispatched first and the case's calls timed
 // while they run. A case with `direct` runs it on the book's connection
 // instead (under its lock), giving the rows it read.
+// `row_key` is the key that each row of the replies has once (a case
+// without one shows no rows of a list); a direct case's rows are those it
+// read.
 struct Case {
     std::string name;
     Calls calls;
     bool after_dashboard = false;
     std::function<std::size_t(qv::db::Connection&, const std::string&)> direct = {};
+    std::string_view row_key = {};
 };
 
 // The dashboard's open documents of one side as the program read them
@@ -123,22 +136,29 @@ std::size_t grouped_rows_before(qv::db::Connection& c, const char* sql, const st
     return rows->size();
 }
 
-// A page of the invoice list of `status` through the list's read; `before`
-// names a sort that is no column, which orders by date as the default does
-// but takes the general read, as every status page did before.
-std::size_t status_page_rows(qv::db::Connection& c, const std::string& today, const char* status, bool before) {
+// The first `shown` of the invoice list of `status` through the list's
+// read; `before` names a sort that is no column, which orders by date as the
+// default does but takes the general read, as every status page did before.
+// With `as_text`, the rows are written as the reply's text as well.
+std::size_t status_page_rows(qv::db::Connection& c, const std::string& today, const char* status, bool before,
+                             int shown = 100, bool as_text = false) {
     qv::models::InvoiceFilter f;
     if (status) f.status = status;
     if (before) f.sort_by = "as before";
     f.page = 1;
-    f.per_page = 100;
+    f.per_page = shown;
     auto rows = qv::repo::list_invoice_rows(c, f, today);
     if (!rows) std::abort();
+    if (as_text && qv::json::write(*rows).empty()) std::abort();
     return rows->size();
 }
 
-std::size_t reply_bytes(qv::lib::AppState& app, const Calls& calls) {
+// The calls' replies' bytes; with a `row_key`, also the rows they show into
+// `shown` (counted after the calls, not to be timed).
+std::size_t reply_bytes(qv::lib::AppState& app, const Calls& calls, std::string_view row_key = {},
+                        std::size_t* shown = nullptr) {
     std::size_t bytes = 0;
+    std::vector<std::string> bodies;
     for (const auto& [name, args] : calls) {
         auto r = qv::bench::call_command(app, name, args);
         if (!r.ok) {
@@ -146,6 +166,14 @@ std::size_t reply_bytes(qv::lib::AppState& app, const Calls& calls) {
             std::abort();
         }
         bytes += r.body.size();
+        if (shown) bodies.push_back(std::move(r.body));
+    }
+    if (shown) {
+        *shown = 0;
+        const std::string key = "\"" + std::string(row_key) + "\":";
+        for (const std::string& body : bodies)
+            for (auto at = body.find(key); !row_key.empty() && at != std::string::npos; at = body.find(key, at + 1))
+                ++*shown;
     }
     return bytes;
 }
@@ -156,11 +184,17 @@ std::vector<Case> all_cases() {
         for (int shown : {100, 300})
             c.push_back({std::string("invoices ") + status + " first " + std::to_string(shown),
                          {{"get_invoices", std::string(R"({"filter":{"status":")") + status +
-                                               R"(","page":1,"per_page":)" + std::to_string(shown) + "}}"}}});
+                                               R"(","page":1,"per_page":)" + std::to_string(shown) + "}}"}},
+                         false,
+                         {},
+                         "invoice_number"});
     for (const char* status : {"unpaid", "partial", "paid", "void"}) {
         const std::string filter = std::string(R"({"status":")") + status + "\"";
         c.push_back({std::string("bills ") + status + " first 100",
-                     {{"get_bills", R"({"filter":)" + filter + R"(,"page":1,"per_page":100}})"}}});
+                     {{"get_bills", R"({"filter":)" + filter + R"(,"page":1,"per_page":100}})"}},
+                     false,
+                     {},
+                     "bill_number"});
         c.push_back({std::string("bill figures ") + status, {{"get_bill_totals", R"({"filter":)" + filter + "}}"}}});
     }
     c.push_back({"dashboard data", {{"get_dashboard_data", R"({"basis":"accrual"})"}}});
@@ -196,7 +230,18 @@ std::vector<Case> all_cases() {
                      return status_page_rows(conn, today, nullptr, false);
                  }});
     c.push_back({"invoices every status first 100",
-                 {{"get_invoices", R"({"filter":{"page":1,"per_page":100}})"}}});
+                 {{"get_invoices", R"({"filter":{"page":1,"per_page":100}})"}},
+                 false,
+                 {},
+                 "invoice_number"});
+    // The first 300 of a status: the read alone, then with the reply's text
+    // (beside "invoices <status> first 300", through the dispatch).
+    for (const char* status : {"paid", "overdue", "sent", "partial"})
+        for (bool as_text : {false, true})
+            c.push_back({std::string("page ") + (as_text ? "read+text " : "read ") + status + " 300", {}, false,
+                         [status, as_text](qv::db::Connection& conn, const std::string& today) {
+                             return status_page_rows(conn, today, status, false, 300, as_text);
+                         }});
     c.push_back({"open groups, before", {}, false, [](qv::db::Connection& conn, const std::string& today) {
                      return grouped_rows_before(conn, kBeforeInvoiceGroupsSql, today) +
                             grouped_rows_before(conn, kBeforeBillGroupsSql, today);
@@ -226,6 +271,7 @@ struct Book {
     std::unique_ptr<qv::bench::BookCopy> copy;
     std::unique_ptr<qv::lib::AppState> app;
     std::vector<Figure> figures;
+    std::vector<std::size_t> shown;  // the rows each case showed (0: none counted)
 };
 
 std::size_t run_case(Book& b, const Case& k, const std::string& today) {
@@ -267,6 +313,11 @@ int main() {
             if (std::getenv("QV_BENCH_CREDITS_WHOLE") &&
                 !g->exec_batch("DROP TRIGGER IF EXISTS qv_perf_opencredit_row_added"))
                 std::abort();
+            if (const int lapsed = env_int("QV_BENCH_LAPSED", 0); lapsed > 0 &&
+                !g->execute("UPDATE invoices SET balance_due = 0, amount_paid = total WHERE id IN (SELECT id FROM "
+                            "invoices WHERE status = 'overdue' ORDER BY id DESC LIMIT ?1)",
+                            static_cast<std::int64_t>(lapsed)))
+                std::abort();
         }
         if (n == 1 && std::getenv("QV_BENCH_SLOW_MS")) {
             static const double slow_ns = std::atof(std::getenv("QV_BENCH_SLOW_MS")) * 1e6;
@@ -287,6 +338,7 @@ int main() {
         b.app->active_dir = qv::lib::ActiveCompanyDir{b.copy->dir};
         b.app->data_root = qv::lib::DataRoot{b.copy->dir.parent_path()};
         b.figures.resize(cases.size());
+        b.shown.resize(cases.size());
     }
     // Each case twice in a row on each book, the books taking turns at going
     // first from one round to the next.
@@ -298,6 +350,14 @@ int main() {
                     qv::bench::time_growth(b.figures[k], round == 0 && twice == 0,
                                            [&] { return run_case(b, cases[k], today); });
             }
+    // The rows each case shows, from one more call of it (not timed).
+    for (Book& b : books)
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            if (cases[k].direct)
+                b.shown[k] = b.figures[k].rows;
+            else if (!cases[k].row_key.empty() && !cases[k].after_dashboard)
+                reply_bytes(*b.app, cases[k].calls, cases[k].row_key, &b.shown[k]);
+        }
     double load[3] = {0, 0, 0};
     std::FILE* f = std::fopen("/proc/loadavg", "r");
     if (f) {
@@ -306,13 +366,20 @@ int main() {
     }
     std::printf("books of %d and %d invoices, %d rounds, today %s, load average %.2f %.2f %.2f\n", sizes[0],
                 sizes[1], rounds, today.c_str(), load[0], load[1], load[2]);
-    std::printf("%-34s %11s %11s %11s %11s %8s\n", "case (ms)", "small first", "small warm", "large first",
-                "large warm", "large/sm");
+    std::printf("%-34s %11s %11s %11s %11s %8s %8s\n", "case (ms)", "small first", "small warm", "large first",
+                "large warm", "large/sm", "per row");
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Figure& s = books[0].figures[k];
         const Figure& l = books[1].figures[k];
-        std::printf("%-34s %11.2f %11.2f %11.2f %11.2f %7.1fx   (%zu / %zu bytes or rows)\n", cases[k].name.c_str(),
-                    s.first_ms, s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms, s.rows, l.rows);
+        const std::size_t s_rows = books[0].shown[k], l_rows = books[1].shown[k];
+        char per_row[16] = "       -";
+        if (s_rows > 0 && l_rows > 0)
+            std::snprintf(per_row, sizeof per_row, "%7.1fx",
+                          (l.warm_ms / static_cast<double>(l_rows)) / (s.warm_ms / static_cast<double>(s_rows)));
+        std::printf("%-34s %11.2f %11.2f %11.2f %11.2f %7.1fx %s   (%zu / %zu bytes or rows", cases[k].name.c_str(),
+                    s.first_ms, s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms, per_row, s.rows, l.rows);
+        if (!cases[k].direct && (s_rows > 0 || l_rows > 0)) std::printf("; %zu / %zu rows shown", s_rows, l_rows);
+        std::printf(")\n");
     }
     return 0;
 }

@@ -19,7 +19,11 @@ export default defineConfig({
     // The inlined-asset data: URLs would need their own CSP entries; keep
     // every asset a file of its own.
     assetsInlineLimit: 0,
-    modulePreload: { polyfill: false },
+    // A lazily loaded screen's chunk is fetched by its import() alone: the
+    // engine did not reuse a module a <link rel="modulepreload"> had fetched,
+    // so each chunk (and each chunk it imports) was fetched and read twice.
+    // Its stylesheets are still put in the page before the import runs.
+    modulePreload: false,
   },
   test: {
     environment: 'node',

@@ -1,8 +1,26 @@
 // A company of receivables and payables for the party reports: customers with
-// five years of invoices (a third paid, some partly), their payments,
-// customer credits with applications and late fees posted to receivables;
-// vendors with bills, bill payments and other expense entries from the bank
+// five years of invoices of every status (below), their payments, customer
+// credits with applications and late fees posted to receivables; vendors
+// with bills, bill payments and other expense entries from the bank
 // register. Built with plain SQL in one transaction, in its own folder.
+//
+// The plain books' invoices are a third paid, a sixth partly paid and the
+// rest sent, dated over the five years and nearly all fallen due; their bills
+// two in three paid, the rest unpaid. With `every_status` (the status pages'
+// books), the statuses are set shares of the invoices, the same at every
+// size, so that a page of each status holds the same rows at a tenth as at
+// the whole (300 and more of each at 20,000 invoices). Of every hundred
+// invoices:
+// - 11 are recent, dated in the five years' last 30 days and so due on or
+//   after the day after the last (terms of 30 days): 2 drafts, 3 sent, 2
+//   viewed, 2 partly paid and 2 void;
+// - 89 are dated over the five years: a third paid, a sixth partly paid and
+//   the rest sent, nearly all of them fallen due by the last day (a book
+//   whose old invoices were left owing: overdue once marked, the load of
+//   the overdue marks and the agings).
+// Of the bills, 2 in 100 are partly paid and 2 void; two in three of the
+// others are paid, the rest unpaid. The plain books stay as they were built
+// before these shares, so that the benchmarks on them keep their figures.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +28,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -32,6 +53,7 @@ struct PartyBookSize {
     int bills = 30'000;
     int bill_payments = 20'000;
     int vendor_entries = 10'000;
+    bool every_status = false;  // the shares of every status (above)
 };
 
 // The books the growth benchmarks compare at two sizes: a customer per five
@@ -83,6 +105,29 @@ inline std::string party_day(std::int64_t n) {
     return dates::format_civil_date(*dates::add_days(start, n));
 }
 
+// What invoice `i` (from 0) is, by the shares above: its stored status,
+// whether it is recent (dated in the last 30 days), and the share of its
+// total paid.
+struct PartyInvoiceKind {
+    std::string_view status;
+    bool recent = false;
+    double paid_share = 0;
+};
+inline PartyInvoiceKind party_invoice_kind(int i, bool every_status) {
+    if (every_status) switch (i % 100) {
+        case 0: case 1: return {"draft", true, 0};
+        case 2: case 3: case 4: return {"sent", true, 0};
+        case 5: case 6: return {"viewed", true, 0};
+        case 7: case 8: return {"partial", true, 0.5};
+        case 9: case 10: return {"void", true, 0};
+        default: break;
+    }
+    const int kind = i % 6;  // 0, 1: paid; 2: partly paid; else open
+    if (kind < 2) return {"paid", false, 1};
+    if (kind == 2) return {"partial", false, 0.5};
+    return {"sent", false, 0};
+}
+
 inline std::unique_ptr<PartyBooks> build_party_books(const PartyBookSize& n, const std::string& tag) {
     constexpr std::int64_t kDays = 5 * 365;
     auto fx = std::make_unique<PartyBooks>();
@@ -104,22 +149,35 @@ inline std::unique_ptr<PartyBooks> build_party_books(const PartyBookSize& n, con
 
     for (int i = 0; i < n.customers; ++i)
         ok(c.execute("INSERT INTO customers (company_name) VALUES (?1)", "Customer " + std::to_string(i)), "customer");
+    // The open invoices of the five years fallen due by the last day with
+    // ten days to spare: the late fees' invoices.
+    std::vector<std::int64_t> fallen_due;
     for (int i = 0; i < n.invoices; ++i) {
-        const std::int64_t d = day();
+        const PartyInvoiceKind k = party_invoice_kind(i, n.every_status);
+        const std::int64_t d = k.recent ? kDays - 1 - static_cast<std::int64_t>(rng() % 30) : day();
         const double total = money(200000);
-        const int kind = i % 6;  // 0, 1: paid; 2: partly paid; else open
-        const double paid = kind < 2 ? total : kind == 2 ? total / 2 : 0.0;
+        const double paid = k.paid_share * total;
+        const double owed = k.status == std::string_view("void") ? 0.0 : total - paid;
         ok(c.execute("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, total,"
-                     " amount_paid, balance_due) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8)",
+                     " amount_paid, balance_due, viewed_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8, ?9)",
                      "INV-" + std::to_string(i + 1), pick(n.customers), party_day(d), party_day(d + 30),
-                     kind < 2 ? "paid" : kind == 2 ? "partial" : "sent", total, paid, total - paid),
+                     std::string(k.status), total, paid, owed,
+                     k.status == std::string_view("viewed") ? std::optional<std::string>(party_day(d + 1) + " 09:00:00")
+                                                            : std::nullopt),
            "invoice");
+        if (!k.recent && k.status == std::string_view("sent") && d + 30 + 10 < kDays)
+            fallen_due.push_back(c.last_insert_rowid());
     }
-    // Payments on the paid and partly paid invoices, dated after their invoice.
-    ok(c.execute("INSERT INTO payments (invoice_id, payment_date, amount, payment_method) "
-                 "SELECT id, date(invoice_date, '+' || (id % 60) || ' days'), amount_paid, 'check' FROM invoices "
-                 "WHERE amount_paid > 0 ORDER BY id LIMIT ?1",
-                 static_cast<std::int64_t>(n.payments)),
+    // Payments on the paid and partly paid invoices, dated after their
+    // invoice (with every status, never after the last day).
+    ok(c.execute(n.every_status
+                     ? "INSERT INTO payments (invoice_id, payment_date, amount, payment_method) "
+                       "SELECT id, MIN(date(invoice_date, '+' || (id % 60) || ' days'), ?2), amount_paid, 'check' "
+                       "FROM invoices WHERE amount_paid > 0 ORDER BY id LIMIT ?1"
+                     : "INSERT INTO payments (invoice_id, payment_date, amount, payment_method) "
+                       "SELECT id, date(invoice_date, '+' || (id % 60) || ' days'), amount_paid, 'check' "
+                       "FROM invoices WHERE amount_paid > 0 AND ?2 IS NOT NULL ORDER BY id LIMIT ?1",
+                 static_cast<std::int64_t>(n.payments), fx->last_day),
        "payments");
     for (int i = 0; i < n.credits; ++i) {
         const std::int64_t customer = pick(n.customers);
@@ -130,14 +188,18 @@ inline std::unique_ptr<PartyBooks> build_party_books(const PartyBookSize& n, con
            "credit");
         const std::int64_t credit = c.last_insert_rowid();
         ok(c.execute("INSERT INTO customer_credit_applications (credit_id, invoice_id, amount, applied_date) "
-                     "SELECT ?1, id, ?2, invoice_date FROM invoices WHERE customer_id = ?3 LIMIT 1",
+                     "SELECT ?1, id, ?2, invoice_date FROM invoices WHERE customer_id = ?3 "
+                     "AND status NOT IN ('draft', 'void') LIMIT 1",
                      credit, amount / 2, customer),
            "application");
     }
     // The seeded chart's ids: 1100, 4200, 1010 and 6400.
     const std::int64_t ar = 4, other_income = 19, checking = 2, expense = 28;
+    if (n.every_status)
+        party_check(fallen_due.size() >= static_cast<std::size_t>(n.late_fees), "late fees' invoices");
     for (int i = 0; i < n.late_fees; ++i) {
-        const std::int64_t invoice = 3 + 6 * static_cast<std::int64_t>(i);  // open invoices
+        const std::int64_t invoice = n.every_status ? fallen_due[static_cast<std::size_t>(i)]
+                                                    : 3 + 6 * static_cast<std::int64_t>(i);
         ok(c.execute("UPDATE invoices SET late_fee_amount = 15, total = total + 15 WHERE id = ?1", invoice), "fee");
         ok(c.execute("INSERT INTO journal_entries (entry_number, entry_date, source_type, source_id, is_posted) "
                      "SELECT 'LF-' || id, date(due_date, '+10 days'), 'late_fee', id, 1 FROM invoices WHERE id = ?1",
@@ -157,20 +219,25 @@ inline std::unique_ptr<PartyBooks> build_party_books(const PartyBookSize& n, con
         const double total = money(300000);
         // Vendor 1 is the largest: every tenth bill.
         const std::int64_t vendor = i % 10 == 0 ? 1 : pick(n.vendors);
-        const bool paid = i < n.bill_payments;
+        // With every status, of every 50 bills the second is partly paid and
+        // the third void.
+        const bool partial = n.every_status && i % 50 == 1, voided = n.every_status && i % 50 == 2;
+        const bool paid = !partial && !voided && i < n.bill_payments;
+        const double settled = paid ? total : partial ? total / 2 : 0.0;
         ok(c.execute("INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total,"
                      " amount_paid, balance_due) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8)",
-                     "B-" + std::to_string(i + 1), vendor, party_day(d), party_day(d + 30), paid ? "paid" : "unpaid",
-                     total, paid ? total : 0.0, paid ? 0.0 : total),
+                     "B-" + std::to_string(i + 1), vendor, party_day(d), party_day(d + 30),
+                     paid ? "paid" : partial ? "partial" : voided ? "void" : "unpaid", total, settled,
+                     voided ? 0.0 : total - settled),
            "bill");
         const std::int64_t bill = c.last_insert_rowid();
         ok(c.execute("INSERT INTO bill_line_items (bill_id, account_id, description, quantity, unit_price, line_total)"
                      " VALUES (?1, ?2, 'Supplies', 1, ?3, ?3)",
                      bill, expense, total),
            "bill line");
-        if (paid)
+        if (paid || partial)
             ok(c.execute("INSERT INTO bill_payments (bill_id, payment_date, amount) VALUES (?1, ?2, ?3)", bill,
-                         party_day(d + 20), total),
+                         party_day(d + 20), settled),
                "bill payment");
     }
     ok(c.execute("INSERT INTO bank_accounts (id, name, ledger_account_id) VALUES (1, 'Operating', ?1)", checking),

@@ -705,6 +705,28 @@ describe('the header’s notifications under a narrow grant', () => {
   })
 })
 
+describe('the header at start', () => {
+  it('reads its notices once the first frame is drawn, not before it', async () => {
+    const { firstPaint } = await import('../src/navigation/firstPaint')
+    const notices = ['count_bills', 'count_invoices', 'get_bills', 'get_invoices', 'get_pending_receipts_count']
+    // The notices' reads asked so far (the company's wording is read at mount, for the title).
+    const asked = () => (window as unknown as { __QUORVANE__: { invoke: { mock: { calls: unknown[][] } } } })
+      .__QUORVANE__.invoke.mock.calls.map((c) => String(c[0])).filter((n) => notices.includes(n)).sort()
+    let before: string[] = []
+    let after: string[] = []
+    const out = await mounted(() => import(`${D}layout/AppHeader.vue`), '/', HOST_FAULT, {},
+      { get_invoices: [], count_invoices: 2, get_bills: [], count_bills: 1, get_pending_receipts_count: 0 }, async () => {
+        before = asked()
+        firstPaint.painted()
+        await settle()
+        after = asked()
+      })
+    expect(before).toEqual([])
+    expect(after).toEqual(notices)
+    expect(out).toContain('>3</span>') // the bell's count, once read
+  })
+})
+
 describe('the closed-through date', () => {
   beforeEach(() => setActivePinia(createPinia()))
 

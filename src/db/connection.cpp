@@ -45,12 +45,16 @@ int Connection::default_flags() {
 int Connection::read_only_flags() { return SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX; }
 
 DbResult<std::unique_ptr<Connection>> Connection::open(const std::string& path, int flags) {
+    return open(path, flags, std::string());
+}
+
+DbResult<std::unique_ptr<Connection>> Connection::open(const std::string& path, int flags, const std::string& vfs) {
     if (path.find('\0') != std::string::npos) {
         return std::unexpected(DbError{SQLITE_MISUSE, "path contains a NUL byte", false});
     }
     configure_sqlite_once();
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, vfs.empty() ? nullptr : vfs.c_str());
     if (rc != SQLITE_OK) {
         DbError e{rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc), true};
         if (raw) e.code = sqlite3_extended_errcode(raw);
@@ -401,6 +405,25 @@ DbResult<std::unique_ptr<Connection>> open_configured_connection(const std::stri
     const int rc = sqlite3_create_collation_v2(conn.raw(), "NATURALSORT", SQLITE_UTF8, nullptr, collate_natural,
                                                nullptr);
     if (rc != SQLITE_OK) return std::unexpected(conn.last_error(rc));
+    return c;
+}
+
+DbResult<std::unique_ptr<Connection>> open_reading_connection(const std::string& path, const std::string& vfs) {
+    auto c = Connection::open(path, Connection::default_flags(), vfs);
+    if (!c) return std::unexpected(c.error());
+    Connection& conn = **c;
+    sqlite3_busy_timeout(conn.raw(), kOpenBusyTimeoutMs);
+    // Refused writes of any kind (the file's, a schema change's) make the
+    // connection's reads safe to share with the books' writer.
+    if (auto r = conn.exec_batch("PRAGMA query_only = ON;"); !r) return std::unexpected(r.error());
+    if (auto r = conn.exec_batch("PRAGMA temp_store = MEMORY;"); !r) return std::unexpected(r.error());
+    auto mode = conn.query_row("PRAGMA journal_mode", [](Stmt& s) { return s.get_text(0); });
+    if (!mode) return std::unexpected(mode.error());
+    if (*mode != "wal") return std::unexpected(DbError{SQLITE_ERROR, "the books keep no write-ahead log", false});
+    const int rc = sqlite3_create_collation_v2(conn.raw(), "NATURALSORT", SQLITE_UTF8, nullptr, collate_natural,
+                                               nullptr);
+    if (rc != SQLITE_OK) return std::unexpected(conn.last_error(rc));
+    (void)conn.exec_batch("PRAGMA cache_size = -" + std::to_string(kCompanyCacheKib));
     return c;
 }
 

@@ -51,6 +51,9 @@ public:
     // Opens (creating when missing) with URI names and extended result codes.
     // Only the raw open: pragmas, collation and migrations are the caller's.
     static DbResult<std::unique_ptr<Connection>> open(const std::string& path, int flags);
+    // The same through the file system layer named `vfs` (SQLite's default
+    // when empty).
+    static DbResult<std::unique_ptr<Connection>> open(const std::string& path, int flags, const std::string& vfs);
     // Read-write, create, URI, no mutex.
     static int default_flags();
     static int read_only_flags();
@@ -311,6 +314,12 @@ DbResult<std::shared_ptr<Database>> open_company_database(const std::string& pat
 // Same connection settings and collation, no migrations (tests, fixtures and the
 // migration tools use it).
 DbResult<std::unique_ptr<Connection>> open_configured_connection(const std::string& path);
+
+// A connection that only reads a company file kept with a write-ahead log
+// (db/read_connection.hpp): the same collation and cache, no write of any
+// kind allowed, through the file system layer `vfs` (as Connection::open).
+// An error when the file cannot be opened or keeps no log.
+DbResult<std::unique_ptr<Connection>> open_reading_connection(const std::string& path, const std::string& vfs);
 
 // The folder holding the open company's database; none for in-memory ones.
 std::optional<std::filesystem::path> database_folder(Database& db);

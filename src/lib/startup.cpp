@@ -99,6 +99,15 @@ bool apply_software_rendering_fix(const fs::path& dri_dir) {
     return true;
 }
 
+bool apply_window_gl_fix() {
+    const char* current = std::getenv("GDK_GL");
+    if (current != nullptr && valid_utf8(current)) return false;
+    const char* compositing = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+    if (compositing == nullptr || *compositing == '\0' || std::strcmp(compositing, "0") == 0) return false;
+    ::setenv("GDK_GL", "disable", 1);
+    return true;
+}
+
 Result<StartupFolders> prepare_startup_folders() { return prepare_startup_folders(db::resolve_data_dir()); }
 
 Result<StartupFolders> prepare_startup_folders(fs::path data_dir) {

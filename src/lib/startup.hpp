@@ -31,6 +31,17 @@ bool apply_webkit_environment_fix(const std::filesystem::path& proc_probe = "/pr
 // (setenv). Returns true when it set it.
 bool apply_software_rendering_fix(const std::filesystem::path& dri_dir = "/dev/dri");
 
+// Sets GDK_GL=disable when it is unset (or not valid UTF-8) and the web view
+// draws without compositing (WEBKIT_DISABLE_COMPOSITING_MODE set to anything
+// but empty or "0", as apply_software_rendering_fix does): the window then
+// shows the page from memory and nothing of it uses GTK's GL, so GTK's probe
+// of GL when it opens the display (it loads the GL driver, which on a
+// machine without a GPU is the processor's emulation of one, at every start)
+// is only a cost. A variable already set to anything valid is left alone.
+// Run after apply_software_rendering_fix, while the process has a single
+// thread (setenv). Returns true when it set it.
+bool apply_window_gl_fix();
+
 struct StartupFolders {
     std::filesystem::path data_dir;
     std::filesystem::path company_dir;

@@ -189,6 +189,7 @@ int run(int argc, char** argv) {
     // 1. Before any other thread exists: setenv is not thread-safe.
     lib::apply_webkit_environment_fix();
     lib::apply_software_rendering_fix();
+    lib::apply_window_gl_fix();
 
     // 2-3. Data directory, active company's folder and registry, on a thread
     // of its own, which then (on a first start) makes the new books' schema

@@ -1,6 +1,6 @@
 #include "util/https_client.hpp"
 
-#include <curl/curl.h>
+#include "util/curl_library.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -19,28 +19,23 @@ std::optional<std::string>& https_trust_file() {
     return f;
 }
 
-void https_global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::size_t https_collect_body(char* data, std::size_t size, std::size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
 }
 
 struct HttpsCurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-    void operator()(char* s) const { curl_free(s); }
+    void operator()(CURL* c) const { curl::easy_cleanup(c); }
+    void operator()(curl_slist* l) const { curl::slist_free_all(l); }
+    void operator()(CURLU* u) const { curl::url_cleanup(u); }
+    void operator()(char* s) const { curl::free(s); }
 };
 
 thread_local HttpsDeadlineScope* t_https_deadline = nullptr;
 
 std::optional<std::string> https_url_part(CURLU* u, CURLUPart part) {
     char* raw = nullptr;
-    if (curl_url_get(u, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
+    if (curl::url_get(u, part, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
     std::unique_ptr<char, HttpsCurlFree> owned(raw);
     return std::string(raw);
 }
@@ -87,68 +82,68 @@ std::expected<HttpsResponse, std::string> https_send(const HttpsRequest& request
             cut_by_deadline = true;
         }
     }
-    https_global_init();
-    std::unique_ptr<CURL, HttpsCurlFree> curl(curl_easy_init());
+    if (auto started = curl::start(); !started) return std::unexpected(started.error());
+    std::unique_ptr<CURL, HttpsCurlFree> curl(curl::easy_init());
     if (!curl) return std::unexpected(std::string("the HTTP client could not be started"));
     CURL* c = curl.get();
     char error_text[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl::easy_setopt(c, CURLOPT_ERRORBUFFER, error_text);
+    curl::easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl::easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl::easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
     // A redirect keeps the scheme of the request.
     const bool plain = request.url.size() >= 7 && https_lower(request.url.substr(0, 7)) == "http://";
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, plain ? "http" : "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(connect_ms, 1)));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(total_ms, 1)));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl::easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, plain ? "http" : "https");
+    curl::easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl::easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl::easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(connect_ms, 1)));
+    curl::easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(total_ms, 1)));
+    curl::easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl::easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     // Ask for the body as sent; no compressed encodings to undo.
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, nullptr);
+    curl::easy_setopt(c, CURLOPT_ACCEPT_ENCODING, nullptr);
     std::optional<std::string> trust;
     {
         std::lock_guard<std::mutex> g(https_trust_mutex());
         trust = https_trust_file();
     }
-    if (trust) curl_easy_setopt(c, CURLOPT_CAINFO, trust->c_str());
+    if (trust) curl::easy_setopt(c, CURLOPT_CAINFO, trust->c_str());
 
     std::unique_ptr<curl_slist, HttpsCurlFree> headers;
     for (const auto& [name, value] : request.headers) {
         const std::string line = name + ": " + value;
-        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        curl_slist* next = curl::slist_append(headers.get(), line.c_str());
         if (!next) return std::unexpected(std::string("out of memory"));
         (void)headers.release();
         headers.reset(next);
     }
     // No "Expect: 100-continue" round trip.
-    if (curl_slist* next = curl_slist_append(headers.get(), "Expect:")) {
+    if (curl_slist* next = curl::slist_append(headers.get(), "Expect:")) {
         (void)headers.release();
         headers.reset(next);
     }
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl::easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     if (request.method == "POST") {
         const std::string& body = request.body ? *request.body : std::string();
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        curl::easy_setopt(c, CURLOPT_POST, 1L);
+        curl::easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl::easy_setopt(c, CURLOPT_COPYPOSTFIELDS, body.c_str());
     } else if (request.method != "GET") {
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl::easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
     HttpsResponse out;
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &https_collect_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &out.body);
-    const CURLcode rc = curl_easy_perform(c);
+    curl::easy_setopt(c, CURLOPT_WRITEFUNCTION, &https_collect_body);
+    curl::easy_setopt(c, CURLOPT_WRITEDATA, &out.body);
+    const CURLcode rc = curl::easy_perform(c);
     if (rc != CURLE_OK) {
         if (cut_by_deadline && rc == CURLE_OPERATION_TIMEDOUT && t_https_deadline)
             HttpsDeadlineAccess::mark_reached(*t_https_deadline);
-        std::string text = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(rc));
+        std::string text = error_text[0] != '\0' ? std::string(error_text) : std::string(curl::easy_strerror(rc));
         return std::unexpected(std::move(text));
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
+    curl::easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
     return out;
 }
 
@@ -178,11 +173,11 @@ std::string form_url_encode(const std::vector<std::pair<std::string, std::string
 }
 
 std::expected<UrlParts, std::string> parse_url(std::string_view url) {
-    std::unique_ptr<CURLU, HttpsCurlFree> u(curl_url());
+    std::unique_ptr<CURLU, HttpsCurlFree> u(curl::url());
     if (!u) return std::unexpected(std::string("out of memory"));
     const std::string text(url);
-    if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME); rc != CURLUE_OK)
-        return std::unexpected(std::string(curl_url_strerror(rc)));
+    if (CURLUcode rc = curl::url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME); rc != CURLUE_OK)
+        return std::unexpected(std::string(curl::url_strerror(rc)));
     UrlParts parts;
     parts.scheme = https_lower(https_url_part(u.get(), CURLUPART_SCHEME).value_or(""));
     parts.host = https_url_part(u.get(), CURLUPART_HOST).value_or("");
@@ -193,8 +188,8 @@ std::expected<UrlParts, std::string> parse_url(std::string_view url) {
         parts.has_user = true;
     }
     parts.password = https_url_part(u.get(), CURLUPART_PASSWORD).value_or("");
-    (void)curl_url_set(u.get(), CURLUPART_USER, nullptr, 0);
-    (void)curl_url_set(u.get(), CURLUPART_PASSWORD, nullptr, 0);
+    (void)curl::url_set(u.get(), CURLUPART_USER, nullptr, 0);
+    (void)curl::url_set(u.get(), CURLUPART_PASSWORD, nullptr, 0);
     auto bare = https_url_part(u.get(), CURLUPART_URL);
     if (!bare) return std::unexpected(std::string("the address cannot be written without its credentials"));
     parts.without_credentials = *bare;

@@ -1,61 +1,74 @@
 #include "util/pdf_text.hpp"
 
-#include <climits>
-#include <memory>
-#include <mutex>
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include <poppler-document.h>
-#include <poppler-global.h>
-#include <poppler-page.h>
+#include <climits>
+#include <string>
 
 namespace qv::util {
 
 namespace {
 
-void ignore_poppler_message(const std::string&, void*) {}
+// The PDF reader's own library (util/pdf_text_poppler.cpp) and its entry.
+constexpr const char* kReaderLibrary = "libquorvane-pdf-text.so";
+constexpr const char* kReaderEntry = "qv_read_pdf_text";
+using ReadPdfText = void (*)(const std::uint8_t*, std::size_t, std::size_t, PdfText*);
 
-// Cuts `text` to at most `max` bytes without splitting a UTF-8 sequence.
-void cut_at_boundary(std::string& text, std::size_t max) {
-    if (text.size() <= max) return;
-    std::size_t end = max;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
+// The folder of the running program, with a trailing '/', or "" when unknown.
+std::string program_folder() {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    std::string p(path, static_cast<std::size_t>(n));
+    const auto slash = p.rfind('/');
+    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
+
+struct Reader {
+    ReadPdfText read = nullptr;
+    std::string error;  // when read is null
+};
+
+// Where the reader is looked for, in turn: already loaded or on the library
+// path (a program linked with it, like the tests); beside the program (the
+// build tree, where the desktop program and the import tool are written);
+// and ../lib/quorvane beside it (installed).
+Reader load_reader() {
+    const std::string folder = program_folder();
+    const std::string places[] = {kReaderLibrary, folder + kReaderLibrary,
+                                  folder + "../lib/quorvane/" + kReaderLibrary};
+    std::string first_error;
+    for (const std::string& place : places) {
+        if (place != kReaderLibrary && folder.empty()) continue;
+        void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = ::dlerror();
+            if (first_error.empty() && place != kReaderLibrary && why != nullptr) first_error = why;
+            continue;
+        }
+        // Never closed: poppler keeps state of its own for the program's life.
+        if (auto* read = reinterpret_cast<ReadPdfText>(::dlsym(handle, kReaderEntry))) return Reader{read, {}};
+        return Reader{nullptr, std::string("the PDF reader ") + place + " has no " + kReaderEntry +
+                                   "; install Quorvane again"};
+    }
+    return Reader{nullptr, std::string("the PDF reader (") + kReaderLibrary + ") could not be loaded" +
+                               (first_error.empty() ? std::string() : ": " + first_error) +
+                               "; install Quorvane again"};
 }
 
 }  // namespace
 
 PdfText extract_pdf_text(std::span<const std::uint8_t> bytes, std::size_t max_bytes) {
-    static std::once_flag silence;
-    std::call_once(silence, [] { poppler::set_debug_error_function(&ignore_poppler_message, nullptr); });
+    // Loaded on the first document, once for the program (any thread).
+    static const Reader reader = load_reader();
+    if (reader.read == nullptr) {
+        PdfText out;
+        out.error = reader.error;
+        return out;
+    }
     PdfText out;
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        out.error = "the file is too large";
-        return out;
-    }
-    std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(
-        reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())));
-    if (!doc) {
-        out.error = "the file is not a readable PDF document";
-        return out;
-    }
-    if (doc->is_locked()) {
-        out.error = "the document is protected by a password";
-        return out;
-    }
-    const int pages = doc->pages();
-    for (int i = 0; i < pages; ++i) {
-        std::unique_ptr<poppler::page> page(doc->create_page(i));
-        if (!page) continue;
-        const poppler::byte_array utf8 = page->text().to_utf8();
-        if (!out.text.empty()) out.text += '\n';
-        out.text.append(utf8.begin(), utf8.end());
-        if (out.text.size() >= max_bytes) {
-            out.truncated = out.text.size() > max_bytes || i + 1 < pages;
-            cut_at_boundary(out.text, max_bytes);
-            break;
-        }
-    }
-    out.ok = true;
+    reader.read(bytes.data(), bytes.size(), max_bytes, &out);
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "app_error.hpp"
 #include "db/commit_note.hpp"
 #include "db/connection.hpp"
+#include "db/read_connection.hpp"
 #include "db/write_batch.hpp"
 #include "support/company_db.hpp"
 #include "support/temp_dir.hpp"
@@ -650,3 +651,106 @@ TEST_F(CommitNotes, AFailingNoteLeavesNothingOfTheWork) {
 }
 
 }  // namespace
+
+// --- the reading connection (db/read_connection.hpp) ---------------------
+
+namespace {
+
+// The one row of a table of the test's own, as a read through `guard` sees it.
+std::optional<std::string> read_connection_word(db::ReadGuard& guard) {
+    auto w = guard->query_row("SELECT word FROM read_words WHERE id = 1", [](db::Stmt& s) { return s.get_text(0); });
+    return w ? std::optional<std::string>(*w) : std::nullopt;
+}
+
+struct ReadWordsBooks {
+    test::CompanyDb books;
+    ReadWordsBooks() {
+        books.exec("CREATE TABLE read_words (id INTEGER PRIMARY KEY, word TEXT); "
+                   "INSERT INTO read_words VALUES (1, 'first')");
+    }
+};
+
+}  // namespace
+
+// A read asked while another thread holds the connection lock inside a write
+// of its own neither waits for that write nor sees it; once it is committed,
+// the next read does.
+TEST(ReadConnection, AReadWaitsForNoWriteUnderWayAndSeesEveryCommitBeforeIt) {
+    ReadWordsBooks w;
+    db::Database& db = w.books.db();
+    {
+        // The company's first read opens the reader (the lock is free).
+        db::ReadGuard first(db);
+        EXPECT_TRUE(first.on_reader());
+    }
+    std::atomic<bool> written{false}, read_done{false};
+    std::thread writer([&] {
+        auto g = db::lock_connection(db);
+        ASSERT_TRUE(g->exec_batch("BEGIN IMMEDIATE; UPDATE read_words SET word = 'second' WHERE id = 1"));
+        written = true;
+        // Holds the lock and its open write until the read is done (or a
+        // second passes: the read then waited for the lock).
+        for (int i = 0; i < 1000 && !read_done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(read_done) << "the read waited for the write under way";
+        ASSERT_TRUE(g->exec_batch("COMMIT"));
+    });
+    while (!written) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    {
+        db::ReadGuard r(db);
+        EXPECT_TRUE(r.on_reader());
+        EXPECT_EQ(read_connection_word(r), "first");
+    }
+    read_done = true;
+    writer.join();
+    db::ReadGuard after(db);
+    EXPECT_EQ(read_connection_word(after), "second");
+}
+
+// A thread inside a transaction of its own reads on the books' connection:
+// its writes not yet committed are in what it reads.
+TEST(ReadConnection, AThreadHoldingTheLockReadsItsOwnWrites) {
+    ReadWordsBooks w;
+    db::Database& db = w.books.db();
+    auto g = db::lock_connection(db);
+    ASSERT_TRUE(g->exec_batch("BEGIN; UPDATE read_words SET word = 'mine' WHERE id = 1"));
+    {
+        db::ReadGuard r(db);
+        EXPECT_FALSE(r.on_reader());
+        EXPECT_EQ(read_connection_word(r), "mine");
+    }
+    ASSERT_TRUE(g->exec_batch("ROLLBACK"));
+}
+
+// The reading connection writes nothing, whatever it is asked.
+TEST(ReadConnection, TheReaderRefusesEveryWrite) {
+    ReadWordsBooks w;
+    db::Database& db = w.books.db();
+    const char* writes[] = {"UPDATE read_words SET word = 'changed'", "INSERT INTO read_words VALUES (2, 'new')",
+                            "CREATE TABLE read_more (x)", "DELETE FROM read_words"};
+    for (const char* sql : writes) {
+        db::ReadGuard r(db);
+        ASSERT_TRUE(r.on_reader());
+        EXPECT_FALSE(r->exec_batch(sql)) << sql;
+    }
+    auto g = db::lock_connection(db);
+    auto rows = g->query_row("SELECT COUNT(*) || ':' || MAX(word) FROM read_words",
+                             [](db::Stmt& s) { return s.get_text(0); });
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, "1:first");
+    auto more = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE name = 'read_more'",
+                             [](db::Stmt& s) { return s.get_int64(0); });
+    ASSERT_TRUE(more);
+    EXPECT_EQ(*more, 0);
+}
+
+// Books with no file have no second connection: reads go to the books' own.
+TEST(ReadConnection, BooksInMemoryReadOnTheirOwnConnection) {
+    auto c = db::open_configured_connection(":memory:");
+    ASSERT_TRUE(c);
+    ASSERT_TRUE((*c)->exec_batch("CREATE TABLE read_words (id INTEGER PRIMARY KEY, word TEXT); "
+                                 "INSERT INTO read_words VALUES (1, 'only')"));
+    auto db = std::make_shared<db::Database>(std::move(*c));
+    db::ReadGuard r(*db);
+    EXPECT_FALSE(r.on_reader());
+    EXPECT_EQ(read_connection_word(r), "only");
+}

@@ -22,7 +22,7 @@ person would, reading every check back from the page:
   a tax rate, the check alignment nudge, the data links and the display size;
 - receipts: a PNG picked through the portal is uploaded "Pending", scanned
   (vendor, 12.34, 2024-03-15), saved "Reviewed", and its bill marks it
-  "Processed";
+  "Processed"; the same receipt as a text PDF is scanned from its text;
 - bank feed: imported lines, the rule-run line, a line categorized to an
   expense account ("Reconciled", the summary changes), one excluded and undone,
   one matched to an entry already in the books and confirmed;
@@ -481,6 +481,16 @@ def receipts(wd, shots):
     done = settle(wd, "const s = $('[data-receipt=\"acme-receipt.png\"] [data-test=receipt-status]'); return s ? s.textContent.trim() : null;", "the receipt")
     check(done == "Processed", f"saving the bill marks the receipt processed ({done})")
     screenshot(wd, shots, "receipts-processed", "receipts")
+
+    # The same receipt as a PDF with a text layer: its text is read by the
+    # program's PDF reader (a library of its own, loaded with the first
+    # document), not by OCR.
+    pdf_id = ok(invoke(wd, "upload_receipt_from_path", {"filePath": os.path.join(SANDBOX["root"], "receipt.pdf")}),
+                "upload_receipt_from_path")
+    scan = ok(invoke(wd, "scan_receipt", {"id": pdf_id}), "scan_receipt of a PDF")
+    check(scan.get("is_available") and (scan.get("vendor_name") or "").lower() == "acme market"
+          and scan.get("amount") == 12.34 and scan.get("date") == "2024-03-15",
+          f"a PDF receipt's text is read: vendor, amount and date ({scan})")
 
 
 def bank_feed(wd, shots, bank_id):

@@ -115,6 +115,49 @@ TEST(SoftwareRenderingFix, TurnsCompositingOffOnlyWhenUnsetAndGlIsDrawnByTheProc
     }
 }
 
+struct WindowGlCase {
+    const char* name;
+    std::optional<std::string> compositing;  // WEBKIT_DISABLE_COMPOSITING_MODE; nullopt: unset
+    std::optional<std::string> before;       // GDK_GL; nullopt: unset
+    std::optional<std::string> after;
+};
+
+TEST(WindowGlFix, TurnsGtkGlOffOnlyWhenUnsetAndTheViewDrawsWithoutCompositing) {
+    constexpr const char* kCompositing = "WEBKIT_DISABLE_COMPOSITING_MODE";
+    constexpr const char* kGl = "GDK_GL";
+    const WindowGlCase cases[] = {
+        {"compositing off", "1", std::nullopt, "disable"},
+        {"compositing off by another word", "yes", std::nullopt, "disable"},
+        {"compositing on (unset)", std::nullopt, std::nullopt, std::nullopt},
+        {"compositing on (0)", "0", std::nullopt, std::nullopt},
+        {"compositing left to the engine (empty)", "", std::nullopt, std::nullopt},
+        {"compositing off, GL preset", "1", "always", "always"},
+        {"compositing off, GL preset empty", "1", "", ""},
+        {"compositing off, GL preset not UTF-8", "1", "\xff\xfe", "disable"},
+    };
+    for (const WindowGlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.compositing) {
+            ::setenv(kCompositing, c.compositing->c_str(), 1);
+        } else {
+            ::unsetenv(kCompositing);
+        }
+        if (c.before) {
+            ::setenv(kGl, c.before->c_str(), 1);
+        } else {
+            ::unsetenv(kGl);
+        }
+        EXPECT_EQ(apply_window_gl_fix(), c.after.has_value() && c.after != c.before);
+        const char* now = std::getenv(kGl);
+        ASSERT_EQ(now != nullptr, c.after.has_value());
+        if (now != nullptr) {
+            EXPECT_EQ(std::string(now), *c.after);
+        }
+    }
+    ::unsetenv(kCompositing);
+    ::unsetenv(kGl);
+}
+
 TEST(ContextThread, RunsWithAnEightMebibyteStackAndReportsACrash) {
     std::size_t stack = 0;
     auto ran = run_on_thread_with_stack([&stack] {

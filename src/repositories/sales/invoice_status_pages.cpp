@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
@@ -59,15 +60,74 @@ std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due)
     return {{word, "", kStatusPageDatedIndex}};
 }
 
-// Whether at most `most` open invoices (sent, viewed or partial) are due
-// before `today`, counted in the open/due index up to one past `most`. A
-// file without that index counts as many.
-bool few_open_fallen_due(db::Connection& conn, std::string_view today, std::int64_t most) {
+// How many open invoices (sent, viewed or partial) are due before `today`,
+// counted in the open/due index up to one past `most`; none known (a file
+// without that index) counts as many.
+std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::int64_t most) {
     auto n = conn.query_row(
         "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_open_due WHERE i.status IN "
         "('sent', 'viewed', 'partial') AND i.due_date < ?1 LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, today, most + 1);
-    return n && *n <= most;
+    return n ? *n : std::numeric_limits<std::int64_t>::max();
+}
+
+// The conditions of walk `w` of the page of `status` on invoices `i`, after
+// WHERE: its stored status, its own condition and whether the row reads as
+// the page's status; `day` and `word` are the parameters of the day and of
+// the page's status.
+std::string walk_conditions(const StatusWalk& w, std::string_view status, const std::string& day,
+                            const std::string& word) {
+    // The stored word is one of the status words, or the filter's own
+    // (bound), never spliced from input.
+    std::string q = w.stored == status ? "i.status = " + word : "i.status = '" + std::string(w.stored) + "'";
+    if (!w.condition.empty()) {
+        std::string cond(w.condition);
+        if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
+        q += " AND " + cond;
+    }
+    // Whether the row reads as the page's status, on what its stored status
+    // leaves to test (for an open one, its due day and balance, both in the
+    // walk's index).
+    q += " AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day) + " = " + word;
+    return q;
+}
+
+// Leaves out of `walks` (the page of `status` on `today`, each walk named by
+// its index) those that hold no row, so that the merge of the rest carries
+// each row through fewer steps. The page's own stored status is always
+// walked; the others are looked for in one statement, each in its index
+// with its own conditions (found by their due day or balance, they are few)
+// — on the overdue page, the open invoices fallen due only when `fallen_due`
+// (their count, up to one past the page's last row) says they are few, and
+// none of them when it is 0. A look that fails leaves every walk.
+void leave_out_empty_walks(db::Connection& conn, std::vector<StatusWalk>& walks, std::string_view status,
+                           std::string_view today, std::int64_t fallen_due, bool few_fallen_due) {
+    const auto own = [&](const StatusWalk& w) { return w.stored == status; };
+    if (status == "overdue" && fallen_due == 0) {
+        std::erase_if(walks, [&](const StatusWalk& w) { return !own(w); });
+        return;
+    }
+    if (status == "overdue" && !few_fallen_due) return;
+    std::string look;
+    int looked = 0;
+    for (const StatusWalk& w : walks) {
+        if (own(w)) continue;
+        look += looked++ ? ", " : "SELECT ";
+        look += "EXISTS (SELECT 1 FROM invoices i INDEXED BY " + std::string(w.index) + " WHERE " +
+                walk_conditions(w, status, "?1", "?2") + ")";
+    }
+    if (looked == 0) return;
+    auto held = conn.query_row(
+        look,
+        [&](const db::Stmt& st) {
+            std::vector<bool> v;
+            for (int k = 0; k < looked; ++k) v.push_back(st.get_int64(k) != 0);
+            return v;
+        },
+        today, status);
+    if (!held) return;
+    std::size_t k = 0;
+    std::erase_if(walks, [&](const StatusWalk& w) { return !own(w) && !(*held)[k++]; });
 }
 
 // The rows up to a page's last (its offset and size), or 0 for every row.
@@ -93,9 +153,11 @@ bool is_invoice_status_page(const models::InvoiceFilter& filter, std::string_vie
            !filter.overdue_only.value_or(false);
 }
 
-Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connection& conn,
-                                                                     const models::InvoiceFilter& filter,
-                                                                     std::string_view today) {
+namespace {
+
+Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& conn,
+                                                             const models::InvoiceFilter& filter,
+                                                             std::string_view today) {
     const std::string dir = ascending_by_date(filter) ? " ASC" : " DESC";
     // The first page is the merge itself, each walk reading its rows whole
     // as the merge takes them; a later one is found on the indexes first
@@ -105,7 +167,10 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
     // when there are no more of them than the rows up to its last: sorting
     // those costs less than walking every open invoice to find them.
     const std::int64_t end = page_end(filter);
-    const bool few_fallen_due = *filter.status == "overdue" && end > 0 && few_open_fallen_due(conn, today, end);
+    const std::int64_t fallen_due = *filter.status == "overdue" && end > 0
+                                        ? open_fallen_due(conn, today, end)
+                                        : std::numeric_limits<std::int64_t>::max();
+    const bool few_fallen_due = fallen_due <= end;
     const auto read = [&](bool named) {
         rows::BuiltQuery q(first_page ? "" : "WITH page AS MATERIALIZED (");
         const std::string day = "?" + std::to_string(q.bind_next(std::string(today)));
@@ -123,27 +188,17 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
         // One walk per stored status, each in date order on the index: the
         // merge of the walks (a compound ordered as its parts are) stops at
         // the page's last row.
+        std::vector<StatusWalk> walks = status_walks(*filter.status, few_fallen_due && named);
+        if (named) leave_out_empty_walks(conn, walks, *filter.status, today, fallen_due, few_fallen_due);
         bool first = true;
-        for (const StatusWalk& w : status_walks(*filter.status, few_fallen_due && named)) {
+        for (const StatusWalk& w : walks) {
             if (!first) q.append(" UNION ALL ");
             first = false;
             q.append(first_page ? shown + " FROM invoices i"
                                 : std::string("SELECT i.id AS id, i.invoice_date AS invoice_date FROM invoices i"));
             if (named) q.append(" INDEXED BY " + std::string(w.index));
             if (first_page) q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
-            // The stored word is one of the status words, or the filter's own
-            // (bound), never spliced from input.
-            q.append(w.stored == *filter.status ? " WHERE i.status = " + word
-                                                 : " WHERE i.status = '" + std::string(w.stored) + "'");
-            if (!w.condition.empty()) {
-                std::string cond(w.condition);
-                if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
-                q.append(" AND " + cond);
-            }
-            // Whether the row reads as the page's status, on what its stored
-            // status leaves to test (for an open one, its due day and balance,
-            // both in the walk's index).
-            q.append(" AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day) + " = " + word);
+            q.append(" WHERE " + walk_conditions(w, *filter.status, day, word));
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
             if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));
         }
@@ -157,6 +212,17 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
     auto rows = read(true);
     if (!rows && rows.error().message.starts_with("no such index")) rows = read(false);
     return rows::mapped(std::move(rows));
+}
+
+}  // namespace
+
+Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connection& conn,
+                                                                     const models::InvoiceFilter& filter,
+                                                                     std::string_view today) {
+    // A status only ever its stored self is one walk, read as it stands; the
+    // others' looks for empty walks and the page read one state of the books.
+    if (status_walks(*filter.status, false).size() == 1) return read_status_page(conn, filter, today);
+    return db::with_transaction(conn, [&]() { return read_status_page(conn, filter, today); });
 }
 
 }  // namespace qv::repo

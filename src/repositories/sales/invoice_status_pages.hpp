@@ -4,7 +4,11 @@
 // columns, and the walks merged, so a page reads the entries up to its last
 // row and the rows it shows, however many invoices hold the status. A row
 // costs what it shows: its invoice and customer rows once each, the status
-// it reads as taken from the page's own test.
+// it reads as taken from the page's own test. The walks that hold no row
+// (the lapsed marks' and the open invoices fallen due, nearly always none
+// once the overdue refresh has run) are looked for first and left out, in
+// one read transaction with the page, so that a row passes through the
+// merge of those that hold some.
 #pragma once
 
 #include <string_view>

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "db/connection.hpp"
+#include "db/read_connection.hpp"
 #include "repositories/rows/row_read.hpp"
 #include "services/auth/app_session.hpp"
 #include "services/auth/password_hash.hpp"
@@ -29,7 +30,9 @@ Result<LockRow> read_lock_row(db::Database& db) {
         std::int64_t is_enabled = 0;
         std::optional<std::string> hint;
     };
-    auto guard = db::lock_connection(db);
+    // Asked before every command (the app password's gate): it waits for
+    // no write under way (db/read_connection.hpp).
+    auto guard = db::lock_for_reading(db);
     auto row = guard->query_optional("SELECT is_enabled, hint FROM auth_settings WHERE id = 1",
                                      [](db::Stmt& st) -> DbResult<Raw> {
                                          Raw r;

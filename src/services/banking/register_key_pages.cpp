@@ -1661,51 +1661,27 @@ struct MergedLine {
 // (payment or deposit) with no search, Show kind or days: the unheld lines
 // that may be on it, each with only its place and amounts read: those whose
 // key is at or past the want-th of all the unheld lines' keys in the page's
-// order (read from the index that holds the account's amounts alone, drafts
-// left out), with their entries' days. None when that is not known so (a
-// line whose entry is not in the books, or no such index): the caller reads
-// every unheld line. Their day sums are left to the page.
+// order (register_unheld_amount_top: one walk of the index that holds the
+// account's amounts alone, drafts left out), with their entries' days. None
+// when that is not known so (a line whose entry is not in the books, or no
+// such index): the caller reads every unheld line. Their day sums are left
+// to the page.
 Result<std::optional<UnheldLines>> unheld_amount_top(db::Connection& conn, std::int64_t ledger,
                                                      std::int64_t held_through, const models::RegisterQuery& q,
                                                      std::int64_t want) {
     using Top = std::optional<UnheldLines>;
-    const bool payment = q.sort == "payment", asc = q.dir == "asc";
-    const std::string key = payment ? "COALESCE(jel.credit_amount, 0)" : "COALESCE(jel.debit_amount, 0)";
-    // The account's unheld lines, drafts' left out, from the index alone;
-    // then those at or past the bound with their entries.
-    constexpr std::string_view kUnheld =
-        "jel.account_id = ?1 AND jel.journal_entry_id > ?2 AND (jel.credit_amount IS NULL OR jel.credit_amount IS "
-        "NOT NULL) AND jel.journal_entry_id NOT IN (SELECT id FROM journal_entries WHERE is_posted IS NOT 1)";
-    constexpr std::string_view kIndex = "journal_entry_lines jel INDEXED BY qv_perf_journal_lines_account_order";
-    auto bound = conn.prepare(fmt::format("SELECT {} AS k FROM {} WHERE {} ORDER BY k {} LIMIT 1 OFFSET ?3", key,
-                                          kIndex, kUnheld, asc ? "ASC" : "DESC"));
-    if (!bound) return Top{};  // the index is not in the file
-    if (auto b = bound->bind_all(ledger, held_through, want - 1); !b) return fail(AppError::from_sqlite(b.error()));
-    auto has = bound->step();
-    if (!has) return fail(AppError::from_sqlite(has.error()));
-    if (!*has) return Top{};  // fewer unheld lines than the page: all of them are read
-    const double edge = bound->get_double(0);
-    auto read = conn.prepare(fmt::format(
-        "SELECT je.entry_date, jel.journal_entry_id, jel.id, COALESCE(jel.debit_amount, 0), "
-        "COALESCE(jel.credit_amount, 0) FROM {} CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE "
-        "{} AND {} {} ?3",
-        kIndex, kUnheld, key, asc ? "<=" : ">="));
-    if (!read) return fail(AppError::from_sqlite(read.error()));
-    if (auto b = read->bind_all(ledger, held_through, edge); !b) return fail(AppError::from_sqlite(b.error()));
+    const bool payment = q.sort == "payment";
+    auto top = register_unheld_amount_top(conn, ledger, held_through, payment, q.dir == "asc", want);
+    if (!top) return fail(top.error());
+    if (!*top) return Top{};
     UnheldLines out;
-    for (;;) {
-        auto row = read->step();
-        if (!row) return fail(AppError::from_sqlite(row.error()));
-        if (!*row) break;
-        const auto day = db::register_day_number(read->text_view(0));
+    out.lines.reserve((*top)->size());
+    for (const auto& l : **top) {
+        const auto day = db::register_day_number(l.date);
         out.odd_day = out.odd_day || !day;
-        const double debit = read->get_double(3), credit = read->get_double(4);
-        out.lines.push_back(UnheldLine{day.value_or(0), read->get_int64(1), read->get_int64(2), debit, credit,
-                                       payment ? credit : debit, {}, false});
+        out.lines.push_back(UnheldLine{day.value_or(0), l.entry_id, l.line_id, l.debit, l.credit,
+                                       payment ? l.credit : l.debit, {}, false});
     }
-    // A line of the bound's without its entry row: the bound is not the
-    // want-th of the register's lines.
-    if (static_cast<std::int64_t>(out.lines.size()) < want) return Top{};
     return Top(std::move(out));
 }
 

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -48,10 +50,74 @@ void sql_text_test(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, Test(text_of(argv[0]), text_of(argv[1])) ? 1 : 0);
 }
 
+// qv_register_line_may_match(walk, entry, debit, credit, amount), called
+// for each line of one walk of an account's lines in entry order (`walk` a
+// number no other walk on the thread was given): 1 when the line's entry is
+// the line before it's (an entry of more than one line on the account), or
+// when `amount` is not NULL and the debit or credit (NULL: 0) is within half
+// a cent of it (the register's own test, on the amounts as it reads them);
+// else 0. Every line of the walk must reach it (it remembers the last
+// entry), so it is the walk's only condition.
+void sql_line_may_match(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    thread_local std::int64_t walk = -1, previous = 0;
+    const std::int64_t this_walk = sqlite3_value_int64(argv[0]), entry = sqlite3_value_int64(argv[1]);
+    if (this_walk != walk) {
+        walk = this_walk;
+        previous = entry - 1;  // never an id met
+    }
+    const bool second = entry == previous;
+    previous = entry;
+    bool near = false;
+    if (sqlite3_value_type(argv[4]) != SQLITE_NULL) {
+        const double amount = sqlite3_value_double(argv[4]);
+        near = std::abs(sqlite3_value_double(argv[3]) - amount) < 0.005 ||
+               std::abs(sqlite3_value_double(argv[2]) - amount) < 0.005;
+    }
+    sqlite3_result_int(ctx, second || near ? 1 : 0);
+}
+
+// qv_register_amount_may_lead(walk, want, key, asc, counted), called for
+// each line of one walk (`walk` as above): 1 when `counted` and `key` is
+// among the `want` best of the counted keys met so far in the walk (the
+// largest, or with `asc` the smallest; one equal to the worst of those
+// too), else 0. Every line the walk holds is counted once, so each line
+// whose key is as good as the want-th best of them all comes out, and few
+// others (some hundreds over a walk of 100,000 in no order).
+void sql_amount_may_lead(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    thread_local std::int64_t walk = -1;
+    thread_local std::vector<double> best;  // a heap, its worst on top
+    const std::int64_t this_walk = sqlite3_value_int64(argv[0]);
+    const auto want = static_cast<std::size_t>(std::max<sqlite3_int64>(sqlite3_value_int64(argv[1]), 1));
+    const bool asc = sqlite3_value_int64(argv[3]) != 0;
+    if (this_walk != walk) {
+        walk = this_walk;
+        best.clear();
+    }
+    if (sqlite3_value_int64(argv[4]) == 0) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    const double key = sqlite3_value_double(argv[2]);
+    // The heap's order: the worst key first (the largest kept when asc).
+    const auto worse_last = [asc](double a, double b) { return asc ? a < b : b < a; };
+    if (best.size() >= want && (asc ? key > best.front() : key < best.front())) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    best.push_back(key);
+    std::push_heap(best.begin(), best.end(), worse_last);
+    if (best.size() > want) {
+        std::pop_heap(best.begin(), best.end(), worse_last);
+        best.pop_back();
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
 // The functions on the connection, registered once (a second registration
 // would make SQLite prepare every cached statement again).
 bool ensure_text_tests(db::Connection& conn) {
-    if (conn.query_row("SELECT qv_register_may_hold('', '') + qv_register_may_cross('', '')",
+    if (conn.query_row("SELECT qv_register_may_hold('', '') + qv_register_may_cross('', '') + "
+                       "qv_register_line_may_match(0, 0, 0, 0, NULL) + qv_register_amount_may_lead(0, 1, 0, 0, 0)",
                        [](db::Stmt& s) { return s.get_int64(0); }))
         return true;
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -59,7 +125,12 @@ bool ensure_text_tests(db::Connection& conn) {
                                       sql_text_test<register_text_lowered_may_hold>, nullptr, nullptr,
                                       nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(conn.raw(), "qv_register_may_cross", 2, flags, nullptr,
-                                      sql_text_test<register_part_may_match>, nullptr, nullptr, nullptr) == SQLITE_OK;
+                                      sql_text_test<register_part_may_match>, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           // Not deterministic: it remembers the line before.
+           sqlite3_create_function_v2(conn.raw(), "qv_register_line_may_match", 5, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                      nullptr, sql_line_may_match, nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(conn.raw(), "qv_register_amount_may_lead", 5, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                                      nullptr, sql_amount_may_lead, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // "qv_register_may_hold(a, ?4) OR ..." over `columns`: texts a searched text
@@ -122,6 +193,54 @@ bool register_part_may_match(std::string_view text, std::string_view needle) {
     return false;
 }
 
+Result<std::optional<std::vector<UnheldAmountLine>>> register_unheld_amount_top(db::Connection& conn,
+                                                                                 std::int64_t ledger,
+                                                                                 std::int64_t after, bool payment,
+                                                                                 bool asc, std::int64_t want) {
+    using Top = std::optional<std::vector<UnheldAmountLine>>;
+    if (want <= 0 || !ensure_text_tests(conn)) return Top{};
+    static std::atomic<std::int64_t> walks{0};
+    // The drafts are few (most books have none): a line is told to be one
+    // of theirs only when there are some.
+    auto drafts = conn.query_row("SELECT EXISTS (SELECT 1 FROM journal_entries WHERE is_posted IS NOT 1)",
+                                 [](db::Stmt& s) { return s.get_int64(0) != 0; });
+    if (!drafts) return fail(AppError::from_sqlite(drafts.error()));
+    const std::string_view counted =
+        *drafts ? "jel.journal_entry_id NOT IN (SELECT id FROM journal_entries WHERE is_posted IS NOT 1)" : "1";
+    // The function is the walk's only condition on the lines (a draft's
+    // line reaches it uncounted); an entry is looked up for the lines it
+    // lets through only (each such line comes out, its entry or none).
+    auto st = conn.prepare(fmt::format(
+        "SELECT je.entry_date, jel.journal_entry_id, jel.id, COALESCE(jel.debit_amount, 0), "
+        "COALESCE(jel.credit_amount, 0), je.id IS NULL FROM journal_entry_lines jel INDEXED BY "
+        "qv_perf_journal_lines_account_order LEFT JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE jel.account_id = ?1 AND "
+        "jel.journal_entry_id > ?2 AND (jel.credit_amount IS NULL OR jel.credit_amount IS NOT NULL) AND "
+        "qv_register_amount_may_lead(?3, ?4, COALESCE(jel.{}_amount, 0), ?5, {})",
+        payment ? "credit" : "debit", counted));
+    if (!st) return Top{};  // the index is not in the file
+    if (auto b = st->bind_all(ledger, after, ++walks, want, asc); !b) return fail(AppError::from_sqlite(b.error()));
+    std::vector<UnheldAmountLine> out;
+    for (;;) {
+        auto has = st->step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        if (st->get_int64(5) != 0) return Top{};  // a line of no entry
+        out.push_back(UnheldAmountLine{st->get_text(0), st->get_int64(1), st->get_int64(2), st->get_double(3),
+                                       st->get_double(4)});
+    }
+    // Fewer than the page: every unheld line is read.
+    if (static_cast<std::int64_t>(out.size()) < want) return Top{};
+    const auto key = [payment](const UnheldAmountLine& l) { return payment ? l.credit : l.debit; };
+    std::vector<double> keys;
+    keys.reserve(out.size());
+    for (const auto& l : out) keys.push_back(key(l));
+    const auto nth = keys.begin() + (want - 1);
+    std::nth_element(keys.begin(), nth, keys.end(), [asc](double a, double b) { return asc ? a < b : b < a; });
+    const double edge = *nth;
+    std::erase_if(out, [&](const UnheldAmountLine& l) { return asc ? key(l) > edge : key(l) < edge; });
+    return Top(std::move(out));
+}
+
 std::string register_unheld_piece(std::string_view needle) {
     std::string_view longest;
     for (std::size_t at = 0; at <= needle.size();) {
@@ -156,52 +275,58 @@ Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
     // ?5 the needle. The entries' own texts, each of a table read only for
     // the entries of its kind (a payment's reference...). A description is
     // searched whole but when parts are taken of it (a register entry's
-    // without its details' type, a paycheck's).
+    // without its details' type, a paycheck's); either way a description
+    // that may be where a match starts holds the needle's first run, so
+    // that one test of it (qv_register_may_hold) is all most entries cost.
     std::string own =
-        "CASE WHEN instr(je.description, 'Paycheck #') > 0 OR (je.source_type = 'bank_register' AND NOT EXISTS "
-        "(SELECT 1 FROM bank_register_details dt WHERE dt.journal_entry_id = je.id AND dt.entry_type IS NOT NULL)) "
-        "THEN " + any_may_hold({"je.description"}) + " ELSE " + any_may_cross({"je.description"}) + " END";
+        "(qv_register_may_hold(je.description, ?4) AND CASE WHEN instr(je.description, 'Paycheck #') > 0 OR "
+        "(je.source_type = 'bank_register' AND NOT EXISTS (SELECT 1 FROM bank_register_details dt WHERE "
+        "dt.journal_entry_id = je.id AND dt.entry_type IS NOT NULL)) THEN 1 ELSE " +
+        any_may_cross({"je.description"}) + " END)";
     own += " OR (je.vendor_id IS NOT NULL AND EXISTS (SELECT 1 FROM vendors v WHERE v.id = je.vendor_id AND (" +
            any_may_cross({"v.company_name"}) + ")))";
     // A customer's name is trimmed, or its first and last names joined.
     own += " OR (je.customer_id IS NOT NULL AND EXISTS (SELECT 1 FROM customers c WHERE c.id = je.customer_id AND (" +
            any_may_hold({"c.company_name", "c.first_name", "c.last_name"}) + ")))";
-    own += " OR (je.source_type = 'bill_payment' AND EXISTS (SELECT 1 FROM bill_payments bp WHERE bp.id = "
-           "je.source_id AND (" + any_may_cross({"bp.reference_number"}) + ")))";
-    own += " OR (je.source_type = 'payment' AND EXISTS (SELECT 1 FROM payments p WHERE p.id = je.source_id AND (" +
-           any_may_cross({"p.reference_number"}) + ")))";
-    own += " OR (je.source_type = 'vendor_payment' AND EXISTS (SELECT 1 FROM vendor_payments vp WHERE "
-           "vp.journal_entry_id = je.id AND (" + any_may_cross({"vp.check_number"}) + ")))";
+    // The kinds whose own rows hold texts, told apart by one test of most
+    // entries' kind.
+    std::string kinds = "(je.source_type = 'bill_payment' AND EXISTS (SELECT 1 FROM bill_payments bp WHERE bp.id = "
+                        "je.source_id AND (" + any_may_cross({"bp.reference_number"}) + ")))";
+    kinds += " OR (je.source_type = 'payment' AND EXISTS (SELECT 1 FROM payments p WHERE p.id = je.source_id AND (" +
+             any_may_cross({"p.reference_number"}) + ")))";
+    kinds += " OR (je.source_type = 'vendor_payment' AND EXISTS (SELECT 1 FROM vendor_payments vp WHERE "
+             "vp.journal_entry_id = je.id AND (" + any_may_cross({"vp.check_number"}) + ")))";
     // A pay run's line shows its own description (an entry with more than
     // one line on the account too: those are the next part's), a paycheck's
     // in parts.
-    own += " OR (je.source_type IN ('payroll', 'paycheck_void', 'payroll_void') AND EXISTS (SELECT 1 FROM "
-           "journal_entry_lines l WHERE l.journal_entry_id = je.id AND l.account_id = ?1 AND ((instr(l.description, "
-           "'Paycheck #') > 0 AND " + any_may_hold({"l.description"}) + ") OR " + any_may_cross({"l.description"}) +
-           ")))";
+    kinds += " OR (je.source_type IN ('payroll', 'paycheck_void', 'payroll_void') AND EXISTS (SELECT 1 FROM "
+             "journal_entry_lines l WHERE l.journal_entry_id = je.id AND l.account_id = ?1 AND ((instr(l.description, "
+             "'Paycheck #') > 0 AND " + any_may_hold({"l.description"}) + ") OR " + any_may_cross({"l.description"}) +
+             ")))";
+    own += " OR (je.source_type IN ('bill_payment', 'payment', 'vendor_payment', 'payroll', 'paycheck_void', "
+           "'payroll_void') AND (" + kinds + "))";
     if (const auto split = split_may_hold_sql(first); !split.empty()) own += " OR " + split;
     std::vector<std::int64_t> out;
     // The account's lines from the index that holds their amounts alone, in
-    // entry order: the entries of more than one, and those near the amount
-    // (the register's own test, on the amounts as it reads them).
+    // entry order (each reaching the test, which remembers the entry before):
+    // the entries of more than one, and those near the amount. Only those
+    // come out of SQLite.
     {
+        static std::atomic<std::int64_t> walks{0};
         auto st = conn.prepare(
-            "SELECT journal_entry_id, COALESCE(debit_amount, 0), COALESCE(credit_amount, 0) FROM journal_entry_lines "
-            "INDEXED BY qv_perf_journal_lines_account_order WHERE account_id = ?1 AND journal_entry_id > ?2 AND "
-            "journal_entry_id <= ?3 AND (credit_amount IS NULL OR credit_amount IS NOT NULL)");
+            "SELECT journal_entry_id FROM journal_entry_lines INDEXED BY qv_perf_journal_lines_account_order WHERE "
+            "account_id = ?1 AND journal_entry_id > ?2 AND journal_entry_id <= ?3 AND (credit_amount IS NULL OR "
+            "credit_amount IS NOT NULL) AND qv_register_line_may_match(?4, journal_entry_id, debit_amount, "
+            "credit_amount, ?5) ORDER BY account_id, journal_entry_id, line_order, id");
         if (!st) return Entries{};  // the index is not in the file
-        if (auto b = st->bind_all(ledger, after, last); !b) return fail(AppError::from_sqlite(b.error()));
-        std::int64_t previous = 0;
+        if (auto b = st->bind_all(ledger, after, last, ++walks, amount); !b)
+            return fail(AppError::from_sqlite(b.error()));
         for (;;) {
             auto has = st->step();
             if (!has) return fail(AppError::from_sqlite(has.error()));
             if (!*has) break;
             const std::int64_t entry = st->get_int64(0);
-            const bool second = entry == previous;
-            previous = entry;
-            if (second ||
-                (amount && (std::abs(st->get_double(2) - *amount) < 0.005 || std::abs(st->get_double(1) - *amount) < 0.005)))
-                if (out.empty() || out.back() != entry) out.push_back(entry);
+            if (out.empty() || out.back() != entry) out.push_back(entry);
         }
     }
     std::string sql = fmt::format(

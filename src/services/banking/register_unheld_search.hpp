@@ -53,4 +53,26 @@ Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
                                                                                 std::string_view needle,
                                                                                 std::optional<double> amount);
 
+// A line of the account not yet held, with its entry's date (as written).
+struct UnheldAmountLine {
+    std::string date;
+    std::int64_t entry_id = 0;
+    std::int64_t line_id = 0;
+    double debit = 0.0;   // NULL read as 0
+    double credit = 0.0;
+};
+
+// For a page of `want` lines in the payment (`payment`) or deposit order
+// with nothing else asked: the account's lines of posted entries after
+// `after` whose key (its payment or deposit, NULL as 0) is as good as the
+// want-th best of all of theirs (the largest, or with `asc` the smallest),
+// in no order, from one walk of the index holding the account's amounts;
+// only those lines' entries are read. None when the account has fewer such
+// lines than `want`, a line it lets through has no entry, or the
+// index is missing: the caller reads every line.
+Result<std::optional<std::vector<UnheldAmountLine>>> register_unheld_amount_top(db::Connection& conn,
+                                                                                 std::int64_t ledger,
+                                                                                 std::int64_t after, bool payment,
+                                                                                 bool asc, std::int64_t want);
+
 }  // namespace qv::banking

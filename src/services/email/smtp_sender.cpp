@@ -3,7 +3,7 @@
 // with one application/pdf part when an attachment is given.
 #include "services/email/smtp_sender.hpp"
 
-#include <curl/curl.h>
+#include "util/curl_library.hpp"
 
 #include <cctype>
 
@@ -108,20 +108,20 @@ bool smtp_valid_server_name(std::string_view host) {
 }
 
 struct SmtpCurlFree {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(CURL* h) const { curl::easy_cleanup(h); }
+    void operator()(curl_mime* m) const { curl::mime_free(m); }
+    void operator()(curl_slist* l) const { curl::slist_free_all(l); }
 };
 
 AppError smtp_fail(std::string text) { return AppError::validation(std::move(text)); }
 
 // One part of the alternative: UTF-8 text, quoted-printable.
 CURLcode smtp_text_part(curl_mime* mime, const std::string& body, const char* type) {
-    curl_mimepart* part = curl_mime_addpart(mime);
+    curl_mimepart* part = curl::mime_addpart(mime);
     if (!part) return CURLE_OUT_OF_MEMORY;
-    if (auto rc = curl_mime_data(part, body.data(), body.size()); rc != CURLE_OK) return rc;
-    if (auto rc = curl_mime_type(part, type); rc != CURLE_OK) return rc;
-    return curl_mime_encoder(part, "quoted-printable");
+    if (auto rc = curl::mime_data(part, body.data(), body.size()); rc != CURLE_OK) return rc;
+    if (auto rc = curl::mime_type(part, type); rc != CURLE_OK) return rc;
+    return curl::mime_encoder(part, "quoted-printable");
 }
 
 std::string smtp_url(const models::EmailSettings& s) {
@@ -205,23 +205,22 @@ Status send_email(const models::EmailSettings& s, OutgoingEmail mail) {
             "Failed to send email: The SMTP password would cross the network unencrypted. Choose TLS or SSL for "
             "this server."));
 
-    static std::once_flag curl_started;
-    std::call_once(curl_started, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, SmtpCurlFree> curl(curl_easy_init());
+    if (auto started = curl::start(); !started) return fail(smtp_fail("Failed to send email: " + started.error()));
+    std::unique_ptr<CURL, SmtpCurlFree> curl(curl::easy_init());
     if (!curl) return fail(smtp_fail("Failed to create SMTP transport: the SMTP client could not start"));
     CURL* h = curl.get();
 
     // The message.
     auto build_failed = [](CURLcode rc) {
-        return fail(smtp_fail(std::string("Failed to build email: ") + curl_easy_strerror(rc)));
+        return fail(smtp_fail(std::string("Failed to build email: ") + curl::easy_strerror(rc)));
     };
     const bool attach = mail.attachment && mail.attachment_name;
-    std::unique_ptr<curl_mime, SmtpCurlFree> top(curl_mime_init(h));
+    std::unique_ptr<curl_mime, SmtpCurlFree> top(curl::mime_init(h));
     if (!top) return build_failed(CURLE_OUT_OF_MEMORY);
     curl_mime* alternative = top.get();
     std::unique_ptr<curl_mime, SmtpCurlFree> nested;
     if (attach) {
-        nested.reset(curl_mime_init(h));
+        nested.reset(curl::mime_init(h));
         if (!nested) return build_failed(CURLE_OUT_OF_MEMORY);
         alternative = nested.get();
     }
@@ -231,24 +230,24 @@ Status send_email(const models::EmailSettings& s, OutgoingEmail mail) {
     if (auto rc = smtp_text_part(alternative, mail.html_body, "text/html; charset=utf-8"); rc != CURLE_OK)
         return build_failed(rc);
     if (attach) {
-        curl_mimepart* alt_part = curl_mime_addpart(top.get());
+        curl_mimepart* alt_part = curl::mime_addpart(top.get());
         if (!alt_part) return build_failed(CURLE_OUT_OF_MEMORY);
-        if (auto rc = curl_mime_subparts(alt_part, nested.get()); rc != CURLE_OK) return build_failed(rc);
+        if (auto rc = curl::mime_subparts(alt_part, nested.get()); rc != CURLE_OK) return build_failed(rc);
         (void)nested.release();  // owned by the part now
-        if (auto rc = curl_mime_type(alt_part, "multipart/alternative"); rc != CURLE_OK) return build_failed(rc);
-        curl_mimepart* pdf = curl_mime_addpart(top.get());
+        if (auto rc = curl::mime_type(alt_part, "multipart/alternative"); rc != CURLE_OK) return build_failed(rc);
+        curl_mimepart* pdf = curl::mime_addpart(top.get());
         if (!pdf) return build_failed(CURLE_OUT_OF_MEMORY);
         const auto& bytes = *mail.attachment;
-        if (auto rc = curl_mime_data(pdf, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (auto rc = curl::mime_data(pdf, reinterpret_cast<const char*>(bytes.data()), bytes.size());
             rc != CURLE_OK)
             return build_failed(rc);
-        if (auto rc = curl_mime_type(pdf, "application/pdf"); rc != CURLE_OK) return build_failed(rc);
-        if (auto rc = curl_mime_encoder(pdf, "base64"); rc != CURLE_OK) return build_failed(rc);
+        if (auto rc = curl::mime_type(pdf, "application/pdf"); rc != CURLE_OK) return build_failed(rc);
+        if (auto rc = curl::mime_encoder(pdf, "base64"); rc != CURLE_OK) return build_failed(rc);
         std::string disposition = "Content-Disposition: " + attachment_disposition(*mail.attachment_name);
-        curl_slist* part_headers = curl_slist_append(nullptr, disposition.c_str());
+        curl_slist* part_headers = curl::slist_append(nullptr, disposition.c_str());
         if (!part_headers) return build_failed(CURLE_OUT_OF_MEMORY);
-        if (auto rc = curl_mime_headers(pdf, part_headers, 1); rc != CURLE_OK) {
-            curl_slist_free_all(part_headers);
+        if (auto rc = curl::mime_headers(pdf, part_headers, 1); rc != CURLE_OK) {
+            curl::slist_free_all(part_headers);
             return build_failed(rc);
         }
     }
@@ -256,7 +255,7 @@ Status send_email(const models::EmailSettings& s, OutgoingEmail mail) {
     for (const std::string& line :
          {"Date: " + mail_date_now(), "From: " + format_mailbox(from->name, from->address),
           "To: " + format_mailbox(to->name, to->address), "Subject: " + encode_header_text(mail.subject)}) {
-        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        curl_slist* next = curl::slist_append(headers.get(), line.c_str());
         if (!next) return build_failed(CURLE_OUT_OF_MEMORY);
         (void)headers.release();
         headers.reset(next);
@@ -265,7 +264,7 @@ Status send_email(const models::EmailSettings& s, OutgoingEmail mail) {
     if (reply_to) extra.push_back("Reply-To: " + format_mailbox(std::nullopt, reply_to->address));
     if (!attach) extra.push_back("Content-Type: multipart/alternative");
     for (const auto& line : extra) {
-        curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+        curl_slist* next = curl::slist_append(headers.get(), line.c_str());
         if (!next) return build_failed(CURLE_OUT_OF_MEMORY);
         (void)headers.release();
         headers.reset(next);
@@ -276,35 +275,35 @@ Status send_email(const models::EmailSettings& s, OutgoingEmail mail) {
         return fail(smtp_fail(fmt::format("Failed to create SMTP transport: \"{}\" is not a valid server name",
                                           header_safe(*s.smtp_host))));
     std::unique_ptr<curl_slist, SmtpCurlFree> recipients(
-        curl_slist_append(nullptr, ("<" + to->address + ">").c_str()));
+        curl::slist_append(nullptr, ("<" + to->address + ">").c_str()));
     if (!recipients) return build_failed(CURLE_OUT_OF_MEMORY);
     const std::string url = smtp_url(s);
     const std::string sender = "<" + from->address + ">";
     char errors[CURL_ERROR_SIZE] = {0};
     const auto trust = smtp_trust_file();
-    bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps") == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errors) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 60L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_USE_SSL, plain ? static_cast<long>(CURLUSESSL_NONE)
+    bool set = curl::easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps") == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_ERRORBUFFER, errors) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 60L) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_USE_SSL, plain ? static_cast<long>(CURLUSESSL_NONE)
                                                           : static_cast<long>(CURLUSESSL_ALL)) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-               (!trust || curl_easy_setopt(h, CURLOPT_CAINFO, trust->c_str()) == CURLE_OK) &&
-               curl_easy_setopt(h, CURLOPT_USERNAME, s.smtp_username->c_str()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_PASSWORD, s.smtp_password->c_str()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_MAIL_FROM, sender.c_str()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-               curl_easy_setopt(h, CURLOPT_MIMEPOST, top.get()) == CURLE_OK;
+               curl::easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+               (!trust || curl::easy_setopt(h, CURLOPT_CAINFO, trust->c_str()) == CURLE_OK) &&
+               curl::easy_setopt(h, CURLOPT_USERNAME, s.smtp_username->c_str()) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_PASSWORD, s.smtp_password->c_str()) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_MAIL_FROM, sender.c_str()) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get()) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+               curl::easy_setopt(h, CURLOPT_MIMEPOST, top.get()) == CURLE_OK;
     if (!set) return fail(smtp_fail("Failed to create SMTP transport: the SMTP client refused its settings"));
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = curl::easy_perform(h);
     if (rc != CURLE_OK) {
         if (auto words = smtp_failure_words(rc, s)) return fail(smtp_fail("Failed to send email: " + *words));
-        std::string why = errors[0] ? std::string(errors) : std::string(curl_easy_strerror(rc));
+        std::string why = errors[0] ? std::string(errors) : std::string(curl::easy_strerror(rc));
         while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
         return fail(smtp_fail("Failed to send email: " + why));
     }

@@ -1,4 +1,4 @@
-#include <curl/curl.h>
+#include "util/curl_library.hpp"
 
 #include <memory>
 
@@ -10,14 +10,14 @@ namespace qv::imports {
 namespace {
 
 struct QbwcUrlFree {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+    void operator()(CURLU* u) const { curl::url_cleanup(u); }
 };
 
 std::optional<std::string> qbwc_url_part(CURLU* url, CURLUPart part) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text) return std::nullopt;
+    if (curl::url_get(url, part, &text, 0) != CURLUE_OK || !text) return std::nullopt;
     std::string out(text);
-    curl_free(text);
+    curl::free(text);
     return out;
 }
 
@@ -29,8 +29,10 @@ std::optional<std::string> check_qbwc_address(std::string_view address) {
     const bool https = lowered.starts_with("https://");
     if (!https && !lowered.starts_with("http://")) return not_web;
 
-    std::unique_ptr<CURLU, QbwcUrlFree> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, lowered.c_str(), 0) != CURLUE_OK) return not_web;
+    // The address is read by the same library that will connect to it.
+    if (auto started = curl::start(); !started) return started.error();
+    std::unique_ptr<CURLU, QbwcUrlFree> url(curl::url());
+    if (!url || curl::url_set(url.get(), CURLUPART_URL, lowered.c_str(), 0) != CURLUE_OK) return not_web;
     // A user-info part would send its user name and password, and the books,
     // to whatever host follows the "@".
     if (qbwc_url_part(url.get(), CURLUPART_USER) || qbwc_url_part(url.get(), CURLUPART_PASSWORD)) return not_web;

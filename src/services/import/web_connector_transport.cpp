@@ -1,6 +1,6 @@
 #include "services/import/web_connector_transport.hpp"
 
-#include <curl/curl.h>
+#include "util/curl_library.hpp"
 
 #include <mutex>
 
@@ -11,7 +11,7 @@ struct QbwcHttpClient::Handle {
     std::optional<std::string> ca_file;
     std::mutex mutex;
     ~Handle() {
-        if (curl) curl_easy_cleanup(curl);
+        if (curl) curl::easy_cleanup(curl);
     }
 };
 
@@ -32,9 +32,6 @@ std::size_t qbwc_transport_write(char* data, std::size_t size, std::size_t count
     sink->body.append(data, n);
     return n;
 }
-
-std::once_flag qbwc_curl_init_once;
-CURLcode qbwc_curl_init_code = CURLE_OK;
 
 }  // namespace
 
@@ -65,10 +62,9 @@ std::string_view qbwc_http_reason(long status) {
 }
 
 std::expected<QbwcHttpClient, std::string> build_qbwc_http_client(std::optional<std::string> ca_file) {
-    std::call_once(qbwc_curl_init_once, [] { qbwc_curl_init_code = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (qbwc_curl_init_code != CURLE_OK) return std::unexpected(std::string(curl_easy_strerror(qbwc_curl_init_code)));
+    if (auto started = curl::start(); !started) return std::unexpected(started.error());
     auto handle = std::make_shared<QbwcHttpClient::Handle>();
-    handle->curl = curl_easy_init();
+    handle->curl = curl::easy_init();
     if (!handle->curl) return std::unexpected(std::string("The HTTP library could not start a client."));
     handle->ca_file = std::move(ca_file);
     return QbwcHttpClient(std::move(handle));
@@ -78,45 +74,45 @@ std::expected<std::string, std::string> QbwcHttpClient::post(std::string_view ad
                                                              std::string_view body) const {
     std::lock_guard lock(handle_->mutex);
     CURL* c = handle_->curl;
-    curl_easy_reset(c);
+    curl::easy_reset(c);
     const std::string url(address);
     const std::string soap_action = "SOAPAction: \"" + std::string(action) + "\"";
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
-    headers = curl_slist_append(headers, soap_action.c_str());
-    headers = curl_slist_append(headers, "Expect:");
+    headers = curl::slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+    headers = curl::slist_append(headers, soap_action.c_str());
+    headers = curl::slist_append(headers, "Expect:");
     QbwcAnswerSink sink;
     char error[CURL_ERROR_SIZE] = {};
     const std::string agent(kQbwcUserAgent);
 
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, kQbwcTotalTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kQbwcConnectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (handle_->ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, handle_->ca_file->c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &qbwc_transport_write);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl::easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl::easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl::easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl::easy_setopt(c, CURLOPT_POST, 1L);
+    curl::easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl::easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl::easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl::easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
+    curl::easy_setopt(c, CURLOPT_TIMEOUT_MS, kQbwcTotalTimeoutMs);
+    curl::easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kQbwcConnectTimeoutMs);
+    curl::easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl::easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl::easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (handle_->ca_file) curl::easy_setopt(c, CURLOPT_CAINFO, handle_->ca_file->c_str());
+    curl::easy_setopt(c, CURLOPT_WRITEFUNCTION, &qbwc_transport_write);
+    curl::easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    curl::easy_setopt(c, CURLOPT_ERRORBUFFER, error);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = curl::easy_perform(c);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    curl_slist_free_all(headers);
+    curl::easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl::easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    curl::easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl::slist_free_all(headers);
 
     if (sink.too_large) return std::unexpected("Couldn't reach " + url + ": the answer was larger than 64 MB.");
     if (rc != CURLE_OK) {
-        const std::string what = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
+        const std::string what = error[0] ? std::string(error) : std::string(curl::easy_strerror(rc));
         return std::unexpected("Couldn't reach " + url + ": " + what);
     }
     if ((status >= 200 && status <= 299) || status == 500) return std::move(sink.body);

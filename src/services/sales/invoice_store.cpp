@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "db/connection.hpp"
+#include "db/read_connection.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_loader.hpp"
@@ -129,17 +130,20 @@ Status release_invoice_credits(db::Database& db, const std::string& invoice_numb
 }  // namespace
 
 Result<std::vector<models::InvoiceListRow>> query_invoice_list(db::Database& db, const models::InvoiceFilter& filter) {
-    auto g = db::lock_connection(db);
     // The rows carry their statuses as of today; the marks are written in
     // the background after the answer, so a list after a long absence costs
-    // its read alone, however many invoices fell due meanwhile.
-    auto rows = repo::list_invoice_rows(g.conn(), filter, dates::local_today());
+    // its read alone, however many invoices fell due meanwhile. The read
+    // waits for no write of those marks (db/read_connection.hpp).
+    auto rows = [&] {
+        auto g = db::lock_for_reading(db);
+        return repo::list_invoice_rows(g.conn(), filter, dates::local_today());
+    }();
     if (rows) mark_overdue_in_background(db);
     return rows;
 }
 
 Result<std::int64_t> count_invoice_list(db::Database& db, const models::InvoiceFilter& filter) {
-    auto g = db::lock_connection(db);
+    auto g = db::lock_for_reading(db);
     return repo::count_invoice_rows(g.conn(), filter, dates::local_today());
 }
 

@@ -157,11 +157,11 @@ std::string_view status_word(models::InvoiceStatus s) {
 // shows with that status, in the page's order, and walks each stored status
 // that can read as it by date: no sort of the status's invoices, whatever
 // share of the book they are.
-TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListShows) {
-    // 2,100 invoices over 60 days of every stored status, due over 90 days
-    // around the day listed; one in five settled, one in nine with a late fee,
-    // so that marks lapse both ways (settled, or not yet due) and open ones
-    // fall due.
+// 2,100 invoices over 60 days of every stored status, due over 90 days
+// around 2026-02-15; one in five settled, one in nine with a late fee, so
+// that marks lapse both ways (settled, or not yet due) and open ones fall
+// due.
+std::string status_pages_plan_books_sql() {
     const char* const kinds[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
     std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('C1'), ('C2');";
     for (int n = 0; n < 2100; ++n) {
@@ -173,8 +173,28 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                "', 10, " + (settled ? "10, 0" : n % 3 == 0 ? "4, 6" : "0, 10") + ", " + (n % 9 == 0 ? "2" : "0") +
                ", " + (n % 4 == 0 ? "'2026-01-05'" : "NULL") + ");";
     }
+    return sql + "COMMIT;";
+}
+
+// The ids of the page of `f` (its status, paging and date order) among
+// `all`, the unfiltered list of the day, newest first.
+std::vector<std::int64_t> status_plan_page_ids(const std::vector<models::InvoiceListRow>& all,
+                                               const models::InvoiceFilter& f) {
+    std::vector<std::int64_t> ids;
+    for (const auto& r : all)
+        if (status_word(r.status) == *f.status && (!f.date_from || r.invoice_date >= *f.date_from) &&
+            (!f.date_to || r.invoice_date <= *f.date_to))
+            ids.push_back(r.id);
+    if (f.sort_dir == std::optional<std::string>("asc")) std::reverse(ids.begin(), ids.end());
+    const std::size_t skip = static_cast<std::size_t>((*f.page - 1) * *f.per_page);
+    ids.erase(ids.begin(), ids.begin() + std::min(skip, ids.size()));
+    if (ids.size() > static_cast<std::size_t>(*f.per_page)) ids.resize(*f.per_page);
+    return ids;
+}
+
+TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListShows) {
     test::CompanyDb company;
-    company.exec(sql + "COMMIT;");
+    company.exec(status_pages_plan_books_sql());
     const std::string today = "2026-02-15";
 
     struct StatusPageCase {
@@ -238,20 +258,32 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                 }
             });
             EXPECT_EQ(got, expected) << what;
-            // The overdue page first counts the open invoices fallen due,
-            // up to its last row, in the open/due index alone.
-            const bool overdue = std::string_view(c.status) == "overdue";
-            ASSERT_EQ(ran.size(), overdue ? 2u : 1u) << what;
-            if (overdue) {
-                const std::string counted = test::statement_plan(g.conn(), ran.front());
-                EXPECT_NE(counted.find("COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"),
-                          std::string::npos)
-                    << what << ":\n" << counted;
+            // A status only ever stored as itself is one statement. Another
+            // is read in one transaction: first a look for walks that hold
+            // no row, in their indexes alone (the overdue page counts the
+            // open invoices fallen due up to its last row in the open/due
+            // index; another page looks for its lapsed marks by balance and
+            // by due day), then the page.
+            const std::string_view status = c.status;
+            const bool one_walk = status == "draft" || status == "void" || status == "nonsense";
+            ASSERT_EQ(ran.size(), one_walk ? 1u : 4u) << what;
+            if (!one_walk) {
+                EXPECT_EQ(ran.front(), "BEGIN") << what;
+                EXPECT_EQ(ran.back(), "COMMIT") << what;
+                const std::string looked = test::statement_plan(g.conn(), ran[1]);
+                const std::vector<std::string> looks =
+                    status == "overdue"
+                        ? std::vector<std::string>{"COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"}
+                        : std::vector<std::string>{"INDEX idx_invoices_status_balance (status=? AND balance_due<?)",
+                                                   "INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"};
+                for (const std::string& look : looks)
+                    EXPECT_NE(looked.find(look), std::string::npos) << what << ":\n" << looked;
+                EXPECT_EQ(looked.find("SCAN i"), std::string::npos) << what << ":\n" << looked;
             }
             // A later page is found before its rows are read: only its own
             // rows may be sorted again once found. The first page is the
             // merge of the walks itself, each row read as the merge takes it.
-            const std::string plan = test::statement_plan(g.conn(), ran.back());
+            const std::string plan = test::statement_plan(g.conn(), one_walk ? ran.front() : ran[2]);
             const bool first_page = c.page <= 1;
             // Only the few lapsed marks (found by balance or due day) are
             // sorted; every stored status is walked in the page's order. A
@@ -286,6 +318,80 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
             }
         }
     }
+}
+
+// Once the overdue marks are written on the day, no mark has lapsed and no
+// open invoice has fallen due: each status page walks its own stored status
+// alone, in the page's order, merging and sorting nothing. A mark that
+// lapses again (an overdue invoice settled) brings its walk back to the
+// page it reads as, and only to that one.
+TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
+    test::CompanyDb company;
+    company.exec(status_pages_plan_books_sql());
+    const std::string today = "2026-02-15";
+    // A settled invoice is paid, as the program leaves it.
+    company.exec("UPDATE invoices SET status = 'paid' WHERE status IN ('sent', 'viewed', 'partial') AND "
+                 "balance_due <= 0.005");
+    const auto page_plan = [&](db::Connection& conn, const models::InvoiceFilter& f, const std::string& what) {
+        auto all = list_invoice_rows(conn, models::InvoiceFilter{}, today);
+        EXPECT_TRUE(all) << what;
+        if (!all) return std::string();
+        const std::vector<std::int64_t> expected = status_plan_page_ids(*all, f);
+        EXPECT_FALSE(expected.empty()) << what << ": the fixture holds no such page";
+        std::vector<std::int64_t> got;
+        const auto ran = test::statements_run(conn, [&] {
+            auto rows = list_invoice_rows(conn, f, today);
+            ASSERT_TRUE(rows) << what;
+            for (const auto& r : *rows) got.push_back(r.id);
+        });
+        EXPECT_EQ(got, expected) << what;
+        EXPECT_EQ(ran.size(), 4u) << what;
+        return ran.size() == 4u ? test::statement_plan(conn, ran[2]) : std::string();
+    };
+    const auto filter = [](const char* status, std::int32_t page, std::optional<std::string> dir) {
+        models::InvoiceFilter f;
+        f.status = status;
+        if (dir) f.sort_by = "date";
+        f.sort_dir = std::move(dir);
+        f.page = page;
+        f.per_page = 20;
+        return f;
+    };
+    std::int64_t settled = 0;
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        {
+            auto g = db::lock_connection(company.db());
+            if (std::string(statistics) == "with statistics") ASSERT_TRUE(g->exec_batch("ANALYZE"));
+            ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
+        }
+        for (const char* status : {"paid", "sent", "viewed", "partial", "overdue"})
+            for (const auto& [page, dir] : {std::pair<std::int32_t, std::optional<std::string>>{1, {}},
+                                            {3, {}},
+                                            {2, "asc"}}) {
+                const std::string what = std::string(status) + " page " + std::to_string(page) +
+                                         (dir ? " " + *dir : "") + ", " + statistics;
+                auto g = db::lock_connection(company.db());
+                const std::string plan = page_plan(g.conn(), filter(status, page, dir), what);
+                // (A later page's own rows, once found, are sorted again.)
+                const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
+                EXPECT_EQ(plan.find("MERGE"), std::string::npos) << what << ":\n" << plan;
+                EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;
+                EXPECT_NE(plan.find(" INDEX qv_perf_invoices_status_dated (status=?"), std::string::npos)
+                    << what << ":\n" << plan;
+            }
+        // One marked invoice settled: its mark lapses, and it lists as paid.
+        auto g = db::lock_connection(company.db());
+        auto id = g->query_row("SELECT MAX(id) FROM invoices WHERE status = 'overdue' AND COALESCE(late_fee_amount, 0) = 0",
+                               [](const db::Stmt& st) { return st.get_int64(0); });
+        ASSERT_TRUE(id);
+        settled = *id;
+        ASSERT_TRUE(g->execute("UPDATE invoices SET balance_due = 0, amount_paid = total WHERE id = ?1", settled));
+        const std::string paid = page_plan(g.conn(), filter("paid", 1, {}), std::string("paid, ") + statistics);
+        EXPECT_NE(paid.find("idx_invoices_status_balance (status=? AND balance_due<?)"), std::string::npos) << paid;
+        const std::string sent = page_plan(g.conn(), filter("sent", 1, {}), std::string("sent, ") + statistics);
+        EXPECT_EQ(sent.find("MERGE"), std::string::npos) << sent;
+    }
+    EXPECT_GT(settled, 0);
 }
 
 }  // namespace

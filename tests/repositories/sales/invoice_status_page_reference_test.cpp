@@ -2,8 +2,9 @@
 // exactly the rows, in the order, of a plain scan of every invoice that
 // reads each one's status as of the day, filters by it and sorts, however
 // the speed indexes find them, with and without planner statistics, before
-// any overdue mark is written and after marks written on another day (some
-// then lapsed by payment, some by the clock).
+// any overdue mark is written, after marks written on another day (some
+// then lapsed by payment, some by the clock), and after marks written on the
+// day (none lapsed, then some lapsed by payment).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,8 +101,10 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
         company.exec(test::random_open_books_sql(seed, today));
         // As written; after marks written ten days on (the clock then set
         // back: marks due in between lapse) and payments settling some; with
-        // statistics.
-        for (int stage = 0; stage < 3; ++stage) {
+        // statistics; after marks written on the day itself (none lapsed,
+        // none fallen due: the pages leave the other walks out); and then
+        // payments settling some marked ones again.
+        for (int stage = 0; stage < 5; ++stage) {
             auto g = db::lock_connection(company.db());
             if (stage == 1) {
                 ASSERT_TRUE(mark_overdue_invoices(g.conn(), "2027-01-09"));
@@ -110,19 +113,30 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
             if (stage == 2) {
                 ASSERT_TRUE(g->exec_batch("ANALYZE"));
             }
+            if (stage == 3) {
+                ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
+            }
+            if (stage == 4) {
+                ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = 0 WHERE status = 'overdue' AND id % 3 = 0"));
+            }
             // The books hold each way a stored status and the status read
             // on the day part: marks lapsed by payment and by the clock, and
             // (until the marks are written on a later day) open invoices
-            // fallen due.
-            for (const char* differ : {"i.status = 'overdue' AND i.balance_due <= 0.005",
-                                       "i.status = 'overdue' AND i.balance_due > 0.005 AND i.due_date >= ?1",
-                                       "i.status <> 'overdue'"}) {
-                if (stage > 0 && std::string_view(differ) == "i.status <> 'overdue'") continue;
-                auto n = g->query_row("SELECT COUNT(*) FROM invoices i WHERE " + std::string(differ) + " AND " +
+            // fallen due; once marked on the day, none of them, and then
+            // marks lapsed by payment alone.
+            const char* const differs[] = {"i.status = 'overdue' AND i.balance_due <= 0.005",
+                                           "i.status = 'overdue' AND i.balance_due > 0.005 AND i.due_date >= ?1",
+                                           "i.status <> 'overdue'"};
+            for (int k = 0; k < 3; ++k) {
+                const bool held = stage == 0 || (stage < 3 && k < 2) || (stage == 4 && k == 0);
+                auto n = g->query_row("SELECT COUNT(*) FROM invoices i WHERE " + std::string(differs[k]) + " AND " +
                                           invoice_status_as_of_sql("i.", "?1") + " <> i.status",
                                       [](const db::Stmt& st) { return st.get_int64(0); }, today);
                 ASSERT_TRUE(n);
-                EXPECT_GT(*n, 0) << "seed " << seed << ", stage " << stage << ": none where " << differ;
+                if (held)
+                    EXPECT_GT(*n, 0) << "seed " << seed << ", stage " << stage << ": none where " << differs[k];
+                else if (stage >= 3)
+                    EXPECT_EQ(*n, 0) << "seed " << seed << ", stage " << stage << ": some where " << differs[k];
             }
             std::int64_t shown = 0;
             for (const char* word : words)

@@ -6,7 +6,9 @@
 // never leaves out a text whose lowering holds the piece.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,4 +153,76 @@ TEST(RegisterUnheldSearch, APartlyHeldAccountsSearchesInAnyScriptAreThePasses) {
         test::expect_pages_equal_the_pass(b, b.bank_a, at, kUnheldSearches);
     }
     EXPECT_GT(held_through(), 0);
+}
+
+// The unheld lines that may be on a page in an amount order are every line
+// whose key is as good as the want-th best of them all (each one tied with
+// it too), however many come before it in the walk; a draft's line, however
+// large, is neither among them nor pushes one out; fewer lines than the
+// page give none (the caller reads them all); and only the entries after
+// the one held through count.
+TEST(RegisterUnheldSearch, AnAmountOrdersUnheldLinesAreThoseAsGoodAsTheEdge) {
+    test::RegisterBooks b;
+    const double payments[] = {5, 9, 9, 1, 9, 3, 7, 9, 2.5, 7};
+    const double deposits[] = {4, 8, 4, 0.01};
+    std::vector<std::int64_t> entries;
+    for (std::size_t i = 0; i < std::size(payments); ++i)
+        entries.push_back(b.create(b.entry("check", payments[i], b.rent, test::kShuffledDays[i % 6])));
+    for (std::size_t i = 0; i < std::size(deposits); ++i)
+        entries.push_back(b.create(b.entry("deposit", deposits[i], b.sales, test::kShuffledDays[(i + 2) % 6])));
+    const std::int64_t draft = b.create(b.entry("check", 500, b.rent));
+    b.exec("UPDATE journal_entries SET is_posted = 0 WHERE id = " + std::to_string(draft));
+    auto g = db::lock_connection(b.db());
+    // The lines a sort of them all gives: those as good as the want-th.
+    const auto expected = [&](std::int64_t after, bool payment, bool asc, std::int64_t want) {
+        const std::string key = payment ? "COALESCE(l.credit_amount, 0)" : "COALESCE(l.debit_amount, 0)";
+        const std::string lines = " FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                                  "WHERE e.is_posted = 1 AND l.account_id = " + std::to_string(b.checking) +
+                                  " AND l.journal_entry_id > " + std::to_string(after);
+        auto edge = g->query_row("SELECT " + key + lines + " ORDER BY 1 " + (asc ? "ASC" : "DESC") + " LIMIT 1 OFFSET " +
+                                     std::to_string(want - 1),
+                                 [](db::Stmt& s) { return s.get_double(0); });
+        EXPECT_TRUE(edge);
+        auto ids = g->query_all("SELECT l.id" + lines + " AND " + key + (asc ? " <= " : " >= ") +
+                                    std::to_string(*edge) + " ORDER BY l.id",
+                                [](db::Stmt& s) { return s.get_int64(0); });
+        EXPECT_TRUE(ids);
+        return *ids;
+    };
+    struct Case {
+        std::int64_t after_entries;  // of `entries`, held
+        bool payment, asc;
+        std::int64_t want;
+    };
+    const Case cases[] = {
+        {0, true, false, 1},   // the largest payment alone: four of 9
+        {0, true, false, 4},   // the edge at the last 9
+        {0, true, false, 5},   // past the 9s: both 7s
+        {0, true, true, 2},    // a deposit pays 0: every deposit ties
+        {0, false, false, 2},  // the deposits 8 and 4, 4
+        {0, false, true, 3},   // the checks take in 0
+        {0, true, false, 14},  // every posted line
+        {3, true, false, 2},   // held through the third entry: two of the four 9s are held
+        {6, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t after = c.after_entries ? entries[c.after_entries - 1] : 0;
+        const std::string at = std::to_string(c.after_entries) + (c.payment ? " payment " : " deposit ") +
+                               (c.asc ? "asc " : "desc ") + std::to_string(c.want);
+        auto top = banking::register_unheld_amount_top(g.conn(), b.checking, after, c.payment, c.asc, c.want);
+        ASSERT_TRUE(top) << format_app_error(top.error());
+        ASSERT_TRUE(top->has_value()) << at;
+        std::vector<std::int64_t> got;
+        for (const auto& l : **top) {
+            got.push_back(l.line_id);
+            EXPECT_NE(l.entry_id, draft) << at;
+            EXPECT_FALSE(l.date.empty()) << at;
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected(after, c.payment, c.asc, c.want)) << at;
+    }
+    // More than the posted lines: none, the caller reads every one.
+    auto more = banking::register_unheld_amount_top(g.conn(), b.checking, 0, true, false, 15);
+    ASSERT_TRUE(more);
+    EXPECT_FALSE(more->has_value());
 }

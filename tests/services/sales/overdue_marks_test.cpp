@@ -81,6 +81,50 @@ TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
 }
 
 
+// The list and its count wait for no write holding the books (the marks'
+// own, a posting's): asked while one is under way they answer from the
+// books as last committed, and the next ones see its commit.
+TEST(OverdueMarks, TheListAndItsCountAnswerWhileAWriteHoldsTheBooks) {
+    test::CompanyDb book;
+    write_overdue_marks_book(book);
+    models::InvoiceFilter f;
+    f.page = 1;
+    f.per_page = 500;
+    models::InvoiceFilter overdue_only = f;
+    overdue_only.overdue_only = true;
+    const auto listed_overdue = [&] {
+        auto rows = sales::query_invoice_list(book.db(), f);
+        EXPECT_TRUE(rows);
+        return rows ? std::count_if(rows->begin(), rows->end(),
+                                    [](const auto& r) { return r.status == models::InvoiceStatus::Overdue; })
+                    : -1;
+    };
+    ASSERT_EQ(listed_overdue(), 180);
+    std::atomic<bool> holding{false}, answered{false};
+    std::thread writer([&] {
+        auto g = db::lock_connection(book.db());
+        // 30 of the owed and past due are settled, not yet committed.
+        ASSERT_TRUE(g->exec_batch("BEGIN IMMEDIATE; UPDATE invoices SET balance_due = 0, amount_paid = 100, "
+                                  "status = 'paid' WHERE id IN (SELECT id FROM invoices WHERE status IN ('sent', "
+                                  "'overdue') AND due_date < '2021-01-01' AND balance_due > 0 ORDER BY id LIMIT 30)"));
+        holding = true;
+        for (int i = 0; i < 2000 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(answered) << "the list waited for the write under way";
+        ASSERT_TRUE(g->exec_batch("COMMIT"));
+    });
+    while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(listed_overdue(), 180);
+    auto counted = sales::count_invoice_list(book.db(), overdue_only);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(*counted, 180);
+    answered = true;
+    writer.join();
+    EXPECT_EQ(listed_overdue(), 150);
+    counted = sales::count_invoice_list(book.db(), overdue_only);
+    ASSERT_TRUE(counted);
+    EXPECT_EQ(*counted, 150);
+}
+
 // Behind commands back to back (each step then plans its one write to end
 // after its share of the lock), the marks of thousands of invoices come out
 // as the status rule has them as of today: every stored status is the one

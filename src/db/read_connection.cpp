@@ -1,0 +1,67 @@
+#include "db/read_connection.hpp"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+namespace qv::db {
+
+namespace {
+
+// The company's reading connection, opened at the first read that finds the
+// connection lock free (none when the books cannot have one); closed with
+// the company, before its books' connection, which so stays the last one on
+// the file.
+struct ReadConnection {
+    std::mutex mutex;  // held for one read, and for the open
+    bool tried = false;  // the open was decided
+    std::unique_ptr<Connection> conn;
+};
+
+// Under the reading connection's mutex: the connection for the books, or
+// none when they cannot have one. It is opened under the connection lock
+// (for the file's name, layer and log mode) when that lock is free: a read
+// never waits for it on the reader's behalf, and while it is held the read
+// goes to the books' connection and the next one tries again.
+std::optional<std::unique_ptr<Connection>> open_reader(Database& db) {
+    if (!db.connection_lock().try_lock()) return std::nullopt;
+    std::unique_lock<ConnectionLock> held(db.connection_lock(), std::adopt_lock);
+    Connection& books = db.unlocked_connection();
+    const std::optional<std::string> path = books.filename();
+    if (!path) return nullptr;
+    // Through the books' own file system layer.
+    std::string vfs;
+    sqlite3_vfs* layer = nullptr;
+    if (sqlite3_file_control(books.raw(), "main", SQLITE_FCNTL_VFS_POINTER, &layer) == SQLITE_OK && layer &&
+        layer->zName)
+        vfs = layer->zName;
+    auto mode = books.query_row("PRAGMA journal_mode", [](Stmt& s) { return s.get_text(0); });
+    if (!mode || *mode != "wal") return nullptr;
+    held.unlock();
+    auto c = open_reading_connection(*path, vfs);
+    return c ? std::move(*c) : nullptr;
+}
+
+}  // namespace
+
+ReadGuard::ReadGuard(Database& db) {
+    if (!db.connection_lock().held_by_this_thread()) {
+        ReadConnection& r = db.shared_state<ReadConnection>();
+        std::unique_lock<std::mutex> hold(r.mutex);
+        if (!r.tried)
+            if (auto opened = open_reader(db)) {
+                r.tried = true;
+                r.conn = std::move(*opened);
+            }
+        if (r.conn) {
+            reader_ = std::move(hold);
+            conn_ = r.conn.get();
+            return;
+        }
+    }
+    books_.emplace(db);
+    conn_ = &books_->conn();
+}
+
+}  // namespace qv::db
