@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +54,14 @@ double grouped_bench_peak_mib() {
     return 0;
 }
 void grouped_bench_reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The process's processor time so far (every thread), in seconds: beside a
+// wall time on a loaded machine, the share of it this process worked.
+double grouped_bench_cpu_s() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 std::string grouped_bench_csv(int rows) {
     std::string text = "\xEF\xBB\xBF" "Order,Date,Customer,Ship To,City,Zip,SKU,Item,Qty,Price\n";
@@ -153,15 +162,17 @@ void grouped_bench_size(int rows, const fs::path& program) {
     for (const char* pass : {"fresh", "again"}) {
         if (pass[0] == 'f') qv::bench::statement_profile(*db, true);
         t0 = std::chrono::steady_clock::now();
+        const double cpu0 = grouped_bench_cpu_s();
         auto run = qv::bench::call_command(app, "run_grouped_import", args);
+        const double cpu = grouped_bench_cpu_s() - cpu0;
         if (pass[0] == 'f') qv::bench::statement_profile(*db, false);
         qv::bench::fixture_check(run.ok, "run");
         const auto outcome = qv::json::read_text<qv::models::GroupedImportOutcome>(run.body);
         qv::bench::fixture_check(outcome.has_value(), "outcome");
         const double seconds = grouped_bench_seconds_since(t0);
         if (pass[0] == 'f') fresh_s = seconds;
-        std::printf("  run_grouped_import (%s)   %8.3f s   imported %llu, skipped %llu, failed %llu\n", pass,
-                    seconds, static_cast<unsigned long long>(outcome->imported),
+        std::printf("  run_grouped_import (%s)   %8.3f s   (processor %.3f s)   imported %llu, skipped %llu, failed %llu\n",
+                    pass, seconds, cpu, static_cast<unsigned long long>(outcome->imported),
                     static_cast<unsigned long long>(outcome->skipped), static_cast<unsigned long long>(outcome->failed));
         if (pass[0] != 'f') continue;
         auto fresh = qv::db::open_company_database(start.string());

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +49,14 @@ double mapped_bench_peak_mib() {
     return 0;
 }
 void mapped_bench_reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The process's processor time so far (every thread), in seconds: beside a
+// wall time on a loaded machine, the share of it this process worked.
+double mapped_bench_cpu_s() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 std::vector<qv::models::ColumnMapping> mapped_bench_columns(const std::vector<std::string>& fields) {
     std::vector<qv::models::ColumnMapping> out;
@@ -151,14 +160,16 @@ void mapped_bench_run(qv::db::Database& db, const char* label, const char* kind,
     mapped_bench_reset_peak();
     const double before = mapped_bench_peak_mib();
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = mapped_bench_cpu_s();
     auto r = qv::imports::import_mapped_rows(db, kind, text, mapped_bench_columns(fields));
     const double seconds = mapped_bench_seconds_since(t0);
+    const double cpu = mapped_bench_cpu_s() - cpu0;
     const double peak = mapped_bench_peak_mib() - before;
     qv::bench::fixture_check(r.has_value() != expect_refusal, label);
     if (r)
-        std::printf("  %-22s %8.2f s  peak +%5.0f MiB (%5.0f MiB)  file %.1f MB  documents/rows %llu, imported %llu, "
-                    "skipped %llu\n",
-                    label, seconds, peak, mapped_bench_peak_mib(), text.size() / 1e6, static_cast<unsigned long long>(r->total_rows),
+        std::printf("  %-22s %8.2f s  (processor %.2f s)  peak +%5.0f MiB (%5.0f MiB)  file %.1f MB  documents/rows "
+                    "%llu, imported %llu, skipped %llu\n",
+                    label, seconds, cpu, peak, mapped_bench_peak_mib(), text.size() / 1e6, static_cast<unsigned long long>(r->total_rows),
                     static_cast<unsigned long long>(r->imported), static_cast<unsigned long long>(r->skipped));
     else
         std::printf("  %-22s %8.2f s  peak +%5.0f MiB (%5.0f MiB)  file %.1f MB  refused: %.60s...\n", label,

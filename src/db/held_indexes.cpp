@@ -19,14 +19,18 @@ bool named(std::span<const std::string_view> tables, std::string_view table) {
 // when `remaining` is at least the largest of those tables' highest row id:
 // their CREATE statements (none dropped: empty).
 DbResult<std::vector<const char*>> drop_holdable(Connection& c, std::span<const std::string_view> tables,
-                                                 std::uint64_t remaining) {
+                                                 std::uint64_t remaining, HeldIndexes which) {
     std::vector<const HoldableIndex*> chosen;
     std::vector<std::string_view> chosen_tables;
-    for (const HoldableIndex& h : holdable_speed_indexes()) {
-        if (!named(tables, h.table)) continue;
-        chosen.push_back(&h);
-        if (!named(chosen_tables, h.table)) chosen_tables.push_back(h.table);
-    }
+    const auto choose = [&](std::span<const HoldableIndex> list) {
+        for (const HoldableIndex& h : list) {
+            if (!named(tables, h.table)) continue;
+            chosen.push_back(&h);
+            if (!named(chosen_tables, h.table)) chosen_tables.push_back(h.table);
+        }
+    };
+    choose(holdable_speed_indexes());
+    if (which == HeldIndexes::WithListIndexes) choose(holdable_list_indexes());
     std::vector<const char*> out;
     if (chosen.empty()) return out;
     std::int64_t rows = 0;
@@ -54,14 +58,14 @@ bool RunHeldIndexes::time_to_decide(bool wrote) {
     return true;
 }
 
-void RunHeldIndexes::hold(std::span<const std::string_view> tables, std::uint64_t remaining) {
+void RunHeldIndexes::hold(std::span<const std::string_view> tables, std::uint64_t remaining, HeldIndexes which) {
     if (!dropped_.empty()) return;
     auto g = lock_connection(db_);
     if (!g.conn().autocommit()) return;
     // The count and the drops in one transaction: no other writer between them.
     Result<std::vector<const char*>> dropped =
         with_transaction(db_, [&](Connection& c) -> Result<std::vector<const char*>> {
-            auto d = drop_holdable(c, tables, remaining);
+            auto d = drop_holdable(c, tables, remaining, which);
             if (!d) return fail(AppError::from_sqlite(d.error()));
             return std::move(*d);
         });
@@ -69,8 +73,8 @@ void RunHeldIndexes::hold(std::span<const std::string_view> tables, std::uint64_
 }
 
 DbResult<HeldInTransaction> hold_in_transaction(Connection& c, std::span<const std::string_view> tables,
-                                                std::uint64_t documents) {
-    auto d = drop_holdable(c, tables, documents);
+                                                std::uint64_t documents, HeldIndexes which) {
+    auto d = drop_holdable(c, tables, documents, which);
     if (!d) return std::unexpected(d.error());
     return HeldInTransaction{std::move(*d)};
 }

@@ -32,6 +32,11 @@ namespace qv::db {
 class Connection;
 class Database;
 
+// Which indexes a run holds: the holdable speed indexes alone, or with them
+// the schema's own list indexes of invoices and entries (a run that writes
+// only new invoices or bills and their entries; see holdable_list_indexes).
+enum class HeldIndexes { Speed, WithListIndexes };
+
 class RunHeldIndexes {
 public:
     explicit RunHeldIndexes(Database& db) : db_(db) {}
@@ -49,7 +54,8 @@ public:
     // Drops the holdable speed indexes of `tables` when `remaining`, the
     // documents the run may still write, is at least the number of rows the
     // largest of those tables holds (its highest row id, never fewer).
-    void hold(std::span<const std::string_view> tables, std::uint64_t remaining);
+    void hold(std::span<const std::string_view> tables, std::uint64_t remaining,
+              HeldIndexes which = HeldIndexes::Speed);
 
     bool holding() const { return !dropped_.empty(); }
 
@@ -69,7 +75,7 @@ struct HeldInTransaction {
     std::vector<const char*> dropped;  // their CREATE statements
 };
 DbResult<HeldInTransaction> hold_in_transaction(Connection& c, std::span<const std::string_view> tables,
-                                                std::uint64_t documents);
+                                                std::uint64_t documents, HeldIndexes which = HeldIndexes::Speed);
 // Builds again what hold_in_transaction dropped (nothing to do when none).
 DbResult<void> build_held_in_transaction(Connection& c, HeldInTransaction& held);
 

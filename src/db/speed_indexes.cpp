@@ -458,14 +458,33 @@ constexpr HoldableIndex kHoldable[] = {
     {"bills", "qv_perf_bills_created", kBillsCreated},
 };
 
+// The keys these take from a run's documents fall all over them (a customer,
+// a balance, a date), as the speed indexes' do.
+constexpr HoldableIndex kHoldableList[] = {
+    {"invoices", "idx_invoices_customer", "CREATE INDEX IF NOT EXISTS idx_invoices_customer ON invoices(customer_id)"},
+    {"invoices", "idx_invoices_status_balance",
+     "CREATE INDEX IF NOT EXISTS idx_invoices_status_balance ON invoices(status, balance_due)"},
+    {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
+    {"journal_entries", "idx_journal_entries_customer",
+     "CREATE INDEX IF NOT EXISTS idx_journal_entries_customer ON journal_entries(customer_id)"},
+    {"journal_entries", "idx_journal_entries_date",
+     "CREATE INDEX IF NOT EXISTS idx_journal_entries_date ON journal_entries(entry_date)"},
+};
+
 }  // namespace
 
 std::span<const HoldableIndex> holdable_speed_indexes() { return kHoldable; }
+std::span<const HoldableIndex> holdable_list_indexes() { return kHoldableList; }
 
 void create_speed_indexes(Connection& conn) {
     for (const char* sql : kSpeedIndexes) {
         if (auto r = conn.exec_batch(sql); !r)
             std::fprintf(stderr, "Speed index not created (%s): %s\n", sql, r.error().message.c_str());
+    }
+    // A list index an import held and never built again (the program stopped first).
+    for (const HoldableIndex& h : kHoldableList) {
+        if (auto r = conn.exec_batch(h.create_sql); !r)
+            std::fprintf(stderr, "Index not created (%s): %s\n", h.create_sql, r.error().message.c_str());
     }
     // Line counts that disagree mean a writer went round the triggers.
     const bool bypassed = create_ledger_totals(conn);

@@ -73,6 +73,56 @@ TEST(RunHeldIndexes, KeepsTheIndexesWhenTheBookHoldsMoreRowsThanTheRunMayWrite) 
     EXPECT_EQ(speed_indexes_stored(company), before);
 }
 
+// The schema's own list indexes of the run's tables, by name, with their stored text.
+std::map<std::string, std::string> list_indexes_stored(test::CompanyDb& company) {
+    std::map<std::string, std::string> out;
+    auto g = lock_connection(company.db());
+    for (const HoldableIndex& h : holdable_list_indexes()) {
+        auto sql = g->query_optional("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1",
+                                     [](Stmt& st) { return st.get_text(0); }, h.name);
+        EXPECT_TRUE(sql);
+        if (sql && *sql) out[std::string(h.name)] = **sql;
+    }
+    return out;
+}
+
+TEST(RunHeldIndexes, HoldsTheSchemasListIndexesOnlyWhenAskedAndBuildsThemAsTheSchemaWroteThem) {
+    test::CompanyDb company;
+    const auto before = list_indexes_stored(company);
+    ASSERT_EQ(before.size(), holdable_list_indexes().size());  // every one is the schema's own
+    {
+        RunHeldIndexes held(company.db());
+        held.hold(kInvoiceRun, 10);
+        ASSERT_TRUE(held.holding());
+        EXPECT_EQ(list_indexes_stored(company), before);  // the speed indexes alone
+    }
+    {
+        RunHeldIndexes held(company.db());
+        held.hold(kInvoiceRun, 10, HeldIndexes::WithListIndexes);
+        EXPECT_TRUE(list_indexes_stored(company).empty());
+    }
+    EXPECT_EQ(list_indexes_stored(company), before);
+    {
+        auto g = lock_connection(company.db());
+        auto in_tx = with_transaction(g.conn(), [&](Connection& c) -> Status {
+            auto held = hold_in_transaction(c, kInvoiceRun, 10, HeldIndexes::WithListIndexes);
+            EXPECT_TRUE(held);
+            EXPECT_TRUE(list_indexes_stored(company).empty());
+            if (held) EXPECT_TRUE(build_held_in_transaction(c, *held));
+            return {};
+        });
+        EXPECT_TRUE(in_tx);
+    }
+    EXPECT_EQ(list_indexes_stored(company), before);
+    // A run cut off before its build: the next open makes them as they were.
+    for (const HoldableIndex& h : holdable_list_indexes()) company.exec("DROP INDEX " + std::string(h.name));
+    {
+        auto g = lock_connection(company.db());
+        create_speed_indexes(g.conn());
+    }
+    EXPECT_EQ(list_indexes_stored(company), before);
+}
+
 TEST(RunHeldIndexes, DropsNothingInsideTheCallersTransaction) {
     test::CompanyDb company;
     const auto before = speed_indexes_stored(company);

@@ -50,15 +50,12 @@ Status read_mapped_key_column(db::Connection& conn, MappedKeyColumn column,
     return mapped_import_each_row(conn, mapped_key_sql(column), [&](db::Stmt& st) { each(st.text_view(0)); });
 }
 
-Status read_customer_name_keys(db::Connection& conn, const std::function<void(const CustomerNameKeys&)>& each) {
-    return mapped_import_each_row(
-        conn, "SELECT id, company_name, first_name || ' ' || last_name FROM customers ORDER BY id", [&](db::Stmt& st) {
-            CustomerNameKeys keys;
-            keys.id = st.get_int64(0);
-            keys.company_name = st.get_optional_text(1);
-            keys.full_name = st.get_optional_text(2);
-            each(keys);
-        });
+Result<std::optional<std::int64_t>> find_customer_by_name_key(db::Connection& conn, std::string_view name) {
+    // The second arm's test is the full-name index's own condition.
+    return rows::mapped(conn.query_row(
+        "SELECT MIN(id) FROM (SELECT id FROM customers WHERE company_name = ?1 UNION ALL SELECT id FROM customers "
+        "WHERE first_name || ' ' || last_name = ?1 AND first_name IS NOT NULL AND last_name IS NOT NULL)",
+        [](db::Stmt& st) { return st.get_optional_int64(0); }, name));
 }
 
 Status read_vendor_name_keys(db::Connection& conn,

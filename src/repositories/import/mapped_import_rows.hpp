@@ -38,15 +38,11 @@ enum class MappedKeyColumn {
 Status read_mapped_key_column(db::Connection& conn, MappedKeyColumn column,
                               const std::function<void(std::string_view)>& each);
 
-// The names a document's customer is found by, lowest id first: the company
-// name, and the first name, one blank and the last name (only when both are
-// stored). Either may be absent.
-struct CustomerNameKeys {
-    std::int64_t id = 0;
-    std::optional<std::string> company_name;
-    std::optional<std::string> full_name;
-};
-Status read_customer_name_keys(db::Connection& conn, const std::function<void(const CustomerNameKeys&)>& each);
+// The customer a document names: the lowest id of those whose company name,
+// or first name, one blank and last name (both stored), is `name` byte for
+// byte; none when no customer has it. Two index searches, whatever the
+// number of customers.
+Result<std::optional<std::int64_t>> find_customer_by_name_key(db::Connection& conn, std::string_view name);
 
 // Every vendor's id and company name, lowest id first.
 Status read_vendor_name_keys(db::Connection& conn,

@@ -62,9 +62,11 @@ struct MappedDocumentGroup {
 };
 
 // What the import reads once: the parties by their exact names (lowest id
-// first), the numbers in use, and for bills each vendor's expense account.
+// first: every vendor at the start; each customer name when the file first
+// names it, found or not), the numbers in use, and for bills each vendor's
+// expense account.
 struct MappedDocumentBooks {
-    std::unordered_map<std::string, std::int64_t> parties;
+    std::unordered_map<std::string, std::optional<std::int64_t>> parties;
     std::unordered_set<std::string> numbers;
     std::unordered_map<std::int64_t, std::optional<std::int64_t>> vendor_accounts;
     std::optional<std::optional<std::int64_t>> cost_of_goods_sold;
@@ -83,17 +85,23 @@ Status mapped_documents_load(db::Database& db, MappedDocumentKind kind, MappedDo
             return r;
         return repo::read_mapped_key_column(g.conn(), repo::MappedKeyColumn::BillNumber, remember);
     }
-    if (auto r = repo::read_customer_name_keys(g.conn(),
-                                               [&](const repo::CustomerNameKeys& c) {
-                                                   if (c.company_name) books.parties.emplace(*c.company_name, c.id);
-                                                   if (c.full_name) books.parties.emplace(*c.full_name, c.id);
-                                               });
-        !r)
-        return r;
     return repo::read_mapped_key_column(g.conn(),
                                         kind == MappedDocumentKind::Invoices ? repo::MappedKeyColumn::InvoiceNumber
                                                                              : repo::MappedKeyColumn::EstimateNumber,
                                         remember);
+}
+
+// The party a document names: a vendor from those read at the start, a
+// customer looked up the first time the file names it (a company holding
+// many more customers than the file names reads only those).
+Result<std::optional<std::int64_t>> mapped_documents_party(db::Connection& c, MappedDocumentKind kind,
+                                                           MappedDocumentBooks& books, const std::string& name) {
+    if (auto it = books.parties.find(name); it != books.parties.end()) return it->second;
+    if (kind == MappedDocumentKind::Bills) return std::optional<std::int64_t>{};
+    auto id = repo::find_customer_by_name_key(c, name);
+    if (!id) return fail(id.error());
+    books.parties.emplace(name, *id);
+    return *id;
 }
 
 // The account a vendor's bill lines post to: its default expense account,
@@ -364,8 +372,9 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
     MappedDocumentBooks books;
     if (auto r = mapped_documents_load(db, kind, books); !r) return r;
 
-    // First pass: every document checked, nothing written.
-    std::vector<std::pair<std::size_t, std::int64_t>> to_create;  // document, party id
+    // First pass: every document checked, nothing written; the plans kept for the second.
+    auto g = db::lock_connection(db);
+    std::vector<std::pair<std::size_t, MappedDocumentPlan>> to_create;  // document, its plan
     for (std::size_t d = 0; d < docs.size(); ++d) {
         const auto& doc = docs[d];
         const MappedRow& first = rows[doc.rows.front()];
@@ -373,8 +382,9 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
         if (!party)
             return fail(mapped_import_refusal(
                 first.line, mapped_documents_named(w, doc.key, ": " + std::string(w.party) + " name is required")));
-        const auto found = books.parties.find(*party);
-        if (found == books.parties.end())
+        auto found = mapped_documents_party(g.conn(), kind, books, *party);
+        if (!found) return fail(found.error());
+        if (!*found)
             return fail(mapped_import_refusal(
                 first.line, mapped_documents_named(w, doc.key, ": " + std::string(w.party) + " '" + *party +
                                                                    "' not found (import " + std::string(w.party) +
@@ -386,27 +396,24 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
                 {0, "Duplicate: " + std::string(w.noun) + " '" + *number + "' already exists"});
             continue;
         }
-        auto plan = mapped_documents_plan(db, kind, rows, doc, found->second, marks, books);
+        auto plan = mapped_documents_plan(db, kind, rows, doc, **found, marks, books);
         if (!plan) return fail(plan.error());
         if (number) books.numbers.insert(*number);
-        to_create.emplace_back(d, found->second);
+        to_create.emplace_back(d, std::move(*plan));
     }
 
     // The list indexes of what the second pass writes are held back until it
     // has written it all, when it writes at least as many documents as the
     // tables hold rows (db/held_indexes.hpp); in the run's transaction, so a
     // refusal leaves them as they were.
-    auto g = db::lock_connection(db);
     auto held = g.conn().autocommit() ? DbResult<db::HeldInTransaction>{}
                                       : db::hold_in_transaction(g.conn(), mapped_documents_held_tables(kind),
-                                                                to_create.size());
+                                                                to_create.size(), db::HeldIndexes::WithListIndexes);
     if (!held) return fail(AppError::from_sqlite(held.error()));
     // Second pass: the documents created in the order of their first rows.
-    for (const auto& [d, party_id] : to_create) {
+    for (const auto& [d, plan] : to_create) {
         const auto& doc = docs[d];
-        auto plan = mapped_documents_plan(db, kind, rows, doc, party_id, marks, books);
-        if (!plan) return fail(plan.error());
-        if (auto made = mapped_documents_create(db, kind, *plan); !made)
+        if (auto made = mapped_documents_create(db, kind, plan); !made)
             return fail(mapped_import_refusal(rows[doc.rows.front()].line,
                                               mapped_documents_named(w, doc.key, ": " + mapped_import_reason(made.error()))));
         ++result.imported;

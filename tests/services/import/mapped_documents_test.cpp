@@ -156,6 +156,36 @@ TEST_F(MappedDocumentsTest, PartiesMustExistUnderTheirExactNames) {
     EXPECT_EQ(company.count("invoices"), 1);
 }
 
+// A name that is one customer's company name and another's full name takes
+// the lower id of the two, whichever field it is; a person with no last name
+// has no full name to be found by.
+TEST_F(MappedDocumentsTest, ANameSharedByTwoCustomersTakesTheLowerIdWhicheverFieldHoldsIt) {
+    company.exec("INSERT INTO customers (id, company_name) VALUES (10, 'Ann Lee');"
+                 "INSERT INTO customers (id, company_name) VALUES (11, 'Cy Ng');"
+                 "INSERT INTO customers (id, first_name, last_name) VALUES (12, 'Cy', 'Ng');"
+                 "INSERT INTO customers (id, first_name) VALUES (13, 'Bo')");
+    const std::int64_t ann = company.scalar_int("SELECT MIN(id) FROM customers WHERE last_name = 'Lee'");
+    const std::int64_t acme = company.scalar_int("SELECT MIN(id) FROM customers WHERE company_name = 'Acme'");
+    ASSERT_LT(ann, 10);
+    const struct {
+        const char* number;
+        const char* name;
+        std::int64_t customer;
+    } cases[] = {{"INV-A", "Ann Lee", ann}, {"INV-C", "Cy Ng", 11}, {"INV-D", "Cy Ng", 11}, {"INV-E", "Acme", acme}};
+    std::string rows;
+    for (const auto& c : cases) rows += std::string(c.number) + "," + c.name + ",2024-01-15,,Mug,1,5,,,\n";
+    const auto r = company.imported("invoices", kMappedInvoiceFields, rows);
+    EXPECT_EQ(r.imported, 4u);
+    for (const auto& c : cases)
+        EXPECT_EQ(company.scalar_int("SELECT customer_id FROM invoices WHERE invoice_number = '" + std::string(c.number) +
+                                     "'"),
+                  c.customer)
+            << c.number;
+    EXPECT_EQ(company.refused("invoices", kMappedInvoiceFields, "INV-F,Bo,2024-01-15,,Mug,1,5,,,\n"),
+              "Validation error: Line 2: Invoice 'INV-F': customer 'Bo' not found (import customers first). Nothing "
+              "was imported.");
+}
+
 TEST_F(MappedDocumentsTest, BillLinesPostToTheVendorsExpenseAccountElseCostOfGoodsSold) {
     company.imported("bills", kMappedBillFields,
                      "B-1,Paper Co,2024-02-01,,Paper,2,7.50,,\n"
