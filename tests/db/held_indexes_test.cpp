@@ -108,7 +108,9 @@ TEST(RunHeldIndexes, HoldsTheSchemasListIndexesOnlyWhenAskedAndBuildsThemAsTheSc
             auto held = hold_in_transaction(c, kInvoiceRun, 10, HeldIndexes::WithListIndexes);
             EXPECT_TRUE(held);
             EXPECT_TRUE(list_indexes_stored(company).empty());
-            if (held) EXPECT_TRUE(build_held_in_transaction(c, *held));
+            if (held) {
+                EXPECT_TRUE(build_held_in_transaction(c, *held));
+            }
             return {};
         });
         EXPECT_TRUE(in_tx);
