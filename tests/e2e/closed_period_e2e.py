@@ -276,6 +276,9 @@ return date.disabled && lines.matches(':disabled') ? {editable: editable.length,
     check(refused[0] and "closed past today" in refused[1], f"a check inside the closed period offers no Void that would be refused ({refused})")
     screenshot(wd, shots, "register-closed-past-today", "bank-register")
     goto(wd, f"/banking/accounts/{bank_id}/checks", "register-check")
+    # The split's account is chosen once the form's accounts are there to choose from.
+    settle(wd, f"return !!$('[data-view=register-check] select[name=split_account] option[value=\"{expense['id']}\"]');",
+           "the expense account among Write Checks' choices", 20)
     js(wd, "fill($('[data-view=register-check] input[name=amount]'), '9');")
     js(wd, "const s = $('[data-view=register-check] select[name=split_account]'); s.value = arguments[0]; s.dispatchEvent(new Event('change'));", expense["id"])
     notice = settle(wd, NOTICE, "the closed-period notice on Write Checks")
