@@ -34,7 +34,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import answer_question, check, goto, invoke, js, main, ok, screenshot, set_date, settle  # noqa: E402
+from harness import HarnessError, answer_question, check, goto, invoke, js, main, ok, screenshot, set_date, settle  # noqa: E402
 
 NOTICE = "const n = $('[data-test=closed-period-notice]'); return n ? n.textContent.replace(/\\s+/g, ' ').trim() : null;"
 
@@ -276,9 +276,10 @@ return date.disabled && lines.matches(':disabled') ? {editable: editable.length,
     check(refused[0] and "closed past today" in refused[1], f"a check inside the closed period offers no Void that would be refused ({refused})")
     screenshot(wd, shots, "register-closed-past-today", "bank-register")
     goto(wd, f"/banking/accounts/{bank_id}/checks", "register-check")
-    # The split's account is chosen once the form's accounts are there to choose from.
-    settle(wd, f"return !!$('[data-view=register-check] select[name=split_account] option[value=\"{expense['id']}\"]');",
-           "the expense account among Write Checks' choices", 20)
+    # Typed once the form is whole: its accounts there to choose from and the next check number offered.
+    settle(wd, f"return !!$('[data-view=register-check] select[name=split_account] option[value=\"{expense['id']}\"]')"
+               " && !!$('[data-view=register-check] input[name=check_number]').value;",
+           "Write Checks with its accounts and the next number", 20)
     js(wd, "fill($('[data-view=register-check] input[name=amount]'), '9');")
     js(wd, "const s = $('[data-view=register-check] select[name=split_account]'); s.value = arguments[0]; s.dispatchEvent(new Event('change'));", expense["id"])
     notice = settle(wd, NOTICE, "the closed-period notice on Write Checks")
@@ -286,8 +287,17 @@ return date.disabled && lines.matches(':disabled') ? {editable: editable.length,
           and js(wd, "return $('[data-test=save-check]').disabled;"),
           f"Write Checks says a new check's closed date and saves nothing there ({notice[:70]})")
     set_date(wd, "[data-view=register-check] .date-input input", (today + datetime.timedelta(days=4)).strftime("%m/%d/%Y"))
-    settle(wd, "return !$('[data-test=closed-period-notice]') && !$('[data-test=save-check]').disabled;",
-           "an open date to lift the notice and allow Save")
+    try:
+        settle(wd, "return !$('[data-test=closed-period-notice]') && !$('[data-test=save-check]').disabled;",
+               "an open date to lift the notice and allow Save", 20)
+    except HarnessError:
+        # What the form holds when Save stays off: its date, amount, split account and any notice.
+        print("     Write Checks as left:", js(wd, """
+const v = $('[data-view=register-check]');
+return v ? {date: ($('.date-input input', v) || {}).value, amount: ($('input[name=amount]', v) || {}).value,
+  split: ($('select[name=split_account]', v) || {}).value, notice: ($('[data-test=closed-period-notice]') || {}).textContent,
+  save: ($('[data-test=save-check]') || {}).disabled} : null;"""))
+        raise
     check(True, "an open date lets the new check be saved")
 
     # The check that cleared a finalized reconciliation, in the closed period: one box, which says both.
