@@ -31,6 +31,7 @@ DbResult<std::vector<const char*>> drop_holdable(Connection& c, std::span<const 
     };
     choose(holdable_speed_indexes());
     if (which == HeldIndexes::WithListIndexes) choose(holdable_list_indexes());
+    if (which == HeldIndexes::WithEntryLists) choose(holdable_entry_list_indexes());
     std::vector<const char*> out;
     if (chosen.empty()) return out;
     std::int64_t rows = 0;

@@ -34,8 +34,10 @@ class Database;
 
 // Which indexes a run holds: the holdable speed indexes alone, or with them
 // the schema's own list indexes of invoices and entries (a run that writes
-// only new invoices or bills and their entries; see holdable_list_indexes).
-enum class HeldIndexes { Speed, WithListIndexes };
+// only new invoices or bills and their entries; see holdable_list_indexes),
+// or with them the entry lists of a run writing every kind of entry (an IIF
+// run; see holdable_entry_list_indexes).
+enum class HeldIndexes { Speed, WithListIndexes, WithEntryLists };
 
 class RunHeldIndexes {
 public:

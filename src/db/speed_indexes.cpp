@@ -471,10 +471,28 @@ constexpr HoldableIndex kHoldableList[] = {
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_date ON journal_entries(entry_date)"},
 };
 
+// A run that writes entries of every kind besides its invoices and bills (an
+// IIF run): the entries' date index and the lines' account index take its
+// rows all over their keys, as do the documents' due-date and status-balance
+// indexes. The party indexes stay, as does every index its save path reads
+// (the unique ones, the lines' entry index, the bill numbers). The line
+// index counts by the entries its lines belong to.
+constexpr HoldableIndex kHoldableEntryLists[] = {
+    {"journal_entries", "idx_journal_entries_date",
+     "CREATE INDEX IF NOT EXISTS idx_journal_entries_date ON journal_entries(entry_date)"},
+    {"journal_entries", "idx_journal_lines_account",
+     "CREATE INDEX IF NOT EXISTS idx_journal_lines_account ON journal_entry_lines(account_id)"},
+    {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
+    {"invoices", "idx_invoices_status_balance",
+     "CREATE INDEX IF NOT EXISTS idx_invoices_status_balance ON invoices(status, balance_due)"},
+    {"bills", "idx_bills_due_date", "CREATE INDEX IF NOT EXISTS idx_bills_due_date ON bills(due_date)"},
+};
+
 }  // namespace
 
 std::span<const HoldableIndex> holdable_speed_indexes() { return kHoldable; }
 std::span<const HoldableIndex> holdable_list_indexes() { return kHoldableList; }
+std::span<const HoldableIndex> holdable_entry_list_indexes() { return kHoldableEntryLists; }
 
 void create_speed_indexes(Connection& conn) {
     for (const char* sql : kSpeedIndexes) {
@@ -482,10 +500,12 @@ void create_speed_indexes(Connection& conn) {
             std::fprintf(stderr, "Speed index not created (%s): %s\n", sql, r.error().message.c_str());
     }
     // A list index an import held and never built again (the program stopped first).
-    for (const HoldableIndex& h : kHoldableList) {
-        if (auto r = conn.exec_batch(h.create_sql); !r)
-            std::fprintf(stderr, "Index not created (%s): %s\n", h.create_sql, r.error().message.c_str());
-    }
+    for (const auto list : {std::span<const HoldableIndex>(kHoldableList),
+                            std::span<const HoldableIndex>(kHoldableEntryLists)})
+        for (const HoldableIndex& h : list) {
+            if (auto r = conn.exec_batch(h.create_sql); !r)
+                std::fprintf(stderr, "Index not created (%s): %s\n", h.create_sql, r.error().message.c_str());
+        }
     // Line counts that disagree mean a writer went round the triggers.
     const bool bypassed = create_ledger_totals(conn);
     create_cash_totals(conn, bypassed);

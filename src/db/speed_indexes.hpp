@@ -39,4 +39,11 @@ std::span<const HoldableIndex> holdable_speed_indexes();
 // left missing.
 std::span<const HoldableIndex> holdable_list_indexes();
 
+// The schema's own list indexes a run of short batches writing entries of
+// every kind with its invoices and bills (an IIF run) may hold
+// (HeldIndexes::WithEntryLists): entry dates, line accounts, the documents'
+// due dates and status balances. None is read by that run's save paths, the
+// derived totals' triggers or their flushes.
+std::span<const HoldableIndex> holdable_entry_list_indexes();
+
 }  // namespace qv::db

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -123,6 +124,75 @@ TEST(RunHeldIndexes, HoldsTheSchemasListIndexesOnlyWhenAskedAndBuildsThemAsTheSc
         create_speed_indexes(g.conn());
     }
     EXPECT_EQ(list_indexes_stored(company), before);
+}
+
+// Every index of the tables an IIF run writes, by name, with its stored text.
+std::map<std::string, std::string> held_test_iif_table_indexes(test::CompanyDb& company) {
+    std::map<std::string, std::string> out;
+    auto g = lock_connection(company.db());
+    auto st = g->prepare("SELECT name, COALESCE(sql, '') FROM sqlite_master WHERE type = 'index' AND tbl_name IN "
+                         "('journal_entries', 'journal_entry_lines', 'invoices', 'bills')");
+    EXPECT_TRUE(st);
+    if (!st) return out;
+    while (true) {
+        auto row = st->step();
+        if (!row || !*row) break;
+        out[st->get_text(0)] = st->get_text(1);
+    }
+    return out;
+}
+
+// An IIF run's entry lists are held only when asked, each is the schema's
+// own, built again in its very text, and an open after a run cut off before
+// its builds makes them again; the unique indexes, the party indexes and
+// the line index by entry, which the save path reads, stay throughout.
+TEST(RunHeldIndexes, AnIifRunsEntryListsAreHeldWhenAskedAndMadeAgainAtOpen) {
+    test::CompanyDb company;
+    constexpr std::string_view iif_run[] = {"invoices", "bills", "journal_entries"};
+    const auto before = held_test_iif_table_indexes(company);
+    for (const HoldableIndex& h : holdable_entry_list_indexes())
+        ASSERT_EQ(before.count(std::string(h.name)), 1u) << h.name << " is not an index of the file";
+    struct Case {
+        const char* name;
+        HeldIndexes which;
+        bool entry_lists_held;
+    };
+    const Case cases[] = {
+        {"speed indexes only", HeldIndexes::Speed, false},
+        {"mapped documents' lists", HeldIndexes::WithListIndexes, false},
+        {"an IIF run's lists", HeldIndexes::WithEntryLists, true},
+    };
+    for (const Case& c : cases) {
+        {
+            RunHeldIndexes held(company.db());
+            held.hold(iif_run, 10, c.which);
+            ASSERT_TRUE(held.holding()) << c.name;
+            const auto during = held_test_iif_table_indexes(company);
+            for (const HoldableIndex& h : holdable_entry_list_indexes()) {
+                // The mapped documents' lists share some of these.
+                const auto lists = holdable_list_indexes();
+                const bool listed = std::any_of(lists.begin(), lists.end(),
+                                                [&](const HoldableIndex& l) { return l.name == h.name; });
+                const bool held = c.entry_lists_held || (c.which == HeldIndexes::WithListIndexes && listed);
+                EXPECT_EQ(during.count(std::string(h.name)), held ? 0u : 1u) << c.name << ": " << h.name;
+            }
+            for (const char* kept : {"idx_journal_lines_entry", "idx_journal_entries_source",
+                                     "idx_journal_entries_external_ref", "idx_invoices_external_ref",
+                                     "idx_bills_external_ref", "qv_perf_bills_number_value",
+                                     "idx_invoices_customer", "idx_bills_vendor"})
+                if (c.which == HeldIndexes::WithEntryLists) {
+                    EXPECT_EQ(during.count(kept), 1u) << kept;
+                }
+        }
+        EXPECT_EQ(held_test_iif_table_indexes(company), before) << c.name;
+    }
+    // A run cut off with them dropped: the next open's speed step makes them.
+    for (const HoldableIndex& h : holdable_entry_list_indexes()) company.exec("DROP INDEX " + std::string(h.name));
+    {
+        auto g = lock_connection(company.db());
+        create_speed_indexes(g.conn());
+    }
+    EXPECT_EQ(held_test_iif_table_indexes(company), before);
 }
 
 TEST(RunHeldIndexes, DropsNothingInsideTheCallersTransaction) {

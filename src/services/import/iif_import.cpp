@@ -61,6 +61,7 @@ struct IifRun {
     const IifFile& file;
     const std::vector<std::string>& keys;
     const std::vector<IifClassified>& kinds;
+    const std::vector<bool>& ready;  // by a preview of the same text (empty: none)
     models::IifImportResult& out;
     const models::IifImportOptions& options;
     // A preview's context over the same file (made at the first problem):
@@ -138,7 +139,8 @@ Status iif_run_block(IifRun& run, std::size_t i) {
     }
     const IifCreatedCounts noted = ctx.created;
     Result<IifBlockOutcome> done = run.batch.unit([&]() -> Result<IifBlockOutcome> {
-        auto outcome = import_iif_transaction(ctx, block, kind.kind, run.keys[i]);
+        const bool read_well = i < run.ready.size() && run.ready[i];
+        auto outcome = import_iif_transaction(ctx, block, kind.kind, run.keys[i], read_well);
         if (outcome && outcome->is == IifBlockOutcome::Is::Problem) return fail(AppError::validation(outcome->problem));
         return outcome;
     });
@@ -190,6 +192,7 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
     std::vector<std::string> keys = iif_import_keys(file.transactions);
     std::vector<IifClassified> kinds;
     kinds.reserve(file.transactions.size());
+    std::vector<bool> ready(file.transactions.size(), false);
     models::IifImportPreview out;
     out.warnings = file.warnings;
     out.transaction_header = file.transaction_header;
@@ -215,6 +218,7 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
                     row.message = outcome->problem;
                 } else {
                     row.status = "ready";
+                    ready[i] = true;
                 }
             }
         }
@@ -226,7 +230,8 @@ Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_
     out.items = iif_import_names(ctx->existing_items, ctx->new_items);
     out.warnings.insert(out.warnings.end(), ctx->warnings.begin(), ctx->warnings.end());
     // Kept for the run of this very file that usually follows.
-    db.shared_state<IifParseMemo>().keep(content, {std::move(*read), std::move(keys), std::move(kinds)});
+    db.shared_state<IifParseMemo>().keep(content,
+                                         {std::move(*read), std::move(keys), std::move(kinds), std::move(ready)});
     return out;
 }
 
@@ -278,7 +283,7 @@ Result<models::IifImportResult> iif_import_run(db::Database& db, const models::I
     batch.park_triggers(true);
     // Most blocks go in: until one fails they run without a savepoint each.
     batch.bare_units(true);
-    IifRun run{ctx, batch, file, reading.keys, reading.kinds, out, options, std::nullopt, false};
+    IifRun run{ctx, batch, file, reading.keys, reading.kinds, reading.ready, out, options, std::nullopt, false};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;
     for (std::size_t i = 0; i < file.transactions.size(); ++i) {
@@ -292,7 +297,8 @@ Result<models::IifImportResult> iif_import_run(db::Database& db, const models::I
         if (!batch.is_open()) {
             mark = iif_run_mark(run);
             first = i + 1;
-            if (decide) held.hold(kIifWrittenTables, file.transactions.size() - first);
+            if (decide)
+                held.hold(kIifWrittenTables, file.transactions.size() - first, db::HeldIndexes::WithEntryLists);
         }
     }
     if (!batch.commit())
@@ -315,7 +321,7 @@ Result<models::IifImportResult> import_iif_text(db::Database& db, std::string_vi
         if (auto kept = db.shared_state<IifParseMemo>().take(content)) return std::move(*kept);
         auto read = iif_import_read(content);
         if (!read) return fail(read.error());
-        return IifReading{std::move(*read), {}, {}};
+        return IifReading{std::move(*read), {}, {}, {}};
     }();
     if (!reading) return fail(reading.error());
     const std::vector<IifTransactionBlock>& blocks = reading->read.file.transactions;

@@ -23,11 +23,14 @@ namespace qv::imports {
 
 // A file's reading with what is worked out from its blocks alone, each in
 // file order: its import key (iif_import_keys) and its kind
-// (classify_iif_transaction). Empty lists when not worked out.
+// (classify_iif_transaction), and whether a preview found it ready (its
+// date, amounts and balance then read well: checks of the text alone, which
+// a run need not make again). Empty lists when not worked out.
 struct IifReading {
     IifRead read;
     std::vector<std::string> keys;
     std::vector<IifClassified> kinds;
+    std::vector<bool> ready;
 };
 
 class IifParseMemo {

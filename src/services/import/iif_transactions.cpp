@@ -133,7 +133,7 @@ Status note_iif_account_uses(IifImportContext& ctx, const IifTransactionBlock& b
 }
 
 Result<IifBlockOutcome> import_iif_transaction(IifImportContext& ctx, const IifTransactionBlock& block,
-                                               IifTransactionKind kind, std::string_view key) {
+                                               IifTransactionKind kind, std::string_view key, bool read_well) {
     using IifTxKind = IifTransactionKind;
     const IifRow& trns = block.trns.row;
     IifBlockFacts facts;
@@ -151,11 +151,13 @@ Result<IifBlockOutcome> import_iif_transaction(IifImportContext& ctx, const IifT
     if (!date) return refused_unread("Its date \"" + date_text.value_or("") + "\" can't be read.");
     facts.date = *date;
 
-    if (auto bad = iif_transactions_unreadable(block.trns)) return refused_unread(*bad);
-    for (const auto& s : block.splits)
-        if (auto bad = iif_transactions_unreadable(s)) return refused_unread(*bad);
+    if (!read_well) {
+        if (auto bad = iif_transactions_unreadable(block.trns)) return refused_unread(*bad);
+        for (const auto& s : block.splits)
+            if (auto bad = iif_transactions_unreadable(s)) return refused_unread(*bad);
+    }
 
-    if (kind != IifTxKind::PurchaseOrder && kind != IifTxKind::SalesOrder) {
+    if (!read_well && kind != IifTxKind::PurchaseOrder && kind != IifTxKind::SalesOrder) {
         double sum = iif_transactions_amount(trns);
         for (const auto& s : block.splits) sum += iif_transactions_amount(s.row);
         if (std::fabs(sum) > 0.005)

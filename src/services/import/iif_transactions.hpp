@@ -80,9 +80,12 @@ Result<IifLinesRead> read_iif_lines(IifImportContext& ctx, const std::vector<Iif
 Status note_iif_account_uses(IifImportContext& ctx, const IifTransactionBlock& block, IifTransactionKind kind,
                              std::size_t from);
 
-// Never called for Skip blocks.
+// Never called for Skip blocks. `read_well`: a preview of the same text
+// found the block ready, so the checks of its text alone (readable amounts,
+// balance) are not made again; its date is still read.
 Result<IifBlockOutcome> import_iif_transaction(IifImportContext& ctx, const IifTransactionBlock& block,
-                                               IifTransactionKind kind, std::string_view key);
+                                               IifTransactionKind kind, std::string_view key,
+                                               bool read_well = false);
 
 // The kind's own checks and record, after the common ones (iif_documents.cpp).
 struct IifBlockFacts {

@@ -976,6 +976,12 @@ TEST_F(IifImportTest, ARunsBooksEqualTheBlocksImportedOneFileAtATime) {
     std::vector<std::string> one_by_one;
     const std::string text = iif_test_run_file(&one_by_one);
     iif_test_run_setup(company);
+    // Previewed first, as the import view does: the run takes the preview's
+    // reading and passes over the text checks of the blocks it found ready.
+    const auto looked = preview(text, all_on());
+    EXPECT_EQ(std::count_if(looked.transactions.begin(), looked.transactions.end(),
+                            [](const auto& t) { return t.status == "ready"; }),
+              59);  // and the two refused only when written
     const auto r = run(text, all_on());
 
     // The reference: each block alone in a file of its own, so in a run and a
@@ -1012,7 +1018,13 @@ TEST_F(IifImportTest, ARunsBooksEqualTheBlocksImportedOneFileAtATime) {
                             "SELECT group_concat(bill_number, ',') FROM (SELECT bill_number FROM bills ORDER BY id)",
                             // The run held its list indexes back and built them again as they were.
                             "SELECT group_concat(name || ': ' || sql, '; ') FROM (SELECT name, sql FROM sqlite_master "
-                            "WHERE type = 'index' AND name LIKE 'qv_perf_%' ORDER BY name)"}) {
+                            "WHERE type = 'index' AND name LIKE 'qv_perf_%' ORDER BY name)",
+                            // And the tables' own indexes, in the schema's text.
+                            "SELECT group_concat(name || ': ' || COALESCE(sql, ''), '; ') FROM (SELECT name, sql FROM "
+                            "sqlite_master WHERE type = 'index' AND name NOT LIKE 'qv_perf_%' ORDER BY name)",
+                            // And every trigger, in its text.
+                            "SELECT group_concat(name || ': ' || sql, '; ') FROM (SELECT name, sql FROM sqlite_master "
+                            "WHERE type = 'trigger' ORDER BY name)"}) {
         auto g1 = db::lock_connection(company.db());
         auto a = g1->query_row(sql, [](db::Stmt& st) { return st.get_text(0); });
         auto g2 = db::lock_connection(reference.db());

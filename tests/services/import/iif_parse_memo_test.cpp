@@ -1,5 +1,5 @@
 // The IIF preview's reading kept for the run, with its blocks' keys and
-// kinds: given out once, only for the same text, and never a refused reading.
+// kinds and which blocks a preview found ready: given out once, only for the same text, and never a refused reading.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,7 +49,7 @@ TEST(IifParseMemo, GivesTheReadingOnceForTheSameText) {
     ASSERT_EQ(kind.kind, IifTransactionKind::JournalEntry);
     IifParseMemo memo;
     EXPECT_FALSE(memo.take(text)) << "nothing kept";
-    memo.keep(text, {read, keys, {kind}});
+    memo.keep(text, {read, keys, {kind}, {true}});
     for (const auto& c : cases) {
         const auto got = memo.take(c.text);
         ASSERT_EQ(got.has_value(), c.given) << c.name;
@@ -60,11 +60,12 @@ TEST(IifParseMemo, GivesTheReadingOnceForTheSameText) {
             EXPECT_EQ(got->keys, keys) << c.name;
             ASSERT_EQ(got->kinds.size(), 1u) << c.name;
             EXPECT_EQ(got->kinds[0].kind, kind.kind) << c.name;
+            EXPECT_EQ(got->ready, std::vector<bool>{true}) << c.name;
         }
     }
     const std::string other = std::string(text).replace(text.find("Rent"), 4, "Fuel");
-    memo.keep(text, {read, keys, {kind}});
-    memo.keep(other, {parse_iif_file(other), {}, {}});
+    memo.keep(text, {read, keys, {kind}, {}});
+    memo.keep(other, {parse_iif_file(other), {}, {}, {}});
     EXPECT_FALSE(memo.take(text)) << "the last kept reading replaces the one before";
     const auto last = memo.take(other);
     ASSERT_TRUE(last);
@@ -74,8 +75,8 @@ TEST(IifParseMemo, GivesTheReadingOnceForTheSameText) {
     const std::string refused = "TRNS\tCHECK\n";
     const IifRead no = parse_iif_file(refused);
     ASSERT_TRUE(no.refusal);
-    memo.keep(text, {read, keys, {kind}});
-    memo.keep(refused, {no, {}, {}});
+    memo.keep(text, {read, keys, {kind}, {}});
+    memo.keep(refused, {no, {}, {}, {}});
     EXPECT_FALSE(memo.take(refused));
     EXPECT_FALSE(memo.take(text));
 }
