@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
 #include "db/connection.hpp"
+#include "db/paused_sets.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/banking/bank_import.hpp"
 #include "models/banking/bank_transaction.hpp"
@@ -109,6 +111,18 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
     return {};
 }
 
+// The rules pass over the account inside the import's open transaction, the
+// derived sets put off to its end. A failure is the pass's (the caller rolls
+// the transaction back).
+Result<models::BankRuleApplyResult> rules_pass_joined(db::Database& db, db::Connection& c,
+                                                      std::int64_t bank_account_id) {
+    db::PausedDerivedSets paused = db::pause_derived_sets(c, false);
+    auto pass = apply_bank_rules_to_transactions(db, bank_account_id);
+    if (!pass) return pass;
+    if (auto r = db::resume_derived_sets(c, paused); !r) return fail(AppError::from_sqlite(r.error()));
+    return pass;
+}
+
 }  // namespace
 
 Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename,
@@ -131,17 +145,39 @@ Result<models::BankImportResult> import_statement_transactions(db::Database& db,
     models::BankImportResult out;
     out.total_transactions = static_cast<std::int64_t>(transactions.size());
     out.batch_id = new_uuid_v4();
-    // The statement's lines and what the bank rules make of them, logged in
-    // one pass per table before each commit.
+    // The statement's lines and what the bank rules make of them, one
+    // transaction logged in one pass per table before its commit: the rows
+    // the import makes are logged once, as the pass leaves them. A pass that
+    // stops takes the transaction back, and the lines are stored again alone.
     ledger::BatchAudit audit(db, ledger::kSourceStatementImport, ledger::kImportedRecordTables);
     if (!audit.ok()) return fail(audit.ok().error());
-    auto stored = db::with_transaction(db, [&](db::Connection& c) -> Status {
-        return audit.logged(c, [&]() -> Status { return store_statement_lines(c, bank_account_id, transactions, out); });
-    });
+    // Inside a transaction the caller holds, which this cannot take back, a
+    // pass that stops fails the import (the caller rolls back).
+    const bool own = db::lock_connection(db)->autocommit();
+    std::optional<AppError> pass_stopped;
+    auto store = [&](bool with_rules) {
+        out.imported = out.duplicates_skipped = 0;
+        return db::with_transaction(db, [&](db::Connection& c) -> Status {
+            return audit.logged(c, [&]() -> Status {
+                if (auto r = store_statement_lines(c, bank_account_id, transactions, out); !r) return r;
+                if (!with_rules) return {};
+                auto pass = rules_pass_joined(db, c, bank_account_id);
+                if (!pass) {
+                    pass_stopped = pass.error();
+                    return fail(pass.error());
+                }
+                out.rules = std::move(*pass);
+                return {};
+            });
+        });
+    };
+    auto stored = store(true);
+    if (!stored && pass_stopped && own) {
+        out.rules = {};
+        out.rules.failed.push_back("Bank rules stopped: " + format_app_error(*pass_stopped));
+        stored = store(false);
+    }
     if (!stored) return fail(stored.error());
-    auto pass = apply_bank_rules_to_transactions(db, bank_account_id, &audit);
-    if (pass) out.rules = std::move(*pass);
-    else out.rules.failed.push_back("Bank rules stopped: " + format_app_error(pass.error()));
     return out;
 }
 
