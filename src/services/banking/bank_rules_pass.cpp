@@ -111,7 +111,7 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
 
     DbResult<std::vector<repo::RuleCandidate>> candidates = [&] {
         auto g = db::lock_connection(db);
-        auto st = g->prepare(repo::kRuleCandidateSelect);
+        auto st = g->prepare(bank_account_id ? repo::kAccountRuleCandidateSelect : repo::kRuleCandidateSelect);
         if (!st) return DbResult<std::vector<repo::RuleCandidate>>(std::unexpected(st.error()));
         if (auto b = st->bind_all(bank_account_id); !b)
             return DbResult<std::vector<repo::RuleCandidate>>(std::unexpected(b.error()));

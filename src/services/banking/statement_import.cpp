@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "db/connection.hpp"
 #include "db/paused_sets.hpp"
@@ -48,12 +49,12 @@ bool nothing_of_a_statement(const models::ParsedStatement& s) {
 Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& t = list[i];
+        const bool real_day = is_real_statement_day(t.date);
+        if (real_day && amount_within_limit(t.amount)) continue;
         const std::string head =
             "Transaction " + std::to_string(i + 1) + " (" + t.date + ", \"" + t.description + "\") has ";
-        if (!is_real_statement_day(t.date))
-            return fail(AppError::validation(head + "a date that isn't a real day. Nothing was imported."));
-        if (!amount_within_limit(t.amount))
-            return fail(AppError::validation(head + "an amount that can't be stored. Nothing was imported."));
+        const char* what = real_day ? "an amount that can't be stored" : "a date that isn't a real day";
+        return fail(AppError::validation(head + what + ". Nothing was imported."));
     }
     return {};
 }
@@ -66,20 +67,36 @@ Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
 // nothing.
 using StatementLineKey = std::tuple<std::string, double, std::string>;
 
+// The statements of one import, compiled once and bound again for each line.
+struct StatementLineStatements {
+    db::Stmt by_id, like_rows, insert;
+};
+
+DbResult<StatementLineStatements> prepare_line_statements(db::Connection& c) {
+    StatementLineStatements out;
+    for (auto [sql, st] : {std::pair{kDuplicateByIdSql, &out.by_id}, std::pair{kLikeRowsStoredSql, &out.like_rows},
+                           std::pair{kInsertImportedSql, &out.insert}}) {
+        auto p = c.prepare(sql);
+        if (!p) return std::unexpected(p.error());
+        *st = std::move(*p);
+    }
+    return out;
+}
+
 // True when the account holds the line already: a row of its bank id, or at
 // least `occurrence` rows like it.
-Result<bool> statement_line_stored(db::Connection& c, std::int64_t bank_account_id, const models::ParsedTransaction& t,
-                                   std::int64_t occurrence) {
-    if (t.transaction_id) {
-        auto one = [](db::Stmt&) -> DbResult<int> { return 1; };
-        auto found = c.query_optional(kDuplicateByIdSql, one, bank_account_id, *t.transaction_id);
-        if (!found) return fail(AppError::from_sqlite(found.error()));
-        return found->has_value();
-    }
-    auto stored = c.query_row(kLikeRowsStoredSql, [](db::Stmt& s) { return s.get_int64(0); }, bank_account_id,
-                              t.date, t.amount, t.description);
-    if (!stored) return fail(AppError::from_sqlite(stored.error()));
-    return *stored >= occurrence;
+DbResult<bool> statement_line_stored(StatementLineStatements& sts, std::int64_t bank_account_id,
+                                     const models::ParsedTransaction& t, std::int64_t occurrence) {
+    db::Stmt& st = t.transaction_id ? sts.by_id : sts.like_rows;
+    st.reset();
+    auto bound = t.transaction_id ? st.bind_all_borrowed(bank_account_id, *t.transaction_id)
+                                  : st.bind_all_borrowed(bank_account_id, t.date, t.amount, t.description);
+    if (!bound) return std::unexpected(bound.error());
+    auto row = st.step();
+    if (!row) return std::unexpected(row.error());
+    const bool stored = t.transaction_id ? *row : *row && st.get_int64(0) >= occurrence;
+    st.reset();
+    return stored;
 }
 
 // Stores the lines the account does not hold yet, inside the caller's
@@ -89,18 +106,22 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
                              const std::vector<models::ParsedTransaction>& transactions,
                              models::BankImportResult& out) {
     if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
+    auto sts = prepare_line_statements(c);
+    if (!sts) return fail(AppError::from_sqlite(sts.error()));
     std::map<StatementLineKey, std::int64_t> seen;  // like lines of the list so far
     for (const auto& t : transactions) {
         const std::int64_t occurrence = t.transaction_id ? 1 : ++seen[StatementLineKey{t.date, t.amount, t.description}];
-        auto dup = statement_line_stored(c, bank_account_id, t, occurrence);
-        if (!dup) return fail(dup.error());
+        auto dup = statement_line_stored(*sts, bank_account_id, t, occurrence);
+        if (!dup) return fail(AppError::from_sqlite(dup.error()));
         if (*dup) {
             ++out.duplicates_skipped;
             continue;
         }
-        auto ins = c.execute(kInsertImportedSql, bank_account_id, t.transaction_id, t.date, t.description, t.amount,
-                             t.transaction_type, t.check_number, t.memo, out.batch_id);
-        if (!ins) return fail(AppError::from_sqlite(ins.error()));
+        sts->insert.reset();
+        auto bound = sts->insert.bind_all_borrowed(bank_account_id, t.transaction_id, t.date, t.description, t.amount,
+                                                   t.transaction_type, t.check_number, t.memo, out.batch_id);
+        if (!bound) return fail(AppError::from_sqlite(bound.error()));
+        if (auto ins = sts->insert.run(); !ins) return fail(AppError::from_sqlite(ins.error()));
         ++out.imported;
     }
     // A failure here leaves the stored rows standing: the time of the last
