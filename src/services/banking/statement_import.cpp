@@ -1,10 +1,12 @@
 #include "services/banking/statement_import.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -28,6 +30,9 @@ namespace {
 // the date, narrows far better than the account on a long history.
 constexpr std::string_view kDuplicateByIdSql =
     "SELECT 1 FROM bank_transactions WHERE +bank_account_id = ?1 AND transaction_id = ?2";
+// Every bank id the account holds.
+constexpr std::string_view kStoredBankIdsSql =
+    "SELECT transaction_id FROM bank_transactions WHERE bank_account_id = ?1 AND transaction_id IS NOT NULL";
 // How many rows like this one (same date, amount and exact description) the
 // account holds.
 constexpr std::string_view kLikeRowsStoredSql =
@@ -83,10 +88,44 @@ DbResult<StatementLineStatements> prepare_line_statements(db::Connection& c) {
     return out;
 }
 
+// The bank ids the account holds, read in one pass when the list has at least
+// as many lines with one as the account has rows (else each line's id is
+// looked up alone: a long history is not read for a short statement). Ids
+// stored during the import are added as they go in.
+struct StoredBankIds {
+    bool read = false;
+    std::unordered_set<std::string> ids;
+};
+
+DbResult<StoredBankIds> read_stored_bank_ids(db::Connection& c, std::int64_t bank_account_id,
+                                             const std::vector<models::ParsedTransaction>& transactions) {
+    StoredBankIds out;
+    const auto with_id = static_cast<std::int64_t>(
+        std::count_if(transactions.begin(), transactions.end(), [](const auto& t) { return t.transaction_id.has_value(); }));
+    if (with_id == 0) return out;
+    auto rows = c.query_row("SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ?1",
+                            [](db::Stmt& st) { return st.get_int64(0); }, bank_account_id);
+    if (!rows) return std::unexpected(rows.error());
+    if (*rows > with_id) return out;
+    auto st = c.prepare(kStoredBankIdsSql);
+    if (!st) return std::unexpected(st.error());
+    if (auto b = st->bind_all(bank_account_id); !b) return std::unexpected(b.error());
+    for (;;) {
+        auto row = st->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) break;
+        out.ids.emplace(st->text_view(0));
+    }
+    out.read = true;
+    return out;
+}
+
 // True when the account holds the line already: a row of its bank id, or at
 // least `occurrence` rows like it.
-DbResult<bool> statement_line_stored(StatementLineStatements& sts, std::int64_t bank_account_id,
-                                     const models::ParsedTransaction& t, std::int64_t occurrence) {
+DbResult<bool> statement_line_stored(StatementLineStatements& sts, const StoredBankIds& stored_ids,
+                                     std::int64_t bank_account_id, const models::ParsedTransaction& t,
+                                     std::int64_t occurrence) {
+    if (t.transaction_id && stored_ids.read) return stored_ids.ids.contains(*t.transaction_id);
     db::Stmt& st = t.transaction_id ? sts.by_id : sts.like_rows;
     st.reset();
     auto bound = t.transaction_id ? st.bind_all_borrowed(bank_account_id, *t.transaction_id)
@@ -108,10 +147,12 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
     if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
     auto sts = prepare_line_statements(c);
     if (!sts) return fail(AppError::from_sqlite(sts.error()));
+    auto stored_ids = read_stored_bank_ids(c, bank_account_id, transactions);
+    if (!stored_ids) return fail(AppError::from_sqlite(stored_ids.error()));
     std::map<StatementLineKey, std::int64_t> seen;  // like lines of the list so far
     for (const auto& t : transactions) {
         const std::int64_t occurrence = t.transaction_id ? 1 : ++seen[StatementLineKey{t.date, t.amount, t.description}];
-        auto dup = statement_line_stored(*sts, bank_account_id, t, occurrence);
+        auto dup = statement_line_stored(*sts, *stored_ids, bank_account_id, t, occurrence);
         if (!dup) return fail(AppError::from_sqlite(dup.error()));
         if (*dup) {
             ++out.duplicates_skipped;
@@ -122,6 +163,7 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
                                                    t.transaction_type, t.check_number, t.memo, out.batch_id);
         if (!bound) return fail(AppError::from_sqlite(bound.error()));
         if (auto ins = sts->insert.run(); !ins) return fail(AppError::from_sqlite(ins.error()));
+        if (t.transaction_id && stored_ids->read) stored_ids->ids.insert(*t.transaction_id);
         ++out.imported;
     }
     // A failure here leaves the stored rows standing: the time of the last
