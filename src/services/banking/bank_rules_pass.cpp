@@ -123,11 +123,12 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
     // transaction (a commit per row would cost a disk flush each); an
     // auto-posting is its own savepoint in it, so a refused one undoes only
     // itself. The lines' rules and the rules' counts are written once at the
-    // chunk's end (StagedRuleFits). A chunk of its own puts the derived sets off to its end (one
-    // pass each just before its commit; a posting reads neither them nor the
-    // balances) and commits without waiting for the disk, which the pass
-    // waits for once when it ends (db/run_sync.hpp). Inside a transaction
-    // the caller holds the chunks join it and nothing is put off.
+    // chunk's end (StagedRuleFits). A chunk of its own puts the derived sets
+    // off to its end (one pass each just before its commit; a posting reads
+    // neither them nor the balances) and commits without waiting for the
+    // disk, which the pass waits for once when it ends (db/run_sync.hpp).
+    // Inside a transaction the caller holds the chunks join it and nothing
+    // is put off.
     const auto& rows = *candidates;
     db::RunDeferredSync sync(db);
     StagedRuleFits staged;
