@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { ROUTE_TABLE } from '../src/router/routeTable'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { NOT_FOUND_TITLE, NOT_IN_TABLE, fillParams, pageTitle, routeRecords } from '../src/router'
+import { NOT_FOUND_TITLE, NOT_IN_TABLE, fillParams, isBuiltRoute, pageTitle, routeRecords } from '../src/router'
 import { setupSettings, type SetupForm } from '../src/components/welcomeSetup'
 import { BACKUP_INTERVAL_MS, startPeriodicCalls } from '../src/navigation/periodic'
 
@@ -46,6 +46,41 @@ describe('route table', () => {
     await router.push('/payroll/employees/7')
     expect(router.currentRoute.value.fullPath).toBe('/payroll/employees/7/edit')
     expect(fillParams('/a/:id/b/:other', { id: '3' })).toBe('/a/3/b/:other')
+  })
+
+  it('says which paths lead to a built screen, as resolving them does', () => {
+    const view = async () => ({ default: { render: () => null } })
+    const table = [
+      { path: '/', name: 'dashboard', title: 'Dashboard', view },
+      { path: '/bills', name: 'bills', title: 'Bills', view },
+      { path: '/bills/:id', name: 'bill-detail', title: 'Bill', view },
+      { path: '/bills/pay', name: 'pay-bills', title: 'Pay Bills', view: null },
+      { path: '/estimates', name: 'estimates', title: 'Estimates', view: null },
+      { path: '/old-bills', redirect: '/bills' },
+      { path: '/old-estimates', redirect: '/estimates' },
+    ]
+    const router = createRouter({ history: createMemoryHistory(), routes: routeRecords(table) })
+    const cases: Array<[string, boolean]> = [
+      ['/', true],
+      ['/bills', true],
+      ['/bills/', true], // the router's trailing slash is optional
+      ['/BILLS', true], // and its paths are not case-sensitive
+      ['/bills/7', true],
+      ['/bills/pay', true], // no screen of its own, but the bill's detail takes it
+      ['/estimates', false],
+      ['/old-bills', true],
+      ['/old-estimates', false], // its redirect leads to no screen, so it is no route
+      ['/nowhere', false],
+      ['/bills/7/edit', false],
+    ]
+    for (const [path, built] of cases) {
+      const resolved = router.resolve(path)
+      const byResolving = resolved.matched.length > 0 && resolved.matched[0].name !== NOT_IN_TABLE
+      expect([path, isBuiltRoute(router, path)]).toEqual([path, built])
+      expect([path, byResolving]).toEqual([path, built])
+    }
+    // asked again (answered from what the first question found), the same
+    expect(cases.map(([path]) => isBuiltRoute(router, path))).toEqual(cases.map(([, built]) => built))
   })
 
   it('titles pages', () => {

@@ -54,8 +54,29 @@ export function makeRouter() {
   return router
 }
 
-/** Whether `path` leads to a built screen of the table. */
-export function isBuiltRoute(router: ReturnType<typeof makeRouter>, path: string): boolean {
+type AppRouter = ReturnType<typeof makeRouter>
+
+// Each router's records of a path without parameters (screens and redirects,
+// not the catch-all), made at its first question.
+const fixedPaths = new WeakMap<AppRouter, Set<string>>()
+
+function fixedPathsOf(router: AppRouter): Set<string> {
+  let paths = fixedPaths.get(router)
+  if (!paths) {
+    paths = new Set(router.getRoutes().filter((r) => r.name !== NOT_IN_TABLE && !/[:*(]/.test(r.path)).map((r) => r.path))
+    fixedPaths.set(router, paths)
+  }
+  return paths
+}
+
+/**
+ * Whether `path` leads to a built screen of the table. A path that is a
+ * record's own is answered from the records (the sidebar asks for each of its
+ * entries while the first frame is built, and resolving each against every
+ * route took longer than drawing it); any other path is resolved.
+ */
+export function isBuiltRoute(router: AppRouter, path: string): boolean {
+  if (fixedPathsOf(router).has(path)) return true
   const resolved = router.resolve(path)
   return resolved.matched.length > 0 && resolved.matched[0].name !== NOT_IN_TABLE
 }
