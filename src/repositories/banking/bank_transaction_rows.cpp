@@ -45,6 +45,10 @@ const std::string_view kRuleCandidateSelect =
     "WHERE reconciliation_status = 'unreconciled' AND (?1 IS NULL OR bank_account_id = ?1) "
     "ORDER BY transaction_date, id";
 
+const std::string_view kAccountRuleCandidateSelect =
+    "SELECT id, bank_account_id, COALESCE(description, ''), amount, transaction_date FROM bank_transactions "
+    "WHERE bank_account_id = ?1 AND reconciliation_status = 'unreconciled' ORDER BY transaction_date, id";
+
 BankTransactionColumns::BankTransactionColumns() : rows::ColumnLookup(kTxnNames) {}
 
 models::ReconciliationStatus parse_reconciliation_status(std::string_view stored) {

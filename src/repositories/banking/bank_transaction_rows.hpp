@@ -57,6 +57,9 @@ using RuleCandidate = std::tuple<std::int64_t, std::int64_t, std::string, double
 // The candidate query: the unreconciled transactions, of bank account ?1 (all
 // accounts when NULL), by transaction date then id.
 extern const std::string_view kRuleCandidateSelect;
+// The same rows of the one bank account ?1, read through its own index
+// rather than every account's waiting rows.
+extern const std::string_view kAccountRuleCandidateSelect;
 
 DbResult<std::vector<RuleCandidate>> read_rule_candidate_transaction_rows(db::Stmt& st);
 

@@ -13,9 +13,13 @@ struct BankRule;
 
 namespace qv::banking {
 
-// A rule's match_text trimmed and lower-cased.
+// A rule's match_text trimmed and lower-cased, with its direction and kind of
+// match read once from their stored words.
 struct LoweredRuleText {
+    enum class Match : std::uint8_t { contains, starts_with, equals };
     std::string text;
+    int direction = 0;  // 1 money in only ("in"), -1 money out only ("out"), 0 either
+    Match match = Match::contains;
 };
 LoweredRuleText lower_rule_text(const models::BankRule& rule);
 

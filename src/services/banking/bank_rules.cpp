@@ -63,20 +63,25 @@ Status check_bank_rule(db::Connection& c, const models::BankRule& rule) {
 }  // namespace
 
 LoweredRuleText lower_rule_text(const models::BankRule& rule) {
-    return {util::to_lower_utf8(util::trim_unicode_space(rule.match_text))};
+    LoweredRuleText out{util::to_lower_utf8(util::trim_unicode_space(rule.match_text))};
+    out.direction = rule.direction == "in" ? 1 : rule.direction == "out" ? -1 : 0;
+    out.match = rule.match_type == "starts_with" ? LoweredRuleText::Match::starts_with
+                : rule.match_type == "equals"    ? LoweredRuleText::Match::equals
+                                                 : LoweredRuleText::Match::contains;
+    return out;
 }
 
 bool rule_fits_lowered(const models::BankRule& rule, const LoweredRuleText& pattern, std::int64_t bank_account_id,
                        std::string_view lowered_description, double amount) {
     if (!rule.is_active) return false;
     if (rule.bank_account_id && *rule.bank_account_id != bank_account_id) return false;
-    if (rule.direction == "in" && !(amount > 0)) return false;
-    if (rule.direction == "out" && !(amount < 0)) return false;
+    if (pattern.direction > 0 && !(amount > 0)) return false;
+    if (pattern.direction < 0 && !(amount < 0)) return false;
     const double size = std::fabs(amount);
     if (rule.amount_min && *rule.amount_min > size + 0.005) return false;
     if (rule.amount_max && size > *rule.amount_max + 0.005) return false;
     const std::string& p = pattern.text;
-    if (rule.match_type == "starts_with") {
+    if (pattern.match == LoweredRuleText::Match::starts_with) {
         // Leading white space removed: the description from where trimming starts.
         const std::string_view trimmed = util::trim_unicode_space(lowered_description);
         const std::string_view d =
@@ -84,7 +89,7 @@ bool rule_fits_lowered(const models::BankRule& rule, const LoweredRuleText& patt
                             : lowered_description.substr(static_cast<std::size_t>(trimmed.data() - lowered_description.data()));
         return d.starts_with(p);
     }
-    if (rule.match_type == "equals") return util::trim_unicode_space(lowered_description) == p;
+    if (pattern.match == LoweredRuleText::Match::equals) return util::trim_unicode_space(lowered_description) == p;
     return lowered_description.find(p) != std::string_view::npos;
 }
 

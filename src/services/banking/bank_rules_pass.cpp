@@ -1,6 +1,9 @@
 // The bank rules pass over the transactions waiting for review.
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/connection.hpp"
@@ -42,6 +45,57 @@ models::CategorizeTransactionRequest rule_request(const models::BankRule& rule, 
     return req;
 }
 
+// The rules one chunk found, written when it ends, one statement for all its
+// lines: each line's rule (whether its posting went through or was refused)
+// and each auto-posting rule's count of postings made.
+class StagedRuleFits {
+public:
+    void fit(std::int64_t line_id, std::int64_t rule_id) { lines_.emplace_back(line_id, rule_id); }
+    void posted(std::int64_t rule_id) { ++posts_[rule_id]; }
+
+    // Writes what was staged and forgets it, inside the chunk's transaction;
+    // a failed write is the chunk's failure.
+    DbResult<void> write(db::Connection& c) {
+        auto done = write_staged(c);
+        lines_.clear();
+        posts_.clear();
+        return done;
+    }
+
+private:
+    DbResult<void> write_staged(db::Connection& c) {
+        if (!lines_.empty()) {
+            if (auto r = c.exec_batch("CREATE TEMP TABLE IF NOT EXISTS qv_rule_fits (line_id INTEGER PRIMARY KEY, "
+                                      "rule_id INTEGER NOT NULL); DELETE FROM temp.qv_rule_fits");
+                !r)
+                return r;
+            {
+                auto st = c.prepare("INSERT INTO temp.qv_rule_fits (line_id, rule_id) VALUES (?1, ?2)");
+                if (!st) return std::unexpected(st.error());
+                for (const auto& [line, rule] : lines_) {
+                    st->reset();
+                    if (auto b = st->bind_all(line, rule); !b) return b;
+                    if (auto r = st->run(); !r) return std::unexpected(r.error());
+                }
+            }
+            if (auto r = c.execute("UPDATE bank_transactions SET bank_rule_id = f.rule_id FROM temp.qv_rule_fits AS f "
+                                   "WHERE bank_transactions.id = f.line_id");
+                !r)
+                return std::unexpected(r.error());
+            if (auto r = c.exec_batch("DELETE FROM temp.qv_rule_fits"); !r) return r;
+        }
+        for (const auto& [rule, count] : posts_)
+            if (auto r = c.execute("UPDATE bank_rules SET times_applied = times_applied + ?2 WHERE id = ?1", rule,
+                                   count);
+                !r)
+                return std::unexpected(r.error());
+        return {};
+    }
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> lines_;
+    std::map<std::int64_t, std::int64_t> posts_;
+};
+
 }  // namespace
 
 Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
@@ -57,7 +111,7 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
 
     DbResult<std::vector<repo::RuleCandidate>> candidates = [&] {
         auto g = db::lock_connection(db);
-        auto st = g->prepare(repo::kRuleCandidateSelect);
+        auto st = g->prepare(bank_account_id ? repo::kAccountRuleCandidateSelect : repo::kRuleCandidateSelect);
         if (!st) return DbResult<std::vector<repo::RuleCandidate>>(std::unexpected(st.error()));
         if (auto b = st->bind_all(bank_account_id); !b)
             return DbResult<std::vector<repo::RuleCandidate>>(std::unexpected(b.error()));
@@ -68,13 +122,16 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
     // The writes go in chunks of kRulePassChunkBudget, each one database
     // transaction (a commit per row would cost a disk flush each); an
     // auto-posting is its own savepoint in it, so a refused one undoes only
-    // itself. A chunk of its own puts the derived sets off to its end (one
-    // pass each just before its commit; a posting reads neither them nor the
-    // balances) and commits without waiting for the disk, which the pass
-    // waits for once when it ends (db/run_sync.hpp). Inside a transaction
-    // the caller holds the chunks join it and nothing is put off.
+    // itself. The lines' rules and the rules' counts are written once at the
+    // chunk's end (StagedRuleFits). A chunk of its own puts the derived sets
+    // off to its end (one pass each just before its commit; a posting reads
+    // neither them nor the balances) and commits without waiting for the
+    // disk, which the pass waits for once when it ends (db/run_sync.hpp).
+    // Inside a transaction the caller holds the chunks join it and nothing
+    // is put off.
     const auto& rows = *candidates;
     db::RunDeferredSync sync(db);
+    StagedRuleFits staged;
     std::size_t next = 0;
     while (next < rows.size()) {
         auto g = db::lock_connection(db);
@@ -96,9 +153,7 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
                     }
                 if (!fit) continue;
                 const models::BankRule& rule = *fit->rule;
-                if (auto r = c.execute("UPDATE bank_transactions SET bank_rule_id = ?1 WHERE id = ?2", *rule.id, id);
-                    !r)
-                    return fail(AppError::from_sqlite(r.error()));
+                staged.fit(id, *rule.id);
                 if (!rule.auto_post) {
                     ++out.suggested;
                     continue;
@@ -111,13 +166,11 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
                     out.failed.push_back(date + " " + description + ": " + format_app_error(posted.error()));
                     continue;
                 }
-                if (auto r = c.execute("UPDATE bank_rules SET times_applied = times_applied + 1 WHERE id = ?1",
-                                       *rule.id);
-                    !r)
-                    return fail(AppError::from_sqlite(r.error()));
                 if (auto r = c.exec_batch("RELEASE qv_rule_post"); !r) return fail(AppError::from_sqlite(r.error()));
+                staged.posted(*rule.id);
                 ++out.categorized;
             }
+            if (auto r = staged.write(c); !r) return fail(AppError::from_sqlite(r.error()));
             if (own)
                 if (auto r = db::resume_derived_sets(c, paused); !r) return fail(AppError::from_sqlite(r.error()));
             return {};

@@ -1,11 +1,16 @@
 #include "services/banking/statement_import.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_set>
+#include <utility>
 
 #include "db/connection.hpp"
+#include "db/paused_sets.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/banking/bank_import.hpp"
 #include "models/banking/bank_transaction.hpp"
@@ -25,6 +30,9 @@ namespace {
 // the date, narrows far better than the account on a long history.
 constexpr std::string_view kDuplicateByIdSql =
     "SELECT 1 FROM bank_transactions WHERE +bank_account_id = ?1 AND transaction_id = ?2";
+// Every bank id the account holds.
+constexpr std::string_view kStoredBankIdsSql =
+    "SELECT transaction_id FROM bank_transactions WHERE bank_account_id = ?1 AND transaction_id IS NOT NULL";
 // How many rows like this one (same date, amount and exact description) the
 // account holds.
 constexpr std::string_view kLikeRowsStoredSql =
@@ -46,12 +54,12 @@ bool nothing_of_a_statement(const models::ParsedStatement& s) {
 Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& t = list[i];
+        const bool real_day = is_real_statement_day(t.date);
+        if (real_day && amount_within_limit(t.amount)) continue;
         const std::string head =
             "Transaction " + std::to_string(i + 1) + " (" + t.date + ", \"" + t.description + "\") has ";
-        if (!is_real_statement_day(t.date))
-            return fail(AppError::validation(head + "a date that isn't a real day. Nothing was imported."));
-        if (!amount_within_limit(t.amount))
-            return fail(AppError::validation(head + "an amount that can't be stored. Nothing was imported."));
+        const char* what = real_day ? "an amount that can't be stored" : "a date that isn't a real day";
+        return fail(AppError::validation(head + what + ". Nothing was imported."));
     }
     return {};
 }
@@ -64,20 +72,70 @@ Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
 // nothing.
 using StatementLineKey = std::tuple<std::string, double, std::string>;
 
+// The statements of one import, compiled once and bound again for each line.
+struct StatementLineStatements {
+    db::Stmt by_id, like_rows, insert;
+};
+
+DbResult<StatementLineStatements> prepare_line_statements(db::Connection& c) {
+    StatementLineStatements out;
+    for (auto [sql, st] : {std::pair{kDuplicateByIdSql, &out.by_id}, std::pair{kLikeRowsStoredSql, &out.like_rows},
+                           std::pair{kInsertImportedSql, &out.insert}}) {
+        auto p = c.prepare(sql);
+        if (!p) return std::unexpected(p.error());
+        *st = std::move(*p);
+    }
+    return out;
+}
+
+// The bank ids the account holds, read in one pass when the list has at least
+// as many lines with one as the account has rows (else each line's id is
+// looked up alone: a long history is not read for a short statement). Ids
+// stored during the import are added as they go in.
+struct StoredBankIds {
+    bool read = false;
+    std::unordered_set<std::string> ids;
+};
+
+DbResult<StoredBankIds> read_stored_bank_ids(db::Connection& c, std::int64_t bank_account_id,
+                                             const std::vector<models::ParsedTransaction>& transactions) {
+    StoredBankIds out;
+    const auto with_id = static_cast<std::int64_t>(
+        std::count_if(transactions.begin(), transactions.end(), [](const auto& t) { return t.transaction_id.has_value(); }));
+    if (with_id == 0) return out;
+    auto rows = c.query_row("SELECT COUNT(*) FROM bank_transactions WHERE bank_account_id = ?1",
+                            [](db::Stmt& st) { return st.get_int64(0); }, bank_account_id);
+    if (!rows) return std::unexpected(rows.error());
+    if (*rows > with_id) return out;
+    auto st = c.prepare(kStoredBankIdsSql);
+    if (!st) return std::unexpected(st.error());
+    if (auto b = st->bind_all(bank_account_id); !b) return std::unexpected(b.error());
+    for (;;) {
+        auto row = st->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) break;
+        out.ids.emplace(st->text_view(0));
+    }
+    out.read = true;
+    return out;
+}
+
 // True when the account holds the line already: a row of its bank id, or at
 // least `occurrence` rows like it.
-Result<bool> statement_line_stored(db::Connection& c, std::int64_t bank_account_id, const models::ParsedTransaction& t,
-                                   std::int64_t occurrence) {
-    if (t.transaction_id) {
-        auto one = [](db::Stmt&) -> DbResult<int> { return 1; };
-        auto found = c.query_optional(kDuplicateByIdSql, one, bank_account_id, *t.transaction_id);
-        if (!found) return fail(AppError::from_sqlite(found.error()));
-        return found->has_value();
-    }
-    auto stored = c.query_row(kLikeRowsStoredSql, [](db::Stmt& s) { return s.get_int64(0); }, bank_account_id,
-                              t.date, t.amount, t.description);
-    if (!stored) return fail(AppError::from_sqlite(stored.error()));
-    return *stored >= occurrence;
+DbResult<bool> statement_line_stored(StatementLineStatements& sts, const StoredBankIds& stored_ids,
+                                     std::int64_t bank_account_id, const models::ParsedTransaction& t,
+                                     std::int64_t occurrence) {
+    if (t.transaction_id && stored_ids.read) return stored_ids.ids.contains(*t.transaction_id);
+    db::Stmt& st = t.transaction_id ? sts.by_id : sts.like_rows;
+    st.reset();
+    auto bound = t.transaction_id ? st.bind_all_borrowed(bank_account_id, *t.transaction_id)
+                                  : st.bind_all_borrowed(bank_account_id, t.date, t.amount, t.description);
+    if (!bound) return std::unexpected(bound.error());
+    auto row = st.step();
+    if (!row) return std::unexpected(row.error());
+    const bool stored = t.transaction_id ? *row : *row && st.get_int64(0) >= occurrence;
+    st.reset();
+    return stored;
 }
 
 // Stores the lines the account does not hold yet, inside the caller's
@@ -87,18 +145,25 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
                              const std::vector<models::ParsedTransaction>& transactions,
                              models::BankImportResult& out) {
     if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
+    auto sts = prepare_line_statements(c);
+    if (!sts) return fail(AppError::from_sqlite(sts.error()));
+    auto stored_ids = read_stored_bank_ids(c, bank_account_id, transactions);
+    if (!stored_ids) return fail(AppError::from_sqlite(stored_ids.error()));
     std::map<StatementLineKey, std::int64_t> seen;  // like lines of the list so far
     for (const auto& t : transactions) {
         const std::int64_t occurrence = t.transaction_id ? 1 : ++seen[StatementLineKey{t.date, t.amount, t.description}];
-        auto dup = statement_line_stored(c, bank_account_id, t, occurrence);
-        if (!dup) return fail(dup.error());
+        auto dup = statement_line_stored(*sts, *stored_ids, bank_account_id, t, occurrence);
+        if (!dup) return fail(AppError::from_sqlite(dup.error()));
         if (*dup) {
             ++out.duplicates_skipped;
             continue;
         }
-        auto ins = c.execute(kInsertImportedSql, bank_account_id, t.transaction_id, t.date, t.description, t.amount,
-                             t.transaction_type, t.check_number, t.memo, out.batch_id);
-        if (!ins) return fail(AppError::from_sqlite(ins.error()));
+        sts->insert.reset();
+        auto bound = sts->insert.bind_all_borrowed(bank_account_id, t.transaction_id, t.date, t.description, t.amount,
+                                                   t.transaction_type, t.check_number, t.memo, out.batch_id);
+        if (!bound) return fail(AppError::from_sqlite(bound.error()));
+        if (auto ins = sts->insert.run(); !ins) return fail(AppError::from_sqlite(ins.error()));
+        if (t.transaction_id && stored_ids->read) stored_ids->ids.insert(*t.transaction_id);
         ++out.imported;
     }
     // A failure here leaves the stored rows standing: the time of the last
@@ -107,6 +172,18 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
                     "WHERE id = ?1",
                     bank_account_id);
     return {};
+}
+
+// The rules pass over the account inside the import's open transaction, the
+// derived sets put off to its end. A failure is the pass's (the caller rolls
+// the transaction back).
+Result<models::BankRuleApplyResult> rules_pass_joined(db::Database& db, db::Connection& c,
+                                                      std::int64_t bank_account_id) {
+    db::PausedDerivedSets paused = db::pause_derived_sets(c, false);
+    auto pass = apply_bank_rules_to_transactions(db, bank_account_id);
+    if (!pass) return pass;
+    if (auto r = db::resume_derived_sets(c, paused); !r) return fail(AppError::from_sqlite(r.error()));
+    return pass;
 }
 
 }  // namespace
@@ -131,17 +208,39 @@ Result<models::BankImportResult> import_statement_transactions(db::Database& db,
     models::BankImportResult out;
     out.total_transactions = static_cast<std::int64_t>(transactions.size());
     out.batch_id = new_uuid_v4();
-    // The statement's lines and what the bank rules make of them, logged in
-    // one pass per table before each commit.
+    // The statement's lines and what the bank rules make of them, one
+    // transaction logged in one pass per table before its commit: the rows
+    // the import makes are logged once, as the pass leaves them. A pass that
+    // stops takes the transaction back, and the lines are stored again alone.
     ledger::BatchAudit audit(db, ledger::kSourceStatementImport, ledger::kImportedRecordTables);
     if (!audit.ok()) return fail(audit.ok().error());
-    auto stored = db::with_transaction(db, [&](db::Connection& c) -> Status {
-        return audit.logged(c, [&]() -> Status { return store_statement_lines(c, bank_account_id, transactions, out); });
-    });
+    // Inside a transaction the caller holds, which this cannot take back, a
+    // pass that stops fails the import (the caller rolls back).
+    const bool own = db::lock_connection(db)->autocommit();
+    std::optional<AppError> pass_stopped;
+    auto store = [&](bool with_rules) {
+        out.imported = out.duplicates_skipped = 0;
+        return db::with_transaction(db, [&](db::Connection& c) -> Status {
+            return audit.logged(c, [&]() -> Status {
+                if (auto r = store_statement_lines(c, bank_account_id, transactions, out); !r) return r;
+                if (!with_rules) return {};
+                auto pass = rules_pass_joined(db, c, bank_account_id);
+                if (!pass) {
+                    pass_stopped = pass.error();
+                    return fail(pass.error());
+                }
+                out.rules = std::move(*pass);
+                return {};
+            });
+        });
+    };
+    auto stored = store(true);
+    if (!stored && pass_stopped && own) {
+        out.rules = {};
+        out.rules.failed.push_back("Bank rules stopped: " + format_app_error(*pass_stopped));
+        stored = store(false);
+    }
     if (!stored) return fail(stored.error());
-    auto pass = apply_bank_rules_to_transactions(db, bank_account_id, &audit);
-    if (pass) out.rules = std::move(*pass);
-    else out.rules.failed.push_back("Bank rules stopped: " + format_app_error(pass.error()));
     return out;
 }
 

@@ -41,9 +41,11 @@ Result<models::ParsedStatement> read_bank_statement_file(std::string_view conten
 // "{description}") has ... Nothing was imported."), an unknown bank account
 // (NotFound "Bank account {id} not found"). The checks, inserts and the
 // account's last_synced_at are one transaction: a failure stores nothing.
-// After the commit the rules pass runs over the account; a pass that stops
-// leaves "Bank rules stopped: {error}" as the one line of rules.failed and
-// the import's result stands.
+// The rules pass then runs over the account in that same transaction, before
+// its commit; a pass that stops is undone whole (no rule stored, nothing
+// posted), the lines are stored again without it, and "Bank rules stopped:
+// {error}" is the one line of rules.failed: the import's result stands.
+// Inside a transaction the caller holds, a pass that stops fails the import.
 Result<models::BankImportResult> import_statement_transactions(db::Database& db, std::int64_t bank_account_id,
                                                                const std::vector<models::ParsedTransaction>& transactions);
 

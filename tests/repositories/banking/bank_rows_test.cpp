@@ -113,4 +113,25 @@ TEST(BankRows, RuleCandidatesAreTheUnreconciledOfOneOrEveryAccount) {
     ASSERT_TRUE(one);
     ASSERT_EQ(one->size(), 1u);
     EXPECT_EQ(std::get<2>((*one)[0]), "Line");
+
+    // The one-account read gives each account's rows as the general read
+    // does, in date then id order.
+    co.txn(a, "2024-01-15", 4.0);
+    co.txn(a, "2024-01-15", 5.0);
+    co.txn(b, "2024-03-01", 6.0, "Line", "reconciled");
+    auto read = [&](std::string_view sql, std::int64_t account) {
+        auto s = g->prepare(sql);
+        EXPECT_TRUE(s && s->bind(1, account));
+        return s ? repo::read_rule_candidate_transaction_rows(*s).value_or(std::vector<repo::RuleCandidate>{})
+                 : std::vector<repo::RuleCandidate>{};
+    };
+    for (const auto account : {a, b}) {
+        const auto general = read(repo::kRuleCandidateSelect, account);
+        EXPECT_EQ(read(repo::kAccountRuleCandidateSelect, account), general) << account;
+        EXPECT_EQ(general.size(), account == a ? 3u : 1u) << account;
+    }
+    const auto of_a = read(repo::kAccountRuleCandidateSelect, a);
+    ASSERT_EQ(of_a.size(), 3u);
+    EXPECT_LT(std::get<0>(of_a[0]), std::get<0>(of_a[1]));
+    EXPECT_EQ(std::get<4>(of_a[2]), "2024-02-02");
 }

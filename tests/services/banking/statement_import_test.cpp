@@ -143,6 +143,33 @@ TEST(StatementImport, AFailingRulesPassLeavesTheImportStanding) {
     EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM bank_transactions"), 1);
 }
 
+// A bank id already held, or met earlier in the same list, is a duplicate
+// whether the account's ids are read at once (a statement at least as long
+// as the account's rows) or looked up line by line (a short one).
+TEST(StatementImport, BankIdsRepeatAcrossImportsAndWithinOneList) {
+    RegisterBooks b;
+    auto with_id = [](const std::string& id, const std::string& day) { return parsed(day, -1, "Card " + id, id); };
+    struct BankIdCase {
+        const char* name;
+        std::vector<models::ParsedTransaction> list;
+        const char* counts;
+    };
+    const std::vector<BankIdCase> cases = {
+        {"fresh account, a repeat in the list", {with_id("F1", "2024-01-01"), with_id("F1", "2024-01-02"),
+                                                 with_id("F2", "2024-01-03")}, "3 2 1 errors=0"},
+        {"as long as the account: two held, two new", {with_id("F1", "2024-01-01"), with_id("F2", "2024-01-03"),
+                                                       with_id("F3", "2024-01-04"), with_id("F3", "2024-01-05"),
+                                                       with_id("", "2024-01-06")}, "5 2 3 errors=0"},
+        {"shorter than the account: held ones by lookup", {with_id("F3", "2024-02-01"), with_id("F4", "2024-02-03"),
+                                                           with_id("F4", "2024-02-04")}, "3 1 2 errors=0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, c.list)), c.counts) << c.name;
+    EXPECT_EQ(b.scalar_text("SELECT group_concat(transaction_id, ',') FROM (SELECT transaction_id FROM bank_transactions "
+                            "ORDER BY id)"),
+              "F1,F2,F3,,F4");
+}
+
 // Statement files as banks write them, read and imported: every transaction
 // lands once, the same file imported again adds nothing, and the books stay
 // balanced (an imported line is not on the books until it is categorized).
