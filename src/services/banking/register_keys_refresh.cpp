@@ -862,6 +862,20 @@ std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, 
         std::optional<std::int64_t>{});
 }
 
+std::optional<std::int64_t> register_keys_through_as_kept(db::Connection& conn, std::int64_t ledger) {
+    if (!db::register_keys_ready(conn)) return std::nullopt;
+    // The account's row (held_through NULL: held whole), when nothing is
+    // stale and no line is above the mark: keys_current's test, for an
+    // account held in steps too.
+    static const std::string sql = fmt::format(
+        "SELECT a.held_through FROM {0} a WHERE a.account_id = ?1 AND NOT EXISTS (SELECT 1 FROM {1}) AND "
+        "COALESCE((SELECT MAX(through_line) FROM {2}) >= (SELECT COALESCE(MAX(id), 0) FROM journal_entry_lines), 0)",
+        db::kRegisterAccounts, db::kRegisterStale, db::kRegisterMark);
+    auto row = conn.query_optional(sql, [](db::Stmt& s) { return s.get_optional_int64(0); }, ledger);
+    if (!row || !*row) return std::nullopt;
+    return (*row)->value_or(kHeldWhole);
+}
+
 bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
     return refresh_register_keys_through(conn, ledger) == kHeldWhole;
 }
