@@ -122,8 +122,12 @@ bool register_keys_building(db::Connection& conn);
 // changed then). `waited` (when given) tells whether a command waits for
 // the lock: the step then ends once it has run `yield_ms`. `share` makes
 // the step's longest time at least that (a builder that waited that long
-// for its turn takes as long a one).
+// for its turn takes as long a one). `first`: the ledger account whose
+// lines the step holds when it is among those held in steps (the account a
+// page asked for last, so that its pages read fewer lines not yet held);
+// else the one of the lowest id.
 bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited = {},
-                        std::chrono::milliseconds share = std::chrono::milliseconds(0));
+                        std::chrono::milliseconds share = std::chrono::milliseconds(0),
+                        std::optional<std::int64_t> first = std::nullopt);
 
 }  // namespace qv::banking

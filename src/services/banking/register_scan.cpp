@@ -514,13 +514,15 @@ Result<std::vector<models::BankRegisterLine>> register_matching_page(db::Connect
 // day totals in one read transaction, so that they agree (the books as
 // last committed), and no step of the background holding is waited for.
 // While none of the account's lines is held yet it is read the long way
-// there too. `building` tells whether some account is being held in steps.
+// there too. `building`: the account read, when some account is being held
+// in steps.
 // None when the reads would go to the books' connection or the keys need
 // bringing up to date (an entry changed or posted since they last were, an
 // account asked for the first time): the caller asks under the lock.
 using PageAsKept = std::optional<std::vector<models::BankRegisterLine>>;
 Result<PageAsKept> page_as_kept(db::Database& db, std::int64_t bank_account_id, const models::RegisterQuery& query,
-                                std::int64_t limit, std::int64_t offset, bool& building) {
+                                std::int64_t limit, std::int64_t offset,
+                                std::optional<std::int64_t>& building) {
     auto read = db::lock_for_reading(db);
     if (!read.on_reader()) return PageAsKept{};
     db::Connection& conn = read.conn();
@@ -529,7 +531,7 @@ Result<PageAsKept> page_as_kept(db::Database& db, std::int64_t bank_account_id, 
         if (!ledger) return fail(ledger.error());
         const auto through = register_keys_through_as_kept(conn, *ledger);
         if (!through) return PageAsKept{};
-        building = register_keys_building(conn);
+        if (register_keys_building(conn)) building = *ledger;
         auto page = register_page_from_keys_through(conn, bank_account_id, *ledger, query, limit, offset, through);
         if (!page) return fail(page.error());
         if (*page) return std::move(*page);
@@ -545,12 +547,12 @@ Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, s
     if (auto ok = check_register_query(query); !ok) return fail(ok.error());
     if (register_query_is_plain(query)) return list_bank_register(db, bank_account_id, limit, offset);
     if (from_keys && register_keys_answer(query)) {
-        bool building = false;
+        std::optional<std::int64_t> building;
         auto page = page_as_kept(db, bank_account_id, query, limit, offset, building);
         if (!page) return fail(page.error());
         if (*page) {
             // As hold_register_keys_for, the reading connection let go first.
-            if (building) hold_register_keys_in_background(db);
+            if (building) hold_register_keys_in_background(db, building);
             return std::move(**page);
         }
     }
@@ -560,7 +562,7 @@ Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, s
     auto page = register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys);
     // A large account asked for the first time is held from now on: this
     // call reads it the long way, the next ones its held lines and the rest.
-    if (from_keys) hold_register_keys_for(db, g.conn(), query);
+    if (from_keys) hold_register_keys_for(db, g.conn(), query, *ledger);
     return page;
 }
 

@@ -100,7 +100,7 @@ template <class T, class F>
 Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const models::RegisterQuery& query, F read) {
     if (auto ok = check_register_query(query); !ok) return fail(ok.error());
     if (register_keys_answer(query)) {
-        bool building = false;
+        std::optional<std::int64_t> building;  // the account read, while some account is held in steps
         Result<std::optional<T>> as_kept = std::optional<T>{};
         {
             auto reading = db::lock_for_reading(db);
@@ -111,7 +111,7 @@ Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const mod
                     if (!ledger) return fail(ledger.error());
                     const KeysAsKept kept{register_keys_through_as_kept(conn, *ledger)};
                     if (!kept.through) return std::optional<T>{};
-                    building = register_keys_building(conn);
+                    if (register_keys_building(conn)) building = *ledger;
                     auto out = read(conn, *ledger, &kept);
                     if (!out) return fail(out.error());
                     return std::optional<T>(std::move(*out));
@@ -120,7 +120,7 @@ Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const mod
         }
         if (!as_kept) return fail(as_kept.error());
         if (*as_kept) {
-            if (building) hold_register_keys_in_background(db);
+            if (building) hold_register_keys_in_background(db, building);
             return std::move(**as_kept);
         }
     }
@@ -128,7 +128,7 @@ Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const mod
     if (!ledger) return fail(ledger.error());
     auto g = db::lock_connection(db);
     Result<T> out = read(g.conn(), *ledger, nullptr);
-    hold_register_keys_for(db, g.conn(), query);  // as the register's pages do
+    hold_register_keys_for(db, g.conn(), query, *ledger);  // as the register's pages do
     return out;
 }
 
