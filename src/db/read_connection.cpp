@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,12 @@ struct ReadConnection {
     bool tried = false;  // the open was decided
     std::unique_ptr<Connection> conn;
 };
+
+// Under the reading connection's mutex: the schema read, by a statement
+// that needs it.
+void read_schema(Connection& conn) {
+    (void)conn.query_row("SELECT COUNT(*) FROM sqlite_master", [](Stmt& s) { return s.get_int64(0); });
+}
 
 // Under the reading connection's mutex: the connection for the books, or
 // none when they cannot have one. It is opened under the connection lock
@@ -62,6 +69,32 @@ ReadGuard::ReadGuard(Database& db) {
     }
     books_.emplace(db);
     conn_ = &books_->conn();
+}
+
+bool reading_connection_open(Database& db) {
+    ReadConnection& r = db.shared_state<ReadConnection>();
+    std::lock_guard<std::mutex> hold(r.mutex);
+    return r.conn != nullptr;
+}
+
+void open_reading_connection_ahead(Database& db) {
+    ReadConnection& r = db.shared_state<ReadConnection>();
+    {
+        std::lock_guard<std::mutex> hold(r.mutex);
+        if (r.tried) return;
+    }
+    if (!db.connection_lock().try_lock_for(std::chrono::milliseconds(100))) return;
+    std::unique_lock<ConnectionLock> held(db.connection_lock(), std::adopt_lock);
+    std::unique_lock<std::mutex> hold(r.mutex);
+    if (r.tried) return;
+    // The lock is this thread's: open_reader takes it again for the file's
+    // name and log mode.
+    auto opened = open_reader(db);
+    held.unlock();
+    if (!opened) return;
+    r.tried = true;
+    r.conn = std::move(*opened);
+    if (r.conn) read_schema(*r.conn);
 }
 
 }  // namespace qv::db

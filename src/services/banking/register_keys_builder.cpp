@@ -10,6 +10,7 @@
 #include "db/background_steps.hpp"
 #include "db/checkpoint_spacing.hpp"
 #include "db/connection.hpp"
+#include "db/read_connection.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_refresh.hpp"
@@ -86,13 +87,20 @@ private:
 struct RegisterKeysBuilder : db::BackgroundSteps {
     explicit RegisterKeysBuilder(std::shared_ptr<std::atomic<std::int64_t>> asked_account =
                                      std::make_shared<std::atomic<std::int64_t>>(0))
-        : db::BackgroundSteps(ShareOfTheLock{asked_account}, kPauseBetweenSteps), asked(std::move(asked_account)) {}
+        : db::BackgroundSteps(ShareOfTheLock{asked_account}, kPauseBetweenSteps), asked(std::move(asked_account)) {
+        // The pages read while an account is held in steps go to the
+        // reading connection: opened here, off the first search's way.
+        before_steps([](db::Database& db) { db::open_reading_connection_ahead(db); });
+    }
     std::shared_ptr<std::atomic<std::int64_t>> asked;
 };
 
 }  // namespace
 
 void hold_register_keys_in_background(db::Database& db, std::optional<std::int64_t> asked_ledger) {
+    // The reading connection's state made first, so that it outlives the
+    // builder's (the company's states end newest first), whose thread opens it.
+    (void)db::reading_connection_open(db);
     auto& builder = db.shared_state<RegisterKeysBuilder>();
     if (asked_ledger) builder.asked->store(*asked_ledger);
     builder.wake(db);

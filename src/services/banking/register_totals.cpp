@@ -99,7 +99,7 @@ Result<models::RegisterTotals> totals_of(db::Connection& conn, std::int64_t bank
 template <class T, class F>
 Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const models::RegisterQuery& query, F read) {
     if (auto ok = check_register_query(query); !ok) return fail(ok.error());
-    if (register_keys_answer(query)) {
+    if (register_keys_answer(query) && db::reading_connection_open(db)) {
         std::optional<std::int64_t> building;  // the account read, while some account is held in steps
         Result<std::optional<T>> as_kept = std::optional<T>{};
         {
