@@ -52,6 +52,7 @@ void BackgroundSteps::run(Database& db) {
         running_ = false;
         return true;
     };
+    if (before_) before_(db);
     for (;;) {
         if (stopping()) return;
         const auto asked = std::chrono::steady_clock::now();

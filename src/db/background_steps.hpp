@@ -68,6 +68,11 @@ public:
     // Stops after the step under way (the company is closing).
     ~BackgroundSteps();
 
+    // Work the thread does each time it starts, before it asks for the lock
+    // for its first step, without the lock (it must not wait long: the
+    // company's close waits for it). Set before the first wake.
+    void before_steps(std::function<void(Database&)> work) { before_ = std::move(work); }
+
     // Starts the steps, unless they are running (they then take one more
     // look when they run out). `db` must outlive this state (it does: the
     // state is its own). Thread-safe; call with the connection lock or
@@ -81,6 +86,7 @@ private:
     bool await_rest(Database& db);
 
     TurnStep step_;
+    std::function<void(Database&)> before_;
     std::chrono::milliseconds pause_;
     Start start_;
     std::mutex mutex_;

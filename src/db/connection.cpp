@@ -375,7 +375,10 @@ Database::~Database() {
         std::lock_guard guard(states_mutex_);
         states.swap(states_);
     }
-    states.clear();
+    // Newest first: a state made after another may use it (a background
+    // thread's work reading on the company's reading connection), so it
+    // ends, its thread joined, before that one goes.
+    while (!states.empty()) states.pop_back();
     if (checkpointer_) checkpointer_->stop();
 }
 

@@ -254,8 +254,9 @@ private:
 // that higher layers keep per open company (the LAN host's change-notice log,
 // record leases and maintenance hold). This layer owns those states without
 // knowing their types: each is made on first use by `shared_state<T>()` and
-// lives until the Database is destroyed, before the connection closes. Each
-// state has its own lock; holding one never needs the connection lock.
+// lives until the Database is destroyed (the newest first), before the
+// connection closes. Each state has its own lock; holding one never needs
+// the connection lock.
 class Database {
 public:
     explicit Database(std::unique_ptr<Connection> c);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,41 @@ struct ReadConnection {
     std::unique_ptr<Connection> conn;
 };
 
+// Under the reading connection's mutex: the schema read, by a statement
+// that needs it.
+void read_schema(Connection& conn) {
+    (void)conn.query_row("SELECT COUNT(*) FROM sqlite_master", [](Stmt& s) { return s.get_int64(0); });
+}
+
+// Where the books' file is read from and through which file system layer;
+// none when the books cannot have a reading connection (no file, no log).
+// Under the connection lock.
+struct ReaderSource {
+    std::string path;
+    std::string vfs;
+};
+std::optional<ReaderSource> reader_source(Connection& books) {
+    const std::optional<std::string> path = books.filename();
+    if (!path) return std::nullopt;
+    // Through the books' own file system layer.
+    std::string vfs;
+    sqlite3_vfs* layer = nullptr;
+    if (sqlite3_file_control(books.raw(), "main", SQLITE_FCNTL_VFS_POINTER, &layer) == SQLITE_OK && layer &&
+        layer->zName)
+        vfs = layer->zName;
+    auto mode = books.query_row("PRAGMA journal_mode", [](Stmt& s) { return s.get_text(0); });
+    if (!mode || *mode != "wal") return std::nullopt;
+    return ReaderSource{*path, vfs};
+}
+
+// The reading connection from `source` (none: the books have none, or it
+// could not be opened). Without the connection lock.
+std::unique_ptr<Connection> open_from(const std::optional<ReaderSource>& source) {
+    if (!source) return nullptr;
+    auto c = open_reading_connection(source->path, source->vfs);
+    return c ? std::move(*c) : nullptr;
+}
+
 // Under the reading connection's mutex: the connection for the books, or
 // none when they cannot have one. It is opened under the connection lock
 // (for the file's name, layer and log mode) when that lock is free: a read
@@ -27,20 +63,9 @@ struct ReadConnection {
 std::optional<std::unique_ptr<Connection>> open_reader(Database& db) {
     if (!db.connection_lock().try_lock()) return std::nullopt;
     std::unique_lock<ConnectionLock> held(db.connection_lock(), std::adopt_lock);
-    Connection& books = db.unlocked_connection();
-    const std::optional<std::string> path = books.filename();
-    if (!path) return nullptr;
-    // Through the books' own file system layer.
-    std::string vfs;
-    sqlite3_vfs* layer = nullptr;
-    if (sqlite3_file_control(books.raw(), "main", SQLITE_FCNTL_VFS_POINTER, &layer) == SQLITE_OK && layer &&
-        layer->zName)
-        vfs = layer->zName;
-    auto mode = books.query_row("PRAGMA journal_mode", [](Stmt& s) { return s.get_text(0); });
-    if (!mode || *mode != "wal") return nullptr;
+    const auto source = reader_source(db.unlocked_connection());
     held.unlock();
-    auto c = open_reading_connection(*path, vfs);
-    return c ? std::move(*c) : nullptr;
+    return open_from(source);
 }
 
 }  // namespace
@@ -62,6 +87,33 @@ ReadGuard::ReadGuard(Database& db) {
     }
     books_.emplace(db);
     conn_ = &books_->conn();
+}
+
+bool reading_connection_open(Database& db) {
+    ReadConnection& r = db.shared_state<ReadConnection>();
+    std::lock_guard<std::mutex> hold(r.mutex);
+    return r.conn != nullptr;
+}
+
+void open_reading_connection_ahead(Database& db) {
+    ReadConnection& r = db.shared_state<ReadConnection>();
+    {
+        std::lock_guard<std::mutex> hold(r.mutex);
+        if (r.tried) return;
+    }
+    // The lock for the file's name and log mode alone; the open and the
+    // schema's read without it.
+    if (!db.connection_lock().try_lock_for(std::chrono::milliseconds(100))) return;
+    std::optional<ReaderSource> source;
+    {
+        std::unique_lock<ConnectionLock> held(db.connection_lock(), std::adopt_lock);
+        source = reader_source(db.unlocked_connection());
+    }
+    std::lock_guard<std::mutex> hold(r.mutex);
+    if (r.tried) return;
+    r.tried = true;
+    r.conn = open_from(source);
+    if (r.conn) read_schema(*r.conn);
 }
 
 }  // namespace qv::db

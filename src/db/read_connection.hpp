@@ -40,4 +40,16 @@ private:
 
 inline ReadGuard lock_for_reading(Database& db) { return ReadGuard(db); }
 
+// True when the company's reading connection is open (a read then goes to
+// it unless the caller holds the connection lock). Never opens it.
+bool reading_connection_open(Database& db);
+
+// Opens the company's reading connection, when the books can have one and
+// it is not open yet, and reads the file's schema into it, so that the
+// first read on it costs what the later ones do (the schema of a company's
+// file takes some tens of milliseconds to read). For a background thread:
+// call without the connection lock, which it waits for 100 ms at most (it
+// then leaves the connection unopened) and holds for a moment.
+void open_reading_connection_ahead(Database& db);
+
 }  // namespace qv::db

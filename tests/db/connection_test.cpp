@@ -754,3 +754,35 @@ TEST(ReadConnection, BooksInMemoryReadOnTheirOwnConnection) {
     EXPECT_FALSE(r.on_reader());
     EXPECT_EQ(read_connection_word(r), "only");
 }
+
+// Opened ahead (a background thread's work), the reading connection is open
+// and reads; while another thread holds the lock past the wait it is left
+// unopened, and opened at the next try; books in memory never have one.
+TEST(ReadConnection, OpenedAheadOnlyWhenTheLockComesSoon) {
+    {
+        ReadWordsBooks w;
+        db::Database& db = w.books.db();
+        EXPECT_FALSE(db::reading_connection_open(db));
+        std::atomic<bool> holding{false}, tried{false};
+        std::thread holder([&] {
+            auto g = db::lock_connection(db);
+            holding = true;
+            while (!tried) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        db::open_reading_connection_ahead(db);  // gives up after its wait
+        EXPECT_FALSE(db::reading_connection_open(db));
+        tried = true;
+        holder.join();
+        db::open_reading_connection_ahead(db);
+        EXPECT_TRUE(db::reading_connection_open(db));
+        db::ReadGuard r(db);
+        EXPECT_TRUE(r.on_reader());
+        EXPECT_EQ(read_connection_word(r), "first");
+    }
+    auto c = db::open_configured_connection(":memory:");
+    ASSERT_TRUE(c);
+    auto memory = std::make_shared<db::Database>(std::move(*c));
+    db::open_reading_connection_ahead(*memory);
+    EXPECT_FALSE(db::reading_connection_open(*memory));
+}

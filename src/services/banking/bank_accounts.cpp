@@ -93,8 +93,12 @@ json::Value bank_account_to_json_value(const models::BankAccount& account) { ret
 
 Result<std::int64_t> bank_ledger_account_id(db::Database& db, std::int64_t bank_account_id) {
     auto g = db::lock_connection(db);
-    auto r = g->query_row("SELECT ledger_account_id FROM bank_accounts WHERE id = ?1",
-                          [](db::Stmt& st) { return rows::read_integer(st, 0); }, bank_account_id);
+    return bank_ledger_account_id(g.conn(), bank_account_id);
+}
+
+Result<std::int64_t> bank_ledger_account_id(db::Connection& conn, std::int64_t bank_account_id) {
+    auto r = conn.query_row("SELECT ledger_account_id FROM bank_accounts WHERE id = ?1",
+                            [](db::Stmt& st) { return rows::read_integer(st, 0); }, bank_account_id);
     if (!r) return fail(AppError::not_found("bank account " + std::to_string(bank_account_id) + " not found"));
     return *r;
 }

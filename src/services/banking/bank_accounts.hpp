@@ -20,6 +20,7 @@
 #include "json/value.hpp"
 
 namespace qv::db {
+class Connection;
 class Database;
 }
 namespace qv::models {
@@ -64,6 +65,9 @@ json::Value bank_account_to_json_value(const models::BankAccount& account);
 // The ledger account behind bank account `id`, active or not. Every failure
 // is NotFound "bank account {id} not found" (lower-case b).
 Result<std::int64_t> bank_ledger_account_id(db::Database& db, std::int64_t bank_account_id);
+// The same read on `conn` (the caller's lock held, or the company's
+// reading connection).
+Result<std::int64_t> bank_ledger_account_id(db::Connection& conn, std::int64_t bank_account_id);
 
 // The review state of the account's imported transactions, as an object
 // {excluded, matched, reconciled, total, unreconciled (32-bit counts),

@@ -1939,13 +1939,20 @@ Result<std::optional<models::RegisterTotals>> totals_of_held(db::Connection& con
 
 }  // namespace
 
+Result<std::optional<models::RegisterTotals>> register_totals_from_keys_through(db::Connection& conn,
+                                                                                std::int64_t ledger,
+                                                                                const models::RegisterQuery& q,
+                                                                                std::optional<std::int64_t> through) {
+    using Totals = std::optional<models::RegisterTotals>;
+    if (!register_keys_answer(q) || !through || *through <= 0) return Totals{};
+    return db::with_transaction(conn, [&]() { return totals_of_held(conn, ledger, q, *through); });
+}
+
 Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Connection& conn, std::int64_t ledger,
                                                                         const models::RegisterQuery& q) {
     using Totals = std::optional<models::RegisterTotals>;
     if (!register_keys_answer(q)) return Totals{};
-    const auto through = refresh_register_keys_through(conn, ledger);
-    if (!through || *through <= 0) return Totals{};
-    return db::with_transaction(conn, [&]() { return totals_of_held(conn, ledger, q, *through); });
+    return register_totals_from_keys_through(conn, ledger, q, refresh_register_keys_through(conn, ledger));
 }
 
 bool register_keys_answer(const models::RegisterQuery& q) {
@@ -1957,12 +1964,11 @@ bool register_keys_answer(const models::RegisterQuery& q) {
     return searched || dated || q.show != "all" || q.sort != "date";
 }
 
-Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(
+Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys_through(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& q,
-    std::int64_t limit, std::int64_t offset) {
+    std::int64_t limit, std::int64_t offset, std::optional<std::int64_t> through) {
     using Page = std::optional<std::vector<models::BankRegisterLine>>;
     if (!register_keys_answer(q)) return Page{};
-    const auto through = refresh_register_keys_through(conn, ledger);
     // None held yet: every line is the books' (the long way reads them so),
     // but for a page newest first in the register's order, which reads the
     // newest of them only (page_while_held_in_steps).
@@ -1983,6 +1989,15 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_
         if (!page) return fail(page.error());
         return Page(std::move(*page));
     });
+}
+
+Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(
+    db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& q,
+    std::int64_t limit, std::int64_t offset) {
+    using Page = std::optional<std::vector<models::BankRegisterLine>>;
+    if (!register_keys_answer(q)) return Page{};
+    return register_page_from_keys_through(conn, bank_account_id, ledger, q, limit, offset,
+                                           refresh_register_keys_through(conn, ledger));
 }
 
 }  // namespace qv::banking

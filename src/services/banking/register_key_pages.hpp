@@ -32,10 +32,26 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& query,
     std::int64_t limit, std::int64_t offset);
 
+// The same from the kept keys as they are, the account's held lines read
+// through entry `through` (refresh_register_keys_through's or
+// register_keys_through_as_kept's answer; none: the long way), without
+// writing: for the company's reading connection, inside the read
+// transaction `through` was read in (else in one of its own).
+Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys_through(
+    db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& query,
+    std::int64_t limit, std::int64_t offset, std::optional<std::int64_t> through);
+
 // The totals of every line such a query matches (its order aside), under
 // the caller's lock: the lines the query's pages show, all of them; none when
 // the kept keys can't be brought up to date.
 Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Connection& conn, std::int64_t ledger,
                                                                         const models::RegisterQuery& query);
+
+// register_totals_from_keys from the kept keys as they are, as
+// register_page_from_keys_through reads them.
+Result<std::optional<models::RegisterTotals>> register_totals_from_keys_through(db::Connection& conn,
+                                                                                std::int64_t ledger,
+                                                                                const models::RegisterQuery& query,
+                                                                                std::optional<std::int64_t> through);
 
 }  // namespace qv::banking

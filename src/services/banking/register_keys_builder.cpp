@@ -1,12 +1,16 @@
 #include "services/banking/register_keys_builder.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "db/background_steps.hpp"
 #include "db/checkpoint_spacing.hpp"
 #include "db/connection.hpp"
+#include "db/read_connection.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_refresh.hpp"
@@ -46,6 +50,10 @@ constexpr std::int64_t kKeepingCheckpointPages = 2048;
 // checkpoints less often (kKeepingCheckpointPages), and once at the end.
 class ShareOfTheLock {
 public:
+    // `asked`: the ledger account a page asked for last (0: none), held
+    // first while it is held in steps.
+    explicit ShareOfTheLock(std::shared_ptr<std::atomic<std::int64_t>> asked) : asked_(std::move(asked)) {}
+
     bool operator()(db::Connection& conn, const db::BackgroundSteps::Waited& waited) {
         using clock = std::chrono::steady_clock;
         const auto got = clock::now();
@@ -54,9 +62,11 @@ public:
                                                     kMostShare)
                       : clock::duration::zero();
         if (!spaced_) spaced_ = db::raise_checkpoint_spacing(conn, kKeepingCheckpointPages);
+        const std::int64_t asked = asked_->load();
         const bool more = step_register_keys(
             conn, [&] { return clock::now() - got >= turn && waited(); },
-            std::chrono::duration_cast<std::chrono::milliseconds>(turn));
+            std::chrono::duration_cast<std::chrono::milliseconds>(turn),
+            asked != 0 ? std::optional(asked) : std::nullopt);
         // Once the steps run out the next one starts afresh (its wait is
         // for a wake, not for the lock).
         last_end_ = more ? std::optional(clock::now()) : std::nullopt;
@@ -68,21 +78,37 @@ public:
     }
 
 private:
+    std::shared_ptr<std::atomic<std::int64_t>> asked_;
     std::optional<std::chrono::steady_clock::time_point> last_end_;  // when the last step let go of the lock
     std::optional<std::int64_t> spaced_;  // the checkpoint threshold to put back
 };
 
 // One per open company (its shared state): the steps of holding its lines.
 struct RegisterKeysBuilder : db::BackgroundSteps {
-    RegisterKeysBuilder() : db::BackgroundSteps(ShareOfTheLock{}, kPauseBetweenSteps) {}
+    explicit RegisterKeysBuilder(std::shared_ptr<std::atomic<std::int64_t>> asked_account =
+                                     std::make_shared<std::atomic<std::int64_t>>(0))
+        : db::BackgroundSteps(ShareOfTheLock{asked_account}, kPauseBetweenSteps), asked(std::move(asked_account)) {
+        // The pages read while an account is held in steps go to the
+        // reading connection: opened here, off the first search's way.
+        before_steps([](db::Database& db) { db::open_reading_connection_ahead(db); });
+    }
+    std::shared_ptr<std::atomic<std::int64_t>> asked;
 };
 
 }  // namespace
 
-void hold_register_keys_in_background(db::Database& db) { db.shared_state<RegisterKeysBuilder>().wake(db); }
+void hold_register_keys_in_background(db::Database& db, std::optional<std::int64_t> asked_ledger) {
+    // The reading connection's state made first, so that it outlives the
+    // builder's (the company's states end newest first), whose thread opens it.
+    (void)db::reading_connection_open(db);
+    auto& builder = db.shared_state<RegisterKeysBuilder>();
+    if (asked_ledger) builder.asked->store(*asked_ledger);
+    builder.wake(db);
+}
 
-void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query) {
-    if (register_keys_answer(query) && register_keys_building(conn)) hold_register_keys_in_background(db);
+void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query,
+                            std::int64_t ledger) {
+    if (register_keys_answer(query) && register_keys_building(conn)) hold_register_keys_in_background(db, ledger);
 }
 
 }  // namespace qv::banking

@@ -14,6 +14,9 @@
 // one before. While it runs the connection checkpoints its log less often.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 namespace qv::db {
 class Connection;
 class Database;
@@ -30,13 +33,15 @@ namespace qv::banking {
 // hold, when a step fails, or when the company closes: `db` must outlive
 // its shared states (it does: they are its own), and its destructor waits
 // for the step under way. Thread-safe; call without the connection lock or
-// with it.
-void hold_register_keys_in_background(db::Database& db);
+// with it. `asked_ledger`: the ledger account a page was just read of; while
+// it is held in steps its lines are held before any other account's.
+void hold_register_keys_in_background(db::Database& db, std::optional<std::int64_t> asked_ledger = std::nullopt);
 
-// After a read of `query` from `db`, still under the lock (`conn`): starts
-// the builder when the kept keys answer such a query and some account is
-// being held in steps (the read then went the long way, or read the lines
-// not yet held from the books).
-void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query);
+// After a read of `query` of ledger account `ledger` from `db`, still under
+// the lock (`conn`): starts the builder when the kept keys answer such a
+// query and some account is being held in steps (the read then went the
+// long way, or read the lines not yet held from the books), `ledger` first.
+void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query,
+                            std::int64_t ledger);
 
 }  // namespace qv::banking

@@ -730,7 +730,7 @@ Result<std::optional<std::int64_t>> hold_account_step(db::Connection& conn, cons
 // The step's writes, inside the caller's savepoint: true when an account
 // is still held in steps after them.
 Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& waited,
-                             std::chrono::milliseconds share) {
+                             std::chrono::milliseconds share, std::optional<std::int64_t> first) {
     HeldLineWriter out(conn);
     auto state = read_held_state(conn);
     if (!state) return fail(AppError::from_sqlite(state.error()));
@@ -746,7 +746,9 @@ Result<bool> step_held_lines(db::Connection& conn, const std::function<bool()>& 
         const auto step = std::max(std::chrono::milliseconds(limits.step_ms), share);
         const auto until = start + step;
         const auto yield_at = start + std::min(std::chrono::milliseconds(limits.yield_ms), step);
-        auto [account, after] = state->partial.front();
+        const auto asked = std::find_if(state->partial.begin(), state->partial.end(),
+                                        [&](const auto& p) { return first && p.first == *first; });
+        auto [account, after] = asked != state->partial.end() ? *asked : state->partial.front();
         if (auto r = forget_unheld_rows(conn, account, after); !r) return fail(r.error());
         auto source = account_line_source(conn, account);
         if (!source) return fail(source.error());
@@ -862,6 +864,20 @@ std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, 
         std::optional<std::int64_t>{});
 }
 
+std::optional<std::int64_t> register_keys_through_as_kept(db::Connection& conn, std::int64_t ledger) {
+    if (!db::register_keys_ready(conn)) return std::nullopt;
+    // The account's row (held_through NULL: held whole), when nothing is
+    // stale and no line is above the mark: keys_current's test, for an
+    // account held in steps too.
+    static const std::string sql = fmt::format(
+        "SELECT a.held_through FROM {0} a WHERE a.account_id = ?1 AND NOT EXISTS (SELECT 1 FROM {1}) AND "
+        "COALESCE((SELECT MAX(through_line) FROM {2}) >= (SELECT COALESCE(MAX(id), 0) FROM journal_entry_lines), 0)",
+        db::kRegisterAccounts, db::kRegisterStale, db::kRegisterMark);
+    auto row = conn.query_optional(sql, [](db::Stmt& s) { return s.get_optional_int64(0); }, ledger);
+    if (!row || !*row) return std::nullopt;
+    return (*row)->value_or(kHeldWhole);
+}
+
 bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
     return refresh_register_keys_through(conn, ledger) == kHeldWhole;
 }
@@ -939,10 +955,10 @@ bool register_keys_building(db::Connection& conn) {
 }
 
 bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited,
-                        std::chrono::milliseconds share) {
+                        std::chrono::milliseconds share, std::optional<std::int64_t> first) {
     if (!db::register_keys_ready(conn)) return false;
     const StepCommit commit(conn);
-    return in_savepoint(conn, [&] { return step_held_lines(conn, waited, share); }, false);
+    return in_savepoint(conn, [&] { return step_held_lines(conn, waited, share, first); }, false);
 }
 
 }  // namespace qv::banking

@@ -70,6 +70,15 @@ bool refresh_register_keys(db::Connection& conn, std::int64_t ledger);
 // day is entry id, then line id).
 std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, std::int64_t ledger);
 
+// refresh_register_keys_through's answer when bringing the keys up to date
+// would write nothing (no entry changed and no line posted since they last
+// were, the account held whole or in steps), from the keys alone: for a
+// connection that may not write (the company's reading one), inside the
+// caller's read transaction, so that the pages read after it agree with it.
+// None when the refresh would write (or the keys are not in the file): the
+// caller then asks under the lock.
+std::optional<std::int64_t> register_keys_through_as_kept(db::Connection& conn, std::int64_t ledger);
+
 // Each line of ledger account `ledger`'s posted entries after entry
 // `after` (and through entry `last`, when given), finished as it would be
 // held (in no set order): its day, entry
@@ -113,8 +122,12 @@ bool register_keys_building(db::Connection& conn);
 // changed then). `waited` (when given) tells whether a command waits for
 // the lock: the step then ends once it has run `yield_ms`. `share` makes
 // the step's longest time at least that (a builder that waited that long
-// for its turn takes as long a one).
+// for its turn takes as long a one). `first`: the ledger account whose
+// lines the step holds when it is among those held in steps (the account a
+// page asked for last, so that its pages read fewer lines not yet held);
+// else the one of the lowest id.
 bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited = {},
-                        std::chrono::milliseconds share = std::chrono::milliseconds(0));
+                        std::chrono::milliseconds share = std::chrono::milliseconds(0),
+                        std::optional<std::int64_t> first = std::nullopt);
 
 }  // namespace qv::banking

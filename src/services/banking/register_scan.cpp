@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/read_connection.hpp"
 #include "models/banking/bank_register.hpp"
 #include "repositories/banking/register_window.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_builder.hpp"
+#include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_pass.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
@@ -506,18 +508,65 @@ Result<std::vector<models::BankRegisterLine>> register_matching_page(db::Connect
     return finish_chosen_lines(conn, bank_account_id, ledger, *scan, chosen);
 }
 
+// A page the kept keys answer, read on the company's reading connection
+// (db/read_connection.hpp) while they need no bringing up to date: the
+// account, the keys' state, the held lines, those not yet held and the
+// day totals in one read transaction, so that they agree (the books as
+// last committed), and no step of the background holding is waited for.
+// While none of the account's lines is held yet it is read the long way
+// there too. `building`: the account read, when some account is being held
+// in steps.
+// None when the reads would go to the books' connection (or that one is not
+// open yet) or the keys need
+// bringing up to date (an entry changed or posted since they last were, an
+// account asked for the first time): the caller asks under the lock.
+using PageAsKept = std::optional<std::vector<models::BankRegisterLine>>;
+Result<PageAsKept> page_as_kept(db::Database& db, std::int64_t bank_account_id, const models::RegisterQuery& query,
+                                std::int64_t limit, std::int64_t offset,
+                                std::optional<std::int64_t>& building) {
+    // Not opened for a page (its schema's read would be the page's): the
+    // background holding opens it.
+    if (!db::reading_connection_open(db)) return PageAsKept{};
+    auto read = db::lock_for_reading(db);
+    if (!read.on_reader()) return PageAsKept{};
+    db::Connection& conn = read.conn();
+    return db::with_transaction(conn, [&]() -> Result<PageAsKept> {
+        auto ledger = bank_ledger_account_id(conn, bank_account_id);
+        if (!ledger) return fail(ledger.error());
+        const auto through = register_keys_through_as_kept(conn, *ledger);
+        if (!through) return PageAsKept{};
+        if (register_keys_building(conn)) building = *ledger;
+        auto page = register_page_from_keys_through(conn, bank_account_id, *ledger, query, limit, offset, through);
+        if (!page) return fail(page.error());
+        if (*page) return std::move(*page);
+        auto lines = register_matching_page(conn, bank_account_id, *ledger, query, limit, offset, false);
+        if (!lines) return fail(lines.error());
+        return PageAsKept(std::move(*lines));
+    });
+}
+
 Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, std::int64_t bank_account_id,
                                                              const models::RegisterQuery& query, std::int64_t limit,
                                                              std::int64_t offset, bool from_keys) {
     if (auto ok = check_register_query(query); !ok) return fail(ok.error());
     if (register_query_is_plain(query)) return list_bank_register(db, bank_account_id, limit, offset);
+    if (from_keys && register_keys_answer(query)) {
+        std::optional<std::int64_t> building;
+        auto page = page_as_kept(db, bank_account_id, query, limit, offset, building);
+        if (!page) return fail(page.error());
+        if (*page) {
+            // As hold_register_keys_for, the reading connection let go first.
+            if (building) hold_register_keys_in_background(db, building);
+            return std::move(**page);
+        }
+    }
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
     auto g = db::lock_connection(db);
     auto page = register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys);
     // A large account asked for the first time is held from now on: this
     // call reads it the long way, the next ones its held lines and the rest.
-    if (from_keys) hold_register_keys_for(db, g.conn(), query);
+    if (from_keys) hold_register_keys_for(db, g.conn(), query, *ledger);
     return page;
 }
 

@@ -1,14 +1,17 @@
 #include "services/banking/register_totals.hpp"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/read_connection.hpp"
 #include "repositories/banking/register_window.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_builder.hpp"
+#include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
 #include "util/money.hpp"
@@ -56,9 +59,17 @@ Result<models::RegisterTotals> sum_lines(db::Connection& conn, const std::vector
     return out;
 }
 
-// register_totals under the caller's lock.
+// The kept keys as a read on the company's reading connection found them:
+// held through entry `through` (register_keys_through_as_kept's answer).
+struct KeysAsKept {
+    std::optional<std::int64_t> through;
+};
+
+// register_totals under the caller's lock, the kept keys brought up to
+// date first; or with `as_kept`, on the reading connection inside its read
+// transaction, the keys read as they are.
 Result<models::RegisterTotals> totals_of(db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger,
-                                         const models::RegisterQuery& query) {
+                                         const models::RegisterQuery& query, const KeysAsKept* as_kept) {
     // The register itself, in its own order: the ledger's kept totals of the
     // account, less its voided entries' lines.
     models::RegisterQuery newest_first = query;
@@ -71,7 +82,8 @@ Result<models::RegisterTotals> totals_of(db::Connection& conn, std::int64_t bank
                 (*sums)->lines, to_cents(RegisterRunning{(*sums)->credit_cents, (*sums)->credit_rest}.rounded()),
                 to_cents(RegisterRunning{(*sums)->debit_cents, (*sums)->debit_rest}.rounded())};
     }
-    auto keyed = register_totals_from_keys(conn, ledger, query);
+    auto keyed = as_kept ? register_totals_from_keys_through(conn, ledger, query, as_kept->through)
+                         : register_totals_from_keys(conn, ledger, query);
     if (!keyed) return fail(keyed.error());
     if (*keyed) return **keyed;
     auto ids = register_matching_line_ids(conn, bank_account_id, ledger, query);
@@ -79,16 +91,44 @@ Result<models::RegisterTotals> totals_of(db::Connection& conn, std::int64_t bank
     return sum_lines(conn, *ids);
 }
 
-// `read` of the account's ledger account under the lock, the query checked
-// and the account found first.
+// `read` of the account's ledger account, the query checked and the
+// account found first: for a query the kept keys answer, on the company's
+// reading connection in one read transaction while the keys need no
+// bringing up to date (as the register's pages read them: no step of the
+// background holding is waited for); else under the lock.
 template <class T, class F>
 Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const models::RegisterQuery& query, F read) {
     if (auto ok = check_register_query(query); !ok) return fail(ok.error());
+    if (register_keys_answer(query) && db::reading_connection_open(db)) {
+        std::optional<std::int64_t> building;  // the account read, while some account is held in steps
+        Result<std::optional<T>> as_kept = std::optional<T>{};
+        {
+            auto reading = db::lock_for_reading(db);
+            if (reading.on_reader()) {
+                db::Connection& conn = reading.conn();
+                as_kept = db::with_transaction(conn, [&]() -> Result<std::optional<T>> {
+                    auto ledger = bank_ledger_account_id(conn, bank_account_id);
+                    if (!ledger) return fail(ledger.error());
+                    const KeysAsKept kept{register_keys_through_as_kept(conn, *ledger)};
+                    if (!kept.through) return std::optional<T>{};
+                    if (register_keys_building(conn)) building = *ledger;
+                    auto out = read(conn, *ledger, &kept);
+                    if (!out) return fail(out.error());
+                    return std::optional<T>(std::move(*out));
+                });
+            }
+        }
+        if (!as_kept) return fail(as_kept.error());
+        if (*as_kept) {
+            if (building) hold_register_keys_in_background(db, building);
+            return std::move(**as_kept);
+        }
+    }
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
     auto g = db::lock_connection(db);
-    Result<T> out = read(g.conn(), *ledger);
-    hold_register_keys_for(db, g.conn(), query);  // as the register's pages do
+    Result<T> out = read(g.conn(), *ledger, nullptr);
+    hold_register_keys_for(db, g.conn(), query, *ledger);  // as the register's pages do
     return out;
 }
 
@@ -96,16 +136,18 @@ Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const mod
 
 Result<models::RegisterTotals> register_totals(db::Database& db, std::int64_t bank_account_id,
                                                const models::RegisterQuery& query) {
-    return read_checked<models::RegisterTotals>(db, bank_account_id, query, [&](db::Connection& conn, std::int64_t ledger) {
-        return totals_of(conn, bank_account_id, ledger, query);
+    return read_checked<models::RegisterTotals>(
+        db, bank_account_id, query, [&](db::Connection& conn, std::int64_t ledger, const KeysAsKept* as_kept) {
+            return totals_of(conn, bank_account_id, ledger, query, as_kept);
     });
 }
 
 Result<models::RegisterCountLine> register_count_line(db::Database& db, std::int64_t bank_account_id,
                                                       const models::RegisterQuery& query) {
     return read_checked<models::RegisterCountLine>(
-        db, bank_account_id, query, [&](db::Connection& conn, std::int64_t ledger) -> Result<models::RegisterCountLine> {
-            auto totals = totals_of(conn, bank_account_id, ledger, query);
+        db, bank_account_id, query,
+        [&](db::Connection& conn, std::int64_t ledger, const KeysAsKept* as_kept) -> Result<models::RegisterCountLine> {
+            auto totals = totals_of(conn, bank_account_id, ledger, query, as_kept);
             if (!totals) return fail(totals.error());
             auto entries = repo::register_line_count(conn, ledger);
             if (!entries) return fail(AppError::from_sqlite(entries.error()));

@@ -12,18 +12,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/read_connection.hpp"
 #include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_refresh.hpp"
+#include "services/banking/register_totals.hpp"
 #include "services/banking/register_view.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "support/register_books.hpp"
@@ -251,6 +256,101 @@ TEST(RegisterKeyPages, APageWhileTheAccountIsHeldInStepsIsThePageOnceHeldWhole) 
                 EXPECT_EQ(whole.first, json::write(*passed)) << books << ", " << asked[k].name;
             }
         }
+}
+
+// A searched or reordered page, and its totals, asked while another user's
+// posting into the account is written but not yet committed, answer without
+// waiting for that write (the posting holds the books until they have) and
+// show the books as last committed: the pages and totals the pass gave
+// before the posting began, with the account held whole or in steps. Once
+// the posting commits they are the pass's again, its check among them.
+TEST(RegisterKeyPages, APageWhileAPostingIsWrittenShowsTheBooksAsLastCommitted) {
+    struct Asked {
+        std::string name;
+        models::RegisterQuery q;
+        std::int64_t limit;
+    };
+    const std::vector<Asked> asked = {{"zephyr", test::register_query("date", "desc", "zephyr"), 0},
+                                      {"$19.99", test::register_query("date", "desc", "$19.99"), 200},
+                                      {"harbor by payee", test::register_query("payee", "desc", "harbor"), 5},
+                                      {"payments", test::register_query("payment", "desc", ""), 5}};
+    struct Held {
+        const char* name;
+        banking::RegisterKeysLimits limits;
+        int steps;  // taken by hand once the holding started
+    };
+    for (const Held& held : {Held{"held whole", banking::register_keys_limits(), 0}, Held{"in steps", {40, 7, 0}, 2}}) {
+        SCOPED_TRACE(held.name);
+        test::RegisterKeysLimitsFor limits(held.limits);
+        RegisterBooks b;
+        qv::test::shuffled_books(b, 11);
+        qv::test::edge_entries(b);
+        {
+            // Opened now, while the books' connection is free.
+            auto reading = db::lock_for_reading(b.db());
+            ASSERT_TRUE(reading.on_reader());
+        }
+        const auto totals_text = [&](const models::RegisterQuery& q) {
+            const auto t = banking::register_totals(b.db(), b.bank_a, q);
+            EXPECT_TRUE(t) << test::refusal_text(t);
+            return t ? std::to_string(t->lines) + " " + std::to_string(t->payment_cents) + " " +
+                           std::to_string(t->deposit_cents)
+                     : std::string();
+        };
+        const auto passed = [&](const Asked& a) {
+            const auto page = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, a.q, a.limit, 0);
+            EXPECT_TRUE(page) << test::refusal_text(page);
+            return (page ? json::write(*page) : std::string()) + " / " + totals_text(a.q);
+        };
+        const auto keyed = [&](const Asked& a) {
+            const auto page = banking::list_bank_register_matching(b.db(), b.bank_a, a.q, a.limit, 0);
+            EXPECT_TRUE(page) << test::refusal_text(page);
+            return (page ? json::write(*page) : std::string()) + " / " + totals_text(a.q);
+        };
+        std::vector<std::string> before;
+        std::int64_t held_through = -2;
+        std::atomic<bool> writing{false}, answered{false};
+        std::thread writer([&] {
+            {
+                auto g = db::lock_connection(b.db());
+                // Held as the case says (the builder waits for the lock).
+                EXPECT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, asked[0].q, 5, 0));
+                for (int i = 0; i < held.steps; ++i) banking::step_register_keys(g.conn());
+                held_through = b.scalar_int("SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts "
+                                            "WHERE account_id = " + std::to_string(b.checking));
+                for (const auto& a : asked) before.push_back(passed(a));
+                // The posting: a check that matches every search asked.
+                EXPECT_TRUE(g->exec_batch("BEGIN IMMEDIATE"));
+                auto check = b.entry("check", 19.99, b.rent, "2024-03-10");
+                check.payee = "Zephyr Harbor";
+                check.reference = "7777";
+                EXPECT_GT(b.create(check), 0);
+                writing = true;
+                for (int i = 0; i < 5000 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                EXPECT_TRUE(answered) << "a page waited for the posting under way";
+                EXPECT_TRUE(g->exec_batch("COMMIT"));
+            }
+            writing = true;  // also when a check above failed
+        });
+        while (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::vector<std::string> during;
+        for (const auto& a : asked) during.push_back(keyed(a));
+        answered = true;
+        writer.join();
+        if (held.steps == 0) {
+            EXPECT_EQ(held_through, -1);
+        } else {
+            EXPECT_GT(held_through, 0);
+        }
+        ASSERT_EQ(before.size(), asked.size());
+        for (std::size_t k = 0; k < asked.size(); ++k) EXPECT_EQ(during[k], before[k]) << asked[k].name;
+        EXPECT_TRUE(before[0].starts_with("[] / 0 ")) << before[0];
+        // Committed: the pass's pages again (the first ask brings the keys
+        // up to date, the second reads them as kept).
+        for (int ask = 0; ask < 2; ++ask)
+            for (const auto& a : asked) EXPECT_EQ(keyed(a), passed(a)) << a.name << ", ask " << ask;
+        EXPECT_NE(keyed(asked[0]).find("Zephyr Harbor"), std::string::npos);
+    }
 }
 
 // In each column order the blank key (no check number, payee or memo; a

@@ -5,13 +5,16 @@
 // hold at once writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "db/connection.hpp"
 #include "services/banking/register_keys_refresh.hpp"
+#include "services/banking/register_view.hpp"
 #include "support/register_books.hpp"
 #include "support/register_key_checks.hpp"
 #include "support/register_keys_limits.hpp"
@@ -267,4 +270,48 @@ TEST(RegisterKeysRefresh, ARefusedStepLeavesTheKeptKeysAsTheyWere) {
         test::expect_pages_equal_the_pass(b, b.bank_b, "refused, then held");
         EXPECT_EQ(held_rows(b), held_at_once(b));
     }
+}
+
+// A step holds the account it is told was asked for last while that one is
+// held in steps, and leaves the others as they were; told none, or one not
+// held in steps, it holds the account of the lowest id. Each account's
+// pages are the pass's after the steps.
+TEST(RegisterKeysRefresh, AStepHoldsTheAccountAskedForFirst) {
+    test::RegisterKeysLimitsFor limits({20, 3, 0});
+    RegisterBooks b;
+    test::shuffled_books(b, 54u);
+    // Savings large enough to be held in steps too.
+    for (int i = 0; i < 30; ++i) {
+        auto e = b.entry(i % 2 ? "deposit" : "withdrawal", 10.0 + i, b.sales, "2024-02-" + std::to_string(10 + i % 9));
+        e.bank_account_id = b.bank_b;
+        e.payee = "Harbor " + std::to_string(i);
+        ASSERT_GT(b.create(e), 0);
+    }
+    auto g = db::lock_connection(b.db());
+    for (const auto bank : {b.bank_a, b.bank_b})
+        ASSERT_TRUE(banking::list_bank_register_matching(b.db(), bank, test::register_query("payee", "asc", ""), 5, 0));
+    ASSERT_EQ(held_through(b, b.checking), 0);
+    ASSERT_EQ(held_through(b, b.savings_ledger), 0);
+    const std::int64_t lowest = std::min(b.checking, b.savings_ledger);
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> first;
+        std::int64_t held;  // the account the step holds
+    };
+    const Case cases[] = {{"savings", b.savings_ledger, b.savings_ledger},
+                          {"checking", b.checking, b.checking},
+                          {"savings again", b.savings_ledger, b.savings_ledger},
+                          {"none", std::nullopt, lowest},
+                          {"an account not held", b.sales, lowest}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t other = c.held == b.checking ? b.savings_ledger : b.checking;
+        const std::int64_t held_before = held_through(b, c.held), other_before = held_through(b, other);
+        ASSERT_GE(held_before, 0);
+        ASSERT_TRUE(banking::step_register_keys(g.conn(), {}, std::chrono::milliseconds(0), c.first));
+        EXPECT_GT(held_through(b, c.held), held_before);
+        EXPECT_EQ(held_through(b, other), other_before);
+    }
+    test::expect_pages_equal_the_pass(b, b.bank_a, "after the steps", {"", "harbor"});
+    test::expect_pages_equal_the_pass(b, b.bank_b, "after the steps", {"", "harbor"});
 }
