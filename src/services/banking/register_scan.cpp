@@ -516,10 +516,10 @@ Result<std::vector<models::BankRegisterLine>> register_matching_page(db::Connect
 // While none of the account's lines is held yet it is read the long way
 // there too. `building`: the account read, when some account is being held
 // in steps.
-// None when the reads would go to the books' connection (or that one is not
-// open yet) or the keys need
-// bringing up to date (an entry changed or posted since they last were, an
-// account asked for the first time): the caller asks under the lock.
+// None when the reads would go to the books' connection (or the reading one
+// is not open yet) or the keys need bringing up to date (an entry changed or
+// posted since they last were, an account asked for the first time): the
+// caller asks under the lock.
 using PageAsKept = std::optional<std::vector<models::BankRegisterLine>>;
 Result<PageAsKept> page_as_kept(db::Database& db, std::int64_t bank_account_id, const models::RegisterQuery& query,
                                 std::int64_t limit, std::int64_t offset,
