@@ -28,13 +28,12 @@ struct HoldableIndex {
 std::span<const HoldableIndex> holdable_speed_indexes();
 
 // The schema's own non-unique list indexes of invoices and entries that a
-// run writing only new invoices or bills with their entries in one
-// transaction (a column-mapped import) may hold as well (see
-// db/held_indexes.hpp, HeldIndexes::WithListIndexes): none is read by those
-// save paths, the derived totals' triggers or their flushes, while a run
-// that reads open documents by customer or date (a payment) must not hold
-// them. A run of short batches (a grouped import) ran no faster holding
-// them. Each statement is the schema's own, so an index built again reads as
+// run writing only new invoices or bills with their entries (a column-mapped
+// import in one transaction, a grouped invoice import in its batches) may
+// hold as well (see db/held_indexes.hpp, HeldIndexes::WithListIndexes): none
+// is read by those save paths, the derived totals' triggers or their
+// flushes, while a run that reads open documents by customer or date (a
+// payment) must not hold them. Each statement is the schema's own, so an index built again reads as
 // it did; create_speed_indexes makes any one a run cut off before its build
 // left missing.
 std::span<const HoldableIndex> holdable_list_indexes();

@@ -403,7 +403,8 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
         if (!batch.is_open()) {
             mark = grouped_run_mark(run);
             first = i + 1;
-            if (decide) held.hold(kGroupedInvoiceTables, parse->documents.size() - first);
+            if (decide)
+                held.hold(kGroupedInvoiceTables, parse->documents.size() - first, db::HeldIndexes::WithListIndexes);
         }
     }
     if (stopped) {

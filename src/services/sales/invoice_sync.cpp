@@ -115,11 +115,14 @@ Status record_invoice_sales_tax(db::Database& db, std::int64_t invoice_id) {
     return record_invoice_sales_tax(db, *inv);
 }
 
-Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored) {
+namespace {
+
+// `fresh`: the invoice's id is new, so it holds no rows yet.
+Status write_invoice_sales_tax(db::Database& db, const models::Invoice& stored, bool fresh) {
     if (!stored.id) return fail(AppError::validation("Invoice has no ID"));
     const std::int64_t invoice_id = *stored.id;
     const models::Invoice* inv = &stored;
-    {
+    if (!fresh) {
         auto g = db::lock_connection(db);
         if (auto d = rows::written(g->execute("DELETE FROM sales_tax_collected WHERE invoice_id = ?1", invoice_id)); !d)
             return d;
@@ -188,6 +191,16 @@ Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored)
         if (auto r = sales_tax::insert_sales_tax_collected(db, row); !r) return fail(r.error());
     }
     return {};
+}
+
+}  // namespace
+
+Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored) {
+    return write_invoice_sales_tax(db, stored, false);
+}
+
+Status record_new_invoice_sales_tax(db::Database& db, const models::Invoice& stored) {
+    return write_invoice_sales_tax(db, stored, true);
 }
 
 }  // namespace qv::sales

@@ -45,6 +45,10 @@ Status record_invoice_sales_tax(db::Database& db, std::int64_t invoice_id);
 // The same from the invoice as stored now, lines with their ids (for one
 // just synced, the `stored` that sync_invoice_journal_entry left).
 Status record_invoice_sales_tax(db::Database& db, const models::Invoice& stored);
+// The same for an invoice just inserted under an id never used before (an
+// AUTOINCREMENT id, and every sales_tax_collected row names an invoice that
+// exists): it has no rows to take away, so none are looked for.
+Status record_new_invoice_sales_tax(db::Database& db, const models::Invoice& stored);
 
 Status link_invoice_journal_entry(db::Database& db, std::int64_t invoice_id, std::int64_t entry_id);
 Status unlink_invoice_journal_entry(db::Database& db, std::int64_t invoice_id);

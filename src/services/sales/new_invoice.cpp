@@ -43,11 +43,13 @@ Status validate_invoice_lines(const models::Invoice& inv) {
     double sum = 0;
     for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
         const auto& l = inv.line_items[i];
-        const std::string n = "Line item " + std::to_string(i + 1);
-        if (auto r = check_amount_limit(l.quantity, n + " quantity"); !r) return r;
-        if (auto r = check_amount_limit(l.unit_price, n + " unit price"); !r) return r;
-        if (auto r = check_amount_limit(l.tax_amount, n + " tax amount"); !r) return r;
-        if (auto r = require_percent_range(l.discount_percent, n + " discount percent"); !r) return r;
+        // The label ("Line item 2 quantity") is made only for a value that fails.
+        const auto n = [&](const char* what) { return "Line item " + std::to_string(i + 1) + " " + what; };
+        if (!amount_within_limit(l.quantity)) return check_amount_limit(l.quantity, n("quantity"));
+        if (!amount_within_limit(l.unit_price)) return check_amount_limit(l.unit_price, n("unit price"));
+        if (!amount_within_limit(l.tax_amount)) return check_amount_limit(l.tax_amount, n("tax amount"));
+        if (!(l.discount_percent >= 0.0 && l.discount_percent <= 100.0))
+            return require_percent_range(l.discount_percent, n("discount percent"));
         if (l.description.empty()) return fail(AppError::validation("Line item description is required"));
         if (!(l.quantity > 0))
             return fail(AppError::validation(
@@ -367,7 +369,8 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
             if (!s) return fail(s.error());
         }
     }
-    return record_invoice_sales_tax(db, stored);
+    // Its id is new (db::next_autoincrement_id): no collected-tax row names it yet.
+    return record_new_invoice_sales_tax(db, stored);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -156,6 +157,51 @@ TEST(GroupedImportStop, BatchesThatCannotCommitParkTheTriggersOnceAndLeaveNothin
         EXPECT_EQ(test::derived_tables_text(g.conn()), derived);
     }
     EXPECT_EQ(grouped_stop_text(co.db(), "PRAGMA integrity_check"), "ok");
+}
+
+// The list indexes of invoices and their entries seen at each look of the
+// run (the stop check), none asked to stop.
+db::Database* grouped_held_db = nullptr;
+int grouped_held_fewest = 0;
+bool grouped_held_look() {
+    const std::int64_t n = grouped_stop_count(
+        *grouped_held_db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
+                          "('idx_invoices_customer', 'idx_invoices_status_balance', 'idx_invoices_due_date', "
+                          "'idx_journal_entries_customer', 'idx_journal_entries_date')");
+    grouped_held_fewest = std::min(grouped_held_fewest, static_cast<int>(n));
+    return false;
+}
+
+// An invoice run on a book it outgrows writes without the invoices' and
+// entries' list indexes after its first document, and builds them again,
+// in the schema's own text, when it ends; the books stay whole.
+TEST(GroupedImportStop, AnInvoiceRunHoldsTheListIndexesAndBuildsThemAgainAsTheSchemaWroteThem) {
+    test::CompanyDb co;
+    const std::string schema = grouped_stop_text(co.db(), kGroupedStopSchema);
+    grouped_held_db = &co.db();
+    grouped_held_fewest = 5;
+    ASSERT_EQ(grouped_stop_count(co.db(), "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
+                                          "('idx_invoices_customer', 'idx_invoices_status_balance', "
+                                          "'idx_invoices_due_date', 'idx_journal_entries_customer', "
+                                          "'idx_journal_entries_date')"),
+              5);
+    db::set_run_stop_check(co.db(), &grouped_held_look);
+    auto out = import_grouped_documents(co.db(), grouped_stop_sheet(30), grouped_stop_spec());
+    db::set_run_stop_check(co.db(), nullptr);
+    grouped_held_db = nullptr;
+    ASSERT_TRUE(out) << format_app_error(out.error());
+    EXPECT_EQ(out->imported, 30u);
+    EXPECT_EQ(grouped_held_fewest, 0);
+    EXPECT_EQ(grouped_stop_text(co.db(), kGroupedStopSchema), schema);
+    EXPECT_EQ(grouped_stop_text(co.db(), "PRAGMA integrity_check"), "ok");
+    test::expect_derived_tables_fresh(co.db(), "after the run");
+    // Each list reads as before the run.
+    EXPECT_EQ(grouped_stop_count(co.db(), "SELECT COUNT(*) FROM invoices INDEXED BY idx_invoices_due_date "
+                                          "WHERE due_date >= '2025-03-01'"),
+              30);
+    EXPECT_EQ(grouped_stop_count(co.db(), "SELECT COUNT(*) FROM journal_entries INDEXED BY idx_journal_entries_date "
+                                          "WHERE entry_date >= '2025-03-01'"),
+              30);
 }
 
 }  // namespace
