@@ -18,6 +18,9 @@ namespace {
 constexpr std::string_view kOpenDueDocs = "qv_perf_opendue_docs";
 constexpr std::string_view kOpenDueGroups = "qv_perf_opendue_groups";
 constexpr std::string_view kOpenDueGlob = "qv_perf_opendue_*";
+// A side's row here, only while a flush writes that side's docs rows, keeps
+// their insert trigger off: the flush moves their groups itself.
+constexpr std::string_view kOpenDueBulk = "qv_perf_opendue_bulk";
 
 // One side of the set: its documents, their payments and what they read.
 struct OpenDueSide {
@@ -87,6 +90,25 @@ std::string group_move_sql(std::string_view r, char sign) {
         kOpenDueGroups, sign, r, group_key_of(r));
 }
 
+// The groups rows of the docs rows `where` picks (SQL on the docs row `n`),
+// moved by their sums per key, as the docs rows' insert trigger moves them
+// one row at a time: a missing key's row made first from zeros.
+std::string groups_add_sql(std::string_view where) {
+    return fmt::format(
+        "INSERT INTO {0} (side, has_due, due_key, all_cents, all_count, before_cents, before_count, from_cents, "
+        "from_count) SELECT DISTINCT n.side, n.due_date IS NOT NULL, IFNULL(n.due_date, 0), 0, 0, 0, 0, 0, 0 FROM "
+        "{1} n WHERE {2} AND NOT EXISTS (SELECT 1 FROM {0} WHERE {3});\n"
+        "UPDATE {0} SET all_cents = all_cents + a.add_cents, all_count = all_count + a.add_count, before_cents = "
+        "before_cents + a.add_before_cents, before_count = before_count + a.add_before_count, from_cents = "
+        "from_cents + a.add_from_cents, from_count = from_count + a.add_from_count FROM (SELECT n.side AS key_side, "
+        "n.due_date IS NOT NULL AS key_has_due, IFNULL(n.due_date, 0) AS key_due, SUM(n.cents) AS add_cents, "
+        "COUNT(*) AS add_count, SUM(n.before_flag * n.cents) AS add_before_cents, SUM(n.before_flag) AS "
+        "add_before_count, SUM(n.from_flag * n.cents) AS add_from_cents, SUM(n.from_flag) AS add_from_count FROM "
+        "{1} n WHERE {2} GROUP BY 1, 2, 3) AS a WHERE {0}.side = a.key_side AND {0}.has_due = a.key_has_due AND "
+        "{0}.due_key = a.key_due;\n",
+        kOpenDueGroups, kOpenDueDocs, where, group_key_of("n"));
+}
+
 std::vector<DerivedObject> open_due_objects() {
     std::vector<DerivedObject> out;
     // due_date and due_key without a type: a value keeps its own, as the
@@ -103,11 +125,15 @@ std::vector<DerivedObject> open_due_objects() {
                                "INTEGER NOT NULL, PRIMARY KEY (side, has_due, due_key)) WITHOUT ROWID",
                                kOpenDueGroups)});
     for (const auto& s : kOpenDueSides) out.push_back({std::string(s.pending), derived_pending_table_sql(s.pending)});
+    out.push_back({std::string(kOpenDueBulk),
+                   fmt::format("CREATE TABLE {} (side INTEGER PRIMARY KEY)", kOpenDueBulk)});
     const auto trigger = [&](const std::string& name, const std::string& head, const std::string& body) {
         const std::string full = fmt::format("qv_perf_opendue_{}", name);
         out.push_back({full, fmt::format("CREATE TRIGGER {} {} BEGIN\n{}END", full, head, body)});
     };
-    trigger("doc_added", fmt::format("AFTER INSERT ON {} FOR EACH ROW", kOpenDueDocs),
+    trigger("doc_added",
+            fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NOT EXISTS (SELECT 1 FROM {} WHERE side = NEW.side)",
+                        kOpenDueDocs, kOpenDueBulk),
             // Not INSERT OR IGNORE: a trigger's statement takes the conflict
             // clause of the statement that fired it, and a REPLACE would
             // make an existing group's row again from zeros.
@@ -174,7 +200,8 @@ std::vector<DerivedObject> open_due_objects() {
 std::string open_due_rebuild_sql() {
     // The docs rows first (their triggers move the groups), then the groups
     // are emptied of whatever that left, and every open document is put in.
-    std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {};\n", kOpenDueDocs, kOpenDueGroups);
+    std::string sql =
+        fmt::format("DELETE FROM {}; DELETE FROM {}; DELETE FROM {};\n", kOpenDueBulk, kOpenDueDocs, kOpenDueGroups);
     for (const auto& s : kOpenDueSides) sql += fmt::format("DELETE FROM {};\n", s.pending) + docs_insert_sql(s, "1");
     return sql;
 }
@@ -240,9 +267,13 @@ DbResult<void> flush_open_due_totals(Connection& conn) {
         const auto mark = derived_pending_mark(conn, s.pending);
         if (!mark) continue;
         // The documents past the mark as they now stand: whatever rows the
-        // pause let through for them go first.
+        // pause let through for them go first (their groups moved back one
+        // by one); then their rows at once, and their groups by key.
+        const std::string past = fmt::format("n.side = {} AND n.doc_id > {}", s.side, *mark);
         sql += fmt::format("DELETE FROM {} WHERE side = {} AND doc_id > {};\n", kOpenDueDocs, s.side, *mark) +
-               docs_insert_sql(s, fmt::format("d.id > {}", *mark)) + fmt::format("DELETE FROM {};\n", s.pending);
+               fmt::format("INSERT INTO {} (side) VALUES ({});\n", kOpenDueBulk, s.side) +
+               docs_insert_sql(s, fmt::format("d.id > {}", *mark)) + groups_add_sql(past) +
+               fmt::format("DELETE FROM {};\nDELETE FROM {};\n", kOpenDueBulk, s.pending);
     }
     if (sql.empty()) return {};
     return conn.exec_batch(sql);

@@ -23,7 +23,9 @@
 // A change to a document (its status, dates, amounts, rate, balance or id),
 // to a payment of one in another currency (its amount or document), or a
 // document written or deleted, makes its docs row again from the document as
-// it then stands; the docs rows' own triggers move the groups. The tables hold
+// it then stands; the docs rows' own triggers move the groups (a paused
+// batch's flush writes its documents' docs rows at once and moves their
+// groups by one sum per due date instead). The tables hold
 // no figure of their own: dropping them (or any of their triggers) loses
 // nothing, and the next open builds them again.
 #pragma once
@@ -43,6 +45,7 @@ inline constexpr std::string_view kOpenDueObjects[] = {
     "qv_perf_opendue_groups",
     "qv_perf_opendue_pending",
     "qv_perf_opendue_bill_pending",
+    "qv_perf_opendue_bulk",
     "qv_perf_opendue_doc_added",
     "qv_perf_opendue_doc_removed",
     "qv_perf_opendue_invoice_added",

@@ -117,6 +117,16 @@ TEST(OpenDueTotals, APausedBatchWithParkedTriggersIsFlushedExactly) {
                              [](Stmt& st) { return st.get_int64(0); });
     ASSERT_TRUE(docs);
     EXPECT_GT(*docs, 50) << "the batch's invoices are in the set";
+    // The flush wrote the batch's rows at once and left the set's own
+    // triggers on: a document written after it moves its group as before.
+    auto bulk = g->query_row("SELECT COUNT(*) FROM qv_perf_opendue_bulk", [](Stmt& st) { return st.get_int64(0); });
+    ASSERT_TRUE(bulk);
+    EXPECT_EQ(*bulk, 0);
+    ASSERT_TRUE(g->exec_batch(
+        "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, total, "
+        "amount_paid, balance_due) SELECT 'A-' || id, customer_id, invoice_date, due_date, 'sent', total, total, 0, "
+        "total FROM invoices WHERE id % 5 = 0"));
+    EXPECT_EQ(open_due_difference(open_due_rows(g.conn()), open_due_filled_rows(g.conn())), "");
 }
 
 // A refresh of a thousand marks or more writes them with the invoices'
