@@ -1,5 +1,6 @@
 #include "services/import/mapped_documents.hpp"
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -293,29 +294,40 @@ models::Bill mapped_documents_bill(const MappedDocumentPlan& plan) {
     return bill;
 }
 
+// Each customer's rate chain as the run's documents find it, read once per
+// run: the second pass changes no customer, rate or setting it reads.
+using MappedDocumentRates = std::unordered_map<std::int64_t, std::optional<sales::SalesLineRate>>;
+
 // A document whose file gave no tax on any line takes the rate chain on
 // every taxable line (the file's lines name no item, so all of them).
 template <class Line>
-Status mapped_documents_apply_tax(db::Database& db, std::int64_t customer_id, std::vector<Line>& lines) {
+Status mapped_documents_apply_tax(db::Database& db, MappedDocumentRates& rates, std::int64_t customer_id,
+                                  std::vector<Line>& lines) {
     if (!sales::lines_untaxed(lines)) return {};
-    auto rate = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
-    if (!rate) return fail(rate.error());
+    auto known = rates.find(customer_id);
+    if (known == rates.end()) {
+        auto rate = sales::sales_line_tax_rate(db, customer_id, std::nullopt);
+        if (!rate) return fail(rate.error());
+        known = rates.emplace(customer_id, std::move(*rate)).first;
+    }
     // The file's documents carry no document discount.
-    return sales::tax_unrated_lines(db, *rate, lines, [](const Line& l) { return l.quantity * l.unit_price; }, 0.0);
+    return sales::tax_unrated_lines(db, known->second, lines,
+                                    [](const Line& l) { return l.quantity * l.unit_price; }, 0.0);
 }
 
-Status mapped_documents_create(db::Database& db, MappedDocumentKind kind, const MappedDocumentPlan& plan) {
+Status mapped_documents_create(db::Database& db, MappedDocumentKind kind, const MappedDocumentPlan& plan,
+                               MappedDocumentRates& rates) {
     switch (kind) {
         case MappedDocumentKind::Invoices: {
             models::Invoice inv = mapped_documents_invoice(plan);
-            if (auto t = mapped_documents_apply_tax(db, plan.party_id, inv.line_items); !t) return t;
+            if (auto t = mapped_documents_apply_tax(db, rates, plan.party_id, inv.line_items); !t) return t;
             auto saved = sales::save_new_invoice(db, std::move(inv));
             if (!saved) return fail(saved.error());
             return {};
         }
         case MappedDocumentKind::Estimates: {
             models::Estimate est = mapped_documents_estimate(plan);
-            if (auto t = mapped_documents_apply_tax(db, plan.party_id, est.line_items); !t) return t;
+            if (auto t = mapped_documents_apply_tax(db, rates, plan.party_id, est.line_items); !t) return t;
             auto saved = sales::insert_estimate(db, std::move(est), sales::LineTaxes::AsCharged);
             if (!saved) return fail(saved.error());
             return {};
@@ -411,9 +423,10 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
                                                                 to_create.size(), db::HeldIndexes::WithListIndexes);
     if (!held) return fail(AppError::from_sqlite(held.error()));
     // Second pass: the documents created in the order of their first rows.
+    MappedDocumentRates rates;
     for (const auto& [d, plan] : to_create) {
         const auto& doc = docs[d];
-        if (auto made = mapped_documents_create(db, kind, plan); !made)
+        if (auto made = mapped_documents_create(db, kind, plan, rates); !made)
             return fail(mapped_import_refusal(rows[doc.rows.front()].line,
                                               mapped_documents_named(w, doc.key, ": " + mapped_import_reason(made.error()))));
         ++result.imported;

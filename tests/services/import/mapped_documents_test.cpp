@@ -70,6 +70,32 @@ TEST_F(MappedDocumentsTest, RowsOfOneNumberFormOneInvoiceInTheOrderOfTheirFirstR
               "INV-1 11.0, INV-2 31.5");
 }
 
+// Untaxed lines take each invoice's own customer's rate, however the
+// customers alternate down the file: one exempt, two on rates of their own.
+TEST_F(MappedDocumentsTest, UntaxedLinesTakeTheRateOfEachInvoicesOwnCustomer) {
+    company.exec("UPDATE tax_rates SET is_active = 0;"
+                 "INSERT INTO tax_rates (name, rate, is_active) VALUES ('Ten', 10, 1);"
+                 "INSERT INTO tax_rates (name, rate, is_active) VALUES ('Five', 5, 1);"
+                 "UPDATE customers SET tax_exempt = 0, tax_rate_id = (SELECT id FROM tax_rates WHERE name = 'Ten') "
+                 "WHERE company_name = 'Acme';"
+                 "UPDATE customers SET tax_exempt = 0, tax_rate_id = (SELECT id FROM tax_rates WHERE name = 'Five') "
+                 "WHERE last_name = 'Lee';"
+                 "INSERT INTO customers (company_name, tax_exempt) VALUES ('Free Co', 1)");
+    const auto r = company.imported("invoices", kMappedInvoiceFields,
+                                    "INV-1,Acme,2024-01-15,,Mug,1,100,,,\n"
+                                    "INV-2,Ann Lee,2024-01-15,,Mug,1,100,,,\n"
+                                    "INV-3,Free Co,2024-01-15,,Mug,1,100,,,\n"
+                                    "INV-4,Acme,2024-01-16,,Mug,2,100,,,\n"
+                                    "INV-5,Ann Lee,2024-01-16,,Mug,2,100,,,\n"
+                                    "INV-6,Free Co,2024-01-16,,Mug,2,100,,,\n");
+    EXPECT_EQ(r.imported, 6u);
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(text("SELECT group_concat(invoice_number || ' ' || tax_amount || ' ' || total, ', ') FROM "
+                   "(SELECT * FROM invoices ORDER BY id)"),
+              "INV-1 10.0 110.0, INV-2 5.0 105.0, INV-3 0.0 100.0, INV-4 20.0 220.0, INV-5 10.0 210.0, "
+              "INV-6 0.0 200.0");
+}
+
 TEST_F(MappedDocumentsTest, UnnumberedDocumentsAreKeyedByPartyAndDateAndNumberedOnCreation) {
     const auto before = next_invoice_number();
     const auto invoices = company.imported("invoices", kMappedInvoiceFields,
