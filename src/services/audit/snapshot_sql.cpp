@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -21,6 +23,28 @@ std::string_view snapshot_arg_bytes(sqlite3_value* v) {
     const auto* p = sqlite3_value_text(v);
     return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v)))
              : std::string_view();
+}
+
+// A real that is a whole number of cents below 10^13 in size (a money
+// amount as stored), appended as SQLite writes it: its 15 significant digits
+// give back exactly those cents, the trailing zeros of the cents left out
+// and ".0" kept for a whole number. False, with nothing appended, for any
+// other real.
+bool snapshot_append_cents(std::string& out, double value) {
+    if (!(std::fabs(value) < 1e13)) return false;  // NaN as well
+    const double scaled = std::round(value * 100.0);
+    if (scaled / 100.0 != value) return false;
+    const auto cents = static_cast<std::int64_t>(scaled);
+    const std::uint64_t size = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    if (cents < 0) out.push_back('-');
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, size / 100);
+    out.append(buf, r.ptr);
+    out.push_back('.');
+    const auto part = static_cast<unsigned>(size % 100);
+    out.push_back(static_cast<char>('0' + part / 10));
+    if (part % 10 != 0) out.push_back(static_cast<char>('0' + part % 10));
+    return true;
 }
 
 // qv_snapshot_json([object,] key1, value1, ...): see ensure_snapshot_function.
@@ -55,7 +79,10 @@ void sql_snapshot_json(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 break;
             }
             // A real as SQLite's own text of it, as json_object writes it.
-            case SQLITE_FLOAT: out.append(snapshot_arg_bytes(v)); break;
+            // (Asking SQLite for that text costs more than the rest of a row.)
+            case SQLITE_FLOAT:
+                if (!snapshot_append_cents(out, sqlite3_value_double(v))) out.append(snapshot_arg_bytes(v));
+                break;
             case SQLITE_TEXT: json::append_quoted(out, snapshot_arg_bytes(v)); break;
             default: out.append("\"(file)\""); break;
         }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/connection.hpp"
@@ -37,7 +38,10 @@ const std::vector<std::string> kSnapshotValues{
     "9223372036854775808", "12345.678901234567", "'plain'", "''", "'say \"hi\"'", "'back\\slash'",
     "'line' || char(10) || 'tab' || char(9) || 'cr' || char(13)", "char(8) || char(12) || char(1) || char(31)",
     "char(127) || char(233) || char(8364) || char(128512)", "CAST(x'ff41fe' AS TEXT)", "CAST(x'610062' AS TEXT)",
-    "'12'", "' 7 '", "'3.0'", "'1e5'", "'{\"a\":1}'", "'/'"};
+    "'12'", "' 7 '", "'3.0'", "'1e5'", "'{\"a\":1}'", "'/'",
+    // Money amounts: whole cents up to the limit of an amount, and just past it.
+    "52.5", "-52.25", "0.01", "-0.01", "0.05", "0.07", "3.3", "19.99", "1234.5", "-0.005", "0.015",
+    "9999999999999.99", "-9999999999999.99", "10000000000000.0", "1e13 + 0.01", "99999999999.99"};
 
 TEST(SnapshotJson, WritesEveryStoredValueAsJsonObjectDoes) {
     auto c = snapshot_connection();
@@ -57,6 +61,24 @@ TEST(SnapshotJson, WritesEveryStoredValueAsJsonObjectDoes) {
         for (std::size_t i = 0; i < rows->size(); ++i)
             EXPECT_EQ((*rows)[i].second, (*rows)[i].first) << kSnapshotValues[i];
     }
+}
+
+// Every whole number of cents of a wide spread of sizes, signs and cents,
+// each as json_object writes it.
+TEST(SnapshotJson, WholeCentsAreWrittenAsJsonObjectWritesThem) {
+    auto c = snapshot_connection();
+    ASSERT_TRUE(c);
+    auto differ = c->query_row(
+        "WITH RECURSIVE k(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM k WHERE n < 30000), "
+        "v(x) AS (SELECT n / 100.0 FROM k UNION ALL SELECT -n / 100.0 FROM k UNION ALL "
+        "SELECT (n * 7919 * 104729 % 999999999999999) / 100.0 FROM k UNION ALL "
+        "SELECT -(n * 15485863 % 99999999999999) / 100.0 - 0.07 FROM k) "
+        "SELECT COUNT(*), SUM(json_object('k', x) IS NOT qv_snapshot_json('k', x)), "
+        "MIN(CASE WHEN json_object('k', x) IS NOT qv_snapshot_json('k', x) THEN x END) FROM v",
+        [](db::Stmt& st) { return std::tuple{st.get_int64(0), st.get_int64(1), st.get_optional_text(2)}; });
+    ASSERT_TRUE(differ);
+    EXPECT_EQ(std::get<0>(*differ), 4 * 30001);
+    EXPECT_EQ(std::get<1>(*differ), 0) << "first differing: " << std::get<2>(*differ).value_or("");
 }
 
 TEST(SnapshotJson, ShapesOfTheCall) {
