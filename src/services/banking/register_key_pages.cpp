@@ -1848,6 +1848,9 @@ Result<std::optional<UnheldLines>> unheld_amount_top(db::Connection& conn, std::
 // day's held lines come before them all), read by the entries' dates, added
 // up through it in entry id, then line id order, as unheld_lines adds them.
 // A line not met is left without (the page is then read the long way).
+// A day's entries, when their ids are close together (as a day's mostly
+// are), have the account's lines read in one walk of the account's lines
+// over those ids; else entry by entry.
 Status unheld_day_sums(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
                        std::vector<MergedLine>& page) {
     std::vector<std::int64_t> days;
@@ -1869,18 +1872,70 @@ Status unheld_day_sums(db::Connection& conn, std::int64_t ledger, std::int64_t h
         "je.is_posted = 1 AND (je.entry_date IS NULL OR je.entry_date IS NOT NULL) AND +jel.account_id = ?1 ORDER BY "
         "jel.journal_entry_id, jel.id");
     if (!st) return fail(AppError::from_sqlite(st.error()));
+    // The day's entries alone, and the account's lines over a range of
+    // entry ids from the index holding their amounts (none when it is
+    // missing: every day is read entry by entry).
+    auto heads = conn.prepare(
+        "SELECT id FROM journal_entries INDEXED BY qv_perf_journal_entries_posted_heads WHERE entry_date = ?1 AND "
+        "id > ?2 AND is_posted = 1 AND (entry_date IS NULL OR entry_date IS NOT NULL) ORDER BY entry_date, id");
+    auto walk = conn.prepare(
+        "SELECT journal_entry_id, id, debit_amount, credit_amount FROM journal_entry_lines INDEXED BY "
+        "qv_perf_journal_lines_account_order WHERE account_id = ?1 AND journal_entry_id >= ?2 AND journal_entry_id "
+        "<= ?3 AND (credit_amount IS NULL OR credit_amount IS NOT NULL)");
+    const bool walks = heads.has_value() && walk.has_value();
+    struct DayLine {
+        std::int64_t entry, line;
+        double debit, credit;
+    };
+    std::vector<std::int64_t> entries;
+    std::vector<DayLine> lines;
     for (const auto day : days) {
-        st->reset();
-        if (auto b = st->bind_all(ledger, db::register_day_text(day), held_through); !b)
-            return fail(AppError::from_sqlite(b.error()));
+        const std::string date = db::register_day_text(day);
         RegisterRunning run;
+        const auto add = [&](std::int64_t entry, std::int64_t line, double debit, double credit) {
+            run.add(debit - credit);
+            if (const auto at = wanted.find(std::pair(entry, line)); at != wanted.end()) page[at->second].sums = run;
+        };
+        entries.clear();
+        if (walks) {
+            heads->reset();
+            if (auto b = heads->bind_all(date, held_through); !b) return fail(AppError::from_sqlite(b.error()));
+            for (;;) {
+                auto has = heads->step();
+                if (!has) return fail(AppError::from_sqlite(has.error()));
+                if (!*has) break;
+                entries.push_back(heads->get_int64(0));
+            }
+            if (entries.empty()) continue;
+        }
+        // Ids spread wider than a few times the day's entries: entry by entry.
+        const auto n = static_cast<std::int64_t>(entries.size());
+        if (walks && entries.back() - entries.front() < 4 * n + 16) {
+            walk->reset();
+            if (auto b = walk->bind_all(ledger, entries.front(), entries.back()); !b)
+                return fail(AppError::from_sqlite(b.error()));
+            lines.clear();
+            for (;;) {
+                auto has = walk->step();
+                if (!has) return fail(AppError::from_sqlite(has.error()));
+                if (!*has) break;
+                const std::int64_t entry = walk->get_int64(0);
+                if (std::binary_search(entries.begin(), entries.end(), entry))
+                    lines.push_back(DayLine{entry, walk->get_int64(1), walk->get_double(2), walk->get_double(3)});
+            }
+            // The index holds an entry's lines by their order: added by id.
+            std::sort(lines.begin(), lines.end(),
+                      [](const DayLine& x, const DayLine& y) { return std::tie(x.entry, x.line) < std::tie(y.entry, y.line); });
+            for (const auto& l : lines) add(l.entry, l.line, l.debit, l.credit);
+            continue;
+        }
+        st->reset();
+        if (auto b = st->bind_all(ledger, date, held_through); !b) return fail(AppError::from_sqlite(b.error()));
         for (;;) {
             auto has = st->step();
             if (!has) return fail(AppError::from_sqlite(has.error()));
             if (!*has) break;
-            run.add(st->get_double(2) - st->get_double(3));
-            if (const auto at = wanted.find(std::pair(st->get_int64(0), st->get_int64(1))); at != wanted.end())
-                page[at->second].sums = run;
+            add(st->get_int64(0), st->get_int64(1), st->get_double(2), st->get_double(3));
         }
     }
     return {};
