@@ -2,10 +2,13 @@
 
 #include <pthread.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "db/company_files.hpp"
@@ -105,6 +108,28 @@ bool apply_window_gl_fix() {
     const char* compositing = std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE");
     if (compositing == nullptr || *compositing == '\0' || std::strcmp(compositing, "0") == 0) return false;
     ::setenv("GDK_GL", "disable", 1);
+    return true;
+}
+
+bool apply_session_bus_fix() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/') return false;
+    const fs::path bus = fs::path(runtime) / "bus";
+    std::error_code ec;
+    if (fs::is_socket(bus, ec)) return false;
+    const char* path = std::getenv("PATH");
+    if (path == nullptr || *path == '\0') return false;
+    for (std::string_view rest(path); !rest.empty();) {
+        const auto colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        // An empty entry is the working folder, as for any program looked up.
+        const fs::path launcher = (dir.empty() ? fs::path(".") : fs::path(dir)) / "dbus-launch";
+        if (::access(launcher.c_str(), X_OK) == 0) return false;
+    }
+    const std::string address = "unix:path=" + bus.string();
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     return true;
 }
 

@@ -42,6 +42,17 @@ bool apply_software_rendering_fix(const std::filesystem::path& dri_dir = "/dev/d
 // thread (setenv). Returns true when it set it.
 bool apply_window_gl_fix();
 
+// Sets DBUS_SESSION_BUS_ADDRESS to "unix:path=$XDG_RUNTIME_DIR/bus" when
+// GLib would find no session bus and could start none: the variable is unset,
+// XDG_RUNTIME_DIR is set (an absolute path) with no socket "bus" in it, and
+// no executable "dbus-launch" is in a folder of PATH (set and not empty).
+// GLib's own search then tries to start a bus with dbus-launch, a fork and a
+// wait of several milliseconds, twice before the page's process is started,
+// and fails; with the address the same absence is known at once, and a bus
+// that appears at that socket later is still found. Must run while the
+// process has a single thread (setenv). Returns true when it set it.
+bool apply_session_bus_fix();
+
 struct StartupFolders {
     std::filesystem::path data_dir;
     std::filesystem::path company_dir;

@@ -190,6 +190,7 @@ int run(int argc, char** argv) {
     lib::apply_webkit_environment_fix();
     lib::apply_software_rendering_fix();
     lib::apply_window_gl_fix();
+    lib::apply_session_bus_fix();
 
     // 2-3. Data directory, active company's folder and registry, on a thread
     // of its own, which then (on a first start) makes the new books' schema

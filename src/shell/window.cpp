@@ -10,6 +10,7 @@
 #include "shell/bridge.hpp"
 #include "shell/desktop.hpp"
 #include "shell/scheme.hpp"
+#include "shell/ui_font.hpp"
 #include "shell/window_state.hpp"
 
 namespace qv::shell {
@@ -152,6 +153,8 @@ MainWindow create_main_window(const AppContext& app, lib::AppState& state, const
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     bridge_install(ucm, state, app.package);
+    // Off the main thread; the page may start before it is done.
+    narrow_ui_font_soon(ucm);
 
     w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", w.context, "user-content-manager", ucm,
                                           "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));

@@ -33,6 +33,24 @@ CSP = ("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline';
        "connect-src 'self' https:; font-src 'self' data:")
 
 
+# Widths of sample text in the body's own font and in the family list base.css
+# names, at two sizes and weights; and the body's family.
+UI_FONT_WIDTHS = """
+const widths = (family) => [['16px', '400'], ['21px', '700']].map(([size, weight]) => {
+  const s = document.createElement('span');
+  s.style.cssText = `position:absolute;white-space:nowrap;font-size:${size};font-weight:${weight}`
+    + (family ? `;font-family:${family}` : '');
+  s.textContent = 'Quorvane keeps the books: 0123456789';
+  document.body.appendChild(s);
+  const w = s.getBoundingClientRect().width;
+  s.remove();
+  return w;
+});
+return {page: widths(''), listed: widths('system-ui, sans-serif'),
+        family: getComputedStyle(document.body).fontFamily};
+"""
+
+
 def mounted(wd):
     """The path the frame's main area shows, or None before the frame is up."""
     return wd.execute("const el = document.querySelector('#app main[data-route]');"
@@ -105,6 +123,11 @@ def run(binary):
         check(wait_until("the front end to mount", lambda: mounted(driver), 15) == "/", "the front end mounts on /")
         # "/" is the dashboard: the title names it.
         check(driver.execute("return document.title") == "Dashboard - Quorvane", "the page title follows the route")
+        # The page's text is drawn as its family list "system-ui, sans-serif"
+        # draws it, whether or not the shell narrowed the list (ui_font.cpp).
+        fonts = driver.execute(UI_FONT_WIDTHS)
+        check(fonts["page"] == fonts["listed"] and fonts["family"] in ("system-ui, sans-serif", "sans-serif"),
+              f"the page's text has the font of its family list ({fonts})")
         size = driver.execute("return [window.innerWidth, window.innerHeight]")
         check(size == [1000, 700], f"the saved window size is restored ({size})")
         # The icon is drawn after the window is shown, and still reaches it.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -239,4 +243,103 @@ TEST(FoldersAhead, AFolderThatCannotBeMadeFailsWithTheStartupText) {
 }
 
 }  // namespace
+// A saved environment variable, put back when the test ends.
+class SessionBusKeptVariable {
+public:
+    explicit SessionBusKeptVariable(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) value_ = v;
+    }
+    ~SessionBusKeptVariable() {
+        if (value_) {
+            ::setenv(name_, value_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    SessionBusKeptVariable(const SessionBusKeptVariable&) = delete;
+    SessionBusKeptVariable& operator=(const SessionBusKeptVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> value_;
+};
+
+void set_session_bus_variable(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+        ::setenv(name, value->c_str(), 1);
+    } else {
+        ::unsetenv(name);
+    }
+}
+
+// A listening socket file at `at`, as a running bus has.
+void make_session_bus_socket(const std::filesystem::path& at) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(at.string().size(), sizeof(addr.sun_path));
+    std::strncpy(addr.sun_path, at.c_str(), sizeof(addr.sun_path) - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+}
+
+struct SessionBusCase {
+    const char* name;
+    std::optional<std::string> before;  // DBUS_SESSION_BUS_ADDRESS; nullopt: unset
+    bool runtime_set;                   // XDG_RUNTIME_DIR names the case's folder
+    const char* bus;                    // what is at <runtime>/bus: "socket", "file" or nullptr
+    const char* launcher;               // dbus-launch in the PATH folder: "executable", "plain" or nullptr
+    bool path_set;                      // PATH names the folder (else unset)
+    bool sets;                          // the address is set to <runtime>/bus
+};
+
+TEST(SessionBusFix, NamesTheAbsentBusOnlyWhereGlibWouldFindNoneAndStartNone) {
+    const SessionBusKeptVariable keep_address("DBUS_SESSION_BUS_ADDRESS");
+    const SessionBusKeptVariable keep_runtime("XDG_RUNTIME_DIR");
+    const SessionBusKeptVariable keep_path("PATH");
+    const SessionBusCase cases[] = {
+        {"no bus, no launcher", std::nullopt, true, nullptr, nullptr, true, true},
+        {"a file named bus is no bus", std::nullopt, true, "file", nullptr, true, true},
+        {"a launcher without the right to run is none", std::nullopt, true, nullptr, "plain", true, true},
+        {"address already set", "unix:path=/elsewhere", true, nullptr, nullptr, true, false},
+        {"address set empty", "", true, nullptr, nullptr, true, false},
+        {"a bus at the runtime folder", std::nullopt, true, "socket", nullptr, true, false},
+        {"a launcher that can start one", std::nullopt, true, nullptr, "executable", true, false},
+        {"no runtime folder", std::nullopt, false, nullptr, nullptr, true, false},
+        {"no PATH", std::nullopt, true, nullptr, nullptr, false, false},
+    };
+    for (const SessionBusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const auto runtime = dir / "run";
+        const auto bin = dir / "bin";
+        std::filesystem::create_directory(runtime);
+        std::filesystem::create_directory(bin);
+        if (c.bus != nullptr && std::string(c.bus) == "socket") make_session_bus_socket(runtime / "bus");
+        if (c.bus != nullptr && std::string(c.bus) == "file") std::ofstream(runtime / "bus") << "";
+        if (c.launcher != nullptr) {
+            std::ofstream(bin / "dbus-launch") << "#!/bin/sh\n";
+            const auto perms = std::string(c.launcher) == "executable"
+                                   ? std::filesystem::perms::owner_all
+                                   : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+            std::filesystem::permissions(bin / "dbus-launch", perms);
+        }
+        set_session_bus_variable("DBUS_SESSION_BUS_ADDRESS", c.before);
+        set_session_bus_variable("XDG_RUNTIME_DIR", c.runtime_set ? std::optional<std::string>(runtime.string()) : std::nullopt);
+        set_session_bus_variable("PATH", c.path_set ? std::optional<std::string>("/qv-no-such-folder:" + bin.string()) : std::nullopt);
+        EXPECT_EQ(apply_session_bus_fix(), c.sets);
+        const char* now = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (c.sets) {
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(std::string(now), "unix:path=" + (runtime / "bus").string());
+        } else {
+            EXPECT_EQ(now != nullptr, c.before.has_value());
+            if (now != nullptr && c.before) {
+                EXPECT_EQ(std::string(now), *c.before);
+            }
+        }
+    }
+}
+
 }  // namespace qv::lib

@@ -163,7 +163,9 @@ function currencyFormatter(code: string): Intl.NumberFormat | null {
   return formatters.get(code) ?? null
 }
 
-const plainTwoDecimals = new Intl.NumberFormat('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })
+// Made at first use, not as the page's script starts: the first Intl object
+// a page makes loads the engine's locale data, which the first frame does not need.
+let plainTwoDecimals: Intl.NumberFormat | null = null
 
 /**
  * The amount as US-English currency text after the money rounding, in the
@@ -183,6 +185,7 @@ export function formatCurrency(amount: unknown, currency: string = BASE_CURRENCY
   const value = roundCents(n)
   const f = currencyFormatter(currency)
   if (f) return f.format(value)
+  plainTwoDecimals ??= new Intl.NumberFormat('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })
   return (value < 0 ? '-' : '') + currency + plainTwoDecimals.format(Math.abs(value))
 }
 
@@ -251,13 +254,14 @@ export function docMoney(doc: CurrencyOf | null | undefined): (amount: unknown) 
   return (amount) => formatCurrency(amount, code)
 }
 
-const qtyFormat = new Intl.NumberFormat('en-US', { maximumFractionDigits: 4 })
+let qtyFormat: Intl.NumberFormat | null = null // made at first use, as plainTwoDecimals
 
 /** A quantity in US-English grouping with at most 4 decimals; "" when missing. */
 export function formatQty(value: unknown): string {
   if (value === null || value === undefined || value === '') return ''
   const n = toNumber(value)
   if (n === null) return ''
+  qtyFormat ??= new Intl.NumberFormat('en-US', { maximumFractionDigits: 4 })
   const s = qtyFormat.format(n)
   return s === '-0' ? '0' : s
 }

@@ -1440,11 +1440,26 @@ struct TextHash {
     std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
 };
 
+// A searched page in the payee order: its first `want` lines, and the
+// payee keys (lowered, RegisterLineTest::text_key's) of the held lines
+// among them, sorted. A line of the account's entries not yet held whose key
+// is past the want-th of all the shown lines' (`asc` the order) is not on
+// the page.
+struct PayeeCut {
+    std::int64_t want = 0;
+    bool asc = true;
+    std::vector<std::string> held;
+};
+
 // unheld_lines' reads, window by window of entry ids: the shown lines of
 // every window read, and each line's day sums once all are read (finish).
+// With a PayeeCut, a candidate of a search whose payee is known before it
+// is read (a register entry's details payee) is set aside, and
+// read_set_aside reads only those of them that may be on the page, in the
+// page's order.
 class UnheldLineReader {
 public:
-    UnheldLineReader(const models::RegisterQuery& query, bool keyed)
+    UnheldLineReader(const models::RegisterQuery& query, bool keyed, const PayeeCut* cut = nullptr)
         : q_(as_held_lines_read(query)),
           test_(q_),
           needle_(register_search_needle(q_)),
@@ -1455,57 +1470,155 @@ public:
                 piece_ ? std::string_view(*piece_) : std::string_view(), !needle_.empty() || q_.sort == "category"},
           keyed_(keyed),
           by_text_(keyed && test_.text_order()),
-          searched_(!needle_.empty()) {}
+          searched_(!needle_.empty()),
+          cut_(cut && searched_ && by_text_ && q_.sort == "payee" && cut->want > 0 ? cut : nullptr) {}
     UnheldLineReader(const UnheldLineReader&) = delete;  // its test reads its own query
     UnheldLineReader& operator=(const UnheldLineReader&) = delete;
+
+    // One line read: into its day's amounts and, when the query shows it,
+    // among the shown lines with its key.
+    Status take(std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
+                const RegisterLineFields* fields) {
+        if (!searched_ && (amounts_.empty() || date != last_day_)) {
+            auto at = day_of_.find(date);
+            if (at == day_of_.end())
+                at = day_of_.emplace(std::string(date), static_cast<std::uint32_t>(day_of_.size())).first;
+            last_day_.assign(date);
+            last_number_ = at->second;
+        }
+        std::int32_t shown = -1;
+        if (fields && test_.shown(*fields)) {
+            shown = static_cast<std::int32_t>(out_.lines.size());
+            double key = 0.0;
+            if (by_text_) {
+                const std::string_view text = test_.text_key(*fields);
+                auto at = text_of_.find(text);
+                if (at == text_of_.end()) {
+                    at = text_of_.emplace(std::string(text), static_cast<std::uint32_t>(out_.texts.size()))
+                             .first;
+                    out_.texts.emplace_back(text);
+                }
+                key = static_cast<double>(at->second);
+            } else if (keyed_) {
+                if (q_.sort == "payment") key = credit;
+                else if (q_.sort == "deposit") key = debit;
+                else key = test_.number_key(*fields);
+            }
+            const auto day = db::register_day_number(date);
+            out_.odd_day = out_.odd_day || !day;
+            out_.lines.push_back(UnheldLine{day.value_or(0), entry, line, debit, credit, key, {}, false});
+        }
+        if (!searched_) amounts_.push_back(Amount{entry, line, last_number_, shown, debit - credit});
+        return {};
+    }
 
     // The lines of the account's entries after `after` through `last` (none:
     // every later one). A search reads only the entries SQLite finds may
     // match (register_unheld_search_entries), and leaves its lines' day sums
     // to the page.
     Status read(db::Connection& conn, std::int64_t ledger, std::int64_t after, std::optional<std::int64_t> last) {
-        const auto take = [&](std::string_view date, std::int64_t entry, std::int64_t line, double debit,
-                              double credit, const RegisterLineFields* fields) -> Status {
-                if (!searched_ && (amounts_.empty() || date != last_day_)) {
-                    auto at = day_of_.find(date);
-                    if (at == day_of_.end())
-                        at = day_of_.emplace(std::string(date), static_cast<std::uint32_t>(day_of_.size())).first;
-                    last_day_.assign(date);
-                    last_number_ = at->second;
-                }
-                std::int32_t shown = -1;
-                if (fields && test_.shown(*fields)) {
-                    shown = static_cast<std::int32_t>(out_.lines.size());
-                    double key = 0.0;
-                    if (by_text_) {
-                        const std::string_view text = test_.text_key(*fields);
-                        auto at = text_of_.find(text);
-                        if (at == text_of_.end()) {
-                            at = text_of_.emplace(std::string(text), static_cast<std::uint32_t>(out_.texts.size()))
-                                     .first;
-                            out_.texts.emplace_back(text);
-                        }
-                        key = static_cast<double>(at->second);
-                    } else if (keyed_) {
-                        if (q_.sort == "payment") key = credit;
-                        else if (q_.sort == "deposit") key = debit;
-                        else key = test_.number_key(*fields);
-                    }
-                    const auto day = db::register_day_number(date);
-                    out_.odd_day = out_.odd_day || !day;
-                    out_.lines.push_back(UnheldLine{day.value_or(0), entry, line, debit, credit, key, {}, false});
-                }
-                if (!searched_) amounts_.push_back(Amount{entry, line, last_number_, shown, debit - credit});
-                return {};
+        const auto take = [this](std::string_view date, std::int64_t entry, std::int64_t line, double debit,
+                                 double credit, const RegisterLineFields* fields) {
+            return this->take(date, entry, line, debit, credit, fields);
         };
         if (searched_) {
             auto entries = register_unheld_search_entries(conn, ledger, after,
                                                           last.value_or(std::numeric_limits<std::int64_t>::max()),
                                                           needle_, register_search_amount(needle_));
             if (!entries) return fail(entries.error());
-            if (*entries) return read_register_entry_lines(conn, ledger, **entries, what_.cleared, take);
+            if (*entries) {
+                if (cut_) {
+                    if (auto r = set_aside_known_payees(conn, **entries); !r) return r;
+                }
+                return read_register_entry_lines(conn, ledger, **entries, what_.cleared, take);
+            }
         }
         return read_unheld_register_lines(conn, ledger, after, what_, take, last);
+    }
+
+    // The candidates set aside (read's, with a PayeeCut) that may be on the
+    // page, read: those of each payee in the page's order while fewer than
+    // the page's lines come before it (the held ones and those read). A read
+    // line whose payee is not the one it was set aside by has every other
+    // candidate read too.
+    Status read_set_aside(db::Connection& conn, std::int64_t ledger) {
+        if (!cut_ || aside_.empty()) return {};
+        const bool asc = cut_->asc;
+        std::stable_sort(aside_.begin(), aside_.end(), [asc](const SetAside& a, const SetAside& b) {
+            return asc ? a.key < b.key : b.key < a.key;
+        });
+        const auto take = [this](std::string_view date, std::int64_t entry, std::int64_t line, double debit,
+                                 double credit, const RegisterLineFields* fields) {
+            return this->take(date, entry, line, debit, credit, fields);
+        };
+        // The shown lines' keys so far, sorted; how many of them and of the
+        // held ones come before `key` in the page's order.
+        std::vector<std::string_view> shown_keys;
+        const auto refresh_keys = [&] {
+            shown_keys.clear();
+            for (const auto& l : out_.lines) shown_keys.emplace_back(out_.texts[static_cast<std::size_t>(l.key)]);
+            std::sort(shown_keys.begin(), shown_keys.end());
+        };
+        const auto before = [asc](const auto& sorted, std::string_view key) {
+            const auto n = static_cast<std::int64_t>(sorted.size());
+            return asc ? static_cast<std::int64_t>(std::lower_bound(sorted.begin(), sorted.end(), key) - sorted.begin())
+                       : n - static_cast<std::int64_t>(std::upper_bound(sorted.begin(), sorted.end(), key) -
+                                                        sorted.begin());
+        };
+        refresh_keys();
+        std::vector<std::int64_t> batch;
+        std::size_t batch_from = 0;  // the first set-aside candidate of the batch
+        // Reads the batch; false when a line read is not of its candidate's payee.
+        const auto flush = [&]() -> Result<bool> {
+            if (batch.empty()) return true;
+            std::sort(batch.begin(), batch.end());
+            const std::size_t first_new = out_.lines.size();
+            if (auto r = read_register_entry_lines(conn, ledger, batch, what_.cleared, take); !r) return fail(r.error());
+            std::unordered_map<std::int64_t, std::string_view> expected;
+            for (std::size_t k = batch_from; k < batch_from + batch.size(); ++k) expected.emplace(aside_[k].entry, aside_[k].key);
+            bool same = true;
+            for (std::size_t k = first_new; k < out_.lines.size(); ++k) {
+                const auto at = expected.find(out_.lines[k].entry_id);
+                same = same && at != expected.end() &&
+                       out_.texts[static_cast<std::size_t>(out_.lines[k].key)] == at->second;
+            }
+            batch.clear();
+            refresh_keys();
+            return same;
+        };
+        bool unlike = false;  // a line read was not of its candidate's payee
+        std::size_t i = 0;
+        while (i < aside_.size()) {
+            const std::string_view key = aside_[i].key;
+            std::size_t end = i;
+            while (end < aside_.size() && aside_[end].key == key) ++end;
+            // As many lines before this payee as the page holds: neither it
+            // nor any later one is on the page.
+            const std::int64_t ahead = before(cut_->held, key) + before(shown_keys, key);
+            if (ahead >= cut_->want) break;
+            if (batch.empty()) batch_from = i;
+            for (std::size_t k = i; k < end; ++k) batch.push_back(aside_[k].entry);
+            i = end;
+            // Read once the batch holds as many entries as the page still
+            // lacks lines (an entry read may show none).
+            if (ahead + static_cast<std::int64_t>(batch.size()) >= cut_->want) {
+                auto same = flush();
+                if (!same) return fail(same.error());
+                if (!*same) {
+                    unlike = true;
+                    break;
+                }
+            }
+        }
+        if (auto same = flush(); !same) return fail(same.error());
+        else if (!*same) unlike = true;
+        if (unlike && i < aside_.size()) {
+            batch_from = i;
+            for (std::size_t k = i; k < aside_.size(); ++k) batch.push_back(aside_[k].entry);
+            if (auto same = flush(); !same) return fail(same.error());
+        }
+        aside_.clear();
+        return {};
     }
 
     // The shown lines read so far (their sums not yet given), and in a text
@@ -1536,6 +1649,43 @@ public:
     }
 
 private:
+    // Takes out of `entries` (a search's candidates) those whose payee is
+    // known before they are read, set aside with it as its key: a register
+    // entry's whose details give its type and a payee (the payee a line of
+    // it shows), but a blank one (a blank key may fill the page first).
+    Status set_aside_known_payees(db::Connection& conn, std::vector<std::int64_t>& entries) {
+        if (!payee_of_) {
+            auto st = conn.prepare(
+                "SELECT d.payee FROM bank_register_details d CROSS JOIN journal_entries je ON je.id = "
+                "d.journal_entry_id WHERE d.journal_entry_id = ?1 AND je.source_type = 'bank_register' AND "
+                "d.entry_type IS NOT NULL AND d.payee IS NOT NULL");
+            if (!st) return fail(AppError::from_sqlite(st.error()));
+            payee_of_.emplace(std::move(*st));
+        }
+        std::vector<std::int64_t> read_now;
+        for (const auto entry : entries) {
+            payee_of_->reset();
+            if (auto b = payee_of_->bind_all(entry); !b) return fail(AppError::from_sqlite(b.error()));
+            auto has = payee_of_->step();
+            if (!has) return fail(AppError::from_sqlite(has.error()));
+            std::string key;
+            if (*has) {
+                RegisterLineFields fields;
+                fields.payee = payee_of_->text_view(0);
+                key = test_.text_key(fields);
+            }
+            if (key.empty()) read_now.push_back(entry);
+            else aside_.push_back(SetAside{std::move(key), entry});
+        }
+        entries = std::move(read_now);
+        return {};
+    }
+
+    // A candidate set aside, by the payee key its lines will have.
+    struct SetAside {
+        std::string key;
+        std::int64_t entry = 0;
+    };
     // Every unheld line's amount, by day (a number each day is given as met).
     struct Amount {
         std::int64_t entry, line;
@@ -1553,6 +1703,9 @@ private:
     bool keyed_ = false;
     bool by_text_ = false;
     bool searched_ = false;
+    const PayeeCut* cut_ = nullptr;
+    std::vector<SetAside> aside_;
+    std::optional<db::Stmt> payee_of_;
     std::vector<Amount> amounts_;
     std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> day_of_;
     std::string last_day_;  // the day met last, and its number (lines of a day come together mostly)
@@ -1561,10 +1714,13 @@ private:
     UnheldLines out_;
 };
 
+// With a PayeeCut (a searched page in the payee order), the lines that
+// cannot be on that page may be left unread.
 Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
-                                 const models::RegisterQuery& query, bool keyed) {
-    UnheldLineReader reader(query, keyed);
+                                 const models::RegisterQuery& query, bool keyed, const PayeeCut* cut = nullptr) {
+    UnheldLineReader reader(query, keyed, cut);
     if (auto r = reader.read(conn, ledger, held_through, std::nullopt); !r) return fail(r.error());
+    if (auto r = reader.read_set_aside(conn, ledger); !r) return fail(r.error());
     return reader.finish();
 }
 
@@ -1607,8 +1763,9 @@ Result<std::optional<std::int64_t>> newest_day_of_entries(db::Connection& conn, 
 using LinePlace = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // day, entry, line
 Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
                                         const models::RegisterQuery& q, std::int64_t want,
-                                        const std::vector<LinePlace>& held, bool blank_first = false) {
-    UnheldLineReader reader(q, blank_first);
+                                        const std::vector<LinePlace>& held, bool blank_first = false,
+                                        const PayeeCut* cut = nullptr) {
+    UnheldLineReader reader(q, blank_first, cut);
     auto top = conn.query_row("SELECT COALESCE(MAX(id), 0) FROM journal_entries", [](db::Stmt& s) { return s.get_int64(0); });
     if (!top) return fail(AppError::from_sqlite(top.error()));
     std::vector<LinePlace> places;
@@ -1642,6 +1799,7 @@ Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledge
         if (unbounded) continue;
         if (!*unread || std::get<0>(places[static_cast<std::size_t>(want - 1)]) > **unread) break;
     }
+    if (auto r = reader.read_set_aside(conn, ledger); !r) return fail(r.error());
     return reader.finish();
 }
 
@@ -1690,6 +1848,9 @@ Result<std::optional<UnheldLines>> unheld_amount_top(db::Connection& conn, std::
 // day's held lines come before them all), read by the entries' dates, added
 // up through it in entry id, then line id order, as unheld_lines adds them.
 // A line not met is left without (the page is then read the long way).
+// A day's entries, when their ids are close together (as a day's mostly
+// are), have the account's lines read in one walk of the account's lines
+// over those ids; else entry by entry.
 Status unheld_day_sums(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
                        std::vector<MergedLine>& page) {
     std::vector<std::int64_t> days;
@@ -1711,18 +1872,70 @@ Status unheld_day_sums(db::Connection& conn, std::int64_t ledger, std::int64_t h
         "je.is_posted = 1 AND (je.entry_date IS NULL OR je.entry_date IS NOT NULL) AND +jel.account_id = ?1 ORDER BY "
         "jel.journal_entry_id, jel.id");
     if (!st) return fail(AppError::from_sqlite(st.error()));
+    // The day's entries alone, and the account's lines over a range of
+    // entry ids from the index holding their amounts (none when it is
+    // missing: every day is read entry by entry).
+    auto heads = conn.prepare(
+        "SELECT id FROM journal_entries INDEXED BY qv_perf_journal_entries_posted_heads WHERE entry_date = ?1 AND "
+        "id > ?2 AND is_posted = 1 AND (entry_date IS NULL OR entry_date IS NOT NULL) ORDER BY entry_date, id");
+    auto walk = conn.prepare(
+        "SELECT journal_entry_id, id, debit_amount, credit_amount FROM journal_entry_lines INDEXED BY "
+        "qv_perf_journal_lines_account_order WHERE account_id = ?1 AND journal_entry_id >= ?2 AND journal_entry_id "
+        "<= ?3 AND (credit_amount IS NULL OR credit_amount IS NOT NULL)");
+    const bool walks = heads.has_value() && walk.has_value();
+    struct DayLine {
+        std::int64_t entry, line;
+        double debit, credit;
+    };
+    std::vector<std::int64_t> entries;
+    std::vector<DayLine> lines;
     for (const auto day : days) {
-        st->reset();
-        if (auto b = st->bind_all(ledger, db::register_day_text(day), held_through); !b)
-            return fail(AppError::from_sqlite(b.error()));
+        const std::string date = db::register_day_text(day);
         RegisterRunning run;
+        const auto add = [&](std::int64_t entry, std::int64_t line, double debit, double credit) {
+            run.add(debit - credit);
+            if (const auto at = wanted.find(std::pair(entry, line)); at != wanted.end()) page[at->second].sums = run;
+        };
+        entries.clear();
+        if (walks) {
+            heads->reset();
+            if (auto b = heads->bind_all(date, held_through); !b) return fail(AppError::from_sqlite(b.error()));
+            for (;;) {
+                auto has = heads->step();
+                if (!has) return fail(AppError::from_sqlite(has.error()));
+                if (!*has) break;
+                entries.push_back(heads->get_int64(0));
+            }
+            if (entries.empty()) continue;
+        }
+        // Ids spread wider than a few times the day's entries: entry by entry.
+        const auto n = static_cast<std::int64_t>(entries.size());
+        if (walks && entries.back() - entries.front() < 4 * n + 16) {
+            walk->reset();
+            if (auto b = walk->bind_all(ledger, entries.front(), entries.back()); !b)
+                return fail(AppError::from_sqlite(b.error()));
+            lines.clear();
+            for (;;) {
+                auto has = walk->step();
+                if (!has) return fail(AppError::from_sqlite(has.error()));
+                if (!*has) break;
+                const std::int64_t entry = walk->get_int64(0);
+                if (std::binary_search(entries.begin(), entries.end(), entry))
+                    lines.push_back(DayLine{entry, walk->get_int64(1), walk->get_double(2), walk->get_double(3)});
+            }
+            // The index holds an entry's lines by their order: added by id.
+            std::sort(lines.begin(), lines.end(),
+                      [](const DayLine& x, const DayLine& y) { return std::tie(x.entry, x.line) < std::tie(y.entry, y.line); });
+            for (const auto& l : lines) add(l.entry, l.line, l.debit, l.credit);
+            continue;
+        }
+        st->reset();
+        if (auto b = st->bind_all(ledger, date, held_through); !b) return fail(AppError::from_sqlite(b.error()));
         for (;;) {
             auto has = st->step();
             if (!has) return fail(AppError::from_sqlite(has.error()));
             if (!*has) break;
-            run.add(st->get_double(2) - st->get_double(3));
-            if (const auto at = wanted.find(std::pair(st->get_int64(0), st->get_int64(1))); at != wanted.end())
-                page[at->second].sums = run;
+            add(st->get_int64(0), st->get_int64(1), st->get_double(2), st->get_double(3));
         }
     }
     return {};
@@ -1784,9 +1997,17 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (!blank_first || held_texts[i].empty())
                 held_places.emplace_back(lines[i].day, lines[i].entry_id, lines[i].line_id);
+    // A searched page by payee reads only the candidates whose payee may
+    // put them on it.
+    std::optional<PayeeCut> cut;
+    if (key && key->text && q.sort == "payee" && limit > 0 && !register_search_needle(q).empty()) {
+        cut.emplace(PayeeCut{skip + limit, q.dir == "asc", held_texts});
+        std::sort(cut->held.begin(), cut->held.end());
+    }
+    const PayeeCut* cut_of = cut ? &*cut : nullptr;
     Result<UnheldLines> unheld = UnheldLines{};
     if (newest_page || blank_first) {
-        unheld = newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held_places, blank_first);
+        unheld = newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held_places, blank_first, cut_of);
     } else {
         // An amount order alone reads the unheld lines that may be on the
         // page only.
@@ -1797,7 +2018,8 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
             if (!r) return fail(r.error());
             top = std::move(*r);
         }
-        unheld = top ? Result<UnheldLines>(std::move(*top)) : unheld_lines(conn, ledger, held_through, q, key.has_value());
+        unheld = top ? Result<UnheldLines>(std::move(*top))
+                     : unheld_lines(conn, ledger, held_through, q, key.has_value(), cut_of);
     }
     if (!unheld) return fail(unheld.error());
     if (unheld->odd_day) return Page{};

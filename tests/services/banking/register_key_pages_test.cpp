@@ -258,6 +258,58 @@ TEST(RegisterKeyPages, APageWhileTheAccountIsHeldInStepsIsThePageOnceHeldWhole) 
         }
 }
 
+// A searched page by payee while the account is held in steps reads only
+// the candidates not yet held whose payee may put them on the page (a
+// register entry's details payee, known before it is read): every such page,
+// at every stop of the holding, each way, at the start, middle and end of
+// the matches, is the pass's. The books' payees differ in case only, are
+// blank, or are not ASCII; some entries name theirs by a vendor or by a
+// description read back.
+TEST(RegisterKeyPages, ASearchedPageByPayeeWhileHeldInStepsIsThePasses) {
+    struct Asked {
+        std::string search, dir;
+        std::int64_t limit, offset;
+    };
+    std::vector<Asked> asked;
+    for (const char* search : {"harbor", "a", "\u00FC", "19.99", "lights", "e"})
+        for (const char* dir : {"asc", "desc"})
+            for (const auto& [limit, offset] :
+                 {std::pair<std::int64_t, std::int64_t>{3, 0}, {5, 2}, {200, 0}, {1, 12}, {4, 30}})
+                asked.push_back({search, dir, limit, offset});
+    for (const std::uint32_t seed : {7u, 54u}) {
+        test::RegisterKeysLimitsFor limits({40, 7, 0, 12, 2});
+        RegisterBooks b;
+        qv::test::shuffled_books(b, seed);
+        qv::test::edge_entries(b);
+        std::vector<std::string> passed;
+        for (const auto& a : asked) {
+            auto page = banking::list_bank_register_matching_by_pass(
+                b.db(), b.bank_a, test::register_query("payee", a.dir.c_str(), a.search.c_str()), a.limit, a.offset);
+            ASSERT_TRUE(page);
+            passed.push_back(json::write(*page));
+        }
+        auto g = db::lock_connection(b.db());
+        int answered = 0, stops = 0;
+        for (bool more = true; more; more = banking::step_register_keys(g.conn())) {
+            ++stops;
+            for (std::size_t k = 0; k < asked.size(); ++k) {
+                const auto& a = asked[k];
+                auto page = banking::register_page_from_keys(
+                    g.conn(), b.bank_a, b.checking, test::register_query("payee", a.dir.c_str(), a.search.c_str()),
+                    a.limit, a.offset);
+                ASSERT_TRUE(page) << a.search;
+                if (!*page) continue;
+                ++answered;
+                EXPECT_EQ(json::write(**page), passed[k])
+                    << "seed " << seed << ", stop " << stops << ", '" << a.search << "' " << a.dir << " " << a.limit
+                    << "@" << a.offset;
+            }
+        }
+        EXPECT_GE(stops, 4) << seed;
+        EXPECT_GT(answered, static_cast<int>(asked.size())) << seed;
+    }
+}
+
 // A searched or reordered page, and its totals, asked while another user's
 // posting into the account is written but not yet committed, answer without
 // waiting for that write (the posting holds the books until they have) and
