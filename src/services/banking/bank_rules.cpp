@@ -98,6 +98,25 @@ bool rule_matches_transaction(const models::BankRule& rule, std::int64_t bank_ac
     return rule_fits_lowered(rule, lower_rule_text(rule), bank_account_id, util::to_lower_utf8(description), amount);
 }
 
+Result<ActiveRules> ActiveRules::load(db::Database& db) {
+    auto rules = load_bank_rules(db);
+    if (!rules) return fail(rules.error());
+    ActiveRules out;
+    for (models::BankRule& r : *rules)
+        if (r.is_active) {
+            LoweredRuleText pattern = lower_rule_text(r);
+            out.rules_.emplace_back(std::move(r), std::move(pattern));
+        }
+    return out;
+}
+
+const models::BankRule* ActiveRules::first_fit(std::int64_t bank_account_id, std::string_view lowered_description,
+                                               double amount) const {
+    for (const auto& [rule, pattern] : rules_)
+        if (rule_fits_lowered(rule, pattern, bank_account_id, lowered_description, amount)) return &rule;
+    return nullptr;
+}
+
 Result<std::vector<models::BankRule>> load_bank_rules(db::Database& db) {
     auto g = db::lock_connection(db);
     auto st = g->prepare(repo::kBankRuleSelect);
