@@ -37,15 +37,26 @@ bool rule_fits_lowered(const models::BankRule& rule, const LoweredRuleText& patt
 class ActiveRules {
 public:
     static Result<ActiveRules> load(db::Database& db);
+    ActiveRules() = default;
+    ActiveRules(ActiveRules&&) = default;
+    ActiveRules& operator=(ActiveRules&&) = default;
+    // Not copied: the tested list points into the rules it holds.
+    ActiveRules(const ActiveRules&) = delete;
+    ActiveRules& operator=(const ActiveRules&) = delete;
 
-    bool empty() const { return rules_.empty(); }
+    bool empty() const { return tested_.empty(); }
     // The first active rule fitting a transaction of `bank_account_id`
     // described `lowered_description` (lower-cased) for `amount`; none: nullptr.
     const models::BankRule* first_fit(std::int64_t bank_account_id, std::string_view lowered_description,
                                       double amount) const;
 
 private:
-    std::vector<std::pair<models::BankRule, LoweredRuleText>> rules_;
+    struct Tested {
+        const models::BankRule* rule;  // into rules_
+        LoweredRuleText pattern;
+    };
+    std::vector<models::BankRule> rules_;
+    std::vector<Tested> tested_;  // small, so that a line's test over every rule stays in the cache
 };
 
 }  // namespace qv::banking

@@ -102,18 +102,16 @@ Result<ActiveRules> ActiveRules::load(db::Database& db) {
     auto rules = load_bank_rules(db);
     if (!rules) return fail(rules.error());
     ActiveRules out;
-    for (models::BankRule& r : *rules)
-        if (r.is_active) {
-            LoweredRuleText pattern = lower_rule_text(r);
-            out.rules_.emplace_back(std::move(r), std::move(pattern));
-        }
+    out.rules_ = std::move(*rules);
+    for (const models::BankRule& r : out.rules_)
+        if (r.is_active) out.tested_.push_back({&r, lower_rule_text(r)});
     return out;
 }
 
 const models::BankRule* ActiveRules::first_fit(std::int64_t bank_account_id, std::string_view lowered_description,
                                                double amount) const {
-    for (const auto& [rule, pattern] : rules_)
-        if (rule_fits_lowered(rule, pattern, bank_account_id, lowered_description, amount)) return &rule;
+    for (const Tested& t : tested_)
+        if (rule_fits_lowered(*t.rule, t.pattern, bank_account_id, lowered_description, amount)) return t.rule;
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/page_cache.hpp"
 #include "db/paused_sets.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/banking/bank_import.hpp"
@@ -46,6 +47,13 @@ constexpr std::string_view kInsertImportedSql =
     "INSERT INTO bank_transactions (bank_account_id, transaction_id, transaction_date, description, "
     "original_description, amount, transaction_type, check_number, memo, reconciliation_status, import_batch_id, "
     "bank_rule_id, row_version) VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, 'unreconciled', ?9, ?10, ?11)";
+
+// The page cache of an import's run (KiB): everything it changes stays in
+// memory until its commit. A 50,000-line statement changes about 60 MiB of
+// pages (its lines, their indexes, their audit rows and postings); in the
+// company's own cache the rest would be written to the log mid-transaction
+// and read back.
+constexpr std::int64_t kStatementImportCacheKib = 2 * db::kBulkRunCacheKib;
 
 // A read that found nothing of a statement: no transaction, no line it had
 // to skip, no account, institution or period.
@@ -225,6 +233,7 @@ Result<models::BankImportResult> import_statement_transactions(db::Database& db,
     // goes in with the rule that fits it (the pass does not write it again).
     // A pass that stops, or a store with the rules that fails, takes the
     // transaction back, and the lines are stored again alone.
+    const db::RunPageCache cache(db, kStatementImportCacheKib);
     ledger::BatchAudit audit(db, ledger::kSourceStatementImport, ledger::kImportedRecordTables);
     if (!audit.ok()) return fail(audit.ok().error());
     // Inside a transaction the caller holds, which this cannot take back, a
