@@ -1,6 +1,7 @@
 #include "json/command_args.hpp"
 
 #include "json/json.hpp"
+#include "json/sources.hpp"
 
 namespace qv::json {
 
@@ -44,13 +45,64 @@ CommandArgs CommandArgs::from_value(std::string_view command, Value args) {
     return a;
 }
 
+CommandArgs CommandArgs::over_text(std::string_view command, std::string_view args_json) {
+    CommandArgs a(command, std::string_view());
+    if (args_json.find_first_not_of(" \t\r\n") == std::string_view::npos) return a;
+    a.text_ = args_json;
+    a.parsed_ = false;
+    return a;
+}
+
+const Value& CommandArgs::tree() const {
+    if (parsed_) return args_;
+    parsed_ = true;
+    auto parsed = parse(text_);
+    if (parsed) args_ = std::move(*parsed);
+    else parse_error_ = parsed.error().message();
+    return args_;
+}
+
+bool CommandArgs::read_in_text(std::string_view key, const CodecOps& ops, void* out, bool required) const {
+    if (parsed_) return false;
+    if (!scanned_) {
+        // The text read through once as parse() reads it, each top-level
+        // member's value only passed over: the same text parse() takes.
+        scanned_ = true;
+        TextSource src(text_);
+        Token t;
+        if (!src.next(t) || t.kind != TokenKind::Object || !src.enter_object()) return false;
+        std::vector<TextMember> found;
+        for (;;) {
+            bool more = false;
+            std::string_view k;
+            if (!src.next_key(more, k)) return false;
+            if (!more) break;
+            TextMember m{std::string(k), src.offset(), 0};
+            if (!src.skip()) return false;
+            m.end = src.offset();
+            found.push_back(std::move(m));
+        }
+        if (!src.finish()) return false;
+        members_ = std::move(found);
+    }
+    if (!members_) return false;
+    // A key written twice: its last value, as the parsed tree keeps.
+    for (auto m = members_->rbegin(); m != members_->rend(); ++m) {
+        if (m->key != key) continue;
+        std::string reason;
+        return detail::read_from_text(text_.substr(m->begin, m->end - m->begin), ops, out, reason);
+    }
+    return !required;
+}
+
 bool CommandArgs::read_arg(std::string_view key, const CodecOps& ops, void* out, bool required,
                            std::string& error) const {
+    (void)tree();
     if (parse_error_) {
         error = invalid_args_text(command_, key, *parse_error_);
         return false;
     }
-    const Value* v = args_.find(key);
+    const Value* v = tree().find(key);
     if (!v) {
         if (!required) return true;  // out stays absent
         error = missing_key_text(command_, key);

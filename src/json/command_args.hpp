@@ -17,9 +17,11 @@
 // Keys that no parameter names are ignored.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app_error.hpp"
 #include "json/codec.hpp"
@@ -42,9 +44,20 @@ public:
     CommandArgs(std::string_view command, std::string_view args_json);
     // Arguments that arrived already parsed.
     static CommandArgs from_value(std::string_view command, Value args);
+    // The same reads as the constructor's, each argument read straight from
+    // `args_json` when it is asked for (which must outlive the reads): the
+    // text is checked whole once, and no value tree of it is built unless
+    // find() or value() is called or a read fails, when the text is parsed and
+    // the read done again on the tree (the same value or message as the
+    // constructor's in every case).
+    static CommandArgs over_text(std::string_view command, std::string_view args_json);
 
     template <class T>
     Result<T> required(std::string_view key) const {
+        {
+            T out{};
+            if (read_in_text(key, codec_ops<T>, &out, true)) return out;
+        }
         T out{};
         std::string error;
         if (!read_arg(key, codec_ops<T>, &out, true, error)) return fail(AppError::json(std::move(error)));
@@ -55,6 +68,10 @@ public:
     // not an object.
     template <class T>
     Result<std::optional<T>> optional(std::string_view key) const {
+        {
+            std::optional<T> out;
+            if (read_in_text(key, codec_ops<std::optional<T>>, &out, false)) return out;
+        }
         std::optional<T> out;
         std::string error;
         if (!read_arg(key, codec_ops<std::optional<T>>, &out, false, error)) return fail(AppError::json(std::move(error)));
@@ -62,16 +79,31 @@ public:
     }
 
     // The value under `key`, or nullptr.
-    const Value* find(std::string_view key) const { return args_.find(key); }
-    const Value& value() const { return args_; }
+    const Value* find(std::string_view key) const { return tree().find(key); }
+    const Value& value() const { return tree(); }
     const std::string& command() const { return command_; }
 
 private:
+    // A top-level member of over_text's text: its key and where its value is.
+    struct TextMember {
+        std::string key;
+        std::size_t begin = 0, end = 0;
+    };
+
     bool read_arg(std::string_view key, const CodecOps& ops, void* out, bool required, std::string& error) const;
+    // over_text's read of `key` from the text into `out`: true when read (or,
+    // not `required`, absent); false for every other case, left to read_arg.
+    bool read_in_text(std::string_view key, const CodecOps& ops, void* out, bool required) const;
+    // The parsed arguments (over_text's text parsed on the first call).
+    const Value& tree() const;
 
     std::string command_;
-    Value args_;
-    std::optional<std::string> parse_error_;
+    mutable Value args_;
+    mutable std::optional<std::string> parse_error_;
+    std::string_view text_;          // over_text's text, until it is parsed
+    mutable bool parsed_ = true;     // args_ and parse_error_ hold the arguments
+    mutable bool scanned_ = false;   // members_ was looked for
+    mutable std::optional<std::vector<TextMember>> members_;  // none: the text is no object, or not JSON
 };
 
 }  // namespace qv::json

@@ -342,7 +342,9 @@ std::optional<std::string> period_rejection(Slots& slots, std::index_sequence<I.
 // The day rule's refusal of parameter P's argument, or none.
 template <class P>
 std::optional<std::string> day_refusal_of(const json::CommandArgs& args) {
-    if constexpr (is_arg<P>::value) return day_argument_refusal(P::key, args.find(P::key));
+    // An argument no day rule looks at is not looked up (nor the text parsed for it).
+    if constexpr (is_arg<P>::value)
+        return day_argument_may_refuse(P::key) ? day_argument_refusal(P::key, args.find(P::key)) : std::nullopt;
     else return std::nullopt;
 }
 
@@ -362,7 +364,8 @@ template <class F, class... P, std::size_t... I>
 CommandReply invoke(F& f, const CommandCall& call, std::index_sequence<I...>) {
     constexpr bool any_json = (is_arg<std::remove_cvref_t<P>>::value || ...);
     // Managed-state-only commands accept any arguments; don't parse them.
-    const json::CommandArgs args(call.name, any_json ? call.args_json : std::string_view{});
+    const json::CommandArgs args =
+        json::CommandArgs::over_text(call.name, any_json ? call.args_json : std::string_view{});
     std::tuple<std::optional<typename Param<P>::Stored>...> slots;
     std::optional<std::string> rejection;
     // Declaration order; stops at the first parameter that cannot be read.

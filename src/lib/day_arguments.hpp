@@ -16,6 +16,7 @@
 
 namespace qv::lib {
 
+using qv::day_argument_may_refuse;
 using qv::day_argument_refusal;
 using qv::names_a_day;
 

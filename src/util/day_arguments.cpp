@@ -44,6 +44,8 @@ bool names_a_day(std::string_view key) {
     return false;
 }
 
+bool day_argument_may_refuse(std::string_view key) { return key == "filter" || names_a_day(key); }
+
 std::optional<std::string> day_argument_refusal(std::string_view key, const json::Value* value) {
     if (!value) return std::nullopt;
     if (const std::string* text = value->string_if(); text && names_a_day(key))

@@ -35,4 +35,8 @@ bool names_a_day(std::string_view key);
 // none when its days are real.
 std::optional<std::string> day_argument_refusal(std::string_view key, const json::Value* value);
 
+// False when day_argument_refusal never refuses argument `key`, whatever it
+// holds (a key naming no day, other than "filter").
+bool day_argument_may_refuse(std::string_view key);
+
 }  // namespace qv

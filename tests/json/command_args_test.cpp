@@ -50,5 +50,57 @@ TEST(JsonCommandArgs, ArgumentsThatAreNotAnObject) {
     EXPECT_EQ(parsed.required<std::vector<std::int64_t>>("tags").value().size(), 2u);
 }
 
+// What a read gave: the value written back, or the rejection text.
+template <class R>
+std::string over_text_outcome(const R& r) {
+    if (!r) return "refused: " + r.error().message();
+    return "read: " + write(*r);
+}
+
+// Arguments read straight from the text give what the parsed tree gives, the
+// value or the very message, whatever the text holds: repeated keys (the
+// last wins at the top and inside a record), text that is no JSON or no
+// object, a wrong type, a missing or null key, escapes in a key, a broken
+// list.
+TEST(JsonCommandArgs, ReadsStraightFromTheTextGiveWhatTheParsedTreeGives) {
+    const char* texts[] = {
+        R"({"line":{"id":1,"description":"d","quantity":1,"tags":[4,5]},"n":3,"tags":[1,2]})",
+        R"({"n":1,"n":2,"line":{"id":1,"description":"a","description":"b","quantity":1}})",
+        R"({"line":{"id":"x","description":"a","quantity":1,"id":2}})",
+        R"({"line":{"id":2,"description":"a","quantity":1,"id":"x"}})",
+        R"({"line":{"id":1,"quantity":1},"n":"three"})",
+        R"({"n":1,})",
+        R"({"n":1} x)",
+        R"({"n":1,"line":{"id":1,"description":"d","quantity":1}])",
+        R"( {"\u006e" : 7 , "line" : null , "tags" : [1,"a"]} )",
+        "[1]", "", "  ", "null", "7", "{}",
+    };
+    for (const char* text : texts) {
+        const CommandArgs tree("cmd", text);
+        for (int pass = 0; pass < 2; ++pass) {
+            // The second pass asks again after every read was made once.
+            const CommandArgs lazy = CommandArgs::over_text("cmd", text);
+            const auto compare = [&](const char* key) {
+                EXPECT_EQ(over_text_outcome(lazy.required<std::int64_t>(key)),
+                          over_text_outcome(tree.required<std::int64_t>(key)))
+                    << text << " " << key;
+                EXPECT_EQ(over_text_outcome(lazy.optional<Line>(key)), over_text_outcome(tree.optional<Line>(key)))
+                    << text << " " << key;
+                EXPECT_EQ(over_text_outcome(lazy.required<Line>(key)), over_text_outcome(tree.required<Line>(key)))
+                    << text << " " << key;
+                EXPECT_EQ(over_text_outcome(lazy.optional<std::vector<std::int64_t>>(key)),
+                          over_text_outcome(tree.optional<std::vector<std::int64_t>>(key)))
+                    << text << " " << key;
+            };
+            for (const char* key : {"n", "line", "tags", "absent"}) compare(key);
+            if (pass == 1) {
+                ASSERT_EQ(lazy.find("n") != nullptr, tree.find("n") != nullptr) << text;
+                EXPECT_EQ(write(lazy.value()), write(tree.value())) << text;
+                for (const char* key : {"n", "line", "tags"}) compare(key);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::json::test

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/banking/register.hpp"
@@ -30,7 +31,7 @@ Result<models::ParsedStatement> parse_bank_file(lib::Arg<"content", std::string>
 Result<models::BankImportResult> import_bank_transactions(
     db::Database& db, lib::Arg<"bankAccountId", std::int64_t> account,
     lib::Arg<"transactions", std::vector<models::ParsedTransaction>> transactions) {
-    return banking::import_statement_transactions(db, *account, *transactions);
+    return banking::import_statement_transactions(db, *account, std::move(*transactions));
 }
 
 Result<std::vector<models::TransactionMatch>> find_transaction_matches(

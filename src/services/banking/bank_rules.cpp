@@ -98,6 +98,23 @@ bool rule_matches_transaction(const models::BankRule& rule, std::int64_t bank_ac
     return rule_fits_lowered(rule, lower_rule_text(rule), bank_account_id, util::to_lower_utf8(description), amount);
 }
 
+Result<ActiveRules> ActiveRules::load(db::Database& db) {
+    auto rules = load_bank_rules(db);
+    if (!rules) return fail(rules.error());
+    ActiveRules out;
+    out.rules_ = std::move(*rules);
+    for (const models::BankRule& r : out.rules_)
+        if (r.is_active) out.tested_.push_back({&r, lower_rule_text(r)});
+    return out;
+}
+
+const models::BankRule* ActiveRules::first_fit(std::int64_t bank_account_id, std::string_view lowered_description,
+                                               double amount) const {
+    for (const Tested& t : tested_)
+        if (rule_fits_lowered(*t.rule, t.pattern, bank_account_id, lowered_description, amount)) return t.rule;
+    return nullptr;
+}
+
 Result<std::vector<models::BankRule>> load_bank_rules(db::Database& db) {
     auto g = db::lock_connection(db);
     auto st = g->prepare(repo::kBankRuleSelect);

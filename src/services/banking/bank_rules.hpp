@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app_error.hpp"
@@ -23,6 +24,8 @@ class BatchAudit;
 }
 
 namespace qv::banking {
+
+class ActiveRules;
 
 // Every rule, active or retired, by priority then id, with its display
 // names.
@@ -68,6 +71,23 @@ Status remove_bank_rule(db::Database& db, std::int64_t rule_id);
 // pass logs nothing itself.
 Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
                                                                      std::optional<std::int64_t> bank_account_id,
+                                                                     ledger::BatchAudit* audit = nullptr);
+
+// Lines whose rule was found as they were stored (an import's own lines), by
+// ascending id, each with the rule that fits it (nullptr: none). A line with
+// a rule holds it already, with the row version the pass's own write would
+// have left (one more than the line stored alone).
+struct StoredRuleFits {
+    std::vector<std::pair<std::int64_t, const models::BankRule*>> lines;
+};
+
+// The pass as above with the active rules read already; the lines of
+// `stored` (rules of these same `rules`) are not tested again and their rule
+// is not written again, and the rest go as above.
+Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
+                                                                     std::optional<std::int64_t> bank_account_id,
+                                                                     const ActiveRules& rules,
+                                                                     const StoredRuleFits& stored,
                                                                      ledger::BatchAudit* audit = nullptr);
 
 }  // namespace qv::banking

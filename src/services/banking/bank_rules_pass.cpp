@@ -1,4 +1,5 @@
 // The bank rules pass over the transactions waiting for review.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -26,10 +27,13 @@ namespace {
 // writers wait at most about this long.
 constexpr std::chrono::milliseconds kRulePassChunkBudget{300};
 
-struct ActiveRule {
-    const models::BankRule* rule;
-    LoweredRuleText pattern;
-};
+// The line's entry in `stored`, or nullptr.
+const std::pair<std::int64_t, const models::BankRule*>* stored_fit(const StoredRuleFits& stored, std::int64_t id) {
+    const auto& lines = stored.lines;
+    const auto at = std::lower_bound(lines.begin(), lines.end(), id,
+                                     [](const auto& line, std::int64_t wanted) { return line.first < wanted; });
+    return at != lines.end() && at->first == id ? &*at : nullptr;
+}
 
 // The request an auto-posting rule makes; its payee only when it names
 // neither a vendor nor a customer.
@@ -101,13 +105,18 @@ private:
 Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
                                                                      std::optional<std::int64_t> bank_account_id,
                                                                      ledger::BatchAudit* audit) {
-    models::BankRuleApplyResult out;
-    auto rules = load_bank_rules(db);
+    auto rules = ActiveRules::load(db);
     if (!rules) return fail(rules.error());
-    std::vector<ActiveRule> active;
-    for (const models::BankRule& r : *rules)
-        if (r.is_active) active.push_back({&r, lower_rule_text(r)});
-    if (active.empty()) return out;
+    return apply_bank_rules_to_transactions(db, bank_account_id, *rules, StoredRuleFits{}, audit);
+}
+
+Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Database& db,
+                                                                     std::optional<std::int64_t> bank_account_id,
+                                                                     const ActiveRules& rules,
+                                                                     const StoredRuleFits& stored,
+                                                                     ledger::BatchAudit* audit) {
+    models::BankRuleApplyResult out;
+    if (rules.empty()) return out;
 
     DbResult<std::vector<repo::RuleCandidate>> candidates = [&] {
         auto g = db::lock_connection(db);
@@ -144,16 +153,12 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
             const auto started = std::chrono::steady_clock::now();
             for (; next < rows.size() && std::chrono::steady_clock::now() - started < kRulePassChunkBudget; ++next) {
                 const auto& [id, account, description, amount, date] = rows[next];
-                const std::string lowered = util::to_lower_utf8(description);
-                const ActiveRule* fit = nullptr;
-                for (const ActiveRule& a : active)
-                    if (rule_fits_lowered(*a.rule, a.pattern, account, lowered, amount)) {
-                        fit = &a;
-                        break;
-                    }
+                const auto found = stored_fit(stored, id);
+                const models::BankRule* fit =
+                    found ? found->second : rules.first_fit(account, util::to_lower_utf8(description), amount);
                 if (!fit) continue;
-                const models::BankRule& rule = *fit->rule;
-                staged.fit(id, *rule.id);
+                const models::BankRule& rule = *fit;
+                if (!found) staged.fit(id, *rule.id);
                 if (!rule.auto_post) {
                     ++out.suggested;
                     continue;

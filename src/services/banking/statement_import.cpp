@@ -10,16 +10,19 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/page_cache.hpp"
 #include "db/paused_sets.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/banking/bank_import.hpp"
 #include "models/banking/bank_transaction.hpp"
 #include "services/audit/batch_audit.hpp"
 #include "services/audit/bulk_audit.hpp"
+#include "services/banking/bank_rule_fit.hpp"
 #include "services/banking/bank_rules.hpp"
 #include "services/banking/statement_files.hpp"
 #include "util/amount_limit.hpp"
 #include "util/money.hpp"
+#include "util/text_case.hpp"
 #include "util/uuid.hpp"
 
 namespace qv::banking {
@@ -38,10 +41,19 @@ constexpr std::string_view kStoredBankIdsSql =
 constexpr std::string_view kLikeRowsStoredSql =
     "SELECT COUNT(*) FROM bank_transactions WHERE +bank_account_id = ?1 AND transaction_date = ?2 AND amount = ?3 "
     "AND description = ?4";
+// ?10 the line's rule when the import's rules pass follows, with ?11 the row
+// version the pass's write of it would leave (else NULL and 0, as stored alone).
 constexpr std::string_view kInsertImportedSql =
     "INSERT INTO bank_transactions (bank_account_id, transaction_id, transaction_date, description, "
-    "original_description, amount, transaction_type, check_number, memo, reconciliation_status, import_batch_id) "
-    "VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, 'unreconciled', ?9)";
+    "original_description, amount, transaction_type, check_number, memo, reconciliation_status, import_batch_id, "
+    "bank_rule_id, row_version) VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, 'unreconciled', ?9, ?10, ?11)";
+
+// The page cache of an import's run (KiB): everything it changes stays in
+// memory until its commit. A 50,000-line statement changes about 60 MiB of
+// pages (its lines, their indexes, their audit rows and postings); in the
+// company's own cache the rest would be written to the log mid-transaction
+// and read back.
+constexpr std::int64_t kStatementImportCacheKib = 2 * db::kBulkRunCacheKib;
 
 // A read that found nothing of a statement: no transaction, no line it had
 // to skip, no account, institution or period.
@@ -140,10 +152,11 @@ DbResult<bool> statement_line_stored(StatementLineStatements& sts, const StoredB
 
 // Stores the lines the account does not hold yet, inside the caller's
 // transaction, counting them in `out`, then the account's time of the last
-// import.
+// import. With `rules` (a rules pass follows in the same transaction) each
+// line is stored with the rule the pass would give it, noted in `fits`.
 Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
                              const std::vector<models::ParsedTransaction>& transactions,
-                             models::BankImportResult& out) {
+                             models::BankImportResult& out, const ActiveRules* rules, StoredRuleFits& fits) {
     if (auto r = db::require_row(c, "bank_accounts", bank_account_id, "Bank account"); !r) return r;
     auto sts = prepare_line_statements(c);
     if (!sts) return fail(AppError::from_sqlite(sts.error()));
@@ -158,11 +171,17 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
             ++out.duplicates_skipped;
             continue;
         }
+        const models::BankRule* fit =
+            rules ? rules->first_fit(bank_account_id, util::to_lower_utf8(t.description), t.amount) : nullptr;
+        const std::optional<std::int64_t> rule_id = fit ? fit->id : std::nullopt;
+        const std::int64_t row_version = fit ? 1 : 0;
         sts->insert.reset();
         auto bound = sts->insert.bind_all_borrowed(bank_account_id, t.transaction_id, t.date, t.description, t.amount,
-                                                   t.transaction_type, t.check_number, t.memo, out.batch_id);
+                                                   t.transaction_type, t.check_number, t.memo, out.batch_id, rule_id,
+                                                   row_version);
         if (!bound) return fail(AppError::from_sqlite(bound.error()));
         if (auto ins = sts->insert.run(); !ins) return fail(AppError::from_sqlite(ins.error()));
+        if (rules) fits.lines.emplace_back(c.last_insert_rowid(), fit);
         if (t.transaction_id && stored_ids->read) stored_ids->ids.insert(*t.transaction_id);
         ++out.imported;
     }
@@ -178,9 +197,10 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
 // derived sets put off to its end. A failure is the pass's (the caller rolls
 // the transaction back).
 Result<models::BankRuleApplyResult> rules_pass_joined(db::Database& db, db::Connection& c,
-                                                      std::int64_t bank_account_id) {
+                                                      std::int64_t bank_account_id, const ActiveRules& rules,
+                                                      const StoredRuleFits& fits) {
     db::PausedDerivedSets paused = db::pause_derived_sets(c, false);
-    auto pass = apply_bank_rules_to_transactions(db, bank_account_id);
+    auto pass = apply_bank_rules_to_transactions(db, bank_account_id, rules, fits);
     if (!pass) return pass;
     if (auto r = db::resume_derived_sets(c, paused); !r) return fail(AppError::from_sqlite(r.error()));
     return pass;
@@ -200,18 +220,20 @@ Result<models::ParsedStatement> read_bank_statement_file(std::string_view conten
 }
 
 Result<models::BankImportResult> import_statement_transactions(db::Database& db, std::int64_t bank_account_id,
-                                                               const std::vector<models::ParsedTransaction>& given) {
-    if (auto r = check_import_list(given); !r) return fail(r.error());
+                                                               std::vector<models::ParsedTransaction> transactions) {
+    if (auto r = check_import_list(transactions); !r) return fail(r.error());
     // Stored, compared with what is stored and matched in cents.
-    std::vector<models::ParsedTransaction> transactions = given;
     for (auto& t : transactions) t.amount = round_cents(t.amount);
     models::BankImportResult out;
     out.total_transactions = static_cast<std::int64_t>(transactions.size());
     out.batch_id = new_uuid_v4();
     // The statement's lines and what the bank rules make of them, one
     // transaction logged in one pass per table before its commit: the rows
-    // the import makes are logged once, as the pass leaves them. A pass that
-    // stops takes the transaction back, and the lines are stored again alone.
+    // the import makes are logged once, as the pass leaves them. Each line
+    // goes in with the rule that fits it (the pass does not write it again).
+    // A pass that stops, or a store with the rules that fails, takes the
+    // transaction back, and the lines are stored again alone.
+    const db::RunPageCache cache(db, kStatementImportCacheKib);
     ledger::BatchAudit audit(db, ledger::kSourceStatementImport, ledger::kImportedRecordTables);
     if (!audit.ok()) return fail(audit.ok().error());
     // Inside a transaction the caller holds, which this cannot take back, a
@@ -222,9 +244,25 @@ Result<models::BankImportResult> import_statement_transactions(db::Database& db,
         out.imported = out.duplicates_skipped = 0;
         return db::with_transaction(db, [&](db::Connection& c) -> Status {
             return audit.logged(c, [&]() -> Status {
-                if (auto r = store_statement_lines(c, bank_account_id, transactions, out); !r) return r;
+                std::optional<ActiveRules> rules;
+                if (with_rules) {
+                    auto read = ActiveRules::load(db);
+                    if (!read) {
+                        pass_stopped = read.error();
+                        return fail(read.error());
+                    }
+                    rules = std::move(*read);
+                }
+                StoredRuleFits fits;
+                if (auto r = store_statement_lines(c, bank_account_id, transactions, out, rules ? &*rules : nullptr, fits);
+                    !r) {
+                    // The lines went in with their rules, so the failure may
+                    // be the rules' own: they are stored again alone.
+                    if (with_rules) pass_stopped = r.error();
+                    return r;
+                }
                 if (!with_rules) return {};
-                auto pass = rules_pass_joined(db, c, bank_account_id);
+                auto pass = rules_pass_joined(db, c, bank_account_id, *rules, fits);
                 if (!pass) {
                     pass_stopped = pass.error();
                     return fail(pass.error());

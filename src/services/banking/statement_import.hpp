@@ -47,6 +47,6 @@ Result<models::ParsedStatement> read_bank_statement_file(std::string_view conten
 // {error}" is the one line of rules.failed: the import's result stands.
 // Inside a transaction the caller holds, a pass that stops fails the import.
 Result<models::BankImportResult> import_statement_transactions(db::Database& db, std::int64_t bank_account_id,
-                                                               const std::vector<models::ParsedTransaction>& transactions);
+                                                               std::vector<models::ParsedTransaction> transactions);
 
 }  // namespace qv::banking

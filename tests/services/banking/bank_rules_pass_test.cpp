@@ -169,3 +169,46 @@ TEST(BankRulesPass, AStoppedPassOrImportLeavesTheBooksAsTheyWere) {
         EXPECT_EQ(b.scalar_text("PRAGMA integrity_check"), "ok") << c.name;
     }
 }
+
+// The rules an import finds as it stores its lines leave every line as the
+// same import with the rules off and then a pass of its own would: each
+// line's rule, state, posting and row version, the rules' counts, the
+// entries. Lines of an earlier import still waiting are passed over too.
+TEST(BankRulesPass, RulesFoundAsLinesAreStoredLeaveTheLinesAsAPassAfterTheImport) {
+    const auto statement = rules_pass_statement(150);
+    const std::vector<models::ParsedTransaction> first(statement.begin(), statement.begin() + 60);
+    const std::vector<models::ParsedTransaction> second(statement.begin() + 60, statement.end());
+    const auto lines_of = [](RegisterBooks& b) {
+        return b.scalar_text("SELECT group_concat(id || ' ' || reconciliation_status || ' ' || COALESCE(bank_rule_id, "
+                             "'-') || ' v' || row_version || ' ' || (matched_journal_entry_id IS NOT NULL), ', ') FROM "
+                             "(SELECT * FROM bank_transactions ORDER BY id)") +
+               " | " + b.scalar_text("SELECT group_concat(id || ':' || times_applied, ' ') FROM bank_rules") + " | " +
+               b.scalar_text("SELECT COUNT(*) || ' entries, ' || (SELECT COUNT(*) FROM journal_entry_lines) FROM "
+                             "journal_entries");
+    };
+    std::string found_on_store;
+    for (bool rules_on_during_import : {true, false}) {
+        RegisterBooks b;
+        rules_pass_rules(b);
+        b.exec("UPDATE bank_rules SET is_active = 0");
+        auto early = banking::import_statement_transactions(b.db(), b.bank_a, first);
+        ASSERT_TRUE(early) << refusal_text(early);
+        if (rules_on_during_import) b.exec("UPDATE bank_rules SET is_active = 1");
+        auto r = banking::import_statement_transactions(b.db(), b.bank_a, second);
+        ASSERT_TRUE(r) << refusal_text(r);
+        if (!rules_on_during_import) {
+            EXPECT_EQ(r->rules.categorized + r->rules.suggested, 0);
+            b.exec("UPDATE bank_rules SET is_active = 1");
+            auto pass = banking::apply_bank_rules_to_transactions(b.db(), b.bank_a);
+            ASSERT_TRUE(pass) << refusal_text(pass);
+            EXPECT_EQ(lines_of(b), found_on_store);
+        } else {
+            EXPECT_EQ(r->rules.categorized, 25);
+            EXPECT_EQ(r->rules.suggested, 50);
+            EXPECT_EQ(r->rules.failed.size(), 25u);
+            found_on_store = lines_of(b);
+        }
+        test::expect_derived_tables_fresh(b.db(), rules_on_during_import ? "on store" : "after");
+        EXPECT_EQ(b.scalar_text("PRAGMA integrity_check"), "ok");
+    }
+}

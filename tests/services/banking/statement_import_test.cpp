@@ -134,6 +134,9 @@ TEST(StatementImport, AFailingRulesPassLeavesTheImportStanding) {
            std::to_string(b.rent) + ")");
     b.exec("CREATE TEMP TRIGGER qv_test_rule_write BEFORE UPDATE OF bank_rule_id ON bank_transactions "
            "BEGIN SELECT RAISE(ABORT, 'rules are broken'); END");
+    // A line's rule is written as the line is stored, too.
+    b.exec("CREATE TEMP TRIGGER qv_test_rule_stored BEFORE INSERT ON bank_transactions WHEN NEW.bank_rule_id IS NOT "
+           "NULL BEGIN SELECT RAISE(ABORT, 'rules are broken'); END");
     const auto r = banking::import_statement_transactions(b.db(), b.bank_a, {parsed("2024-01-02", -4.5, "Coffee")});
     ASSERT_TRUE(r) << refusal_text(r);
     EXPECT_EQ(r->imported, 1);
