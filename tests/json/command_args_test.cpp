@@ -1,5 +1,8 @@
 // Reading front-end command arguments by camelCase key, with the rejection texts.
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "json/command_args.hpp"
 #include "json/json.hpp"
@@ -74,8 +77,15 @@ TEST(JsonCommandArgs, ReadsStraightFromTheTextGiveWhatTheParsedTreeGives) {
         R"({"n":1,"line":{"id":1,"description":"d","quantity":1}])",
         R"( {"\u006e" : 7 , "line" : null , "tags" : [1,"a"]} )",
         "[1]", "", "  ", "null", "7", "{}",
+        // A broken member the reads never ask for: bad UTF-8, nesting past
+        // the reader's depth limit, a lone surrogate.
+        "{\"n\":1,\"s\":\"\xff\"}",
+        "{\"s\":\"\\ud800\",\"n\":1}",
     };
-    for (const char* text : texts) {
+    std::vector<std::string> all(std::begin(texts), std::end(texts));
+    all.push_back("{\"n\":1,\"deep\":" + std::string(200, '[') + std::string(200, ']') + "}");
+    for (const std::string& text_held : all) {
+        const char* text = text_held.c_str();
         const CommandArgs tree("cmd", text);
         for (int pass = 0; pass < 2; ++pass) {
             // The second pass asks again after every read was made once.
