@@ -33,9 +33,9 @@ std::span<const HoldableIndex> holdable_speed_indexes();
 // hold as well (see db/held_indexes.hpp, HeldIndexes::WithListIndexes): none
 // is read by those save paths, the derived totals' triggers or their
 // flushes, while a run that reads open documents by customer or date (a
-// payment) must not hold them. Each statement is the schema's own, so an index built again reads as
-// it did; create_speed_indexes makes any one a run cut off before its build
-// left missing.
+// payment) must not hold them. Each statement is the schema's own, so an
+// index built again reads as it did; create_speed_indexes makes any one a run
+// cut off before its build left missing.
 std::span<const HoldableIndex> holdable_list_indexes();
 
 // The schema's own list indexes a run of short batches writing entries of

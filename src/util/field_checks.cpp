@@ -40,8 +40,10 @@ Status require_non_empty(std::string_view text, std::string_view label) {
     return {};
 }
 
+bool percent_within_range(double percent) { return percent >= 0.0 && percent <= 100.0; }
+
 Status require_percent_range(double percent, std::string_view label) {
-    if (!(percent >= 0.0 && percent <= 100.0))
+    if (!percent_within_range(percent))
         return fail(AppError::validation(std::string(label) + " must be between 0 and 100"));
     return {};
 }

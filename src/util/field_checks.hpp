@@ -27,6 +27,9 @@ Status require_not_blank(const std::optional<std::string>& text, std::string_vie
 // "{label} cannot exceed {max} characters".
 Status require_max_chars(std::string_view text, std::size_t max, std::string_view label);
 
+// Whether `percent` is within 0..100, ends included (NaN is not).
+bool percent_within_range(double percent);
+
 // Refuses a percentage outside 0..100, ends included (NaN is outside):
 // "{label} must be between 0 and 100".
 Status require_percent_range(double percent, std::string_view label);

@@ -48,7 +48,7 @@ Status validate_invoice_lines(const models::Invoice& inv) {
         if (!amount_within_limit(l.quantity)) return check_amount_limit(l.quantity, n("quantity"));
         if (!amount_within_limit(l.unit_price)) return check_amount_limit(l.unit_price, n("unit price"));
         if (!amount_within_limit(l.tax_amount)) return check_amount_limit(l.tax_amount, n("tax amount"));
-        if (!(l.discount_percent >= 0.0 && l.discount_percent <= 100.0))
+        if (!percent_within_range(l.discount_percent))
             return require_percent_range(l.discount_percent, n("discount percent"));
         if (l.description.empty()) return fail(AppError::validation("Line item description is required"));
         if (!(l.quantity > 0))
