@@ -464,10 +464,23 @@ BENCHMARK(BM_DepositsPage)->Unit(benchmark::kMillisecond);
 // and CSV), descriptions "MERCHANT 000".."MERCHANT 199" so that half the lines
 // fit one of the 100 rules "MERCHANT 000".."MERCHANT 099" (10 auto-post to
 // rent, 50 limited to their account). The 25,000 and 50,000 imports go to
-// two fresh bank accounts of the fixture's company; matching and
-// categorizing run on the fixture's account with its 200,000 ledger lines.
+// fresh bank accounts of the fixture's company, one per turn (below); the
+// account-limited rules are there once for each account, so that every turn
+// finds the same rules for its lines. Matching and categorizing run on the
+// fixture's account with its 200,000 ledger lines.
 
 constexpr int kStatementRules = 100;
+
+// Fresh imports of each size, each into its own account, each followed by
+// SQLite's reference on its own rows (QV_BENCH_IMPORT_TURNS, 1 to 9, sets
+// another count). The first turn's accounts are the ones the duplicate
+// import and the rules pass use afterwards.
+constexpr int kImportTurns = 3;
+int import_turns() {
+    const char* set = std::getenv("QV_BENCH_IMPORT_TURNS");
+    const int n = set ? std::atoi(set) : kImportTurns;
+    return n >= 1 && n <= 9 ? n : kImportTurns;
+}
 
 std::string statement_desc(int t) {
     char buf[48];
@@ -521,7 +534,8 @@ std::string json_string(const std::string& text) {
 }
 
 struct StatementFixture {
-    std::int64_t bank25 = 0, bank50 = 0;
+    std::int64_t bank25 = 0, bank50 = 0;  // the first turn's accounts
+    std::vector<std::int64_t> turns25, turns50;  // every turn's account, the first turn's first
     std::string ofx25, ofx50, csv25, csv50;
     std::string list25, list50;  // the transactions arrays of parse_bank_file's replies
 };
@@ -534,12 +548,14 @@ StatementFixture& statement_fixture() {
             auto g = qv::db::lock_connection(*f.state.database);
             auto& c = g.conn();
             qv::bench::fixture_check(c.exec_batch("BEGIN").has_value(), "begin statements");
-            for (const char* n : {"1091", "1092"})
-                qv::bench::fixture_check(c.execute("INSERT INTO accounts (account_number, name, account_type_id) VALUES (?1, ?2, 1)", n,
-                                std::string("Import ") + n)
-                          .has_value(),
-                      "import ledger");
-            auto bank = [&](const char* name, const char* number) {
+            // Ledger accounts 1091 and 1092 for the first turn (as before
+            // there were turns), then 1093, 1094 ... two a turn.
+            auto bank = [&](const std::string& name, const std::string& number) {
+                qv::bench::fixture_check(c.execute("INSERT INTO accounts (account_number, name, account_type_id) VALUES "
+                                                   "(?1, ?2, 1)",
+                                                   number, "Import " + number)
+                                             .has_value(),
+                                         "import ledger");
                 qv::bench::fixture_check(c.execute("INSERT INTO bank_accounts (name, account_type, ledger_account_id) SELECT ?1, "
                                 "'checking', id FROM accounts WHERE account_number = ?2",
                                 name, number)
@@ -547,21 +563,30 @@ StatementFixture& statement_fixture() {
                       "import bank");
                 return c.last_insert_rowid();
             };
-            sf->bank25 = bank("Import 25k", "1091");
-            sf->bank50 = bank("Import 50k", "1092");
-            for (int r = 0; r < kStatementRules; ++r) {
+            const int turns = import_turns();
+            for (int k = 0; k < turns; ++k) {
+                const std::string tail = k == 0 ? "" : " #" + std::to_string(k + 1);
+                sf->turns25.push_back(bank("Import 25k" + tail, std::to_string(1091 + 2 * k)));
+                sf->turns50.push_back(bank("Import 50k" + tail, std::to_string(1092 + 2 * k)));
+            }
+            sf->bank25 = sf->turns25.front();
+            sf->bank50 = sf->turns50.front();
+            auto rule = [&](int r, std::optional<std::int64_t> limited_to) {
                 char text[32];
                 std::snprintf(text, sizeof text, "MERCHANT %03d ", r);
-                const bool limited = r % 2 == 0;  // 50 limited to an account
                 qv::bench::fixture_check(c.execute("INSERT INTO bank_rules (name, priority, bank_account_id, match_text, "
                                 "category_account_id, auto_post) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                                std::string("Rule ") + text, 100 + r % 10,
-                                limited ? std::optional<std::int64_t>(r % 4 == 0 ? sf->bank50 : sf->bank25)
-                                        : std::nullopt,
+                                std::string("Rule ") + text, 100 + r % 10, limited_to,
                                 std::string(text), r % 10 == 3 ? f.rent : f.wages, r % 10 == 3)
                           .has_value(),
                       "rule");
-            }
+            };
+            // 50 limited to an account (r even): to the 50k one when r % 4
+            // is 0, else the 25k one; the later turns' copies after them.
+            for (int r = 0; r < kStatementRules; ++r)
+                rule(r, r % 2 == 0 ? std::optional<std::int64_t>(r % 4 == 0 ? sf->bank50 : sf->bank25) : std::nullopt);
+            for (int k = 1; k < turns; ++k)
+                for (int r = 0; r < kStatementRules; r += 2) rule(r, r % 4 == 0 ? sf->turns50[k] : sf->turns25[k]);
             qv::bench::fixture_check(c.exec_batch("COMMIT").has_value(), "commit statements");
         }
         sf->ofx25 = ofx_statement(25'000);
@@ -596,71 +621,140 @@ BENCHMARK(BM_ParseCsv25k)->Unit(benchmark::kMillisecond);
 void BM_ParseCsv50k(benchmark::State& state) { parse_case(state, statement_fixture().csv50, "s.csv"); }
 BENCHMARK(BM_ParseCsv50k)->Unit(benchmark::kMillisecond);
 
-// One import, timed once; the counters give what it did. `beside_sqlite`:
-// and SQLite's own insert of the rows it added (support/sqlite_copy_rate.hpp)
-// into plain tables (sqlite_plain_s, the import's share_of_plain_rate: the
-// figure to judge by) and, from a copy of the company as the import found
-// it, into its schema (sqlite_schema_s, share_of_schema_rate).
-void import_case(benchmark::State& state, std::int64_t bank, const std::string& list, bool beside_sqlite = false) {
-    const std::string args = "{\"bankAccountId\":" + std::to_string(bank) + ",\"transactions\":" + list + "}";
-    std::string body;
-    std::string file;
-    std::filesystem::path start;
-    if (beside_sqlite) {
+// The company's log copied into its file and every file's changed pages on
+// the disk, before a timed part: no timed part then pays for writes an
+// earlier part left (a checkpoint of the company's own thread, the kernel's
+// write-back of a copy) or shares the disk with them.
+void settle_disk() {
+    {
         auto g = qv::db::lock_connection(*fixture().state.database);
-        auto f = g->query_row("SELECT file FROM pragma_database_list WHERE name = 'main'",
-                              [](qv::db::Stmt& st) { return st.get_text(0); });
-        qv::bench::fixture_check(f.has_value(), "file");
-        file = *f;
-        start = std::filesystem::path(file).parent_path() / "statement-start.db";
-        std::filesystem::remove(start);
-        qv::bench::fixture_check(g->execute("VACUUM INTO ?1", start.string()).has_value(), "copy at start");
+        (void)g->exec_batch("PRAGMA wal_checkpoint(RESTART)");
     }
-    if (beside_sqlite) qv::bench::statement_profile(*fixture().state.database, true);
+    ::sync();
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One import of `list` into `bank`, timed; its reply's body in `body`.
+double timed_import(benchmark::State& state, std::int64_t bank, const std::string& list, std::string& body) {
+    const std::string args = "{\"bankAccountId\":" + std::to_string(bank) + ",\"transactions\":" + list + "}";
+    qv::bench::statement_profile(*fixture().state.database, true);
     const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        auto r = call("import_bank_transactions", args);
-        if (!r.ok) {
-            state.SkipWithError(r.body.c_str());
-            return;
-        }
-        body = r.body;
-    }
+    auto r = call("import_bank_transactions", args);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    qv::bench::statement_profile(*fixture().state.database, false);
+    if (!r.ok) state.SkipWithError(r.body.c_str());
+    body = r.body;
+    return seconds;
+}
+
+void import_counters(benchmark::State& state, const std::string& body) {
     auto number_after = [&](const char* key) {
         const std::size_t at = body.find(key);
         return at == std::string::npos ? -1.0 : std::atof(body.c_str() + at + std::strlen(key));
     };
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (beside_sqlite) qv::bench::statement_profile(*fixture().state.database, false);
-    if (beside_sqlite) {
-        auto fresh = qv::db::open_company_database(start.string());
-        qv::bench::fixture_check(fresh.has_value(), "open the copy at start");
-        const auto ref = qv::bench::sqlite_reference(**fresh, file);
-        state.counters["sqlite_plain_s"] = ref.plain.seconds;
-        state.counters["sqlite_rows"] = static_cast<double>(ref.plain.rows);
-        state.counters["share_of_plain_rate"] = ref.plain.seconds / seconds;
-        state.counters["sqlite_schema_s"] = ref.schema.seconds;
-        state.counters["share_of_schema_rate"] = ref.schema.seconds / seconds;
-        fresh->reset();
-        std::filesystem::remove(start);
-    }
     state.counters["imported"] = number_after("\"imported\":");
     state.counters["duplicates"] = number_after("\"duplicates_skipped\":");
     state.counters["auto_posted"] = number_after("\"categorized\":");
     state.counters["suggested"] = number_after("\"suggested\":");
 }
+
+// Why turns: one import timed once beside one reference swung the share
+// 0.18-0.33 between runs at load under 1. The reference ran just after the
+// import, while the company's own thread copied the import's log into its
+// file (a checkpoint with two syncs, 250 ms after the commit), and the
+// import just after a 300 MB copy of the company whose changed pages the
+// kernel writes back whenever it likes. Settled, the same plain insert
+// repeated six times in one process still took 0.29-0.36 s (25,000 lines)
+// and 0.43-0.54 s (50,000) at load 3, with no processor time stolen from
+// this machine: other programs' use of the shared caches and disk, which no
+// single figure escapes, so each side is a median of its turns.
+//
+// The fresh imports of one size, in turns: each turn imports the list into
+// its own fresh account (timed), then SQLite inserts the rows that import
+// added (support/sqlite_copy_rate.hpp) into plain tables (sqlite_plain_s,
+// the figure to judge by) and, from a copy of the company as the import
+// found it, into its schema (sqlite_schema_s). The disk is settled before
+// each import and each reference (settle_disk), so neither pays for the
+// other's writes; the turns alternate import and reference, so a machine
+// whose speed drifts moves both. Reported: the medians over the turns, the
+// import's as the case's time, share_of_plain_rate = median plain time /
+// median import time (share_of_schema_rate alike), and the least and
+// greatest of the turns' own shares.
+void fresh_import_case(benchmark::State& state, const std::vector<std::int64_t>& banks, const std::string& list) {
+    std::string file;
+    {
+        auto g = qv::db::lock_connection(*fixture().state.database);
+        auto f = g->query_row("SELECT file FROM pragma_database_list WHERE name = 'main'",
+                              [](qv::db::Stmt& st) { return st.get_text(0); });
+        qv::bench::fixture_check(f.has_value(), "file");
+        file = *f;
+    }
+    const std::filesystem::path start = std::filesystem::path(file).parent_path() / "statement-start.db";
+    std::vector<double> imports, plains, schemas, shares;
+    std::string body;
+    for (auto _ : state) {
+        for (const std::int64_t bank : banks) {
+            std::filesystem::remove(start);
+            {
+                auto g = qv::db::lock_connection(*fixture().state.database);
+                qv::bench::fixture_check(g->execute("VACUUM INTO ?1", start.string()).has_value(), "copy at start");
+            }
+            settle_disk();
+            const double seconds = timed_import(state, bank, list, body);
+            if (body.find("\"imported\":0,") != std::string::npos) state.SkipWithError("the import added nothing");
+            settle_disk();
+            {
+                auto fresh = qv::db::open_company_database(start.string());
+                qv::bench::fixture_check(fresh.has_value(), "open the copy at start");
+                const auto ref = qv::bench::sqlite_reference(**fresh, file);
+                imports.push_back(seconds);
+                plains.push_back(ref.plain.seconds);
+                schemas.push_back(ref.schema.seconds);
+                shares.push_back(ref.plain.seconds / seconds);
+                state.counters["sqlite_rows"] = static_cast<double>(ref.plain.rows);
+            }
+            std::filesystem::remove(start);
+        }
+        state.SetIterationTime(median_of(imports));
+    }
+    const double import_s = median_of(imports);
+    state.counters["turns"] = static_cast<double>(imports.size());
+    state.counters["sqlite_plain_s"] = median_of(plains);
+    state.counters["sqlite_schema_s"] = median_of(schemas);
+    state.counters["share_of_plain_rate"] = median_of(plains) / import_s;
+    state.counters["share_of_schema_rate"] = median_of(schemas) / import_s;
+    state.counters["share_least"] = *std::min_element(shares.begin(), shares.end());
+    state.counters["share_most"] = *std::max_element(shares.begin(), shares.end());
+    import_counters(state, body);
+    if (std::getenv("QV_BENCH_IMPORT_TURNS_SHOWN"))
+        for (std::size_t k = 0; k < imports.size(); ++k)
+            std::fprintf(stderr, "turn %zu: import %.3f s, plain %.3f s, schema %.3f s, share %.3f\n", k + 1,
+                         imports[k], plains[k], schemas[k], shares[k]);
+}
 void BM_ImportFresh25k(benchmark::State& state) {
-    import_case(state, statement_fixture().bank25, statement_fixture().list25, true);
+    fresh_import_case(state, statement_fixture().turns25, statement_fixture().list25);
 }
-BENCHMARK(BM_ImportFresh25k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportFresh25k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 void BM_ImportFresh50k(benchmark::State& state) {
-    import_case(state, statement_fixture().bank50, statement_fixture().list50, true);
+    fresh_import_case(state, statement_fixture().turns50, statement_fixture().list50);
 }
-BENCHMARK(BM_ImportFresh50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportFresh50k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+// The 50,000 lines again into the first turn's account: every one a
+// duplicate. Timed once, after the disk is settled.
 void BM_ImportDuplicates50k(benchmark::State& state) {
-    import_case(state, statement_fixture().bank50, statement_fixture().list50);
+    std::string body;
+    for (auto _ : state) {
+        settle_disk();
+        state.SetIterationTime(timed_import(state, statement_fixture().bank50, statement_fixture().list50, body));
+    }
+    import_counters(state, body);
 }
-BENCHMARK(BM_ImportDuplicates50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportDuplicates50k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The pass over the lines still waiting after the 50,000 import.
 void BM_ApplyRules50k(benchmark::State& state) {

@@ -11,6 +11,8 @@
 //     the existing customers.
 // The peak is shown as its rise during the call and, in brackets, as the
 // process's peak resident set at its end (the text is built before the call).
+// QV_BENCH_SQL_PROFILE=1 adds each run's costliest statements;
+// QV_BENCH_KEEP=1 leaves the companies behind.
 // Usage: bench_mapped_import_bench [rows ...] (default 100000 200000).
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include "services/import/mapped_import.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/sqlite_copy_rate.hpp"
+#include "support/statement_profile.hpp"
 
 namespace {
 
@@ -161,8 +164,10 @@ void mapped_bench_run(qv::db::Database& db, const char* label, const char* kind,
     const double before = mapped_bench_peak_mib();
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = mapped_bench_cpu_s();
+    qv::bench::statement_profile(db, true);
     auto r = qv::imports::import_mapped_rows(db, kind, text, mapped_bench_columns(fields));
     const double seconds = mapped_bench_seconds_since(t0);
+    qv::bench::statement_profile(db, false);
     const double cpu = mapped_bench_cpu_s() - cpu0;
     const double peak = mapped_bench_peak_mib() - before;
     qv::bench::fixture_check(r.has_value() != expect_refusal, label);
@@ -205,7 +210,8 @@ void mapped_bench_size(int rows) {
     mapped_bench_run(*db, "products", "products", mapped_bench_products(rows), kMappedBenchProductFields, false);
     mapped_bench_run(*db, "invoices", "invoices", mapped_bench_invoices(rows), kMappedBenchInvoiceFields, false);
     db.reset();
-    fs::remove_all(dir);
+    // QV_BENCH_KEEP=1 leaves the company behind.
+    if (!std::getenv("QV_BENCH_KEEP")) fs::remove_all(dir);
 }
 
 }  // namespace

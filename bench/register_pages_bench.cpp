@@ -62,6 +62,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -76,6 +77,7 @@
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/register_keys_refresh.hpp"
+#include "services/banking/register_unheld_texts.hpp"
 #include "services/banking/register_view.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/growth_figures.hpp"
@@ -225,6 +227,11 @@ struct BookFigures {
     std::vector<FromOpen> from_open;
     std::size_t from_open_rounds = 0;
     std::int64_t from_open_held = 0, from_open_of = 0;
+    // When the account's searchable texts were first found kept (looked
+    // at after each page, so at most a page late), from the open; -1: not
+    // within the rounds.
+    double texts_kept_ms = -1.0;
+    std::string texts_kept_after;
 };
 
 constexpr int kPostings = 41;
@@ -309,9 +316,18 @@ void pages_from_open(BookFigures& out, const fs::path& kept, std::int64_t bank) 
         return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
     };
     const auto opened = clock::now();
+    auto& texts = d.shared_state<qv::banking::UnheldTextsStore>();
+    const auto note_texts = [&](const std::string& after) {
+        if (out.texts_kept_ms >= 0) return;
+        std::lock_guard<std::mutex> hold(texts.mutex);
+        if (!texts.kept) return;
+        out.texts_kept_ms = std::chrono::duration<double, std::milli>(clock::now() - opened).count();
+        out.texts_kept_after = after;
+    };
     out.from_open.push_back({"first searched page", {timed([&] {
                                  rows_of(qv::banking::list_bank_register_matching(d, bank, cases[0].second, 200, 0));
                              })}});
+    note_texts("the first searched page");
     out.from_open.push_back({"date page", {}});
     for (const auto& c : cases) out.from_open.push_back({c.first, {}});
     const int most = env_int("QV_BENCH_FROM_OPEN_ROUNDS", 40);
@@ -326,12 +342,16 @@ void pages_from_open(BookFigures& out, const fs::path& kept, std::int64_t bank) 
             if (!qv::banking::register_keys_building(g.conn())) break;
         }
         ++out.from_open_rounds;
+        const std::string of_round = " of round " + std::to_string(round + 1);
         out.from_open[1].ms.push_back(timed([&] { rows_of(qv::banking::list_bank_register(d, bank, 200, 0)); }));
+        note_texts("the date page" + of_round);
         for (std::size_t k = 0; k < cases.size(); ++k)
-            if (only_case < 0 || static_cast<std::size_t>(only_case) == k)
+            if (only_case < 0 || static_cast<std::size_t>(only_case) == k) {
                 out.from_open[k + 2].ms.push_back(timed([&] {
                     rows_of(qv::banking::list_bank_register_matching(d, bank, cases[k].second, 200, 0));
                 }));
+                note_texts(cases[k].first + of_round);
+            }
     }
     std::tie(out.from_open_held, out.from_open_of) = held_through(d, bank);
 }
@@ -617,9 +637,10 @@ int main() {
                  rounds, load[0], load[1], load[2]);
     for (const BookFigures* b : {&small, &large}) {
         std::fprintf(stderr, "\n%d lines, from the open: %zu rounds while held in steps, then held through entry "
-                     "%lld of %lld\n%-30s %9s %9s %9s %9s\n",
+                     "%lld of %lld\n%-30s %9s %9s %9s %9s %9s\n",
                      b->lines, b->from_open_rounds, static_cast<long long>(b->from_open_held),
-                     static_cast<long long>(b->from_open_of), "page (ms)", "first", "median", "worst", "/date pg");
+                     static_cast<long long>(b->from_open_of), "page (ms)", "first", "median", "worst", "/date pg",
+                     "first/dt");
         const auto median_of = [](std::vector<double> v) {
             if (v.empty()) return 0.0;
             std::sort(v.begin(), v.end());
@@ -629,9 +650,15 @@ int main() {
         for (const auto& c : b->from_open) {
             if (c.ms.empty()) continue;
             const double med = median_of(c.ms);
-            std::fprintf(stderr, "%-30s %9.2f %9.2f %9.2f %8.1fx\n", c.name.c_str(), c.ms.front(), med,
-                         *std::max_element(c.ms.begin(), c.ms.end()), date_page > 0 ? med / date_page : 0.0);
+            std::fprintf(stderr, "%-30s %9.2f %9.2f %9.2f %8.1fx %8.1fx\n", c.name.c_str(), c.ms.front(), med,
+                         *std::max_element(c.ms.begin(), c.ms.end()), date_page > 0 ? med / date_page : 0.0,
+                         date_page > 0 ? c.ms.front() / date_page : 0.0);
         }
+        if (b->texts_kept_ms >= 0)
+            std::fprintf(stderr, "texts kept by %.1f ms from the open (seen after %s)\n", b->texts_kept_ms,
+                         b->texts_kept_after.c_str());
+        else
+            std::fprintf(stderr, "texts not kept within the rounds\n");
     }
     if (std::getenv("QV_BENCH_FROM_OPEN_ONLY")) return 0;
     const std::vector<std::pair<std::string, GrowthFigure>> s_date = {{"date page, newest", small.date_page},

@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include <sqlite3.h>
+
+#include "db/busy_timeout.hpp"
 #include "db/connection.hpp"
+#include "db/page_cache.hpp"
+#include "db/planner_statistics.hpp"
 #include "db/speed_indexes.hpp"
 
 namespace qv::db {
@@ -13,6 +18,14 @@ namespace {
 
 bool named(std::span<const std::string_view> tables, std::string_view table) {
     return std::find(tables.begin(), tables.end(), table) != tables.end();
+}
+
+// The table a holdable index's CREATE statement indexes (the name after " ON ").
+std::string_view indexed_table(std::string_view create_sql) {
+    const std::size_t on = create_sql.find(" ON ");
+    if (on == std::string_view::npos) return {};
+    const std::string_view rest = create_sql.substr(on + 4);
+    return rest.substr(0, rest.find('('));
 }
 
 // The holdable indexes of `tables`, dropped in the open transaction of `c`
@@ -32,6 +45,7 @@ DbResult<std::vector<const char*>> drop_holdable(Connection& c, std::span<const 
     choose(holdable_speed_indexes());
     if (which == HeldIndexes::WithListIndexes) choose(holdable_list_indexes());
     if (which == HeldIndexes::WithEntryLists) choose(holdable_entry_list_indexes());
+    if (which == HeldIndexes::WithRecordLists) choose(holdable_record_list_indexes());
     std::vector<const char*> out;
     if (chosen.empty()) return out;
     std::int64_t rows = 0;
@@ -73,23 +87,54 @@ void RunHeldIndexes::hold(std::span<const std::string_view> tables, std::uint64_
     if (dropped) dropped_ = std::move(*dropped);
 }
 
-DbResult<HeldInTransaction> hold_in_transaction(Connection& c, std::span<const std::string_view> tables,
-                                                std::uint64_t documents, HeldIndexes which) {
-    auto d = drop_holdable(c, tables, documents, which);
+DbResult<void> RunHeldIndexes::hold_in_open_transaction(Connection& c, std::span<const std::string_view> tables,
+                                                        std::uint64_t remaining, HeldIndexes which) {
+    if (!dropped_.empty() || c.autocommit()) return {};
+    auto d = drop_holdable(c, tables, remaining, which);
     if (!d) return std::unexpected(d.error());
-    return HeldInTransaction{std::move(*d)};
-}
-
-DbResult<void> build_held_in_transaction(Connection& c, HeldInTransaction& held) {
-    for (const char* sql : held.dropped)
-        if (auto r = c.exec_batch(sql); !r) return r;
-    held.dropped.clear();
+    dropped_ = std::move(*d);
     return {};
 }
 
+bool RunHeldIndexes::build_apart() {
+    auto g = lock_connection(db_);
+    if (!g.conn().autocommit()) return false;
+    const char* file = sqlite3_db_filename(g.conn().raw(), "main");
+    if (!file || !*file) return false;
+    auto own = open_configured_connection(file);
+    if (!own) return false;
+    Connection& c = **own;
+    // The books' connection forgets which tables it read once another
+    // connection changes the schema, and its statistics step after the run
+    // (db::StatisticsAfterRun) analyzes only those: it is taken now, and the
+    // tables of the indexes built are analyzed again once they are built.
+    keep_planner_statistics(g.conn(), kOpenBusyTimeoutMs);
+    // A fresh connection: no temporary object yet to lose with the setting.
+    // Its commit copies nothing into the file: the books' own checkpoints do.
+    if (!c.exec_batch("PRAGMA temp_store = DEFAULT; PRAGMA wal_autocheckpoint = 0; PRAGMA cache_size = -" +
+                      std::to_string(kBulkRunCacheKib)))
+        return false;
+    Status built = with_transaction(c, [&](Connection& conn) -> Status {
+        for (const char* sql : dropped_)
+            if (auto r = conn.exec_batch(sql); !r) return fail(AppError::from_sqlite(r.error()));
+        return {};
+    });
+    if (!built) return false;
+    std::vector<std::string_view> tables;
+    for (const char* sql : dropped_)
+        if (!named(tables, indexed_table(sql))) tables.push_back(indexed_table(sql));
+    dropped_.clear();
+    // As SQLite's "PRAGMA optimize" analyzes a table one of whose indexes has
+    // no statistics (a dropped index loses its own), at the same row limit.
+    std::string analyze = "PRAGMA analysis_limit = 1000;";
+    for (std::string_view t : tables) analyze += " ANALYZE \"" + std::string(t) + "\";";
+    if (c.exec_batch(analyze)) keep_planner_statistics(c, kOpenBusyTimeoutMs);
+    return true;
+}
 
 RunHeldIndexes::~RunHeldIndexes() {
     if (dropped_.empty()) return;
+    if (own_connection_ && build_apart()) return;
     Status built = with_transaction(db_, [&](Connection& conn) -> Status {
         for (const char* sql : dropped_)
             if (auto r = conn.exec_batch(sql); !r) return fail(AppError::from_sqlite(r.error()));

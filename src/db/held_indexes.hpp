@@ -36,8 +36,9 @@ class Database;
 // the schema's own list indexes of invoices and entries (a run that writes
 // only new invoices or bills and their entries; see holdable_list_indexes),
 // or with them the entry lists of a run writing every kind of entry (an IIF
-// run; see holdable_entry_list_indexes).
-enum class HeldIndexes { Speed, WithListIndexes, WithEntryLists };
+// run; see holdable_entry_list_indexes), or with them the products' list
+// indexes (a run writing only new products; see holdable_record_list_indexes).
+enum class HeldIndexes { Speed, WithListIndexes, WithEntryLists, WithRecordLists };
 
 class RunHeldIndexes {
 public:
@@ -61,24 +62,34 @@ public:
 
     bool holding() const { return !dropped_.empty(); }
 
+    // The same for a run written in one transaction (a column-mapped
+    // import): drops them inside the transaction `c` holds open, which the
+    // caller then commits with its rows; they are built again as above once
+    // it has. Should that transaction roll back, the drops go with it: the
+    // caller then calls rolled_back(), and nothing is built. Fails only when
+    // the database does (the transaction is then to be rolled back).
+    DbResult<void> hold_in_open_transaction(Connection& c, std::span<const std::string_view> tables,
+                                            std::uint64_t remaining, HeldIndexes which = HeldIndexes::Speed);
+    void rolled_back() { dropped_.clear(); }
+
+    // Builds them again, when the run ends, on a connection of its own to the
+    // same file, opened for the build and closed after it, with the books'
+    // connection locked and outside a transaction meanwhile. The books'
+    // connection keeps temporary storage in memory, and there SQLite sorts an
+    // index's keys record by record: about three times slower than the file
+    // storage the build's own connection uses (which sorts in memory up to its
+    // 64 MiB cache, as the books' would). Its temporary objects stay as they
+    // are. Books in memory, or a build that fails there, are built on the
+    // books' connection as before.
+    void build_on_own_connection() { own_connection_ = true; }
+
 private:
+    bool build_apart();
+
     Database& db_;
     std::vector<const char*> dropped_;  // their CREATE statements
     bool decided_ = false;
+    bool own_connection_ = false;
 };
-
-// The same for a write that runs in one transaction (a column-mapped
-// import): dropped inside the caller's open transaction, once its documents
-// are checked, and built again in it before the commit, so a rollback or a
-// crash leaves them as they were. `documents`: the documents it will write,
-// held against the largest table's rows as above. The drops fail only when
-// the database does (the transaction is then to be rolled back).
-struct HeldInTransaction {
-    std::vector<const char*> dropped;  // their CREATE statements
-};
-DbResult<HeldInTransaction> hold_in_transaction(Connection& c, std::span<const std::string_view> tables,
-                                                std::uint64_t documents, HeldIndexes which = HeldIndexes::Speed);
-// Builds again what hold_in_transaction dropped (nothing to do when none).
-DbResult<void> build_held_in_transaction(Connection& c, HeldInTransaction& held);
 
 }  // namespace qv::db

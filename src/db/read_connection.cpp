@@ -16,7 +16,7 @@ namespace {
 // the file.
 struct ReadConnection {
     std::mutex mutex;  // held for one read, and for the open
-    bool tried = false;  // the open was decided
+    bool tried = false;  // the open was decided (it may be under way yet: conn is set once it is done)
     std::unique_ptr<Connection> conn;
 };
 
@@ -26,30 +26,9 @@ void read_schema(Connection& conn) {
     (void)conn.query_row("SELECT COUNT(*) FROM sqlite_master", [](Stmt& s) { return s.get_int64(0); });
 }
 
-// Where the books' file is read from and through which file system layer;
-// none when the books cannot have a reading connection (no file, no log).
-// Under the connection lock.
-struct ReaderSource {
-    std::string path;
-    std::string vfs;
-};
-std::optional<ReaderSource> reader_source(Connection& books) {
-    const std::optional<std::string> path = books.filename();
-    if (!path) return std::nullopt;
-    // Through the books' own file system layer.
-    std::string vfs;
-    sqlite3_vfs* layer = nullptr;
-    if (sqlite3_file_control(books.raw(), "main", SQLITE_FCNTL_VFS_POINTER, &layer) == SQLITE_OK && layer &&
-        layer->zName)
-        vfs = layer->zName;
-    auto mode = books.query_row("PRAGMA journal_mode", [](Stmt& s) { return s.get_text(0); });
-    if (!mode || *mode != "wal") return std::nullopt;
-    return ReaderSource{*path, vfs};
-}
-
 // The reading connection from `source` (none: the books have none, or it
 // could not be opened). Without the connection lock.
-std::unique_ptr<Connection> open_from(const std::optional<ReaderSource>& source) {
+std::unique_ptr<Connection> open_from(const std::optional<ReadingSource>& source) {
     if (!source) return nullptr;
     auto c = open_reading_connection(source->path, source->vfs);
     return c ? std::move(*c) : nullptr;
@@ -63,12 +42,26 @@ std::unique_ptr<Connection> open_from(const std::optional<ReaderSource>& source)
 std::optional<std::unique_ptr<Connection>> open_reader(Database& db) {
     if (!db.connection_lock().try_lock()) return std::nullopt;
     std::unique_lock<ConnectionLock> held(db.connection_lock(), std::adopt_lock);
-    const auto source = reader_source(db.unlocked_connection());
+    const auto source = reading_source(db.unlocked_connection());
     held.unlock();
     return open_from(source);
 }
 
 }  // namespace
+
+std::optional<ReadingSource> reading_source(Connection& books) {
+    const std::optional<std::string> path = books.filename();
+    if (!path) return std::nullopt;
+    // Through the books' own file system layer.
+    std::string vfs;
+    sqlite3_vfs* layer = nullptr;
+    if (sqlite3_file_control(books.raw(), "main", SQLITE_FCNTL_VFS_POINTER, &layer) == SQLITE_OK && layer &&
+        layer->zName)
+        vfs = layer->zName;
+    auto mode = books.query_row("PRAGMA journal_mode", [](Stmt& s) { return s.get_text(0); });
+    if (!mode || *mode != "wal") return std::nullopt;
+    return ReadingSource{*path, vfs};
+}
 
 ReadGuard::ReadGuard(Database& db) {
     if (!db.connection_lock().held_by_this_thread()) {
@@ -104,16 +97,40 @@ void open_reading_connection_ahead(Database& db) {
     // The lock for the file's name and log mode alone; the open and the
     // schema's read without it.
     if (!db.connection_lock().try_lock_for(std::chrono::milliseconds(100))) return;
-    std::optional<ReaderSource> source;
+    std::optional<ReadingSource> source;
     {
         std::unique_lock<ConnectionLock> held(db.connection_lock(), std::adopt_lock);
-        source = reader_source(db.unlocked_connection());
+        source = reading_source(db.unlocked_connection());
     }
+    // Opened without the reading connection's mutex: the reads meanwhile
+    // go to the books' connection rather than wait for the open.
+    {
+        std::lock_guard<std::mutex> hold(r.mutex);
+        if (r.tried) return;
+        r.tried = true;
+    }
+    auto conn = open_from(source);
+    if (conn) read_schema(*conn);
     std::lock_guard<std::mutex> hold(r.mutex);
-    if (r.tried) return;
-    r.tried = true;
-    r.conn = open_from(source);
-    if (r.conn) read_schema(*r.conn);
+    r.conn = std::move(conn);
+}
+
+std::unique_ptr<Connection> open_own_reading_connection(Database& db) {
+    if (!db.connection_lock().try_lock_for(std::chrono::milliseconds(100))) return nullptr;
+    std::optional<ReadingSource> source;
+    {
+        std::unique_lock<ConnectionLock> held(db.connection_lock(), std::adopt_lock);
+        source = reading_source(db.unlocked_connection());
+    }
+    auto conn = open_from(source);
+    if (conn) read_schema(*conn);
+    return conn;
+}
+
+std::unique_ptr<Connection> open_own_reading_connection(const ReadingSource& source) {
+    auto conn = open_from(source);
+    if (conn) read_schema(*conn);
+    return conn;
 }
 
 }  // namespace qv::db

@@ -12,8 +12,10 @@
 // opened.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "db/connection.hpp"
 
@@ -49,7 +51,29 @@ bool reading_connection_open(Database& db);
 // first read on it costs what the later ones do (the schema of a company's
 // file takes some tens of milliseconds to read). For a background thread:
 // call without the connection lock, which it waits for 100 ms at most (it
-// then leaves the connection unopened) and holds for a moment.
+// then leaves the connection unopened) and holds for a moment. While it
+// opens, reads go to the books' connection.
 void open_reading_connection_ahead(Database& db);
+
+// A reading connection of the company's own for one background reader
+// (made as the reading one is, its schema read; not shared): none when the
+// books can have none or their connection lock was not free within 100 ms.
+// Call without the connection lock; close it before the company closes.
+std::unique_ptr<Connection> open_own_reading_connection(Database& db);
+
+// Where the books' file is read from and through which file system layer,
+// for reading connections opened later without the connection lock (a
+// company's file keeps its name, layer and log mode while it is open).
+struct ReadingSource {
+    std::string path;
+    std::string vfs;
+};
+// Under the connection lock (`books` is the books' connection): none when
+// the books can have no reading connection (no file, no log).
+std::optional<ReadingSource> reading_source(Connection& books);
+// A reading connection of the caller's own from `source`, its schema read
+// (as open_own_reading_connection's); none when it could not be opened.
+// Needs no lock.
+std::unique_ptr<Connection> open_own_reading_connection(const ReadingSource& source);
 
 }  // namespace qv::db

@@ -85,6 +85,14 @@ constexpr const char* kLinesAccountOrder =
     "journal_entry_id, line_order, id, debit_amount, credit_amount, class_id) WHERE credit_amount IS NULL OR "
     "credit_amount IS NOT NULL";
 
+// The products' speed indexes, which a run writing many new ones holds (see
+// kHoldable).
+constexpr const char* kProductsNameKey =
+    "CREATE INDEX IF NOT EXISTS qv_perf_products_name_key ON products(LOWER(TRIM(name)))";
+constexpr const char* kProductsSkuGiven =
+    "CREATE INDEX IF NOT EXISTS qv_perf_products_sku_given ON products(LOWER(TRIM(COALESCE(sku, '')))) "
+    "WHERE LOWER(TRIM(COALESCE(sku, ''))) <> ''";
+
 // The customer list sums the open balances of each customer's invoices, each
 // at its rate (an invoice in another currency from its total and fee too);
 // with those in the index it never reads the invoice rows themselves. (An earlier build kept them without the rate under
@@ -236,9 +244,8 @@ constexpr const char* kSpeedIndexes[] = {
     "' ' || COALESCE(last_name, '')))) WHERE LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) "
     "<> ''",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendors_name_key ON vendors(LOWER(TRIM(company_name)))",
-    "CREATE INDEX IF NOT EXISTS qv_perf_products_name_key ON products(LOWER(TRIM(name)))",
-    "CREATE INDEX IF NOT EXISTS qv_perf_products_sku_given ON products(LOWER(TRIM(COALESCE(sku, '')))) "
-    "WHERE LOWER(TRIM(COALESCE(sku, ''))) <> ''",
+    kProductsNameKey,
+    kProductsSkuGiven,
     "CREATE INDEX IF NOT EXISTS qv_perf_services_code_given ON services(LOWER(TRIM(COALESCE(code, '')))) "
     "WHERE LOWER(TRIM(COALESCE(code, ''))) <> ''",
     "CREATE INDEX IF NOT EXISTS qv_perf_services_name_key ON services(LOWER(TRIM(name)))",
@@ -456,6 +463,12 @@ constexpr HoldableIndex kHoldable[] = {
     {"bills", "qv_perf_bills_open_home", kBillsOpenHome},
     {"invoices", "qv_perf_invoices_created", kInvoicesCreated},
     {"bills", "qv_perf_bills_created", kBillsCreated},
+    // A file of new products (a column-mapped import): its names fall all
+    // over these, and its own checks read none of them. (A customers file's
+    // are not held: its nine indexes take about as long to build again as
+    // their inserts cost, with the row's expressions worked out either way.)
+    {"products", "qv_perf_products_name_key", kProductsNameKey},
+    {"products", "qv_perf_products_sku_given", kProductsSkuGiven},
 };
 
 // The keys these take from a run's documents fall all over them (a customer,
@@ -469,6 +482,12 @@ constexpr HoldableIndex kHoldableList[] = {
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_customer ON journal_entries(customer_id)"},
     {"journal_entries", "idx_journal_entries_date",
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_date ON journal_entries(entry_date)"},
+};
+
+// A file of new products: their SKUs fall all over this. The unique SKU
+// index stays (the insert checks it).
+constexpr HoldableIndex kHoldableRecordLists[] = {
+    {"products", "idx_products_sku", "CREATE INDEX IF NOT EXISTS idx_products_sku ON products(sku)"},
 };
 
 // A run that writes entries of every kind besides its invoices and bills (an
@@ -493,6 +512,7 @@ constexpr HoldableIndex kHoldableEntryLists[] = {
 std::span<const HoldableIndex> holdable_speed_indexes() { return kHoldable; }
 std::span<const HoldableIndex> holdable_list_indexes() { return kHoldableList; }
 std::span<const HoldableIndex> holdable_entry_list_indexes() { return kHoldableEntryLists; }
+std::span<const HoldableIndex> holdable_record_list_indexes() { return kHoldableRecordLists; }
 
 void create_speed_indexes(Connection& conn) {
     for (const char* sql : kSpeedIndexes) {
@@ -501,7 +521,8 @@ void create_speed_indexes(Connection& conn) {
     }
     // A list index an import held and never built again (the program stopped first).
     for (const auto list : {std::span<const HoldableIndex>(kHoldableList),
-                            std::span<const HoldableIndex>(kHoldableEntryLists)})
+                            std::span<const HoldableIndex>(kHoldableEntryLists),
+                            std::span<const HoldableIndex>(kHoldableRecordLists)})
         for (const HoldableIndex& h : list) {
             if (auto r = conn.exec_batch(h.create_sql); !r)
                 std::fprintf(stderr, "Index not created (%s): %s\n", h.create_sql, r.error().message.c_str());

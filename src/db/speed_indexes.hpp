@@ -18,8 +18,8 @@ void create_speed_indexes(Connection& conn);
 
 // A speed index that a bulk write run may drop and build again when it ends
 // (see db/held_indexes.hpp): one that only lists, the agings and the
-// statements read, never an import's own statements nor the derived totals'
-// triggers and flushes.
+// statements read, never the statements of a run that holds it nor the
+// derived totals' triggers and flushes.
 struct HoldableIndex {
     std::string_view table;
     std::string_view name;
@@ -44,5 +44,10 @@ std::span<const HoldableIndex> holdable_list_indexes();
 // due dates and status balances. None is read by that run's save paths, the
 // derived totals' triggers or their flushes.
 std::span<const HoldableIndex> holdable_entry_list_indexes();
+
+// The schema's own non-unique list indexes of products that a run writing
+// only new ones (a column-mapped import of them, whose checks read the keys
+// once before it writes) may hold (HeldIndexes::WithRecordLists).
+std::span<const HoldableIndex> holdable_record_list_indexes();
 
 }  // namespace qv::db

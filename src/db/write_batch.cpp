@@ -2,6 +2,7 @@
 
 #include "db/bill_payment_totals.hpp"
 #include "db/cash_totals.hpp"
+#include "db/held_new_rows.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/noncash_entries.hpp"
 #include "db/open_credit_totals.hpp"
@@ -110,6 +111,8 @@ Status WriteBatch::open_unit() {
             }
     }
     unit_bare_ = bare_ && open_ && !joined_ && !each_;
+    // Lines held for the batch's end only in a unit whose failure loses the batch.
+    accept_held_new_rows(c, unit_bare_);
     if (unit_bare_) return {};
     if (auto s = c.execute(kUnitSavepoint); !s) {
         if (!open_ && !joined_) release();
@@ -124,6 +127,7 @@ Status WriteBatch::close_unit(bool ok) {
         unit_bare_ = false;
         // The database gave up the whole transaction: every unit of the batch is gone.
         forget_run_lookups(c);
+        discard_held_new_rows(c);
         AppError why = abandoned_transaction(c);
         if (open_ || joined_) lose();
         open_ = false;
@@ -132,17 +136,23 @@ Status WriteBatch::close_unit(bool ok) {
     }
     if (unit_bare_) {
         unit_bare_ = false;
-        if (ok) return {};
+        // The rows held so far go in now when there are enough of them; a
+        // failed write loses the batch with this unit.
+        DbResult<void> written{};
+        if (ok && flush_at_ > 0 && held_new_row_count(c) >= flush_at_) written = flush_held_new_rows(c);
+        if (ok && written) return {};
         // No savepoint to go back to: the batch goes with the unit (the
         // triggers it parked come back with the rollback), and the units
         // from now on have their savepoints.
         parked_ = {};
         (void)c.exec_batch("ROLLBACK");
         forget_run_lookups(c);
+        discard_held_new_rows(c);
         open_ = false;
         release();
         lost_ = true;
         bare_ = false;
+        if (!written) return fail(AppError::from_sqlite(written.error()));
         return {};
     }
     if (!ok) {
@@ -186,16 +196,20 @@ Status WriteBatch::commit() {
     Connection& c = guard_->conn();
     PausedDerivedSets paused{std::move(parked_)};
     parked_ = {};
-    DbResult<void> f = c.autocommit() ? DbResult<void>{} : resume_derived_sets(c, paused);
+    // The lines held for the batch's end go in before the sets take them.
+    DbResult<void> f = c.autocommit() ? DbResult<void>{} : flush_held_new_rows(c);
+    if (f && !c.autocommit()) f = resume_derived_sets(c, paused);
     if (f && step_ && !c.autocommit()) f = step_->closing(c);
     if (!f) {
         (void)c.exec_batch("ROLLBACK");
+        discard_held_new_rows(c);
         release();
         lose();
         return fail(AppError::from_sqlite(f.error()));
     }
     auto cm = c.exec_batch("COMMIT");
     if (!cm && !c.autocommit()) (void)c.exec_batch("ROLLBACK");
+    discard_held_new_rows(c);
     release();
     if (!cm) {
         lose();
@@ -221,6 +235,7 @@ void WriteBatch::abandon() {
     Connection& c = guard_->conn();
     if (!c.autocommit()) (void)c.exec_batch("ROLLBACK");
     forget_run_lookups(c);
+    discard_held_new_rows(c);
     release();
     lose();
 }

@@ -53,6 +53,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 
 #include "app_error.hpp"
@@ -125,6 +126,11 @@ public:
     // Units of batches of its own run without their savepoints from the
     // next unit on (see above), until a failed one loses its batch.
     void bare_units(bool on) { bare_ = on; }
+    // Once a bare unit ends with at least `rows` new rows held (db/held_new_rows.hpp),
+    // they are written then, not at the batch's end (0, as made: only there).
+    // The run's memory for them stays small and warm; a failed write fails
+    // that unit and loses the batch, as a failed bare unit does.
+    void flush_held_rows_at(std::size_t rows) { flush_at_ = rows; }
     // Batches of its own from the next one on commit at the run's deferred
     // level (db/run_sync.hpp), lowered after the lock is taken and set back
     // before it is let go; none: nullptr. It must outlive the WriteBatch.
@@ -150,6 +156,7 @@ private:
     bool park_ = false;
     bool bare_ = false;
     bool unit_bare_ = false;  // the open unit has no savepoint
+    std::size_t flush_at_ = 0;  // see flush_held_rows_at
     ParkedTriggers parked_;  // of the open batch
     BatchStep* step_ = nullptr;
     RunDeferredSync* sync_ = nullptr;

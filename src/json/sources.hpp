@@ -84,7 +84,8 @@ private:
     bool fail_at(std::string message, std::size_t offset);
     bool ident(const char* rest);  // p_ at the first letter; rest = remaining letters
     bool number(Token& t);
-    bool string(std::string_view& out);  // p_ after the opening quote
+    // p_ after the opening quote; `keep` false: checked and passed over, `out` empty.
+    bool string(std::string_view& out, bool keep = true);
     bool utf8_sequence();                // p_ at a byte >= 0x80
     bool hex4(unsigned& out);
     bool escape();                       // p_ after the backslash; appends to scratch_

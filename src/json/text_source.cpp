@@ -1,5 +1,6 @@
 // The JSON text tokenizer: RFC 8259 syntax, UTF-8 checked inside strings,
 // nesting limited to TextSource::kMaxDepth, every failure with its position.
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -264,14 +265,30 @@ bool TextSource::escape() {
     return true;
 }
 
-bool TextSource::string(std::string_view& out) {
+namespace {
+
+// The bytes a string may hold as they are: printable ASCII but the quote and
+// the backslash.
+constexpr auto kPlainStringBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+}  // namespace
+
+bool TextSource::string(std::string_view& out, bool keep) {
     const char* run = p_;
     bool escaped = false;
     for (;;) {
+        // A run of plain bytes at a time: most of a long text is one.
+        while (p_ != end_ && kPlainStringBytes[static_cast<unsigned char>(*p_)]) ++p_;
         if (p_ == end_) return eof("EOF while parsing a string");
         const auto c = static_cast<unsigned char>(*p_);
         if (c == '"') {
-            if (escaped) {
+            if (!keep) {
+                out = {};
+            } else if (escaped) {
                 scratch_.append(run, p_);
                 out = scratch_;
             } else {
@@ -281,20 +298,20 @@ bool TextSource::string(std::string_view& out) {
             return true;
         }
         if (c == '\\') {
-            if (!escaped) {
+            // Passed over (keep false): each escape is still checked, the
+            // text is not put together.
+            if (!escaped || !keep) {
                 scratch_.clear();
                 escaped = true;
             }
-            scratch_.append(run, p_);
+            if (keep) scratch_.append(run, p_);
             ++p_;
             if (!escape()) return false;
             run = p_;
         } else if (c < 0x20) {
             return syntax(kControlChar);
-        } else if (c >= 0x80) {
-            if (!utf8_sequence()) return false;
         } else {
-            ++p_;
+            if (!utf8_sequence()) return false;
         }
     }
 }
@@ -426,6 +443,13 @@ bool TextSource::next_key(bool& more, std::string_view& key) {
 }
 
 bool TextSource::skip() {
+    // A string value is checked as next() would read it, but not kept.
+    skip_ws();
+    if (p_ != end_ && *p_ == '"') {
+        ++p_;
+        std::string_view passed;
+        return string(passed, false);
+    }
     Token t;
     if (!next(t)) return false;
     if (t.kind == TokenKind::Array) {

@@ -104,14 +104,12 @@ TEST(RunHeldIndexes, HoldsTheSchemasListIndexesOnlyWhenAskedAndBuildsThemAsTheSc
     }
     EXPECT_EQ(list_indexes_stored(company), before);
     {
+        // Dropped inside a run's own transaction, built again once it committed.
+        RunHeldIndexes held(company.db());
         auto g = lock_connection(company.db());
         auto in_tx = with_transaction(g.conn(), [&](Connection& c) -> Status {
-            auto held = hold_in_transaction(c, kInvoiceRun, 10, HeldIndexes::WithListIndexes);
-            EXPECT_TRUE(held);
+            EXPECT_TRUE(held.hold_in_open_transaction(c, kInvoiceRun, 10, HeldIndexes::WithListIndexes));
             EXPECT_TRUE(list_indexes_stored(company).empty());
-            if (held) {
-                EXPECT_TRUE(build_held_in_transaction(c, *held));
-            }
             return {};
         });
         EXPECT_TRUE(in_tx);
@@ -193,6 +191,63 @@ TEST(RunHeldIndexes, AnIifRunsEntryListsAreHeldWhenAskedAndMadeAgainAtOpen) {
         create_speed_indexes(g.conn());
     }
     EXPECT_EQ(held_test_iif_table_indexes(company), before);
+}
+
+// One value the books' connection reads (an integer, or -1 when it fails).
+std::int64_t held_test_number(test::CompanyDb& company, const std::string& sql) {
+    auto g = lock_connection(company.db());
+    auto n = g->query_row(sql, [](Stmt& st) { return st.get_int64(0); });
+    EXPECT_TRUE(n) << sql;
+    return n ? *n : -1;
+}
+
+// Built again on a connection of their own, the held indexes read as the
+// schema wrote them, hold the rows written while they were held and have
+// their statistics; the books' connection still finds its temporary objects
+// (the setting the build needs would have dropped them there) and reads
+// through the new indexes.
+TEST(RunHeldIndexes, IndexesBuiltOnTheirOwnConnectionHoldTheRunsRowsAndLeaveTheBooksTemporaryObjects) {
+    test::CompanyDb company;
+    constexpr std::string_view iif_run[] = {"invoices", "bills", "journal_entries"};
+    const auto before = held_test_iif_table_indexes(company);
+    const std::int64_t account = held_test_number(company, "SELECT MIN(id) FROM accounts");
+    const std::int64_t other = held_test_number(company, "SELECT MAX(id) FROM accounts");
+    ASSERT_NE(account, other);
+    company.exec("CREATE TEMP TABLE held_test_kept (x INTEGER); INSERT INTO held_test_kept VALUES (7)");
+    {
+        RunHeldIndexes held(company.db());
+        held.build_on_own_connection();
+        held.hold(iif_run, 10, HeldIndexes::WithEntryLists);
+        ASSERT_TRUE(held.holding());
+        EXPECT_EQ(held_test_iif_table_indexes(company).count("idx_journal_lines_account"), 0u);
+        for (int i = 1; i <= 3; ++i) {
+            company.exec("INSERT INTO journal_entries (id, entry_number, entry_date) VALUES (" + std::to_string(900 + i) +
+                         ", 'JE-HELD-" + std::to_string(i) + "', '2026-0" + std::to_string(i) +
+                         "-01'); INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, "
+                         "credit_amount) VALUES (" + std::to_string(900 + i) + ", " + std::to_string(account) +
+                         ", 5, 0), (" + std::to_string(900 + i) + ", " + std::to_string(other) + ", 0, 5)");
+        }
+    }
+    EXPECT_EQ(held_test_iif_table_indexes(company), before);
+    {
+        auto g = lock_connection(company.db());
+        auto check = g->query_row("PRAGMA integrity_check", [](Stmt& st) { return st.get_text(0); });
+        ASSERT_TRUE(check);
+        EXPECT_EQ(*check, "ok");
+    }
+    EXPECT_EQ(held_test_number(company, "SELECT x FROM temp.held_test_kept"), 7);
+    // Those of tables with rows (ANALYZE writes none for an empty table).
+    for (const char* name : {"idx_journal_entries_date", "idx_journal_lines_account"}) {
+        EXPECT_EQ(held_test_number(company, "SELECT COUNT(*) FROM sqlite_stat1 WHERE idx = '" + std::string(name) + "'"), 1)
+            << name;
+    }
+    EXPECT_EQ(held_test_number(company,
+                               "SELECT COUNT(*) FROM journal_entry_lines INDEXED BY idx_journal_lines_account WHERE "
+                               "account_id = " + std::to_string(account) + " AND journal_entry_id > 900"),
+              3);
+    EXPECT_EQ(held_test_number(company, "SELECT COUNT(*) FROM journal_entries INDEXED BY idx_journal_entries_date "
+                                        "WHERE entry_date >= '2026-02-01' AND id > 900"),
+              2);
 }
 
 TEST(RunHeldIndexes, DropsNothingInsideTheCallersTransaction) {

@@ -30,6 +30,10 @@ from harness import answer_question, check, goto, invoke, js, main, ok, screensh
 
 TODAY = datetime.date.today()
 YEAR = TODAY.year
+# The budget is the current year's: the documents it is set against are dated from today.
+PLAN_YEAR = str(YEAR)
+# What the plan's year has earned: the invoice of today, and the one of 120 days ago when it falls in this year too.
+EARNED = 340 + (1200 if (TODAY - datetime.timedelta(days=120)).year == YEAR else 0)
 
 
 def iso(days):
@@ -42,7 +46,7 @@ def list_row(wd):
     return js(wd, """const r = $('[data-budget="2026 Plan"]');
         const t = (k) => r.querySelector(`[data-test=${k}]`).textContent.trim();
         const tone = (k) => r.querySelector(`[data-test=${k}]`).parentElement.className.trim();
-        return [t('income-budgeted'), t('earned'), tone('earned'), t('spending-budgeted'), t('spent'), tone('spent')];""")
+        return [t('income-budgeted'), t('earned'), tone('earned'), t('spending-budgeted'), t('spent'), tone('spent')];""".replace("2026", PLAN_YEAR))
 
 def money(x):
     """US-English currency text with two decimals, as the screens write money."""
@@ -197,7 +201,7 @@ def save_failure(wd, budget_id, accounts):
         "create_account")
     temp_id = temp["id"] if isinstance(temp, dict) else temp
     goto(wd, f"/budgets/{budget_id}/edit", "budget-form")
-    settle(wd, "return $$('[data-line]').length === 2 && $('input[name=name]').value === '2026 Plan';", "the stored lines")
+    settle(wd, "return $$('[data-line]').length === 2 && $('input[name=name]').value === '2026 Plan';".replace("2026", PLAN_YEAR), "the stored lines")
     js(wd, """
 const first = $$('[data-line]').find(l => $('select[name=line_account]', l).selectedOptions[0].textContent.startsWith('6400'));
 fill($('input[name=line_notes]', first), 'Paper and toner');
@@ -233,44 +237,44 @@ fill($('input[name=line_amount]', a), '500');
 choose($('select[name=line_account]', b), '4000 - ');
 fill($('input[name=line_amount]', b), '2000');
 choose($('select[name=budget_type]'), 'Quarterly');
-""")
-    got = settle(wd, "const d = [$('[data-test=start-date] input').value, $('[data-test=end-date] input').value]; return d[1] === '03/31/2026' ? d : null;",
+""".replace("2026", PLAN_YEAR))
+    got = settle(wd, "const d = [$('[data-test=start-date] input').value, $('[data-test=end-date] input').value]; return d[1] === '03/31/2026' ? d : null;".replace("2026", PLAN_YEAR),
                  "the quarterly dates")
     got = form_dates(wd)
-    check(got == ["01/01/2026", "03/31/2026", ["Jan 1, 2026 - Mar 31, 2026"] * 2],
+    check(got == ["01/01/2026".replace("2026", PLAN_YEAR), "03/31/2026".replace("2026", PLAN_YEAR), ["Jan 1, 2026 - Mar 31, 2026".replace("2026", PLAN_YEAR)] * 2],
           f"Quarterly sets 1 January to 31 March on the form and on every line ({got})")
     totals = [text_of(wd, "[data-test=total-budgeted]"), text_of(wd, "[data-test=total-net]")]
     check(totals == ["$500.00", "Income budgeted $2,000.00 · net income $1,500.00"],
           f"the form totals its lines as the budget's page does: spending 500, income 2,000, net 1,500 ({totals})")
     screenshot(wd, shots, "budget-form", "budget-form")
     js(wd, "choose($('select[name=budget_type]'), 'Annual');")
-    settle(wd, "return $('[data-test=end-date] input').value === '12/31/2026';", "the annual dates")
+    settle(wd, "return $('[data-test=end-date] input').value === '12/31/2026';".replace("2026", PLAN_YEAR), "the annual dates")
     js(wd, "$('[data-test=save-budget]').click();")
     settle(wd, "return !!$('[data-view=budget-detail]') && !!$('[data-test=items-table]');", "the saved budget's detail", 15)
     budget_id = int(js(wd, "return location.pathname.split('/').pop();") or 0)
     earned = js(wd, "return $('[data-item=\"4000\"] [data-test=actual]')?.textContent.trim();")
-    check(earned == "$1,540.00", f"a budget just typed on the form shows the revenue already on the books ({earned})")
+    check(earned == money(EARNED), f"a budget just typed on the form shows the revenue already on the books ({earned})")
 
     save_failure(wd, budget_id, accounts)
 
     goto(wd, "/budgets", "budgets")
-    settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');", "the budget in the list")
+    settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');".replace("2026", PLAN_YEAR), "the budget in the list")
     row = list_row(wd)
     # Income and spending apart, each coloured by what is good for the
     # business: 1,540 earned of 2,000 is short, nothing spent of 500 is under.
-    check(row == ["$2,000.00", "$1,540.00", "neg", "$500.00", "$0.00", "pos"],
+    check(row == ["$2,000.00", money(EARNED), "neg", "$500.00", "$0.00", "pos"],
           f"the list shows income and spending apart, budgeted and actual ({row})")
 
-    post_entry(wd, "2026-06-15", "Paper for the year", accounts["6400"], accounts["1000"], 650)
+    post_entry(wd, "2026-06-15".replace("2026", PLAN_YEAR), "Paper for the year", accounts["6400"], accounts["1000"], 650)
     goto(wd, f"/budgets/{budget_id}", "budget-detail")
     settle(wd, "return !!$('[data-test=refresh-actuals]');", "the detail")
     opened = js(wd, "return [$('[data-item=\"6400\"] [data-test=actual]')?.textContent.trim(), $('[data-card=budgeted] .card-value').textContent.trim()];")
     check(opened == ["$650.00", "$500.00"],
           f"the budget opens with the books' actual, no refresh needed, and the form's total ({opened})")
     goto(wd, "/budgets", "budgets")
-    settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');", "the budget in the list")
+    settle(wd, "return !!$('[data-budget=\"2026 Plan\"]');".replace("2026", PLAN_YEAR), "the budget in the list")
     row = list_row(wd)
-    check(row == ["$2,000.00", "$1,540.00", "neg", "$500.00", "$650.00", "neg"],
+    check(row == ["$2,000.00", money(EARNED), "neg", "$500.00", "$650.00", "neg"],
           f"the list shows the entry posted since, without a refresh, as spending over its budget ({row})")
     goto(wd, f"/budgets/{budget_id}", "budget-detail")
     settle(wd, "return !!$('[data-test=refresh-actuals]');", "the detail")
@@ -301,7 +305,7 @@ choose($('select[name=budget_type]'), 'Quarterly');
 
     goto(wd, "/budgets", "budgets")
     banner = settle(wd, "return $('[data-test=alert-banner] [data-test=triggered]')?.textContent.trim();", "the alert banner")
-    check(banner == f"2026 Plan - {names['6400']}: 130.0% of budget used", f"the list's banner shows the reached alert ({banner})")
+    check(banner == f"2026 Plan - {names['6400']}: 130.0% of budget used".replace("2026", PLAN_YEAR), f"the list's banner shows the reached alert ({banner})")
     screenshot(wd, shots, "budget-list", "budgets")
 
     goto(wd, f"/budgets/{budget_id}", "budget-detail")
@@ -311,7 +315,7 @@ choose($('select[name=budget_type]'), 'Quarterly');
     cards = js(wd, "return ['budgeted', 'actual'].map(k => [$(`[data-card=${k}] .card-label`).textContent.trim(), $(`[data-card=${k}] [data-test=value]`).textContent.trim()]);")
     check(cards[0] == ["Net Income Budgeted", "$1,500.00"], f"the report shows Net Income Budgeted 1,500 ({cards})")
     unfav = js(wd, "return $$('[data-test=unfavorable] li').map(l => l.textContent.trim());")
-    check(unfav == [f"{names['4000']}: $460.00 short (23.0%)", f"{names['6400']}: $150.00 over (30.0%)"],
+    check(unfav == [f"{names['4000']}: {money(2000 - EARNED)} short ({(2000 - EARNED) / 20:.1f}%)", f"{names['6400']}: $150.00 over (30.0%)"],
           f"the expense line is under Unfavorable, after the revenue line that is further off ({unfav})")
     groups = js(wd, "return $$('[data-test=report-table] tbody[data-group]').map(g => g.dataset.group);")
     check(groups == ["Revenue", "Expense"], f"the report groups revenue before expense ({groups})")
@@ -320,8 +324,8 @@ choose($('select[name=budget_type]'), 'Quarterly');
     screenshot(wd, shots, "budget-vs-actual-analysis", "budget-vs-actual", scroll_to="[data-test=report-table] tfoot")
 
     goto(wd, "/budgets", "budgets")
-    settle(wd, "return !!$('[data-budget=\"2026 Plan\"] [data-test=delete]');", "the row")
-    js(wd, "$('[data-budget=\"2026 Plan\"] [data-test=delete]').click();")
+    settle(wd, "return !!$('[data-budget=\"2026 Plan\"] [data-test=delete]');".replace("2026", PLAN_YEAR), "the row")
+    js(wd, "$('[data-budget=\"2026 Plan\"] [data-test=delete]').click();".replace("2026", PLAN_YEAR))
     question = answer_question(wd, True)
     check(question == "Delete this budget? This will also delete all budget items and alerts. This cannot be undone.",
           f"deleting asks first ({question})")

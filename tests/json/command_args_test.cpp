@@ -81,6 +81,15 @@ TEST(JsonCommandArgs, ReadsStraightFromTheTextGiveWhatTheParsedTreeGives) {
         // the reader's depth limit, a lone surrogate.
         "{\"n\":1,\"s\":\"\xff\"}",
         "{\"s\":\"\\ud800\",\"n\":1}",
+        // Strings passed over on the way to another key are checked as a
+        // read checks them: escapes of every kind, then a fault after one.
+        "{\"s\":\"a\\tb\\\"c\\u00e9\\ud83d\\ude00 \\n\\/\",\"n\":4}",
+        "{\"s\":\"a\\tb\\q\",\"n\":4}",
+        "{\"s\":\"a\\tb\x01\",\"n\":4}",
+        "{\"s\":\"a\\tb\xc3\",\"n\":4}",
+        "{\"s\":\"a\\tb\xc3\xa9\\u12\",\"n\":4}",
+        "{\"n\":4,\"s\":\"a\\tb",
+        "{\"s\":[\"x\\ty\",{\"k\\u0041\":\"\\\\\"}],\"n\":5}",
     };
     std::vector<std::string> all(std::begin(texts), std::end(texts));
     all.push_back("{\"n\":1,\"deep\":" + std::string(200, '[') + std::string(200, ']') + "}");
@@ -101,8 +110,11 @@ TEST(JsonCommandArgs, ReadsStraightFromTheTextGiveWhatTheParsedTreeGives) {
                 EXPECT_EQ(over_text_outcome(lazy.optional<std::vector<std::int64_t>>(key)),
                           over_text_outcome(tree.optional<std::vector<std::int64_t>>(key)))
                     << text << " " << key;
+                EXPECT_EQ(over_text_outcome(lazy.optional<std::string>(key)),
+                          over_text_outcome(tree.optional<std::string>(key)))
+                    << text << " " << key;
             };
-            for (const char* key : {"n", "line", "tags", "absent"}) compare(key);
+            for (const char* key : {"n", "line", "tags", "s", "absent"}) compare(key);
             if (pass == 1) {
                 ASSERT_EQ(lazy.find("n") != nullptr, tree.find("n") != nullptr) << text;
                 EXPECT_EQ(write(lazy.value()), write(tree.value())) << text;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,11 +85,19 @@ TEST(LanPowerCut, ACopyHoldsWhatASyncMadeDurableAndNothingMore) {
     }
 }
 
+// The calling thread's processor time, in seconds.
+double thread_cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 // One import of the long file on the host's books while `lan`'s client
 // saves customers and copies are taken as a power cut would leave the books;
 // what was seen.
 struct PowerCutRun {
-    double import_seconds = 0;
+    double import_seconds = 0;      // wall time, the saves it let through included
+    double import_cpu_seconds = 0;  // the import thread's own work
     std::size_t imported = 0;
     std::size_t problems = 0;
     int answered = 0;
@@ -105,7 +114,9 @@ PowerCutRun import_beside_power_cuts(LanFixture& lan, const std::filesystem::pat
     std::atomic<bool> running{true};
     std::thread import([&] {
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = thread_cpu_seconds();
         auto r = imports::import_iif_text(lan.db(), text, options);
+        out.import_cpu_seconds = thread_cpu_seconds() - cpu0;
         out.import_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_TRUE(r) << (r ? "" : format_app_error(r.error()));
         if (r) {
@@ -169,10 +180,11 @@ TEST(LanPowerCut, EverySaveAnsweredDuringALongImportIsInACopyAPowerCutWouldLeave
     // Unmatched first, on books the matched run has not filled yet.
     const PowerCutRun unmatched = import_beside_power_cuts(lan, copies.path(), kBlocks, false, "Unmatched");
     const PowerCutRun matched = import_beside_power_cuts(lan, copies.path(), kBlocks, true, "Matched");
-    std::printf("lan power cut: unmatched import %.2f s, %d saves answered, %d copies checked, %zu wrong; "
-                "matched import %.2f s, %d saves answered, %d copies checked, %zu wrong\n",
-                unmatched.import_seconds, unmatched.answered, unmatched.copies_checked, unmatched.wrong.size(),
-                matched.import_seconds, matched.answered, matched.copies_checked, matched.wrong.size());
+    std::printf("lan power cut: unmatched import %.2f s (%.2f s of its own work), %d saves answered, %d copies "
+                "checked, %zu wrong; matched import %.2f s (%.2f s), %d saves answered, %d copies checked, %zu wrong\n",
+                unmatched.import_seconds, unmatched.import_cpu_seconds, unmatched.answered, unmatched.copies_checked,
+                unmatched.wrong.size(), matched.import_seconds, matched.import_cpu_seconds, matched.answered,
+                matched.copies_checked, matched.wrong.size());
     for (const PowerCutRun* run : {&unmatched, &matched}) {
         SCOPED_TRACE(run == &unmatched ? "accounts not matched" : "accounts matched");
         EXPECT_TRUE(run->wrong.empty()) << run->wrong.size() << " wrong copies, first: " << run->wrong.front();
@@ -183,7 +195,11 @@ TEST(LanPowerCut, EverySaveAnsweredDuringALongImportIsInACopyAPowerCutWouldLeave
     EXPECT_EQ(unmatched.problems, static_cast<std::size_t>(kBlocks));
     EXPECT_EQ(matched.imported, static_cast<std::size_t>(kBlocks));
     // Generous, as the machine is shared: the unmatched run writes nothing.
-    EXPECT_LE(unmatched.import_seconds, 2 * matched.import_seconds + 1.0);
+    // Its own work is compared, not its wall time: it gives way to the
+    // client's saves between blocks, where the matched run keeps them
+    // waiting for its batch, so its wall time grows with the saves it let
+    // through (a hundred times as many here).
+    EXPECT_LE(unmatched.import_cpu_seconds, 2 * matched.import_cpu_seconds + 1.0);
 
     // Once the import answered, a cut leaves all it imported beside the saves.
     const auto after = copies.path() / "after.db";

@@ -35,6 +35,7 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
     auto c = limits->admit_making_room("10.0.0.3", t0);
     ASSERT_TRUE(a.slot && b.slot && c.slot);
     EXPECT_FALSE(a.evicted || b.evicted || c.evicted);
+    for (auto* s : {&a, &b, &c}) EXPECT_TRUE(s->slot->listening(t0));
     EXPECT_FALSE(limits->admit("10.0.0.4", t0));  // the plain rule still refuses a full host
 
     // Full: once its grace is over, the oldest still waiting (a) is evicted,
@@ -43,6 +44,7 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
     auto d = limits->admit_making_room("10.0.0.4", later);
     ASSERT_TRUE(d.slot);
     EXPECT_EQ(d.evicted, a.slot->ticket());
+    EXPECT_TRUE(d.slot->listening(later));
     EXPECT_TRUE(a.slot->evicted());
     EXPECT_FALSE(a.slot->greeted());  // a greeting arriving after the eviction ends the session
     EXPECT_EQ(limits->active_total(), 3u);
@@ -79,9 +81,12 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
     EXPECT_FALSE(held.slot->evicted());
 }
 
-// Who gives way when the unsigned pool is full, by how long each waiting
-// connection has waited and whether its first bytes came; and what the
-// accept loop is told to do with the next newcomer meanwhile.
+// Who gives way when the unsigned pool is full, by how long the host has
+// listened for each waiting connection and whether its first bytes came; and
+// what the accept loop is told to do with the next newcomer meanwhile. The
+// graces run from when the host began listening: a connection whose session
+// the host had not started yet (a busy host, many sign-ins at once) is not
+// silent, however long ago it was admitted.
 TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
     net::ConnectionLimitValues v;
     v.max_unsigned = 2;
@@ -95,6 +100,9 @@ TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
         ms asked_at;         // after both were admitted
         Room room;           // what the accept loop is told
         int evicted;         // 0 none, 1 the first, 2 the second
+        // When the host began listening for the first, after its admission;
+        // none: not yet. The second is listened for when admitted.
+        std::optional<ms> first_listened = ms(0);
     };
     const Case cases[] = {
         {"both silent, neither past its grace", false, false, ms(100), Room::Wait, 0},
@@ -102,6 +110,12 @@ TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
         {"a silent one goes before an older one that began its handshake", true, false, ms(300), Room::Admit, 2},
         {"both began their handshakes, neither past its grace", true, true, ms(1500), Room::Wait, 0},
         {"both began their handshakes long ago: the older goes", true, true, ms(2100), Room::Admit, 1},
+        {"the older not yet listened for: the newer silent one goes", false, false, ms(5000), Room::Admit, 2,
+         std::nullopt},
+        {"the older listened for late: its grace runs from then", false, false, ms(300), Room::Admit, 2, ms(200)},
+        {"the older listened for late and past its grace since", false, false, ms(500), Room::Admit, 1, ms(200)},
+        {"a handshake begun late keeps its grace from its first bytes", true, true, ms(2100), Room::Admit, 2,
+         ms(1000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,11 +124,16 @@ TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
         auto first = limits->admit_making_room("10.0.0.1", t0);
         auto second = limits->admit_making_room("10.0.0.2", t0 + ms(10));
         ASSERT_TRUE(first.slot && second.slot);
-        if (c.first_heard) {
-            EXPECT_TRUE(first.slot->heard());
+        if (c.first_listened) {
+            const auto listened = t0 + *c.first_listened;
+            EXPECT_TRUE(first.slot->listening(listened));
+            if (c.first_heard) {
+                EXPECT_TRUE(first.slot->heard(listened));
+            }
         }
+        EXPECT_TRUE(second.slot->listening(t0 + ms(10)));
         if (c.second_heard) {
-            EXPECT_TRUE(second.slot->heard());
+            EXPECT_TRUE(second.slot->heard(t0 + ms(10)));
         }
         const auto at = t0 + ms(10) + c.asked_at;
         EXPECT_EQ(limits->room_for_newcomer(at), c.room);
@@ -126,7 +145,10 @@ TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
         EXPECT_EQ(third.evicted, expected);
         EXPECT_EQ(limits->active_unsigned(), 2u);
         if (c.evicted == 1) {  // an evicted session ends at its next step
-            EXPECT_FALSE(first.slot->heard());
+            EXPECT_FALSE(first.slot->heard(at));
+        }
+        if (c.evicted == 2) {
+            EXPECT_FALSE(second.slot->listening(at));
         }
     }
 

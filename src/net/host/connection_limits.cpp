@@ -8,7 +8,13 @@ ConnectionSlot::~ConnectionSlot() {
     if (limits_) limits_->release_slot(ticket_, address_);
 }
 
-bool ConnectionSlot::heard() { return limits_ ? limits_->mark_heard(ticket_) : true; }
+bool ConnectionSlot::listening(std::chrono::steady_clock::time_point now) {
+    return limits_ ? limits_->mark_listening(ticket_, now) : true;
+}
+
+bool ConnectionSlot::heard(std::chrono::steady_clock::time_point now) {
+    return limits_ ? limits_->mark_heard(ticket_, now) : true;
+}
 
 bool ConnectionSlot::greeted() { return limits_ ? limits_->mark_greeted(ticket_) : true; }
 
@@ -41,7 +47,8 @@ std::unique_ptr<ConnectionSlot> ConnectionLimits::take_place(const std::string& 
     ++active_total_;
     ++active_unsigned_;
     const std::uint64_t ticket = next_ticket_++;
-    places_.emplace(ticket, Place{address, Stage::Waiting, now, false});
+    (void)now;  // the graces run from listening, not from admission
+    places_.emplace(ticket, Place{address, Stage::Waiting, std::nullopt, std::nullopt});
     waiting_.push_back(ticket);
     return std::make_unique<ConnectionSlot>(shared_from_this(), address, ticket);
 }
@@ -66,9 +73,12 @@ std::optional<std::uint64_t> ConnectionLimits::eviction_candidate(std::chrono::s
     std::optional<std::uint64_t> heard;
     for (const std::uint64_t ticket : waiting_) {  // oldest first
         const Place& place = places_.at(ticket);
-        const auto waited = now - place.since;
-        if (!place.heard && waited >= values_.unheard_grace) return ticket;
-        if (place.heard && !heard && waited >= values_.heard_grace) heard = ticket;
+        if (!place.listening_since) continue;  // the host has not listened for it yet
+        if (!place.heard_since) {
+            if (now - *place.listening_since >= values_.unheard_grace) return ticket;
+        } else if (!heard && now - *place.heard_since >= values_.heard_grace) {
+            heard = ticket;
+        }
     }
     return heard;
 }
@@ -122,12 +132,22 @@ void ConnectionLimits::release_slot(std::uint64_t ticket, const std::string& add
     give_back(address);
 }
 
-bool ConnectionLimits::mark_heard(std::uint64_t ticket) {
+bool ConnectionLimits::mark_listening(std::uint64_t ticket, std::chrono::steady_clock::time_point now) {
     std::lock_guard lock(mutex_);
     auto it = places_.find(ticket);
     if (it == places_.end()) return true;
     if (it->second.stage == Stage::Evicted) return false;
-    it->second.heard = true;
+    if (!it->second.listening_since) it->second.listening_since = now;
+    return true;
+}
+
+bool ConnectionLimits::mark_heard(std::uint64_t ticket, std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    auto it = places_.find(ticket);
+    if (it == places_.end()) return true;
+    if (it->second.stage == Stage::Evicted) return false;
+    if (!it->second.listening_since) it->second.listening_since = now;
+    if (!it->second.heard_since) it->second.heard_since = now;
     return true;
 }
 

@@ -8,11 +8,15 @@
 // Silent or half-open connections cannot take the places of signed-in users
 // or of users signing in: when the unsigned pool (or the whole) is full, a
 // new connection evicts the oldest one still waiting for its greeting that
-// may be evicted by now (admit_making_room), whose place it takes. A
-// connection that never sent a byte ("unheard") may be evicted once it has
-// waited `unheard_grace`, one whose handshake began once it has waited
-// `heard_grace`; a connection that has sent its greeting is never evicted,
-// nor is a signed-in session. While the pool is full and no connection in it
+// may be evicted by now (admit_making_room), whose place it takes. The graces
+// count from when the host began listening for the connection's first bytes
+// (`listening`), not from its admission: a host slow to start a session (a
+// busy machine, many sign-ins at once) must not take its own delay for the
+// peer's silence, so a connection the host is not yet listening to is never
+// evicted. A connection that never sent a byte ("unheard") may be evicted once
+// the host has listened `unheard_grace` for it, one whose handshake began
+// once `heard_grace` has passed since its first bytes came; a connection that
+// has sent its greeting is never evicted, nor is a signed-in session. While the pool is full and no connection in it
 // may be evicted yet, the accept loop leaves newcomers in the system's
 // backlog (room_for_newcomer says Wait) instead of refusing them, so a real
 // client is taken as soon as a silent one's grace is over or a place frees.
@@ -68,10 +72,14 @@ public:
     // Names this connection among the running ones (the session list's key).
     std::uint64_t ticket() const { return ticket_; }
 
-    // The peer's first bytes arrived (its handshake began): the connection
-    // keeps its place for heard_grace rather than unheard_grace. False when
-    // it was already evicted (the session must end).
-    bool heard();
+    // The host begins waiting for the peer's first bytes at `now`: from here
+    // the unheard grace runs. False when it was already evicted (the session
+    // must end).
+    bool listening(std::chrono::steady_clock::time_point now);
+    // The peer's first bytes arrived (its handshake began) at `now`: the
+    // connection keeps its place for heard_grace from here rather than
+    // unheard_grace. False when it was already evicted (the session must end).
+    bool heard(std::chrono::steady_clock::time_point now);
     // The greeting was read: the connection can no longer be evicted. False
     // when it already was (the session must end).
     bool greeted();
@@ -134,8 +142,10 @@ private:
     struct Place {
         std::string address;
         Stage stage = Stage::Waiting;
-        std::chrono::steady_clock::time_point since;  // admitted at
-        bool heard = false;                           // Waiting: the peer's first bytes came
+        // Waiting: when the host began listening for its first bytes, and
+        // when they came; a grace runs only once the first is set.
+        std::optional<std::chrono::steady_clock::time_point> listening_since;
+        std::optional<std::chrono::steady_clock::time_point> heard_since;
     };
     // Under the lock: whether the attempt passes the rate rule (and records it).
     bool record_attempt(const std::string& address, std::chrono::steady_clock::time_point now);
@@ -146,7 +156,8 @@ private:
     std::optional<std::uint64_t> eviction_candidate(std::chrono::steady_clock::time_point now) const;
     void give_back(const std::string& address);
     void release_slot(std::uint64_t ticket, const std::string& address);
-    bool mark_heard(std::uint64_t ticket);
+    bool mark_listening(std::uint64_t ticket, std::chrono::steady_clock::time_point now);
+    bool mark_heard(std::uint64_t ticket, std::chrono::steady_clock::time_point now);
     bool mark_greeted(std::uint64_t ticket);
     void mark_signed_in(std::uint64_t ticket);
     bool is_evicted(std::uint64_t ticket) const;

@@ -49,6 +49,11 @@ const std::string_view kAccountRuleCandidateSelect =
     "SELECT id, bank_account_id, COALESCE(description, ''), amount, transaction_date FROM bank_transactions "
     "WHERE bank_account_id = ?1 AND reconciliation_status = 'unreconciled' ORDER BY transaction_date, id";
 
+const std::string_view kAccountRuleCandidateBeforeSelect =
+    "SELECT id, bank_account_id, COALESCE(description, ''), amount, transaction_date FROM bank_transactions "
+    "WHERE bank_account_id = ?1 AND reconciliation_status = 'unreconciled' AND id < ?2 "
+    "ORDER BY transaction_date, id";
+
 BankTransactionColumns::BankTransactionColumns() : rows::ColumnLookup(kTxnNames) {}
 
 models::ReconciliationStatus parse_reconciliation_status(std::string_view stored) {

@@ -60,6 +60,9 @@ extern const std::string_view kRuleCandidateSelect;
 // The same rows of the one bank account ?1, read through its own index
 // rather than every account's waiting rows.
 extern const std::string_view kAccountRuleCandidateSelect;
+// The same rows with an id below ?2 (those before the lines an import has
+// just stored, which the pass takes as they were stored).
+extern const std::string_view kAccountRuleCandidateBeforeSelect;
 
 DbResult<std::vector<RuleCandidate>> read_rule_candidate_transaction_rows(db::Stmt& st);
 

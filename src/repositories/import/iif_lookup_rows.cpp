@@ -88,6 +88,21 @@ Result<bool> iif_external_ref_taken(db::Connection& conn, std::string_view table
     return *r;
 }
 
+Result<std::vector<std::string>> iif_external_refs_from(db::Connection& conn, std::string_view table,
+                                                        std::string_view prefix) {
+    // The keys from `prefix` up to the same text with its last byte one more:
+    // a walk of the table's key index over those alone.
+    std::string past(prefix);
+    if (past.empty() || static_cast<unsigned char>(past.back()) == 0xFF)
+        return fail(AppError::validation("An import key prefix must end in a byte below 0xFF."));
+    past.back() = static_cast<char>(past.back() + 1);
+    const std::string sql = "SELECT external_ref FROM " + std::string(table) +
+                            " WHERE external_ref >= ?1 AND external_ref < ?2 ORDER BY external_ref";
+    auto r = conn.query_all(sql, [](db::Stmt& st) { return st.get_text(0); }, prefix, past);
+    if (!r) return fail(AppError::from_sqlite(r.error()));
+    return std::move(*r);
+}
+
 Result<bool> iif_number_taken(db::Connection& conn, std::string_view table, std::string_view column,
                               std::string_view value) {
     const std::string sql =

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app_error.hpp"
 
@@ -28,6 +30,10 @@ Result<std::optional<std::int64_t>> find_iif_service(db::Connection& conn, std::
 std::optional<std::int64_t> find_iif_class(db::Connection& conn, std::string_view name);
 
 Result<bool> iif_external_ref_taken(db::Connection& conn, std::string_view table, std::string_view key);
+// Every import key of `table` that starts with `prefix` (its text before the
+// first character past it), in the key index's order.
+Result<std::vector<std::string>> iif_external_refs_from(db::Connection& conn, std::string_view table,
+                                                        std::string_view prefix);
 
 // Whether `column` = `value` on some row of `table` (order and credit numbers).
 Result<bool> iif_number_taken(db::Connection& conn, std::string_view table, std::string_view column,

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/held_new_rows.hpp"
+#include "db/ledger_totals.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/settings/series_numbers.hpp"
 #include "repositories/rows/built_query.hpp"
@@ -274,6 +276,34 @@ Status insert_bill_lines(db::Connection& conn, std::int64_t bill_id, const std::
     return {};
 }
 
+namespace {
+
+// A new bill's lines, in a bulk run's batch with the totals paused, wait for
+// the batch's end (db/held_new_rows.hpp), their ids given now; else they go
+// in at once. The same rows and ids either way.
+Status insert_new_bill_lines(db::Connection& conn, std::int64_t bill_id,
+                             const std::vector<models::BillLineItem>& lines) {
+    db::HeldNewRows* held = db::held_new_rows(conn);
+    if (!held || !db::ledger_totals_pause_mark(conn)) return insert_bill_lines(conn, bill_id, lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& l = lines[i];
+        const db::MultiRowInsert::Value row[] = {bill_id,
+                                                 l.account_id,
+                                                 l.description,
+                                                 l.quantity,
+                                                 l.unit_price,
+                                                 l.line_total,
+                                                 static_cast<std::int64_t>(i),
+                                                 db::multi_row_value(l.class_id),
+                                                 db::multi_row_value(l.location_id),
+                                                 db::multi_row_value(l.product_id)};
+        if (auto id = held->bill_lines.add(conn, row); !id) return fail(AppError::from_sqlite(id.error()));
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<std::int64_t> insert_bill(db::Connection& conn, const models::Bill& b,
                                  std::optional<std::string_view> import_key, const BillLink& link) {
     auto st = conn.prepare(kBillInsertSql);
@@ -288,7 +318,7 @@ Result<std::int64_t> insert_bill(db::Connection& conn, const models::Bill& b,
     if (!bind) return fail(AppError::from_sqlite(bind.error()));
     if (auto run = st->run(); !run) return fail(AppError::from_sqlite(run.error()));
     const std::int64_t id = conn.last_insert_rowid();
-    if (auto lines = insert_bill_lines(conn, id, b.line_items); !lines) return fail(lines.error());
+    if (auto lines = insert_new_bill_lines(conn, id, b.line_items); !lines) return fail(lines.error());
     return id;
 }
 

@@ -1,6 +1,7 @@
 #include "repositories/settings/series_numbers.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -24,6 +25,10 @@ struct SeriesSql {
     std::string latest;  // ?1 the prefix pattern: the latest number ending in a digit
     std::string top;     // ?1 the stem pattern, ?2 where the digits start: the largest value of the stem
     std::string taken;   // ?1 a number: whether a row has it
+    // ?1 the prefix pattern, ?2 the stem pattern, ?3 where its digits start,
+    // ?4 a row id: that row's number, whether it ends in a digit under the
+    // prefix, its value in the stem (grown_series_state).
+    std::string grown;
 };
 
 // "SELECT {what} FROM (...)" over every column of the series as one column
@@ -53,6 +58,12 @@ SeriesSql series_sql(const NumberSeries& s) {
     SeriesSql q;
     q.latest = "SELECT " + c + " FROM " + t + " WHERE " + c + " LIKE ?1 ESCAPE '\\' AND " + c + " GLOB '*[0-9]'";
     q.latest += " ORDER BY id DESC LIMIT 1";
+    // The tests stand in the result, not in WHERE: a LIKE of a bound pattern
+    // there has SQLite prepare the statement again at every new binding.
+    const std::string n(s.column);
+    q.grown = "SELECT " + n + ", " + n + " LIKE ?1 ESCAPE '\\' AND " + n + " GLOB '*[0-9]', CASE WHEN " + n +
+              " LIKE ?2 ESCAPE '\\' AND LENGTH(" + n + ") >= ?3 AND SUBSTR(" + n + ", ?3) NOT GLOB '*[^0-9]*' THEN " +
+              "CAST(SUBSTR(" + n + ", ?3) AS INTEGER) END FROM " + t + " WHERE id = ?4";
     if (s.also.empty()) {
         q.top = "SELECT MAX(CAST(SUBSTR(" + c + ", ?2) AS INTEGER)) FROM " + t + " WHERE " + c +
                 " LIKE ?1 ESCAPE '\\' AND LENGTH(" + c + ") >= ?2 AND SUBSTR(" + c + ", ?2) NOT GLOB '*[^0-9]*'";
@@ -121,7 +132,7 @@ std::string ascii_lowered(std::string_view text) {
 // (each read by its id, with the same tests as the whole read); none when
 // a row it adds opens another stem (then every row is read again).
 Result<std::optional<SeriesState>> grown_series_state(db::Connection& conn, const NumberSeries& series,
-                                                      db::RunLookupGrowth& grown) {
+                                                      const SeriesSql& sql, db::RunLookupGrowth& grown) {
     using Out = std::optional<SeriesState>;
     SeriesState state{grown.answer.text, grown.answer.flag, grown.answer.number};
     std::vector<std::int64_t> rows = std::move(grown.since);
@@ -129,18 +140,11 @@ Result<std::optional<SeriesState>> grown_series_state(db::Connection& conn, cons
     if (rows.empty()) return Out(std::move(state));
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    const std::string t(series.table), c(series.column);
     const auto before = series_stem(series, state.latest);
-    // One statement a row: its number, whether it ends in a digit under the
-    // prefix, and its value in the stem the state had before (the only stem
-    // whose values are used: a row opening another stem has every row read
-    // again below). The tests stand in the result, not in WHERE: a LIKE of a
-    // bound pattern there has SQLite prepare the statement again at every new
-    // binding, once a row here.
-    const std::string one = "SELECT " + c + ", " + c + " LIKE ?1 ESCAPE '\\' AND " + c + " GLOB '*[0-9]', CASE WHEN " +
-                            c + " LIKE ?2 ESCAPE '\\' AND LENGTH(" + c + ") >= ?3 AND SUBSTR(" + c +
-                            ", ?3) NOT GLOB '*[^0-9]*' THEN CAST(SUBSTR(" + c + ", ?3) AS INTEGER) END FROM " + t +
-                            " WHERE id = ?4";
+    // One statement a row (sql.grown): its number, whether it ends in a digit
+    // under the prefix, and its value in the stem the state had before (the
+    // only stem whose values are used: a row opening another stem has every
+    // row read again below).
     const std::string prefix_pattern = rows::literal_like_pattern(series.prefix, false);
     // No stem before: the values are not used; an empty stem's pattern and
     // position stand in.
@@ -149,7 +153,7 @@ Result<std::optional<SeriesState>> grown_series_state(db::Connection& conn, cons
     std::optional<std::int64_t> top = state.top;
     for (const auto id : rows) {
         auto row = rows::mapped(conn.query_optional(
-            one,
+            sql.grown,
             [](const db::Stmt& st) {
                 // A CAST to INTEGER: an integer or NULL.
                 return std::tuple(st.get_text(0), st.get_int64(1),
@@ -185,7 +189,7 @@ Result<SeriesState> series_state(db::Connection& conn, const NumberSeries& serie
     if (!memo || !series.also.empty() || !series.retired_mark.empty()) return read_series_state(conn, series, sql);
     const std::string key = std::string(series.table) + "." + std::string(series.column) + "." + std::string(series.prefix);
     if (db::RunLookupGrowth* grown = memo->find_grown(&kSeriesQuestion, key)) {
-        auto state = grown_series_state(conn, series, *grown);
+        auto state = grown_series_state(conn, series, sql, *grown);
         if (!state) return fail(state.error());
         if (*state) return std::move(**state);
     }
@@ -200,10 +204,8 @@ Result<SeriesState> series_state(db::Connection& conn, const NumberSeries& serie
     return state;
 }
 
-}  // namespace
-
-Result<std::string> next_series_number(db::Connection& conn, const NumberSeries& series) {
-    const SeriesSql sql = series_sql(series);
+// The next number of `series`, whose statements are `sql`.
+Result<std::string> next_number(db::Connection& conn, const NumberSeries& series, const SeriesSql& sql) {
     auto state = series_state(conn, series, sql);
     if (!state) return fail(state.error());
     std::optional<util::SeriesNumber> last;
@@ -224,6 +226,12 @@ Result<std::string> next_series_number(db::Connection& conn, const NumberSeries&
         if (*taken == 0) return candidate;
         ++next;
     }
+}
+
+}  // namespace
+
+Result<std::string> next_series_number(db::Connection& conn, const NumberSeries& series) {
+    return next_number(conn, series, series_sql(series));
 }
 
 const NumberSeries& document_series(DocumentSeries kind) {
@@ -256,7 +264,17 @@ const NumberSeries& document_series(DocumentSeries kind) {
 }
 
 Result<std::string> next_series_number(db::Connection& conn, DocumentSeries kind) {
-    return next_series_number(conn, document_series(kind));
+    // Each kind's statement texts, made once (a run numbers thousands of documents).
+    static const auto texts = [] {
+        std::vector<SeriesSql> out;
+        for (const DocumentSeries k : kEveryDocumentSeries) out.push_back(series_sql(document_series(k)));
+        return out;
+    }();
+    const auto at = static_cast<std::size_t>(
+        std::find(std::begin(kEveryDocumentSeries), std::end(kEveryDocumentSeries), kind) -
+        std::begin(kEveryDocumentSeries));
+    if (at >= texts.size()) return next_series_number(conn, document_series(kind));
+    return next_number(conn, document_series(kind), texts[at]);
 }
 
 }  // namespace qv::repo

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -79,6 +80,20 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
 // have left (one more than the line stored alone).
 struct StoredRuleFits {
     std::vector<std::pair<std::int64_t, const models::BankRule*>> lines;
+    // Set when `lines` are every line of the pass's account from the first
+    // of them on (an import's own, inside its transaction), all waiting for
+    // review: the pass then reads from the store only the account's lines
+    // before them, and takes these as they were stored. `postings` are
+    // those of them whose rule auto-posts, in any order, each as the pass
+    // would read it (description, amount and date as stored).
+    struct Posting {
+        std::int64_t id = 0;
+        std::string description;
+        double amount = 0;
+        std::string date;
+    };
+    bool newest_of_account = false;
+    std::vector<Posting> postings;
 };
 
 // The pass as above with the active rules read already; the lines of

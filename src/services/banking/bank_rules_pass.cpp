@@ -1,9 +1,11 @@
 // The bank rules pass over the transactions waiting for review.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,27 @@ const std::pair<std::int64_t, const models::BankRule*>* stored_fit(const StoredR
     const auto at = std::lower_bound(lines.begin(), lines.end(), id,
                                      [](const auto& line, std::int64_t wanted) { return line.first < wanted; });
     return at != lines.end() && at->first == id ? &*at : nullptr;
+}
+
+// The stored lines into the pass's candidates, read before them by date then
+// id: a line without a rule is left out, one whose rule only suggests is
+// counted in `out`, and the auto-posting ones join the candidates, which are
+// put back in date then id order (the order the store would give: dates
+// compared as bytes).
+void add_stored_candidates(std::vector<repo::RuleCandidate>& candidates, std::int64_t bank_account_id,
+                           const StoredRuleFits& stored, models::BankRuleApplyResult& out) {
+    for (const auto& [id, rule] : stored.lines)
+        if (rule && !rule->auto_post) ++out.suggested;
+    if (stored.postings.empty()) return;
+    const std::size_t before = candidates.size();
+    for (const auto& p : stored.postings) candidates.emplace_back(p.id, bank_account_id, p.description, p.amount, p.date);
+    const auto by_date_then_id = [](const repo::RuleCandidate& a, const repo::RuleCandidate& b) {
+        const int dates = std::get<4>(a).compare(std::get<4>(b));
+        return dates != 0 ? dates < 0 : std::get<0>(a) < std::get<0>(b);
+    };
+    const auto added = candidates.begin() + static_cast<std::ptrdiff_t>(before);
+    std::sort(added, candidates.end(), by_date_then_id);
+    std::inplace_merge(candidates.begin(), added, candidates.end(), by_date_then_id);
 }
 
 // The request an auto-posting rule makes; its payee only when it names
@@ -118,15 +141,21 @@ Result<models::BankRuleApplyResult> apply_bank_rules_to_transactions(db::Databas
     models::BankRuleApplyResult out;
     if (rules.empty()) return out;
 
+    // Lines an import has just stored are taken as it stored them: only the
+    // account's lines before them are read.
+    const bool only_before = bank_account_id && stored.newest_of_account && !stored.lines.empty();
     DbResult<std::vector<repo::RuleCandidate>> candidates = [&] {
         auto g = db::lock_connection(db);
-        auto st = g->prepare(bank_account_id ? repo::kAccountRuleCandidateSelect : repo::kRuleCandidateSelect);
+        auto st = g->prepare(only_before       ? repo::kAccountRuleCandidateBeforeSelect
+                             : bank_account_id ? repo::kAccountRuleCandidateSelect
+                                               : repo::kRuleCandidateSelect);
         if (!st) return DbResult<std::vector<repo::RuleCandidate>>(std::unexpected(st.error()));
-        if (auto b = st->bind_all(bank_account_id); !b)
-            return DbResult<std::vector<repo::RuleCandidate>>(std::unexpected(b.error()));
+        auto b = only_before ? st->bind_all(*bank_account_id, stored.lines.front().first) : st->bind_all(bank_account_id);
+        if (!b) return DbResult<std::vector<repo::RuleCandidate>>(std::unexpected(b.error()));
         return repo::read_rule_candidate_transaction_rows(*st);
     }();
     if (!candidates) return fail(AppError::from_sqlite(candidates.error()));
+    if (only_before) add_stored_candidates(*candidates, *bank_account_id, stored, out);
 
     // The writes go in chunks of kRulePassChunkBudget, each one database
     // transaction (a commit per row would cost a disk flush each); an

@@ -22,6 +22,7 @@
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
 #include "services/banking/register_unheld_search.hpp"
+#include "services/banking/register_unheld_texts.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -60,6 +61,13 @@ std::optional<KeyColumn> key_column(std::string_view sort) {
     if (sort == "payment") return KeyColumn{"credit", db::kRegisterByPayment, false, true, {}};
     if (sort == "deposit") return KeyColumn{"debit", db::kRegisterByDeposit, false, true, {}};
     return std::nullopt;
+}
+
+// A page in an amount order with nothing else asked (no search, every line
+// shown, no dates): its leading lines can be read from the amount walk alone.
+bool amount_order_alone(const std::optional<KeyColumn>& key, const models::RegisterQuery& q, std::int64_t limit) {
+    return key && key->amount && limit > 0 && register_search_needle(q).empty() && q.show == "all" && q.from.empty() &&
+           q.to.empty();
 }
 
 // Among lines of one key the register's own order, newest first, as the
@@ -1459,7 +1467,8 @@ struct PayeeCut {
 // page's order.
 class UnheldLineReader {
 public:
-    UnheldLineReader(const models::RegisterQuery& query, bool keyed, const PayeeCut* cut = nullptr)
+    UnheldLineReader(const models::RegisterQuery& query, bool keyed, const PayeeCut* cut = nullptr,
+                     const UnheldTexts* kept = nullptr)
         : q_(as_held_lines_read(query)),
           test_(q_),
           needle_(register_search_needle(q_)),
@@ -1471,7 +1480,8 @@ public:
           keyed_(keyed),
           by_text_(keyed && test_.text_order()),
           searched_(!needle_.empty()),
-          cut_(cut && searched_ && by_text_ && q_.sort == "payee" && cut->want > 0 ? cut : nullptr) {}
+          cut_(cut && searched_ && by_text_ && q_.sort == "payee" && cut->want > 0 ? cut : nullptr),
+          kept_(kept) {}
     UnheldLineReader(const UnheldLineReader&) = delete;  // its test reads its own query
     UnheldLineReader& operator=(const UnheldLineReader&) = delete;
 
@@ -1524,7 +1534,7 @@ public:
         if (searched_) {
             auto entries = register_unheld_search_entries(conn, ledger, after,
                                                           last.value_or(std::numeric_limits<std::int64_t>::max()),
-                                                          needle_, register_search_amount(needle_));
+                                                          needle_, register_search_amount(needle_), kept_);
             if (!entries) return fail(entries.error());
             if (*entries) {
                 if (cut_) {
@@ -1664,6 +1674,18 @@ private:
         }
         std::vector<std::int64_t> read_now;
         for (const auto entry : entries) {
+            // A kept entry's payee as kept.
+            if (const std::size_t k = kept_ ? kept_->place_of(entry) : 0; kept_ && k < kept_->size()) {
+                std::string key;
+                if (const auto p = kept_->payee_of[k]; p != UnheldTexts::kNone) {
+                    RegisterLineFields fields;
+                    fields.payee = kept_->payee(p);
+                    key = test_.text_key(fields);
+                }
+                if (key.empty()) read_now.push_back(entry);
+                else aside_.push_back(SetAside{std::move(key), entry});
+                continue;
+            }
             payee_of_->reset();
             if (auto b = payee_of_->bind_all(entry); !b) return fail(AppError::from_sqlite(b.error()));
             auto has = payee_of_->step();
@@ -1704,6 +1726,7 @@ private:
     bool by_text_ = false;
     bool searched_ = false;
     const PayeeCut* cut_ = nullptr;
+    const UnheldTexts* kept_ = nullptr;  // the account's kept texts, current in this read
     std::vector<SetAside> aside_;
     std::optional<db::Stmt> payee_of_;
     std::vector<Amount> amounts_;
@@ -1717,8 +1740,9 @@ private:
 // With a PayeeCut (a searched page in the payee order), the lines that
 // cannot be on that page may be left unread.
 Result<UnheldLines> unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
-                                 const models::RegisterQuery& query, bool keyed, const PayeeCut* cut = nullptr) {
-    UnheldLineReader reader(query, keyed, cut);
+                                 const models::RegisterQuery& query, bool keyed, const PayeeCut* cut = nullptr,
+                                 const UnheldTexts* kept = nullptr) {
+    UnheldLineReader reader(query, keyed, cut, kept);
     if (auto r = reader.read(conn, ledger, held_through, std::nullopt); !r) return fail(r.error());
     if (auto r = reader.read_set_aside(conn, ledger); !r) return fail(r.error());
     return reader.finish();
@@ -1761,11 +1785,19 @@ Result<std::optional<std::int64_t>> newest_day_of_entries(db::Connection& conn, 
 // known: `held` then holds the held ones only, and of the unheld lines read
 // only those of the blank text count.
 using LinePlace = std::tuple<std::int64_t, std::int64_t, std::int64_t>;  // day, entry, line
+// The entry ids a searched page newest first reads of its own while the
+// kept texts are read before it waits for them: eight first windows (16,384
+// ids, some 15 ms at 200,000 entries not yet held).
+std::int64_t entries_before_waiting_for_texts() { return 8 * register_keys_limits().first_unheld_entries; }
+
+// With `most` (above 0) it reads no more than about that many entry ids:
+// when the page needs more it sets `gave_up` and returns no lines.
 Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
                                         const models::RegisterQuery& q, std::int64_t want,
                                         const std::vector<LinePlace>& held, bool blank_first = false,
-                                        const PayeeCut* cut = nullptr) {
-    UnheldLineReader reader(q, blank_first, cut);
+                                        const PayeeCut* cut = nullptr, const UnheldTexts* kept = nullptr,
+                                        std::int64_t most = 0, bool* gave_up = nullptr) {
+    UnheldLineReader reader(q, blank_first, cut, kept);
     auto top = conn.query_row("SELECT COALESCE(MAX(id), 0) FROM journal_entries", [](db::Stmt& s) { return s.get_int64(0); });
     if (!top) return fail(AppError::from_sqlite(top.error()));
     std::vector<LinePlace> places;
@@ -1775,6 +1807,10 @@ Result<UnheldLines> newest_unheld_lines(db::Connection& conn, std::int64_t ledge
     bool unbounded = false;
     while (last > held_through) {
         const std::int64_t after = unbounded ? held_through : std::max(held_through, last - window);
+        if (most > 0 && last < *top && *top - after > most) {
+            if (gave_up) *gave_up = true;
+            return UnheldLines{};
+        }
         if (auto r = reader.read(conn, ledger, after, last); !r) return fail(r.error());
         if (reader.odd_day() || after == held_through) break;
         const auto shown = static_cast<std::int64_t>(reader.shown().size());
@@ -1824,11 +1860,23 @@ struct MergedLine {
 // when that is not known so (a line whose entry is not in the books, or no
 // such index): the caller reads every unheld line. Their day sums are left
 // to the page.
+// With `kept` (the account's kept texts, current in this read, of the
+// entries after `held_through` or more) the lines are theirs
+// (register_kept_amount_top), when it can tell them.
 Result<std::optional<UnheldLines>> unheld_amount_top(db::Connection& conn, std::int64_t ledger,
                                                      std::int64_t held_through, const models::RegisterQuery& q,
-                                                     std::int64_t want) {
+                                                     std::int64_t want, const UnheldTexts* kept) {
     using Top = std::optional<UnheldLines>;
     const bool payment = q.sort == "payment";
+    if (kept && kept->after <= held_through)
+        if (auto top = register_kept_amount_top(*kept, held_through, payment, q.dir == "asc", want)) {
+            UnheldLines out;
+            out.lines.reserve(top->size());
+            for (const auto& l : *top)
+                out.lines.push_back(
+                    UnheldLine{l.day, l.entry_id, l.line_id, l.debit, l.credit, payment ? l.credit : l.debit, {}, false});
+            return Top(std::move(out));
+        }
     auto top = register_unheld_amount_top(conn, ledger, held_through, payment, q.dir == "asc", want);
     if (!top) return fail(top.error());
     if (!*top) return Top{};
@@ -1851,8 +1899,10 @@ Result<std::optional<UnheldLines>> unheld_amount_top(db::Connection& conn, std::
 // A day's entries, when their ids are close together (as a day's mostly
 // are), have the account's lines read in one walk of the account's lines
 // over those ids; else entry by entry.
+// With `kept` (the account's kept texts, current in this read, of the
+// entries after `held_through` or more), a day's lines are theirs.
 Status unheld_day_sums(db::Connection& conn, std::int64_t ledger, std::int64_t held_through,
-                       std::vector<MergedLine>& page) {
+                       std::vector<MergedLine>& page, const UnheldTexts* kept) {
     std::vector<std::int64_t> days;
     std::map<std::pair<std::int64_t, std::int64_t>, std::size_t> wanted;  // (entry, line) -> place on the page
     for (std::size_t i = 0; i < page.size(); ++i)
@@ -1863,6 +1913,23 @@ Status unheld_day_sums(db::Connection& conn, std::int64_t ledger, std::int64_t h
     if (days.empty()) return {};
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
+    if (kept && kept->after <= held_through && days.front() > UnheldTexts::kOddDay &&
+        days.back() <= std::numeric_limits<std::int32_t>::max()) {
+        for (const auto day : days) {
+            RegisterRunning run;
+            const auto [from, to] = kept->of_day(static_cast<std::int32_t>(day));
+            for (auto at = from; at != to; ++at) {
+                const std::size_t k = *at;
+                if (kept->ids[k] <= held_through) continue;
+                for (auto i = kept->line_at[k]; i < kept->line_at[k + 1]; ++i) {
+                    run.add(kept->debit[i] - kept->credit[i]);
+                    if (const auto w = wanted.find(std::pair(kept->ids[k], kept->line_id[i])); w != wanted.end())
+                        page[w->second].sums = run;
+                }
+            }
+        }
+        return {};
+    }
     // The posted entries' heads by date (their index's condition, true of
     // every posted entry, stated), and their lines' amounts by entry: both
     // from their indexes alone.
@@ -1951,12 +2018,26 @@ Status unheld_day_sums(db::Connection& conn, std::int64_t ledger, std::int64_t h
 // can't give the openings (the caller reads the long way).
 Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_steps(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, std::int64_t held_through,
-    const models::RegisterQuery& q, std::int64_t limit, std::int64_t offset) {
+    const models::RegisterQuery& q, std::int64_t limit, std::int64_t offset, const UnheldTextsUse* texts) {
     using Page = std::optional<std::vector<models::BankRegisterLine>>;
     const std::int64_t skip = std::max<std::int64_t>(offset, 0);
+    // A search's candidates among the entries not yet held, from the
+    // account's kept texts when they are current in this read.
+    // An amount order alone reads the lines that may lead it from them too.
+    std::shared_ptr<const UnheldTexts> kept;
+    const auto key = key_column(q.sort);
+    const bool amount_alone = amount_order_alone(key, q, limit);
+    // A searched page newest first in the register's order, asked while
+    // they are read, first tries a few windows of its own (enough when
+    // matches are many), and waits for them only when it needs more.
+    const bool newest_search = !key && q.dir != "asc" && limit > 0 && !register_search_needle(q).empty();
+    if (texts && (!register_search_needle(q).empty() || amount_alone)) {
+        auto k = unheld_texts_for(conn, *texts, ledger, held_through, !newest_search);
+        if (!k) return fail(k.error());
+        kept = std::move(*k);
+    }
     std::vector<KeyedLine> held;
     if (auto r = keyed_page(conn, ledger, q, limit > 0 ? skip + limit : 0, 0, held); !r) return fail(r.error());
-    const auto key = key_column(q.sort);
     std::vector<MergedLine> lines;
     std::vector<std::string> held_texts;  // in a text order, each held line's key
     {
@@ -2007,19 +2088,28 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     const PayeeCut* cut_of = cut ? &*cut : nullptr;
     Result<UnheldLines> unheld = UnheldLines{};
     if (newest_page || blank_first) {
-        unheld = newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held_places, blank_first, cut_of);
+        bool gave_up = false;
+        const std::int64_t most = newest_search && texts && !kept ? entries_before_waiting_for_texts() : 0;
+        unheld = newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held_places, blank_first, cut_of,
+                                     kept.get(), most, &gave_up);
+        if (unheld && gave_up) {
+            auto k = unheld_texts_for(conn, *texts, ledger, held_through);
+            if (!k) return fail(k.error());
+            kept = std::move(*k);
+            unheld = newest_unheld_lines(conn, ledger, held_through, q, skip + limit, held_places, blank_first,
+                                         cut_of, kept.get());
+        }
     } else {
         // An amount order alone reads the unheld lines that may be on the
         // page only.
         std::optional<UnheldLines> top;
-        if (key && key->amount && limit > 0 && register_search_needle(q).empty() && q.show == "all" &&
-            q.from.empty() && q.to.empty()) {
-            auto r = unheld_amount_top(conn, ledger, held_through, q, skip + limit);
+        if (amount_alone) {
+            auto r = unheld_amount_top(conn, ledger, held_through, q, skip + limit, kept.get());
             if (!r) return fail(r.error());
             top = std::move(*r);
         }
         unheld = top ? Result<UnheldLines>(std::move(*top))
-                     : unheld_lines(conn, ledger, held_through, q, key.has_value(), cut_of);
+                     : unheld_lines(conn, ledger, held_through, q, key.has_value(), cut_of, kept.get());
     }
     if (!unheld) return fail(unheld.error());
     if (unheld->odd_day) return Page{};
@@ -2060,7 +2150,7 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> page_while_held_in_
     std::partial_sort(lines.begin(), lines.begin() + end, lines.end(), before);
     std::vector<MergedLine> page(std::make_move_iterator(lines.begin() + first),
                                  std::make_move_iterator(lines.begin() + end));
-    if (auto r = unheld_day_sums(conn, ledger, held_through, page); !r) return fail(r.error());
+    if (auto r = unheld_day_sums(conn, ledger, held_through, page, kept.get()); !r) return fail(r.error());
     for (const auto& l : page)
         if (l.unheld && !l.sums) return Page{};
     // Each balance: the opening before its day and its day's sums.
@@ -2188,18 +2278,25 @@ bool register_keys_answer(const models::RegisterQuery& q) {
 
 Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys_through(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& q,
-    std::int64_t limit, std::int64_t offset, std::optional<std::int64_t> through) {
+    std::int64_t limit, std::int64_t offset, std::optional<std::int64_t> through, const UnheldTextsUse* texts) {
     using Page = std::optional<std::vector<models::BankRegisterLine>>;
     if (!register_keys_answer(q)) return Page{};
+    // Held whole: nothing is left unheld to keep texts of.
+    if (texts && texts->store && through == std::numeric_limits<std::int64_t>::max()) forget_unheld_texts(*texts->store);
     // None held yet: every line is the books' (the long way reads them so),
-    // but for a page newest first in the register's order, which reads the
-    // newest of them only (page_while_held_in_steps).
-    const bool newest_page = !key_column(q.sort) && q.dir != "asc" && limit > 0;
-    if (!through || *through < 0 || (*through == 0 && !newest_page)) return Page{};
+    // but for a page that reads a few of them only (page_while_held_in_steps):
+    // one newest first in the register's order, one ascending in a text
+    // order (while the blank text's lines fill it), one in an amount order
+    // alone.
+    const auto key = key_column(q.sort);
+    const bool newest_page = !key && q.dir != "asc" && limit > 0;
+    const bool blank_first = key && key->text && q.dir == "asc" && limit > 0;
+    const bool amount_alone = amount_order_alone(key, q, limit);
+    if (!through || *through < 0 || (*through == 0 && !newest_page && !blank_first && !amount_alone)) return Page{};
     // The page's reads (some hundreds of statements) in one read transaction.
     return db::with_transaction(conn, [&]() -> Result<Page> {
         if (*through != std::numeric_limits<std::int64_t>::max())
-            return page_while_held_in_steps(conn, bank_account_id, ledger, *through, q, limit, offset);
+            return page_while_held_in_steps(conn, bank_account_id, ledger, *through, q, limit, offset, texts);
         std::vector<KeyedLine> lines;
         if (auto r = keyed_page(conn, ledger, q, limit, offset, lines); !r) return fail(r.error());
         auto balances = balances_of(conn, ledger, lines);
@@ -2215,11 +2312,21 @@ Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_
 
 Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& q,
-    std::int64_t limit, std::int64_t offset) {
+    std::int64_t limit, std::int64_t offset, db::Database* texts_of) {
     using Page = std::optional<std::vector<models::BankRegisterLine>>;
     if (!register_keys_answer(q)) return Page{};
-    return register_page_from_keys_through(conn, bank_account_id, ledger, q, limit, offset,
-                                           refresh_register_keys_through(conn, ledger));
+    const auto through = refresh_register_keys_through(conn, ledger);
+    // The kept texts only for a read of the books as committed (no write of
+    // the caller's own under way, which may yet be undone), the changes
+    // taken in counted before it begins; read from the account's first
+    // page in steps on.
+    std::optional<UnheldTextsUse> use;
+    if (texts_of && conn.autocommit()) {
+        if (through) read_unheld_texts_ahead(*texts_of, conn, ledger, *through);
+        use = unheld_texts_use(*texts_of);
+    }
+    return register_page_from_keys_through(conn, bank_account_id, ledger, q, limit, offset, through,
+                                           use ? &*use : nullptr);
 }
 
 }  // namespace qv::banking

@@ -27,19 +27,24 @@ bool register_keys_answer(const models::RegisterQuery& query);
 
 // The page list_bank_register_matching gives for such a query, under the
 // caller's lock; none when the kept keys can't be brought up to date (the
-// caller then reads the long way).
+// caller then reads the long way). `texts_of`: the company whose kept texts
+// of the entries not yet held (register_unheld_texts.hpp) the page may use,
+// when the call is no part of a transaction of the caller's.
+struct UnheldTextsUse;
 Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& query,
-    std::int64_t limit, std::int64_t offset);
+    std::int64_t limit, std::int64_t offset, db::Database* texts_of = nullptr);
 
 // The same from the kept keys as they are, the account's held lines read
 // through entry `through` (refresh_register_keys_through's or
 // register_keys_through_as_kept's answer; none: the long way), without
 // writing: for the company's reading connection, inside the read
-// transaction `through` was read in (else in one of its own).
+// transaction `through` was read in (else in one of its own). `texts`:
+// the kept texts' use for this read (its count read before the read began).
 Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys_through(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& query,
-    std::int64_t limit, std::int64_t offset, std::optional<std::int64_t> through);
+    std::int64_t limit, std::int64_t offset, std::optional<std::int64_t> through,
+    const UnheldTextsUse* texts = nullptr);
 
 // The totals of every line such a query matches (its order aside), under
 // the caller's lock: the lines the query's pages show, all of them; none when

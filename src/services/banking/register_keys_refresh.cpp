@@ -20,6 +20,7 @@
 #include "services/banking/register_pass.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
+#include "services/banking/register_unheld_texts.hpp"
 
 namespace qv::banking {
 
@@ -604,6 +605,9 @@ Status bring_held_current(db::Connection& conn, HeldState& state, HeldLineWriter
     auto stale = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterStale));
     if (!stale) return fail(AppError::from_sqlite(stale.error()));
     bool again = !state.through;
+    // A change of the books taken in (or everything held anew): counted
+    // before it commits, for the texts kept of entries not yet held.
+    if (again || *stale > 0) note_register_keys_change();
     if (!again && *stale > kStaleEntriesOneByOne) {
         auto lines = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
         if (!lines) return fail(AppError::from_sqlite(lines.error()));

@@ -20,6 +20,7 @@
 #include "repositories/banking/register_window.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/banking/register_key_pages.hpp"
+#include "services/banking/register_unheld_texts.hpp"
 #include "services/banking/register_keys_builder.hpp"
 #include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_pass.hpp"
@@ -481,7 +482,8 @@ Result<std::vector<models::BankRegisterLine>> register_matching_page(db::Connect
                                                                     std::int64_t ledger,
                                                                     const models::RegisterQuery& query,
                                                                     std::int64_t limit, std::int64_t offset,
-                                                                    bool from_keys) {
+                                                                    bool from_keys,
+                                                                    db::Database* texts_of = nullptr) {
     // The whole register oldest first is the register's own page from the
     // other end, when the totals know how many lines it has.
     if (util::trim_blanks(query.search).empty() && query.from.empty() && query.to.empty() && query.show == "all" &&
@@ -497,7 +499,7 @@ Result<std::vector<models::BankRegisterLine>> register_matching_page(db::Connect
         }
     }
     if (from_keys) {
-        auto page = register_page_from_keys(conn, bank_account_id, ledger, query, limit, offset);
+        auto page = register_page_from_keys(conn, bank_account_id, ledger, query, limit, offset, texts_of);
         if (!page) return fail(page.error());
         if (*page) return std::move(**page);
     }
@@ -530,13 +532,16 @@ Result<PageAsKept> page_as_kept(db::Database& db, std::int64_t bank_account_id, 
     auto read = db::lock_for_reading(db);
     if (!read.on_reader()) return PageAsKept{};
     db::Connection& conn = read.conn();
+    // Counted before the read transaction begins (register_unheld_texts.hpp).
+    const UnheldTextsUse texts = unheld_texts_use(db);
     return db::with_transaction(conn, [&]() -> Result<PageAsKept> {
         auto ledger = bank_ledger_account_id(conn, bank_account_id);
         if (!ledger) return fail(ledger.error());
         const auto through = register_keys_through_as_kept(conn, *ledger);
         if (!through) return PageAsKept{};
         if (register_keys_building(conn)) building = *ledger;
-        auto page = register_page_from_keys_through(conn, bank_account_id, *ledger, query, limit, offset, through);
+        auto page =
+            register_page_from_keys_through(conn, bank_account_id, *ledger, query, limit, offset, through, &texts);
         if (!page) return fail(page.error());
         if (*page) return std::move(*page);
         auto lines = register_matching_page(conn, bank_account_id, *ledger, query, limit, offset, false);
@@ -563,7 +568,7 @@ Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, s
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
     auto g = db::lock_connection(db);
-    auto page = register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys);
+    auto page = register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys, &db);
     // A large account asked for the first time is held from now on: this
     // call reads it the long way, the next ones its held lines and the rest.
     if (from_keys) hold_register_keys_for(db, g.conn(), query, *ledger);

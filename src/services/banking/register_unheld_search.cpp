@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "services/banking/register_unheld_texts.hpp"
 #include "util/text.hpp"
 #include "util/unicode_lower.hpp"
 
@@ -148,49 +149,157 @@ std::string any_may_cross(std::initializer_list<std::string_view> columns) {
     return out;
 }
 
-// `text` lowered as util::unicode_lower lowers it (ASCII letter by letter),
-// into `out`; false when it holds a capital sigma (lowered by its
-// neighbours: no part of it can be told).
-bool lowered_alone(std::string_view text, std::string& out) {
+}  // namespace
+
+namespace {
+
+// `text` lowered into `out` when it is ASCII but for general punctuation
+// (U+2000-U+206F: dashes, quotes, spaces, each written in UTF-8 as E2 80 xx
+// or E2 81 80-AF), none of which has a small letter: its ASCII capitals
+// lowered, the rest kept as it is, as the full mapping gives it. False
+// (`out` then undefined) for any other text.
+bool lowered_ascii_and_punctuation(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out.push_back(util::ascii_lower(text[i]));
+            continue;
+        }
+        if (c != 0xE2 || i + 2 >= text.size()) return false;
+        const auto second = static_cast<unsigned char>(text[i + 1]), third = static_cast<unsigned char>(text[i + 2]);
+        if ((second != 0x80 && second != 0x81) || (third & 0xC0) != 0x80 || (second == 0x81 && third > 0xAF))
+            return false;
+        out.append(text.substr(i, 3));
+        i += 2;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool register_text_lowered_alone(std::string_view text, std::string& out) {
     if (all_ascii(text)) {
         out.assign(text);
         for (char& c : out) c = util::ascii_lower(c);
         return true;
     }
+    // A register entry's description ("Check #12 \u2014 Vendor") without
+    // the trip through UTF-16.
+    if (lowered_ascii_and_punctuation(text, out)) return true;
     if (text.find("\xCE\xA3") != std::string_view::npos) return false;  // U+03A3
     out = util::unicode_lower(text);
     return true;
 }
 
+namespace {
+
 // The entries whose split's category ("Split (N accounts)", lowered: the
-// other lines N, more than one) may hold `piece`, as SQL on `je` (a register
-// or bank-feed entry), or empty for none: every such entry for a piece of
-// "split" or "accounts)", those of more than N lines for a number N
-// (after "(" or not: a count holding its digits is at least their value);
-// none for any other piece.
-std::string split_may_hold_sql(std::string_view piece) {
-    constexpr std::string_view kSplitKinds = "je.source_type IN ('bank_register', 'bank_transaction')";
+// other lines N, more than one) may hold `piece`: every register or
+// bank-feed entry for a piece of "split" or "accounts)", those of more than
+// N lines for a number N (after "(" or not: a count holding its digits is
+// at least their value); none for any other piece.
+struct SplitRule {
+    bool any = false;              // some entries
+    std::int64_t more_than = -1;   // lines, or -1: every register or bank-feed entry
+};
+SplitRule split_may_hold(std::string_view piece) {
     if (std::string_view("split").find(piece) != std::string_view::npos ||
         std::string_view("accounts)").find(piece) != std::string_view::npos)
-        return std::string(kSplitKinds);
+        return SplitRule{true, -1};
     std::string_view digits = piece;
     if (digits.starts_with('(')) digits.remove_prefix(1);
     if (digits.empty() || digits.size() > 9 ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return {};
+    return SplitRule{true, std::stoll(std::string(digits))};
+}
+
+// split_may_hold's entries as SQL on `je`, or empty for none.
+std::string split_may_hold_sql(const SplitRule& rule) {
+    constexpr std::string_view kSplitKinds = "je.source_type IN ('bank_register', 'bank_transaction')";
+    if (!rule.any) return {};
+    if (rule.more_than < 0) return std::string(kSplitKinds);
     return fmt::format("({} AND (SELECT COUNT(*) FROM journal_entry_lines o WHERE o.journal_entry_id = je.id) > {})",
-                       kSplitKinds, std::stoll(std::string(digits)));
+                       kSplitKinds, rule.more_than);
+}
+
+// The test of a kept text (lowered): register_text_lowered_may_hold of
+// `piece` or, searched whole, register_part_may_match of `needle`, each
+// text tested once a search.
+class KeptTextTest {
+public:
+    KeptTextTest(const UnheldTexts& kept, std::string_view needle, std::string_view piece)
+        : kept_(kept), needle_(needle), piece_(piece), known_(kept.texts(), 0) {}
+    bool operator()(std::uint32_t ref) {
+        const std::uint32_t text = ref / 2;
+        const bool hold = (ref & 1) != 0;
+        const std::uint8_t asked = hold ? 1 : 4;
+        std::uint8_t& known = known_[text];
+        if ((known & asked) == 0) {
+            const std::string_view t = kept_.text(text);
+            const bool yes = kept_.text_any[text] != 0 || (hold ? t.find(piece_) != std::string_view::npos
+                                                                : register_lowered_part_may_match(t, needle_));
+            known = static_cast<std::uint8_t>(known | asked | (yes ? asked * 2 : 0));
+        }
+        return (known & (asked * 2)) != 0;
+    }
+
+private:
+    const UnheldTexts& kept_;
+    std::string_view needle_, piece_;
+    std::vector<std::uint8_t> known_;
+};
+
+// register_unheld_search_entries' entries from the kept texts (those after
+// `after` through `last`), but for the other accounts' names.
+std::vector<std::int64_t> kept_candidates(const UnheldTexts& kept, std::int64_t after, std::int64_t last,
+                                          std::string_view needle, std::string_view first,
+                                          std::optional<double> amount, const SplitRule& split) {
+    std::vector<std::int64_t> out;
+    KeptTextTest test(kept, needle, first);
+    for (std::size_t k = kept.first_after(after); k < kept.size() && kept.ids[k] <= last; ++k) {
+        const auto from = kept.line_at[k], to = kept.line_at[k + 1];
+        bool may = to - from > 1;
+        if (!may && amount)
+            for (auto i = from; i < to && !may; ++i)
+                may = std::abs(kept.credit[i] - *amount) < 0.005 || std::abs(kept.debit[i] - *amount) < 0.005;
+        if (!may && split.any && kept.split_kind[k])
+            may = split.more_than < 0 || static_cast<std::int64_t>(kept.split_lines[k]) > split.more_than;
+        for (auto i = kept.text_at[k]; i < kept.text_at[k + 1] && !may; ++i) may = test(kept.text_ref[i]);
+        if (may) out.push_back(kept.ids[k]);
+    }
+    return out;
+}
+
+// Adds the entry ids `st` gives (its first column) to `out`, then sorts
+// `out` and drops repeats; fails with the statement's error.
+Status add_entry_ids(db::Stmt& st, std::vector<std::int64_t>& out) {
+    for (;;) {
+        auto has = st.step();
+        if (!has) return fail(AppError::from_sqlite(has.error()));
+        if (!*has) break;
+        out.push_back(st.get_int64(0));
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return {};
 }
 
 }  // namespace
 
+bool register_lowered_part_may_match(std::string_view lowered, std::string_view needle) {
+    if (lowered.find(needle) != std::string_view::npos) return true;
+    for (auto i = needle.find(' '); i != std::string_view::npos; i = needle.find(' ', i + 1))
+        if (lowered.ends_with(needle.substr(0, i))) return true;
+    return false;
+}
+
 bool register_part_may_match(std::string_view text, std::string_view needle) {
     thread_local std::string lowered;
-    if (!lowered_alone(text, lowered)) return true;
-    if (lowered.find(needle) != std::string::npos) return true;
-    for (auto i = needle.find(' '); i != std::string_view::npos; i = needle.find(' ', i + 1))
-        if (std::string_view(lowered).ends_with(needle.substr(0, i))) return true;
-    return false;
+    if (!register_text_lowered_alone(text, lowered)) return true;
+    return register_lowered_part_may_match(lowered, needle);
 }
 
 Result<std::optional<std::vector<UnheldAmountLine>>> register_unheld_amount_top(db::Connection& conn,
@@ -241,6 +350,27 @@ Result<std::optional<std::vector<UnheldAmountLine>>> register_unheld_amount_top(
     return Top(std::move(out));
 }
 
+std::optional<std::vector<KeptAmountLine>> register_kept_amount_top(const UnheldTexts& kept, std::int64_t after,
+                                                                    bool payment, bool asc, std::int64_t want) {
+    const std::size_t from = kept.first_after(after);
+    const auto key = [&](std::uint32_t i) { return payment ? kept.credit[i] : kept.debit[i]; };
+    std::vector<double> keys;
+    for (std::size_t k = from; k < kept.size(); ++k) {
+        if (kept.day[k] == UnheldTexts::kOddDay) return std::nullopt;
+        for (auto i = kept.line_at[k]; i < kept.line_at[k + 1]; ++i) keys.push_back(key(i));
+    }
+    if (want <= 0 || static_cast<std::int64_t>(keys.size()) < want) return std::nullopt;
+    const auto nth = keys.begin() + (want - 1);
+    std::nth_element(keys.begin(), nth, keys.end(), [asc](double a, double b) { return asc ? a < b : b < a; });
+    const double edge = *nth;
+    std::vector<KeptAmountLine> out;
+    for (std::size_t k = from; k < kept.size(); ++k)
+        for (auto i = kept.line_at[k]; i < kept.line_at[k + 1]; ++i)
+            if (asc ? key(i) <= edge : key(i) >= edge)
+                out.push_back(KeptAmountLine{kept.day[k], kept.ids[k], kept.line_id[i], kept.debit[i], kept.credit[i]});
+    return out;
+}
+
 std::string register_unheld_piece(std::string_view needle) {
     std::string_view longest;
     for (std::size_t at = 0; at <= needle.size();) {
@@ -261,7 +391,8 @@ Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
                                                                                 std::int64_t ledger,
                                                                                 std::int64_t after, std::int64_t last,
                                                                                 std::string_view needle,
-                                                                                std::optional<double> amount) {
+                                                                                std::optional<double> amount,
+                                                                                const UnheldTexts* kept) {
     using Entries = std::optional<std::vector<std::int64_t>>;
     // The needle's first run: every part a match starts in holds it (whole,
     // or up to the needle's first space).
@@ -271,6 +402,28 @@ Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
     auto named = conn.query_all("SELECT id FROM accounts WHERE id <> ?1 AND qv_register_may_cross(name, ?2)",
                                 [](db::Stmt& s) { return s.get_int64(0); }, ledger, std::string(needle));
     if (!named) return Entries{};
+    const SplitRule split = split_may_hold(first);
+    // A category is the name of one of the entry's other lines' accounts.
+    std::string named_lines;
+    if (!named->empty()) {
+        std::string ids;
+        for (const auto id : *named) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        named_lines = fmt::format(
+            "SELECT journal_entry_id FROM journal_entry_lines INDEXED BY qv_perf_journal_lines_account_order WHERE "
+            "account_id IN ({}) AND journal_entry_id > ?2 AND journal_entry_id <= ?3 AND (credit_amount IS NULL OR "
+            "credit_amount IS NOT NULL)",
+            ids);
+    }
+    if (kept && kept->ledger == ledger && kept->after <= after) {
+        std::vector<std::int64_t> out = kept_candidates(*kept, after, last, needle, first, amount, split);
+        if (!named_lines.empty()) {
+            auto st = conn.prepare(named_lines);
+            if (!st) return Entries{};  // the index is not in the file
+            if (auto b = st->bind_all(ledger, after, last); !b) return fail(AppError::from_sqlite(b.error()));
+            if (auto s = add_entry_ids(*st, out); !s) return fail(s.error());
+        }
+        return Entries(std::move(out));
+    }
     // ?1 the account, ?2 and ?3 the entries' ids, ?4 the needle's first run,
     // ?5 the needle. The entries' own texts, each of a table read only for
     // the entries of its kind (a payment's reference...). A description is
@@ -305,7 +458,7 @@ Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
              ")))";
     own += " OR (je.source_type IN ('bill_payment', 'payment', 'vendor_payment', 'payroll', 'paycheck_void', "
            "'payroll_void') AND (" + kinds + "))";
-    if (const auto split = split_may_hold_sql(first); !split.empty()) own += " OR " + split;
+    if (const auto sql = split_may_hold_sql(split); !sql.empty()) own += " OR " + sql;
     std::vector<std::int64_t> out;
     // The account's lines from the index that holds their amounts alone, in
     // entry order (each reaching the test, which remembers the entry before):
@@ -335,28 +488,12 @@ Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
         "UNION ALL SELECT d.journal_entry_id FROM bank_register_details d WHERE d.journal_entry_id > ?2 AND "
         "d.journal_entry_id <= ?3 AND ({})",
         own, any_may_cross({"d.payee", "d.memo", "d.check_number"}));
-    if (!named->empty()) {
-        std::string ids;
-        for (const auto id : *named) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
-        // A category is the name of one of the entry's other lines' accounts.
-        sql += fmt::format(
-            " UNION ALL SELECT journal_entry_id FROM journal_entry_lines INDEXED BY "
-            "qv_perf_journal_lines_account_order WHERE account_id IN ({}) AND journal_entry_id > ?2 AND "
-            "journal_entry_id <= ?3 AND (credit_amount IS NULL OR credit_amount IS NOT NULL)",
-            ids);
-    }
+    if (!named_lines.empty()) sql += " UNION ALL " + named_lines;
     auto st = conn.prepare(sql);
     if (!st) return Entries{};  // the index is not in the file
     if (auto b = st->bind_all(ledger, after, last, first, std::string(needle)); !b)
         return fail(AppError::from_sqlite(b.error()));
-    for (;;) {
-        auto has = st->step();
-        if (!has) return fail(AppError::from_sqlite(has.error()));
-        if (!*has) break;
-        out.push_back(st->get_int64(0));
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (auto s = add_entry_ids(*st, out); !s) return fail(s.error());
     return Entries(std::move(out));
 }
 

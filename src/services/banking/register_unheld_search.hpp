@@ -32,6 +32,15 @@ bool register_part_may_match(std::string_view text, std::string_view needle);
 // qv_register_may_hold(text, piece) (a NULL text: false).
 bool register_text_lowered_may_hold(std::string_view text, std::string_view piece);
 
+// `text` lowered as util::unicode_lower lowers it (ASCII letter by letter),
+// into `out`; false when it holds a capital sigma (lowered by its
+// neighbours: no part of it can be told, so it may hold anything).
+bool register_text_lowered_alone(std::string_view text, std::string& out);
+
+// register_part_may_match of a text lowered so (one that may hold anything
+// aside).
+bool register_lowered_part_may_match(std::string_view lowered, std::string_view needle);
+
 // The needle's longest run without a space.
 std::string register_unheld_piece(std::string_view needle);
 
@@ -47,11 +56,14 @@ std::string register_unheld_piece(std::string_view needle);
 // test compares), and, when a split's category may hold the needle's first
 // run, every register or bank-feed entry. None when SQLite can't be
 // asked so (an index the read needs is missing): the caller reads every line.
-Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(db::Connection& conn,
-                                                                                std::int64_t ledger,
-                                                                                std::int64_t after, std::int64_t last,
-                                                                                std::string_view needle,
-                                                                                std::optional<double> amount);
+// With `kept` (the account's kept texts, of entries after `after` or
+// fewer, current in the caller's read: register_unheld_texts.hpp) the
+// entries are found among them, those the read gives that show a line
+// (the other accounts' names still asked of SQLite).
+struct UnheldTexts;
+Result<std::optional<std::vector<std::int64_t>>> register_unheld_search_entries(
+    db::Connection& conn, std::int64_t ledger, std::int64_t after, std::int64_t last, std::string_view needle,
+    std::optional<double> amount, const UnheldTexts* kept = nullptr);
 
 // A line of the account not yet held, with its entry's date (as written).
 struct UnheldAmountLine {
@@ -74,5 +86,20 @@ Result<std::optional<std::vector<UnheldAmountLine>>> register_unheld_amount_top(
                                                                                  std::int64_t ledger,
                                                                                  std::int64_t after, bool payment,
                                                                                  bool asc, std::int64_t want);
+
+// register_unheld_amount_top's lines from the account's kept texts (of
+// the entries after `after` or fewer, current in the caller's read), each
+// with its entry's day (register_day_number) for its date. None when they
+// can't tell them so (an entry whose date is no day's text) or the account
+// has fewer such lines than `want`: the caller asks SQLite.
+struct KeptAmountLine {
+    std::int64_t day = 0;
+    std::int64_t entry_id = 0;
+    std::int64_t line_id = 0;
+    double debit = 0.0;
+    double credit = 0.0;
+};
+std::optional<std::vector<KeptAmountLine>> register_kept_amount_top(const UnheldTexts& kept, std::int64_t after,
+                                                                    bool payment, bool asc, std::int64_t want);
 
 }  // namespace qv::banking

@@ -41,13 +41,6 @@ constexpr std::string_view kStoredBankIdsSql =
 constexpr std::string_view kLikeRowsStoredSql =
     "SELECT COUNT(*) FROM bank_transactions WHERE +bank_account_id = ?1 AND transaction_date = ?2 AND amount = ?3 "
     "AND description = ?4";
-// ?10 the line's rule when the import's rules pass follows, with ?11 the row
-// version the pass's write of it would leave (else NULL and 0, as stored alone).
-constexpr std::string_view kInsertImportedSql =
-    "INSERT INTO bank_transactions (bank_account_id, transaction_id, transaction_date, description, "
-    "original_description, amount, transaction_type, check_number, memo, reconciliation_status, import_batch_id, "
-    "bank_rule_id, row_version) VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, ?8, 'unreconciled', ?9, ?10, ?11)";
-
 // The page cache of an import's run (KiB): everything it changes stays in
 // memory until its commit. A 50,000-line statement changes about 60 MiB of
 // pages (its lines, their indexes, their audit rows and postings); in the
@@ -86,13 +79,12 @@ using StatementLineKey = std::tuple<std::string, double, std::string>;
 
 // The statements of one import, compiled once and bound again for each line.
 struct StatementLineStatements {
-    db::Stmt by_id, like_rows, insert;
+    db::Stmt by_id, like_rows;
 };
 
 DbResult<StatementLineStatements> prepare_line_statements(db::Connection& c) {
     StatementLineStatements out;
-    for (auto [sql, st] : {std::pair{kDuplicateByIdSql, &out.by_id}, std::pair{kLikeRowsStoredSql, &out.like_rows},
-                           std::pair{kInsertImportedSql, &out.insert}}) {
+    for (auto [sql, st] : {std::pair{kDuplicateByIdSql, &out.by_id}, std::pair{kLikeRowsStoredSql, &out.like_rows}}) {
         auto p = c.prepare(sql);
         if (!p) return std::unexpected(p.error());
         *st = std::move(*p);
@@ -150,10 +142,111 @@ DbResult<bool> statement_line_stored(StatementLineStatements& sts, const StoredB
     return stored;
 }
 
+// Lines go in by INSERTs of up to this many rows: a statement that may fail
+// half way keeps a copy of each page it changes before its first change, so
+// one statement per line copies the same pages of the table and its seven
+// indexes once per line; one per group copies them once per group.
+constexpr std::size_t kImportLinesPerInsert = 64;
+
+// The INSERT of `rows` lines, 12 parameters a line (the description twice,
+// as the original description too), each new and waiting for review.
+std::string imported_rows_insert_sql(std::size_t rows) {
+    std::string sql =
+        "INSERT INTO bank_transactions (bank_account_id, transaction_id, transaction_date, description, "
+        "original_description, amount, transaction_type, check_number, memo, reconciliation_status, import_batch_id, "
+        "bank_rule_id, row_version) VALUES ";
+    for (std::size_t k = 0; k < rows; ++k)
+        sql += std::string(k ? ", " : "") + "(?, ?, ?, ?, ?, ?, ?, ?, ?, 'unreconciled', ?, ?, ?)";
+    return sql;
+}
+
+// The lines an import has checked and not stored yet, stored a group at a
+// time. The rows of one INSERT take consecutive ids in their order (the
+// table's ids are AUTOINCREMENT, and nothing else writes it inside the
+// import's transaction), so each line's id is known from the last one's.
+class PendingImportLines {
+public:
+    PendingImportLines(db::Connection& c, std::int64_t bank_account_id, const std::string& batch_id)
+        : c_(c), bank_account_id_(bank_account_id), batch_id_(batch_id) {}
+
+    bool empty() const { return lines_.empty(); }
+    bool full() const { return lines_.size() >= kImportLinesPerInsert; }
+    void add(const models::ParsedTransaction& t, const models::BankRule* fit) { lines_.push_back({&t, fit}); }
+
+    // Stores the lines waiting, in their order, noting each one's rule in
+    // `fits` when `rules` (a rules pass follows).
+    Status store(bool rules, StoredRuleFits& fits) {
+        if (lines_.empty()) return {};
+        db::Stmt& made = made_[lines_.size()];
+        if (!made) {
+            auto p = c_.prepare(imported_rows_insert_sql(lines_.size()));
+            if (!p) return fail(AppError::from_sqlite(p.error()));
+            made = std::move(*p);
+        }
+        db::Stmt* st = &made;
+        st->reset();
+        int i = 0;
+        DbResult<void> b;
+        const auto text = [&](std::string_view v) {
+            if (b) b = st->bind_borrowed(++i, v);
+        };
+        const auto opt_text = [&](const std::optional<std::string>& v) {
+            if (!b) return;
+            b = v ? st->bind_borrowed(++i, *v) : st->bind(++i, nullptr);
+        };
+        for (const auto& [t, fit] : lines_) {
+            if (b) b = st->bind(++i, bank_account_id_);
+            opt_text(t->transaction_id);
+            text(t->date);
+            text(t->description);
+            text(t->description);
+            if (b) b = st->bind(++i, t->amount);
+            opt_text(t->transaction_type);
+            opt_text(t->check_number);
+            opt_text(t->memo);
+            text(batch_id_);
+            // The line's rule when the import's rules pass follows, with the
+            // row version the pass's write of it would leave (else NULL and
+            // 0, as stored alone).
+            if (b) b = fit ? st->bind(++i, *fit->id) : st->bind(++i, nullptr);
+            if (b) b = st->bind(++i, static_cast<std::int64_t>(fit ? 1 : 0));
+        }
+        if (!b) return fail(AppError::from_sqlite(b.error()));
+        auto ran = st->run();
+        st->reset();
+        if (!ran) return fail(AppError::from_sqlite(ran.error()));
+        if (rules) {
+            std::int64_t id = c_.last_insert_rowid() - static_cast<std::int64_t>(lines_.size());
+            for (const auto& [t, fit] : lines_) {
+                fits.lines.emplace_back(++id, fit);
+                if (fit && fit->auto_post) fits.postings.push_back({id, t->description, t->amount, t->date});
+            }
+        }
+        lines_.clear();
+        return {};
+    }
+
+private:
+    struct Line {
+        const models::ParsedTransaction* t;
+        const models::BankRule* fit;
+    };
+    db::Connection& c_;
+    std::int64_t bank_account_id_;
+    const std::string& batch_id_;
+    std::vector<Line> lines_;
+    std::map<std::size_t, db::Stmt> made_;  // the INSERT of so many lines, once made
+};
+
 // Stores the lines the account does not hold yet, inside the caller's
 // transaction, counting them in `out`, then the account's time of the last
 // import. With `rules` (a rules pass follows in the same transaction) each
 // line is stored with the rule the pass would give it, noted in `fits`.
+// Lines wait in groups (PendingImportLines); a line's check reads the store
+// only with every earlier line stored or known: bank ids of the list stored
+// so far are kept, and a line without one (whose like rows may be earlier
+// lines of the list, with a bank id or not) is checked once the group before
+// it is stored.
 Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
                              const std::vector<models::ParsedTransaction>& transactions,
                              models::BankImportResult& out, const ActiveRules* rules, StoredRuleFits& fits) {
@@ -162,10 +255,19 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
     if (!sts) return fail(AppError::from_sqlite(sts.error()));
     auto stored_ids = read_stored_bank_ids(c, bank_account_id, transactions);
     if (!stored_ids) return fail(AppError::from_sqlite(stored_ids.error()));
+    // The lines go in after every line the account holds (ids only grow
+    // inside the transaction), so the rules pass reads only those before.
+    fits.newest_of_account = true;
     std::map<StatementLineKey, std::int64_t> seen;  // like lines of the list so far
+    std::unordered_set<std::string_view> added_ids;  // bank ids of the lines taken, when not read whole
+    PendingImportLines pending(c, bank_account_id, out.batch_id);
     for (const auto& t : transactions) {
         const std::int64_t occurrence = t.transaction_id ? 1 : ++seen[StatementLineKey{t.date, t.amount, t.description}];
-        auto dup = statement_line_stored(*sts, *stored_ids, bank_account_id, t, occurrence);
+        if (!t.transaction_id)
+            if (auto r = pending.store(rules != nullptr, fits); !r) return r;
+        const bool taken_already = t.transaction_id && !stored_ids->read && added_ids.contains(*t.transaction_id);
+        auto dup = taken_already ? DbResult<bool>(true)
+                                 : statement_line_stored(*sts, *stored_ids, bank_account_id, t, occurrence);
         if (!dup) return fail(AppError::from_sqlite(dup.error()));
         if (*dup) {
             ++out.duplicates_skipped;
@@ -173,18 +275,16 @@ Status store_statement_lines(db::Connection& c, std::int64_t bank_account_id,
         }
         const models::BankRule* fit =
             rules ? rules->first_fit(bank_account_id, util::to_lower_utf8(t.description), t.amount) : nullptr;
-        const std::optional<std::int64_t> rule_id = fit ? fit->id : std::nullopt;
-        const std::int64_t row_version = fit ? 1 : 0;
-        sts->insert.reset();
-        auto bound = sts->insert.bind_all_borrowed(bank_account_id, t.transaction_id, t.date, t.description, t.amount,
-                                                   t.transaction_type, t.check_number, t.memo, out.batch_id, rule_id,
-                                                   row_version);
-        if (!bound) return fail(AppError::from_sqlite(bound.error()));
-        if (auto ins = sts->insert.run(); !ins) return fail(AppError::from_sqlite(ins.error()));
-        if (rules) fits.lines.emplace_back(c.last_insert_rowid(), fit);
-        if (t.transaction_id && stored_ids->read) stored_ids->ids.insert(*t.transaction_id);
+        pending.add(t, fit);
+        if (pending.full())
+            if (auto r = pending.store(rules != nullptr, fits); !r) return r;
+        if (t.transaction_id) {
+            if (stored_ids->read) stored_ids->ids.insert(*t.transaction_id);
+            else added_ids.insert(*t.transaction_id);
+        }
         ++out.imported;
     }
+    if (auto r = pending.store(rules != nullptr, fits); !r) return r;
     // A failure here leaves the stored rows standing: the time of the last
     // import is a convenience.
     (void)c.execute("UPDATE bank_accounts SET last_synced_at = datetime('now'), updated_at = datetime('now') "

@@ -17,9 +17,21 @@ TextLines split_text_lines(std::string_view text) { return TextLines(text); }
 
 CsvRow split_csv_line(std::string_view line) {
     CsvRow fields;
-    std::string buffer;
+    split_csv_line_into(line, fields);
+    return fields;
+}
+
+void split_csv_line_into(std::string_view line, CsvRow& fields) {
+    // The field being read, kept from line to line; each field is then
+    // copied trimmed into the next string of `fields`.
+    thread_local std::string buffer;
+    buffer.clear();
+    std::size_t count = 0;
     const auto finish_field = [&] {
-        fields.emplace_back(util::trim_unicode_space(buffer));
+        const std::string_view kept = util::trim_unicode_space(buffer);
+        if (count == fields.size()) fields.emplace_back(kept);
+        else fields[count].assign(kept);
+        ++count;
         buffer.clear();
     };
     bool quoted = false;
@@ -42,7 +54,7 @@ CsvRow split_csv_line(std::string_view line) {
         else buffer += c;
     }
     finish_field();
-    return fields;
+    fields.resize(count);
 }
 
 CsvRow fit_row_to_width(CsvRow row, std::size_t width) {

@@ -41,6 +41,9 @@ TextLines split_text_lines(std::string_view text);
 // quote and any other quote closes it. An unclosed quote runs to the line's
 // end. Each field is trimmed of Unicode white space after unquoting.
 CsvRow split_csv_line(std::string_view line);
+// The same fields into `fields`, whose strings are reused (a reader of many
+// lines allocates nothing per line once its buffers have grown).
+void split_csv_line_into(std::string_view line, CsvRow& fields);
 
 // The header row of a file whose column names may stand below lines of
 // account details: the first of the first util::kCsvHeaderSearchRecords

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "db/connection.hpp"
 #include "db/checkpoint_spacing.hpp"
 #include "db/held_indexes.hpp"
+#include "db/held_new_rows.hpp"
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
@@ -178,8 +180,13 @@ struct GroupedImportDone {
 // blocks, the documents land all over the date, customer and number indexes,
 // so each commit writes nearly every leaf of those to the log whatever the
 // batch's length: at 300 ms that is a third as often as at 100 ms. Another
-// user of the connection waits for up to one batch.
+// user of the connection waits for up to one batch. (Batches of 500 ms, as
+// the IIF import's, measured slower here: 3.6 s against 2.8 s at 25,000
+// orders.)
 constexpr std::chrono::milliseconds kGroupedBatchBudget{300};
+
+// Rows held (db/held_new_rows.hpp) after which a document's unit writes them.
+constexpr std::size_t kGroupedFlushRows = 16'384;
 
 // The tables of an invoice run whose list indexes it may hold back.
 constexpr std::string_view kGroupedInvoiceTables[] = {"invoices", "journal_entries"};
@@ -215,6 +222,13 @@ void grouped_run_take_back(GroupedRun& run, const GroupedRunMark& m) {
     o.warnings.resize(m.warnings);
 }
 
+// Whether the import key is taken: by a stored document, or by an invoice
+// this batch holds for its end (db/held_new_rows.hpp).
+Result<bool> grouped_key_taken(db::Connection& c, Kind kind, std::string_view key) {
+    if (kind == Kind::Invoice && db::held_invoice_key(c, key)) return true;
+    return repo::external_ref_taken(c, kind, key);
+}
+
 // One document: failed on its problems, skipped when its key is taken, or
 // created with its key and counted as one unit of the batch (a failure leaves
 // nothing of it).
@@ -234,13 +248,13 @@ void grouped_run_document(GroupedRun& run, db::Database& db, std::size_t i) {
     run.names.open_unit();
     auto done = run.batch.unit([&]() -> Result<GroupedImportDone> {
         db::Connection& c = run.batch.conn();
-        auto taken = repo::external_ref_taken(c, spec.kind, key);
+        auto taken = grouped_key_taken(c, spec.kind, key);
         if (!taken) return fail(taken.error());
         if (*taken) return GroupedImportDone{GroupedImportFate::AlreadyImported, {}};
         auto created = grouped_import_create(db, run.names, doc, spec, key);
         if (!created && spec.kind == Kind::Invoice) {
             // Another run stamping this key first fails the keyed INSERT on the unique index.
-            auto now = repo::external_ref_taken(c, spec.kind, key);
+            auto now = grouped_key_taken(c, spec.kind, key);
             if (now && *now) {
                 raced = true;
                 return fail(AppError::business_rule("already imported"));
@@ -363,14 +377,25 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     const db::StatisticsAfterRun statistics(db);
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
+    // The batches' commits wait for the disk once, when the run ends: the
+    // sync is destroyed last, after the held indexes' build, whose own
+    // commit waits for the log and so takes the batches' writes with it.
+    db::RunDeferredSync sync(db);
     db::RunHeldIndexes held(db);
+    held.build_on_own_connection();
     // Each record the run makes or changes, logged before each commit.
     ledger::BatchAudit audit(db, ledger::kSourceCsvImport, ledger::kImportedRecordTables);
     if (!audit.ok()) return fail(audit.ok().error());
-    // The batches' commits wait for the disk once, when the run ends (the
-    // sync is destroyed after the last batch commits and before the held
-    // indexes' build).
-    db::RunDeferredSync sync(db);
+    // An invoice run's new lines wait for their batch's end, written many to
+    // a statement (db/held_new_rows.hpp); the batch takes them only in units
+    // without a savepoint. Made before the batch, so its last commit flushes
+    // them.
+    // The invoices and their entries wait as well (the reads of them the
+    // run makes are answered from the held rows: see db/held_new_rows.hpp).
+    db::HeldNewRows held_rows;
+    held_rows.parents = true;
+    std::optional<db::HeldNewRowsScope> held_scope;
+    if (spec.kind == models::GroupedDocumentKind::Invoice) held_scope.emplace(db, held_rows);
     db::WriteBatch batch(db, kGroupedBatchBudget, true);
     batch.set_step(&audit);
     batch.defer_sync(&sync);
@@ -380,6 +405,10 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
     batch.park_triggers(true);
     // Most documents go in: until one fails they run without a savepoint each.
     batch.bare_units(true);
+    // Their held rows go in some two thousand documents at a time (eight
+    // rows a document of four lines), so the memory holding them stays the
+    // same few megabytes the whole run instead of growing with each batch.
+    batch.flush_held_rows_at(kGroupedFlushRows);
     // The save path's repeated reads (products, settings, default accounts), once per run.
     const db::RunLookups lookups(db);
     ImportRunNames names;

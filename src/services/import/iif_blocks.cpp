@@ -107,11 +107,11 @@ std::vector<std::string> iif_import_keys(const std::vector<IifTransactionBlock>&
         const IifRow& r = b.trns.row;
         const std::string t = iif_trns_type(r);
         if (auto doc = iif_field(r, "DOCNUM")) {
-            out.push_back("iif:" + t + ":" + *doc);
+            out.push_back(std::string(kIifImportKeyStart) + t + ":" + *doc);
             continue;
         }
         const double amount = parse_iif_amount(iif_field(r, "AMOUNT")).value_or(0.0);
-        std::string base = "iif:" + t + ":" + iif_field(r, "DATE").value_or("") + ":" +
+        std::string base = std::string(kIifImportKeyStart) + t + ":" + iif_field(r, "DATE").value_or("") + ":" +
                            iif_field(r, "NAME").value_or("") + ":" + fmt::format("{:.2f}", amount);
         const std::uint64_t n = ++seen[base];
         out.push_back(std::move(base) + ":" + std::to_string(n));

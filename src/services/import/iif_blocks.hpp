@@ -29,6 +29,8 @@ struct IifClassified {
 };
 IifClassified classify_iif_transaction(const IifTransactionBlock& block);
 
+// The start of every key iif_import_keys makes.
+inline constexpr std::string_view kIifImportKeyStart = "iif:";
 // One key per block in file order: "iif:{TYPE}:{DOCNUM}", or for a block
 // without DOCNUM "iif:{TYPE}:{DATE}:{NAME}:{AMOUNT}:{n}" with n counting the
 // blocks of that base so far, so identical blocks keep distinct keys that

@@ -6,6 +6,7 @@
 #include "db/connection.hpp"
 #include "db/checkpoint_spacing.hpp"
 #include "db/held_indexes.hpp"
+#include "db/held_new_rows.hpp"
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
 #include "db/run_lookups.hpp"
@@ -13,6 +14,7 @@
 #include "db/write_batch.hpp"
 #include "services/audit/batch_audit.hpp"
 #include "services/audit/bulk_audit.hpp"
+#include "services/import/iif_known_keys.hpp"
 #include "services/import/iif_left_out.hpp"
 #include "services/import/iif_lists.hpp"
 #include "services/import/iif_parse_memo.hpp"
@@ -52,6 +54,43 @@ std::string iif_import_message(const AppError& e) {
 // waits for up to one batch.
 constexpr std::chrono::milliseconds kIifBatchBudget{500};
 
+// What a block reads, inside its batch, of the tables the batch writes. Each
+// read sees the rows the batch's earlier blocks wrote, so a writer that kept
+// a batch's rows in memory until its end would have to answer every one of
+// them from those rows as well:
+// - every kind: its import key (`external_ref` of its document table, the
+//   seven of iif_kind_table, journal_entries among them), before the block,
+//   answered by the run's IifKnownKeys (read once, added to as blocks go in);
+// - every kind: each line's class by name (classes), when a line names one;
+// - every entry posted (journal entries, and those of invoices and bills):
+//   the closed-period setting for its date; its lines' accounts, classes and
+//   locations by id; its drawn "JE-" number, answered by the unique index on
+//   journal_entries.entry_number (a clash draws again); the kept-totals pause
+//   mark (a batch pauses them, so the accounts' running balances and the
+//   kept sets are moved at its end by flushes that read the lines and entries
+//   written since the pause);
+// - invoices: the number (invoices.invoice_number) twice, by the import and by
+//   the save; the customer, its terms and currency; the products, services and
+//   tax rates its lines name; the next id (sqlite_sequence of invoices);
+// - bills: the next "BILL-" number (the bills' series, read again over the
+//   rows the run added since, db::RunLookups); the vendor and its terms; the
+//   lines' accounts; bills.bill_number unused; the next id (sqlite_sequence);
+//   the stock of the products its lines name;
+// - customer and vendor credits: a drawn credit number unused
+//   (credit_number); purchase orders: DOCNUM unused (po_number), else the
+//   series' next number; sales orders: DOCNUM, else the series' next number,
+//   as their save checks it;
+// - names the lists section did not create (customers, vendors, items,
+//   accounts): looked up by name, and created inside the block.
+// Customers, vendors, items and accounts are kept by name in the context
+// (IifImportContext) after their first read. The entries of a batch's
+// journal-entry blocks are not held that way on their own: each invoice's
+// and bill's entry, posted by its service between them, takes the next id of
+// journal_entries, which a held row would already have (rows held with ids
+// given ahead allow no other writer of the table until written). Holding pays
+// only when every entry of the batch, the services' too, goes through one
+// holder that answers the reads above.
+
 // The tables of a run's documents whose list indexes it may hold back.
 constexpr std::string_view kIifWrittenTables[] = {"invoices", "bills", "journal_entries"};
 
@@ -71,6 +110,10 @@ struct IifRun {
     // matched is then a run of reads, not one write and rollback per block.
     std::optional<IifImportContext> looks;
     bool look_first;
+    // The import keys already in the books and those the run wrote; a lost
+    // batch written again block by block asks the books instead (replaying).
+    IifKnownKeys& known;
+    bool replaying = false;
 };
 
 // The block's problem as a preview finds it, when it has one; none when it
@@ -92,11 +135,12 @@ struct IifRunMark {
     std::uint64_t imported = 0, already_imported = 0, skipped = 0;
     std::size_t errors = 0, created = 0, warnings = 0;
     IifCreatedCounts counts;
+    std::size_t keys = 0;
 };
 
 IifRunMark iif_run_mark(const IifRun& run) {
-    return {run.out.imported,     run.out.already_imported, run.out.skipped,     run.out.errors.size(),
-            run.out.created.size(), run.ctx.warnings.size(),  run.ctx.created};
+    return {run.out.imported,       run.out.already_imported, run.out.skipped,  run.out.errors.size(),
+            run.out.created.size(), run.ctx.warnings.size(),  run.ctx.created, run.known.mark()};
 }
 
 void iif_run_take_back(IifRun& run, const IifRunMark& m) {
@@ -107,6 +151,7 @@ void iif_run_take_back(IifRun& run, const IifRunMark& m) {
     run.out.created.resize(m.created);
     run.ctx.warnings.resize(m.warnings);
     run.ctx.created = m.counts;
+    run.known.take_back(m.keys);
 }
 
 std::string iif_run_label(const IifRun& run, std::size_t i) {
@@ -127,7 +172,8 @@ Status iif_run_block(IifRun& run, std::size_t i) {
         ++run.out.skipped;
         return {};
     }
-    auto seen = find_iif_import_key(*ctx.db, kind.kind, run.keys[i]);
+    auto seen = run.replaying ? find_iif_import_key(*ctx.db, kind.kind, run.keys[i])
+                              : run.known.has(*ctx.db, kind.kind, run.keys[i]);
     if (!seen) return fail(seen.error());
     if (*seen) {
         ++run.out.already_imported;
@@ -147,6 +193,7 @@ Status iif_run_block(IifRun& run, std::size_t i) {
     // Only a block that was a problem makes the next ones looked at first.
     run.look_first = !done && done.error().kind() == AppError::Kind::Validation;
     if (done && done->is == IifBlockOutcome::Is::Created) {
+        run.known.add(kind.kind, run.keys[i]);
         ++run.out.imported;
         run.out.created.push_back(std::move(done->created));
     } else if (done) {
@@ -167,6 +214,7 @@ Status iif_run_replay(IifRun& run, const IifRunMark& mark, std::size_t first, st
     iif_run_take_back(run, mark);
     if (auto r = reset_iif_import_context(run.ctx); !r) return r;
     run.batch.commit_each(true);
+    run.replaying = true;
     for (std::size_t j = first; j < end; ++j) {
         const IifRunMark before = iif_run_mark(run);
         if (auto step = iif_run_block(run, j); !step) return step;
@@ -177,6 +225,7 @@ Status iif_run_replay(IifRun& run, const IifRunMark& mark, std::size_t first, st
         }
     }
     run.batch.commit_each(false);
+    run.replaying = false;
     return {};
 }
 
@@ -275,7 +324,15 @@ Result<models::IifImportResult> iif_import_run(db::Database& db, const models::I
     const db::RunPageCache cache(db, db::kBulkRunCacheKib);
     const db::RunCheckpointSpacing spacing(db, db::kBulkRunCheckpointPages);
     db::RunHeldIndexes held(db);
+    held.build_on_own_connection();
     db::RunDeferredSync sync(db);
+    // The new journal lines (of every entry the blocks post: their own, the
+    // invoices', bills' and credits') and invoice lines wait for their
+    // batch's end, written many to a statement (db/held_new_rows.hpp); the
+    // batch takes them only in units without a savepoint. Made before the
+    // batch, so its last commit flushes them.
+    db::HeldNewRows held_rows;
+    const db::HeldNewRowsScope held_scope(db, held_rows);
     db::WriteBatch batch(db, kIifBatchBudget, false);
     batch.set_step(&audit);
     batch.defer_sync(&sync);
@@ -283,7 +340,12 @@ Result<models::IifImportResult> iif_import_run(db::Database& db, const models::I
     batch.park_triggers(true);
     // Most blocks go in: until one fails they run without a savepoint each.
     batch.bare_units(true);
-    IifRun run{ctx, batch, file, reading.keys, reading.kinds, reading.ready, out, options, std::nullopt, false};
+    // The blocks' import keys are answered from one read of those already in
+    // the books, the keys the run writes added as it goes.
+    IifKnownKeys known;
+    if (auto k = known.read(db, reading.kinds); !k) return fail(k.error());
+    IifRun run{ctx,     batch, file,         reading.keys, reading.kinds, reading.ready,
+               out,     options, std::nullopt, false,        known};
     IifRunMark mark = iif_run_mark(run);
     std::size_t first = 0;
     for (std::size_t i = 0; i < file.transactions.size(); ++i) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app_error.hpp"
 #include "services/import/mapped_values.hpp"
@@ -25,8 +27,12 @@ struct MappedDocumentLine {
 // sets the unit price to amount / quantity; without one the amount is
 // quantity x unit price. `taxed` reads tax_amount (0 when not given). A
 // given cell that can't be read is the Validation error naming it; money
-// cells are read by the mark `marks` decided for their column.
-Result<MappedDocumentLine> read_mapped_document_line(const MappedValues& row, std::int32_t order, bool taxed,
-                                                     const MappedColumnMarks& marks);
+// cells are read by the mark `marks` decided for their column. The cells
+// are the row's of those fields, each none when not given.
+struct MappedDocumentLineCells {
+    std::optional<std::string_view> item_description, description, quantity, unit_price, amount, tax_amount;
+};
+Result<MappedDocumentLine> read_mapped_document_line(const MappedDocumentLineCells& cells, std::int32_t order,
+                                                     bool taxed, const MappedColumnMarks& marks);
 
 }  // namespace qv::imports

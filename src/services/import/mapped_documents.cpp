@@ -9,6 +9,7 @@
 
 #include "db/connection.hpp"
 #include "db/held_indexes.hpp"
+#include "db/held_new_rows.hpp"
 #include "models/import/import_result.hpp"
 #include "models/purchases/bill.hpp"
 #include "models/purchases/vendor.hpp"
@@ -16,6 +17,7 @@
 #include "models/sales/invoice.hpp"
 #include "repositories/import/mapped_import_rows.hpp"
 #include "services/import/mapped_document_lines.hpp"
+#include "services/import/mapped_record_lines.hpp"
 #include "services/purchases/bills.hpp"
 #include "services/purchases/vendors.hpp"
 #include "services/sales/estimates.hpp"
@@ -59,16 +61,44 @@ const MappedDocumentWords& mapped_document_words(MappedDocumentKind kind) {
 
 struct MappedDocumentGroup {
     std::string key;
-    std::vector<std::size_t> rows;  // positions in the row list, file order
+    std::vector<std::size_t> rows;  // positions among the file's lines, file order
 };
+
+// Where each field a document reads sits among the file's mapped cells
+// (MappedRecordLines::slot), looked up once per file.
+struct MappedDocumentSlots {
+    std::size_t number, party, date, second_date, status, notes;
+    std::size_t item_description, description, quantity, unit_price, amount, tax_amount;
+};
+
+MappedDocumentSlots mapped_document_slots(const MappedRecordLines& lines, const MappedDocumentWords& w) {
+    return {lines.slot(w.number_field),  lines.slot(w.party_field),       lines.slot(w.date_field),
+            lines.slot(w.second_date_field), lines.slot("status"),         lines.slot("notes"),
+            lines.slot("item_description"),  lines.slot("description"),    lines.slot("quantity"),
+            lines.slot("unit_price"),        lines.slot("amount"),         lines.slot("tax_amount")};
+}
+
+// Line `i`'s cell of `slot`, none when not given.
+std::optional<std::string_view> mapped_documents_given(const MappedRecordLines& lines, std::size_t i,
+                                                       std::size_t slot) {
+    const std::string_view cell = lines.cell(i, slot);
+    if (cell.empty()) return std::nullopt;
+    return cell;
+}
 
 // What the import reads once: the parties by their exact names (lowest id
 // first: every vendor at the start; each customer name when the file first
 // names it, found or not), the numbers in use, and for bills each vendor's
 // expense account.
+// Hashes a text however it is held, so a cell's view looks up a kept key.
+struct MappedDocumentTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 struct MappedDocumentBooks {
-    std::unordered_map<std::string, std::optional<std::int64_t>> parties;
-    std::unordered_set<std::string> numbers;
+    std::unordered_map<std::string, std::optional<std::int64_t>, MappedDocumentTextHash, std::equal_to<>> parties;
+    std::unordered_set<std::string, MappedDocumentTextHash, std::equal_to<>> numbers;
     std::unordered_map<std::int64_t, std::optional<std::int64_t>> vendor_accounts;
     std::optional<std::optional<std::int64_t>> cost_of_goods_sold;
     std::string today;
@@ -96,12 +126,12 @@ Status mapped_documents_load(db::Database& db, MappedDocumentKind kind, MappedDo
 // customer looked up the first time the file names it (a company holding
 // many more customers than the file names reads only those).
 Result<std::optional<std::int64_t>> mapped_documents_party(db::Connection& c, MappedDocumentKind kind,
-                                                           MappedDocumentBooks& books, const std::string& name) {
+                                                           MappedDocumentBooks& books, std::string_view name) {
     if (auto it = books.parties.find(name); it != books.parties.end()) return it->second;
     if (kind == MappedDocumentKind::Bills) return std::optional<std::int64_t>{};
     auto id = repo::find_customer_by_name_key(c, name);
     if (!id) return fail(id.error());
-    books.parties.emplace(name, *id);
+    books.parties.emplace(std::string(name), *id);
     return *id;
 }
 
@@ -151,47 +181,53 @@ AppError mapped_documents_named(const MappedDocumentWords& w, const std::string&
 // The header, the dates and the lines of one document, checked. The party
 // and the number were settled by the caller.
 Result<MappedDocumentPlan> mapped_documents_plan(db::Database& db, MappedDocumentKind kind,
-                                                 const std::vector<MappedRow>& rows, const MappedDocumentGroup& doc,
-                                                 std::int64_t party_id, const MappedColumnMarks& marks,
-                                                 MappedDocumentBooks& books) {
+                                                 const MappedRecordLines& lines, const MappedDocumentSlots& at,
+                                                 const MappedDocumentGroup& doc, std::int64_t party_id,
+                                                 const MappedColumnMarks& marks, MappedDocumentBooks& books) {
     const auto& w = mapped_document_words(kind);
-    const MappedRow& first = rows[doc.rows.front()];
+    const std::size_t first = doc.rows.front();
+    const std::size_t first_line = lines.line_number(first);
+    const auto given = [&](std::size_t i, std::size_t slot) { return mapped_documents_given(lines, i, slot); };
     MappedDocumentPlan plan;
     plan.party_id = party_id;
-    plan.number = mapped_text(first.values, w.number_field).value_or(std::string());
-    auto date = read_mapped_date(first.values, w.date_field, w.date_label);
-    if (!date) return fail(mapped_import_refusal(first.line, date.error()));
+    plan.number = std::string(lines.cell(first, at.number));
+    auto date = read_mapped_date_cell(given(first, at.date), w.date_label);
+    if (!date) return fail(mapped_import_refusal(first_line, date.error()));
     plan.date = date->value_or(books.today);
-    auto second = read_mapped_date(first.values, w.second_date_field, w.second_date_label);
-    if (!second) return fail(mapped_import_refusal(first.line, second.error()));
+    auto second = read_mapped_date_cell(given(first, at.second_date), w.second_date_label);
+    if (!second) return fail(mapped_import_refusal(first_line, second.error()));
     plan.second_date = *second;
     if (!plan.second_date && kind != MappedDocumentKind::Estimates) {
         const auto day = dates::parse_civil_date(plan.date);
         const auto due = day ? dates::add_days(*day, 30) : std::nullopt;
         plan.second_date = due ? dates::format_civil_date(*due) : plan.date;
     }
-    plan.status = util::ascii_lower(mapped_text(first.values, "status").value_or(std::string()));
+    plan.status = util::ascii_lower(lines.cell(first, at.status));
     if (kind != MappedDocumentKind::Estimates && mapped_documents_says_paid(plan.status))
         return fail(mapped_import_refusal(
-            first.line, mapped_documents_named(w, doc.key,
+            first_line, mapped_documents_named(w, doc.key,
                                                " is marked paid; a paid document needs its payment, which this file "
                                                "doesn't hold. Import it as unpaid and record the payment on it")));
-    plan.notes = mapped_text(first.values, "notes");
+    if (const auto notes = given(first, at.notes)) plan.notes = std::string(*notes);
     const bool taxed = kind != MappedDocumentKind::Bills;
-    for (std::size_t i = 0; i < doc.rows.size(); ++i) {
-        const MappedRow& row = rows[doc.rows[i]];
-        auto line = read_mapped_document_line(row.values, static_cast<std::int32_t>(i + 1), taxed, marks);
-        if (!line) return fail(mapped_import_refusal(row.line, line.error()));
+    plan.lines.reserve(doc.rows.size());
+    for (std::size_t k = 0; k < doc.rows.size(); ++k) {
+        const std::size_t i = doc.rows[k];
+        const MappedDocumentLineCells cells{given(i, at.item_description), given(i, at.description),
+                                            given(i, at.quantity),         given(i, at.unit_price),
+                                            given(i, at.amount),           given(i, at.tax_amount)};
+        auto line = read_mapped_document_line(cells, static_cast<std::int32_t>(k + 1), taxed, marks);
+        if (!line) return fail(mapped_import_refusal(lines.line_number(i), line.error()));
         plan.lines.push_back(std::move(*line));
     }
     if (kind == MappedDocumentKind::Bills) {
         auto account = mapped_documents_bill_account(db, books, party_id);
-        if (!account) return fail(mapped_import_refusal(first.line, account.error()));
+        if (!account) return fail(mapped_import_refusal(first_line, account.error()));
         if (!*account)
             return fail(mapped_import_refusal(
-                first.line,
+                first_line,
                 mapped_documents_named(w, doc.key,
-                                       ": vendor '" + mapped_text(first.values, w.party_field).value_or("") +
+                                       ": vendor '" + std::string(lines.cell(first, at.party)) +
                                            "' has no default expense account, so its lines have nowhere to post. "
                                            "Set one on the vendor, then import again")));
         plan.bill_account = *account;
@@ -347,6 +383,10 @@ Status mapped_documents_create(db::Database& db, MappedDocumentKind kind, const 
     return {};
 }
 
+// The most new lines (invoice and journal lines together) a run holds
+// before it writes them.
+constexpr std::size_t kMappedHeldLinesAtMost = 4096;
+
 // The tables whose list indexes a run of `kind` may hold back.
 std::span<const std::string_view> mapped_documents_held_tables(MappedDocumentKind kind) {
     static constexpr std::string_view invoices[] = {"invoices", "journal_entries"};
@@ -356,30 +396,66 @@ std::span<const std::string_view> mapped_documents_held_tables(MappedDocumentKin
     return {};
 }
 
+// document_group_key's rule over a row's three cells (empty: not given):
+// the number, else "{party}|{date}" made in `scratch`.
+std::string_view mapped_documents_group_key(std::string_view number, std::string_view party, std::string_view date,
+                                            std::string& scratch) {
+    if (!number.empty()) return number;
+    scratch.assign(party);
+    scratch += '|';
+    scratch += date;
+    return scratch;
+}
+
 }  // namespace
 
 std::string document_group_key(MappedDocumentKind kind, const MappedValues& row) {
     const auto& w = mapped_document_words(kind);
-    if (const std::string* number = mapped_cell(row, w.number_field)) return *number;
-    return mapped_text(row, w.party_field).value_or("") + "|" + mapped_text(row, w.date_field).value_or("");
+    const auto cell = [&](std::string_view field) {
+        const std::string* text = mapped_cell(row, field);
+        return text ? std::string_view(*text) : std::string_view();
+    };
+    std::string scratch;
+    return std::string(
+        mapped_documents_group_key(cell(w.number_field), cell(w.party_field), cell(w.date_field), scratch));
 }
 
-Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::vector<MappedRow> rows,
-                               models::ImportResult& result) {
+Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, const MappedRecordLines& lines,
+                               models::ImportResult& result, bool& held_lines, db::RunHeldIndexes& held) {
     const auto& w = mapped_document_words(kind);
+    const MappedDocumentSlots at = mapped_document_slots(lines, w);
+    // The documents in the order of their first rows; a line that maps to
+    // nothing belongs to none.
     std::vector<MappedDocumentGroup> docs;
     {
-        std::unordered_map<std::string, std::size_t> by_key;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            std::string key = document_group_key(kind, rows[i].values);
-            auto [it, fresh] = by_key.try_emplace(key, docs.size());
-            if (fresh) docs.push_back(MappedDocumentGroup{std::move(key), {}});
+        std::unordered_map<std::string, std::size_t, MappedDocumentTextHash, std::equal_to<>> by_key;
+        std::string key;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines.maps_nothing(i)) continue;
+            const std::string_view looked_up =
+                mapped_documents_group_key(lines.cell(i, at.number), lines.cell(i, at.party), lines.cell(i, at.date), key);
+            auto it = by_key.find(looked_up);
+            if (it == by_key.end()) {
+                it = by_key.emplace(std::string(looked_up), docs.size()).first;
+                docs.push_back(MappedDocumentGroup{std::string(looked_up), {}});
+            }
             docs[it->second].rows.push_back(i);
         }
     }
     result.total_rows = docs.size();
+    // Every money cell of the kept lines votes its column's decimal mark.
     MappedColumnMarks marks;
-    for (const MappedRow& row : rows) marks.add(row.values, row.line);
+    {
+        std::vector<std::pair<std::string_view, std::size_t>> money;
+        for (const std::string_view field : kMappedMoneyFields)
+            if (const std::size_t slot = lines.slot(field); slot != MappedRecordLines::kNoSlot)
+                money.emplace_back(field, slot);
+        if (!money.empty())
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                for (const auto& [field, slot] : money)
+                    if (const std::string_view cell = lines.cell(i, slot); !cell.empty())
+                        marks.add_cell(field, cell, lines.line_number(i));
+    }
 
     MappedDocumentBooks books;
     if (auto r = mapped_documents_load(db, kind, books); !r) return r;
@@ -387,51 +463,80 @@ Status import_mapped_documents(db::Database& db, MappedDocumentKind kind, std::v
     // First pass: every document checked, nothing written; the plans kept for the second.
     auto g = db::lock_connection(db);
     std::vector<std::pair<std::size_t, MappedDocumentPlan>> to_create;  // document, its plan
+    to_create.reserve(docs.size());
     for (std::size_t d = 0; d < docs.size(); ++d) {
         const auto& doc = docs[d];
-        const MappedRow& first = rows[doc.rows.front()];
-        const std::string* party = mapped_cell(first.values, w.party_field);
-        if (!party)
+        const std::size_t first = doc.rows.front();
+        const std::size_t first_line = lines.line_number(first);
+        const std::string_view party = lines.cell(first, at.party);
+        if (party.empty())
             return fail(mapped_import_refusal(
-                first.line, mapped_documents_named(w, doc.key, ": " + std::string(w.party) + " name is required")));
-        auto found = mapped_documents_party(g.conn(), kind, books, *party);
+                first_line, mapped_documents_named(w, doc.key, ": " + std::string(w.party) + " name is required")));
+        auto found = mapped_documents_party(g.conn(), kind, books, party);
         if (!found) return fail(found.error());
         if (!*found)
             return fail(mapped_import_refusal(
-                first.line, mapped_documents_named(w, doc.key, ": " + std::string(w.party) + " '" + *party +
-                                                                   "' not found (import " + std::string(w.party) +
-                                                                   "s first)")));
-        const std::string* number = mapped_cell(first.values, w.number_field);
-        if (number && books.numbers.contains(*number)) {
+                first_line, mapped_documents_named(w, doc.key, ": " + std::string(w.party) + " '" +
+                                                                   std::string(party) + "' not found (import " +
+                                                                   std::string(w.party) + "s first)")));
+        const std::string_view number = lines.cell(first, at.number);
+        if (!number.empty() && books.numbers.contains(number)) {
             ++result.skipped;
             result.errors.push_back(
-                {0, "Duplicate: " + std::string(w.noun) + " '" + *number + "' already exists"});
+                {0, "Duplicate: " + std::string(w.noun) + " '" + std::string(number) + "' already exists"});
             continue;
         }
-        auto plan = mapped_documents_plan(db, kind, rows, doc, **found, marks, books);
+        auto plan = mapped_documents_plan(db, kind, lines, at, doc, **found, marks, books);
         if (!plan) return fail(plan.error());
-        if (number) books.numbers.insert(*number);
+        if (!number.empty()) books.numbers.emplace(number);
         to_create.emplace_back(d, std::move(*plan));
     }
 
     // The list indexes of what the second pass writes are held back until it
     // has written it all, when it writes at least as many documents as the
-    // tables hold rows (db/held_indexes.hpp); in the run's transaction, so a
-    // refusal leaves them as they were.
-    auto held = g.conn().autocommit() ? DbResult<db::HeldInTransaction>{}
-                                      : db::hold_in_transaction(g.conn(), mapped_documents_held_tables(kind),
-                                                                to_create.size(), db::HeldIndexes::WithListIndexes);
-    if (!held) return fail(AppError::from_sqlite(held.error()));
+    // tables hold rows (db/held_indexes.hpp): dropped in the run's
+    // transaction, so a refusal leaves them as they were, and built again
+    // once it has committed.
+    if (auto h = held.hold_in_open_transaction(g.conn(), mapped_documents_held_tables(kind), to_create.size(),
+                                               db::HeldIndexes::WithListIndexes);
+        !h)
+        return fail(AppError::from_sqlite(h.error()));
     // Second pass: the documents created in the order of their first rows.
+    // An invoice run's new lines wait for the end of the pass, written many
+    // to a statement (db/held_new_rows.hpp: the pass reads none of them back;
+    // the derived sets are paused by the caller), and so do its invoices and
+    // their entries (the reads of them the save path makes are answered from
+    // the held rows; the pass's own duplicate check reads the numbers kept in
+    // memory from the first).
+    db::HeldNewRows held_rows;
+    held_rows.parents = kind == MappedDocumentKind::Invoices;
+    const db::HeldNewRowsScope held_scope(db, held_rows);
+    if (held_lines && kind == MappedDocumentKind::Invoices) db::accept_held_new_rows(g.conn(), true);
     MappedDocumentRates rates;
     for (const auto& [d, plan] : to_create) {
         const auto& doc = docs[d];
-        if (auto made = mapped_documents_create(db, kind, plan, rates); !made)
-            return fail(mapped_import_refusal(rows[doc.rows.front()].line,
+        if (auto made = mapped_documents_create(db, kind, plan, rates); !made) {
+            // While rows are held, a save may first write those of the
+            // documents before it (db/held_new_rows.hpp), so its failure may
+            // be theirs: the run is then written again with nothing held,
+            // and the refusal names the document that fails there.
+            if (held_rows.accepting) held_lines = false;
+            return fail(mapped_import_refusal(lines.line_number(doc.rows.front()),
                                               mapped_documents_named(w, doc.key, ": " + mapped_import_reason(made.error()))));
+        }
         ++result.imported;
+        // Written every few thousand lines, so a long file holds little in memory.
+        if (held_rows.invoice_lines.size() + held_rows.entry_lines.size() >= kMappedHeldLinesAtMost)
+            if (auto f = db::flush_held_new_rows(g.conn()); !f) {
+                held_lines = false;
+                return fail(AppError::from_sqlite(f.error()));
+            }
     }
-    if (auto b = db::build_held_in_transaction(g.conn(), *held); !b) return fail(AppError::from_sqlite(b.error()));
+    if (auto f = db::flush_held_new_rows(g.conn()); !f) {
+        held_lines = false;
+        return fail(AppError::from_sqlite(f.error()));
+    }
+    db::accept_held_new_rows(g.conn(), false);
     return {};
 }
 

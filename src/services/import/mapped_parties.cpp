@@ -2,7 +2,9 @@
 // billing address fields and the vendor the plain address fields; neither
 // reads an opening balance. Payment terms that are no whole number ("Net
 // 30") leave the party without terms.
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "models/purchases/vendor.hpp"
 #include "models/sales/customer.hpp"
@@ -60,17 +62,28 @@ models::Vendor mapped_parties_vendor(const MappedValues& row) {
     return v;
 }
 
-// True when the company name, else the e-mail, is among the keys.
-bool mapped_parties_known(const MappedValues& row, const MappedRecordKeys& keys) {
-    if (const std::string* name = mapped_cell(row, "company_name"); name && keys.names.contains(util::ascii_lower(*name)))
-        return true;
-    const std::string* email = mapped_cell(row, "email");
-    return email && keys.emails.contains(util::ascii_lower(*email));
+// The row's company name and e-mail as the keys hold them (lower-cased);
+// empty when not given.
+struct MappedPartiesKeys {
+    std::optional<std::string> name;
+    std::optional<std::string> email;
+};
+
+MappedPartiesKeys mapped_parties_keys(const MappedValues& row) {
+    MappedPartiesKeys out;
+    if (const std::string* name = mapped_cell(row, "company_name")) out.name = util::ascii_lower(*name);
+    if (const std::string* email = mapped_cell(row, "email")) out.email = util::ascii_lower(*email);
+    return out;
 }
 
-void mapped_parties_remember(const MappedValues& row, MappedRecordKeys& keys) {
-    if (const std::string* name = mapped_cell(row, "company_name")) keys.names.insert(util::ascii_lower(*name));
-    if (const std::string* email = mapped_cell(row, "email")) keys.emails.insert(util::ascii_lower(*email));
+// True when the company name, else the e-mail, is among the keys.
+bool mapped_parties_known(const MappedPartiesKeys& row, const MappedRecordKeys& keys) {
+    return (row.name && keys.names.contains(*row.name)) || (row.email && keys.emails.contains(*row.email));
+}
+
+void mapped_parties_remember(MappedPartiesKeys&& row, MappedRecordKeys& keys) {
+    if (row.name) keys.names.insert(std::move(*row.name));
+    if (row.email) keys.emails.insert(std::move(*row.email));
 }
 
 }  // namespace
@@ -80,20 +93,22 @@ Result<std::optional<std::string>> check_mapped_customer(const MappedValues& row
     const std::string* first = mapped_cell(row, "first_name");
     if (!company && !first && !mapped_cell(row, "last_name"))
         return fail(AppError::validation("Customer name is required"));
-    if (mapped_parties_known(row, keys)) {
+    MappedPartiesKeys own = mapped_parties_keys(row);
+    if (mapped_parties_known(own, keys)) {
         const std::string name = company ? *company : first ? *first : std::string("Unknown");
         return std::optional<std::string>("Duplicate: customer '" + name + "' already exists");
     }
-    mapped_parties_remember(row, keys);
+    mapped_parties_remember(std::move(own), keys);
     return std::optional<std::string>{};
 }
 
 Result<std::optional<std::string>> check_mapped_vendor(const MappedValues& row, MappedRecordKeys& keys) {
     const std::string* company = mapped_cell(row, "company_name");
     if (!company) return fail(AppError::validation("Vendor name is required"));
-    if (mapped_parties_known(row, keys))
+    MappedPartiesKeys own = mapped_parties_keys(row);
+    if (mapped_parties_known(own, keys))
         return std::optional<std::string>("Duplicate: vendor '" + *company + "' already exists");
-    mapped_parties_remember(row, keys);
+    mapped_parties_remember(std::move(own), keys);
     return std::optional<std::string>{};
 }
 

@@ -15,8 +15,10 @@ MappedRecordLines::MappedRecordLines(TextLines lines, std::size_t width,
         if (at == targets_.end()) targets_.push_back(m.target_field);
     }
     std::vector<const std::string*> chosen(targets_.size());
+    CsvRow row;  // reused line after line
     while (const auto text = lines.next()) {
-        const CsvRow row = fit_row_to_width(split_csv_line(*text), width);
+        split_csv_line_into(*text, row);
+        row.resize(width);
         Line kept;
         kept.line = lines.line_number();
         kept.blank = std::all_of(row.begin(), row.end(), [](const std::string& f) { return f.empty(); });
@@ -49,6 +51,26 @@ MappedValues MappedRecordLines::values(std::size_t i, std::span<const std::strin
         begin = end;
     }
     return out;
+}
+
+std::size_t MappedRecordLines::slot(std::string_view field) const {
+    const auto at = std::find(targets_.begin(), targets_.end(), field);
+    return at == targets_.end() ? kNoSlot : static_cast<std::size_t>(at - targets_.begin());
+}
+
+std::string_view MappedRecordLines::cell(std::size_t i, std::size_t slot) const {
+    const Line& kept = lines_[i];
+    if (kept.blank || slot >= targets_.size()) return {};
+    const std::size_t at = kept.first_cell + slot;
+    const std::size_t begin = at == 0 ? 0 : ends_[at - 1];
+    return std::string_view(cells_).substr(begin, ends_[at] - begin);
+}
+
+bool MappedRecordLines::maps_nothing(std::size_t i) const {
+    const Line& kept = lines_[i];
+    if (kept.blank || targets_.empty()) return true;
+    const std::size_t begin = kept.first_cell == 0 ? 0 : ends_[kept.first_cell - 1];
+    return ends_[kept.first_cell + targets_.size() - 1] == begin;
 }
 
 }  // namespace qv::imports

@@ -34,6 +34,17 @@ public:
     // `only`, just the fields it lists.
     MappedValues values(std::size_t i, std::span<const std::string_view> only = {}) const;
 
+    // The slot of a target field, for cell(); kNoSlot for a field no mapping
+    // names.
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+    std::size_t slot(std::string_view field) const;
+    // Line `i`'s value of the field in `slot`, as values() would give it;
+    // empty when not given (a blank line, kNoSlot).
+    std::string_view cell(std::size_t i, std::size_t slot) const;
+    // Whether line `i` gives no mapped field at all (a blank line, or one
+    // whose mapped cells are all empty).
+    bool maps_nothing(std::size_t i) const;
+
 private:
     struct Line {
         std::size_t line = 0;

@@ -51,6 +51,14 @@ Result<std::optional<std::string>> check_mapped_record(MappedRecordKind kind, co
     return std::optional<std::string>{};
 }
 
+std::span<const std::string_view> mapped_record_check_fields(MappedRecordKind kind) {
+    static constexpr std::string_view customers[] = {"company_name", "first_name", "last_name", "email"};
+    static constexpr std::string_view vendors[] = {"company_name", "email"};
+    if (kind == MappedRecordKind::Customers) return customers;
+    if (kind == MappedRecordKind::Vendors) return vendors;
+    return {};
+}
+
 Status create_mapped_record(db::Database& db, MappedRecordKind kind, const MappedValues& row,
                             const MappedColumnMarks& marks) {
     switch (kind) {

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "app_error.hpp"
@@ -44,6 +46,11 @@ Status load_mapped_record_keys(db::Database& db, MappedRecordKind kind, MappedRe
 // customer 'Ann' already exists"); a failed check is the Validation error.
 Result<std::optional<std::string>> check_mapped_record(MappedRecordKind kind, const MappedValues& row,
                                                        const MappedColumnMarks& marks, MappedRecordKeys& keys);
+
+// The fields check_mapped_record reads of a row of `kind`: every one
+// (empty) for the kinds whose check reads the whole record (products,
+// services, accounts), the name and e-mail fields for customers and vendors.
+std::span<const std::string_view> mapped_record_check_fields(MappedRecordKind kind);
 
 // Creates the record of a row the check kept, through its area's creation
 // service (for an account, then its opening balance); the first failure is

@@ -1,5 +1,6 @@
 #include "services/import/mapped_values.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -61,13 +62,16 @@ std::optional<std::string> mapped_text(const MappedValues& row, std::string_view
 }
 
 void MappedColumnMarks::add(const MappedValues& row, std::size_t line) {
-    for (const std::string_view field : kMappedMoneyFields) {
-        const std::string* cell = mapped_cell(row, field);
-        if (!cell) continue;
-        auto it = votes_.find(field);
-        if (it == votes_.end()) it = votes_.emplace(std::string(field), util::DecimalMarkVote{}).first;
-        it->second.add(*cell, read_import_amount(*cell), line);
-    }
+    for (const std::string_view field : kMappedMoneyFields)
+        if (const std::string* cell = mapped_cell(row, field)) add_cell(field, *cell, line);
+}
+
+void MappedColumnMarks::add_cell(std::string_view field, std::string_view cell, std::size_t line) {
+    if (std::find(std::begin(kMappedMoneyFields), std::end(kMappedMoneyFields), field) == std::end(kMappedMoneyFields))
+        return;
+    auto it = votes_.find(field);
+    if (it == votes_.end()) it = votes_.emplace(std::string(field), util::DecimalMarkVote{}).first;
+    it->second.add(cell, read_import_amount(cell), line);
 }
 
 const util::DecimalMarkVote& MappedColumnMarks::of(std::string_view field) const {
@@ -79,6 +83,12 @@ const util::DecimalMarkVote& MappedColumnMarks::of(std::string_view field) const
 Result<std::optional<double>> read_mapped_money(const MappedValues& row, std::string_view field,
                                                 std::string_view label, const MappedColumnMarks& marks) {
     const std::string* cell = mapped_cell(row, field);
+    if (!cell) return std::optional<double>{};
+    return read_mapped_money_cell(*cell, field, label, marks);
+}
+
+Result<std::optional<double>> read_mapped_money_cell(std::optional<std::string_view> cell, std::string_view field,
+                                                     std::string_view label, const MappedColumnMarks& marks) {
     if (!cell) return std::optional<double>{};
     const util::DecimalMarkVote& column = marks.of(field);
     if (column.mixed())
@@ -105,6 +115,12 @@ Result<std::optional<double>> read_mapped_plain_number(const MappedValues& row, 
                                                        std::string_view label) {
     const std::string* cell = mapped_cell(row, field);
     if (!cell) return std::optional<double>{};
+    return read_mapped_plain_number_cell(*cell, label);
+}
+
+Result<std::optional<double>> read_mapped_plain_number_cell(std::optional<std::string_view> cell,
+                                                            std::string_view label) {
+    if (!cell) return std::optional<double>{};
     const auto value = read_plain_number_text(*cell);
     if (!value) return fail(mapped_values_unreadable_number(label, *cell));
     return value;
@@ -127,8 +143,14 @@ Result<std::optional<std::string>> read_mapped_date(const MappedValues& row, std
                                                     std::string_view label) {
     const std::string* cell = mapped_cell(row, field);
     if (!cell) return std::optional<std::string>{};
+    return read_mapped_date_cell(*cell, label);
+}
+
+Result<std::optional<std::string>> read_mapped_date_cell(std::optional<std::string_view> cell,
+                                                         std::string_view label) {
+    if (!cell) return std::optional<std::string>{};
     if (!dates::parse_civil_date(*cell))
-        return fail(AppError::validation("the " + std::string(label) + " \"" + *cell +
+        return fail(AppError::validation("the " + std::string(label) + " \"" + std::string(*cell) +
                                          "\" isn't a date in YYYY-MM-DD form"));
     return std::optional<std::string>(*cell);
 }

@@ -39,6 +39,8 @@ inline constexpr std::string_view kMappedMoneyFields[] = {"unit_price",      "co
 class MappedColumnMarks {
 public:
     void add(const MappedValues& row, std::size_t line);
+    // The same for one money field's given cell (another field is ignored).
+    void add_cell(std::string_view field, std::string_view cell, std::size_t line);
     // The field's vote; one that decides nothing for a field no row gives
     // and for one that is not a money field.
     const util::DecimalMarkVote& of(std::string_view field) const;
@@ -59,12 +61,18 @@ private:
 Result<std::optional<double>> read_mapped_money(const MappedValues& row, std::string_view field,
                                                 std::string_view label, const MappedColumnMarks& marks);
 
+// The same on a cell already looked up: none when not given.
+Result<std::optional<double>> read_mapped_money_cell(std::optional<std::string_view> cell, std::string_view field,
+                                                     std::string_view label, const MappedColumnMarks& marks);
+
 // A plain decimal number (optional sign, digits with an optional fraction
 // and exponent, nothing else, finite): none when not given; the same
 // refusal as read_mapped_money when given and not such a number ("1,000",
 // "5 units").
 Result<std::optional<double>> read_mapped_plain_number(const MappedValues& row, std::string_view field,
                                                        std::string_view label);
+Result<std::optional<double>> read_mapped_plain_number_cell(std::optional<std::string_view> cell,
+                                                            std::string_view label);
 std::optional<double> read_plain_number_text(std::string_view text);
 
 // A whole day count: an optional "+" or "-" and decimal digits within a
@@ -75,6 +83,8 @@ std::optional<std::int32_t> read_day_count(std::string_view text);
 // Refusal: Validation "the {label} \"{cell}\" isn't a date in YYYY-MM-DD form."
 Result<std::optional<std::string>> read_mapped_date(const MappedValues& row, std::string_view field,
                                                     std::string_view label);
+Result<std::optional<std::string>> read_mapped_date_cell(std::optional<std::string_view> cell,
+                                                         std::string_view label);
 
 // December 31 of the year before the local year, "{year}-12-31".
 std::string last_year_end();

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/held_new_rows.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/plain_refusals.hpp"
 #include "db/posted_lines.hpp"
@@ -137,8 +138,25 @@ const std::string& lines_insert_sql(std::size_t rows) {
 // to their accounts (add_lines_to_balances) unless the entry is a draft
 // (`posted` false: its lines are off the books) or `pending` says new lines
 // are pending.
+//
+// `may_hold`: the entry is new, so in a bulk run's batch with the totals
+// paused its lines may wait for the batch's end (db/held_new_rows.hpp): their
+// ids are given now, the rows and their triggers come at the flush, and the
+// balances wait for the batch's flush either way.
 Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<models::JournalEntryLine>& lines,
-                    const PendingLines& pending, bool posted) {
+                    const PendingLines& pending, bool posted, bool may_hold = false) {
+    if (may_hold && pending.mark)
+        if (db::HeldNewRows* held = db::held_new_rows(c)) {
+            for (const auto& l : lines) {
+                const db::MultiRowInsert::Value row[] = {
+                    entry_id, l.account_id, db::multi_row_value(l.description), l.debit_amount, l.credit_amount,
+                    static_cast<std::int64_t>(l.line_order), db::multi_row_value(l.class_id),
+                    db::multi_row_value(l.location_id)};
+                if (auto id = db::hold_new_line(c, *held, held->entry_lines, row); !id)
+                    return fail(db::write_refusal(id.error()));
+            }
+            return {};
+        }
     for (std::size_t at = 0; at < lines.size(); at += kLinesPerInsert) {
         const std::size_t rows = std::min(kLinesPerInsert, lines.size() - at);
         auto st = c.prepare(lines_insert_sql(rows));
@@ -162,8 +180,66 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
     return add_lines_to_balances(c, lines);
 }
 
+// The entry held for its batch's end (db/held_new_rows.hpp, parent rows),
+// its lines with it: the number chosen and checked as the INSERT below
+// would, against the table and the held entries both.
+Result<std::int64_t> hold_journal_entry(db::Connection& c, db::HeldNewRows& held, const models::JournalEntry& e,
+                                        const PostOptions& options, const PendingLines& pending) {
+    const auto taken = [&](const std::string& n) -> Result<bool> {
+        if (held.entry_numbers.contains(n)) return true;
+        auto r = c.query_row("SELECT EXISTS (SELECT 1 FROM journal_entries WHERE entry_number = ?1)",
+                             [](db::Stmt& st) { return st.get_int64(0) != 0; }, n);
+        if (!r) return fail(db::write_refusal(r.error()));
+        return *r;
+    };
+    std::string number = e.entry_number;
+    const std::string_view prefix = options.generated_number_prefix;
+    if (!prefix.empty()) {
+        if (number.empty()) number = new_entry_number(prefix);
+        for (int draw = 1;; ++draw) {
+            auto t = taken(number);
+            if (!t) return fail(t.error());
+            if (!*t) break;
+            if (draw == kMaxEntryNumberDraws)
+                return fail(
+                    AppError::database("No free entry number could be drawn for the prefix " + std::string(prefix)));
+            number = new_entry_number(prefix);
+        }
+    } else {
+        if (auto r = db::require_unused(c, "journal_entries", "entry_number", number, "Journal entry number"); !r)
+            return fail(r.error());
+        if (held.entry_numbers.contains(number))
+            return fail(AppError::validation("Journal entry number " + number + " is already used"));
+    }
+    const db::MultiRowInsert::Value row[] = {
+        number,
+        e.entry_date,
+        db::multi_row_value(e.description),
+        db::multi_row_value(e.source_type),
+        db::multi_row_value(e.source_id),
+        std::int64_t{e.is_posted ? 1 : 0},
+        std::int64_t{e.is_adjusting ? 1 : 0},
+        std::int64_t{e.is_closing ? 1 : 0},
+        options.import_key ? db::MultiRowInsert::Value(std::string(*options.import_key))
+                           : db::MultiRowInsert::Value(nullptr),
+        std::int64_t{options.import_key ? 1 : 0}};
+    auto id = held.entries.add(c, row);
+    if (!id) return fail(db::write_refusal(id.error()));
+    held.entry_numbers.insert(std::move(number));
+    if (auto l = insert_lines(c, *id, e.lines, pending, e.is_posted, true); !l) return fail(l.error());
+    return *id;
+}
+
 Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::JournalEntry& e,
                                           const PostOptions& options) {
+    const PendingLines pending = pending_lines(c);
+    if (db::HeldNewRows* held = pending.mark ? db::held_new_parents(c) : nullptr) {
+        auto holds = held->entries.holds_next(c);
+        if (!holds) return fail(db::write_refusal(holds.error()));
+        if (*holds) return hold_journal_entry(c, *held, e, options, pending);
+    }
+    // Written now: whatever is held goes first, so the ids stay in order.
+    if (auto f = db::flush_held_parents_first(c); !f) return fail(db::write_refusal(f.error()));
     std::string number = e.entry_number;
     const std::string_view prefix = options.generated_number_prefix;
     if (!prefix.empty()) {
@@ -191,7 +267,7 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
         number = new_entry_number(prefix);
     }
     const std::int64_t id = c.last_insert_rowid();
-    if (auto l = insert_lines(c, id, e.lines, pending_lines(c), e.is_posted); !l) return fail(l.error());
+    if (auto l = insert_lines(c, id, e.lines, pending, e.is_posted, true); !l) return fail(l.error());
     return id;
 }
 

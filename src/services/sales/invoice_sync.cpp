@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/held_new_rows.hpp"
 #include "models/ledger/journal_entry.hpp"
 #include "models/sales/invoice.hpp"
 #include "models/sales_tax/sales_tax_filing.hpp"
@@ -162,6 +163,17 @@ Status write_invoice_sales_tax(db::Database& db, const models::Invoice& stored, 
         // is stamped with the rate the rule gives it.
         if (!rate && chain->chain && std::fabs(line.tax_amount) >= 0.005 && line.id) {
             auto g = db::lock_connection(db);
+            // A line still held for its batch's end (db/held_new_rows.hpp) is
+            // stamped there, with the row-version step the UPDATE's trigger adds.
+            if (db::HeldNewRows* held = db::held_new_rows_kept(g.conn()))
+                if (auto* stamp = held->invoice_lines.find(*line.id, "tax_rate_id")) {
+                    *stamp = chain->chain->id;
+                    auto* version = held->invoice_lines.find(*line.id, "row_version");
+                    *version = std::get<std::int64_t>(*version) + 1;
+                    rate = chain->chain->id;
+                    taxed.push_back({rate, bases[i], line.tax_amount});
+                    continue;
+                }
             if (auto s = rows::written(g->execute("UPDATE invoice_line_items SET tax_rate_id = ?1 WHERE id = ?2",
                                                   chain->chain->id, *line.id));
                 !s)
@@ -181,7 +193,13 @@ Status write_invoice_sales_tax(db::Database& db, const models::Invoice& stored, 
         taxed.push_back({freight_rate, inv->freight_amount, freight_tax});
     // The rows are the home currency's, as the invoice's entry posts them.
     const double rate = inv->exchange_rate > 0 ? inv->exchange_rate : 1.0;
-    for (const auto& t : sales_tax::collected_tax_by_jurisdiction(taxed, chain->exempt, jurisdiction_of)) {
+    const auto collected = sales_tax::collected_tax_by_jurisdiction(taxed, chain->exempt, jurisdiction_of);
+    // The rows name the invoice: one held for its batch's end (db/held_new_rows.hpp) is written first.
+    if (!collected.empty()) {
+        auto g = db::lock_connection(db);
+        if (auto f = db::flush_held_parents_first(g.conn()); !f) return fail(AppError::from_sqlite(f.error()));
+    }
+    for (const auto& t : collected) {
         models::SalesTaxCollected row;
         row.invoice_id = invoice_id;
         row.jurisdiction_id = t.jurisdiction_id;

@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
+#include "db/held_new_rows.hpp"
+#include "db/ledger_totals.hpp"
 #include "db/plain_refusals.hpp"
 #include "db/row_ids.hpp"
 #include "json/json.hpp"
@@ -174,6 +176,10 @@ Status ensure_invoice_number_unique(db::Database& db, std::string_view number, s
     auto n = rows::mapped(g->query_row("SELECT COUNT(*) FROM invoices WHERE invoice_number = ?1 AND id IS NOT ?2",
                                        [](const db::Stmt& st) { return st.get_int64(0); }, number, exclude_id));
     if (!n) return fail(n.error());
+    // An invoice held for its batch's end (db/held_new_rows.hpp) counts as written.
+    if (*n == 0)
+        if (const db::HeldNewRows* held = db::held_new_rows_kept(g.conn()))
+            if (held->invoice_numbers.contains(std::string(number))) *n = 1;
     if (*n > 0)
         return fail(AppError::validation("Invoice number " + std::string(number) +
                                          " is already used by another invoice. Invoice numbers must be unique."));
@@ -217,11 +223,42 @@ const std::string& invoice_lines_insert_sql(std::size_t rows) {
 // and trigger work as one INSERT per line. Their new ids, in list order: the
 // table keys by AUTOINCREMENT, so the rows of one INSERT take consecutive ids
 // ending at the last one inserted.
+//
+// `may_hold`: the invoice is new, so in a bulk run's batch with the derived
+// sets paused its lines may wait for the batch's end (db/held_new_rows.hpp),
+// their ids given now.
 Result<std::vector<std::int64_t>> insert_invoice_lines(db::Database& db,
-                                                       const std::vector<models::InvoiceLineItem>& lines) {
+                                                       const std::vector<models::InvoiceLineItem>& lines,
+                                                       bool may_hold = false) {
     std::vector<std::int64_t> ids;
     ids.reserve(lines.size());
     auto g = db::lock_connection(db);
+    // Asked only inside a run that holds rows: an ordinary save reads nothing more.
+    db::HeldNewRows* held = may_hold ? db::held_new_rows(g.conn()) : nullptr;
+    if (held && db::ledger_totals_pause_mark(g.conn())) {
+        for (const auto& l : lines) {
+            const db::MultiRowInsert::Value row[] = {db::multi_row_value(l.invoice_id),
+                                                     db::multi_row_value(l.product_id),
+                                                     db::multi_row_value(l.service_id),
+                                                     static_cast<std::int64_t>(l.line_order),
+                                                     l.description,
+                                                     l.quantity,
+                                                     l.unit_price,
+                                                     l.discount_percent,
+                                                     db::multi_row_value(l.tax_rate_id),
+                                                     l.tax_amount,
+                                                     l.line_total,
+                                                     db::multi_row_value(line_attributes_json(l.attributes)),
+                                                     db::multi_row_value(l.sales_order_line_item_id),
+                                                     db::multi_row_value(l.class_id),
+                                                     db::multi_row_value(l.location_id),
+                                                     std::int64_t{0}};
+            auto id = db::hold_new_line(g.conn(), *held, held->invoice_lines, row);
+            if (!id) return fail(AppError::from_sqlite(id.error()));
+            ids.push_back(*id);
+        }
+        return ids;
+    }
     for (std::size_t at = 0; at < lines.size(); at += kInvoiceLinesPerInsert) {
         const std::size_t rows = std::min(kInvoiceLinesPerInsert, lines.size() - at);
         auto st = g->prepare(invoice_lines_insert_sql(rows));
@@ -299,6 +336,23 @@ models::Invoice invoice_as_inserted(const models::Invoice& inv) {
 // insert_invoice with the import key, when there is one, written by the
 // INSERT itself (see save_new_imported_invoice).
 Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optional<std::string_view> import_key) {
+    // In a run that holds parent rows (db/held_new_rows.hpp) the row waits for
+    // the batch's end, unless it is the table's first ever.
+    db::HeldNewRows* held = nullptr;
+    {
+        auto g = db::lock_connection(db);
+        if ((held = db::held_new_parents(g.conn())) && db::ledger_totals_pause_mark(g.conn())) {
+            auto holds = held->invoices.holds_next(g.conn());
+            if (!holds) return fail(AppError::from_sqlite(holds.error()));
+            if (!*holds) held = nullptr;
+        } else {
+            held = nullptr;
+        }
+        // A number to be made reads the numbers in use; a row written now
+        // takes the next id: the held rows go first.
+        if (!held || inv.invoice_number.empty())
+            if (auto f = db::flush_held_parents_first(g.conn()); !f) return fail(AppError::from_sqlite(f.error()));
+    }
     if (inv.invoice_number.empty()) {
         auto n = settings::next_document_number(db, settings::DocumentKind::Invoice);
         if (!n) return fail(n.error());
@@ -322,7 +376,7 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
     std::int64_t id = 0;
     {
         auto g = db::lock_connection(db);
-        auto next = db::next_autoincrement_id(g.conn(), "invoices");
+        auto next = held ? held->invoices.next_id(g.conn()) : db::next_autoincrement_id(g.conn(), "invoices");
         if (!next) return fail(AppError::from_sqlite(next.error()));
         id = *next;
     }
@@ -339,7 +393,26 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
         inv.journal_entry_id = **entry;
         ++row_version;
     }
-    {
+    if (held) {
+        auto g = db::lock_connection(db);
+        const auto text = [](const std::optional<std::string>& t) { return db::multi_row_value(t); };
+        const db::MultiRowInsert::Value row[] = {
+            inv.invoice_number, inv.customer_id, db::multi_row_value(inv.estimate_id), inv.invoice_date,
+            inv.due_date, status, inv.subtotal, inv.tax_amount, inv.discount_amount, inv.discount_percent, inv.total,
+            inv.amount_paid, inv.balance_due, text(inv.notes), text(inv.terms), text(inv.footer),
+            db::multi_row_value(inv.project_id), db::multi_row_value(inv.sales_order_id),
+            db::multi_row_value(inv.tax_rate_id), text(inv.ship_via), inv.freight_amount, inv.currency_code,
+            inv.exchange_rate, text(inv.customer_po_number), text(inv.expected_date), text(inv.bill_to),
+            text(inv.ship_to), row_version,
+            import_key ? db::MultiRowInsert::Value(std::string(*import_key)) : db::MultiRowInsert::Value(nullptr),
+            db::multi_row_value(stored.journal_entry_id)};
+        auto added = held->invoices.add(g.conn(), row);
+        if (!added) return fail(AppError::from_sqlite(added.error()));
+        if (*added != id) return fail(AppError::database("A held invoice took id " + std::to_string(*added) +
+                                                         " instead of " + std::to_string(id)));
+        held->invoice_numbers.insert(inv.invoice_number);
+        if (import_key) held->invoice_keys.emplace(*import_key);
+    } else {
         auto g = db::lock_connection(db);
         auto r = g->execute(
             "INSERT INTO invoices (id, invoice_number, customer_id, estimate_id, invoice_date, due_date, status, "
@@ -356,7 +429,7 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
         if (!r) return fail(AppError::from_sqlite(r.error()));
     }
     for (auto& l : inv.line_items) l.invoice_id = id;
-    auto line_ids = insert_invoice_lines(db, inv.line_items);
+    auto line_ids = insert_invoice_lines(db, inv.line_items, true);
     if (!line_ids) return fail(line_ids.error());
     // Then each product line's stock, in line order.
     for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
@@ -419,6 +492,11 @@ Result<models::Invoice> save_new_invoice_keyed(db::Database& db, models::Invoice
         recalculate_invoice_totals(inv, *freight_tax);
         if (auto r = insert_invoice_keyed(db, inv, import_key); !r) return fail(r.error());
         if (settle) {
+            // It reads the invoice back: a held one is written first.
+            {
+                auto g = db::lock_connection(db);
+                if (auto f = db::flush_held_parents_first(g.conn()); !f) return fail(AppError::from_sqlite(f.error()));
+            }
             auto fresh = refresh_invoice_balance(db, *inv.id);
             if (!fresh) return fail(fresh.error());
             inv.amount_paid = fresh->amount_paid;

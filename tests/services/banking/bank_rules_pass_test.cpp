@@ -172,21 +172,30 @@ TEST(BankRulesPass, AStoppedPassOrImportLeavesTheBooksAsTheyWere) {
 
 // The rules an import finds as it stores its lines leave every line as the
 // same import with the rules off and then a pass of its own would: each
-// line's rule, state, posting and row version, the rules' counts, the
-// entries. Lines of an earlier import still waiting are passed over too.
+// line's rule, state, posting (which entry, so the postings went in the
+// same date then id order over the earlier lines and the new ones) and row
+// version, the rules' counts, the entries, the refusals in their order.
+// Lines of an earlier import still waiting are passed over too.
 TEST(BankRulesPass, RulesFoundAsLinesAreStoredLeaveTheLinesAsAPassAfterTheImport) {
     const auto statement = rules_pass_statement(150);
     const std::vector<models::ParsedTransaction> first(statement.begin(), statement.begin() + 60);
     const std::vector<models::ParsedTransaction> second(statement.begin() + 60, statement.end());
     const auto lines_of = [](RegisterBooks& b) {
         return b.scalar_text("SELECT group_concat(id || ' ' || reconciliation_status || ' ' || COALESCE(bank_rule_id, "
-                             "'-') || ' v' || row_version || ' ' || (matched_journal_entry_id IS NOT NULL), ', ') FROM "
+                             "'-') || ' v' || row_version || ' ' || COALESCE(matched_journal_entry_id, '-'), ', ') FROM "
                              "(SELECT * FROM bank_transactions ORDER BY id)") +
                " | " + b.scalar_text("SELECT group_concat(id || ':' || times_applied, ' ') FROM bank_rules") + " | " +
                b.scalar_text("SELECT COUNT(*) || ' entries, ' || (SELECT COUNT(*) FROM journal_entry_lines) FROM "
-                             "journal_entries");
+                             "journal_entries") +
+               " | " + b.scalar_text("SELECT group_concat(id || ' ' || entry_date || ' ' || source_id, ', ') FROM "
+                                     "(SELECT * FROM journal_entries ORDER BY id)");
     };
-    std::string found_on_store;
+    const auto failed_of = [](const std::vector<std::string>& failed) {
+        std::string out;
+        for (const auto& f : failed) out += f + "\n";
+        return out;
+    };
+    std::string found_on_store, failed_on_store;
     for (bool rules_on_during_import : {true, false}) {
         RegisterBooks b;
         rules_pass_rules(b);
@@ -202,11 +211,13 @@ TEST(BankRulesPass, RulesFoundAsLinesAreStoredLeaveTheLinesAsAPassAfterTheImport
             auto pass = banking::apply_bank_rules_to_transactions(b.db(), b.bank_a);
             ASSERT_TRUE(pass) << refusal_text(pass);
             EXPECT_EQ(lines_of(b), found_on_store);
+            EXPECT_EQ(failed_of(pass->failed), failed_on_store);
         } else {
             EXPECT_EQ(r->rules.categorized, 25);
             EXPECT_EQ(r->rules.suggested, 50);
             EXPECT_EQ(r->rules.failed.size(), 25u);
             found_on_store = lines_of(b);
+            failed_on_store = failed_of(r->rules.failed);
         }
         test::expect_derived_tables_fresh(b.db(), rules_on_during_import ? "on store" : "after");
         EXPECT_EQ(b.scalar_text("PRAGMA integrity_check"), "ok");

@@ -22,6 +22,7 @@
 #include "support/register_key_checks.hpp"
 #include "support/register_keys_limits.hpp"
 #include "support/register_random_books.hpp"
+#include "util/unicode_lower.hpp"
 
 using namespace qv;
 
@@ -113,6 +114,34 @@ TEST(RegisterUnheldSearch, ATextMayHoldThePieceAsItsLoweringDoes) {
     EXPECT_EQ(banking::register_unheld_piece("vendor 1"), "vendor");
     EXPECT_EQ(banking::register_unheld_piece("a bb ccc dd"), "ccc");
     EXPECT_EQ(banking::register_unheld_piece("$19.99"), "$19.99");
+}
+
+// A text is lowered for the search as the full mapping lowers it, whether
+// it is ASCII, ASCII with general punctuation (lowered without the trip
+// through UTF-16), or anything else; a capital sigma may hold anything.
+TEST(RegisterUnheldSearch, ATextIsLoweredAsTheFullMappingLowersIt) {
+    const std::string texts[] = {
+        "Check #1230 \u2014 Vendor 5",                 // an em dash
+        "\u201CQuoted\u201D \u2026 ACME\u2019s",      // quotes and an ellipsis
+        "\u2000\u200B\u2028\u202F\u2066\u206F END",  // spaces, controls, the block's last
+        "Super\u2070script",                          // the next block: the long way
+        "Cut \xE2\x80",                                // a sequence cut short at the end
+        "Cut \xE2\x80 middle",                         // and before a space
+        "Odd \xE2\x80\x41 byte",                        // a third byte that continues nothing
+        "Over \xE2\x81\xB0 edge",                       // past the block inside its second byte's range
+        "\u00DCnal \u2014 Y\u0131lmaz",                 // a letter besides the punctuation
+        "\u212Aelvin \u2013 Sign",
+        "\xE2\x82\xAC 19.99",                           // the euro sign (U+20AC)
+        "PLAIN ascii",
+        "",
+    };
+    for (const auto& text : texts) {
+        std::string lowered = "left over";
+        ASSERT_TRUE(banking::register_text_lowered_alone(text, lowered)) << text;
+        EXPECT_EQ(lowered, util::unicode_lower(text)) << text;
+    }
+    std::string lowered;
+    EXPECT_FALSE(banking::register_text_lowered_alone("\u2014 \u039F\u0394\u039F\u03A3", lowered));
 }
 
 // At several shares held (the first steps, a third, most), every order both

@@ -4,6 +4,8 @@
 // transaction for all inserts; the rules pass after the commit.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -342,5 +344,43 @@ TEST(StatementImport, EveryLineOfEachKindOfFileImportsOnce) {
         const auto after = reports::compute_trial_balance(b.db(), "2026-12-31");
         ASSERT_TRUE(after) << c.name;
         EXPECT_EQ(json::write(*after), json::write(*before)) << c.name;
+    }
+}
+
+// A list longer than the lines stored per statement: each line is checked
+// against every line before it in the list, stored or not yet. A bank id
+// repeated next to its first line and far from it, a line without an id like
+// an earlier line that has one (a duplicate), and two like lines without (both
+// kept); on a fresh account (its ids read whole) and on one with a longer
+// history (each id looked up).
+TEST(StatementImport, ALongListChecksEachLineAgainstTheLinesBeforeIt) {
+    const auto day = [](int n) { return fmt::format("2024-{:02}-{:02}", 1 + n % 12, 1 + n % 28); };
+    std::vector<models::ParsedTransaction> list;
+    std::string kept;
+    for (int i = 0; i < 150; ++i) {
+        const int n = i < 100 ? i : i - 100;  // lines 100..149 repeat the ids of 0..49
+        list.push_back(parsed(day(n), -1.0 - n, "Card " + std::to_string(n), "G" + std::to_string(n)));
+        if (i < 100) kept += "G" + std::to_string(n) + ",";
+        if (i == 9) list.push_back(list.back());
+        if (i == 69) list.push_back(parsed(day(n), -1.0 - n, "Card 69"));
+    }
+    list.push_back(parsed("2024-06-30", -2, "Fee"));
+    list.push_back(parsed("2024-06-30", -2, "Fee"));
+    kept += "-,-";
+    for (const bool long_history : {false, true}) {
+        RegisterBooks b;
+        if (long_history) {
+            std::vector<models::ParsedTransaction> history;
+            for (int i = 0; i < 400; ++i) history.push_back(parsed(day(i), 5, "Older", "H" + std::to_string(i)));
+            ASSERT_TRUE(banking::import_statement_transactions(b.db(), b.bank_a, history));
+        }
+        EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, list)), "154 102 52 errors=0")
+            << long_history;
+        EXPECT_EQ(b.scalar_text("SELECT group_concat(COALESCE(transaction_id, '-'), ',') FROM (SELECT transaction_id "
+                                "FROM bank_transactions WHERE description <> 'Older' ORDER BY id)"),
+                  kept)
+            << long_history;
+        EXPECT_EQ(import_counts(banking::import_statement_transactions(b.db(), b.bank_a, list)), "154 0 154 errors=0")
+            << long_history;
     }
 }

@@ -71,6 +71,28 @@ TEST(CsvTextReader, SplitsLinesLazilyWithNumbers) {
     EXPECT_EQ(split_csv_line(",,").size(), 3u);
 }
 
+// One row reused line after line reads each line as a row of its own: wider
+// and narrower lines, quoted and padded cells (a long cell's kept buffer must
+// not show through a shorter one), Unicode spaces around a cell.
+TEST(CsvTextReader, OneReusedRowReadsEachLineAsItsOwn) {
+    const std::vector<std::string_view> lines = {
+        "a long first cell that is kept,b,c,d,e",
+        " x ,\"y, z\"",
+        "",
+        "\xC2\xA0padded\xE2\x80\x83, \" q \" ,,",
+        "\"\"\"quoted\"\"\",\"unclosed",
+        "one",
+        ",,,,,,",
+        "a long first cell that is kept,b,c,d,e",
+    };
+    CsvRow reused;
+    for (const auto line : lines) {
+        split_csv_line_into(line, reused);
+        EXPECT_EQ(reused, split_csv_line(line)) << line;
+    }
+    EXPECT_EQ(csv_text_join(split_csv_line("\xC2\xA0padded\xE2\x80\x83, \" q \" ,,")), "padded|q||");
+}
+
 TEST(CsvTextReader, PreviewCountsSkippedLinesTowardsTheLimit) {
     std::string text = "a\n" + std::string(100, '\n') + "late\n";
     TextLines lines = split_text_lines(text);

@@ -46,7 +46,9 @@ protected:
 TEST_F(MappedDocumentsTest, RowsOfOneNumberFormOneInvoiceInTheOrderOfTheirFirstRow) {
     const auto r = company.imported("invoices", kMappedInvoiceFields,
                                     "INV-1,Acme,2024-01-15,,Mug,2,5,,,\n"
+                                    "\n"
                                     "INV-2,Ann Lee,2024-01-16,2099-01-20,Cup,3,,30,1.5,Sent to client\n"
+                                    ",,,,,,,,,,past the header\n"
                                     "INV-1,Acme,2024-01-15,,Lid,1,1,,,\n");
     EXPECT_EQ(r.total_rows, 2u);
     EXPECT_EQ(r.imported, 2u);
@@ -235,6 +237,10 @@ TEST_F(MappedDocumentsTest, DatesMustBeRealDaysAndDueDatesStayInRange) {
          "imported."},
         {"INV-1,Acme,2024-01-15,,Mug,1,5,,,\nINV-1,Acme,,,Cup,\"1,000\",5,,,\n",
          "Validation error: Line 3: the Quantity \"1,000\" can't be read as a number. Nothing was imported."},
+        // Lines that map to nothing (blank, empty cells, a cell past the
+        // header's width) are counted, not read.
+        {"\n,,,,,,,,,\n,,,,,,,,,,past the header\nINV-1,Acme,2024-01-15,,Mug,1,5,,,\n\nINV-1,Acme,,,Cup,x,5,,,\n",
+         "Validation error: Line 7: the Quantity \"x\" can't be read as a number. Nothing was imported."},
     };
     for (const auto& c : cases) EXPECT_EQ(company.refused("invoices", kMappedInvoiceFields, c.rows), c.refusal);
     EXPECT_EQ(company.count("invoices"), 0);

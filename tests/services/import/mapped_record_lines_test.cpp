@@ -110,8 +110,17 @@ TEST(MappedRecordLines, RandomFilesReadAsEachLineOnItsOwn) {
             }
             EXPECT_EQ(kept.line_number(i), i + 1);
             EXPECT_EQ(kept.blank(i), blank);
+            const MappedValues alone = record_lines_one_line(lines[i], width, mappings);
             if (!blank) {
-                EXPECT_EQ(kept.values(i), record_lines_one_line(lines[i], width, mappings));
+                EXPECT_EQ(kept.values(i), alone);
+            }
+            // Each field's cell, and whether the line maps to anything, as
+            // the line's own map says (a blank line maps to nothing).
+            EXPECT_EQ(kept.maps_nothing(i), blank || alone.empty());
+            for (const auto& field : fields) {
+                const auto found = alone.find(field);
+                const std::string expected = blank || found == alone.end() ? std::string() : std::string(found->second);
+                EXPECT_EQ(kept.cell(i, kept.slot(field)), expected) << field;
             }
         }
     }

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "db/connection.hpp"
+#include "db/speed_indexes.hpp"
 #include "services/import/mapped_values.hpp"
 #include "support/mapped_import_company.hpp"
 
@@ -311,6 +316,73 @@ TEST_F(MappedRecordsTest, AFailingCreationLeavesNothingOfTheFile) {
     EXPECT_TRUE(refusal.starts_with("Validation error: Line 5: Database error: ")) << refusal;
     EXPECT_EQ(company.count("customers"), 0);
     EXPECT_EQ(company.count("audit_log WHERE table_name = 'customers'"), 0);
+}
+
+// The statements of the connection that drop an index, while traced.
+int records_held_drops = 0;
+int records_held_trace(unsigned, void*, void* stmt, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    if (sql && std::string_view(sql).starts_with("DROP INDEX")) ++records_held_drops;
+    return 0;
+}
+
+// A products file of more rows than the table holds drops the products' list
+// indexes in its transaction and builds them again once it has committed:
+// every index is back as the schema wrote it after the run, after a run
+// refused on its last row (the drops rolled back with it), and, for a run cut
+// off between its commit and the build, after the next open.
+TEST_F(MappedRecordsTest, ProductIndexesHeldByARunAreBackAfterItAfterARefusalAndAtTheNextOpen) {
+    company.exec("INSERT INTO products (name, sku, unit_price, cost_price) VALUES ('Old Widget', 'OW-1', 1, 1)");
+    company.exec(
+        "CREATE TRIGGER test_refuse_product BEFORE INSERT ON products WHEN NEW.name = 'Refused' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    const std::string schema_sql =
+        "SELECT group_concat(name || ' ' || sql, char(10)) FROM (SELECT name, sql FROM sqlite_schema WHERE type IN "
+        "('index', 'trigger') AND sql IS NOT NULL ORDER BY name)";
+    const std::string schema = company.scalar_text(schema_sql);
+    const auto traced = [&](bool on) {
+        auto g = db::lock_connection(company.db());
+        sqlite3_trace_v2(g->raw(), on ? SQLITE_TRACE_STMT : 0, on ? &records_held_trace : nullptr, nullptr);
+    };
+    const std::vector<std::string> fields{"name", "sku", "unit_price"};
+
+    records_held_drops = 0;
+    traced(true);
+    const std::string refusal = company.refused("products", fields, "Nut,N-1,2\nBolt,B-1,3\nRefused,R-1,4\n");
+    traced(false);
+    EXPECT_TRUE(refusal.starts_with("Validation error: Line 4: Database error: ")) << refusal;
+    EXPECT_GT(records_held_drops, 0);
+    EXPECT_EQ(company.scalar_text(schema_sql), schema);
+    EXPECT_EQ(company.count("products"), 1);
+
+    records_held_drops = 0;
+    traced(true);
+    const auto r = company.imported("products", fields, "Nut,N-1,2\nBolt,b-1,3\nWasher,,4\n");
+    traced(false);
+    EXPECT_EQ(r.imported, 3u);
+    EXPECT_GT(records_held_drops, 0);
+    EXPECT_EQ(company.scalar_text(schema_sql), schema);
+    EXPECT_EQ(company.scalar_text("PRAGMA integrity_check"), "ok");
+    // The built indexes answer as the table does.
+    EXPECT_EQ(company.scalar_int("SELECT COUNT(*) FROM products INDEXED BY qv_perf_products_name_key WHERE "
+                                 "LOWER(TRIM(name)) IN ('nut', 'bolt', 'washer', 'old widget')"),
+              4);
+    EXPECT_EQ(company.scalar_int("SELECT COUNT(*) FROM products INDEXED BY qv_perf_products_sku_given WHERE "
+                                 "LOWER(TRIM(COALESCE(sku, ''))) <> ''"),
+              3);
+    EXPECT_EQ(company.scalar_text("SELECT group_concat(name) FROM products INDEXED BY idx_products_sku WHERE sku "
+                                  "IN ('B-1', 'b-1', 'OW-1') ORDER BY sku"),
+              "Old Widget,Bolt");
+
+    // Cut off after the commit: the next open makes what the run had dropped.
+    company.exec("DROP INDEX qv_perf_products_name_key");
+    company.exec("DROP INDEX qv_perf_products_sku_given");
+    company.exec("DROP INDEX idx_products_sku");
+    {
+        auto g = db::lock_connection(company.db());
+        db::create_speed_indexes(g.conn());
+    }
+    EXPECT_EQ(company.scalar_text(schema_sql), schema);
 }
 
 TEST_F(MappedRecordsTest, AFailingDuplicateQueryIsADatabaseError) {
