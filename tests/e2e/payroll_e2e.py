@@ -35,6 +35,13 @@ from harness import (answer_question, check, goto, invoke, js, main, ok, screens
 from print_view_e2e import environment  # noqa: E402  (private bus, stand-in viewer)
 
 
+# The run is paid today, so the chart's balances for this year and the year's
+# payroll figures hold it whatever the year; its half-month period ends four days before.
+PAY_DATE = datetime.date.today()
+PERIOD_END = PAY_DATE - datetime.timedelta(days=4)
+PERIOD_START = PERIOD_END - datetime.timedelta(days=14)
+
+
 def balances(wd):
     """Every account's balance as the chart of accounts shows it."""
     goto(wd, "/ledger/accounts", "chart-of-accounts")
@@ -138,9 +145,9 @@ $('[data-test=save-order]').click();
     before = balances(wd)
     goto(wd, "/payroll/pay-runs/new", "pay-run-form")
     settle(wd, "return $$('[data-test=offered-employee]').length === 2;", "the offered employees")
-    set_date(wd, "[data-test=period-start] input", "11/16/2026")
-    set_date(wd, "[data-test=period-end] input", "11/30/2026")
-    set_date(wd, "[data-test=pay-date] input", "12/04/2026")
+    set_date(wd, "[data-test=period-start] input", f"{PERIOD_START:%m/%d/%Y}")
+    set_date(wd, "[data-test=period-end] input", f"{PERIOD_END:%m/%d/%Y}")
+    set_date(wd, "[data-test=pay-date] input", f"{PAY_DATE:%m/%d/%Y}")
     count = settle(wd, "const c = $('[data-test=selected-count]').textContent.trim(); return !$('[data-test=calculate]').disabled ? c : null;", "Calculate Payroll to enable")
     check(count == "2 of 2 employees on this run", f"everyone offered is selected ({count})")
     check(js(wd, "return $$('.chip').map(c => c.textContent.trim()).filter(t => t.endsWith(' only'));") == ["Biweekly only", "Semimonthly only"],

@@ -27,6 +27,7 @@ few kilobytes of text, never a picture of the screen.
 
     python3 print_view_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
+import datetime
 import glob
 import os
 import shutil
@@ -162,9 +163,11 @@ def download_without_chooser(wd, shots):
     """Download PDF with no file chooser service: saved into Documents, never over a file, and said so."""
     customer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Harbor Supply", "is_active": True}}),
                   "create_customer")
+    # Dated today, so the reports' default period (this year to date) holds it whatever the year.
+    today = datetime.date.today()
     invoice = ok(invoke(wd, "create_invoice", {"invoice": {
         "invoice_number": "", "customer_id": customer["id"] if isinstance(customer, dict) else customer,
-        "invoice_date": "2026-12-01", "due_date": "2026-12-31", "status": "sent",
+        "invoice_date": today.isoformat(), "due_date": (today + datetime.timedelta(days=30)).isoformat(), "status": "sent",
         "line_items": [{"description": "Shelving", "quantity": 2, "unit_price": 120}]}}), "create_invoice")
     invoice_id = invoice["id"] if isinstance(invoice, dict) else invoice
     goto(wd, f"/invoices/{invoice_id}", "invoice-detail")
