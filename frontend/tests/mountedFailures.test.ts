@@ -5,6 +5,7 @@ import { renderToString } from 'vue/server-renderer'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { BridgeError, hostOnlyWords } from '../src/bridge/bridgeError'
 import { loadFailureText, TRY_AGAIN_TEXT } from '../src/composables/errorText'
+import { todayIso } from '../src/composables/useDates'
 import { createCallState } from '../src/stores/callState'
 import { useGrantsStore, WHO_GRANTS_TEXT, type HostGrants } from '../src/stores/grants'
 
@@ -1058,14 +1059,16 @@ describe('the Tax Liability screen of a year paid in two states and a local tax'
     total_state_liability: 0, employee_state_tax: 0, total_employer_taxes: 0, pay_run_count: 1,
     local_tax: locals.reduce((t, l) => t + l.tax, 0), state_lines: states, local_lines: locals,
   })
+  // The screen opens on this year, so the summary is this year's.
+  const YEAR = Number(todayIso().slice(0, 4))
   const SUMMARY = {
     quarters: [
-      period('2026-Q1', [state('NJ', 184.35, 156.75)], []),
-      period('2026-Q2', [], []),
-      period('2026-Q3', [state('KY', 111.2, 86.4), state('NJ', 264.45, 32)], [local(70.4)]),
-      period('2026-Q4', [state('KY', 111.2, 0), state('NJ', 80.1, 0)], [local(70.4)]),
+      period(`${YEAR}-Q1`, [state('NJ', 184.35, 156.75)], []),
+      period(`${YEAR}-Q2`, [], []),
+      period(`${YEAR}-Q3`, [state('KY', 111.2, 86.4), state('NJ', 264.45, 32)], [local(70.4)]),
+      period(`${YEAR}-Q4`, [state('KY', 111.2, 0), state('NJ', 80.1, 0)], [local(70.4)]),
     ],
-    ytd_totals: period('2026 YTD', [state('KY', 222.4, 86.4), state('NJ', 528.9, 188.75)], [local(140.8)]),
+    ytd_totals: period(`${YEAR} YTD`, [state('KY', 222.4, 86.4), state('NJ', 528.9, 188.75)], [local(140.8)]),
   }
   const ANSWERS = {
     get_tax_liability_summary: SUMMARY, get_tax_payments: [], get_withholdings_owed: [],
@@ -1127,8 +1130,8 @@ describe('the Tax Liability screen of a year paid in two states and a local tax'
       })
     const payments = invoked().filter(([name]) => name === 'create_tax_payment').map(([, args]) => args.payment)
     expect(payments.map((p) => [p.tax_type, p.state_code, p.local_tax_id, p.amount, p.period_start, p.period_end])).toEqual([
-      ['local_tax', null, 7, 70.4, '2026-07-01', '2026-09-30'],
-      ['state_withholding', 'KY', null, 111.2, '2026-07-01', '2026-09-30'],
+      ['local_tax', null, 7, 70.4, `${YEAR}-07-01`, `${YEAR}-09-30`],
+      ['state_withholding', 'KY', null, 111.2, `${YEAR}-07-01`, `${YEAR}-09-30`],
     ])
   })
 })
