@@ -25,6 +25,7 @@
 #include "services/sales_tax/liability.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "support/qbxml_books.hpp"
+#include "util/dates.hpp"
 #include "util/money.hpp"
 
 namespace qv::test {
@@ -164,15 +165,18 @@ TEST_F(DiscountedSale, EveryWayOfMakingTheInvoiceTaxesWhatTheCustomerPays) {
                   7425);
     }
 
-    // The return and the books: five sales of 900.00 taxable, 74.25 each.
-    auto report = sales_tax::build_sales_tax_report(db(), "2026-01-01", "2026-12-31");
+    // The return and the books: five sales of 900.00 taxable, 74.25 each. The
+    // estimate's invoice is dated the day it was converted, so the period runs
+    // to the end of this year.
+    const std::string through = dates::local_today().substr(0, 4) + "-12-31";
+    auto report = sales_tax::build_sales_tax_report(db(), "2026-01-01", through);
     ASSERT_TRUE(report) << report.error().message();
     ASSERT_EQ(report->jurisdictions.size(), 1u);
     EXPECT_EQ(cents(report->jurisdictions[0].total_taxable_sales), 450000);
     EXPECT_EQ(cents(report->jurisdictions[0].total_tax_collected), 37125);
     EXPECT_EQ(cents(report->jurisdictions[0].gross_sales), 450000);
     EXPECT_FALSE(report->unreported_tax);
-    auto filing = sales_tax::draft_sales_tax_filing(db(), 1, "2026-01-01", "2026-12-31");
+    auto filing = sales_tax::draft_sales_tax_filing(db(), 1, "2026-01-01", through);
     ASSERT_TRUE(filing) << filing.error().message();
     EXPECT_EQ(cents(filing->taxable_sales), 450000);
     EXPECT_EQ(cents(filing->tax_collected), 37125);
