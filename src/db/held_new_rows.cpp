@@ -62,14 +62,14 @@ DbResult<void> flush_held_parents_first(Connection& c) {
 }
 
 DbResult<std::int64_t> hold_new_line(Connection& c, HeldNewRows& rows, MultiRowInsert& into,
-                                     std::span<const MultiRowInsert::Value> values) {
+                                     std::span<MultiRowInsert::Value> values) {
     if (into.empty() && (!rows.entries.empty() || !rows.invoices.empty())) {
         auto holds = into.holds_next(c);
         if (!holds) return std::unexpected(holds.error());
         if (!*holds)
             if (auto f = flush_held_new_rows(c); !f) return std::unexpected(f.error());
     }
-    return into.add(c, values);
+    return into.take(c, values);
 }
 
 std::size_t held_new_row_count(Connection& c) {

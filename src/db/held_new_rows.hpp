@@ -129,11 +129,11 @@ HeldNewRows* held_new_parents(Connection& c);
 // Writes every held row when parent rows are held (before a write or read
 // of the two tables that the held rows do not answer); nothing to do else.
 DbResult<void> flush_held_parents_first(Connection& c);
-// Holds one new line in `into` (rows.entry_lines or rows.invoice_lines) and
-// gives its id; a table's first line ever, which MultiRowInsert writes at
+// Holds one new line in `into` (rows.entry_lines or rows.invoice_lines),
+// its values moved out of `values`, and gives its id; a table's first line ever, which MultiRowInsert writes at
 // once, has the held parents written first.
 DbResult<std::int64_t> hold_new_line(Connection& c, HeldNewRows& rows, MultiRowInsert& into,
-                                     std::span<const MultiRowInsert::Value> values);
+                                     std::span<MultiRowInsert::Value> values);
 // How many rows the run on `c` holds now, in all five tables (0 when no run holds `c`).
 std::size_t held_new_row_count(Connection& c);
 // Whether a held invoice carries this import key.

@@ -33,8 +33,19 @@ MultiRowInsert::MultiRowInsert(std::string table, std::vector<std::string> colum
     : table_(std::move(table)), columns_(std::move(columns)) {}
 
 DbResult<std::int64_t> MultiRowInsert::add(Connection& c, std::span<const Value> values) {
-    if (values.size() != columns_.size())
-        return std::unexpected(multi_row_misuse("A held row of " + table_ + " has " + std::to_string(values.size()) +
+    return hold(c, values.size(), [&] { values_.insert(values_.end(), values.begin(), values.end()); });
+}
+
+DbResult<std::int64_t> MultiRowInsert::take(Connection& c, std::span<Value> values) {
+    return hold(c, values.size(), [&] {
+        values_.insert(values_.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    });
+}
+
+template <class Append>
+DbResult<std::int64_t> MultiRowInsert::hold(Connection& c, std::size_t count, Append&& append) {
+    if (count != columns_.size())
+        return std::unexpected(multi_row_misuse("A held row of " + table_ + " has " + std::to_string(count) +
                                                 " values for " + std::to_string(columns_.size()) + " columns"));
     std::int64_t id = 0;
     bool at_once = false;
@@ -52,7 +63,7 @@ DbResult<std::int64_t> MultiRowInsert::add(Connection& c, std::span<const Value>
         id = ids_.back() + 1;
     }
     ids_.push_back(id);
-    values_.insert(values_.end(), values.begin(), values.end());
+    append();
     if (at_once) {
         auto w = write(c, 0, 1);
         discard();
@@ -92,19 +103,40 @@ void MultiRowInsert::discard() {
     values_.clear();
 }
 
+const std::string& MultiRowInsert::insert_sql(std::size_t rows) {
+    // Rows are a power of two (see flush): one text per power, made once.
+    const auto at = static_cast<std::size_t>(std::bit_width(rows) - 1);
+    if (sql_by_power_.size() <= at) sql_by_power_.resize(at + 1);
+    if (sql_by_power_[at].empty()) sql_by_power_[at] = multi_row_insert_sql(table_, columns_, rows);
+    return sql_by_power_[at];
+}
+
 DbResult<void> MultiRowInsert::write(Connection& c, std::size_t first, std::size_t rows) {
-    auto st = c.prepare(multi_row_insert_sql(table_, columns_, rows));
+    auto st = c.prepare(insert_sql(rows));
     if (!st) return std::unexpected(st.error());
+    return write_with(*st, first, rows);
+}
+
+DbResult<void> MultiRowInsert::write_with(Stmt& st, std::size_t first, std::size_t rows) {
     const std::size_t width = columns_.size() + 1;
     for (std::size_t r = 0; r < rows; ++r) {
         const int base = static_cast<int>(r * width);
-        DbResult<void> b = st->bind(base + 1, ids_[first + r]);
+        DbResult<void> b = st.bind(base + 1, ids_[first + r]);
         const auto values = row(first + r);
-        for (std::size_t k = 0; b && k < values.size(); ++k)
-            b = std::visit([&](const auto& v) { return st->bind(base + 2 + static_cast<int>(k), v); }, values[k]);
+        for (std::size_t k = 0; b && k < values.size(); ++k) {
+            const int at = base + 2 + static_cast<int>(k);
+            // Texts are lent: the held rows outlive the statement's run (flush drops them after).
+            if (const auto* text = std::get_if<std::string>(&values[k]))
+                b = st.bind_borrowed(at, *text);
+            else
+                b = std::visit([&](const auto& v) { return st.bind(at, v); }, values[k]);
+        }
         if (!b) return std::unexpected(b.error());
     }
-    if (auto r = st->run(); !r) return std::unexpected(r.error());
+    auto r = st.run();
+    // Every parameter is bound again before the next run: a reset is enough.
+    st.reset();
+    if (!r) return std::unexpected(r.error());
     return {};
 }
 
@@ -127,9 +159,14 @@ DbResult<void> MultiRowInsert::flush(Connection& c) {
         static_cast<std::size_t>(std::max(limit, 1)) / (columns_.size() + 1), 1, kMultiRowInsertRows));
     std::size_t at = 0;
     const std::size_t total = ids_.size();
-    while (total - at >= rows_per_insert_) {
-        if (auto w = write(c, at, rows_per_insert_); !w) return w;
-        at += rows_per_insert_;
+    if (total >= rows_per_insert_) {
+        // The full statement once for the whole flush, run again on each block of rows.
+        auto st = c.prepare(insert_sql(rows_per_insert_));
+        if (!st) return std::unexpected(st.error());
+        while (total - at >= rows_per_insert_) {
+            if (auto w = write_with(*st, at, rows_per_insert_); !w) return w;
+            at += rows_per_insert_;
+        }
     }
     // The rest by halves: at most one statement text per power of two.
     for (std::size_t n = rows_per_insert_ / 2; n > 0; n /= 2)

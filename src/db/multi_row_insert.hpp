@@ -41,6 +41,7 @@
 namespace qv::db {
 
 class Connection;
+class Stmt;
 
 // Most rows one INSERT of a flush carries (fewer when the columns would pass
 // SQLite's limit of bound values).
@@ -58,6 +59,8 @@ public:
     // Holds one row (`values`: one per column, in the columns' order; a wrong
     // count is a misuse error) and returns its id.
     DbResult<std::int64_t> add(Connection& c, std::span<const Value> values);
+    // The same, the values moved out of `values` (left valid but unspecified).
+    DbResult<std::int64_t> take(Connection& c, std::span<Value> values);
 
     // The id the next add() gives, read as add() reads it.
     DbResult<std::int64_t> next_id(Connection& c) const;
@@ -83,13 +86,21 @@ public:
     Value* find(std::int64_t id, std::string_view column);
 
 private:
+    // add() and take(): `append` puts the row's `count` values after the others.
+    template <class Append>
+    DbResult<std::int64_t> hold(Connection& c, std::size_t count, Append&& append);
+    // The INSERT text of `rows` rows (a power of two), made once per size.
+    const std::string& insert_sql(std::size_t rows);
     DbResult<void> write(Connection& c, std::size_t first, std::size_t rows);
+    // Binds rows [first, first + rows) to `st` (that INSERT) and runs it.
+    DbResult<void> write_with(Stmt& st, std::size_t first, std::size_t rows);
 
     std::string table_;
     std::vector<std::string> columns_;
     std::size_t rows_per_insert_ = 1;
     std::vector<std::int64_t> ids_;
     std::vector<Value> values_;  // size() * columns_.size(), row after row
+    std::vector<std::string> sql_by_power_;  // insert_sql's texts, by log2 of their rows
 };
 
 // A Value from an optional: nullptr when empty.

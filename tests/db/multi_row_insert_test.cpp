@@ -49,6 +49,7 @@ TEST(MultiRowInsert, HeldRowsLandAsOneInsertPerRowWouldLeaveThem) {
         const char* setup;  // run on both tables' start ("T" is the table)
         int rows;
         int variable_limit;  // 0: the library's own
+        int flush_every = 0;  // rows held between flushes (0: one flush at the end)
     };
     const std::vector<Case> cases = {
         {"one row in an empty table", "", 1, 0},
@@ -59,6 +60,8 @@ TEST(MultiRowInsert, HeldRowsLandAsOneInsertPerRowWouldLeaveThem) {
         {"an id given by hand above the sequence", "INSERT INTO T (id, name) VALUES (50, 'x')", 9, 0},
         {"a low limit of bound values: two rows a statement", "", 11, 10},
         {"a limit too low for one row", "INSERT INTO T (name) VALUES ('a')", 3, 2},
+        {"flushed again and again, blocks and remainders each time", "INSERT INTO T (name) VALUES ('a')", 1400, 0,
+         600},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -81,14 +84,21 @@ TEST(MultiRowInsert, HeldRowsLandAsOneInsertPerRowWouldLeaveThem) {
         MultiRowInsert held("held", {"name", "qty", "ref"});
         std::vector<std::int64_t> given;
         for (int i = 0; i < k.rows; ++i) {
-            const auto values = multi_row_case_values(i);
-            auto id = held.add(c, values);
+            // Every other row's values are moved in (take), the rest copied (add).
+            auto values = multi_row_case_values(i);
+            auto id = i % 2 ? held.take(c, values) : held.add(c, values);
             ASSERT_TRUE(id) << id.error().message;
             given.push_back(*id);
+            if (k.flush_every && (i + 1) % k.flush_every == 0) {
+                auto early = held.flush(c);
+                ASSERT_TRUE(early) << early.error().message;
+            }
         }
-        ASSERT_EQ(held.size(), static_cast<std::size_t>(k.rows - at_once));
+        const std::size_t flushed_early = k.flush_every ? k.rows / k.flush_every * k.flush_every : 0;
+        ASSERT_EQ(held.size(), static_cast<std::size_t>(k.rows - at_once) - flushed_early);
         // Nothing else is in the table before the flush.
-        EXPECT_EQ(multi_row_dump(c, "SELECT COUNT(*) FROM log"), std::vector<std::string>{std::to_string(at_once)});
+        if (!k.flush_every)
+            EXPECT_EQ(multi_row_dump(c, "SELECT COUNT(*) FROM log"), std::vector<std::string>{std::to_string(at_once)});
         auto flushed = held.flush(c);
         if (k.variable_limit == 2) {
             // Not even one row fits a statement: SQLite's error, nothing kept held.

@@ -287,7 +287,7 @@ Status insert_new_bill_lines(db::Connection& conn, std::int64_t bill_id,
     if (!held || !db::ledger_totals_pause_mark(conn)) return insert_bill_lines(conn, bill_id, lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& l = lines[i];
-        const db::MultiRowInsert::Value row[] = {bill_id,
+        db::MultiRowInsert::Value row[] = {bill_id,
                                                  l.account_id,
                                                  l.description,
                                                  l.quantity,
@@ -297,7 +297,7 @@ Status insert_new_bill_lines(db::Connection& conn, std::int64_t bill_id,
                                                  db::multi_row_value(l.class_id),
                                                  db::multi_row_value(l.location_id),
                                                  db::multi_row_value(l.product_id)};
-        if (auto id = held->bill_lines.add(conn, row); !id) return fail(AppError::from_sqlite(id.error()));
+        if (auto id = held->bill_lines.take(conn, row); !id) return fail(AppError::from_sqlite(id.error()));
     }
     return {};
 }

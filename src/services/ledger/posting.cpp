@@ -148,7 +148,7 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
     if (may_hold && pending.mark)
         if (db::HeldNewRows* held = db::held_new_rows(c)) {
             for (const auto& l : lines) {
-                const db::MultiRowInsert::Value row[] = {
+                db::MultiRowInsert::Value row[] = {
                     entry_id, l.account_id, db::multi_row_value(l.description), l.debit_amount, l.credit_amount,
                     static_cast<std::int64_t>(l.line_order), db::multi_row_value(l.class_id),
                     db::multi_row_value(l.location_id)};
@@ -211,7 +211,7 @@ Result<std::int64_t> hold_journal_entry(db::Connection& c, db::HeldNewRows& held
         if (held.entry_numbers.contains(number))
             return fail(AppError::validation("Journal entry number " + number + " is already used"));
     }
-    const db::MultiRowInsert::Value row[] = {
+    db::MultiRowInsert::Value row[] = {
         number,
         e.entry_date,
         db::multi_row_value(e.description),
@@ -223,7 +223,7 @@ Result<std::int64_t> hold_journal_entry(db::Connection& c, db::HeldNewRows& held
         options.import_key ? db::MultiRowInsert::Value(std::string(*options.import_key))
                            : db::MultiRowInsert::Value(nullptr),
         std::int64_t{options.import_key ? 1 : 0}};
-    auto id = held.entries.add(c, row);
+    auto id = held.entries.take(c, row);
     if (!id) return fail(db::write_refusal(id.error()));
     held.entry_numbers.insert(std::move(number));
     if (auto l = insert_lines(c, *id, e.lines, pending, e.is_posted, true); !l) return fail(l.error());

@@ -237,7 +237,7 @@ Result<std::vector<std::int64_t>> insert_invoice_lines(db::Database& db,
     db::HeldNewRows* held = may_hold ? db::held_new_rows(g.conn()) : nullptr;
     if (held && db::ledger_totals_pause_mark(g.conn())) {
         for (const auto& l : lines) {
-            const db::MultiRowInsert::Value row[] = {db::multi_row_value(l.invoice_id),
+            db::MultiRowInsert::Value row[] = {db::multi_row_value(l.invoice_id),
                                                      db::multi_row_value(l.product_id),
                                                      db::multi_row_value(l.service_id),
                                                      static_cast<std::int64_t>(l.line_order),
@@ -396,7 +396,7 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
     if (held) {
         auto g = db::lock_connection(db);
         const auto text = [](const std::optional<std::string>& t) { return db::multi_row_value(t); };
-        const db::MultiRowInsert::Value row[] = {
+        db::MultiRowInsert::Value row[] = {
             inv.invoice_number, inv.customer_id, db::multi_row_value(inv.estimate_id), inv.invoice_date,
             inv.due_date, status, inv.subtotal, inv.tax_amount, inv.discount_amount, inv.discount_percent, inv.total,
             inv.amount_paid, inv.balance_due, text(inv.notes), text(inv.terms), text(inv.footer),
@@ -406,7 +406,7 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
             text(inv.ship_to), row_version,
             import_key ? db::MultiRowInsert::Value(std::string(*import_key)) : db::MultiRowInsert::Value(nullptr),
             db::multi_row_value(stored.journal_entry_id)};
-        auto added = held->invoices.add(g.conn(), row);
+        auto added = held->invoices.take(g.conn(), row);
         if (!added) return fail(AppError::from_sqlite(added.error()));
         if (*added != id) return fail(AppError::database("A held invoice took id " + std::to_string(*added) +
                                                          " instead of " + std::to_string(id)));
