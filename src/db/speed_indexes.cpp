@@ -93,6 +93,29 @@ constexpr const char* kProductsSkuGiven =
     "CREATE INDEX IF NOT EXISTS qv_perf_products_sku_given ON products(LOWER(TRIM(COALESCE(sku, '')))) "
     "WHERE LOWER(TRIM(COALESCE(sku, ''))) <> ''";
 
+// The customers' speed indexes, which a run writing many new ones holds
+// likewise (see kHoldable).
+constexpr const char* kCustomersCompanyNamed =
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_company_named ON customers(LOWER(TRIM(COALESCE(company_name, '')))) "
+    "WHERE LOWER(TRIM(COALESCE(company_name, ''))) <> ''";
+constexpr const char* kCustomersPersonNamed =
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_named ON customers(LOWER(TRIM(COALESCE(first_name, '') || "
+    "' ' || COALESCE(last_name, '')))) WHERE LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) "
+    "<> ''";
+constexpr const char* kCustomersPersonFullName =
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_full_name ON customers((first_name || ' ' || last_name)) "
+    "WHERE first_name IS NOT NULL AND last_name IS NOT NULL";
+constexpr const char* kCustomersListOrder =
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_list_order ON customers(COALESCE(NULLIF(company_name, ''), "
+    "last_name || ' ' || first_name) COLLATE NOCASE)";
+constexpr const char* kCustomersListedName =
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_listed_name ON customers(COALESCE(NULLIF(TRIM(company_name), ''), "
+    "NULLIF(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, '')), ''), '') COLLATE NOCASE)";
+constexpr const char* kCustomersActiveListed =
+    "CREATE INDEX IF NOT EXISTS qv_perf_customers_active_listed ON customers(is_active, COALESCE(NULLIF(company_name, "
+    "''), last_name || ' ' || first_name) COLLATE NOCASE, id, customer_number, company_name, first_name, last_name, "
+    "email, phone)";
+
 // The customer list sums the open balances of each customer's invoices, each
 // at its rate (an invoice in another currency from its total and fee too);
 // with those in the index it never reads the invoice rows themselves. (An earlier build kept them without the rate under
@@ -238,11 +261,8 @@ constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_customers_person_key",
     "DROP INDEX IF EXISTS qv_perf_products_sku_key",
     "DROP INDEX IF EXISTS qv_perf_services_code_key",
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_company_named ON customers(LOWER(TRIM(COALESCE(company_name, '')))) "
-    "WHERE LOWER(TRIM(COALESCE(company_name, ''))) <> ''",
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_named ON customers(LOWER(TRIM(COALESCE(first_name, '') || "
-    "' ' || COALESCE(last_name, '')))) WHERE LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) "
-    "<> ''",
+    kCustomersCompanyNamed,
+    kCustomersPersonNamed,
     "CREATE INDEX IF NOT EXISTS qv_perf_vendors_name_key ON vendors(LOWER(TRIM(company_name)))",
     kProductsNameKey,
     kProductsSkuGiven,
@@ -275,16 +295,13 @@ constexpr const char* kSpeedIndexes[] = {
     // only the customers with both names (the name is NULL for the others,
     // and so many rows under one key would make the planner read the table).
     "DROP INDEX IF EXISTS qv_perf_customers_full_name",
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_person_full_name ON customers((first_name || ' ' || last_name)) "
-    "WHERE first_name IS NOT NULL AND last_name IS NOT NULL",
+    kCustomersPersonFullName,
     // The customer list's order, and the invoice list's by customer name
     // (the customers in that order, each one's invoices after), each on the
     // very expression and collation its query orders by, so that a page
     // reads the customers it shows instead of sorting them all.
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_list_order ON customers(COALESCE(NULLIF(company_name, ''), "
-    "last_name || ' ' || first_name) COLLATE NOCASE)",
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_listed_name ON customers(COALESCE(NULLIF(TRIM(company_name), ''), "
-    "NULLIF(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, '')), ''), '') COLLATE NOCASE)",
+    kCustomersListOrder,
+    kCustomersListedName,
     // The active (or the retired) customers' page in the list's order: the
     // filter first, then the very name the list orders by, then the id, so
     // that a page of one kind reads its own rows instead of sorting every
@@ -293,9 +310,7 @@ constexpr const char* kSpeedIndexes[] = {
     // name alone under another name, in the same order; it is dropped at
     // open.)
     "DROP INDEX IF EXISTS qv_perf_customers_active_order",
-    "CREATE INDEX IF NOT EXISTS qv_perf_customers_active_listed ON customers(is_active, COALESCE(NULLIF(company_name, "
-    "''), last_name || ' ' || first_name) COLLATE NOCASE, id, customer_number, company_name, first_name, last_name, "
-    "email, phone)",
+    kCustomersActiveListed,
     // The bills of one status in the bill list's order (newest date, then
     // id), with every column the list shows of a bill, so that its page is
     // read from here alone and no bill row is read. The condition (true of
@@ -463,12 +478,17 @@ constexpr HoldableIndex kHoldable[] = {
     {"bills", "qv_perf_bills_open_home", kBillsOpenHome},
     {"invoices", "qv_perf_invoices_created", kInvoicesCreated},
     {"bills", "qv_perf_bills_created", kBillsCreated},
-    // A file of new products (a column-mapped import): its names fall all
-    // over these, and its own checks read none of them. (A customers file's
-    // are not held: its nine indexes take about as long to build again as
-    // their inserts cost, with the row's expressions worked out either way.)
+    // A file of new products or customers (a column-mapped import): its
+    // names fall all over these, and its own checks read none of them (they
+    // read the keys once before it writes).
     {"products", "qv_perf_products_name_key", kProductsNameKey},
     {"products", "qv_perf_products_sku_given", kProductsSkuGiven},
+    {"customers", "qv_perf_customers_company_named", kCustomersCompanyNamed},
+    {"customers", "qv_perf_customers_person_named", kCustomersPersonNamed},
+    {"customers", "qv_perf_customers_person_full_name", kCustomersPersonFullName},
+    {"customers", "qv_perf_customers_list_order", kCustomersListOrder},
+    {"customers", "qv_perf_customers_listed_name", kCustomersListedName},
+    {"customers", "qv_perf_customers_active_listed", kCustomersActiveListed},
 };
 
 // The keys these take from a run's documents fall all over them (a customer,
@@ -484,10 +504,15 @@ constexpr HoldableIndex kHoldableList[] = {
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_date ON journal_entries(entry_date)"},
 };
 
-// A file of new products: their SKUs fall all over this. The unique SKU
-// index stays (the insert checks it).
+// A file of new products: their SKUs fall all over this; of new customers,
+// their names and e-mails over these (their activity flag is one key). The
+// unique indexes stay (the insert checks them).
 constexpr HoldableIndex kHoldableRecordLists[] = {
     {"products", "idx_products_sku", "CREATE INDEX IF NOT EXISTS idx_products_sku ON products(sku)"},
+    {"customers", "idx_customers_email", "CREATE INDEX IF NOT EXISTS idx_customers_email ON customers(email)"},
+    {"customers", "idx_customers_company",
+     "CREATE INDEX IF NOT EXISTS idx_customers_company ON customers(company_name)"},
+    {"customers", "idx_customers_active", "CREATE INDEX IF NOT EXISTS idx_customers_active ON customers(is_active)"},
 };
 
 // A run that writes entries of every kind besides its invoices and bills (an

@@ -45,9 +45,9 @@ std::span<const HoldableIndex> holdable_list_indexes();
 // derived totals' triggers or their flushes.
 std::span<const HoldableIndex> holdable_entry_list_indexes();
 
-// The schema's own non-unique list indexes of products that a run writing
-// only new ones (a column-mapped import of them, whose checks read the keys
-// once before it writes) may hold (HeldIndexes::WithRecordLists).
+// The schema's own non-unique list indexes of products and of customers that
+// a run writing only new ones (a column-mapped import of them, whose checks
+// read the keys once before it writes) may hold (HeldIndexes::WithRecordLists).
 std::span<const HoldableIndex> holdable_record_list_indexes();
 
 }  // namespace qv::db

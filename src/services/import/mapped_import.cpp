@@ -59,11 +59,13 @@ std::optional<MappedImportKind> mapped_import_kind(std::string_view entity_type)
 constexpr std::int64_t kMappedDocumentCacheKib = 4 * db::kBulkRunCacheKib;
 
 // The tables whose indexes a run of `kind` may hold back: those of the
-// records it creates, whose own checks read none of them (products alone:
-// see db/speed_indexes.cpp).
+// records it creates, whose own checks read none of them (products and
+// customers: see db/speed_indexes.cpp).
 std::span<const std::string_view> mapped_import_held_tables(MappedRecordKind kind) {
     static constexpr std::string_view products[] = {"products"};
+    static constexpr std::string_view customers[] = {"customers"};
     if (kind == MappedRecordKind::Products) return products;
+    if (kind == MappedRecordKind::Customers) return customers;
     return {};
 }
 

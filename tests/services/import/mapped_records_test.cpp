@@ -385,6 +385,68 @@ TEST_F(MappedRecordsTest, ProductIndexesHeldByARunAreBackAfterItAfterARefusalAnd
     EXPECT_EQ(company.scalar_text(schema_sql), schema);
 }
 
+// A customers file of more rows than the table holds holds the customers'
+// list indexes likewise: every one of them is back as the schema wrote it
+// after a run refused on its last row and after one that commits, and each
+// finds by its own key every customer the table holds.
+TEST_F(MappedRecordsTest, CustomerIndexesHeldByARunAreBackAfterItAndAfterARefusal) {
+    company.exec("INSERT INTO customers (company_name, first_name, last_name, email) VALUES ('Old Co', 'Ann', 'Old', "
+                 "'ann@old.test')");
+    company.exec(
+        "CREATE TRIGGER test_refuse_customer BEFORE INSERT ON customers WHEN NEW.company_name = 'Refused' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    const std::string schema_sql =
+        "SELECT group_concat(name || ' ' || sql, char(10)) FROM (SELECT name, sql FROM sqlite_schema WHERE type IN "
+        "('index', 'trigger') AND sql IS NOT NULL ORDER BY name)";
+    const std::string schema = company.scalar_text(schema_sql);
+    const auto traced = [&](bool on) {
+        auto g = db::lock_connection(company.db());
+        sqlite3_trace_v2(g->raw(), on ? SQLITE_TRACE_STMT : 0, on ? &records_held_trace : nullptr, nullptr);
+    };
+
+    records_held_drops = 0;
+    traced(true);
+    const std::string refusal = company.refused("customers", kMappedCustomerFields,
+                                                "North,Bo,Ng,bo@n.test,30\nSouth,,,s@s.test,\nRefused,,,r@r.test,\n");
+    traced(false);
+    EXPECT_TRUE(refusal.starts_with("Validation error: Line 4: Database error: ")) << refusal;
+    EXPECT_GT(records_held_drops, 0);
+    EXPECT_EQ(company.scalar_text(schema_sql), schema);
+    EXPECT_EQ(company.count("customers"), 1);
+
+    records_held_drops = 0;
+    traced(true);
+    const auto r = company.imported("customers", kMappedCustomerFields,
+                                    "North,Bo,Ng,bo@n.test,30\nSouth,,,s@s.test,\n,Cy,Day,,\n");
+    traced(false);
+    EXPECT_EQ(r.imported, 3u);
+    EXPECT_GT(records_held_drops, 0);
+    EXPECT_EQ(company.scalar_text(schema_sql), schema);
+    EXPECT_EQ(company.scalar_text("PRAGMA integrity_check"), "ok");
+    // Each index, read alone in its own order, holds every customer it covers.
+    const struct {
+        const char* index;
+        const char* covered;  // the customers the index holds
+        int rows;
+    } held[] = {
+        {"idx_customers_email", "1", 4},
+        {"idx_customers_company", "1", 4},
+        {"idx_customers_active", "1", 4},
+        {"qv_perf_customers_company_named", "LOWER(TRIM(COALESCE(company_name, ''))) <> ''", 3},
+        {"qv_perf_customers_person_named",
+         "LOWER(TRIM(COALESCE(first_name, '') || ' ' || COALESCE(last_name, ''))) <> ''", 3},
+        {"qv_perf_customers_person_full_name", "first_name IS NOT NULL AND last_name IS NOT NULL", 3},
+        {"qv_perf_customers_list_order", "1", 4},
+        {"qv_perf_customers_listed_name", "1", 4},
+        {"qv_perf_customers_active_listed", "1", 4},
+    };
+    for (const auto& h : held)
+        EXPECT_EQ(company.scalar_int(std::string("SELECT COUNT(*) FROM customers INDEXED BY ") + h.index +
+                                     " WHERE " + h.covered),
+                  h.rows)
+            << h.index;
+}
+
 TEST_F(MappedRecordsTest, AFailingDuplicateQueryIsADatabaseError) {
     company.exec("ALTER TABLE services RENAME TO services_moved");
     auto r = company.import("services", {"name"}, "Design\n");
