@@ -140,9 +140,32 @@ WrittenAmount number(double value, std::optional<DecimalMark> shows = std::nullo
     return a;
 }
 
+// The reading of the commonest cells, digits with at most one point and
+// perhaps a leading minus ("12", "-3.25"), without the general walk below,
+// to the same result; none for any other text, and for one the general walk
+// may read otherwise: a point followed by exactly three digits after one to
+// three digits not starting with 0 ("1.250", which also reads as 1250).
+std::optional<WrittenAmount> plain_decimal_amount(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view body = negative ? text.substr(1) : text;
+    if (body.empty() || !is_digit(body.front()) || !is_digit(body.back())) return std::nullopt;
+    std::size_t point = std::string_view::npos;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (is_digit(body[i])) continue;
+        if (body[i] != '.' || point != std::string_view::npos) return std::nullopt;
+        point = i;
+    }
+    if (point != std::string_view::npos && body.size() - point - 1 == 3 && point <= 3 && body.front() != '0')
+        return std::nullopt;
+    const auto value = finite_amount(body, negative, false);
+    if (!value) return std::nullopt;
+    return number(*value, point != std::string_view::npos ? std::optional(DecimalMark::Point) : std::nullopt);
+}
+
 }  // namespace
 
 WrittenAmount read_written_amount(std::string_view text, std::optional<DecimalMark> column_mark) {
+    if (auto plain = plain_decimal_amount(text)) return *plain;
     const std::string signless = without_currency_signs(trim_unicode_space(text));
     std::string_view rest = trim_unicode_space(signless);
     if (rest.empty()) {
