@@ -16,8 +16,15 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // `text` with every currency sign taken out.
 std::string without_currency_signs(std::string_view text) {
     static constexpr std::string_view kSigns[] = {"$", "\xC2\xA3", "\xE2\x82\xAC"};  // $ £ €
+    // The first bytes of the signs: no sign starts anywhere else.
+    static constexpr std::string_view kSignStarts = "$\xC2\xE2";
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        const std::size_t next = text.find_first_of(kSignStarts, i);
+        out.append(text.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i));
+        if (next == std::string_view::npos) break;
+        i = next;
         bool sign = false;
         for (std::string_view s : kSigns)
             if (text.substr(i).starts_with(s)) {
@@ -44,31 +51,33 @@ std::size_t group_blank_length(std::string_view text) {
 // The digit runs of a number body and the marks between them: '.', ',' or
 // 'g' (a grouping blank). Runs may be empty at either end. None when a
 // character is neither a digit nor a mark.
+// The runs are views of the body they were cut from.
 struct Runs {
-    std::vector<std::string> digits;  // one more than marks
+    std::vector<std::string_view> digits;  // one more than marks
     std::vector<char> marks;
 };
 
 std::optional<Runs> cut_runs(std::string_view body) {
     Runs r;
-    r.digits.emplace_back();
+    std::size_t run_start = 0;
     for (std::size_t i = 0; i < body.size();) {
         const char c = body[i];
         if (is_digit(c)) {
-            r.digits.back() += c;
             ++i;
-        } else if (c == '.' || c == ',') {
-            r.marks.push_back(c);
-            r.digits.emplace_back();
-            ++i;
-        } else if (const std::size_t n = group_blank_length(body.substr(i)); n > 0) {
-            r.marks.push_back('g');
-            r.digits.emplace_back();
-            i += n;
-        } else {
+            continue;
+        }
+        std::size_t n = 0;
+        if (c == '.' || c == ',') {
+            n = 1;
+        } else if ((n = group_blank_length(body.substr(i))) == 0) {
             return std::nullopt;
         }
+        r.digits.push_back(body.substr(run_start, i - run_start));
+        r.marks.push_back(n == 1 && (c == '.' || c == ',') ? c : 'g');
+        i += n;
+        run_start = i;
     }
+    r.digits.push_back(body.substr(run_start));
     return r;
 }
 
@@ -86,18 +95,21 @@ std::optional<std::string> plain_form(const Runs& r, char decimal) {
     const std::size_t whole_runs = decimal_at + 1;
     std::string whole;
     for (std::size_t i = 0; i < whole_runs; ++i) {
-        const std::string& run = r.digits[i];
+        const std::string_view run = r.digits[i];
         if (whole_runs > 1) {
             if (i == 0 && (run.empty() || run.size() > 3 || run[0] == '0')) return std::nullopt;
             if (i > 0 && run.size() != 3) return std::nullopt;
         }
         whole += run;
     }
-    std::string fraction;
+    std::string_view fraction;
     if (decimal_at != r.marks.size()) fraction = r.digits.back();
     if (whole.empty() && fraction.empty()) return std::nullopt;
     if (decimal_at != r.marks.size() && fraction.empty() && decimal != '.') return std::nullopt;
-    return (whole.empty() ? std::string("0") : whole) + "." + (fraction.empty() ? std::string("0") : fraction);
+    if (whole.empty()) whole = "0";
+    whole += '.';
+    whole += fraction.empty() ? std::string_view("0") : fraction;
+    return whole;
 }
 
 std::optional<double> finite_amount(std::string_view plain, bool negative, bool exponent) {
