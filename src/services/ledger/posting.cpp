@@ -181,9 +181,10 @@ Status insert_lines(db::Connection& c, std::int64_t entry_id, const std::vector<
 }
 
 // The entry held for its batch's end (db/held_new_rows.hpp, parent rows),
-// its lines with it: the number chosen and checked as the INSERT below
-// would, against the table and the held entries both.
+// its lines (`lines`, in place of e.lines) with it: the number chosen and
+// checked as the INSERT below would, against the table and the held entries both.
 Result<std::int64_t> hold_journal_entry(db::Connection& c, db::HeldNewRows& held, const models::JournalEntry& e,
+                                        const std::vector<models::JournalEntryLine>& lines,
                                         const PostOptions& options, const PendingLines& pending) {
     const auto taken = [&](const std::string& n) -> Result<bool> {
         if (held.entry_numbers.contains(n)) return true;
@@ -226,17 +227,19 @@ Result<std::int64_t> hold_journal_entry(db::Connection& c, db::HeldNewRows& held
     auto id = held.entries.take(c, row);
     if (!id) return fail(db::write_refusal(id.error()));
     held.entry_numbers.insert(std::move(number));
-    if (auto l = insert_lines(c, *id, e.lines, pending, e.is_posted, true); !l) return fail(l.error());
+    if (auto l = insert_lines(c, *id, lines, pending, e.is_posted, true); !l) return fail(l.error());
     return *id;
 }
 
+// `lines`: the entry's lines as they are written, in place of e.lines.
 Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::JournalEntry& e,
+                                          const std::vector<models::JournalEntryLine>& lines,
                                           const PostOptions& options) {
     const PendingLines pending = pending_lines(c);
     if (db::HeldNewRows* held = pending.mark ? db::held_new_parents(c) : nullptr) {
         auto holds = held->entries.holds_next(c);
         if (!holds) return fail(db::write_refusal(holds.error()));
-        if (*holds) return hold_journal_entry(c, *held, e, options, pending);
+        if (*holds) return hold_journal_entry(c, *held, e, lines, options, pending);
     }
     // Written now: whatever is held goes first, so the ids stay in order.
     if (auto f = db::flush_held_parents_first(c); !f) return fail(db::write_refusal(f.error()));
@@ -267,7 +270,7 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
         number = new_entry_number(prefix);
     }
     const std::int64_t id = c.last_insert_rowid();
-    if (auto l = insert_lines(c, id, e.lines, pending, e.is_posted, true); !l) return fail(l.error());
+    if (auto l = insert_lines(c, id, lines, pending, e.is_posted, true); !l) return fail(l.error());
     return id;
 }
 
@@ -285,9 +288,7 @@ Result<std::int64_t> post_entry(db::Database& db, const models::JournalEntry& en
             if (auto r = ensure_open_period(c, entry.entry_date, closed_period_action(entry.source_type)); !r)
                 return fail(r.error());
         if (auto r = require_line_references(c, *lines); !r) return fail(r.error());
-        models::JournalEntry stored = entry;
-        stored.lines = std::move(*lines);
-        return insert_journal_entry(c, stored, options);
+        return insert_journal_entry(c, entry, *lines, options);
     });
 }
 
