@@ -325,6 +325,16 @@ int records_held_trace(unsigned, void*, void* stmt, void*) {
     if (sql && std::string_view(sql).starts_with("DROP INDEX")) ++records_held_drops;
     return 0;
 }
+// Counts into records_held_drops while `on`.
+void trace_held_drops(test::MappedImportCompany& company, bool on) {
+    auto g = db::lock_connection(company.db());
+    sqlite3_trace_v2(g->raw(), on ? SQLITE_TRACE_STMT : 0, on ? &records_held_trace : nullptr, nullptr);
+}
+// Every index's and trigger's text, in name order: a held index built
+// again as the schema wrote it leaves this as it was.
+constexpr const char* kHeldSchemaSql =
+    "SELECT group_concat(name || ' ' || sql, char(10)) FROM (SELECT name, sql FROM sqlite_schema WHERE type IN "
+    "('index', 'trigger') AND sql IS NOT NULL ORDER BY name)";
 
 // A products file of more rows than the table holds drops the products' list
 // indexes in its transaction and builds them again once it has committed:
@@ -336,14 +346,8 @@ TEST_F(MappedRecordsTest, ProductIndexesHeldByARunAreBackAfterItAfterARefusalAnd
     company.exec(
         "CREATE TRIGGER test_refuse_product BEFORE INSERT ON products WHEN NEW.name = 'Refused' "
         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
-    const std::string schema_sql =
-        "SELECT group_concat(name || ' ' || sql, char(10)) FROM (SELECT name, sql FROM sqlite_schema WHERE type IN "
-        "('index', 'trigger') AND sql IS NOT NULL ORDER BY name)";
-    const std::string schema = company.scalar_text(schema_sql);
-    const auto traced = [&](bool on) {
-        auto g = db::lock_connection(company.db());
-        sqlite3_trace_v2(g->raw(), on ? SQLITE_TRACE_STMT : 0, on ? &records_held_trace : nullptr, nullptr);
-    };
+    const std::string schema = company.scalar_text(kHeldSchemaSql);
+    const auto traced = [&](bool on) { trace_held_drops(company, on); };
     const std::vector<std::string> fields{"name", "sku", "unit_price"};
 
     records_held_drops = 0;
@@ -352,7 +356,7 @@ TEST_F(MappedRecordsTest, ProductIndexesHeldByARunAreBackAfterItAfterARefusalAnd
     traced(false);
     EXPECT_TRUE(refusal.starts_with("Validation error: Line 4: Database error: ")) << refusal;
     EXPECT_GT(records_held_drops, 0);
-    EXPECT_EQ(company.scalar_text(schema_sql), schema);
+    EXPECT_EQ(company.scalar_text(kHeldSchemaSql), schema);
     EXPECT_EQ(company.count("products"), 1);
 
     records_held_drops = 0;
@@ -361,7 +365,7 @@ TEST_F(MappedRecordsTest, ProductIndexesHeldByARunAreBackAfterItAfterARefusalAnd
     traced(false);
     EXPECT_EQ(r.imported, 3u);
     EXPECT_GT(records_held_drops, 0);
-    EXPECT_EQ(company.scalar_text(schema_sql), schema);
+    EXPECT_EQ(company.scalar_text(kHeldSchemaSql), schema);
     EXPECT_EQ(company.scalar_text("PRAGMA integrity_check"), "ok");
     // The built indexes answer as the table does.
     EXPECT_EQ(company.scalar_int("SELECT COUNT(*) FROM products INDEXED BY qv_perf_products_name_key WHERE "
@@ -382,7 +386,7 @@ TEST_F(MappedRecordsTest, ProductIndexesHeldByARunAreBackAfterItAfterARefusalAnd
         auto g = db::lock_connection(company.db());
         db::create_speed_indexes(g.conn());
     }
-    EXPECT_EQ(company.scalar_text(schema_sql), schema);
+    EXPECT_EQ(company.scalar_text(kHeldSchemaSql), schema);
 }
 
 // A customers file of more rows than the table holds holds the customers'
@@ -395,14 +399,8 @@ TEST_F(MappedRecordsTest, CustomerIndexesHeldByARunAreBackAfterItAndAfterARefusa
     company.exec(
         "CREATE TRIGGER test_refuse_customer BEFORE INSERT ON customers WHEN NEW.company_name = 'Refused' "
         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
-    const std::string schema_sql =
-        "SELECT group_concat(name || ' ' || sql, char(10)) FROM (SELECT name, sql FROM sqlite_schema WHERE type IN "
-        "('index', 'trigger') AND sql IS NOT NULL ORDER BY name)";
-    const std::string schema = company.scalar_text(schema_sql);
-    const auto traced = [&](bool on) {
-        auto g = db::lock_connection(company.db());
-        sqlite3_trace_v2(g->raw(), on ? SQLITE_TRACE_STMT : 0, on ? &records_held_trace : nullptr, nullptr);
-    };
+    const std::string schema = company.scalar_text(kHeldSchemaSql);
+    const auto traced = [&](bool on) { trace_held_drops(company, on); };
 
     records_held_drops = 0;
     traced(true);
@@ -411,7 +409,7 @@ TEST_F(MappedRecordsTest, CustomerIndexesHeldByARunAreBackAfterItAndAfterARefusa
     traced(false);
     EXPECT_TRUE(refusal.starts_with("Validation error: Line 4: Database error: ")) << refusal;
     EXPECT_GT(records_held_drops, 0);
-    EXPECT_EQ(company.scalar_text(schema_sql), schema);
+    EXPECT_EQ(company.scalar_text(kHeldSchemaSql), schema);
     EXPECT_EQ(company.count("customers"), 1);
 
     records_held_drops = 0;
@@ -421,7 +419,7 @@ TEST_F(MappedRecordsTest, CustomerIndexesHeldByARunAreBackAfterItAndAfterARefusa
     traced(false);
     EXPECT_EQ(r.imported, 3u);
     EXPECT_GT(records_held_drops, 0);
-    EXPECT_EQ(company.scalar_text(schema_sql), schema);
+    EXPECT_EQ(company.scalar_text(kHeldSchemaSql), schema);
     EXPECT_EQ(company.scalar_text("PRAGMA integrity_check"), "ok");
     // Each index, read alone in its own order, holds every customer it covers.
     const struct {
