@@ -97,8 +97,9 @@ TEST(MultiRowInsert, HeldRowsLandAsOneInsertPerRowWouldLeaveThem) {
         const std::size_t flushed_early = k.flush_every ? k.rows / k.flush_every * k.flush_every : 0;
         ASSERT_EQ(held.size(), static_cast<std::size_t>(k.rows - at_once) - flushed_early);
         // Nothing else is in the table before the flush.
-        if (!k.flush_every)
+        if (!k.flush_every) {
             EXPECT_EQ(multi_row_dump(c, "SELECT COUNT(*) FROM log"), std::vector<std::string>{std::to_string(at_once)});
+        }
         auto flushed = held.flush(c);
         if (k.variable_limit == 2) {
             // Not even one row fits a statement: SQLite's error, nothing kept held.
