@@ -9,11 +9,11 @@ ConnectionSlot::~ConnectionSlot() {
 }
 
 bool ConnectionSlot::listening(std::chrono::steady_clock::time_point now) {
-    return limits_ ? limits_->mark_listening(ticket_, now) : true;
+    return limits_ ? limits_->mark_waiting(ticket_, now, false) : true;
 }
 
 bool ConnectionSlot::heard(std::chrono::steady_clock::time_point now) {
-    return limits_ ? limits_->mark_heard(ticket_, now) : true;
+    return limits_ ? limits_->mark_waiting(ticket_, now, true) : true;
 }
 
 bool ConnectionSlot::greeted() { return limits_ ? limits_->mark_greeted(ticket_) : true; }
@@ -41,13 +41,12 @@ bool ConnectionLimits::pool_full() const {
     return active_total_ >= values_.max_total || active_unsigned_ >= std::min(values_.max_unsigned, values_.max_total);
 }
 
-std::unique_ptr<ConnectionSlot> ConnectionLimits::take_place(const std::string& address,
-                                                            std::chrono::steady_clock::time_point now) {
+std::unique_ptr<ConnectionSlot> ConnectionLimits::take_place(const std::string& address) {
     ++active_by_address_[address];
     ++active_total_;
     ++active_unsigned_;
     const std::uint64_t ticket = next_ticket_++;
-    (void)now;  // the graces run from listening, not from admission
+    // No grace runs yet: they count from listening, not from admission.
     places_.emplace(ticket, Place{address, Stage::Waiting, std::nullopt, std::nullopt});
     waiting_.push_back(ticket);
     return std::make_unique<ConnectionSlot>(shared_from_this(), address, ticket);
@@ -66,7 +65,7 @@ std::unique_ptr<ConnectionSlot> ConnectionLimits::admit(const std::string& addre
     std::lock_guard lock(mutex_);
     if (!record_attempt(address, now)) return nullptr;
     if (pool_full() || address_full(address)) return nullptr;
-    return take_place(address, now);
+    return take_place(address);
 }
 
 std::optional<std::uint64_t> ConnectionLimits::eviction_candidate(std::chrono::steady_clock::time_point now) const {
@@ -108,7 +107,7 @@ ConnectionLimits::Admission ConnectionLimits::admit_making_room(const std::strin
         out.evicted = victim;
         if (pool_full()) return out;  // signed-in users hold every other place
     }
-    out.slot = take_place(address, now);
+    out.slot = take_place(address);
     return out;
 }
 
@@ -132,22 +131,13 @@ void ConnectionLimits::release_slot(std::uint64_t ticket, const std::string& add
     give_back(address);
 }
 
-bool ConnectionLimits::mark_listening(std::uint64_t ticket, std::chrono::steady_clock::time_point now) {
+bool ConnectionLimits::mark_waiting(std::uint64_t ticket, std::chrono::steady_clock::time_point now, bool heard) {
     std::lock_guard lock(mutex_);
     auto it = places_.find(ticket);
     if (it == places_.end()) return true;
     if (it->second.stage == Stage::Evicted) return false;
     if (!it->second.listening_since) it->second.listening_since = now;
-    return true;
-}
-
-bool ConnectionLimits::mark_heard(std::uint64_t ticket, std::chrono::steady_clock::time_point now) {
-    std::lock_guard lock(mutex_);
-    auto it = places_.find(ticket);
-    if (it == places_.end()) return true;
-    if (it->second.stage == Stage::Evicted) return false;
-    if (!it->second.listening_since) it->second.listening_since = now;
-    if (!it->second.heard_since) it->second.heard_since = now;
+    if (heard && !it->second.heard_since) it->second.heard_since = now;
     return true;
 }
 

@@ -151,13 +151,14 @@ private:
     bool record_attempt(const std::string& address, std::chrono::steady_clock::time_point now);
     bool address_full(const std::string& address) const;
     bool pool_full() const;
-    std::unique_ptr<ConnectionSlot> take_place(const std::string& address, std::chrono::steady_clock::time_point now);
+    std::unique_ptr<ConnectionSlot> take_place(const std::string& address);
     // The waiting connection admit_making_room would evict by `now`, if any.
     std::optional<std::uint64_t> eviction_candidate(std::chrono::steady_clock::time_point now) const;
     void give_back(const std::string& address);
     void release_slot(std::uint64_t ticket, const std::string& address);
-    bool mark_listening(std::uint64_t ticket, std::chrono::steady_clock::time_point now);
-    bool mark_heard(std::uint64_t ticket, std::chrono::steady_clock::time_point now);
+    // A waiting place listened for by `now` (and, when `heard`, its first
+    // bytes come); false once it was evicted.
+    bool mark_waiting(std::uint64_t ticket, std::chrono::steady_clock::time_point now, bool heard);
     bool mark_greeted(std::uint64_t ticket);
     void mark_signed_in(std::uint64_t ticket);
     bool is_evicted(std::uint64_t ticket) const;
