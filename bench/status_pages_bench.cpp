@@ -10,7 +10,8 @@
 // show):
 // - the invoice list of each status, its first 100 and its first 300 (the
 //   page after "Show more" twice), newest first;
-// - the bill list of each status and its four figures;
+// - the bill list of each status and its four figures, and the figures of
+//   every bill;
 // - the dashboard's two calls (figures, then chart), accrual and cash;
 // - the New Recurring Invoice and New Purchase Order forms' calls at open,
 //   as the forms made them before (every active customer / vendor) and as
@@ -197,6 +198,7 @@ std::vector<Case> all_cases() {
                      "bill_number"});
         c.push_back({std::string("bill figures ") + status, {{"get_bill_totals", R"({"filter":)" + filter + "}}"}}});
     }
+    c.push_back({"bill figures, every bill", {{"get_bill_totals", R"({"filter":{}})"}}});
     c.push_back({"dashboard data", {{"get_dashboard_data", R"({"basis":"accrual"})"}}});
     c.push_back({"dashboard chart", {{"get_dashboard_chart_data", R"({"basis":"accrual"})"}}});
     c.push_back({"dashboard data, cash", {{"get_dashboard_data", R"({"basis":"cash"})"}}});

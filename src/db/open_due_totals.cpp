@@ -35,23 +35,25 @@ struct OpenDueSide {
     std::string_view home_open;
     std::string_view before;
     std::string_view from;
+    std::string_view status_key;    // SQL on `d`: the docs row's status_key
 };
 
 constexpr OpenDueSide kOpenDueSides[] = {
     {0, "invoice", "invoices", "payments", "invoice_id", "amount", "qv_perf_opendue_pending",
      QV_INVOICE_IS_OPEN_SQL("d"), QV_INVOICE_HOME_OPEN_SQL("d"), QV_INVOICE_OVERDUE_BEFORE_SQL("d"),
-     QV_INVOICE_OVERDUE_FROM_SQL("d")},
+     QV_INVOICE_OVERDUE_FROM_SQL("d"), "''"},
     {1, "bill", "bills", "bill_payments", "bill_id", "amount, discount_amount", "qv_perf_opendue_bill_pending",
-     QV_BILL_IS_OPEN_SQL("d"), QV_BILL_HOME_OPEN_SQL("d"), QV_BILL_OVERDUE_BEFORE_SQL("d"), "0"},
+     QV_BILL_IS_OPEN_SQL("d"), QV_BILL_HOME_OPEN_SQL("d"), QV_BILL_OVERDUE_BEFORE_SQL("d"), "0",
+     "COALESCE(d.status, '')"},
 };
 
 // The docs rows of the open documents `where` (SQL on `d`) picks.
 std::string docs_insert_sql(const OpenDueSide& s, std::string_view where) {
     return fmt::format(
-        "INSERT INTO {0} (side, doc_id, due_date, cents, before_flag, from_flag) SELECT {1}, d.id, d.due_date, "
-        "IFNULL(CAST(ROUND(({2}) * 100) AS INTEGER), 0), COALESCE(({3}), 0), COALESCE(({4}), 0) FROM {5} d "
-        "WHERE ({6}) AND {7};\n",
-        kOpenDueDocs, s.side, s.home_open, s.before, s.from, s.table, s.is_open, where);
+        "INSERT INTO {0} (side, doc_id, due_date, cents, before_flag, from_flag, status_key) SELECT {1}, d.id, "
+        "d.due_date, IFNULL(" QV_MONEY_CENTS_SQL("{2}") ", 0), COALESCE(({3}), 0), COALESCE(({4}), 0), {8} "
+        "FROM {5} d WHERE ({6}) AND {7};\n",
+        kOpenDueDocs, s.side, s.home_open, s.before, s.from, s.table, s.is_open, where, s.status_key);
 }
 
 std::string docs_delete_sql(const OpenDueSide& s, std::string_view ids) {
@@ -78,8 +80,10 @@ std::string foreign_document(const OpenDueSide& s, std::string_view id) {
 
 // The groups row of docs row `r` (NEW or OLD) moved by `sign` (+ or -).
 std::string group_key_of(std::string_view r) {
-    return fmt::format("side = {0}.side AND has_due = ({0}.due_date IS NOT NULL) AND due_key = IFNULL({0}.due_date, 0)",
-                       r);
+    return fmt::format(
+        "side = {0}.side AND status_key = {0}.status_key AND has_due = ({0}.due_date IS NOT NULL) AND due_key = "
+        "IFNULL({0}.due_date, 0)",
+        r);
 }
 std::string group_move_sql(std::string_view r, char sign) {
     return fmt::format(
@@ -95,17 +99,17 @@ std::string group_move_sql(std::string_view r, char sign) {
 // one row at a time: a missing key's row made first from zeros.
 std::string groups_add_sql(std::string_view where) {
     return fmt::format(
-        "INSERT INTO {0} (side, has_due, due_key, all_cents, all_count, before_cents, before_count, from_cents, "
-        "from_count) SELECT DISTINCT n.side, n.due_date IS NOT NULL, IFNULL(n.due_date, 0), 0, 0, 0, 0, 0, 0 FROM "
-        "{1} n WHERE {2} AND NOT EXISTS (SELECT 1 FROM {0} WHERE {3});\n"
+        "INSERT INTO {0} (side, status_key, has_due, due_key, all_cents, all_count, before_cents, before_count, "
+        "from_cents, from_count) SELECT DISTINCT n.side, n.status_key, n.due_date IS NOT NULL, IFNULL(n.due_date, 0), "
+        "0, 0, 0, 0, 0, 0 FROM {1} n WHERE {2} AND NOT EXISTS (SELECT 1 FROM {0} WHERE {3});\n"
         "UPDATE {0} SET all_cents = all_cents + a.add_cents, all_count = all_count + a.add_count, before_cents = "
         "before_cents + a.add_before_cents, before_count = before_count + a.add_before_count, from_cents = "
         "from_cents + a.add_from_cents, from_count = from_count + a.add_from_count FROM (SELECT n.side AS key_side, "
-        "n.due_date IS NOT NULL AS key_has_due, IFNULL(n.due_date, 0) AS key_due, SUM(n.cents) AS add_cents, "
-        "COUNT(*) AS add_count, SUM(n.before_flag * n.cents) AS add_before_cents, SUM(n.before_flag) AS "
-        "add_before_count, SUM(n.from_flag * n.cents) AS add_from_cents, SUM(n.from_flag) AS add_from_count FROM "
-        "{1} n WHERE {2} GROUP BY 1, 2, 3) AS a WHERE {0}.side = a.key_side AND {0}.has_due = a.key_has_due AND "
-        "{0}.due_key = a.key_due;\n",
+        "n.status_key AS key_status, n.due_date IS NOT NULL AS key_has_due, IFNULL(n.due_date, 0) AS key_due, "
+        "SUM(n.cents) AS add_cents, COUNT(*) AS add_count, SUM(n.before_flag * n.cents) AS add_before_cents, "
+        "SUM(n.before_flag) AS add_before_count, SUM(n.from_flag * n.cents) AS add_from_cents, SUM(n.from_flag) AS "
+        "add_from_count FROM {1} n WHERE {2} GROUP BY 1, 2, 3, 4) AS a WHERE {0}.side = a.key_side AND "
+        "{0}.status_key = a.key_status AND {0}.has_due = a.key_has_due AND {0}.due_key = a.key_due;\n",
         kOpenDueGroups, kOpenDueDocs, where, group_key_of("n"));
 }
 
@@ -116,13 +120,14 @@ std::vector<DerivedObject> open_due_objects() {
     out.push_back({std::string(kOpenDueDocs),
                    fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, doc_id INTEGER NOT NULL, due_date, "
                                "cents INTEGER NOT NULL, before_flag INTEGER NOT NULL, from_flag INTEGER NOT NULL, "
-                               "PRIMARY KEY (side, doc_id)) WITHOUT ROWID",
+                               "status_key NOT NULL, PRIMARY KEY (side, doc_id)) WITHOUT ROWID",
                                kOpenDueDocs)});
     out.push_back({std::string(kOpenDueGroups),
-                   fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, has_due INTEGER NOT NULL, due_key NOT NULL, "
-                               "all_cents INTEGER NOT NULL, all_count INTEGER NOT NULL, before_cents INTEGER NOT "
-                               "NULL, before_count INTEGER NOT NULL, from_cents INTEGER NOT NULL, from_count "
-                               "INTEGER NOT NULL, PRIMARY KEY (side, has_due, due_key)) WITHOUT ROWID",
+                   fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, status_key NOT NULL, has_due INTEGER NOT "
+                               "NULL, due_key NOT NULL, all_cents INTEGER NOT NULL, all_count INTEGER NOT NULL, "
+                               "before_cents INTEGER NOT NULL, before_count INTEGER NOT NULL, from_cents INTEGER NOT "
+                               "NULL, from_count INTEGER NOT NULL, PRIMARY KEY (side, status_key, has_due, due_key)) "
+                               "WITHOUT ROWID",
                                kOpenDueGroups)});
     for (const auto& s : kOpenDueSides) out.push_back({std::string(s.pending), derived_pending_table_sql(s.pending)});
     out.push_back({std::string(kOpenDueBulk),
@@ -137,9 +142,10 @@ std::vector<DerivedObject> open_due_objects() {
             // Not INSERT OR IGNORE: a trigger's statement takes the conflict
             // clause of the statement that fired it, and a REPLACE would
             // make an existing group's row again from zeros.
-            fmt::format("INSERT INTO {0} (side, has_due, due_key, all_cents, all_count, before_cents, "
-                        "before_count, from_cents, from_count) SELECT NEW.side, NEW.due_date IS NOT NULL, "
-                        "IFNULL(NEW.due_date, 0), 0, 0, 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM {0} WHERE {1});\n",
+            fmt::format("INSERT INTO {0} (side, status_key, has_due, due_key, all_cents, all_count, before_cents, "
+                        "before_count, from_cents, from_count) SELECT NEW.side, NEW.status_key, NEW.due_date IS NOT "
+                        "NULL, IFNULL(NEW.due_date, 0), 0, 0, 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM {0} WHERE "
+                        "{1});\n",
                         kOpenDueGroups, group_key_of("NEW")) +
                 group_move_sql("NEW", '+'));
     trigger("doc_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", kOpenDueDocs),
@@ -221,9 +227,9 @@ DbResult<void> refresh_open_due_invoices(Connection& conn, std::string_view wher
     // a fill would make of it now.
     const std::string as_now = fmt::format(
         "EXISTS (SELECT 1 FROM {0} k WHERE k.side = {1} AND k.doc_id = d.id AND k.due_date IS d.due_date AND "
-        "k.cents = IFNULL(CAST(ROUND(({2}) * 100) AS INTEGER), 0) AND k.before_flag = COALESCE(({3}), 0) AND "
-        "k.from_flag = COALESCE(({4}), 0))",
-        kOpenDueDocs, s.side, s.home_open, s.before, s.from);
+        "k.cents = IFNULL(" QV_MONEY_CENTS_SQL("{2}") ", 0) AND k.before_flag = COALESCE(({3}), 0) AND "
+        "k.from_flag = COALESCE(({4}), 0) AND k.status_key IS {5})",
+        kOpenDueDocs, s.side, s.home_open, s.before, s.from, s.status_key);
     const std::string sql =
         fmt::format("DELETE FROM {0} WHERE side = {1} AND doc_id IN (SELECT d.id FROM {2} d WHERE ({3}) AND NOT "
                     "(COALESCE(({4}), 0) AND {5}));\n",

@@ -2,19 +2,26 @@
 // triggers on invoices, bills and their payments), so that its figures read a
 // row per due date instead of every open document:
 //
-//   qv_perf_opendue_docs(side, doc_id, due_date, cents, before_flag, from_flag)
-//   qv_perf_opendue_groups(side, has_due, due_key, all_cents, all_count,
-//                          before_cents, before_count, from_cents, from_count)
+//   qv_perf_opendue_docs(side, doc_id, due_date, cents, before_flag, from_flag,
+//                        status_key)
+//   qv_perf_opendue_groups(side, status_key, has_due, due_key, all_cents,
+//                          all_count, before_cents, before_count, from_cents,
+//                          from_count)
 //
 // side is 0 for invoices, 1 for bills. A docs row stands for each open
 // document (db/open_home_sql.hpp: QV_INVOICE_IS_OPEN_SQL, QV_BILL_IS_OPEN_SQL)
 // with its due date as stored, its open amount at home rounded to whole cents
-// (QV_*_HOME_OPEN_SQL; 0 when that is NULL), and whether it is overdue when
+// as the money helper rounds it (QV_*_HOME_OPEN_SQL, QV_MONEY_CENTS_SQL; 0
+// when that is NULL), and whether it is overdue when
 // due before the day asked (before_flag: QV_*_OVERDUE_BEFORE_SQL) and when
 // due that day or later (from_flag: QV_INVOICE_OVERDUE_FROM_SQL; 0 for
-// bills). A groups row holds, for one side and due date (has_due 0 and
-// due_key 0 for none, else has_due 1 and due_key the date as stored), the
-// sums and counts of its docs rows: all of them, those with before_flag and
+// bills), and status_key: a bill's status as stored ('' for none), so that
+// the bill list's figures for one status read its groups alone; '' for
+// every invoice (the overdue marks move invoices between statuses by the
+// thousand, and nothing reads their groups by status). A groups row holds,
+// for one side, status_key and due date (has_due 0 and due_key 0 for none,
+// else has_due 1 and due_key the date as stored), the sums and counts of its
+// docs rows: all of them, those with before_flag and
 // those with from_flag. A groups row whose all_count falls to 0 is removed.
 // Whether a document is overdue or aged then depends on the day only through
 // its due date, so the day's figures come from the groups alone (those dated

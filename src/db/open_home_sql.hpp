@@ -5,6 +5,15 @@
 // Macros, so that the statements that use them stay constant text.
 #pragma once
 
+// Amount `x` (SQL; NULL gives NULL) in whole cents as to_cents rounds it
+// (util/money.hpp): its hundredths times 1e9 to the nearest whole, half away
+// from zero (a value past 2^52 has nothing to round, and ROUND leaves it),
+// over 1e9, to the nearest whole. Each double step is the one to_cents makes
+// on the same value, so an amount stored a hair under a half cent
+// (12.345 as 12.3449999...) rounds up as the money helper rounds it, not
+// down as ROUND(x * 100) would.
+#define QV_MONEY_CENTS_SQL(x) "CAST(ROUND(ROUND((" x ") * 100 * 1000000000.0) / 1000000000.0) AS INTEGER)"
+
 // What invoice `alias` leaves open at home, as its postings have it: its total
 // less late fees and its late fees each at its rate, less each payment at the
 // rate, less the rest of what settled it (credits) at the rate, each rounded

@@ -16,8 +16,8 @@ namespace qv::repo {
 
 namespace {
 
-// Each document's open amount at home in whole cents.
-#define QV_DASH_CENTS_SQL(home) "CAST(ROUND((" home ") * 100) AS INTEGER)"
+// Each document's open amount at home in whole cents, as the kept set rounds it.
+#define QV_DASH_CENTS_SQL(home) QV_MONEY_CENTS_SQL(home)
 #define QV_DASH_INVOICE_CENTS QV_DASH_CENTS_SQL(QV_INVOICE_HOME_OPEN_SQL("invoices"))
 #define QV_DASH_BILL_CENTS QV_DASH_CENTS_SQL(QV_BILL_HOME_OPEN_SQL("bills"))
 #define QV_DASH_OPEN_INVOICES "FROM invoices WHERE status NOT IN ('paid', 'void', 'draft')"

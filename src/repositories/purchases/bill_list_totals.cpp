@@ -1,5 +1,6 @@
 #include "repositories/purchases/bill_list_totals.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/open_due_totals.hpp"
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/reports/aging_passes.hpp"
 #include "repositories/rows/built_query.hpp"
@@ -41,62 +43,67 @@ struct Cents {
     std::int64_t unpaid = 0, week = 0, overdue = 0, paid_month = 0;
 };
 
-void add_open(Cents& c, std::int64_t cents, const std::optional<std::string>& due, std::string_view today,
-              std::string_view week_end) {
+// The day's bounds the figures compare due dates with.
+struct Days {
+    std::string_view today;
+    std::string week_end;
+};
+
+void add_open(Cents& c, std::int64_t cents, const std::optional<std::string>& due, const Days& d) {
     c.unpaid += cents;
     if (!due) return;
-    if (*due < today) c.overdue += cents;
-    else if (*due <= week_end) c.week += cents;
+    if (*due < d.today) c.overdue += cents;
+    else if (*due <= d.week_end) c.week += cents;
 }
 
-}  // namespace
+std::optional<std::string> due_of(const db::Stmt& st, int col) {
+    if (st.is_null(col)) return std::nullopt;
+    return st.get_text(col);
+}
 
-Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const models::BillFilter& filter,
-                                                std::string_view today) {
-    const auto day = dates::parse_civil_date(today);
-    if (!day) return fail(AppError::validation("Today's date could not be read: " + std::string(today)));
-    const auto week = dates::add_days(*day, 7);
-    const std::string week_end = week ? dates::format_civil_date(*week) : std::string(today);
-    const std::string month_start = std::string(today.substr(0, 8)) + "01";
+// The bills read so far and what each adds; a bill in another currency waits
+// for its payments and credits (finish).
+class BillFigures {
+public:
+    explicit BillFigures(const Days& days) : days_(days) {}
 
-    // Only the bills a figure can count: the open ones, and the paid ones of this month.
-    rows::BuiltQuery q(
-        "SELECT b.id, lower(COALESCE(b.status, '')), b.due_date, b.total, b.balance_due, b.exchange_rate"
-        " FROM bills b WHERE 1=1");
-    add_bill_filter(q, filter, today);
-    q.add(" AND (lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') OR (lower(b.status) = 'paid' AND b.bill_date >= ?",
-          month_start);
-    q.append("))");
-    auto st = q.prepare(conn);
-    if (!st) return fail(AppError::from_sqlite(st.error()));
-    Cents c;
-    std::unordered_map<std::int64_t, ForeignOpen> foreign;
-    std::vector<std::int64_t> foreign_ids;
-    for (;;) {
-        auto has = st->step();
-        if (!has) return fail(AppError::from_sqlite(has.error()));
-        if (!*has) break;
-        const std::int64_t id = st->get_int64(0);
-        const std::string status = st->get_text(1);
-        std::optional<std::string> due;
-        if (!st->is_null(2)) due = st->get_text(2);
-        const double total = st->is_null(3) ? 0.0 : st->get_double(3);
-        const double rate = aging_pass::home_rate(*st, 5);
+    // One bill: columns id, lowered status, due date, total, balance due,
+    // rate. A paid one adds its total at its rate to this month's (the
+    // caller reads only those dated this month); any other, its open amount.
+    void take(const db::Stmt& st) {
+        const std::int64_t id = st.get_int64(0);
+        const std::string status = st.get_text(1);
+        const double total = st.is_null(3) ? 0.0 : st.get_double(3);
+        const double rate = aging_pass::home_rate(st, 5);
         if (status == "paid") {
             c.paid_month += to_cents(total * rate);
         } else if (rate == 1.0) {
-            add_open(c, to_cents(st->is_null(4) ? 0.0 : st->get_double(4)), due, today, week_end);
+            add_open(c, to_cents(st.is_null(4) ? 0.0 : st.get_double(4)), due_of(st, 2), days_);
         } else {
-            foreign[id] = ForeignOpen{total, rate, std::move(due), {}, 0.0};
-            foreign_ids.push_back(id);
+            foreign_[id] = ForeignOpen{total, rate, due_of(st, 2), {}, 0.0};
+            foreign_ids_.push_back(id);
         }
     }
-    if (!foreign_ids.empty()) {
-        const std::string ids = rows::id_list(foreign_ids);
+
+    // Reads every row of `st` into the figures.
+    DbResult<void> take_all(db::Stmt& st) {
+        for (;;) {
+            auto has = st.step();
+            if (!has) return std::unexpected(has.error());
+            if (!*has) return {};
+            take(st);
+        }
+    }
+
+    // The bills in another currency: their payments (with discounts) and
+    // the vendor credits applied, each at the bill's rate.
+    DbResult<void> finish(db::Connection& conn) {
+        if (foreign_ids_.empty()) return {};
+        const std::string ids = rows::id_list(foreign_ids_);
         auto paid = rows::query_fold(
             conn, kPaymentsOfBillsSql, 0,
             [&](int& n, const db::Stmt& row) -> DbResult<void> {
-                auto& f = foreign[row.get_int64(0)];
+                auto& f = foreign_[row.get_int64(0)];
                 const double amount = row.get_double(1);
                 f.paid.by_date = f.paid.by_date.value_or(0) + amount;
                 f.paid.home_cents_by_date += to_cents(amount * f.rate);
@@ -104,28 +111,243 @@ Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const mode
                 return {};
             },
             ids);
-        if (!paid) return fail(AppError::from_sqlite(paid.error()));
+        if (!paid) return std::unexpected(paid.error());
         auto credited = rows::query_fold(
             conn, kCreditsOfBillsSql, 0,
             [&](int& n, const db::Stmt& row) -> DbResult<void> {
-                foreign[row.get_int64(0)].credited = row.get_double(1);
+                foreign_[row.get_int64(0)].credited = row.get_double(1);
                 ++n;
                 return {};
             },
             ids);
-        if (!credited) return fail(AppError::from_sqlite(credited.error()));
-        for (const auto id : foreign_ids) {
-            const auto& f = foreign[id];
-            add_open(c, to_cents(aging_pass::home_open(f.total, f.credited, &f.paid, f.rate)), f.due_date, today,
-                     week_end);
+        if (!credited) return std::unexpected(credited.error());
+        for (const auto id : foreign_ids_) {
+            const auto& f = foreign_[id];
+            add_open(c, to_cents(aging_pass::home_open(f.total, f.credited, &f.paid, f.rate)), f.due_date, days_);
         }
+        foreign_.clear();
+        foreign_ids_.clear();
+        return {};
     }
+
+    Cents c;
+    const Days& days() const { return days_; }
+
+private:
+    const Days& days_;
+    std::unordered_map<std::int64_t, ForeignOpen> foreign_;
+    std::vector<std::int64_t> foreign_ids_;
+};
+
+constexpr std::string_view kBillColumnsSql =
+    "SELECT b.id, lower(COALESCE(b.status, '')), b.due_date, b.total, b.balance_due, b.exchange_rate FROM bills b "
+    "WHERE 1=1";
+
+// The statuses the program gives an open bill: their figures come from the
+// dashboard's kept groups (db/open_due_totals.hpp), which hold each open
+// bill's due date and amount at home by its status as stored.
+constexpr std::string_view kKeptStatuses[] = {"unpaid", "partial"};
+
+bool kept_status(std::string_view status) {
+    for (auto k : kKeptStatuses)
+        if (status == k) return true;
+    return false;
+}
+
+// A kept status's groups summed by SQLite, each sum from one range of their
+// key (so a status's figures read its groups once, and its due dates from
+// today on twice): all their cents; those with no due date; those due from
+// ?2 on, of the due dates stored as text; and those due from ?2 through ?3.
+// (SQLite orders every number before the texts, '' the least of these, and
+// every blob after them.) Then the groups of any due date stored otherwise
+// (none the program writes), each with its cents, to be compared as its
+// text, as the long way compares them.
+constexpr std::string_view kKeptGroupsSql =
+    "SELECT (SELECT TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1), (SELECT "
+    "TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 AND has_due = 0), (SELECT "
+    "TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 AND has_due = 1 AND due_key >= "
+    "?2 AND due_key < x''), (SELECT TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 "
+    "AND has_due = 1 AND due_key >= ?2 AND due_key <= ?3)";
+constexpr std::string_view kKeptOddDueSql =
+    "SELECT due_key, all_cents FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 AND has_due = 1 AND "
+    "due_key < '' UNION ALL SELECT due_key, all_cents FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 "
+    "AND has_due = 1 AND due_key >= x''";
+// The bills of a kept status in another currency (few: the index holds no
+// home bill), with the cents their groups hold for them. Those cents are the
+// file's own reckoning of the amount at home, which rounds at other steps
+// than the list does (and reads the credits from the balance), so each is
+// taken out again and the bill is read as the long way reads it.
+constexpr std::string_view kKeptForeignSql =
+    "SELECT b.id, lower(COALESCE(b.status, '')), b.due_date, b.total, b.balance_due, b.exchange_rate, k.cents, "
+    "k.due_date FROM bills b LEFT JOIN "
+    "qv_perf_opendue_docs k ON k.side = 1 AND k.doc_id = b.id WHERE b.exchange_rate > 0 AND b.exchange_rate <> 1 "
+    "AND +b.status = ?1";
+// The paid bills dated this month: the status's own, by its index's range of
+// dates.
+constexpr std::string_view kPaidThisMonthSql =
+    "SELECT b.id, 'paid', b.due_date, b.total, b.balance_due, b.exchange_rate FROM bills b WHERE b.status = 'paid' "
+    "AND b.bill_date >= ?1 AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL)";
+// Every bill of a status the program does not give (none, or one written by
+// another program) that a figure can count, from the status index's ranges
+// around its own four.
+std::string other_statuses_sql() {
+    constexpr std::string_view ranges[] = {"b.status IS NULL",
+                                           "b.status < 'paid'",
+                                           "b.status > 'paid' AND b.status < 'partial'",
+                                           "b.status > 'partial' AND b.status < 'unpaid'",
+                                           "b.status > 'unpaid' AND b.status < 'void'",
+                                           "b.status > 'void'"};
+    std::string sql;
+    for (auto r : ranges) {
+        if (!sql.empty()) sql += " UNION ALL ";
+        sql += std::string(kBillColumnsSql) + " AND " + std::string(r) +
+               " AND (lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') OR (lower(b.status) = 'paid' AND "
+               "b.bill_date >= ?1))";
+    }
+    return sql;
+}
+
+// Adds a kept status's open bills from its groups; false (nothing added)
+// when a sum is too large for a real to hold to the cent (only a rate past
+// any real one makes it so), for the caller to read every bill.
+DbResult<bool> add_kept_status(db::Connection& conn, BillFigures& f, std::string_view status) {
+    // The sums are of whole cents each well inside 2^53, so TOTAL's real is exact.
+    struct Sums {
+        std::int64_t all, no_due, from_today, week;
+    };
+    bool exact = true;
+    const auto whole = [&](const db::Stmt& row, int col) {
+        const double v = row.get_double(col);
+        exact = exact && std::fabs(v) < 9007199254740992.0;  // 2^53
+        return exact ? static_cast<std::int64_t>(v) : 0;
+    };
+    auto sums = conn.query_row(
+        kKeptGroupsSql,
+        [&](db::Stmt& row) { return Sums{whole(row, 0), whole(row, 1), whole(row, 2), whole(row, 3)}; },
+        std::string(status), std::string(f.days().today), f.days().week_end);
+    if (!sums) return std::unexpected(sums.error());
+    if (!exact) return false;
+    // Overdue: every due date but those from today on, and but the odd ones
+    // (their part below).
+    Cents kept{sums->all, sums->week, sums->all - sums->no_due - sums->from_today, 0};
+    auto odd = rows::query_fold(
+        conn, kKeptOddDueSql, 0,
+        [&](int& n, const db::Stmt& row) -> DbResult<void> {
+            Cents part;
+            add_open(part, row.get_int64(1), due_of(row, 0), f.days());
+            kept.overdue += part.overdue - row.get_int64(1);
+            kept.week += part.week;
+            ++n;
+            return {};
+        },
+        std::string(status));
+    if (!odd) return std::unexpected(odd.error());
+    f.c.unpaid += kept.unpaid;
+    f.c.week += kept.week;
+    f.c.overdue += kept.overdue;
+    auto foreign = rows::query_fold(
+        conn, kKeptForeignSql, 0,
+        [&](int& n, const db::Stmt& row) -> DbResult<void> {
+            // The groups hold it by its docs row's due date, as stored.
+            if (!row.is_null(6)) add_open(f.c, -row.get_int64(6), due_of(row, 7), f.days());
+            f.take(row);
+            ++n;
+            return {};
+        },
+        std::string(status));
+    if (!foreign) return std::unexpected(foreign.error());
+    return true;
+}
+
+// The figures of every bill (`status` none) or of one status, with no other
+// filter, from the kept groups; none when they are not to be read (a batch
+// has them paused, or the file lacks them, or a sum is past exact).
+Result<std::optional<Cents>> kept_bill_figures(db::Connection& conn, const std::optional<std::string>& status,
+                                               const Days& days, const std::string& month_start) {
+    if (status && !kept_status(*status)) return std::optional<Cents>{};
+    if (!db::open_due_totals_ready(conn)) return std::optional<Cents>{};
+    BillFigures f(days);
+    if (status) {
+        auto kept = add_kept_status(conn, f, *status);
+        if (!kept) return fail(AppError::from_sqlite(kept.error()));
+        if (!*kept) return std::optional<Cents>{};
+    } else {
+        for (auto k : kKeptStatuses) {
+            auto kept = add_kept_status(conn, f, k);
+            if (!kept) return fail(AppError::from_sqlite(kept.error()));
+            if (!*kept) return std::optional<Cents>{};
+        }
+        auto paid = conn.prepare(kPaidThisMonthSql);
+        if (!paid) return fail(AppError::from_sqlite(paid.error()));
+        if (auto b = paid->bind_all(month_start); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto r = f.take_all(*paid); !r) return fail(AppError::from_sqlite(r.error()));
+        auto other = conn.prepare(other_statuses_sql());
+        if (!other) return fail(AppError::from_sqlite(other.error()));
+        if (auto b = other->bind_all(month_start); !b) return fail(AppError::from_sqlite(b.error()));
+        if (auto r = f.take_all(*other); !r) return fail(AppError::from_sqlite(r.error()));
+    }
+    if (auto r = f.finish(conn); !r) return fail(AppError::from_sqlite(r.error()));
+    return std::optional<Cents>{f.c};
+}
+
+models::BillListTotals totals_of(const Cents& c) {
     models::BillListTotals out;
     out.total_unpaid = from_cents(c.unpaid);
     out.due_this_week = from_cents(c.week);
     out.overdue = from_cents(c.overdue);
     out.paid_this_month = from_cents(c.paid_month);
     return out;
+}
+
+// ASCII lowering, as the status test lowers.
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (auto& ch : out)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const models::BillFilter& filter,
+                                                std::string_view today, BillTotalsWay way) {
+    const auto day = dates::parse_civil_date(today);
+    if (!day) return fail(AppError::validation("Today's date could not be read: " + std::string(today)));
+    const auto week = dates::add_days(*day, 7);
+    const Days days{today, week ? dates::format_civil_date(*week) : std::string(today)};
+    const std::string month_start = std::string(today.substr(0, 8)) + "01";
+
+    const bool other_filters = filter.vendor_id || filter.date_from || filter.date_to || filter.overdue_only.value_or(false);
+    if (way == BillTotalsWay::Kept && !other_filters) {
+        auto kept = kept_bill_figures(conn, filter.status, days, month_start);
+        if (!kept) return fail(kept.error());
+        if (*kept) return totals_of(**kept);
+    }
+    // A status whose bills no figure counts, or only this month's paid ones.
+    const std::string lowered = filter.status ? ascii_lower(*filter.status) : std::string();
+    if (filter.status && lowered == "void" && way == BillTotalsWay::Kept) return totals_of(Cents{});
+    const bool paid_only = filter.status && lowered == "paid" && way == BillTotalsWay::Kept;
+
+    // Only the bills a figure can count: the open ones, and the paid ones of this month.
+    rows::BuiltQuery q(kBillColumnsSql);
+    add_bill_filter(q, filter, today);
+    if (paid_only) {
+        // Every bill of the status is paid: this month's, by the status
+        // index's range of dates.
+        q.add(" AND b.bill_date >= ?", month_start);
+        q.append(" AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL)");
+    } else {
+        q.add(" AND (lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') OR (lower(b.status) = 'paid' AND "
+              "b.bill_date >= ?",
+              month_start);
+        q.append("))");
+    }
+    auto st = q.prepare(conn);
+    if (!st) return fail(AppError::from_sqlite(st.error()));
+    BillFigures f(days);
+    if (auto r = f.take_all(*st); !r) return fail(AppError::from_sqlite(r.error()));
+    if (auto r = f.finish(conn); !r) return fail(AppError::from_sqlite(r.error()));
+    return totals_of(f.c);
 }
 
 }  // namespace qv::repo

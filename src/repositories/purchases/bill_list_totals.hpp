@@ -24,7 +24,17 @@ namespace qv::repo {
 // Overdue those due before today (dates compared as text). Paid This Month
 // adds the totals at their rate of the paid bills dated on or after the
 // first of today's month. Every figure is summed in whole cents.
+//
+// Kept (the way every caller takes): with no filter but perhaps a status,
+// the open bills of the statuses the program gives ("unpaid", "partial")
+// are read from the dashboard's kept groups (db/open_due_totals.hpp: a row
+// per status and due date), those in another currency again one by one;
+// the paid ones of this month by the status index's range of dates; a
+// "void" filter counts nothing. So the figures cost the due dates, not the
+// bills. ByPass reads every bill the figures can count (what Kept must
+// agree with to the cent; tests and benchmarks).
+enum class BillTotalsWay { Kept, ByPass };
 Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const models::BillFilter& filter,
-                                                std::string_view today);
+                                                std::string_view today, BillTotalsWay way = BillTotalsWay::Kept);
 
 }  // namespace qv::repo

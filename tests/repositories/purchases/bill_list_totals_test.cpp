@@ -1,12 +1,18 @@
 // The bill list's four figures over every bill of its filter, well past one
 // page of the list: filters, status case, voids, paging arguments passed
 // over, and a bill in another currency counted at home as its postings left
-// it (its total, payments and credits each at its rate, to the cent).
+// it (its total, payments and credits each at its rate, to the cent). The
+// figures of every bill or of one status, read from the dashboard's kept
+// groups, agree to the cent with the pass over every bill, odd stored
+// statuses, due dates and rates included, as the bills change, and while a
+// batch has the groups paused.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "db/connection.hpp"
+#include "db/open_due_totals.hpp"
 #include "models/purchases/bill.hpp"
 #include "repositories/purchases/bill_list_totals.hpp"
 #include "support/company_db.hpp"
@@ -94,6 +100,103 @@ TEST(BillListTotals, CountEveryBillOfTheFilterAtHome) {
         EXPECT_DOUBLE_EQ(t->paid_this_month, c.paid_month) << c.what;
     }
     EXPECT_FALSE(bill_list_totals(g.conn(), {}, "soon"));
+}
+
+// Bills another program may have written: statuses in other cases, or none,
+// or one the program never gives; due dates empty or stored as a
+// number or a blob (the column holds no NULL); a rate of 1 stated, none, or not a number a rate can be;
+// balances of half a cent.
+std::string odd_bills() {
+    std::string sql = "BEGIN;";
+    sql += bill_row("O-caps-paid", 2, "2026-03-04", "2026-03-20", "PAID", 12, 0);
+    sql += bill_row("O-caps-void", 2, "2026-03-04", "2026-03-20", "Void", 13, 13);
+    sql += bill_row("O-draft", 2, "2026-03-04", "2026-03-12", "draft", 14, 14);
+    sql += bill_row("O-other", 2, "2026-03-04", "2026-03-02", "overdue", 15, 15);
+    sql += bill_row("O-empty-due", 1, "2026-03-04", "", "unpaid", 16, 16);
+    sql += bill_row("O-empty-due-partial", 1, "2026-03-04", "", "partial", 17, 9);
+    sql += bill_row("O-number-due", 1, "2026-03-04", "", "unpaid", 18, 18);
+    sql += bill_row("O-blob-due", 1, "2026-03-04", "", "unpaid", 19, 19);
+    sql += bill_row("O-no-status", 1, "2026-03-04", "2026-03-11", "", 20, 20);
+    sql += bill_row("O-euro-unpaid", 1, "2026-03-04", "2026-03-16", "unpaid", 21.11, 21.11, 1.0837);
+    sql += bill_row("O-rate-zero", 1, "2026-03-04", "2026-03-16", "unpaid", 22, 22, 0.0);
+    // Half a cent owed, stored a hair under it: the money helper rounds it up.
+    sql += bill_row("O-half-cent", 1, "2026-03-04", "2026-03-13", "partial", 24.69, 12.345);
+    sql += bill_row("O-half-cents", 1, "2026-03-04", "2026-03-01", "unpaid", 1.005, 1.005);
+    sql += "UPDATE bills SET due_date = 20260309 WHERE bill_number = 'O-number-due';"
+           "UPDATE bills SET due_date = X'323032362D30332D3131' WHERE bill_number = 'O-blob-due';"
+           "UPDATE bills SET status = NULL WHERE bill_number = 'O-no-status';"
+           "UPDATE bills SET exchange_rate = NULL WHERE bill_number = 'F-today';"
+           "INSERT INTO bill_payments (bill_id, payment_date, amount, discount_amount) SELECT id, '2026-03-05', "
+           "5.55, 0.05 FROM bills WHERE bill_number = 'O-euro-unpaid';";
+    return sql + "COMMIT;";
+}
+
+// The filters the list asks the figures of, each on several days.
+std::vector<std::pair<std::string, models::BillFilter>> figure_filters() {
+    std::vector<std::pair<std::string, models::BillFilter>> out{{"every bill", {}}};
+    for (const char* status : {"unpaid", "partial", "Partial", "paid", "PAID", "void", "Void", "draft", "overdue", ""}) {
+        models::BillFilter f;
+        f.status = status;
+        out.emplace_back(std::string("status '") + status + "'", f);
+    }
+    models::BillFilter vendor_unpaid;
+    vendor_unpaid.vendor_id = 1;
+    vendor_unpaid.status = "unpaid";
+    out.emplace_back("one vendor's unpaid", vendor_unpaid);
+    return out;
+}
+
+void expect_kept_as_by_pass(db::Connection& conn, const std::string& when) {
+    for (const char* today : {kToday, "2026-03-02", "2026-03-16", "2026-03-31", "2026-04-02"})
+        for (const auto& [what, filter] : figure_filters()) {
+            auto kept = bill_list_totals(conn, filter, today);
+            auto pass = bill_list_totals(conn, filter, today, BillTotalsWay::ByPass);
+            ASSERT_TRUE(kept && pass) << what;
+            const std::string at = when + ", " + what + " on " + today;
+            EXPECT_EQ(kept->total_unpaid, pass->total_unpaid) << at;
+            EXPECT_EQ(kept->due_this_week, pass->due_this_week) << at;
+            EXPECT_EQ(kept->overdue, pass->overdue) << at;
+            EXPECT_EQ(kept->paid_this_month, pass->paid_this_month) << at;
+        }
+}
+
+TEST(BillListTotals, KeptFiguresAgreeWithThePassOverEveryBill) {
+    test::CompanyDb book;
+    book.exec(bill_books());
+    book.exec(odd_bills());
+    {
+        auto g = db::lock_connection(book.db());
+        ASSERT_TRUE(db::open_due_totals_ready(g.conn()));
+        expect_kept_as_by_pass(g.conn(), "as written");
+        // Kept figures that are plainly there: the open bills of vendor 1's
+        // unpaid status, the first of them due later.
+        models::BillFilter unpaid;
+        unpaid.status = "unpaid";
+        auto t = bill_list_totals(g.conn(), unpaid, kToday);
+        ASSERT_TRUE(t);
+        EXPECT_GT(t->total_unpaid, 240);
+    }
+    // Payments that move bills between statuses, a due date moved, a status
+    // given, a rate changed, a bill gone: the groups follow each.
+    book.exec("BEGIN;"
+              "UPDATE bills SET balance_due = 0, amount_paid = total, status = 'paid' WHERE bill_number = 'M-3';"
+              "UPDATE bills SET balance_due = 0.5, status = 'partial' WHERE bill_number = 'M-4';"
+              "UPDATE bills SET due_date = '2026-03-12' WHERE bill_number = 'F-later';"
+              "UPDATE bills SET status = 'unpaid' WHERE bill_number = 'O-no-status';"
+              "UPDATE bills SET exchange_rate = 1.5 WHERE bill_number = 'F-overdue';"
+              "DELETE FROM bills WHERE bill_number = 'M-5';"
+              "INSERT INTO bill_payments (bill_id, payment_date, amount) SELECT id, '2026-03-08', 7 FROM bills WHERE "
+              "bill_number = 'F-overdue';"
+              "COMMIT;");
+    auto g = db::lock_connection(book.db());
+    expect_kept_as_by_pass(g.conn(), "after changes");
+    // While a batch has the groups paused, the figures read every bill.
+    ASSERT_TRUE(g->exec_batch("BEGIN"));
+    ASSERT_TRUE(db::pause_open_due_totals(g.conn()));
+    ASSERT_TRUE(g->exec_batch(bill_row("P-new", 1, "2026-03-08", "2026-03-09", "unpaid", 33, 33)));
+    ASSERT_FALSE(db::open_due_totals_ready(g.conn()));
+    expect_kept_as_by_pass(g.conn(), "paused");
+    ASSERT_TRUE(g->exec_batch("ROLLBACK"));
 }
 
 }  // namespace

@@ -43,21 +43,22 @@ struct PlainSide {
 
 // Every open document of one side (its status none of paid, void, draft),
 // one row each: dated after the day, overdue on it, its due day and its
-// open amount at home in cents; and every credit dated by the day and not
+// open amount at home in cents (to_cents); and every credit dated by the day and not
 // void, less what was applied and refunded by then.
 PlainSide plain_side(db::Connection& c, bool invoices, const std::string& today) {
     const std::string overdue = invoices ? repo::invoice_status_as_of_sql("d.", "?1") + " = 'overdue'"
                                          : "d.due_date < ?1 AND d.balance_due > 0.005";
     const std::string sql =
         std::string("SELECT d.") + (invoices ? "invoice_date" : "bill_date") + " > ?1, COALESCE(" + overdue +
-        ", 0), d.due_date, CAST(ROUND(" + (invoices ? QV_INVOICE_HOME_OPEN_SQL("d") : QV_BILL_HOME_OPEN_SQL("d")) +
-        " * 100) AS INTEGER) FROM " + (invoices ? "invoices" : "bills") +
+        ", 0), d.due_date, " + (invoices ? QV_INVOICE_HOME_OPEN_SQL("d") : QV_BILL_HOME_OPEN_SQL("d")) +
+        " FROM " + (invoices ? "invoices" : "bills") +
         " d NOT INDEXED WHERE COALESCE(d.status, '') NOT IN ('paid', 'void', 'draft')";
     auto docs = c.query_all(
         sql,
         [](db::Stmt& st) {
+            // Each document's open amount in cents as the money helper rounds it.
             return std::tuple{st.get_int64(0) != 0, st.get_int64(1) != 0, std::string(st.get_text(2)),
-                              st.get_int64(3)};
+                              st.is_null(3) ? std::int64_t{0} : to_cents(st.get_double(3))};
         },
         today);
     EXPECT_TRUE(docs) << (docs ? "" : docs.error().message);
