@@ -123,10 +123,10 @@ std::vector<DerivedObject> open_due_objects() {
                                "status_key NOT NULL, PRIMARY KEY (side, doc_id)) WITHOUT ROWID",
                                kOpenDueDocs)});
     out.push_back({std::string(kOpenDueGroups),
-                   fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, status_key NOT NULL, has_due INTEGER NOT "
-                               "NULL, due_key NOT NULL, all_cents INTEGER NOT NULL, all_count INTEGER NOT NULL, "
+                   fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, has_due INTEGER NOT NULL, due_key NOT "
+                               "NULL, status_key NOT NULL, all_cents INTEGER NOT NULL, all_count INTEGER NOT NULL, "
                                "before_cents INTEGER NOT NULL, before_count INTEGER NOT NULL, from_cents INTEGER NOT "
-                               "NULL, from_count INTEGER NOT NULL, PRIMARY KEY (side, status_key, has_due, due_key)) "
+                               "NULL, from_count INTEGER NOT NULL, PRIMARY KEY (side, has_due, due_key, status_key)) "
                                "WITHOUT ROWID",
                                kOpenDueGroups)});
     for (const auto& s : kOpenDueSides) out.push_back({std::string(s.pending), derived_pending_table_sql(s.pending)});

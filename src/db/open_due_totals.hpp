@@ -4,7 +4,7 @@
 //
 //   qv_perf_opendue_docs(side, doc_id, due_date, cents, before_flag, from_flag,
 //                        status_key)
-//   qv_perf_opendue_groups(side, status_key, has_due, due_key, all_cents,
+//   qv_perf_opendue_groups(side, has_due, due_key, status_key, all_cents,
 //                          all_count, before_cents, before_count, from_cents,
 //                          from_count)
 //
@@ -19,9 +19,10 @@
 // the bill list's figures for one status read its groups alone; '' for
 // every invoice (the overdue marks move invoices between statuses by the
 // thousand, and nothing reads their groups by status). A groups row holds,
-// for one side, status_key and due date (has_due 0 and due_key 0 for none,
-// else has_due 1 and due_key the date as stored), the sums and counts of its
-// docs rows: all of them, those with before_flag and
+// for one side, due date (has_due 0 and due_key 0 for none, else has_due 1
+// and due_key the date as stored) and status_key, keyed in that order (the
+// dashboard reads a side's due dates in order, its statuses together), the
+// sums and counts of its docs rows: all of them, those with before_flag and
 // those with from_flag. A groups row whose all_count falls to 0 is removed.
 // Whether a document is overdue or aged then depends on the day only through
 // its due date, so the day's figures come from the groups alone (those dated

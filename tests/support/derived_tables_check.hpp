@@ -55,7 +55,7 @@ inline std::string derived_tables_text(db::Connection& c) {
          {"side", "doc_id", "due_date", "cents", "before_flag", "from_flag", "status_key"},
          ""},
         {"qv_perf_opendue_groups",
-         {"side", "status_key", "has_due", "due_key", "all_cents", "all_count", "before_cents", "before_count",
+         {"side", "has_due", "due_key", "status_key", "all_cents", "all_count", "before_cents", "before_count",
           "from_cents", "from_count"},
          ""},
         {"qv_perf_opencredit_rows", {"side", "credit_id", "last_date", "cents", "sure"}, ""},

@@ -76,7 +76,8 @@ constexpr std::string_view kBillsLaterSql =
     " AND bill_date > ?1";
 // The kept groups of one side (db/open_due_totals.hpp), each due date's all
 // and overdue parts as of ?1: a group due before today counts its documents
-// overdue then, one due today or later those a late fee keeps overdue.
+// overdue then, one due today or later those a late fee keeps overdue. A
+// due date's groups (one a status) come one after another, in the key's order.
 #define QV_DASH_KEPT_GROUPS(side)                                                                              \
     "SELECT CASE WHEN has_due THEN due_key END, all_cents, all_count, CASE WHEN has_due = 0 THEN 0 WHEN "        \
     "due_key < ?1 THEN before_cents WHEN due_key >= ?1 THEN from_cents ELSE 0 END, CASE WHEN has_due = 0 THEN 0 " \
@@ -146,11 +147,21 @@ DbResult<void> add_grouped(db::Connection& c, std::string_view sql, std::string_
 }
 
 // Adds each kept group (columns 1-2 all its documents' cents and count, 3-4
-// its overdue ones') into its due date's all and overdue parts.
+// its overdue ones') into its due date's all and overdue parts; a group of
+// the due date the one before it had adds to the same parts.
 DbResult<void> add_kept(db::Connection& c, std::string_view sql, std::string_view today,
                         std::map<DueKey, DueParts>& by_due) {
+    DueParts* last = nullptr;
+    const DueKey* last_key = nullptr;
     return aging_pass::each_row(c, sql, today, [&](const db::Stmt& st) -> DbResult<void> {
-        DueParts& d = by_due[due_key(st)];
+        const bool same = last && last_key->first == !st.is_null(0) &&
+                          (!last_key->first || last_key->second == st.optional_text_view(0).value_or(""));
+        if (!same) {
+            auto at = by_due.try_emplace(due_key(st)).first;
+            last = &at->second;
+            last_key = &at->first;
+        }
+        DueParts& d = *last;
         d.all.cents += st.get_int64(1);
         d.all.count += st.get_int64(2);
         d.overdue.cents += st.get_int64(3);
