@@ -17,6 +17,7 @@ namespace {
 // WITH), so any SQLite that reads the file can run them.
 constexpr std::string_view kOpenDueDocs = "qv_perf_opendue_docs";
 constexpr std::string_view kOpenDueGroups = "qv_perf_opendue_groups";
+constexpr std::string_view kOpenDueGroupsByStatus = "qv_perf_opendue_groups_by_status";
 constexpr std::string_view kOpenDueGlob = "qv_perf_opendue_*";
 // A side's row here, only while a flush writes that side's docs rows, keeps
 // their insert trigger off: the flush moves their groups itself.
@@ -129,6 +130,11 @@ std::vector<DerivedObject> open_due_objects() {
                                "NULL, from_count INTEGER NOT NULL, PRIMARY KEY (side, has_due, due_key, status_key)) "
                                "WITHOUT ROWID",
                                kOpenDueGroups)});
+    // A status's groups together (the bill list's figures of one status),
+    // with their cents.
+    out.push_back({std::string(kOpenDueGroupsByStatus),
+                   fmt::format("CREATE INDEX {} ON {} (side, status_key, has_due, due_key, all_cents)",
+                               kOpenDueGroupsByStatus, kOpenDueGroups)});
     for (const auto& s : kOpenDueSides) out.push_back({std::string(s.pending), derived_pending_table_sql(s.pending)});
     out.push_back({std::string(kOpenDueBulk),
                    fmt::format("CREATE TABLE {} (side INTEGER PRIMARY KEY)", kOpenDueBulk)});

@@ -21,8 +21,9 @@
 // thousand, and nothing reads their groups by status). A groups row holds,
 // for one side, due date (has_due 0 and due_key 0 for none, else has_due 1
 // and due_key the date as stored) and status_key, keyed in that order (the
-// dashboard reads a side's due dates in order, its statuses together), the
-// sums and counts of its docs rows: all of them, those with before_flag and
+// dashboard reads a side's due dates in order, its statuses together; an
+// index, qv_perf_opendue_groups_by_status, holds each status's together),
+// the sums and counts of its docs rows: all of them, those with before_flag and
 // those with from_flag. A groups row whose all_count falls to 0 is removed.
 // Whether a document is overdue or aged then depends on the day only through
 // its due date, so the day's figures come from the groups alone (those dated
@@ -51,6 +52,7 @@ class Connection;
 inline constexpr std::string_view kOpenDueObjects[] = {
     "qv_perf_opendue_docs",
     "qv_perf_opendue_groups",
+    "qv_perf_opendue_groups_by_status",
     "qv_perf_opendue_pending",
     "qv_perf_opendue_bill_pending",
     "qv_perf_opendue_bulk",

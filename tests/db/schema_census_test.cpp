@@ -422,6 +422,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_noncash_entries_date\n"
               "index qv_perf_opencredit_rows_later\n"
               "index qv_perf_opencredit_rows_unsure\n"
+              "index qv_perf_opendue_groups_by_status\n"
               "index qv_perf_paycheck_reissues_old_number\n"
               "index qv_perf_payments_date\n"
               "index qv_perf_payments_invoice_dated\n"

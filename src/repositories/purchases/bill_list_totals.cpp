@@ -154,10 +154,11 @@ bool kept_status(std::string_view status) {
     return false;
 }
 
-// A kept status's groups summed by SQLite: all their cents (a walk of the
-// bills' groups, one row a due date and status); then, each from one range
-// of the key, those with no due date, those due from ?2 on (of the due
-// dates stored as text) and those due from ?2 through ?3.
+// A kept status's groups summed by SQLite, each sum from one range of the
+// groups' status index (so a status's figures read its groups once, and its
+// due dates from today on twice): all their cents; those with no due date;
+// those due from ?2 on, of the due dates stored as text; and those due from
+// ?2 through ?3.
 // (SQLite orders every number before the texts, '' the least of these, and
 // every blob after them.) Then the groups of any due date stored otherwise
 // (none the program writes), each with its cents, to be compared as its
