@@ -141,6 +141,12 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
     figures = settle(wd, "const f = [$('[data-test=total-unpaid]').textContent.trim(), $('[data-test=due-week]').textContent.trim()];"
                          " return f[0] !== '—' ? f : null;", "the list's figures")
     check(figures == ["$107.00", "$0.00"], f"the list's figures count the open bill ({figures})")
+    # A status chosen: the figures of that status's bills alone, then of every bill again.
+    for status, unpaid in (("unpaid", "$107.00"), ("paid", "$0.00"), ("void", "$0.00"), ("", "$107.00")):
+        js(wd, "const s = $('select[name=status_filter]'); s.value = arguments[0]; s.dispatchEvent(new Event('change'));",
+           status)
+        settle(wd, "return $('[data-test=total-unpaid]').textContent.trim() === '" + unpaid + "';",
+               f"the figures of the status '{status}' (Total Unpaid {unpaid})")
     screenshot(wd, shots, "bills", "bills")
     bill_id = js(wd, f"return $('[data-bill=\"{bill_no}\"] a').getAttribute('href').split('/').pop();")
 
