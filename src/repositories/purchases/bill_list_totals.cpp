@@ -16,6 +16,7 @@
 #include "repositories/rows/id_list.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
+#include "util/text.hpp"
 
 namespace qv::repo {
 
@@ -139,6 +140,14 @@ private:
     std::vector<std::int64_t> foreign_ids_;
 };
 
+// The bills a figure can count (SQL on `b`): the open ones, and the paid
+// ones dated from the first of the month on, that date being parameter
+// number `param`.
+std::string counted_sql(const std::string& param) {
+    return "(lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') OR (lower(b.status) = 'paid' AND b.bill_date >= ?" +
+           param + "))";
+}
+
 constexpr std::string_view kBillColumnsSql =
     "SELECT b.id, lower(COALESCE(b.status, '')), b.due_date, b.total, b.balance_due, b.exchange_rate FROM bills b "
     "WHERE 1=1";
@@ -201,9 +210,7 @@ std::string other_statuses_sql() {
     std::string sql;
     for (auto r : ranges) {
         if (!sql.empty()) sql += " UNION ALL ";
-        sql += std::string(kBillColumnsSql) + " AND " + std::string(r) +
-               " AND (lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') OR (lower(b.status) = 'paid' AND "
-               "b.bill_date >= ?1))";
+        sql += std::string(kBillColumnsSql) + " AND " + std::string(r) + " AND " + counted_sql("1");
     }
     return sql;
 }
@@ -300,14 +307,6 @@ models::BillListTotals totals_of(const Cents& c) {
     return out;
 }
 
-// ASCII lowering, as the status test lowers.
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (auto& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    return out;
-}
-
 }  // namespace
 
 Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const models::BillFilter& filter,
@@ -325,9 +324,11 @@ Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const mode
         if (*kept) return totals_of(**kept);
     }
     // A status whose bills no figure counts, or only this month's paid ones.
-    const std::string lowered = filter.status ? ascii_lower(*filter.status) : std::string();
-    if (filter.status && lowered == "void" && way == BillTotalsWay::Kept) return totals_of(Cents{});
-    const bool paid_only = filter.status && lowered == "paid" && way == BillTotalsWay::Kept;
+    const auto status_is = [&](std::string_view word) {
+        return way == BillTotalsWay::Kept && filter.status && util::ascii_iequal(*filter.status, word);
+    };
+    if (status_is("void")) return totals_of(Cents{});
+    const bool paid_only = status_is("paid");
 
     // Only the bills a figure can count: the open ones, and the paid ones of this month.
     rows::BuiltQuery q(kBillColumnsSql);
@@ -338,10 +339,8 @@ Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const mode
         q.add(" AND b.bill_date >= ?", month_start);
         q.append(" AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL)");
     } else {
-        q.add(" AND (lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') OR (lower(b.status) = 'paid' AND "
-              "b.bill_date >= ?",
-              month_start);
-        q.append("))");
+        q.append(" AND ");
+        q.append(counted_sql(std::to_string(q.bind_next(month_start))));
     }
     auto st = q.prepare(conn);
     if (!st) return fail(AppError::from_sqlite(st.error()));
