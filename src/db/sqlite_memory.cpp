@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <malloc.h>
+
 namespace qv::db {
 
 namespace {
@@ -172,11 +174,29 @@ void memory_shutdown(void*) {}
 
 std::atomic<bool> g_installed{false};
 
+// How the C library's heap grows and shrinks, for the process. By default
+// each thread's heap grows 128 KiB at a time and gives memory back as soon
+// as 128 KiB lie free at its top. Each such step changes the process's
+// address space under a lock that every page fault of every thread waits
+// for, so threads that open connections together (each reads the company's
+// schema: some megabytes of small blocks) or fill large buffers together
+// spend much of their time waiting on one another: eight readers opening at
+// once took two to five times as long as one alone. So: grow 16 MiB at a
+// time (address space only; pages are taken as touched), keep blocks up to
+// 32 MiB in the heap (the largest a default heap would come to keep), and
+// give back only once 64 MiB lie free.
+void tune_heap_growth() {
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
 }  // namespace
 
 bool install_sqlite_memory() {
     static std::once_flag once;
     std::call_once(once, [] {
+        tune_heap_growth();
         if (!kCacheAllowed) return;
         static const sqlite3_mem_methods methods{memory_malloc,  memory_free, memory_realloc, memory_size,
                                                  memory_roundup, memory_init, memory_shutdown, nullptr};

@@ -18,7 +18,9 @@ namespace qv::db {
 // Makes these SQLite's memory methods. Must come before SQLite starts (the
 // first connection opens it); after that, or in a sanitizer build (whose
 // allocator must see every free to find misuse), it does nothing and SQLite
-// keeps the plain allocator. True when the methods are SQLite's.
+// keeps the plain allocator. True when the methods are SQLite's. The first
+// call also sets how the C library's heap grows for the whole process, in
+// steps fit for threads that allocate at once (see the source).
 bool install_sqlite_memory();
 
 // True once install_sqlite_memory has made them SQLite's.
