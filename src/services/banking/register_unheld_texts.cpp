@@ -653,11 +653,15 @@ void start_reading(db::Database& db, UnheldTextsStore& store, std::int64_t ledge
 constexpr std::chrono::milliseconds kPaceSample{10};
 
 // Under the store's mutex (`hold`): waits for the read under way of
-// ledger account `ledger`'s texts when it looks to end within
-// kWorthWaitingFor, and kMostWaitForTexts at most.
+// ledger account `ledger`'s texts when it looks to end within the time the
+// page's own read would take (its entries at kOwnReadPerEntry, from
+// kWorthWaitingFor to kMostWaitForTexts), and kMostWaitForTexts at most.
 void wait_when_nearly_read(UnheldTextsStore& store, std::unique_lock<std::mutex>& hold, std::int64_t ledger) {
     using clock = std::chrono::steady_clock;
     const auto until = clock::now() + kMostWaitForTexts;
+    const auto worth = std::clamp<clock::duration>(
+        kOwnReadPerEntry * static_cast<std::int64_t>(std::min<std::uint64_t>(store.rows_expected, 1u << 30)),
+        kWorthWaitingFor, kMostWaitForTexts);
     while (store.reading && store.reading_ledger == ledger) {
         const auto now = clock::now();
         if (now >= until) return;
@@ -665,16 +669,16 @@ void wait_when_nearly_read(UnheldTextsStore& store, std::unique_lock<std::mutex>
         const auto spent = now - store.began;
         // The time left at the pace so far; before the first rows are read
         // (the connections opening yet) the pace is waited for, as long as
-        // kWorthWaitingFor from the read's start, and then told from
-        // kPaceSample of rows at least (the slices' first rows come a few
-        // at a time as each begins).
+        // `worth` from the read's start, and then told from kPaceSample of
+        // rows at least (the slices' first rows come a few at a time as
+        // each begins).
         if (done == 0 || spent < kPaceSample) {
-            if (spent > kWorthWaitingFor) return;
+            if (spent > worth) return;
         } else {
             const double left = done >= store.rows_expected
                                     ? 0.0
                                     : static_cast<double>(store.rows_expected - done) / static_cast<double>(done);
-            if (std::chrono::duration<double>(spent) * left > kWorthWaitingFor) return;
+            if (std::chrono::duration<double>(spent) * left > worth) return;
         }
         store.ended.wait_until(hold, std::min(until, now + std::chrono::milliseconds(2)));
     }

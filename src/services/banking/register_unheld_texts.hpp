@@ -108,8 +108,8 @@ struct UnheldTexts {
 // read at once (read_unheld_texts_in_slices: a read of 200,000 entries
 // takes some 200 ms on one connection). A page finds its candidates
 // through SQLite until they are read, but for one asked while a read under
-// way is nearly done (it waits kWorthWaitingFor at most, as the pace so far
-// tells), which waits for it.
+// way is nearly done (sooner, as the pace so far tells, than the page's own
+// read would be: kOwnReadPerEntry), which waits for it.
 struct UnheldTextsStore {
     UnheldTextsStore() = default;
     UnheldTextsStore(const UnheldTextsStore&) = delete;
@@ -144,11 +144,14 @@ struct UnheldTextsStore {
 inline constexpr std::int64_t kMostUnheldTextsSlices = 8;
 inline constexpr std::int64_t kUnheldTextsSliceSpan = 16384;
 inline constexpr std::size_t kPiecesPerSlice = 6;  // a read in slices takes its ids in pieces
-// A page waits for a read under way that looks to end within
-// kWorthWaitingFor (about the cost of its own read of 200,000 entries not
-// yet held), kMostWaitForTexts at most.
+// A page waits for a read under way that looks to end sooner than the
+// page's own read of the entries it stands for would: kOwnReadPerEntry a
+// entry (one connection's pace with the read's connections busy beside it:
+// some 150 ms for 200,000 entries), kWorthWaitingFor at least and
+// kMostWaitForTexts at most.
+inline constexpr std::chrono::nanoseconds kOwnReadPerEntry{750};
 inline constexpr std::chrono::milliseconds kWorthWaitingFor{80};
-inline constexpr std::chrono::milliseconds kMostWaitForTexts{120};
+inline constexpr std::chrono::milliseconds kMostWaitForTexts{200};
 
 // The slices to read `span` entry ids in: one a kUnheldTextsSliceSpan, no
 // more than the machine's cores less one, nor kMostUnheldTextsSlices.
