@@ -180,11 +180,11 @@ std::atomic<bool> g_installed{false};
 // address space under a lock that every page fault of every thread waits
 // for, so threads that open connections together (each reads the company's
 // schema: some megabytes of small blocks) or fill large buffers together
-// spend much of their time waiting on one another: eight readers opening at
-// once took two to five times as long as one alone. So: grow 16 MiB at a
-// time (address space only; pages are taken as touched), keep blocks up to
-// 32 MiB in the heap (the largest a default heap would come to keep), and
-// give back only once 64 MiB lie free.
+// spend much of their time waiting on one another: the slowest of eight
+// readers opening at once took three to nine times as long as one alone.
+// So: grow 16 MiB at a time (address space only; pages are taken as
+// touched), keep blocks up to 32 MiB in the heap (the largest a default heap
+// would come to keep), and give back only once 64 MiB lie free.
 void tune_heap_growth() {
     mallopt(M_TOP_PAD, 16 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);

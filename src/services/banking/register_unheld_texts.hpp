@@ -145,7 +145,7 @@ inline constexpr std::int64_t kMostUnheldTextsSlices = 8;
 inline constexpr std::int64_t kUnheldTextsSliceSpan = 16384;
 inline constexpr std::size_t kPiecesPerSlice = 6;  // a read in slices takes its ids in pieces
 // A page waits for a read under way that looks to end sooner than the
-// page's own read of the entries it stands for would: kOwnReadPerEntry a
+// page's own read of the entries it stands for would: kOwnReadPerEntry an
 // entry (one connection's pace with the read's connections busy beside it:
 // some 150 ms for 200,000 entries), kWorthWaitingFor at least and
 // kMostWaitForTexts at most.
