@@ -117,6 +117,37 @@ describe('a change control whose need changes', () => {
   })
 })
 
+describe('what the screen withholds, said once above it', () => {
+  beforeEach(() => setActivePinia(createPinia()))
+  const el = (tag: string) => ({ tagName: tag, attrs: {} as Record<string, string>, dataset: {} as Record<string, string>,
+    style: {} as Record<string, string>, setAttribute() {}, removeAttribute() {} })
+  const hook = (name: 'mounted' | 'updated' | 'unmounted') => (vChange as ObjectDirective)[name] as (e: unknown, b?: unknown, v?: unknown) => void
+  const on = (value: string | null, path: string) => ({ value, instance: { $route: { path } } })
+
+  it('collects each refusal once, follows a lifted need and forgets an unmounted control', () => {
+    const g = useGrantsStore()
+    g.setFromHost(SALES_CLERK)
+    const [edit, del, newLink, sales] = [el('BUTTON'), el('BUTTON'), el('A'), el('BUTTON')]
+    hook('mounted')(edit, on('books', '/settings/classes'), { props: {} })
+    hook('mounted')(del, on('books', '/settings/classes'), { props: {} })
+    hook('mounted')(newLink, on(null, '/vendors'), { props: {} })
+    hook('mounted')(sales, on('sales', '/invoices'), { props: {} })
+    expect(g.withheldReasons).toEqual(['You can look at books, but not change it.',
+      'You can look at purchasing, but not change it.'])
+    hook('updated')(newLink, on('sales', '/vendors'), { props: {} })
+    hook('unmounted')(edit)
+    expect(g.withheldReasons).toEqual(['You can look at books, but not change it.'])
+    hook('unmounted')(del)
+    expect(g.withheldReasons).toEqual([])
+  })
+
+  it('withholds nothing on this machine’s own books', () => {
+    const g = useGrantsStore()
+    hook('mounted')(el('BUTTON'), on('payroll', '/payroll/pay-runs'), { props: {} })
+    expect(g.withheldReasons).toEqual([])
+  })
+})
+
 describe('the opening balances', () => {
   it('are a screen of the books: who may not read the books is shown the refusal in their place', () => {
     expect(screenNeed('/settings/opening-balances')).toEqual({ area: 'books', change: false })

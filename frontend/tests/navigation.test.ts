@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { NAV_GROUPS, activeEntry, builtGroups, initialExpanded } from '../src/navigation/navGroups'
+import { NAV_GROUPS, activeEntry, builtGroups, groupsForGrant, initialExpanded } from '../src/navigation/navGroups'
+import { screenReadable } from '../src/navigation/screenAreas'
 import { avatarInitials, companyMenuName, companyOpenBadge, hostedBooksText } from '../src/navigation/companyCard'
 import { paletteEntries, scoreEntry, searchPalette } from '../src/navigation/palette'
 import { setNonprofitWording, wordLabel, wordsIn } from '../src/composables/useNonprofitWording'
@@ -168,5 +169,27 @@ describe('the company menu', () => {
     expect(hostedBooksText('192.168.1.20:7443')).toContain("working in the host's books at 192.168.1.20:7443")
     expect(companyMenuName({ name: 'My Company', is_active: true }, '')).toBe('My Company')
     expect(companyMenuName(null, 'Acme Widgets LLC')).toBe('Acme Widgets LLC')
+  })
+})
+
+describe('the sidebar of a narrow grant', () => {
+  // [areas read, groups offered (of those every area reads), groups left off]
+  it.each([
+    [['sales'], ['Overview', 'Sales', 'Reports', 'Settings'], ['Payroll', 'Expenses', 'Banking', 'Accounting', 'Catalog', 'Budgets']],
+    [['payroll'], ['Overview', 'Payroll', 'Reports', 'Settings'], ['Sales', 'Expenses', 'Banking', 'Accounting', 'Catalog']],
+    [['purchasing', 'banking'], ['Expenses', 'Banking'], ['Sales', 'Payroll', 'Accounting']],
+  ])('reading %j', (areas, offered, leftOff) => {
+    const groups = groupsForGrant(all, (path) => screenReadable(path, (a) => (areas as string[]).includes(a)))
+    const labels = groups.map((g) => g.label)
+    for (const l of offered) expect(labels).toContain(l)
+    for (const l of leftOff) expect(labels).not.toContain(l)
+    const routes = groups.flatMap((g) => g.entries.map((x) => x.route))
+    expect(routes).toContain('/')
+    if (!areas.includes('sales')) expect(routes).not.toContain('/customers')
+    if (!areas.includes('payroll')) expect(routes).not.toContain('/settings/state-tax-tables')
+  })
+
+  it('keeps every group for this machine’s own books', () => {
+    expect(groupsForGrant(all, () => true)).toEqual(all)
   })
 })

@@ -460,7 +460,19 @@ def walk_as_reader(client, who, area, shown, refused):
         check(offered == [], f"{who}: {path} offers no change ({offered})")
         hints = js(client, "return [...new Set($$('main.main [data-refused=change]').map(e => e.title))];")
         check(all(h == read_only for h in hints), f"{who}: {path}: a withheld change says why as its hint ({hints})")
+        # A withheld row action is drawn grey, not in a live link's blue or red, and the list says why above it.
+        live = js(client, "return $$('main.main .link[data-refused=change]').map(e => getComputedStyle(e).color)"
+                          ".filter(c => c !== 'rgb(156, 163, 175)');")
+        check(live == [], f"{who}: {path}: a withheld row action is drawn grey ({live})")
+        note = settle(client, "const n = $('main.main [data-test=grant-note]'); return n ? n.textContent.trim() : null;",
+                      f"{who}: {path}: what the grant allows")
+        check(note.startswith(read_only) and WHO_GRANTS in note, f"{who}: {path}: the list says what the grant allows ({note})")
         says_nothing_wrong(client, path, text)
+    # The sidebar offers the areas the grant reads: the others are left off.
+    groups = js(client, "return $$('nav.sidebar .group-label').map(e => e.textContent.trim());")
+    others = {"sales": "Sales", "purchasing": "Expenses", "banking": "Banking", "payroll": "Payroll", "books": "Accounting"}
+    check(others[area] in groups and not any(others[o] in groups for o in others if o != area),
+          f"{who}: the sidebar offers {area}'s group and no other area's ({groups})")
     for path, other in refused:
         text = visit(client, path)
         refusal = text_of(client, "main.main [data-test=access-refusal] .what")

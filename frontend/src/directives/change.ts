@@ -4,7 +4,9 @@
 // `v-change="'sales'"`, or `v-change="'admin'"` for what only an administrator
 // of the host may do, else the current screen's), a button is disabled with
 // the refusal as its hint; a link, or a line inviting a change (an empty
-// list's "Create your first …"), is hidden. The rule itself is
+// list's "Create your first …"), is hidden; a disabled control is drawn grey
+// (base.css: `[data-refused=change]`), never in a live link's blue or red, and
+// the refusal is said once above the screen (`GrantNote`). The rule itself is
 // `changeGate`; this only applies it to the element, and lifts it again when
 // the need it is given changes to one the grant covers.
 import type { Directive, DirectiveBinding, VNode } from 'vue'
@@ -52,10 +54,14 @@ function lift(el: HTMLElement, own: OwnProps | null | undefined): void {
 
 function apply(el: HTMLElement, binding: ChangeBinding, vnode?: VNode): void {
   const gate = gateOf(binding)
+  const grants = useGrantsStore()
   if (gate.allowed) {
+    grants.forgetWithheld(el)
     lift(el, vnode?.props as OwnProps | null | undefined)
     return
   }
+  // The frame says the refusal above the screen (the greyed control's hint says it again).
+  grants.noteWithheld(el, gate.reason)
   if (hides(el.tagName)) {
     el.style.display = 'none'
     el.dataset.hiddenBy = 'change'
@@ -72,6 +78,9 @@ export const vChange: Directive<HTMLElement, ChangeNeed | undefined> = {
   // The element's own bindings (its `disabled`, its `title`) are patched first; the refusal is put back after,
   // or, when the need changed and no longer refuses, the element's own bindings are.
   updated: apply,
+  unmounted(el) {
+    useGrantsStore().forgetWithheld(el)
+  },
   getSSRProps(binding, vnode) {
     const gate = gateOf(binding as ChangeBinding)
     if (gate.allowed) return {}

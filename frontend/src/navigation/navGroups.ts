@@ -172,6 +172,14 @@ export function groupsForCompany(groups: ReadonlyArray<NavGroup>, nonprofit: boo
     .filter((g) => g.entries.length > 0)
 }
 
+/** The groups with only the entries the signed-in user may read (`readable` answers for an entry's route);
+ * a group left with none is left off, so the sidebar and the palette offer no screen that can only refuse. */
+export function groupsForGrant(groups: ReadonlyArray<NavGroup>, readable: (route: string) => boolean): NavGroup[] {
+  return groups
+    .map((g) => ({ ...g, entries: g.entries.filter((x) => readable(x.route)) }))
+    .filter((g) => g.entries.length > 0)
+}
+
 export function builtGroups(isBuilt: (route: string) => boolean, groups: ReadonlyArray<NavGroup> = NAV_GROUPS): NavGroup[] {
   return groups
     .map((g) => ({ ...g, entries: g.entries.filter((x) => isBuilt(x.route)) }))

@@ -36,3 +36,9 @@ export function screenNeed(path: string): ScreenNeed | null {
   if (!row) return null
   return { area: row[1], change: /\/(new|edit)$/.test(path) }
 }
+
+/** Whether the screen at `path` may be read under grants that answer `canRead` (a screen of no area: yes). */
+export function screenReadable(path: string, canRead: (area: Area) => boolean): boolean {
+  const need = screenNeed(path)
+  return !need || canRead(need.area)
+}

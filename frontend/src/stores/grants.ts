@@ -1,5 +1,5 @@
 import { defineStore } from 'pinia'
-import { ref } from 'vue'
+import { computed, ref, shallowReactive } from 'vue'
 
 // What the signed-in user may read and change, by area of the books, as the
 // host said at sign-in (`describe`). On this machine's own books nothing is
@@ -68,5 +68,21 @@ export const useGrantsStore = defineStore('grants', () => {
     return canRead(area) ? `You can look at ${area}, but not change it.` : `You don't have access to ${area}.`
   }
 
-  return { fromHost, admin, readable, changeable, setFromHost, clear, canRead, canChange, readRefusal, changeRefusal }
+  // The refusals of the changes the current screen withholds (a greyed Edit, a hidden "New …"), by the control
+  // or screen that withholds one: the frame says them once above the screen, so a reader sees what the grant
+  // allows without hovering each control.
+  const withheld = shallowReactive(new Map<object, string>())
+  function noteWithheld(owner: object, reason: string): void {
+    if (withheld.get(owner) !== reason) withheld.set(owner, reason)
+  }
+  function forgetWithheld(owner: object): void {
+    withheld.delete(owner)
+  }
+  /** Each refusal the screen withholds a change for, once, in the order first met. */
+  const withheldReasons = computed(() => [...new Set(withheld.values())])
+
+  return {
+    fromHost, admin, readable, changeable, setFromHost, clear, canRead, canChange, readRefusal, changeRefusal,
+    noteWithheld, forgetWithheld, withheldReasons,
+  }
 })
