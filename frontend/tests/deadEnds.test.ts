@@ -91,6 +91,9 @@ describe('a desktop without a PDF viewer or print service', () => {
     expect(errorText(new Error('Could not print (no print service on this desktop) or open a PDF viewer (Could not open a PDF viewer: no desktop)')))
       .toBe(NO_PRINT_SERVICE_TEXT)
     expect(NO_PDF_VIEWER_TEXT).not.toMatch(/No such file|errno|directory/)
+    // A preview written but not shown says where the file is, as the program words it.
+    const saved = 'The PDF was saved as /tmp/qv/quorvane-so-7.pdf, but no PDF viewer could be opened on this computer to show it. Open the file from there with any PDF program.'
+    expect(errorText(saved)).toBe(saved)
   })
 })
 

@@ -200,9 +200,7 @@ export function stubFileName(name: string | null | undefined): string {
   return `pay_stub_${n ? n.replace(/\s+/g, '_') : 'employee'}.pdf`
 }
 
-export function plural(n: number, one: string, many: string): string {
-  return `${n} ${n === 1 ? one : many}`
-}
+export { countOf as plural } from '../composables/counts'
 
 export function currentYearStart(): string {
   return `${toIsoDate(new Date()).slice(0, 4)}-01-01`

@@ -251,9 +251,7 @@ export function scheduleDays(days: number[] | null | undefined): [number, number
   return (days ?? []).map((a, i) => [i + 1, a] as [number, number]).filter(([, a]) => a !== 0)
 }
 
-export function plural(n: number, one: string, many: string): string {
-  return `${n} ${n === 1 ? one : many}`
-}
+export { countOf as plural } from '../composables/counts'
 
 // --- state and local tax tables ----------------------------------------------
 

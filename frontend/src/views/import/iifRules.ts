@@ -69,10 +69,8 @@ export function defaultIifOptions(): IifOptions {
   }
 }
 
-/** "{n} noun(s)" with the singular for one. */
-export function countOf(n: number, noun: string): string {
-  return `${n} ${noun}${n === 1 ? '' : 's'}`
-}
+import { countOf } from '../../composables/counts'
+export { countOf }
 
 /** The counts of what an import would create, in the order accounts, vendors, customers, items; zeros left out. */
 export function iifWillCreate(preview: IifPreview, options: IifOptions): string[] {
