@@ -14,6 +14,7 @@
 #include "services/ledger/default_accounts.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "services/reports/profit_loss.hpp"
+#include "util/posting_description.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
 
@@ -197,7 +198,7 @@ DbResult<models::RecentActivity> read_invoice_activity_row(const db::Stmt& st) {
     const auto last = r.opt_text(6);
     a.currency_code = r.text(7);
     a.activity_type = "invoice";
-    a.description = number + " - " + activity_customer_name(company, first, last);
+    a.description = util::posting_description({number, activity_customer_name(company, first, last)});
     a.link = "/invoices/" + std::to_string(id);
     return r.finish(std::move(a));
 }
@@ -212,7 +213,7 @@ DbResult<models::RecentActivity> read_bill_activity_row(const db::Stmt& st) {
     const std::string vendor = r.text(4);
     a.currency_code = r.text(5);
     a.activity_type = "bill";
-    a.description = number + " - " + vendor;
+    a.description = util::posting_description({number, vendor});
     a.link = "/bills/" + std::to_string(id);
     return r.finish(std::move(a));
 }

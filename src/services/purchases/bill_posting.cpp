@@ -13,7 +13,10 @@
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/ledger/posting_keys.hpp"
+#include "db/connection.hpp"
+#include "repositories/rows/row_reader.hpp"
 #include "util/money.hpp"
+#include "util/posting_description.hpp"
 
 namespace qv::purchases {
 
@@ -46,6 +49,18 @@ std::vector<BillPostingKey> bill_posting_keys(const models::JournalEntry& e) {
     return out;
 }
 
+// The bill's vendor as the entry names it: the name the bill was read with, else its vendor's row (a bill
+// saved through the form carries only the vendor's id); "" when neither names one.
+Result<std::string> bill_vendor_name(db::Database& db, const models::Bill& bill) {
+    if (bill.vendor_name && !bill.vendor_name->empty()) return *bill.vendor_name;
+    if (bill.vendor_id <= 0) return std::string();
+    auto g = db::lock_connection(db);
+    auto name = g->query_optional("SELECT company_name FROM vendors WHERE id = ?1",
+                                  [](const db::Stmt& st) { return rows::read_opt_text(st, 0); }, bill.vendor_id);
+    if (!name) return fail(AppError::from_sqlite(name.error()));
+    return *name && **name ? ***name : std::string();
+}
+
 }  // namespace
 
 Result<models::JournalEntry> build_bill_entry(db::Database& db, const models::Bill& bill) {
@@ -54,11 +69,13 @@ Result<models::JournalEntry> build_bill_entry(db::Database& db, const models::Bi
     auto rate = ledger::require_usable_exchange_rate("Bill " + bill.bill_number, bill.exchange_rate);
     if (!rate) return fail(rate.error());
     const std::string head = "Bill " + bill.bill_number;
+    auto vendor = bill_vendor_name(db, bill);
+    if (!vendor) return fail(vendor.error());
 
     models::JournalEntry e;
     e.entry_number = ledger::new_entry_number("JE-");
     e.entry_date = bill.bill_date;
-    e.description = head + " - " + bill.vendor_name.value_or("");
+    e.description = util::posting_description({head, *vendor});
     e.source_type = "bill";
     e.source_id = bill.id;
     e.is_posted = true;
@@ -70,7 +87,7 @@ Result<models::JournalEntry> build_bill_entry(db::Database& db, const models::Bi
         line_sum += l.line_total;
         const double amount = round_cents(l.line_total * *rate);
         debit_cents += to_cents(amount);
-        e.lines.push_back(bill_entry_line(l.account_id, amount, 0.0, head + " - " + l.description, l.class_id,
+        e.lines.push_back(bill_entry_line(l.account_id, amount, 0.0, util::posting_description({head, l.description}), l.class_id,
                                           l.location_id));
     }
     const double credit = round_cents(bill.total * *rate);
@@ -84,11 +101,11 @@ Result<models::JournalEntry> build_bill_entry(db::Database& db, const models::Bi
     if (gap != 0) other = from_cents(to_cents(other.value_or(0.0)) + gap);
     if (other) {
         const models::BillLineItem* first = bill.line_items.empty() ? nullptr : &bill.line_items.front();
-        e.lines.push_back(bill_entry_line(first ? first->account_id : *payables, *other, 0.0, head + " - tax/other",
+        e.lines.push_back(bill_entry_line(first ? first->account_id : *payables, *other, 0.0, util::posting_description({head, "tax/other"}),
                                           first ? first->class_id : std::nullopt,
                                           first ? first->location_id : std::nullopt));
     }
-    e.lines.push_back(bill_entry_line(*payables, 0.0, credit, head + " - Accounts Payable", std::nullopt,
+    e.lines.push_back(bill_entry_line(*payables, 0.0, credit, util::posting_description({head, "Accounts Payable"}), std::nullopt,
                                       std::nullopt));
     for (std::size_t i = 0; i < e.lines.size(); ++i) e.lines[i].line_order = static_cast<std::int32_t>(i + 1);
     return e;

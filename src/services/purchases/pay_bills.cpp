@@ -24,6 +24,7 @@
 #include "services/purchases/bill_payments.hpp"
 #include "services/purchases/bills.hpp"
 #include "services/purchases/vendor_payments.hpp"
+#include "util/posting_description.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -189,8 +190,8 @@ Result<std::vector<std::int64_t>> write_vendor_payments_tx(db::Database& db, con
             }
             const std::string bills = bill_list_of(g);
             const std::string description =
-                (vp.check_number ? "Check #" + *vp.check_number : vp.payment_number) + " — " + g.vendor_name + ": " +
-                bills;
+                util::posting_description({vp.check_number ? "Check #" + *vp.check_number : vp.payment_number,
+                                           g.vendor_name}, " — ") + ": " + bills;
             models::JournalEntry e;
             e.entry_number = ledger::new_entry_number("JE-");
             e.entry_date = posting.payment_date;

@@ -15,6 +15,7 @@
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/purchases/vendor_credits.hpp"
+#include "util/posting_description.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/text.hpp"
@@ -48,8 +49,9 @@ Result<std::int64_t> insert_vendor_prepayment(db::Database& db, const PreparedPr
         auto next = repo::next_series_number(c, repo::DocumentSeries::VendorPrepayment);
         if (!next) return fail(next.error());
         const std::string number = std::move(*next);
-        std::string text = "Prepayment " + number + " — " + p.vendor_name;
-        if (p.reference_number) text = "Check #" + *p.reference_number + " — " + text;
+        std::string text = util::posting_description(
+            {p.reference_number ? "Check #" + *p.reference_number : std::string(), "Prepayment " + number, p.vendor_name},
+            " — ");
         if (p.memo) text += " (" + *p.memo + ")";
         models::JournalEntry e;
         e.entry_number = ledger::new_entry_number("JE-");

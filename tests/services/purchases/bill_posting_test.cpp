@@ -64,7 +64,21 @@ TEST_F(BillPosting, LinesTaxOtherAndPayablesAsTheTableGivesThem) {
                                            {ap, 0, 107.0, "Bill BILL-0001 - Accounts Payable", 0, 0}}));
     EXPECT_EQ(co.scalar_text("SELECT description || '|' || source_type || '|' || source_id FROM journal_entries WHERE id = " +
                              std::to_string(*bill.journal_entry_id)),
-              "Bill BILL-0001 - |bill|" + std::to_string(id));
+              "Bill BILL-0001 - Acme Supply|bill|" + std::to_string(id));
+}
+
+// A bill saved as the form saves it (the vendor's id, no name) names its vendor; a line with no text names
+// only the bill: no description ends in a dangling " - ".
+TEST_F(BillPosting, DescriptionsNameTheVendorAndLeaveNoDashHanging) {
+    auto record = co.bill_record(vendor, "BILL-0010", 25.0, {PurchasesCompany::bill_line(a, 25.0, "  ")});
+    record.vendor_name.reset();
+    const auto bill = co.stored(co.bill(record));
+    ASSERT_TRUE(bill.journal_entry_id);
+    const std::string entry = std::to_string(*bill.journal_entry_id);
+    EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entries WHERE id = " + entry), "Bill BILL-0010 - Acme Supply");
+    EXPECT_EQ(co.scalar_text("SELECT group_concat(description, '|') FROM (SELECT description FROM journal_entry_lines "
+                             "WHERE journal_entry_id = " + entry + " ORDER BY line_order)"),
+              "Bill BILL-0010|Bill BILL-0010 - Accounts Payable");
 }
 
 // Amounts in the home currency after conversion; every entry balances to the cent.
