@@ -99,6 +99,12 @@ std::expected<void, std::string> write_replacing_with_mode(const std::string& pa
 
 }  // namespace
 
+std::string viewer_failure_words(std::string_view path) {
+    return fmt::format("The PDF was saved as {}, but no PDF viewer could be opened on this computer to show it. "
+                       "Open the file from there with any PDF program.",
+                       path);
+}
+
 std::expected<void, std::string> write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes) {
     return write_replacing_with_mode(path, bytes, 0666);
 }
@@ -161,8 +167,10 @@ std::expected<void, std::string> preview_file_helper(std::span<const std::uint8_
         std::lock_guard lock(g_opener_mutex);
         opener = g_opener;
     }
+    // The file is written whatever the desktop can show: said with where it is, and without the system's
+    // text of the missing program (which would read as if the file were missing).
     auto opened = opener ? opener(path) : open_with_xdg_open(path);
-    if (!opened) return std::unexpected("Could not open a PDF viewer: " + opened.error());
+    if (!opened) return std::unexpected(viewer_failure_words(path));
     return {};
 }
 

@@ -49,7 +49,11 @@ void remove_preview_folder();
 
 // Writes "quorvane-{sanitised name}.pdf" (mode 0600) in the preview folder,
 // replacing an earlier preview of that name, and opens it. "Could not write
-// the preview file: {error}" / "Could not open a PDF viewer: {error}".
+// the preview file: {error}"; when no viewer can be started, the words of
+// `viewer_failure_words` (the file stays where it was written).
+// What is said when a written PDF at `path` cannot be shown: it was saved, where, and that no viewer opened.
+std::string viewer_failure_words(std::string_view path);
+
 std::expected<void, std::string> preview_file_helper(std::span<const std::uint8_t> bytes, std::string_view name);
 
 }  // namespace qv::documents

@@ -184,7 +184,8 @@ TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInThePrivateFolder) {
     opener_failure = "no desktop";
     auto refused = call("preview_invoice_pdf", args);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.body, "Could not open a PDF viewer: no desktop");
+    EXPECT_EQ(refused.body.rfind("The PDF was saved as ", 0), 0u) << refused.body;
+    EXPECT_NE(refused.body.find("no PDF viewer could be opened on this computer"), std::string::npos) << refused.body;
 
     documents::remove_preview_folder();  // the next preview makes a new folder, under a TMPDIR that is gone
     ::setenv("TMPDIR", (tmp / "gone").c_str(), 1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/documents/print_commands.hpp"
+#include "services/documents/pdf_files.hpp"
 #include "json/json.hpp"
 #include "services/documents/print_files.hpp"
 #include "support/dispatch_call.hpp"
@@ -134,11 +135,12 @@ TEST_F(PrintCommandsTest, WithoutAPortalTheViewerShowsThePdfSoon) {
     ASSERT_EQ(env->opened().size(), 1u);
     EXPECT_EQ(fs::path(env->opened()[0]).filename(), "quorvane-print.pdf");
 
+    const std::string shown_path = env->opened()[0];
     env->failure = "no viewer";
     const std::string second = new_print_file();
     EXPECT_EQ(print(second).body,
-              "Could not print (no print service on this desktop) or open a PDF viewer (Could not open a PDF viewer: "
-              "no viewer).");
+              "Could not print (no print service on this desktop) or open a PDF viewer (" +
+                  documents::viewer_failure_words(shown_path) + ").");
     EXPECT_FALSE(fs::exists(second));
 }
 

@@ -102,7 +102,10 @@ TEST_F(FileCommands, PdfBytesGoToThePrivateFolder) {
     EXPECT_EQ(preview.opened().size(), 3u);
 
     preview.failure = "no desktop";
-    EXPECT_EQ(call("open_pdf_bytes", R"({"name":"x","dataBase64":""})").body, "Could not open a PDF viewer: no desktop");
+    const auto unshown = call("open_pdf_bytes", R"({"name":"x","dataBase64":""})").body;
+    EXPECT_EQ(unshown.rfind("The PDF was saved as " + folder.string() + "/quorvane-x.pdf, but no PDF viewer could be opened", 0),
+              0u) << unshown;
+    EXPECT_EQ(unshown.find("no desktop"), std::string::npos) << unshown;
 
     documents::remove_preview_folder();  // what the end of the program does
     EXPECT_FALSE(fs::exists(folder));

@@ -94,7 +94,12 @@ TEST_F(SalesOrderPdfCommandsTest, PreviewHandsTheOrderStemToTheHelperAndPassesIt
     EXPECT_EQ(so_pdf_file_text(shown).substr(0, 5), "%PDF-");
 
     env.failure = "no viewer";
-    EXPECT_EQ(refused("preview_sales_order_pdf", "{" + order_arg() + "}"), "Could not open a PDF viewer: no viewer");
+    // The file is written; what is missing is a program to show it, said with where the file is.
+    EXPECT_EQ(refused("preview_sales_order_pdf", "{" + order_arg() + "}"),
+              "The PDF was saved as " + shown.string() +
+                  ", but no PDF viewer could be opened on this computer to show it. Open the file from there with any "
+                  "PDF program.");
+    EXPECT_TRUE(std::filesystem::exists(shown));
 }
 
 }  // namespace
