@@ -10,7 +10,7 @@ namespace qv::ledger {
 std::optional<std::string> validate_journal_entry(const models::JournalEntry& entry) {
     if (auto r = require_non_empty(entry.entry_number, "Entry number"); !r) return format_app_error(r.error());
     if (auto r = parse_calendar_date_field(entry.entry_date, "Entry date"); !r) return format_app_error(r.error());
-    if (entry.lines.empty()) return std::string("Journal entry must have at least one line");
+    if (entry.lines.empty()) return format_app_error(AppError::validation("Journal entry must have at least one line"));
     for (std::size_t i = 0; i < entry.lines.size(); ++i) {
         const auto n = std::to_string(i + 1);
         if (entry.lines[i].debit_amount < 0.0)

@@ -104,7 +104,7 @@ std::optional<std::string> validate_bill(const models::Bill& b) {
                                                            {b.balance_due, "Balance due"}};
     for (const auto& [value, label] : amounts)
         if (value < 0) return format_app_error(AppError::validation(std::string(label) + " cannot be negative"));
-    if (b.line_items.empty()) return std::string("Bill must have at least one line item");
+    if (b.line_items.empty()) return format_app_error(AppError::validation("Bill must have at least one line item"));
     return std::nullopt;
 }
 

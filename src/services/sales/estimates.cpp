@@ -129,7 +129,7 @@ std::optional<std::string> validate_estimate(const models::Estimate& e, bool num
     if (auto r = negative_refusal(e.total, "Total")) return r;
     if (auto r = negative_refusal(e.discount_amount, "Discount amount")) return r;
     if (auto s = require_percent_range(e.discount_percent, "Discount percent"); !s) return refusal_text(s);
-    if (e.line_items.empty()) return std::string("Estimate must have at least one line item");
+    if (e.line_items.empty()) return format_app_error(AppError::validation("Estimate must have at least one line item"));
     std::size_t n = 0;
     for (const auto& line : e.line_items) {
         ++n;

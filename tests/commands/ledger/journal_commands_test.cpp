@@ -66,9 +66,15 @@ TEST(JournalCommands, CreateRefusalsComeInTheirOrder) {
     LedgerCommands co;
     const auto cash = co.account("1010"), sales = co.account("4000");
     co.close_through("2025-03-31");
-    // The argument's own check runs before the posting's closed-period test.
+    // The first thing wrong is named first: an entry dated in the closed period is refused for that before
+    // its missing lines; in an open period its missing lines are refused in the program's form.
     EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-01-01", "[]")),
-              "Journal entry must have at least one line");
+              "Validation error: The books are closed through Mar 31, 2025, so a new journal entry dated Jan 1, 2025 is "
+              "not allowed. The closed period must keep the figures that were reported and filed. Post a correcting "
+              "entry in the current open period instead (or reopen the period first, if that is genuinely what you "
+              "intend).");
+    EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-04-02", "[]")),
+              "Validation error: Journal entry must have at least one line");
     const std::string negative = "[{\"account_id\":" + std::to_string(cash) + ",\"debit_amount\":1},{\"account_id\":" +
                                  std::to_string(sales) + ",\"debit_amount\":-1}]";
     EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-05-01", negative)),
@@ -170,7 +176,7 @@ TEST(JournalCommands, AccountantsCopyMarksAndLimitsEntries) {
               "changed. Your own journal entries can be.");
     // The accountant's own entry passes the copy check and meets the argument check next.
     EXPECT_EQ(co.refused("update_journal_entry", entry_args("A-1", "2025-01-11", "[]", "", mine)),
-              "Journal entry must have at least one line");
+              "Validation error: Journal entry must have at least one line");
     EXPECT_EQ(co.refused("reverse_journal_entry", "{\"entryId\":" + mine + ",\"date\":\"2025-02-01\"}"),
               "Validation error: This journal entry was created by a accountant document. To reverse it, void or "
               "correct that source document (e.g. void the invoice or bill) — that posts the proper reversal. "

@@ -194,7 +194,7 @@ TEST_F(PurchasesCommands, BillValidationTextsInOrder) {
         {with("B-1", R"(,"bill_date":"2026-2-5")"), "Validation error: Bill date must be a valid date in YYYY-MM-DD format"},
         {with("B-1", R"(,"due_date":"")"), "Validation error: Due date cannot be empty"},
         {with("B-1", R"(,"tax_amount":-1)"), "Validation error: Tax amount cannot be negative"},
-        {with("B-1", "", false), "Bill must have at least one line item"},
+        {with("B-1", "", false), "Validation error: Bill must have at least one line item"},
         {bill_json(0, "B-1", 10), "Validation error: Choose a vendor"},
         {bill_json(v + 40, "B-1", 10), "Not found: Vendor " + std::to_string(v + 40) + " not found"},
         {R"({"id":1})", "invalid args `bill` for command `create_bill`: command create_bill missing required key bill"},

@@ -90,7 +90,7 @@ TEST_F(EstimateCommandsTest, FormAndServiceChecksAnswerInOrder) {
         {"create_estimate", estimate_json(R"(,"tax_amount":-1,"total":-1)"), "Validation error: Tax amount cannot be negative"},
         {"create_estimate", estimate_json(R"(,"discount_percent":100.5)"),
          "Validation error: Discount percent must be between 0 and 100"},
-        {"create_estimate", estimate_json("", "[]"), "Estimate must have at least one line item"},
+        {"create_estimate", estimate_json("", "[]"), "Validation error: Estimate must have at least one line item"},
         {"create_estimate", estimate_json("", R"([{"description":"ok"},{"description":" ","quantity":0}])"),
          "Validation error: Line item 2 description cannot be empty"},
         {"create_estimate", estimate_json("", R"([{"description":"ok"},{"description":"x","quantity":0}])"),

@@ -74,7 +74,7 @@ TEST(JournalValidation, FirstFailureWins) {
         {unpadded, "Validation error: Entry date must be a valid date in YYYY-MM-DD format"},
         {no_day, "Validation error: Entry date must be a valid date in YYYY-MM-DD format"},
         {negative, "Validation error: Line 2 debit amount cannot be negative"},
-        {empty, "Journal entry must have at least one line"},
+        {empty, "Validation error: Journal entry must have at least one line"},
     };
     for (const auto& c : cases) EXPECT_EQ(ledger::validate_journal_entry(c.e), c.message);
 }
