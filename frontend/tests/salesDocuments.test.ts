@@ -5,7 +5,7 @@ import {
   estimateTotals, lineDetailLine, printedEstimateStatus, showMoreEstimates, useEstimateStore,
 } from '../src/stores/estimate'
 import {
-  canDeleteOrder, cancelRemainderQuestion, emptySalesOrder, invoiceRequestLines, isLiveOrder, orderValue, remainingQty,
+  canDeleteOrder, cancelRemainderQuestion, emptySalesOrder, invoiceRequestLines, isLiveOrder, orderTotal, remainingQty,
   salesOrderBadge, salesOrderFormError, startingInvoiceNow, type SalesOrderLine,
 } from '../src/views/sales/salesOrders'
 import { billingLines, companyLines, customerPrintName } from '../src/components/sales/invoicePrint'
@@ -131,10 +131,11 @@ describe('sales orders', () => {
     expect(isLiveOrder(status)).toBe(live)
   })
 
-  it('the order value is quantity × price less the line discount, without tax or freight', () => {
+  it('the order total is the lines less the order discount, plus freight and tax: the figure the save stores', () => {
     const lines = [soLine({ quantity: 10, unit_price: 5, tax_amount: 4 }), soLine({ quantity: 2, unit_price: 50, discount_percent: 10 })]
-    expect(orderValue(lines)).toBeCloseTo(140, 10)
-    expect(orderValue([])).toBe(0)
+    expect(orderTotal({ line_items: lines, discount_percent: 0, freight_amount: 0 })).toBe(144)
+    expect(orderTotal({ line_items: lines, discount_percent: 10, freight_amount: 12.5 })).toBe(142.5)
+    expect(orderTotal({ line_items: [], discount_percent: 0, freight_amount: 0 })).toBe(0)
   })
 
   it.each([[10, 4, 6], [10, 0, 10], [10, 10, 0], [3, 5, 0], [2.5, null, 2.5]])(

@@ -52,14 +52,15 @@ describe('time-entry display rules', () => {
 
 describe('billing time entries', () => {
   it('50 minutes at 100 an hour is one line of 0.8333 hours and 83.33 from every screen', () => {
-    const withProject = timeEntryLines([entry({ project_name: 'Site', description: 'Design' })], (e) => e.project_name)
+    const withProject = timeEntryLines([entry({ project_name: 'Site', description: 'Design', billing_service_id: 4 })], (e) => e.project_name)
     const onProjectPage = timeEntryLines([entry({ description: 'Design' })])
     expect(withProject[0]).toEqual({
-      line_order: 1, description: 'Site — Design — (50m on 2026-03-02)', quantity: 0.8333, unit_price: 100,
+      line_order: 1, service_id: 4, description: 'Site — Design — (50m on Mar 2, 2026)', quantity: 0.8333, unit_price: 100,
       discount_percent: 0, tax_amount: 0, line_total: 83.33,
     })
     expect(onProjectPage[0].line_total).toBe(83.33)
-    expect(onProjectPage[0].description).toBe('Design — (50m on 2026-03-02)')
+    expect(onProjectPage[0].description).toBe('Design — (50m on Mar 2, 2026)')
+    expect(onProjectPage[0].service_id).toBeNull()
   })
 
   it('a selection keeps its customer only when every entry with one shares it', () => {

@@ -20,7 +20,7 @@
 namespace qv::db {
 namespace {
 
-// Both ranges joined, with the numbering checked once: step i (0-based) must
+// The ranges joined, with the numbering checked once: step i (0-based) must
 // carry number i + 1. A gap or an overlap is a fault of the program itself.
 struct StepList {
     std::vector<Step> steps;
@@ -30,7 +30,7 @@ struct StepList {
 const StepList& step_list() {
     static const StepList list = [] {
         StepList l;
-        for (auto range : {steps_001_080(), steps_081_155()}) {
+        for (auto range : {steps_001_080(), steps_081_155(), steps_156_on()}) {
             for (const Step& s : range) l.steps.push_back(s);
         }
         for (std::size_t i = 0; i < l.steps.size(); ++i) {

@@ -1,4 +1,4 @@
-// The 701 commands the front end can call by name: name, kind and group.
+// The 702 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -203,6 +203,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"create_invoice_from_sales_order", S, kSalesOrders},
     {"get_sales_order_invoices", S, kSalesOrders},
     {"get_sales_order_invoice_refs", S, kSalesOrders},
+    {"draft_sales_order_from_estimate", S, kSalesOrders},
     {"close_sales_order_short", S, kSalesOrders},
 
     // Customer contacts (handlers beside the dispatch): 4, all synchronous

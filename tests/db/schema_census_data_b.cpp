@@ -101,6 +101,8 @@ constexpr CensusTable kTablesB[] = {
         row_version INTEGER NN = 0
         created_by TEXT
         updated_by TEXT
+        class_id INTEGER -> classes
+        location_id INTEGER -> locations
     )"},
     {"sales_orders", R"(
         id INTEGER PK AI
@@ -149,6 +151,8 @@ constexpr CensusTable kTablesB[] = {
         row_version INTEGER NN = 0
         created_by TEXT
         updated_by TEXT
+        class_id INTEGER -> classes
+        location_id INTEGER -> locations
     )"},
     {"invoices", R"(
         id INTEGER PK AI

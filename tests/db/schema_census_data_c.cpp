@@ -129,6 +129,7 @@ constexpr CensusTable kTablesC[] = {
         row_version INTEGER NN = 0
         created_by TEXT
         updated_by TEXT
+        project_id INTEGER -> projects
     )"},
     {"purchase_order_line_items", R"(
         id INTEGER PK AI
@@ -147,6 +148,8 @@ constexpr CensusTable kTablesC[] = {
         row_version INTEGER NN = 0
         created_by TEXT
         updated_by TEXT
+        class_id INTEGER -> classes
+        location_id INTEGER -> locations
     )"},
     {"purchase_order_receipts", R"(
         id INTEGER PK AI

@@ -217,6 +217,7 @@ constexpr CensusTable kTablesE[] = {
         row_version INTEGER NN = 0
         created_by TEXT
         updated_by TEXT
+        service_id INTEGER -> services
     )"},
     {"project_employees", R"(
         id INTEGER PK AI

@@ -282,6 +282,7 @@ choose($('select[name=line_account]', row), '6300 - '); fill($('input[name=line_
           f"the answer's question names the next date ({asked})")
 
     bill_due_from_its_own_date(wd, shots)
+    project_costs(wd, shots)
 
     # --- the subcontractor overview ------------------------------------------------
     goto(wd, "/vendors/subcontractors", "subcontractors")
@@ -333,6 +334,55 @@ fill($('input[name=line_price]', row), '80');
        typed, (today - datetime.timedelta(days=3)).isoformat())
     kept = settle(wd, "return $('input[name=bill_date]').value !== '' ? $('input[name=due_date]').value : null;", "the typed due date")
     check(kept == typed, f"a typed due date stays when the bill date changes ({kept})")
+
+
+
+def project_costs(wd, shots):
+    """A bill charged to a project on the bill form, and a purchase order on another project billed: each project's
+    page counts the bill of its own, and says what its costs count."""
+    deck = ok(invoke(wd, "create_project", {"project": {"name": "Deck Rebuild", "status": "active", "is_billable": True}}), "create_project")
+    porch = ok(invoke(wd, "create_project", {"project": {"name": "Porch Repair", "status": "active", "is_billable": True}}), "create_project")
+    deck_id = deck["id"] if isinstance(deck, dict) else int(deck)
+    porch_id = porch["id"] if isinstance(porch, dict) else int(porch)
+    ok(invoke(wd, "create_vendor", {"vendor": {"company_name": "Cedar Lumber Yard", "is_active": True}}), "create_vendor")
+    goto(wd, "/bills/new", "bill-form")
+    fill_bill(wd, "Cedar Lumber Yard", [("6400 - ", "Deck boards", 640)], 0)
+    settle(wd, "return [...$('[data-view=bill-form] [data-test=project-select]').options].some(o => o.textContent.startsWith('Deck Rebuild'));",
+           "the bill form's project choice")
+    js(wd, "choose($('[data-view=bill-form] [data-test=project-select]'), 'Deck Rebuild');")
+    bill_no = js(wd, "return $('input[name=bill_number]').value;")
+    screenshot(wd, shots, "bill-form-project", "bill-form")
+    js(wd, "$('[data-test=save-bill]').click();")
+    open_bills(wd)
+    settle(wd, f"return !!$('[data-bill=\"{bill_no}\"]');", "the deck bill in the list")
+
+    # A purchase order for the porch, on its form, billed whole: the bill takes the order's project.
+    vendor = [v for v in ok(invoke(wd, "get_vendors", {"filter": {}}), "get_vendors") if v["company_name"] == "Cedar Lumber Yard"][0]
+    goto(wd, "/purchase-orders/new", "purchase-order-form")
+    settle(wd, "return $('input[name=po_number]').value !== '' && [...$('[data-test=project-select]').options].some(o => o.textContent.startsWith('Porch Repair'));",
+           "the purchase order form's project choice")
+    pick_party(wd, "vendor_id", "Cedar Lumber Yard")
+    js(wd, "choose($('[data-test=project-select]'), 'Porch Repair');")
+    js(wd, "const row = $('[data-line=\"0\"]'); fill($('input[name=line_description]', row), 'Porch posts');"
+           " fill($('input[name=line_quantity]', row), '4'); fill($('input[name=line_price]', row), '25');")
+    screenshot(wd, shots, "purchase-order-form-project", "purchase-order-form")
+    js(wd, "$('[data-test=save-po]').click();")
+    settle(wd, "return location.pathname === '/purchase-orders';", "the purchase order list after saving")
+    order = [o for o in ok(invoke(wd, "get_purchase_orders", {"filter": {}}), "get_purchase_orders") if o.get("vendor_id") == vendor["id"]][0]
+    stored = ok(invoke(wd, "get_purchase_order", {"id": order["id"]}), "get_purchase_order")
+    check(stored.get("project_id") == porch_id, f"the purchase order keeps its project ({stored.get('project_id')})")
+    ok(invoke(wd, "bill_purchase_order", {"request": {"purchase_order_id": order["id"], "bill_date": "2026-12-10",
+                                                     "due_date": "2027-01-09", "lines": [], "receive": True}}), "bill_purchase_order")
+
+    for project_id, want in [(deck_id, "$640.00"), (porch_id, "$100.00")]:
+        goto(wd, f"/projects/{project_id}", "project-detail")
+        costs = settle(wd, "const p = $('[data-test=profitability]'); if (!p) return null;"
+                           " const c = [...p.querySelectorAll('.stat-cards > div')].find(d => d.textContent.startsWith('Costs'));"
+                           " return c ? [c.querySelector('.figure-value').textContent.trim(), c.querySelector('[data-test=costs-basis]').textContent.trim()] : null;",
+                       "the project's costs")
+        check(costs[0] == want and costs[1].startswith("bills charged to this project"),
+              f"project {project_id} counts its own bill, {want}, and says what its costs count ({costs})")
+    screenshot(wd, shots, "project-costs", "project-detail")
 
 
 if __name__ == "__main__":

@@ -157,6 +157,18 @@ $('[data-test=save-order]').click();
     settle(wd, "return $$('[data-test=hours-table] tbody tr[data-item]').length === 2;", "the hours step with two paychecks")
     runs = ok(invoke(wd, "get_pay_runs", {"filter": {}}), "get_pay_runs")
     run_id = runs[0]["id"]
+    # The pre-filled hours say where they came from: Ada has no time entries, so her schedule's usual hours.
+    source = settle(wd, "const n = $('[data-item=\"Ada Lovelace\"] [data-test=hours-source]'); return n ? n.textContent.trim() : null;",
+                    "the source of Ada's pre-filled hours")
+    check(source == "The employee's schedule: full-time, 86.67 hours a semimonthly period (no time entries in the period)",
+          f"the pre-filled hours name their source ({source})")
+    # The gross follows each keystroke, before the box loses focus: typed "4", then "40" (input events only).
+    for typed, want in [("4", "$80.00"), ("40", "$800.00")]:
+        js(wd, "const i = $('[data-item=\"Ada Lovelace\"] input[name=regular_hours]'); i.value = arguments[0];"
+               " i.dispatchEvent(new Event('input', { bubbles: true }));", typed)
+        shown = settle(wd, "const g = $('[data-item=\"Ada Lovelace\"] [data-test=gross]').textContent.trim(); return g === arguments[0] ? g : null;"
+                       .replace("arguments[0]", repr(want)), f"the gross of {typed} hours while typing")
+        check(shown == want, f"{typed} hours typed show a gross of {want} before the box loses focus ({shown})")
     js(wd, "const r = $('[data-item=\"Ada Lovelace\"]'); fill($('input[name=regular_hours]', r), '80');")
     gross = settle(wd, "const r = $('[data-item=\"Ada Lovelace\"]'); const g = $('[data-test=gross]', r).textContent.trim(); return g === '$1,600.00' ? [g, $('[data-test=net]', r).textContent.trim()] : null;",
                    "the row's gross after 80 hours")

@@ -149,9 +149,9 @@ def scenario(wd, shots):
     fill_one_line(wd, "Cake Design", 10)
     check(js(wd, "return !$('[data-test=form-error]');") is True, "choosing a customer clears the order form's refusal")
     js(wd, "fill($('[data-line=\"0\"] input[name=line_price]'), '5');")
-    value = settle(wd, "const v = $('[data-test=order-value]').textContent.trim(); return v === 'Order value: $50.00' ? v : null;",
-                   "the order value of $50.00")
-    check(value == "Order value: $50.00", "10 x 5.00 shows an order value of $50.00")
+    value = settle(wd, "const v = $('[data-test=order-value]').textContent.trim(); return v === 'Order total (after tax): $50.00' ? v : null;",
+                   "the order total of $50.00")
+    check(value == "Order total (after tax): $50.00", "10 x 5.00 shows an order total of $50.00")
     screenshot(wd, shots, "sales-order-form", "sales-order-form")
     js(wd, "$('[data-test=save-sales-order]').click();")
     settle(wd, "return !!$('[data-view=sales-order-detail]') && !!$('[data-test=order-number]');", "the new order's page")
@@ -203,7 +203,7 @@ def scenario(wd, shots):
     goto(wd, f"/sales-orders/{second['id']}/edit", "sales-order-form")
     settle(wd, "return $$('[data-line]').length === 1 && $('[data-view=sales-order-form] h1').textContent.trim() !== 'Edit ';", "the stored order in the form")
     form = js(wd, "return [document.title, $('[data-view=sales-order-form] h1').textContent.trim(), $('[data-test=order-value]').textContent.trim(), $('[data-test=save-sales-order]').textContent.trim()];")
-    check(form == ["Edit Sales Order - Quorvane", "Edit SO-1002", "Order value: $60.00", "Save Changes"],
+    check(form == ["Edit Sales Order - Quorvane", "Edit SO-1002", "Order total (after tax): $60.00", "Save Changes"],
           f"the order's edit form opens by deep link ({form})")
     goto(wd, f"/sales-orders/{second['id']}", "sales-order-detail")
     settle(wd, "return !!$('[data-test=delete-order]');", "Delete Order on a never-invoiced order")
@@ -237,6 +237,108 @@ def scenario(wd, shots):
 
     later_words(wd, shots)
     moved_draft_date(wd, shots)
+    estimate_into_order(wd, shots)
+
+
+def choose(wd, selector, text):
+    """Picks the option of the select at `selector` whose text starts with `text`, as a person choosing it."""
+    picked = js(wd, """const s = $(arguments[0]); const o = [...s.options].find(o => o.textContent.trim().startsWith(arguments[1]));
+if (!o) return null; s.value = o.value; s.dispatchEvent(new Event('change', {bubbles: true})); return o.value;""", selector, text)
+    check(picked is not None, f"{selector} offers {text}")
+    return picked
+
+
+def selected_text(wd, selector):
+    return js(wd, "const s = $(arguments[0]); return s && s.selectedIndex >= 0 ? s.options[s.selectedIndex].textContent.trim() : null;",
+              selector)
+
+
+def estimate_into_order(wd, shots):
+    """A taxed estimate with a class and a location on its line, accepted, made into a sales order from its page:
+    the order's form shows the estimate's class, location and total; its page the same total under the same name;
+    the estimate then says what it became and offers no second conversion; the invoice of the order is classified."""
+    buyer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Birch Lane Remodel"}}), "create_customer")
+    ok(invoke(wd, "create_class", {"class": {"name": "Remodeling", "is_active": True}}), "create_class")
+    ok(invoke(wd, "create_location", {"location": {"name": "Downtown", "is_active": True}}), "create_location")
+    labor = ok(invoke(wd, "create_service", {"service": {"name": "Remodel Labor", "code": "RLAB", "default_price": 90}}),
+               "create_service")
+    goto(wd, "/estimates/new", "estimate-form")
+    settle(wd, "return !!$('input[name=customer_id]') && !!$('.location-select select');", "the estimate form with its location")
+    pick_party(wd, "customer_id", "Birch Lane Remodel")
+    js(wd, "$('[data-test=add-item]').click();")
+    settle(wd, "return !!$('[data-test=item-button-0]');", "the new line")
+    js(wd, "$('[data-test=item-button-0]').click();")
+    settle(wd, "return $$('[data-test=item-picker] .picker-row').some(b => b.textContent.includes('Remodel Labor'));", "the picker's service")
+    js(wd, "$$('[data-test=item-picker] .picker-row').find(b => b.textContent.includes('Remodel Labor')).click();")
+    js(wd, "fill($('[data-line=\"0\"] input[name=line_quantity]'), '80');")
+    settle(wd, "return [...$('[data-line=\"0\"] select[name=line_class]').options].some(o => o.textContent.includes('Remodeling'));",
+           "the line's class choice")
+    choose(wd, "[data-line=\"0\"] select[name=line_class]", "Remodeling")
+    choose(wd, ".location-select select", "Downtown")
+    screenshot(wd, shots, "estimate-form-class-location", "estimate-form")
+    js(wd, "$('[data-test=save-estimate]').click();")
+    settle(wd, "return !!$('[data-view=estimates]');", "the estimate list after saving")
+    made = [e for e in ok(invoke(wd, "get_estimates", {"filter": {}}), "get_estimates") if e["customer_id"] == buyer["id"]]
+    check(len(made) == 1, f"the estimate was saved ({made})")
+    est = made[0]
+
+    # Opened again, the line still has its class and the estimate its location.
+    goto(wd, f"/estimates/{est['id']}/edit", "estimate-form")
+    settle(wd, "return $$('[data-line]').length === 1 && $('input[name=customer_id]').value !== '';", "the stored estimate")
+    check(selected_text(wd, "[data-line=\"0\"] select[name=line_class]") == "Remodeling", "the estimate's line kept its class")
+    check(selected_text(wd, ".location-select select") == "Downtown", "the estimate kept its location")
+    stored = ok(invoke(wd, "get_estimate", {"id": est["id"]}), "get_estimate")
+    check(stored["line_items"][0]["service_id"] == labor["id"], "the estimate's line kept its item")
+
+    # Accepted, then made into a sales order from its page.
+    goto(wd, f"/estimates/{est['id']}", "estimate-detail")
+    settle(wd, "return !!$('[data-test=mark-sent]');", "Mark Sent")
+    js(wd, "$('[data-test=mark-sent]').click();")
+    settle(wd, "return !!$('[data-test=mark-accepted]');", "Mark Accepted")
+    js(wd, "$('[data-test=mark-accepted]').click();")
+    settle(wd, "return $('[data-test=estimate-status]').textContent.trim() === 'Accepted' && !!$('[data-test=convert-to-order]');",
+           "Convert to Sales Order on the accepted estimate")
+    js(wd, "$('[data-test=convert-to-order]').click();")
+    settle(wd, "return !!$('[data-view=sales-order-form]') && $$('[data-line]').length === 1 && $('select[name=estimate_id]').value !== '';",
+           "the order form filled from the estimate")
+    check(selected_text(wd, "[data-line=\"0\"] select[name=line_class]") == "Remodeling", "the order's line has the estimate's class")
+    check(selected_text(wd, ".location-select select") == "Downtown", "the order has the estimate's location")
+    check(selected_text(wd, "select[name=estimate_id]").startswith(est["estimate_number"]), "the order names its estimate")
+    form_total = text_of(wd, "[data-test=order-value]")
+    editor_total = text_of(wd, "[data-test=editor-total]")
+    check(form_total == f"Order total (after tax): {editor_total}", f"the form's order total is the editor's total ({form_total}, {editor_total})")
+    screenshot(wd, shots, "sales-order-from-estimate", "sales-order-form")
+    js(wd, "$('[data-test=save-sales-order]').click();")
+    settle(wd, "return !!$('[data-view=sales-order-detail]') && !!$('[data-test=order-number]');", "the new order's page")
+    check(text_of(wd, "[data-test=order-value]") == form_total, f"the page shows the form's order total under its name ({text_of(wd, '[data-test=order-value]')})")
+    order_number = text_of(wd, "[data-test=order-number]")
+    order_id = int(js(wd, "return location.pathname.split('/').pop();"))
+    screenshot(wd, shots, "sales-order-from-estimate-page", "sales-order-detail")
+
+    # The estimate says what it became and offers no second conversion, here or in the program.
+    goto(wd, f"/estimates/{est['id']}", "estimate-detail")
+    said = settle(wd, "const c = $('[data-test=converted-to]'); return c ? c.textContent.trim() : null;", "what the estimate became")
+    check(said == f"Converted to sales order {order_number}", f"the estimate says it became {order_number} ({said})")
+    shown = buttons(wd)
+    check("Convert to Invoice" not in shown and "Convert to Sales Order" not in shown, f"a converted estimate offers no conversion ({shown})")
+    screenshot(wd, shots, "estimate-converted-to-order", "estimate-detail")
+    again = invoke(wd, "convert_to_invoice", {"estimateId": est["id"]})
+    check("err" in again and f"already converted to sales order {order_number}" in again["err"], f"a second conversion is refused ({again})")
+    twice = invoke(wd, "create_sales_order", {"order": {**ok(invoke(wd, "get_sales_order", {"id": order_id}), "get_sales_order"),
+                                                          "id": None, "order_number": ""}})
+    check("err" in twice and "already converted" in twice["err"], f"a second order of the estimate is refused ({twice})")
+
+    # Invoiced from the order, the invoice line keeps the item, class and location.
+    goto(wd, f"/sales-orders/{order_id}", "sales-order-detail")
+    settle(wd, "return !!$('[data-test=create-invoice]');", "Create Invoice")
+    js(wd, "$('[data-test=create-invoice]').click();")
+    settle(wd, "return location.pathname.startsWith('/invoices/');", "the invoice made from the order")
+    inv = ok(invoke(wd, "get_invoice", {"id": int(js(wd, "return location.pathname.split('/').pop();"))}), "get_invoice")
+    line = inv["line_items"][0]
+    classes = ok(invoke(wd, "get_classes", {"filter": {}}), "get_classes")
+    remodeling = [c["id"] for c in classes if c["name"] == "Remodeling"][0]
+    check(line["class_id"] == remodeling and line["location_id"] is not None and line["service_id"] == labor["id"],
+          f"the order's invoice line keeps the class, location and item ({line})")
 
 
 def later_words(wd, shots):

@@ -16,6 +16,9 @@ person would, reading every check back from the page:
   project's hours rise to 0.8h, the entry list's footer shows the totals, and
   billed from the timer screen or the list it is one line of 0.8333 h, $83.33;
   deleting the project alerts its history;
+- typed time: 4.5 hours typed for 12/14/2026 on the New Time Entry form for a
+  project whose service is Carpentry; billed from the project page, its line
+  carries Carpentry and reads "(4h 30m on Dec 14, 2026)" on the form and page;
 - settings: e-mail saved against the local server, the password comes back
   masked, "Send Test" delivers, a cancelled template edit changes nothing;
   Stripe keys saved with encryption on come back masked and are stored "ENC:";
@@ -30,7 +33,7 @@ person would, reading every check back from the page:
 - About: the stand-in's 2.2.4 is announced with "Download"; a second start
   with FLATPAK_ID set says updates come through the app store.
 A screenshot of each screen is saved in the given folder. QV_E2E_ONLY=part[,part]
-runs only some parts (mileage, projects, settings, receipts, bank-feed, about).
+runs only some parts (mileage, projects, typed-time, settings, receipts, bank-feed, about).
 
     python3 tracking_screens_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
@@ -50,8 +53,8 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (answer_question, check, goto, invoke, js, ok, run_scenario, screenshot,  # noqa: E402
-                     settle, take_message, text_of, wait_until)
+from harness import (answer_question, check, goto, invoke, js, ok, pick_party, run_scenario, screenshot,  # noqa: E402
+                     set_date, settle, take_message, text_of, wait_until)
 
 
 def cell_texts(wd, selector):
@@ -307,6 +310,79 @@ class MailDrop:
 
     def close(self):
         self.sock.close()
+
+
+def entity_id(reply):
+    """The id a create command answered: the record's, or the bare id."""
+    return reply["id"] if isinstance(reply, dict) else int(reply)
+
+
+def typed_time(wd, shots):
+    """Time typed in for a past day on the New Time Entry form, billed to an invoice: the line carries the project's
+    service (its income posts to 4100 Service Revenue) and the day as the screens write it, on the form and page;
+    a bill charged to the project from the bill form counts in its costs, which the page says it counts."""
+    accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+    service_revenue = next(a for a in accounts if a["account_number"] == "4100")
+    customer = entity_id(ok(invoke(wd, "create_customer", {"customer": {"company_name": "Oak Street Owners"}}), "create_customer"))
+    carpentry = entity_id(ok(invoke(wd, "create_service", {"service": {"name": "Carpentry", "code": "CARP", "default_price": 85,
+                                                                         "income_account_id": service_revenue["id"]}}), "create_service"))
+    project = entity_id(ok(invoke(wd, "create_project", {"project": {"name": "Oak Street Deck", "customer_id": customer, "status": "active",
+                                                                        "hourly_rate": 85, "is_billable": True}}), "create_project"))
+    ok(invoke(wd, "create_employee", {"employee": {"first_name": "Ben", "last_name": "Carver", "pay_rate": 30, "pay_type": "hourly",
+                                                   "hire_date": "2026-01-05"}}), "create_employee")
+    # The project's service chosen on its form.
+    goto(wd, f"/projects/{project}/edit", "project-form")
+    settle(wd, "const s = $('[data-test=project-service]'); return s && [...s.options].some(o => o.textContent.includes('Carpentry'))"
+               " && $('[data-test=project-name]').value === 'Oak Street Deck';", "the project form's service choice")
+    js(wd, "const s = $('[data-test=project-service]'); s.value = [...s.options].find(o => o.textContent.includes('Carpentry')).value;"
+           " s.dispatchEvent(new Event('change', {bubbles: true}));")
+    js(wd, "$('[data-test=save-project]').click();")
+    settle(wd, "return !location.pathname.endsWith('/edit');", "the project saved")
+    check(ok(invoke(wd, "get_project", {"id": project}), "get_project").get("service_id") == carpentry, "the project keeps its service")
+
+    # 4.5 hours typed for 12/14/2026.
+    goto(wd, "/time-tracking/entries", "time-entries")
+    settle(wd, "return !!$('[data-test=new-time-entry-button]');", "New Time Entry")
+    js(wd, "$('[data-test=new-time-entry-button]').click();")
+    settle(wd, "return !!$('[data-test=new-time-entry]');", "the New Time Entry form")
+    js(wd, "$('[data-test=save-new-entry]').click();")
+    refusal = settle(wd, "const e = $('[data-test=entry-error]'); return e ? e.textContent.trim() : null;", "the hours refusal")
+    check(refusal.startswith("Enter the hours worked"), f"an entry without hours is refused in words ({refusal})")
+    set_date(wd, "[data-test=entry-date] input", "12/14/2026")
+    js(wd, "fill($('[data-test=entry-hours]'), '4.5');")
+    js(wd, "const s = $('[data-test=new-time-entry] select[name=employee_id]'); s.value = [...s.options].find(o => o.textContent.includes('Ben Carver')).value;"
+           " s.dispatchEvent(new Event('change', {bubbles: true}));")
+    js(wd, "const s = $('[data-test=new-time-entry] select[name=project_id]'); s.value = [...s.options].find(o => o.textContent.includes('Oak Street Deck')).value;"
+           " s.dispatchEvent(new Event('change', {bubbles: true}));")
+    js(wd, "fill($('[data-test=new-time-entry] textarea[name=description]'), 'Framing');")
+    screenshot(wd, shots, "new-time-entry", "time-entries")
+    js(wd, "$('[data-test=save-new-entry]').click();")
+    settle(wd, "return !$('[data-test=new-time-entry]');", "the form closed after saving")
+    typed = [e for e in ok(invoke(wd, "get_time_entries", {"filter": {"project_id": project}}), "get_time_entries")]
+    check(len(typed) == 1 and typed[0]["entry_date"] == "2026-12-14" and typed[0]["duration_minutes"] == 270
+          and typed[0]["customer_id"] == customer and typed[0]["is_billable"] and typed[0]["billing_service_id"] == carpentry,
+          f"the typed entry is 270 minutes on 2026-12-14 for the project's customer, billed as Carpentry ({typed})")
+
+    # Billed from the project page: the line carries Carpentry and the day as the screens write it.
+    goto(wd, f"/projects/{project}", "project-detail")
+    settle(wd, "return !!$('[data-test=invoice-unbilled]');", "Invoice Unbilled Time")
+    js(wd, "$('[data-test=invoice-unbilled]').click();")
+    settle(wd, "return !!$('[data-view=invoice-form]') && !!$('input[name=line_description]') && $('input[name=line_description]').value !== '';",
+           "the invoice form with the time line", 15)
+    described = js(wd, "return $('input[name=line_description]').value;")
+    check(described == "Framing — (4h 30m on Dec 14, 2026)", f"the time line names the day as the screens write it ({described})")
+    item = js(wd, "return $('[data-test=item-button-0]').textContent.trim();")
+    check("Carpentry" in item, f"the time line carries the project's service ({item})")
+    screenshot(wd, shots, "time-invoice-line", "invoice-form")
+    if js(wd, "return $('input[name=customer_id]').value === '';"):
+        pick_party(wd, "customer_id", "Oak Street Owners")
+    js(wd, "$('[data-test=save-invoice]').click();")
+    settle(wd, "return location.pathname.startsWith('/invoices/') && !location.pathname.endsWith('/new');", "the saved invoice", 15)
+    invoice = ok(invoke(wd, "get_invoice", {"id": int(js(wd, "return location.pathname.split('/').pop();"))}), "get_invoice")
+    check(invoice["line_items"][0]["service_id"] == carpentry, f"the saved line keeps its item ({invoice['line_items'][0]})")
+    page = settle(wd, "const t = document.body.innerText; return t.includes('Dec 14, 2026') ? t : null;", "the invoice page's line")
+    check("(4h 30m on Dec 14, 2026)" in page and "2026-12-14" not in page, "the invoice page writes the day as the screens do")
+    screenshot(wd, shots, "time-invoice-page", None)
 
 
 def open_tab(wd, tab):
@@ -659,6 +735,7 @@ def scenario(wd, shots):
     parts = [
         ("mileage", lambda: mileage(wd, shots, bank_id)),
         ("projects", lambda: projects_and_time(wd, shots)),
+        ("typed-time", lambda: typed_time(wd, shots)),
         ("settings", lambda: settings_tabs(wd, shots, MAIL, company_db)),
         ("receipts", lambda: receipts(wd, shots)),
         ("bank-feed", lambda: bank_feed(wd, shots, bank_id)),

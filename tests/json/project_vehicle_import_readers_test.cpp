@@ -36,11 +36,13 @@ TEST(ProjectVehicleImportReaders, ReadAsTheirCommandsSendThem) {
         {"Project", &read_and_write<Project>, R"({"name":"Patio"})",
          R"({"id":null,"customer_id":null,"name":"Patio","description":null,"status":"active","budget_hours":null,)"
          R"("budget_amount":null,"hourly_rate":null,"start_date":null,"end_date":null,"is_billable":true,)"
-         R"("customer_name":null,"total_hours":null,"total_amount":null,"created_at":null,"updated_at":null,"row_version":null})"},
+         R"("customer_name":null,"total_hours":null,"total_amount":null,"created_at":null,"updated_at":null,"row_version":null,)"
+         R"("service_id":null})"},
         {"Project", &read_and_write<Project>, R"({"name":"Patio","status":{"on_hold":null},"is_billable":false})",
          R"({"id":null,"customer_id":null,"name":"Patio","description":null,"status":"on_hold","budget_hours":null,)"
          R"("budget_amount":null,"hourly_rate":null,"start_date":null,"end_date":null,"is_billable":false,)"
-         R"("customer_name":null,"total_hours":null,"total_amount":null,"created_at":null,"updated_at":null,"row_version":null})"},
+         R"("customer_name":null,"total_hours":null,"total_amount":null,"created_at":null,"updated_at":null,"row_version":null,)"
+         R"("service_id":null})"},
         {"Project", &read_and_write<Project>, R"({"description":"no name"})", "missing field `name`"},
         {"Project", &read_and_write<Project>, R"({"name":"Patio","status":null})",
          "invalid type: null, expected string or map"},
@@ -49,9 +51,10 @@ TEST(ProjectVehicleImportReaders, ReadAsTheirCommandsSendThem) {
         {"Project", &read_and_write<Project>, R"({"name":"Patio","budget_hours":40})",
          R"({"id":null,"customer_id":null,"name":"Patio","description":null,"status":"active","budget_hours":40.0,)"
          R"("budget_amount":null,"hourly_rate":null,"start_date":null,"end_date":null,"is_billable":true,)"
-         R"("customer_name":null,"total_hours":null,"total_amount":null,"created_at":null,"updated_at":null,"row_version":null})"},
+         R"("customer_name":null,"total_hours":null,"total_amount":null,"created_at":null,"updated_at":null,"row_version":null,)"
+         R"("service_id":null})"},
         {"Project", &read_and_write<Project>, R"([null,null,"Patio"])",
-         "invalid length 3, expected struct Project with 17 elements"},
+         "invalid length 3, expected struct Project with 18 elements"},
         {"Vehicle", &read_and_write<Vehicle>, R"({"name":"Van"})",
          R"({"id":null,"name":"Van","description":null,"year":null,"make":null,"model":null,"license_plate":null,)"
          R"("odometer_start":0.0,"is_active":true,"created_at":null,"row_version":null})"},

@@ -40,6 +40,8 @@ export interface Bill {
   balance_due: number
   reference_number?: string | null
   notes?: string | null
+  /** The project whose costs the bill counts in. */
+  project_id?: number | null
   purchase_order_id?: number | null
   purchase_order_number?: string | null
   journal_entry_id?: number | null

@@ -33,6 +33,10 @@ export interface Estimate {
   terms?: string | null
   footer?: string | null
   line_items: DocumentLine[]
+  converted_to_invoice_id?: number | null
+  /** What a conversion made of the estimate that still stands: an order (its id here) or an invoice, by number. */
+  converted_to_sales_order_id?: number | null
+  converted_to_number?: string | null
   [key: string]: unknown
 }
 

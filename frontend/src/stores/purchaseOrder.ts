@@ -21,6 +21,9 @@ export interface PurchaseOrderLineItem {
   billed_quantity?: number | null
   line_total: number
   line_order: number
+  /** Carried to the bill line made from this one. */
+  class_id?: number | null
+  location_id?: number | null
 }
 
 export interface PurchaseOrder {
@@ -45,6 +48,8 @@ export interface PurchaseOrder {
   line_items: PurchaseOrderLineItem[]
   /** The edit version the order was read with; a save sends it back. */
   row_version?: number
+  /** The project whose costs a bill made from the order counts in. */
+  project_id?: number | null
 }
 
 export interface PurchaseOrderSummary {

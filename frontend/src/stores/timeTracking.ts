@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { roundCents, roundToDecimals } from '../composables/useMoneyFormat'
+import { formatDay } from '../composables/useDates'
 import { createCallState } from './callState'
 import { versionArgs } from './entityStore'
 
@@ -23,6 +24,8 @@ export interface Project {
   hourly_rate?: number | null
   start_date?: string | null
   end_date?: string | null
+  /** The service the project's time is billed as. */
+  service_id?: number | null
   is_billable: boolean
   created_at?: string
   updated_at?: string
@@ -62,6 +65,8 @@ export interface TimeEntry {
   employee_name?: string | null
   /** As read: the rate it bills at (its own, else its employee's on the project, else the project's). */
   billing_rate?: number | null
+  /** As read: the service the entry is billed as (its project's), else none. */
+  billing_service_id?: number | null
 }
 
 export interface ActiveTimer {
@@ -88,6 +93,25 @@ export function timeEntryRefusal(entry: Pick<TimeEntry, 'entry_date' | 'duration
   if (!/^\d{4}-\d{2}-\d{2}$/.test(entry.entry_date ?? '')) return 'Enter the day the work was done (the Date field is empty or not a whole date).'
   const minutes = Number(entry.duration_minutes)
   if (!Number.isInteger(minutes) || minutes < 1) return 'Enter how long the work took, in whole minutes (at least 1).'
+  return ''
+}
+
+/**
+ * The minutes of the hours typed on the New Time Entry form ("4.5" is 270), to the nearest minute; null when the
+ * text is not a number of hours above 0 (at most 24 in one entry).
+ */
+export function typedHoursMinutes(text: string | number | null | undefined): number | null {
+  const t = String(text ?? '').trim()
+  if (!/^\d*\.?\d+$|^\d+\.$/.test(t)) return null
+  const minutes = Math.round(Number(t) * 60)
+  return minutes >= 1 && minutes <= 24 * 60 ? minutes : null
+}
+
+/** The form's refusal of a typed entry, in words, or '' when it may be saved. */
+export function newTimeEntryRefusal(entry: Pick<TimeEntry, 'entry_date' | 'project_id' | 'customer_id'>, hours: string): string {
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(entry.entry_date ?? '')) return 'Enter the day the work was done (the Date field is empty or not a whole date).'
+  if (typedHoursMinutes(hours) === null) return 'Enter the hours worked as a number above 0 and at most 24, such as 4.5.'
+  if (!entry.project_id && !entry.customer_id) return 'Choose the project or the customer the time was for.'
   return ''
 }
 
@@ -196,6 +220,7 @@ export function timerSeconds(timer: Pick<ActiveTimer, 'status' | 'started_at' | 
 
 export interface TimeInvoiceLine {
   line_order: number
+  service_id: number | null
   description: string
   quantity: number
   unit_price: number
@@ -205,7 +230,8 @@ export interface TimeInvoiceLine {
 }
 
 /**
- * One invoice line per entry, the same from every screen: quantity is the
+ * One invoice line per entry, the same from every screen: the item is the service the entry is billed as (its
+ * income account takes the line), the day is written as the screens write dates, quantity is the
  * hours to four decimals (50 minutes: 0.8333), the rate is the entry's billing rate, and
  * the line total is the entry's unrounded amount rounded to cents (83.33 for
  * 50 minutes at 100 per hour), so the invoice agrees with the entry.
@@ -214,9 +240,10 @@ export interface TimeInvoiceLine {
 export function timeEntryLines(entries: TimeEntry[], projectName: (e: TimeEntry) => string | null | undefined = () => null): TimeInvoiceLine[] {
   return entries.map((e, i) => {
     const rate = entryRate(e)
-    const parts = [projectName(e) ?? '', e.description ?? '', `(${formatMinutes(e.duration_minutes)} on ${e.entry_date})`]
+    const parts = [projectName(e) ?? '', e.description ?? '', `(${formatMinutes(e.duration_minutes)} on ${formatDay(e.entry_date)})`]
     return {
       line_order: i + 1,
+      service_id: e.billing_service_id ?? null,
       description: parts.filter((p) => p.trim() !== '').join(' — '),
       quantity: roundToDecimals(e.duration_minutes / 60, 4),
       unit_price: rate,

@@ -1,5 +1,5 @@
 // The sales-order commands (synchronous, on the window's thread): list, read,
-// create, change, cancel the remainder, delete, close short, invoice, and the
+// create (also from an estimate), change, cancel the remainder, delete, close short, invoice, and the
 // invoices made from an order. The document commands (PDF bytes, save,
 // preview) are in sales_order_pdf_commands.cpp.
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_order_args.hpp"
 #include "repositories/sales/invoice_loader.hpp"
+#include "services/sales/estimate_conversion.hpp"
 #include "services/sales/sales_order_invoicing.hpp"
 #include "services/sales/sales_orders.hpp"
 
@@ -31,6 +32,13 @@ Result<models::SalesOrder> get_sales_order(db::Database& db, lib::Arg<"id", std:
 
 Result<models::SalesOrder> create_sales_order(db::Database& db, lib::Arg<"order", models::SalesOrder> order) {
     return sales::insert_sales_order(db, std::move(*order));
+}
+
+// A new order's fields drafted from an estimate, for the order form; nothing
+// is stored (create_sales_order with its estimate_id converts the estimate).
+Result<models::SalesOrder> draft_sales_order_from_estimate(db::Database& db,
+                                                          lib::Arg<"estimateId", std::int64_t> id) {
+    return sales::draft_sales_order_from_estimate(db, *id);
 }
 
 Result<models::SalesOrder> update_sales_order(db::Database& db, lib::Arg<"order", models::SalesOrder> order) {
@@ -79,6 +87,7 @@ void register_sales_order_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "get_sales_order", &get_sales_order);
     lib::add_command(r, "create_sales_order", &create_sales_order);
     lib::add_command(r, "update_sales_order", &update_sales_order);
+    lib::add_command(r, "draft_sales_order_from_estimate", &draft_sales_order_from_estimate);
     lib::add_command(r, "cancel_sales_order", &cancel_sales_order);
     lib::add_command(r, "delete_sales_order", &delete_sales_order);
     lib::add_command(r, "close_sales_order_short", &close_sales_order_short);

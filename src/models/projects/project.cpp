@@ -11,6 +11,7 @@ QV_JSON_RECORD(Project, field("id", &Self::id), field("customer_id", &Self::cust
                field("end_date", &Self::end_date), field("is_billable", &Self::is_billable, defaulted),
                field("customer_name", &Self::customer_name), field("total_hours", &Self::total_hours),
                field("total_amount", &Self::total_amount, money), field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at), field("row_version", &Self::row_version, defaulted));
+               field("updated_at", &Self::updated_at), field("row_version", &Self::row_version, defaulted),
+               field("service_id", &Self::service_id, defaulted));
 
 }  // namespace qv::models

@@ -12,7 +12,7 @@
 
 namespace qv::models {
 
-// One project (16 fields). Required: `name`. A project read without a status
+// One project (18 fields). Required: `name`. A project read without a status
 // is active and without `is_billable` billable; the optional fields read as
 // none when their key is missing. The last four fields before the time
 // stamps are filled when projects are listed and are never stored.
@@ -36,6 +36,9 @@ struct Project {
     // The stored edit version, given with a read so that the edit form can
     // send it back as expectedRowVersion; never stored from a record.
     std::optional<std::int64_t> row_version;
+    // The service the project's time is billed as (its income account takes
+    // the time's revenue); none: the employee's, else no item.
+    std::optional<std::int64_t> service_id;
 };
 QV_JSON_RECORD_DECLARE(Project);
 

@@ -14,7 +14,8 @@ QV_JSON_RECORD(TimeEntry, field("id", &Self::id), field("project_id", &Self::pro
                field("project_name", &Self::project_name), field("customer_name", &Self::customer_name),
                field("employee_name", &Self::employee_name), field("created_at", &Self::created_at),
                field("updated_at", &Self::updated_at), field("billing_rate", &Self::billing_rate),
-               field("row_version", &Self::row_version, defaulted));
+               field("row_version", &Self::row_version, defaulted),
+               field("billing_service_id", &Self::billing_service_id, defaulted));
 
 QV_JSON_RECORD(TimeEntryTotals, field("count", &Self::count), field("total_minutes", &Self::total_minutes),
                field("total_amount", &Self::total_amount, money));

@@ -52,7 +52,7 @@ struct Bill {
     std::optional<std::string> attachment_path;
     std::optional<std::int64_t> journal_entry_id;     // set by the store
     std::optional<std::int64_t> related_invoice_id;   // stored at creation only
-    std::optional<std::int64_t> project_id;           // stored at creation only
+    std::optional<std::int64_t> project_id;           // the project whose costs the bill counts in
     std::optional<std::int64_t> purchase_order_id;    // stored at creation only; such a bill moves no stock
     std::optional<std::string> purchase_order_number; // filled when read
     std::optional<std::string> created_at;

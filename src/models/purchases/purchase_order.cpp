@@ -18,7 +18,9 @@ QV_JSON_RECORD(PurchaseOrderLineItem,
                field("received_quantity", &Self::received_quantity),
                field("billed_quantity", &Self::billed_quantity, defaulted),
                field("line_total", &Self::line_total, money),
-               field("line_order", &Self::line_order));
+               field("line_order", &Self::line_order),
+               field("class_id", &Self::class_id, defaulted),
+               field("location_id", &Self::location_id, defaulted));
 
 QV_JSON_RECORD(PurchaseOrder,
                field("id", &Self::id),
@@ -40,7 +42,8 @@ QV_JSON_RECORD(PurchaseOrder,
                field("created_at", &Self::created_at),
                field("updated_at", &Self::updated_at),
                field("line_items", &Self::line_items, defaulted),
-               field("row_version", &Self::row_version, defaulted));
+               field("row_version", &Self::row_version, defaulted),
+               field("project_id", &Self::project_id, defaulted));
 
 PurchaseOrderStatus parse_purchase_order_status(std::string_view stored) {
     const std::string word = util::ascii_lower(stored);

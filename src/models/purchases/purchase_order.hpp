@@ -29,10 +29,12 @@ struct PurchaseOrderLineItem {
     double billed_quantity = 0.0;                   // defaults to 0
     double line_total = 0.0;                        // required
     std::int32_t line_order = 0;                    // required; position from 0
+    std::optional<std::int64_t> class_id;           // defaults to absent; the bill line's class
+    std::optional<std::int64_t> location_id;        // defaults to absent; the bill line's location
 };
 QV_JSON_RECORD_DECLARE(PurchaseOrderLineItem);
 
-// One purchase order (20 fields, in this order).
+// One purchase order (21 fields, in this order).
 struct PurchaseOrder {
     std::optional<std::int64_t> id;          // absent on create
     std::string po_number;                   // required; unique among orders
@@ -57,6 +59,7 @@ struct PurchaseOrder {
     // (get_purchase_order) so that an edit form can send it back as
     // expected_row_version; never stored from a record. Absent elsewhere.
     std::optional<std::int64_t> row_version;
+    std::optional<std::int64_t> project_id;  // defaults to absent; the project a bill of it is charged to
 };
 QV_JSON_RECORD_DECLARE(PurchaseOrder);
 

@@ -16,7 +16,9 @@ QV_JSON_RECORD(Estimate, field("id", &Self::id), field("estimate_number", &Self:
                field("converted_to_invoice_id", &Self::converted_to_invoice_id),
                field("converted_at", &Self::converted_at), field("line_items", &Self::line_items, defaulted),
                field("created_at", &Self::created_at), field("updated_at", &Self::updated_at),
-               field("row_version", &Self::row_version, defaulted));
+               field("row_version", &Self::row_version, defaulted),
+               field("converted_to_sales_order_id", &Self::converted_to_sales_order_id, defaulted),
+               field("converted_to_number", &Self::converted_to_number, defaulted));
 
 QV_JSON_RECORD(EstimateArgs, field("estimate", &Self::estimate),
                field("expected_row_version", &Self::expected_row_version, defaulted));

@@ -13,7 +13,7 @@
 
 namespace qv::models {
 
-// One estimate with its lines (20 fields). Required: estimate_number,
+// One estimate with its lines (22 fields). Required: estimate_number,
 // customer_id, estimate_date (the first missing one is named); the array form
 // needs all 20 elements. Money in dollars, percent as 10 for 10 %.
 struct Estimate {
@@ -40,6 +40,11 @@ struct Estimate {
     // so that an edit form can send it back as expected_row_version; never
     // stored from a record. Absent elsewhere.
     std::optional<std::int64_t> row_version;
+    // Output only, filled by a single estimate read: what a conversion made
+    // of the estimate that still stands (a sales order not cancelled, else an
+    // invoice not void), by number; absent when nothing does.
+    std::optional<std::int64_t> converted_to_sales_order_id;
+    std::optional<std::string> converted_to_number;
 };
 QV_JSON_RECORD_DECLARE(Estimate);
 

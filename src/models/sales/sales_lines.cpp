@@ -11,7 +11,8 @@ QV_JSON_RECORD(EstimateLineItem, field("id", &Self::id), field("estimate_id", &S
                field("discount_percent", &Self::discount_percent, defaulted),
                field("tax_rate_id", &Self::tax_rate_id), field("attributes", &Self::attributes, defaulted),
                field("tax_amount", &Self::tax_amount, defaulted | money),
-               field("line_total", &Self::line_total, defaulted | money));
+               field("line_total", &Self::line_total, defaulted | money),
+               field("class_id", &Self::class_id, defaulted), field("location_id", &Self::location_id, defaulted));
 
 QV_JSON_RECORD(SalesOrderLineItem, field("id", &Self::id), field("sales_order_id", &Self::sales_order_id),
                field("product_id", &Self::product_id), field("service_id", &Self::service_id, defaulted),
@@ -21,7 +22,8 @@ QV_JSON_RECORD(SalesOrderLineItem, field("id", &Self::id), field("sales_order_id
                field("unit_price", &Self::unit_price, defaulted),
                field("discount_percent", &Self::discount_percent, defaulted),
                field("tax_rate_id", &Self::tax_rate_id), field("tax_amount", &Self::tax_amount, defaulted | money),
-               field("line_total", &Self::line_total, defaulted | money));
+               field("line_total", &Self::line_total, defaulted | money),
+               field("class_id", &Self::class_id, defaulted), field("location_id", &Self::location_id, defaulted));
 
 QV_JSON_ENUM(SalesOrderStatus, {Self::Open, "open"}, {Self::PartiallyInvoiced, "partially_invoiced"},
              {Self::Closed, "closed"}, {Self::Cancelled, "cancelled"});

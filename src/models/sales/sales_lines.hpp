@@ -13,7 +13,7 @@
 
 namespace qv::models {
 
-// One line of an estimate (13 fields). Only `description` is required; the
+// One line of an estimate (15 fields). Only `description` is required; the
 // array form needs the first 10 elements (through tax_rate_id).
 struct EstimateLineItem {
     std::optional<std::int64_t> id;
@@ -29,10 +29,12 @@ struct EstimateLineItem {
     std::vector<LineAttribute> attributes;
     double tax_amount = 0;
     double line_total = 0;
+    std::optional<std::int64_t> class_id;     // defaults to absent
+    std::optional<std::int64_t> location_id;  // defaults to absent
 };
 QV_JSON_RECORD_DECLARE(EstimateLineItem);
 
-// One line of a sales order (14 fields). Only `description` is required; the
+// One line of a sales order (16 fields). Only `description` is required; the
 // array form needs the first 12 elements (through tax_rate_id). Unlike the
 // invoice and estimate lines a missing quantity is 0, and `attributes`
 // follows `description`.
@@ -51,6 +53,8 @@ struct SalesOrderLineItem {
     std::optional<std::int64_t> tax_rate_id;
     double tax_amount = 0;
     double line_total = 0;
+    std::optional<std::int64_t> class_id;     // defaults to absent
+    std::optional<std::int64_t> location_id;  // defaults to absent
 };
 QV_JSON_RECORD_DECLARE(SalesOrderLineItem);
 

@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view kProjectRowNames[] = {
     "status",     "id",       "customer_id", "name",       "description",   "budget_hours",
     "budget_amount", "hourly_rate", "start_date", "end_date", "is_billable", "created_at",
-    "updated_at", "customer_name", "total_hours", "total_amount",
+    "updated_at", "customer_name", "total_hours", "total_amount", "service_id",
 };
 
 constexpr std::string_view kProjectEmployeeRowNames[] = {
@@ -117,6 +117,7 @@ DbResult<models::Project> read_project_row(const db::Stmt& st, rows::ColumnLooku
     p.customer_name = r.opt_text(cols[i++]);
     p.total_hours = r.opt_real(cols[i++]);
     p.total_amount = r.opt_real(cols[i++]);
+    p.service_id = r.lenient_opt_integer(cols[i++]);
     return r.finish(std::move(p));
 }
 
@@ -162,9 +163,9 @@ Result<models::Project> load_project(db::Connection& conn, std::int64_t id) {
 Result<std::int64_t> insert_project(db::Connection& conn, const models::Project& p) {
     auto r = conn.execute(
         "INSERT INTO projects (customer_id, name, description, status, budget_hours, budget_amount, hourly_rate, "
-        "start_date, end_date, is_billable) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+        "start_date, end_date, is_billable, service_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
         p.customer_id, p.name, p.description, project_status_word(p.status), p.budget_hours, p.budget_amount,
-        p.hourly_rate, p.start_date, p.end_date, p.is_billable ? 1 : 0);
+        p.hourly_rate, p.start_date, p.end_date, p.is_billable ? 1 : 0, p.service_id);
     if (!r) return fail(db::write_refusal(r.error()));
     return conn.last_insert_rowid();
 }
@@ -174,9 +175,9 @@ Status update_project_row(db::Connection& conn, const models::Project& p) {
     return project_write(conn.execute(
         "UPDATE projects SET customer_id = ?1, name = ?2, description = ?3, status = ?4, budget_hours = ?5, "
         "budget_amount = ?6, hourly_rate = ?7, start_date = ?8, end_date = ?9, is_billable = ?10, "
-        "updated_at = datetime('now') WHERE id = ?11",
+        "service_id = ?11, updated_at = datetime('now') WHERE id = ?12",
         p.customer_id, p.name, p.description, project_status_word(p.status), p.budget_hours, p.budget_amount,
-        p.hourly_rate, p.start_date, p.end_date, p.is_billable ? 1 : 0, *p.id));
+        p.hourly_rate, p.start_date, p.end_date, p.is_billable ? 1 : 0, p.service_id, *p.id));
 }
 
 Status delete_project_row(db::Connection& conn, std::int64_t id) {

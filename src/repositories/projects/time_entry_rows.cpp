@@ -22,12 +22,15 @@ constexpr std::string_view kTimeEntryRowNames[] = {
     "start_time",   "end_time",    "duration_minutes", "description", "is_billable",
     "is_billed",    "hourly_rate", "invoice_id",  "invoice_line_item_id", "created_at",
     "updated_at",   "project_name", "customer_name", "employee_name", "billing_rate",
+    "billing_service_id",
 };
 
 std::string time_entry_query_head() {
     std::string sql = "SELECT t.*, p.name as project_name, ";
     sql += kTimeEntryRateSql;
     sql += " as billing_rate, ";
+    sql += kTimeEntryServiceSql;
+    sql += " as billing_service_id, ";
     sql += kCustomerDisplayNameSql;
     sql +=
         " as customer_name, e.first_name || ' ' || e.last_name as employee_name FROM time_entries t "
@@ -87,6 +90,7 @@ DbResult<models::TimeEntry> read_time_entry_row(const db::Stmt& st, rows::Column
     e.customer_name = r.opt_text(cols[i++]);
     e.employee_name = r.opt_text(cols[i++]);
     e.billing_rate = r.real(cols[i++]);
+    e.billing_service_id = r.lenient_opt_integer(cols[i++]);
     return r.finish(std::move(e));
 }
 

@@ -16,4 +16,9 @@ namespace qv::repo {
 
 inline constexpr std::string_view kTimeEntryRateSql = QV_TIME_ENTRY_RATE_SQL;
 
+// The one rule for the item a time entry is billed as, over `time_entries t`:
+// its project's service (whose income account takes the revenue), else none.
+inline constexpr std::string_view kTimeEntryServiceSql =
+    "(SELECT pr.service_id FROM projects pr WHERE pr.id = t.project_id)";
+
 }  // namespace qv::repo

@@ -60,7 +60,7 @@ constexpr std::string_view kBillLineInsertSql =
 constexpr std::string_view kBillRewriteSql =
     "UPDATE bills SET vendor_id = ?1, bill_date = ?2, due_date = ?3, status = ?4, subtotal = ?5, tax_amount = ?6, "
     "total = ?7, balance_due = ?8, reference_number = ?9, notes = ?10, attachment_path = ?11, currency_code = ?12, "
-    "exchange_rate = ?13, updated_at = datetime('now') WHERE id = ?14";
+    "exchange_rate = ?13, project_id = ?14, updated_at = datetime('now') WHERE id = ?15";
 
 DbResult<models::BillLineItem> read_bill_line(const db::Stmt& st, rows::ColumnLookup& cols) {
     cols.resolve(st);
@@ -327,7 +327,7 @@ Status rewrite_bill(db::Connection& conn, const models::Bill& b) {
     if (auto w = rows::written(conn.execute(kBillRewriteSql, b.vendor_id, b.bill_date, b.due_date,
                                             models::bill_status_word(b.status), b.subtotal, b.tax_amount, b.total,
                                             b.balance_due, b.reference_number, b.notes, b.attachment_path,
-                                            b.currency_code, b.exchange_rate, *b.id));
+                                            b.currency_code, b.exchange_rate, b.project_id, *b.id));
         !w)
         return w;
     if (auto d = rows::written(conn.execute("DELETE FROM bill_line_items WHERE bill_id = ?1", *b.id)); !d) return d;

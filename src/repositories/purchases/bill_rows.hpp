@@ -82,7 +82,8 @@ Result<std::int64_t> insert_bill(db::Connection& conn, const models::Bill& bill,
 // Inserts the lines of bill `bill_id` in list order, line_order = position.
 Status insert_bill_lines(db::Connection& conn, std::int64_t bill_id, const std::vector<models::BillLineItem>& lines);
 // Rewrites the changeable columns of the bill row (vendor, dates, status, the
-// amounts but amount_paid, texts, currency and rate) and replaces its lines.
+// amounts but amount_paid, texts, currency and rate, project) and replaces
+// its lines.
 Status rewrite_bill(db::Connection& conn, const models::Bill& bill);
 
 Status set_bill_journal_entry(db::Connection& conn, std::int64_t bill_id, std::int64_t entry_id);

@@ -16,22 +16,23 @@ namespace {
 enum PurchaseOrderCol : std::size_t {
     kPoColStatus, kPoColId, kPoColNumber, kPoColVendor, kPoColVendorName, kPoColOrderDate, kPoColExpected,
     kPoColSubtotal, kPoColTax, kPoColTotal, kPoColShipAddress, kPoColShipMethod, kPoColTerms, kPoColNotes,
-    kPoColApprovedBy, kPoColApprovedAt, kPoColCreated, kPoColUpdated,
+    kPoColApprovedBy, kPoColApprovedAt, kPoColCreated, kPoColUpdated, kPoColProject,
 };
 constexpr std::string_view kPoColNames[] = {
     "status", "id", "po_number", "vendor_id", "company_name", "order_date", "expected_date", "subtotal",
     "tax_amount", "total", "shipping_address", "shipping_method", "terms", "notes", "approved_by", "approved_at",
-    "created_at", "updated_at",
+    "created_at", "updated_at", "project_id",
 };
 
 enum PurchaseOrderLineCol : std::size_t {
     kPoLineColId, kPoLineColOrder, kPoLineColProduct, kPoLineColProductName, kPoLineColItemNumber,
     kPoLineColAttributes, kPoLineColDescription, kPoLineColQuantity, kPoLineColPrice, kPoLineColReceived,
-    kPoLineColBilled, kPoLineColTotal, kPoLineColPosition,
+    kPoLineColBilled, kPoLineColTotal, kPoLineColPosition, kPoLineColClass, kPoLineColLocation,
 };
 constexpr std::string_view kPoLineColNames[] = {
     "id", "purchase_order_id", "product_id", "product_name", "vendor_item_number", "attributes", "description",
-    "quantity", "unit_price", "received_quantity", "billed_quantity", "line_total", "line_order",
+    "quantity", "unit_price", "received_quantity", "billed_quantity", "line_total", "line_order", "class_id",
+    "location_id",
 };
 
 DbResult<models::PurchaseOrder> read_purchase_order_header(const db::Stmt& st, rows::ColumnLookup& cols) {
@@ -57,6 +58,7 @@ DbResult<models::PurchaseOrder> read_purchase_order_header(const db::Stmt& st, r
     po.approved_at = r.opt_text(cols[kPoColApprovedAt]);
     po.created_at = r.opt_text(cols[kPoColCreated]);
     po.updated_at = r.opt_text(cols[kPoColUpdated]);
+    po.project_id = r.lenient_opt_integer(cols[kPoColProject]);
     // With its edit version, for a form to send back with its save (the
     // order's own: its columns come before the vendor's).
     if (const int at = rows::find_column(st, "row_version"); at >= 0) po.row_version = st.get_int64(at);
@@ -81,6 +83,8 @@ DbResult<models::PurchaseOrderLineItem> read_purchase_order_line(const db::Stmt&
     if (!r.failed()) l.billed_quantity = rows::read_real(st, cols[kPoLineColBilled]).value_or(0.0);
     l.line_total = r.real(cols[kPoLineColTotal]);
     l.line_order = r.int32(cols[kPoLineColPosition]);
+    l.class_id = r.lenient_opt_integer(cols[kPoLineColClass]);
+    l.location_id = r.lenient_opt_integer(cols[kPoLineColLocation]);
     return r.finish(std::move(l));
 }
 

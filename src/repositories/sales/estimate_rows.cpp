@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::string_view kEstimateLineNames[] = {
     "attributes", "id", "estimate_id", "product_id", "service_id", "line_order", "description",
-    "quantity", "unit_price", "discount_percent", "tax_rate_id", "tax_amount", "line_total",
+    "quantity", "unit_price", "discount_percent", "tax_rate_id", "tax_amount", "line_total", "class_id",
+    "location_id",
 };
 
 constexpr std::string_view kEstimateRowNames[] = {
@@ -68,6 +69,8 @@ DbResult<models::EstimateLineItem> read_estimate_line_row(const db::Stmt& st, ro
     l.tax_rate_id = r.opt_integer(cols[i++]);
     l.tax_amount = r.real(cols[i++]);
     l.line_total = r.real(cols[i++]);
+    l.class_id = r.lenient_opt_integer(cols[i++]);
+    l.location_id = r.lenient_opt_integer(cols[i++]);
     return r.finish(std::move(l));
 }
 
@@ -131,7 +134,32 @@ Result<models::Estimate> load_estimate_on(db::Connection& conn, std::int64_t id,
                        [&](db::Stmt& st) { return read_estimate_line_row(st, line_cols); }, id));
     if (!lines) return fail(lines.error());
     estimate.line_items = std::move(*lines);
+    auto made = find_estimate_conversion(conn, id);
+    if (!made) return fail(made.error());
+    if (*made) {
+        if ((*made)->into_order) estimate.converted_to_sales_order_id = (*made)->id;
+        estimate.converted_to_number = (*made)->number;
+    }
     return estimate;
+}
+
+Result<std::optional<EstimateConversion>> find_estimate_conversion(db::Connection& conn, std::int64_t estimate_id) {
+    const auto read = [](bool into_order) {
+        return [into_order](db::Stmt& st) { return EstimateConversion{into_order, st.get_int64(0), st.get_text(1)}; };
+    };
+    auto order = conn.query_optional(
+        "SELECT id, order_number FROM sales_orders WHERE estimate_id = ?1 AND COALESCE(status, '') != 'cancelled' "
+        "ORDER BY id LIMIT 1",
+        read(true), estimate_id);
+    if (!order) return fail(AppError::from_sqlite(order.error()));
+    if (*order) return std::optional<EstimateConversion>(std::move(**order));
+    auto invoice = conn.query_optional(
+        "SELECT i.id, i.invoice_number FROM estimates e JOIN invoices i ON i.id = e.converted_to_invoice_id "
+        "WHERE e.id = ?1 AND COALESCE(i.status, '') != 'void'",
+        read(false), estimate_id);
+    if (!invoice) return fail(AppError::from_sqlite(invoice.error()));
+    if (*invoice) return std::optional<EstimateConversion>(std::move(**invoice));
+    return std::optional<EstimateConversion>{};
 }
 
 DbResult<std::int64_t> insert_estimate_row(db::Connection& conn, const models::Estimate& e) {
@@ -149,10 +177,10 @@ DbResult<std::int64_t> insert_estimate_line_row(db::Connection& conn, const mode
                                                 const std::optional<std::string>& attributes_json) {
     auto r = conn.execute(
         "INSERT INTO estimate_line_items (estimate_id, product_id, service_id, line_order, description, quantity, "
-        "unit_price, discount_percent, tax_rate_id, tax_amount, line_total, attributes) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+        "unit_price, discount_percent, tax_rate_id, tax_amount, line_total, attributes, class_id, location_id) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
         l.estimate_id, l.product_id, l.service_id, l.line_order, l.description, l.quantity, l.unit_price,
-        l.discount_percent, l.tax_rate_id, l.tax_amount, l.line_total, attributes_json);
+        l.discount_percent, l.tax_rate_id, l.tax_amount, l.line_total, attributes_json, l.class_id, l.location_id);
     if (!r) return std::unexpected(r.error());
     return conn.last_insert_rowid();
 }

@@ -48,6 +48,16 @@ DbResult<std::int64_t> expire_estimates(db::Connection& conn, std::string_view t
 // the row: NotFound "Estimate {id} not found"; failing lines: database error.
 Result<models::Estimate> load_estimate_on(db::Connection& conn, std::int64_t id, std::string_view today);
 
+// What a conversion made of an estimate that still stands: the first sales
+// order naming it that is not cancelled, else the invoice its conversion to
+// an invoice made when that is not void. Database errors only.
+struct EstimateConversion {
+    bool into_order = false;  // true: a sales order; false: an invoice
+    std::int64_t id = 0;
+    std::string number;
+};
+Result<std::optional<EstimateConversion>> find_estimate_conversion(db::Connection& conn, std::int64_t estimate_id);
+
 // The estimate row's thirteen stored columns (number, customer, dates, status,
 // five amounts, notes, terms, footer); its new id.
 DbResult<std::int64_t> insert_estimate_row(db::Connection& conn, const models::Estimate& estimate);

@@ -138,7 +138,8 @@ DbResult<models::SalesOrder> read_sales_order_header(const db::Stmt& st, rows::C
 
 constexpr std::string_view kSalesOrderLineNames[] = {
     "id", "sales_order_id", "product_id", "service_id", "line_order", "description", "attributes", "quantity",
-    "quantity_invoiced", "unit_price", "discount_percent", "tax_rate_id", "tax_amount", "line_total",
+    "quantity_invoiced", "unit_price", "discount_percent", "tax_rate_id", "tax_amount", "line_total", "class_id",
+    "location_id",
 };
 
 DbResult<models::SalesOrderLineItem> read_sales_order_line(const db::Stmt& st, rows::ColumnLookup& cols) {
@@ -160,6 +161,8 @@ DbResult<models::SalesOrderLineItem> read_sales_order_line(const db::Stmt& st, r
     l.tax_rate_id = r.opt_integer(cols[i++]);
     l.tax_amount = r.real(cols[i++]);
     l.line_total = r.real(cols[i++]);
+    l.class_id = r.lenient_opt_integer(cols[i++]);
+    l.location_id = r.lenient_opt_integer(cols[i++]);
     return r.finish(std::move(l));
 }
 
@@ -236,7 +239,7 @@ Result<models::SalesOrder> load_sales_order_on(db::Connection& conn, std::int64_
     rows::ColumnLookup line_cols(kSalesOrderLineNames);
     auto lines = rows::mapped(conn.query_all(
         "SELECT id, sales_order_id, product_id, service_id, line_order, description, attributes, quantity, "
-        "quantity_invoiced, unit_price, discount_percent, tax_rate_id, tax_amount, line_total "
+        "quantity_invoiced, unit_price, discount_percent, tax_rate_id, tax_amount, line_total, class_id, location_id "
         "FROM sales_order_line_items WHERE sales_order_id = ?1 ORDER BY line_order",
         [&](db::Stmt& st) { return read_sales_order_line(st, line_cols); }, id));
     if (!lines) return fail(lines.error());

@@ -111,10 +111,12 @@ DbResult<void> insert_sales_order_line_rows(db::Connection& conn, std::int64_t o
         auto r = conn.execute(
             "INSERT INTO sales_order_line_items (sales_order_id, product_id, line_order, description, attributes, "
             "quantity, quantity_invoiced, unit_price, discount_percent, tax_rate_id, tax_amount, line_total, "
-            "service_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+            "service_id, class_id, location_id) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)",
             order_id, l.product_id, static_cast<std::int64_t>(i), l.description,
             i < attributes_json.size() ? attributes_json[i] : std::nullopt, l.quantity, l.quantity_invoiced,
-            l.unit_price, l.discount_percent, l.tax_rate_id, l.tax_amount, l.line_total, l.service_id);
+            l.unit_price, l.discount_percent, l.tax_rate_id, l.tax_amount, l.line_total, l.service_id, l.class_id,
+            l.location_id);
         if (!r) return std::unexpected(r.error());
     }
     return {};

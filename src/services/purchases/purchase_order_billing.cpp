@@ -17,6 +17,7 @@
 #include "repositories/rows/row_reader.hpp"
 #include "services/purchases/bills.hpp"
 #include "services/purchases/generated_bill_checks.hpp"
+#include "models/documents/line_tags.hpp"
 #include "services/purchases/purchase_order_receiving.hpp"
 #include "services/purchases/purchase_orders.hpp"
 #include "services/purchases/quantity_text.hpp"
@@ -105,7 +106,7 @@ Result<PoBillPlan> plan_po_bill(db::Database& db, const models::PurchaseOrder& o
                                              "invoicing more."));
         models::BillLineItem bl;
         bl.account_id = *account;
-        bl.product_id = line->product_id;
+        models::copy_line_tags(*line, bl);
         bl.description = line->description;
         bl.quantity = p.quantity;
         bl.unit_price = line->unit_price;
@@ -128,6 +129,7 @@ Result<PoBillPlan> plan_po_bill(db::Database& db, const models::PurchaseOrder& o
     b.due_date = req.due_date;
     b.reference_number = req.reference_number;
     b.purchase_order_id = order.id;
+    b.project_id = order.project_id;
     b.subtotal = subtotal;
     b.tax_amount = tax;
     b.total = round_cents(subtotal + tax);

@@ -27,15 +27,15 @@ constexpr double kPoFloorTolerance = 0.000000001;
 
 constexpr std::string_view kPoLineInsertSql =
     "INSERT INTO purchase_order_line_items (purchase_order_id, product_id, description, quantity, unit_price, "
-    "received_quantity, line_total, line_order, vendor_item_number, attributes) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6, ?7, ?8, ?9)";
+    "received_quantity, line_total, line_order, vendor_item_number, attributes, class_id, location_id) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, 0, ?6, ?7, ?8, ?9, ?10, ?11)";
 
 // One new line of order `order_id` at `position`, nothing received or billed.
 Status insert_po_line(db::Connection& c, std::int64_t order_id, const models::PurchaseOrderLineItem& l,
                       std::int64_t position) {
     return rows::written(c.execute(kPoLineInsertSql, order_id, l.product_id, l.description, l.quantity,
                                    l.unit_price, l.line_total, position, l.vendor_item_number,
-                                   sales::line_attributes_json(l.attributes)));
+                                   sales::line_attributes_json(l.attributes), l.class_id, l.location_id));
 }
 
 // The update's line steps, after the header was rewritten.
@@ -72,10 +72,10 @@ Status apply_po_line_changes(db::Connection& c, std::int64_t order_id,
                                              "that."));
         if (auto w = rows::written(c.execute(
                 "UPDATE purchase_order_line_items SET product_id = ?1, description = ?2, quantity = ?3, "
-                "unit_price = ?4, line_total = ?5, line_order = ?6, vendor_item_number = ?7, attributes = ?8 "
-                "WHERE id = ?9",
+                "unit_price = ?4, line_total = ?5, line_order = ?6, vendor_item_number = ?7, attributes = ?8, "
+                "class_id = ?9, location_id = ?10 WHERE id = ?11",
                 l.product_id, l.description, l.quantity, l.unit_price, l.line_total, position, l.vendor_item_number,
-                sales::line_attributes_json(l.attributes), *l.id));
+                sales::line_attributes_json(l.attributes), l.class_id, l.location_id, *l.id));
             !w)
             return w;
     }
@@ -108,8 +108,12 @@ Result<models::PurchaseOrder> checked_purchase_order(db::Connection& c, const mo
             if (auto r = check_amount_limit(*value, label); !r) return fail(r.error());
         l.line_total = round_cents(l.line_total);
         if (auto r = db::require_row(c, "products", l.product_id, "Product"); !r) return fail(r.error());
+        if (auto r = db::require_rows(c, {{"classes", l.class_id, n + "class"}, {"locations", l.location_id, n + "location"}});
+            !r)
+            return fail(r.error());
     }
-    if (auto r = db::require_row(c, "vendors", o.vendor_id, "Vendor"); !r) return fail(r.error());
+    if (auto r = db::require_rows(c, {{"vendors", o.vendor_id, "Vendor"}, {"projects", o.project_id, "Project"}}); !r)
+        return fail(r.error());
     if (auto r = db::require_unused(c, "purchase_orders", "po_number", o.po_number, "Purchase order number", o.id);
         !r)
         return fail(r.error());
@@ -138,11 +142,12 @@ Result<std::int64_t> insert_purchase_order(db::Database& db, const models::Purch
         if (auto w = rows::written(c.execute(
                 "INSERT INTO purchase_orders (po_number, vendor_id, order_date, expected_date, status, subtotal, "
                 "tax_amount, total, shipping_address, shipping_method, terms, notes, approved_by, approved_at, "
-                "external_ref, row_version) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)",
+                "external_ref, row_version, project_id) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)",
                 o.po_number, o.vendor_id, o.order_date, o.expected_date,
                 models::purchase_order_status_word(o.status), o.subtotal, o.tax_amount, o.total, o.shipping_address,
-                o.shipping_method, o.terms, o.notes, o.approved_by, o.approved_at, import_key, row_version));
+                o.shipping_method, o.terms, o.notes, o.approved_by, o.approved_at, import_key, row_version,
+                o.project_id));
             !w)
             return fail(w.error());
         const std::int64_t id = c.last_insert_rowid();
@@ -173,11 +178,11 @@ Status update_purchase_order_tx(db::Database& db, const models::PurchaseOrder& g
         if (auto w = rows::written(c.execute(
                 "UPDATE purchase_orders SET vendor_id = ?1, order_date = ?2, expected_date = ?3, status = ?4, "
                 "subtotal = ?5, tax_amount = ?6, total = ?7, shipping_address = ?8, shipping_method = ?9, "
-                "terms = ?10, notes = ?11, approved_by = ?12, approved_at = ?13, updated_at = datetime('now') "
-                "WHERE id = ?14",
+                "terms = ?10, notes = ?11, approved_by = ?12, approved_at = ?13, project_id = ?14, "
+                "updated_at = datetime('now') WHERE id = ?15",
                 o.vendor_id, o.order_date, o.expected_date, models::purchase_order_status_word(o.status), o.subtotal,
                 o.tax_amount, o.total, o.shipping_address, o.shipping_method, o.terms, o.notes, o.approved_by,
-                o.approved_at, *o.id));
+                o.approved_at, o.project_id, *o.id));
             !w)
             return w;
         return apply_po_line_changes(c, *o.id, o.line_items);

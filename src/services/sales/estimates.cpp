@@ -9,10 +9,12 @@
 #include "db/plain_refusals.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
+#include "models/documents/line_tags.hpp"
 #include "models/sales/estimate.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/sales/estimate_rows.hpp"
 #include "repositories/settings/document_numbers.hpp"
+#include "services/sales/estimate_conversion.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "services/audit/audit_log.hpp"
@@ -67,17 +69,6 @@ Status store_estimate_lines(db::Connection& conn, models::Estimate& estimate) {
     return {};
 }
 
-// The invoice an earlier conversion made, when it still exists and is not
-// void: its number; else none.
-Result<std::optional<std::string>> live_converted_invoice(db::Connection& conn, std::optional<std::int64_t> id) {
-    if (!id) return std::optional<std::string>{};
-    auto r = conn.query_optional("SELECT invoice_number FROM invoices WHERE id = ?1 AND COALESCE(status, '') != 'void'",
-                                 [](db::Stmt& st) { return st.get_text(0); }, *id);
-    if (!r) return fail(AppError::from_sqlite(r.error()));
-    if (!*r) return std::optional<std::string>{};
-    return std::optional<std::string>(std::move(**r));
-}
-
 models::Invoice invoice_from_estimate(const models::Estimate& e, std::string today, std::string due_date) {
     models::Invoice inv;
     inv.customer_id = e.customer_id;
@@ -98,8 +89,7 @@ models::Invoice invoice_from_estimate(const models::Estimate& e, std::string tod
     inv.footer = e.footer;
     for (const auto& el : e.line_items) {
         models::InvoiceLineItem l;
-        l.product_id = el.product_id;
-        l.service_id = el.service_id;
+        models::copy_line_tags(el, l);
         l.tax_rate_id = el.tax_rate_id;
         l.description = el.description;
         l.attributes = el.attributes;
@@ -294,12 +284,7 @@ Result<models::Invoice> convert_existing_estimate(db::Database& db, std::int64_t
                                        [](db::Stmt& st) { return st.get_optional_int64(0); }, id);
         if (!stored) return fail(AppError::from_sqlite(stored.error()));
         if (!*stored) return fail(AppError::not_found("Estimate " + std::to_string(id) + " not found"));
-        auto earlier = live_converted_invoice(c, **stored);
-        if (!earlier) return fail(earlier.error());
-        if (*earlier)
-            return fail(AppError::validation("This estimate was already converted to invoice " + **earlier +
-                                             ". Open that invoice, or void it first if the estimate should be "
-                                             "invoiced again."));
+        if (auto r = refuse_converted_estimate(c, id); !r) return fail(r.error());
         // A new sale: its lines are charged as the rule stands today.
         auto chain = load_sales_tax_chain(db, invoice.customer_id, invoice.tax_rate_id);
         if (!chain) return fail(chain.error());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "db/connection.hpp"
+#include "models/documents/line_tags.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
@@ -17,8 +18,7 @@ double remaining_quantity(const models::SalesOrderLineItem& l) {
 
 models::InvoiceLineItem order_invoice_line(const models::SalesOrderLineItem& l, double quantity) {
     models::InvoiceLineItem line;
-    line.product_id = l.product_id;
-    line.service_id = l.service_id;
+    models::copy_line_tags(l, line);
     line.tax_rate_id = l.tax_rate_id;
     line.description = l.description;
     line.attributes = l.attributes;

@@ -10,6 +10,7 @@
 #include "models/sales/sales_order_args.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
+#include "services/sales/estimate_conversion.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/order_invoice_lines.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
@@ -140,6 +141,9 @@ Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrd
     order.status = models::SalesOrderStatus::Open;
     return db::with_transaction(db, [&](db::Connection& c) -> Result<models::SalesOrder> {
         if (auto r = check_sales_order_header(c, order); !r) return fail(r.error());
+        // An estimate becomes one order or one invoice, once.
+        if (order.estimate_id)
+            if (auto r = refuse_converted_estimate(c, *order.estimate_id); !r) return fail(r.error());
         if (auto r = charge_order_line_taxes(db, order, taxes, nullptr); !r) return fail(r.error());
         compute_sales_order_totals(order);
         if (util::trim_unicode_space(order.order_number).empty()) {
@@ -150,6 +154,8 @@ Result<models::SalesOrder> insert_sales_order(db::Database& db, models::SalesOrd
         auto id = repo::insert_sales_order_row(c, order, import_key);
         if (!id) return order_db_failure(id.error());
         if (auto s = store_sales_order_lines(c, *id, order.line_items); !s) return fail(s.error());
+        if (order.estimate_id)
+            if (auto r = mark_estimate_ordered(c, *order.estimate_id); !r) return fail(r.error());
         return repo::load_sales_order_on(c, *id);
     });
 }

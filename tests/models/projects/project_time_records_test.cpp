@@ -51,7 +51,7 @@ TEST(ProjectTimeRecords, DefaultsAndRefusalsOfTheReaders) {
               "invalid type: null, expected a boolean at line 1 column 33");
     EXPECT_EQ(project_record_refusal<models::Project>("[null,null,\"R\",null,\"active\",null,null,null,null,null,true,"
                                                       "null,null,null,null]"),
-              "invalid length 15, expected struct Project with 17 elements at line 1 column 79");
+              "invalid length 15, expected struct Project with 18 elements at line 1 column 79");
     EXPECT_EQ(project_record_refusal<models::ActiveTimer>("{}"), "missing field `started_at` at line 1 column 2");
     EXPECT_EQ(project_record_refusal<models::ProjectEmployee>(R"({"project_id":1})"),
               "missing field `employee_id` at line 1 column 16");

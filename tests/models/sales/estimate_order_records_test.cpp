@@ -34,7 +34,7 @@ TEST(EstimateOrderRecords, ReadWithTheirRequiredKeysDefaultsAndLengths) {
          R"(ok {"id":null,"estimate_number":"E","customer_id":1,"estimate_date":"d","expiry_date":null,"status":"draft",)"},
         {estimate_order_outcome<Estimate>, R"({"estimate_number":"E","customer_id":1,"estimate_date":"d","status":{"sent":null}})",
          R"(ok "status":"sent")"},
-        {estimate_order_outcome<Estimate>, R"([null,"E"])", "invalid length 2, expected struct Estimate with 20 elements"},
+        {estimate_order_outcome<Estimate>, R"([null,"E"])", "invalid length 2, expected struct Estimate with 22 elements"},
         {estimate_order_outcome<Estimate>, "null", "invalid type: null, expected struct Estimate"},
         {estimate_order_outcome<EstimateLineItem>, R"({"description":"x"})", R"(ok "quantity":1.0,)"},
         {estimate_order_outcome<EstimateFilter>, "[null,null,null,null,null,null]",

@@ -2,6 +2,7 @@
 // left to invoice on each line, the invoicing request, and the questions.
 import type { DocumentLine } from '../../stores/estimate'
 import { fieldNumber } from '../../composables/useMoneyFormat'
+import { documentTotals, summarize } from '../../components/sales/lineItems'
 
 export type SalesOrderStatus = 'open' | 'partially_invoiced' | 'closed' | 'cancelled'
 
@@ -13,6 +14,7 @@ export interface SalesOrder {
   id?: number
   order_number: string
   customer_id: number
+  estimate_id?: number | null
   customer_name?: string | null
   order_date: string
   expected_date?: string | null
@@ -71,9 +73,20 @@ export function salesOrderBadge(status: string): { label: string; tone: string }
   return SO_BADGES[status] ?? { label: status, tone: 'grey' }
 }
 
-/** The form's order value: each line's quantity at its price less its discount; tax and freight are not in it. */
-export function orderValue(lines: Pick<DocumentLine, 'quantity' | 'unit_price' | 'discount_percent'>[]): number {
-  return lines.reduce((sum, l) => sum + fieldNumber(l.quantity) * fieldNumber(l.unit_price) * (1 - fieldNumber(l.discount_percent) / 100), 0)
+/** The name of the one order figure the form, the page and the list show: what the customer will be invoiced in all. */
+export const ORDER_TOTAL_LABEL = 'Order total (after tax)'
+
+/**
+ * The order total the form shows as it is typed: the lines less the order's discount, plus freight and the lines'
+ * tax (documentTotals, the figures the save stores as the order's total, which its page shows).
+ */
+export function orderTotal(o: Pick<SalesOrder, 'line_items' | 'discount_percent' | 'freight_amount'>): number {
+  return documentTotals(summarize(o.line_items), fieldNumber(o.discount_percent), fieldNumber(o.freight_amount)).total
+}
+
+/** A sales order's lines drafted from an estimate (the draft command's), ready for the line editor. */
+export function draftedOrderLines(lines: SalesOrderLine[]): SalesOrderLine[] {
+  return lines.map((l, i) => ({ ...l, id: undefined, line_order: i + 1, attributes: (l.attributes ?? []).map((a) => ({ ...a })) }))
 }
 
 /** What is still to invoice on a line, never below 0. */
