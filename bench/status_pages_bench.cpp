@@ -12,6 +12,11 @@
 //   page after "Show more" twice), newest first;
 // - the bill list of each status and its four figures, and the figures of
 //   every bill;
+// - the invoice list of a status in each order its columns offer (first
+//   100 both ways, and the 20th page), and of every status in each order;
+// - the sales-order list's first 100 in each order (orders added to each
+//   copy: one per hundred invoices, see add_sales_orders), and the vendor
+//   list's first 100;
 // - the dashboard's two calls (figures, then chart), accrual and cash;
 // - the New Recurring Invoice and New Purchase Order forms' calls at open,
 //   as the forms made them before (every active customer / vendor) and as
@@ -199,6 +204,61 @@ std::vector<Case> all_cases() {
         c.push_back({std::string("bill figures ") + status, {{"get_bill_totals", R"({"filter":)" + filter + "}}"}}});
     }
     c.push_back({"bill figures, every bill", {{"get_bill_totals", R"({"filter":{}})"}}});
+    // The invoice list of a status in each order its columns offer, both
+    // ways, and a later page (the 20th of 100); the list of every status in
+    // each order.
+    const auto invoice_page = [](std::string status, const char* by, const char* dir, int page) {
+        std::string f = R"({"filter":{)";
+        if (!status.empty()) f += R"("status":")" + status + "\",";
+        return f + R"("sort_by":")" + by + R"(","sort_dir":")" + dir + R"(","page":)" + std::to_string(page) +
+               R"(,"per_page":100}})";
+    };
+    for (const char* status : {"paid", "overdue", "sent", "partial"})
+        for (const char* by : {"number", "customer", "due", "status", "total", "balance"})
+            for (const char* dir : {"asc", "desc"})
+                c.push_back({std::string("inv ") + status + " by " + by + " " + dir,
+                             {{"get_invoices", invoice_page(status, by, dir, 1)}},
+                             false,
+                             {},
+                             "invoice_number"});
+    for (const char* by : {"customer", "due", "total", "balance"})
+        c.push_back({std::string("inv paid by ") + by + " asc, page 20",
+                     {{"get_invoices", invoice_page("paid", by, "asc", 20)}},
+                     false,
+                     {},
+                     "invoice_number"});
+    for (const char* by : {"number", "customer", "date", "due", "status", "total", "balance"})
+        c.push_back({std::string("inv every status by ") + by,
+                     {{"get_invoices", invoice_page("", by, "desc", 1)}},
+                     false,
+                     {},
+                     "invoice_number"});
+    // The sales-order list (an order per hundred invoices, two invoices made
+    // from most of them: see add_sales_orders) in each order, its first 100,
+    // and those with something left to invoice.
+    for (const char* by : {"date", "number", "customer", "status", "total", "left"})
+        c.push_back({std::string("sales orders by ") + by,
+                     {{"get_sales_orders", std::string(R"({"filter":{"sort_by":")") + by +
+                                               R"(","sort_dir":"asc","page":1,"per_page":100}})"}},
+                     false,
+                     {},
+                     "order_number"});
+    c.push_back({"sales orders open only",
+                 {{"get_sales_orders", R"({"filter":{"open_only":true,"page":1,"per_page":100}})"}},
+                 false,
+                 {},
+                 "order_number"});
+    // The vendor list's first page of the active ones, and one searched.
+    c.push_back({"vendors active first 100",
+                 {{"get_vendors", R"({"filter":{"is_active":true,"page":1,"per_page":100}})"}},
+                 false,
+                 {},
+                 "vendor_number"});
+    c.push_back({"vendors searched first 100",
+                 {{"get_vendors", R"({"filter":{"search":"Vendor 1","page":1,"per_page":100}})"}},
+                 false,
+                 {},
+                 "vendor_number"});
     c.push_back({"dashboard data", {{"get_dashboard_data", R"({"basis":"accrual"})"}}});
     c.push_back({"dashboard chart", {{"get_dashboard_chart_data", R"({"basis":"accrual"})"}}});
     c.push_back({"dashboard data, cash", {{"get_dashboard_data", R"({"basis":"cash"})"}}});
@@ -267,6 +327,33 @@ std::vector<Case> all_cases() {
     return c;
 }
 
+// Sales orders on a copy: one per hundred invoices, each of a customer of
+// the book with two lines, and two invoices of every order but each fifth
+// made from it (the invoices' link set), the order partly invoiced.
+void add_sales_orders(qv::db::Connection& c, int invoices) {
+    const int orders = std::max(1, invoices / 100);
+    auto ok = [](auto r) {
+        if (!r) std::abort();
+    };
+    ok(c.exec_batch("BEGIN"));
+    for (int k = 0; k < orders; ++k) {
+        ok(c.execute("INSERT INTO sales_orders (order_number, customer_id, order_date, status, subtotal, total) "
+                     "VALUES (?1, (SELECT id FROM customers ORDER BY id LIMIT 1 OFFSET ?2), date('2026-01-01', '+' "
+                     "|| ?3 || ' days'), ?4, 300, 300)",
+                     "SO-" + std::to_string(10000 + k), std::int64_t{k * 7 % std::max(1, invoices / 5)},
+                     std::int64_t{k % 365}, k % 5 == 0 ? "open" : "partially_invoiced"));
+        const std::int64_t order = c.last_insert_rowid();
+        for (int line = 0; line < 2; ++line)
+            ok(c.execute("INSERT INTO sales_order_line_items (sales_order_id, line_order, description, quantity, "
+                         "quantity_invoiced, unit_price, line_total) VALUES (?1, ?2, 'Widget', 3, ?3, 50, 150)",
+                         order, std::int64_t{line}, k % 5 == 0 ? 0.0 : 1.0));
+        if (k % 5 != 0)
+            ok(c.execute("UPDATE invoices SET sales_order_id = ?1 WHERE id IN (?2, ?3)", order,
+                         std::int64_t{2 * k + 1}, std::int64_t{2 * k + 2}));
+    }
+    ok(c.exec_batch("COMMIT"));
+}
+
 // One book's copy, its window state and its figures.
 struct Book {
     int invoices = 0;
@@ -312,6 +399,7 @@ int main() {
         {
             auto g = qv::db::lock_connection(*b.copy->db);
             if (!qv::repo::mark_overdue_invoices(g.conn(), today)) std::abort();
+            add_sales_orders(g.conn(), sizes[n]);
             if (std::getenv("QV_BENCH_CREDITS_WHOLE") &&
                 !g->exec_batch("DROP TRIGGER IF EXISTS qv_perf_opencredit_row_added"))
                 std::abort();

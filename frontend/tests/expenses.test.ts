@@ -10,7 +10,8 @@ import {
   voidBillQuestion, type BankAccountRow, type BillLine, type BillListTotals,
 } from '../src/stores/bill'
 import {
-  addressLines, bulkDeleteMessage, countryLine, subcontractorFigures, useVendorStore, vendorFilter, vendorForSave, emptyVendor,
+  VENDOR_PAGE, addressLines, bulkDeleteMessage, countryLine, subcontractorFigures, useVendorStore, vendorFilter,
+  vendorForSave, vendorPageFilter, emptyVendor,
   type SubcontractorRow,
 } from '../src/stores/vendor'
 
@@ -79,6 +80,13 @@ describe('bill list pages', () => {
   it('asks for the first page, one page longer for each show-more, under the filter set', () => {
     expect(billPageFilter({})).toEqual({ page: 1, per_page: BILL_PAGE })
     expect(billPageFilter({ vendor_id: 4, status: 'unpaid' }, 2 * BILL_PAGE)).toEqual({ vendor_id: 4, status: 'unpaid', page: 1, per_page: 200 })
+  })
+})
+
+describe('vendor list pages', () => {
+  it('asks for the first page of the filter in name order, one page longer for each show-more', () => {
+    expect(vendorPageFilter('', 'active')).toEqual({ is_active: true, page: 1, per_page: VENDOR_PAGE })
+    expect(vendorPageFilter('Acme', 'all', 2 * VENDOR_PAGE)).toEqual({ search: 'Acme', page: 1, per_page: 200 })
   })
 })
 

@@ -6,7 +6,7 @@ import {
 } from '../src/stores/estimate'
 import {
   canDeleteOrder, cancelRemainderQuestion, emptySalesOrder, invoiceRequestLines, isLiveOrder, orderTotal, remainingQty,
-  salesOrderBadge, salesOrderFormError, startingInvoiceNow, type SalesOrderLine,
+  SALES_ORDER_PAGE, salesOrderBadge, salesOrderFormError, salesOrderPageFilter, startingInvoiceNow, type SalesOrderLine,
 } from '../src/views/sales/salesOrders'
 import { billingLines, companyLines, customerPrintName } from '../src/components/sales/invoicePrint'
 import { addDays } from '../src/composables/useDates'
@@ -119,6 +119,14 @@ describe('estimate store', () => {
     stubSalesDocShell(async () => { throw new Error('Validation error: already converted') })
     await expect(store.convertToInvoice(3)).rejects.toThrow('already converted')
     expect(store.error).toBe('already converted')
+  })
+})
+
+describe('sales order list pages', () => {
+  it('asks for the first page under the switch and the sort, one page longer for each show-more', () => {
+    expect(salesOrderPageFilter(false, {})).toEqual({ open_only: false, page: 1, per_page: SALES_ORDER_PAGE })
+    expect(salesOrderPageFilter(true, { sort_by: 'left', sort_dir: 'asc' }, 2 * SALES_ORDER_PAGE))
+      .toEqual({ open_only: true, sort_by: 'left', sort_dir: 'asc', page: 1, per_page: 200 })
   })
 })
 

@@ -70,6 +70,11 @@ constexpr const char* kInvoicesStatusAsOf =
 constexpr const char* kInvoicesStatusDated =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_dated ON invoices(status, invoice_date, id, due_date, "
     "balance_due)";
+// A status's invoices by total (the invoice list's status page in that
+// order; by due day and by balance it walks the open/due and the
+// status/balance indexes).
+constexpr const char* kInvoicesStatusTotal =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_total ON invoices(status, total)";
 constexpr const char* kInvoicesOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_dated ON invoices(invoice_date, id, due_date, late_fee_amount, "
     "late_fee_applied_at) WHERE balance_due > 0.005";
@@ -333,6 +338,12 @@ constexpr const char* kSpeedIndexes[] = {
     // overdue, so the invoices of the status that read as another are passed
     // over on the index alone; only the page's rows are read.
     kInvoicesStatusDated,
+    kInvoicesStatusTotal,
+    // The invoices made from a sales order (the order list's figures of
+    // what is invoiced, an order's invoice list): few of the invoices name
+    // one.
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_sales_order ON invoices(sales_order_id) "
+    "WHERE sales_order_id IS NOT NULL",
     // The notifications' first overdue invoices in the list's order (newest
     // date, then id): only the invoices with something owed are in it (an
     // invoice is overdue only while something is owed), so the page walks
@@ -468,6 +479,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
     {"invoices", "qv_perf_invoices_status_as_of", kInvoicesStatusAsOf},
     {"invoices", "qv_perf_invoices_status_dated", kInvoicesStatusDated},
+    {"invoices", "qv_perf_invoices_status_total", kInvoicesStatusTotal},
     {"invoices", "qv_perf_invoices_owing_dated", kInvoicesOwingDate},
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},

@@ -83,6 +83,14 @@ export function emptyVendor(): Vendor {
 }
 
 /** The list filter: search left out when empty; `status` 'all' | 'active' | 'inactive'. */
+/** The rows the vendor list shows at a time; "Show more vendors" asks for one page more. */
+export const VENDOR_PAGE = 100
+
+/** The vendor list's filter and its first `perPage` vendors in name order. */
+export function vendorPageFilter(search: string, status: string, perPage: number = VENDOR_PAGE): Record<string, unknown> {
+  return { ...vendorFilter(search, status), page: 1, per_page: perPage }
+}
+
 export function vendorFilter(search: string, status: string): Record<string, unknown> {
   const filter: Record<string, unknown> = {}
   if (search !== '') filter.search = search

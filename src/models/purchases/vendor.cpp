@@ -38,7 +38,8 @@ QV_JSON_RECORD(VendorArgs,
                field("expected_row_version", &Self::expected_row_version, defaulted));
 
 QV_JSON_RECORD(VendorFilter, field("search", &Self::search), field("is_active", &Self::is_active),
-               field("id", &Self::id, defaulted));
+               field("id", &Self::id, defaulted), field("page", &Self::page, defaulted),
+               field("per_page", &Self::per_page, defaulted));
 
 QV_JSON_RECORD(VendorListArgs, field("filter", &Self::filter, defaulted));
 

@@ -62,6 +62,10 @@ struct VendorFilter {
     std::optional<std::string> search;  // LIKE "%text%" on company, contact and e-mail
     std::optional<bool> is_active;
     std::optional<std::int64_t> id;     // only this vendor; defaults to absent
+    // A page of the list in name order (the rows paging rule,
+    // repositories/rows/paging.hpp); both absent: every vendor.
+    std::optional<std::int64_t> page;
+    std::optional<std::int64_t> per_page;
 };
 QV_JSON_RECORD_DECLARE(VendorFilter);
 

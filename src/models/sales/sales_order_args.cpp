@@ -7,7 +7,8 @@ namespace qv::models {
 QV_JSON_RECORD(SalesOrderFilter, field("customer_id", &Self::customer_id, defaulted),
                field("status", &Self::status, defaulted), field("search", &Self::search, defaulted),
                field("open_only", &Self::open_only, defaulted), field("sort_by", &Self::sort_by, defaulted),
-               field("sort_dir", &Self::sort_dir, defaulted));
+               field("sort_dir", &Self::sort_dir, defaulted), field("page", &Self::page, defaulted),
+               field("per_page", &Self::per_page, defaulted));
 
 QV_JSON_RECORD(SalesOrderListArgs, field("filter", &Self::filter, defaulted));
 

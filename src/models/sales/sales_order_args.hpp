@@ -23,6 +23,10 @@ struct SalesOrderFilter {
     bool open_only = false;
     std::optional<std::string> sort_by;   // "number", "date", "customer", "status", "total", "left"
     std::optional<std::string> sort_dir;  // "asc" in any case ascending, anything else descending
+    // A page of the list (the rows paging rule, repositories/rows/paging.hpp);
+    // both absent: every order.
+    std::optional<std::int64_t> page;
+    std::optional<std::int64_t> per_page;
 };
 QV_JSON_RECORD_DECLARE(SalesOrderFilter);
 

@@ -10,6 +10,7 @@
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
+#include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/text.hpp"
 
@@ -45,12 +46,15 @@ constexpr std::string_view kVendorUpdateSql =
     "payment_terms = ?16, notes = ?17, w9_received = ?18, w9_received_date = ?19, is_active = ?20, "
     "discount_percent = ?21, discount_days = ?22, updated_at = datetime('now') WHERE id = ?23";
 
-constexpr std::string_view kVendorListHead =
-    "SELECT v.id, v.vendor_number, v.company_name, v.contact_name, v.email, v.phone, v.is_active, "
-    "ROUND(COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("b") "), 0) - (SELECT COALESCE(SUM(vc.amount - vc.applied_amount - "
-    "COALESCE(vc.refunded_amount, 0)), 0) FROM vendor_credits vc WHERE vc.vendor_id = v.id "
-    "AND vc.status != 'void'), 2) as balance_due FROM vendors v "
-    "LEFT JOIN bills b ON b.vendor_id = v.id AND b.status != 'void'";
+// The vendor list's columns over vendors `v` (the table, or a page of it)
+// and each one's bills `b` joined after.
+#define QV_VENDOR_LIST_COLUMNS                                                                                    \
+    "SELECT v.id, v.vendor_number, v.company_name, v.contact_name, v.email, v.phone, v.is_active, "              \
+    "ROUND(COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("b") "), 0) - (SELECT COALESCE(SUM(vc.amount - vc.applied_amount - " \
+    "COALESCE(vc.refunded_amount, 0)), 0) FROM vendor_credits vc WHERE vc.vendor_id = v.id "                      \
+    "AND vc.status != 'void'), 2) as balance_due FROM "
+#define QV_VENDOR_LIST_BILLS " LEFT JOIN bills b ON b.vendor_id = v.id AND b.status != 'void'"
+constexpr std::string_view kVendorListHead = QV_VENDOR_LIST_COLUMNS "vendors v" QV_VENDOR_LIST_BILLS;
 
 // A blank tax id type is stored as "ein".
 std::string stored_tax_id_type(const std::string& type) {
@@ -138,8 +142,12 @@ std::optional<std::int64_t> find_vendor_id_by_name(db::Connection& conn, std::st
 
 Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Connection& conn,
                                                                  const models::VendorFilter& filter) {
-    rows::BuiltQuery q(kVendorListHead);
-    q.append(" WHERE 1=1");
+    // A page is cut from the vendors in name order (the name index's walk)
+    // before their bills are summed, so it sums its own vendors' bills
+    // alone; the whole list sums every vendor's.
+    const bool paged = filter.page || filter.per_page;
+    rows::BuiltQuery q(paged ? QV_VENDOR_LIST_COLUMNS "(SELECT * FROM vendors v WHERE 1=1" : kVendorListHead);
+    if (!paged) q.append(" WHERE 1=1");
     if (filter.search) {
         const std::string pattern = rows::contains_pattern(*filter.search);
         const int a = q.bind_next(pattern), b = q.bind_next(pattern), c = q.bind_next(pattern);
@@ -148,7 +156,10 @@ Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Connection&
     }
     if (filter.is_active) q.add(" AND v.is_active = ?", std::int64_t{*filter.is_active ? 1 : 0});
     if (filter.id) q.add(" AND v.id = ?", *filter.id);
-    q.append(" GROUP BY v.id ORDER BY v.company_name");
+    if (paged)
+        q.append(" ORDER BY v.company_name, v.id" + rows::pagination_clause(filter.page, filter.per_page) +
+                 ") v" QV_VENDOR_LIST_BILLS);
+    q.append(" GROUP BY v.id ORDER BY v.company_name, v.id");
     return rows::mapped(q.query_all(conn, read_vendor_list_row));
 }
 

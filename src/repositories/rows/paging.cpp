@@ -5,16 +5,22 @@
 
 namespace qv::rows {
 
-std::string pagination_clause(std::optional<std::int64_t> page, std::optional<std::int64_t> per_page,
-                              std::int64_t default_size) {
-    if (!page && !per_page) return {};
+PageWindow page_window(std::optional<std::int64_t> page, std::optional<std::int64_t> per_page,
+                       std::int64_t default_size) {
     const std::int64_t limit = std::max<std::int64_t>(1, per_page.value_or(default_size));
     std::int64_t offset = 0;
     if (const std::int64_t p = page.value_or(1); p > 1) {
         constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
         offset = (p - 1) > kMax / limit ? kMax : (p - 1) * limit;
     }
-    return " LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
+    return {offset, limit};
+}
+
+std::string pagination_clause(std::optional<std::int64_t> page, std::optional<std::int64_t> per_page,
+                              std::int64_t default_size) {
+    if (!page && !per_page) return {};
+    const PageWindow w = page_window(page, per_page, default_size);
+    return " LIMIT " + std::to_string(w.limit) + " OFFSET " + std::to_string(w.offset);
 }
 
 }  // namespace qv::rows

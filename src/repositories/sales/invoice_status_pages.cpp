@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_status_dated";
 constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_open_due";
+constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_status_total";
 
 // One walk of a page: the invoices of a stored status, those of them that
 // can read as the page's status (a condition on the index's columns, "" for
@@ -140,16 +142,44 @@ std::int64_t page_end(const models::InvoiceFilter& filter) {
     return page > kMax / size ? kMax : page * size;
 }
 
-bool ascending_by_date(const models::InvoiceFilter& filter) {
-    return filter.sort_by == std::optional<std::string>("date") && filter.sort_dir &&
-           util::ascii_iequal(*filter.sort_dir, "asc");
+// The order of a status page: the key each row is sorted by (over invoices
+// `i` and customers `c`; empty for the invoice id alone), the collation it
+// compares in, and the index whose walk of one stored status gives its rows
+// in that order (the id breaking ties, as the rowid does after an index's
+// columns). By customer, the customers are walked in name order instead and
+// each one's invoices of the stored status read through the customer index.
+struct PageOrder {
+    std::string_view key;
+    std::string_view collate;
+    std::string_view index;
+    bool by_customer = false;
+};
+
+// The order of `sort_by` (absent: the list's default, newest date first);
+// nullopt for an order no index walk gives (the invoice number's natural
+// order), which takes the list's general read.
+std::optional<PageOrder> page_order(const std::optional<std::string>& sort_by) {
+    if (!sort_by || *sort_by == "date") return PageOrder{"i.invoice_date", "", kStatusPageDatedIndex};
+    if (*sort_by == "due") return PageOrder{"i.due_date", "", kStatusPageOpenDueIndex};
+    if (*sort_by == "total") return PageOrder{"i.total", "", kStatusPageTotalIndex};
+    if (*sort_by == "balance") return PageOrder{"i.balance_due", "", "idx_invoices_status_balance"};
+    // Every row of a status page shows the page's status: the ties' order,
+    // the id, is the page's.
+    if (*sort_by == "status") return PageOrder{"", "", "idx_invoices_status"};
+    if (*sort_by == "customer")
+        return PageOrder{kCustomerListedNameSql, " COLLATE NOCASE", "qv_perf_customers_listed_name", true};
+    return std::nullopt;
+}
+
+bool ascending(const models::InvoiceFilter& filter) {
+    // The default order is newest first; a named one follows its direction.
+    return filter.sort_by && filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
 }
 
 }  // namespace
 
 bool is_invoice_status_page(const models::InvoiceFilter& filter, std::string_view today) {
-    const bool by_date = !filter.sort_by || *filter.sort_by == "date";
-    return filter.status && !today.empty() && by_date && !filter.customer_id && !filter.search &&
+    return filter.status && !today.empty() && page_order(filter.sort_by) && !filter.customer_id && !filter.search &&
            !filter.overdue_only.value_or(false);
 }
 
@@ -158,7 +188,8 @@ namespace {
 Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& conn,
                                                              const models::InvoiceFilter& filter,
                                                              std::string_view today) {
-    const std::string dir = ascending_by_date(filter) ? " ASC" : " DESC";
+    const PageOrder order = *page_order(filter.sort_by);
+    const std::string dir = ascending(filter) ? " ASC" : " DESC";
     // The first page is the merge itself, each walk reading its rows whole
     // as the merge takes them; a later one is found on the indexes first
     // (the rows it passes over read no further) and then read.
@@ -171,6 +202,14 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                                         ? open_fallen_due(conn, today, end)
                                         : std::numeric_limits<std::int64_t>::max();
     const bool few_fallen_due = fallen_due <= end;
+    // Each row carries its key (when the order has one) for the merge and
+    // for the later page's second read; ties go by id.
+    const std::string key_column = order.key.empty() ? "" : ", " + std::string(order.key) + " AS sort_key";
+    const auto merge_order = [&](std::string_view of) {
+        std::string o = " ORDER BY ";
+        if (!order.key.empty()) o += std::string(of) + "sort_key" + std::string(order.collate) + dir + ", ";
+        return o + std::string(of) + "id" + dir;
+    };
     const auto read = [&](bool named) {
         rows::BuiltQuery q(first_page ? "" : "WITH page AS MATERIALIZED (");
         const std::string day = "?" + std::to_string(q.bind_next(std::string(today)));
@@ -185,28 +224,44 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                                   " AS customer_name, i.invoice_date AS invoice_date, i.due_date, " + word +
                                   " AS status, i.total, i.balance_due, i.currency_code, "
                                   QV_INVOICE_HOME_OPEN_SQL("i") ", " QV_HOME_AMOUNT_SQL("i.total", "i");
-        // One walk per stored status, each in date order on the index: the
-        // merge of the walks (a compound ordered as its parts are) stops at
-        // the page's last row.
+        // One walk per stored status, each in the page's order: the merge of
+        // the walks (a compound ordered as its parts are) stops at the
+        // page's last row.
         std::vector<StatusWalk> walks = status_walks(*filter.status, few_fallen_due && named);
         if (named) leave_out_empty_walks(conn, walks, *filter.status, today, fallen_due, few_fallen_due);
         bool first = true;
         for (const StatusWalk& w : walks) {
             if (!first) q.append(" UNION ALL ");
             first = false;
-            q.append(first_page ? shown + " FROM invoices i"
-                                : std::string("SELECT i.id AS id, i.invoice_date AS invoice_date FROM invoices i"));
-            if (named) q.append(" INDEXED BY " + std::string(w.index));
-            if (first_page) q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
+            q.append((first_page ? shown : std::string("SELECT i.id AS id")) + key_column);
+            // A walk of a stored status whole goes in the page's order; the
+            // others (a condition of their own narrows them to a few) are
+            // found through their own index and sorted.
+            const bool in_order = w.index == kStatusPageDatedIndex;
+            if (in_order && order.by_customer) {
+                // Every invoice has its customer (the key is enforced): the
+                // customers in name order lead, as the list's general read
+                // by customer has them.
+                q.append(" FROM customers c");
+                if (named) q.append(" INDEXED BY " + std::string(order.index));
+                q.append(" CROSS JOIN invoices i ON i.customer_id = c.id");
+            } else {
+                q.append(" FROM invoices i");
+                if (named) q.append(" INDEXED BY " + std::string(in_order ? order.index : w.index));
+                if (order.by_customer)
+                    q.append(" CROSS JOIN customers c ON c.id = i.customer_id");
+                else if (first_page)
+                    q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
+            }
             q.append(" WHERE " + walk_conditions(w, *filter.status, day, word));
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
             if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));
         }
-        q.append(" ORDER BY invoice_date" + dir + ", id" + dir);
+        q.append(merge_order(""));
         q.append(rows::pagination_clause(filter.page, filter.per_page));
         if (!first_page)
             q.append(") " + shown + " FROM page p CROSS JOIN invoices i ON i.id = p.id "
-                     "LEFT JOIN customers c ON c.id = i.customer_id ORDER BY p.invoice_date" + dir + ", p.id" + dir);
+                     "LEFT JOIN customers c ON c.id = i.customer_id" + merge_order("p."));
         return q.query_all(conn, &read_invoice_list_row);
     };
     auto rows = read(true);

@@ -8,6 +8,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
 #include "repositories/settings/series_numbers.hpp"
@@ -176,10 +177,17 @@ DbResult<void> retire_cancelled_order_number(db::Connection& conn, std::int64_t 
 
 namespace {
 
-// The filter's narrowing of `sales_orders so`, binding the customer as ?1.
-std::string sales_order_filter_sql(const models::SalesOrderFilter& filter) {
+// The filter's narrowing of `sales_orders so`, binding the customer as ?1;
+// with `orders`, to those orders alone (ids the list read, never input).
+std::string sales_order_filter_sql(const models::SalesOrderFilter& filter,
+                                   const std::vector<std::int64_t>* orders = nullptr) {
     std::string sql = " AND (?1 IS NULL OR so.customer_id = ?1)";
     if (filter.open_only) sql += " AND so.status IN ('open','partially_invoiced')";
+    if (orders) {
+        sql += " AND so.id IN (";
+        for (std::size_t k = 0; k < orders->size(); ++k) sql += (k ? ", " : "") + std::to_string((*orders)[k]);
+        sql += orders->empty() ? "NULL)" : ")";
+    }
     return sql;
 }
 
@@ -198,18 +206,21 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connec
     } else {
         sql += " ORDER BY so.order_date DESC, so.id DESC";
     }
+    // By what is left to invoice, the page is cut once that is worked out.
+    if (!(filter.sort_by && *filter.sort_by == "left")) sql += rows::pagination_clause(filter.page, filter.per_page);
     return rows::mapped(
         conn.query_all(sql, [](db::Stmt& st) { return read_sales_order_list_row(st); }, filter.customer_id));
 }
 
 Result<std::vector<models::SalesOrderLineItem>> query_uninvoiced_order_lines(db::Connection& conn,
-                                                                             const models::SalesOrderFilter& filter) {
+                                                                             const models::SalesOrderFilter& filter,
+                                                                             const std::vector<std::int64_t>* orders) {
     std::string sql =
         "SELECT li.id, li.sales_order_id, li.product_id, li.service_id, li.line_order, li.quantity, "
         "li.quantity_invoiced, li.unit_price, li.discount_percent, li.tax_rate_id, li.tax_amount "
         "FROM sales_order_line_items li JOIN sales_orders so ON so.id = li.sales_order_id "
         "WHERE li.quantity - li.quantity_invoiced > ?2";
-    sql += sales_order_filter_sql(filter);
+    sql += sales_order_filter_sql(filter, orders);
     sql += " ORDER BY li.sales_order_id, li.line_order, li.id";
     return rows::mapped(conn.query_all(
         sql,
@@ -233,7 +244,8 @@ Result<std::vector<models::SalesOrderLineItem>> query_uninvoiced_order_lines(db:
 }
 
 Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connection& conn,
-                                                                     const models::SalesOrderFilter& filter) {
+                                                                     const models::SalesOrderFilter& filter,
+                                                                     const std::vector<std::int64_t>* orders) {
     std::string sql =
         "SELECT so.id, COALESCE(so.discount_percent, 0), COALESCE(so.freight_amount, 0), "
         "(SELECT COALESCE(SUM(i.freight_amount), 0) FROM invoices i WHERE i.sales_order_id = so.id "
@@ -242,7 +254,7 @@ Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connect
         "WHERE il.invoice_id = i.id), 0)), 0) FROM invoices i WHERE i.sales_order_id = so.id AND i.status <> 'void'), "
         "(SELECT COUNT(*) FROM invoices i WHERE i.sales_order_id = so.id AND i.status <> 'void') "
         "FROM sales_orders so WHERE 1=1";
-    sql += sales_order_filter_sql(filter);
+    sql += sales_order_filter_sql(filter, orders);
     sql += " ORDER BY so.id";
     return rows::mapped(conn.query_all(
         sql,

@@ -74,6 +74,7 @@ inline constexpr double kOrderQuantityTolerance = 0.0005;
 // The list: customer_id and open_only narrow it; the six sort keys (exact),
 // "asc" in any case ascending, ties by so.id in the same direction; default
 // newest order_date first. Orders without their customer row are left out.
+// page and per_page cut the page (not by "left": every order is read).
 // uninvoiced_total is 0 here (the key "left" orders by so.id alone): the
 // service works it out from query_uninvoiced_order_lines and
 // query_order_invoicing_terms.
@@ -85,6 +86,8 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connec
 // order. Only the figures the tax rule needs are read: id, sales_order_id,
 // product_id, service_id, line_order, quantity, quantity_invoiced,
 // unit_price, discount_percent, tax_rate_id and tax_amount (NULL as 0).
+// Both read only the orders of `orders` among those when it is given (the
+// list's page).
 // Of the orders `filter` keeps (customer_id, open_only), in id order, what
 // the rest of each is billed under: the order's discount_percent and
 // freight_amount, and the freight stored on its invoices that are not void
@@ -101,9 +104,11 @@ struct OrderInvoicingTerms {
     std::int64_t invoice_count = 0;  // those invoices
 };
 Result<std::vector<OrderInvoicingTerms>> query_order_invoicing_terms(db::Connection& conn,
-                                                                     const models::SalesOrderFilter& filter);
+                                                                     const models::SalesOrderFilter& filter,
+                                                                     const std::vector<std::int64_t>* orders = nullptr);
 
 Result<std::vector<models::SalesOrderLineItem>> query_uninvoiced_order_lines(db::Connection& conn,
-                                                                             const models::SalesOrderFilter& filter);
+                                                                             const models::SalesOrderFilter& filter,
+                                                                             const std::vector<std::int64_t>* orders = nullptr);
 
 }  // namespace qv::repo

@@ -8,6 +8,7 @@
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/sales/sales_order_args.hpp"
+#include "repositories/rows/paging.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
 #include "services/sales/estimate_conversion.hpp"
@@ -241,9 +242,17 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& 
     auto g = db::lock_connection(db);
     auto rows = repo::query_sales_order_list(g.conn(), filter);
     if (!rows) return rows;
-    auto lines = repo::query_uninvoiced_order_lines(g.conn(), filter);
+    const bool by_left = filter.sort_by && *filter.sort_by == "left";
+    // A page's figures are worked out for its own orders alone; by what is
+    // left to invoice, for every order of the filter before the page is cut.
+    const bool paged = filter.page || filter.per_page;
+    std::vector<std::int64_t> listed;
+    if (paged && !by_left)
+        for (const auto& row : *rows) listed.push_back(row.id);
+    const std::vector<std::int64_t>* only = paged && !by_left ? &listed : nullptr;
+    auto lines = repo::query_uninvoiced_order_lines(g.conn(), filter, only);
     if (!lines) return fail(lines.error());
-    auto terms = repo::query_order_invoicing_terms(g.conn(), filter);
+    auto terms = repo::query_order_invoicing_terms(g.conn(), filter, only);
     if (!terms) return fail(terms.error());
     std::map<std::int64_t, std::vector<models::SalesOrderLineItem>> by_order;
     for (auto& l : *lines) by_order[l.sales_order_id.value_or(0)].push_back(std::move(l));
@@ -262,11 +271,18 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& 
     }
     // "left" sorts by the figure just worked out; the query gave the rows in
     // id order of the asked direction, which the stable sort keeps for ties.
-    if (filter.sort_by && *filter.sort_by == "left") {
+    if (by_left) {
         const bool ascending = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
         std::stable_sort(rows->begin(), rows->end(), [&](const auto& a, const auto& b) {
             return ascending ? a.uninvoiced_total < b.uninvoiced_total : a.uninvoiced_total > b.uninvoiced_total;
         });
+        if (paged) {
+            const auto [offset, limit] = rows::page_window(filter.page, filter.per_page);
+            const auto first = std::min<std::size_t>(rows->size(), static_cast<std::size_t>(offset));
+            const auto last = std::min<std::size_t>(rows->size(), first + static_cast<std::size_t>(limit));
+            rows->erase(rows->begin() + static_cast<std::ptrdiff_t>(last), rows->end());
+            rows->erase(rows->begin(), rows->begin() + static_cast<std::ptrdiff_t>(first));
+        }
     }
     return rows;
 }

@@ -320,6 +320,65 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
     }
 }
 
+// A status page in each other order the list offers walks each stored
+// status in an index in that order (by customer: the customers in name
+// order, each one's invoices through the customer index), so no more than
+// the few lapsed marks (found by balance or due day) and the ties of one
+// name are sorted, however many invoices hold the status.
+TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
+    test::CompanyDb company;
+    company.exec(status_pages_plan_books_sql());
+    const std::string today = "2026-02-15";
+    struct OrderCase {
+        const char* sort_by;
+        const char* walked;  // the walk of the page's own stored status
+    };
+    const OrderCase orders[] = {
+        {"due", " INDEX qv_perf_invoices_open_due (status=?"},
+        {"total", " INDEX qv_perf_invoices_status_total (status=?"},
+        {"balance", " INDEX idx_invoices_status_balance (status=?"},
+        {"status", " INDEX idx_invoices_status (status=?"},
+        {"customer", "SCAN c USING INDEX qv_perf_customers_listed_name"},
+    };
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
+        auto g = db::lock_connection(company.db());
+        for (const auto& o : orders)
+            for (const char* status : {"paid", "overdue", "sent", "void"})
+                for (const char* dir : {"asc", "desc"})
+                    for (std::int32_t page : {1, 3}) {
+                        const std::string what = std::string(status) + " by " + o.sort_by + " " + dir + " page " +
+                                                 std::to_string(page) + ", " + statistics;
+                        models::InvoiceFilter f;
+                        f.status = status;
+                        f.sort_by = o.sort_by;
+                        f.sort_dir = dir;
+                        f.page = page;
+                        f.per_page = 20;
+                        const auto ran = test::statements_run(g.conn(), [&] {
+                            auto rows = list_invoice_rows(g.conn(), f, today);
+                            ASSERT_TRUE(rows) << what;
+                            EXPECT_FALSE(rows->empty()) << what << ": the fixture holds no such page";
+                        });
+                        ASSERT_FALSE(ran.empty()) << what;
+                        const std::string plan =
+                            test::statement_plan(g.conn(), ran.size() == 1 ? ran.front() : ran[ran.size() - 2]);
+                        const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
+                        EXPECT_NE(walk.find(o.walked), std::string::npos) << what << ":\n" << plan;
+                        for (std::size_t at = walk.find("TEMP B-TREE"); at != std::string::npos;
+                             at = walk.find("TEMP B-TREE", at + 1)) {
+                            const std::size_t line = walk.rfind("SEARCH i ", at);
+                            const std::string after =
+                                line == std::string::npos ? "" : walk.substr(line, walk.find('\n', line) - line);
+                            const bool few = after.find("(status=? AND balance_due<?)") != std::string::npos ||
+                                             after.find("(status=? AND due_date>?)") != std::string::npos;
+                            const bool ties = walk.compare(at, 38, "TEMP B-TREE FOR RIGHT PART OF ORDER BY") == 0;
+                            EXPECT_TRUE(few || ties) << what << ": a sort after " << after << "\n" << plan;
+                        }
+                    }
+    }
+}
+
 // Once the overdue marks are written on the day, no mark has lapsed and no
 // open invoice has fallen due: each status page walks its own stored status
 // alone, in the page's order, merging and sorting nothing. A mark that

@@ -1,5 +1,5 @@
-// Every status page of the invoice list, and its count, on random books:
-// exactly the rows, in the order, of a plain scan of every invoice that
+// Every status page of the invoice list in each order it offers, and its
+// count, on random books: exactly the rows, in the order, of a plain scan of every invoice that
 // reads each one's status as of the day, filters by it and sorts, however
 // the speed indexes find them, with and without planner statistics, before
 // any overdue mark is written, after marks written on another day (some
@@ -41,18 +41,30 @@ struct StatusPageAsk {
     std::int32_t page = 1, per_page = 7;
 };
 
+// The list's key of each column it sorts by (the invoice's date when none).
+std::string plain_sort_key(const std::optional<std::string>& sort_by) {
+    const std::string by = sort_by.value_or("date");
+    if (by == "number") return "i.invoice_number COLLATE NATURALSORT";
+    if (by == "customer") return std::string(kCustomerListedNameSql) + " COLLATE NOCASE";
+    if (by == "due") return "i.due_date";
+    if (by == "status") return invoice_status_as_of_sql("i.", "?1");
+    if (by == "total") return "i.total";
+    if (by == "balance") return "i.balance_due";
+    return "i.invoice_date";
+}
+
 // The page by a plain scan: every invoice read, its status as of `today`
 // worked out on the row, filtered, sorted, cut.
 std::vector<StatusPageRow> plain_status_page(db::Connection& c, const std::string& word, const StatusPageAsk& a,
                                              const std::string& today) {
     const std::string status = invoice_status_as_of_sql("i.", "?1");
-    const std::string dir = a.sort_dir == std::optional<std::string>("asc") ? " ASC" : " DESC";
+    const std::string dir = a.sort_by && a.sort_dir == std::optional<std::string>("asc") ? " ASC" : " DESC";
     std::string sql = "SELECT i.id, " + status + ", " + std::string(kCustomerListedNameSql) +
                       ", CAST(ROUND(" QV_INVOICE_HOME_OPEN_SQL("i") " * 100) AS INTEGER), "
                       "CAST(ROUND(" QV_HOME_AMOUNT_SQL("i.total", "i") " * 100) AS INTEGER) "
                       "FROM invoices i NOT INDEXED LEFT JOIN customers c ON c.id = i.customer_id WHERE " +
                       status + " = ?2 AND i.invoice_date >= COALESCE(?3, '') AND i.invoice_date <= COALESCE(?4, "
-                      "'9999') ORDER BY i.invoice_date" + dir + ", i.id" + dir + " LIMIT ?5 OFFSET ?6";
+                      "'9999') ORDER BY " + plain_sort_key(a.sort_by) + dir + ", i.id" + dir + " LIMIT ?5 OFFSET ?6";
     auto rows = c.query_all(
         sql,
         [](db::Stmt& st) {
@@ -86,7 +98,7 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
         a.per_page = per_page;
         return a;
     };
-    const StatusPageAsk asks[] = {
+    std::vector<StatusPageAsk> asks = {
         ask({}, {}, {}, 1, 7),
         ask({}, {}, {}, 3, 7),
         ask("desc", {}, {}, 2, 5),
@@ -95,6 +107,14 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
         ask("asc", "2026-11-15", {}, 1, 200),
         ask({}, {}, {}, 40, 7),
     };
+    // Each other column the list sorts by: both ways, a first and a later
+    // page, and a page of a date range.
+    for (const char* by : {"number", "customer", "due", "status", "total", "balance"})
+        for (auto a : {ask("asc", {}, {}, 1, 7), ask("desc", {}, {}, 3, 7), ask("asc", "2026-11-15", {}, 2, 9),
+                       ask("desc", {}, {}, 1, 200)}) {
+            a.sort_by = by;
+            asks.push_back(std::move(a));
+        }
     const char* const words[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
     for (unsigned seed = 1; seed <= 3; ++seed) {
         test::CompanyDb company;
@@ -144,7 +164,8 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
                 for (const auto& a : asks) {
                     const std::string what = "seed " + std::to_string(seed) + ", stage " + std::to_string(stage) +
                                              ", " + word + " page " + std::to_string(a.page) + " of " +
-                                             std::to_string(a.per_page) + (a.sort_dir ? " " + *a.sort_dir : "") +
+                                             std::to_string(a.per_page) + (a.sort_by ? " by " + *a.sort_by : "") +
+                                             (a.sort_dir ? " " + *a.sort_dir : "") +
                                              (a.from ? " from " + *a.from : "");
                     models::InvoiceFilter f;
                     f.status = word;

@@ -247,6 +247,38 @@ TEST(SalesOrderLeftToInvoice, SortsByTheFigureTiesById) {
     EXPECT_EQ(order_of("desc"), (std::vector<std::int64_t>{a, c, b}));
 }
 
+// The list's pages, in each of its orders both ways, are the whole list cut
+// in turn: the same orders with the same figures (by what is left, worked out
+// for every order before the page is cut; otherwise for the page's own).
+TEST(SalesOrderLeftToInvoice, PagesAreTheWholeListCutInEveryOrder) {
+    InvoiceCompany co;
+    co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (1, 'State', 10, 1, 1)");
+    // Five orders of 3, 1, 4, 1 and 5 at 100.00 (ties in what is left too).
+    const double quantities[] = {3, 1, 4, 1, 5};
+    for (double q : quantities) take_order(co, {"order", {{q, 100, 0, 1, 10 * q, 0}}, "", 0});
+    co.exec("UPDATE sales_orders SET total = 50 + id * 7 % 5, order_date = date('2026-01-01', '+' || (id % 3) || ' days')");
+    for (const char* by : {"number", "date", "customer", "status", "total", "left"})
+        for (const char* dir : {"asc", "desc"}) {
+            models::SalesOrderFilter f;
+            f.sort_by = by;
+            f.sort_dir = dir;
+            auto whole = sales::query_sales_orders(co.db(), f);
+            ASSERT_TRUE(whole) << by;
+            ASSERT_EQ(whole->size(), 5u) << by;
+            std::vector<std::pair<std::int64_t, double>> expected, got;
+            for (const auto& r : *whole) expected.emplace_back(r.id, r.uninvoiced_total);
+            f.per_page = 2;
+            for (std::int64_t page = 1; page <= 4; ++page) {
+                f.page = page;
+                auto rows = sales::query_sales_orders(co.db(), f);
+                ASSERT_TRUE(rows) << by << " page " << page;
+                EXPECT_LE(rows->size(), 2u);
+                for (const auto& r : *rows) got.emplace_back(r.id, r.uninvoiced_total);
+            }
+            EXPECT_EQ(got, expected) << by << " " << dir;
+        }
+}
+
 // An order's freight is billed once across the invoices made from it: each
 // carries what the order's invoices that are not void have not billed yet.
 // The order: 10 x 20.00 and 4 x 12.50 at State 8.25 %, 10 % off (20.00 and

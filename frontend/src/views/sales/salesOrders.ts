@@ -150,3 +150,12 @@ export function salesOrderFileName(orderNumber: string): string {
 export function leftToInvoice(uninvoiced: number): { owed: boolean; amount: number } {
   return { owed: fieldNumber(uninvoiced) > 0, amount: fieldNumber(uninvoiced) }
 }
+
+/** The rows the sales-order list shows at a time; "Show more orders" asks for one page more. */
+export const SALES_ORDER_PAGE = 100
+
+/** The list's filter: the open-only switch, the sort chosen and the first `perPage` orders. */
+export function salesOrderPageFilter(openOnly: boolean, sort: { sort_by?: string; sort_dir?: string },
+  perPage: number = SALES_ORDER_PAGE): Record<string, unknown> {
+  return { open_only: openOnly, ...sort, page: 1, per_page: perPage }
+}

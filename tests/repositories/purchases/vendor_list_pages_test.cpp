@@ -1,0 +1,96 @@
+// The vendor list in pages: under each filter, the pages in turn hold the
+// rows, in the order and with the balances, of the whole list (names shared
+// by several vendors and vendors without bills among them), and a page sums
+// the bills of its own vendors alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "db/connection.hpp"
+#include "models/purchases/vendor.hpp"
+#include "repositories/purchases/vendor_rows.hpp"
+#include "support/company_db.hpp"
+#include "support/statement_plans.hpp"
+
+namespace qv::repo {
+namespace {
+
+// 23 vendors, every third inactive, names repeating every seven; each of
+// the first 17 with bills of every kind (void ones too) and a credit.
+std::string vendor_books() {
+    std::string sql = "BEGIN;";
+    for (int v = 1; v <= 23; ++v)
+        sql += "INSERT INTO vendors (id, company_name, contact_name, is_active) VALUES (" + std::to_string(v) +
+               ", 'Vendor " + std::to_string(v % 7) + "', 'Contact " + std::to_string(v) + "', " +
+               (v % 3 == 0 ? "0" : "1") + ");";
+    const char* const kinds[] = {"unpaid", "partial", "paid", "void"};
+    for (int n = 0; n < 120; ++n)
+        sql += "INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, amount_paid, "
+               "balance_due) VALUES ('B-" + std::to_string(n) + "', " + std::to_string(1 + n % 17) +
+               ", '2026-02-01', '2026-03-01', '" + kinds[n % 4] + "', 40, 40, 0, " + std::to_string(n % 9 * 5) + ");";
+    sql += "INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, applied_amount, status) "
+           "VALUES ('VC-1', 2, '2026-02-02', 30, 10, 'open');";
+    return sql + "COMMIT;";
+}
+
+using ListedVendor = std::tuple<std::int64_t, std::string, double>;
+
+std::vector<ListedVendor> listed(db::Connection& conn, const models::VendorFilter& f) {
+    auto rows = list_vendor_summaries(conn, f);
+    EXPECT_TRUE(rows) << (rows ? "" : rows.error().message());
+    std::vector<ListedVendor> out;
+    if (rows)
+        for (const auto& r : *rows) out.emplace_back(r.id, r.company_name, r.balance_due);
+    return out;
+}
+
+TEST(VendorListPages, EachPageIsTheWholeListCutInTurn) {
+    test::CompanyDb company;
+    company.exec(vendor_books());
+    auto g = db::lock_connection(company.db());
+    struct FilterCase {
+        const char* name;
+        std::optional<std::string> search;
+        std::optional<bool> is_active;
+    };
+    const FilterCase filters[] = {
+        {"every vendor", {}, {}}, {"active", {}, true}, {"inactive", {}, false}, {"searched", "Vendor 3", {}},
+        {"searched active", "contact 1", true},
+    };
+    for (const auto& c : filters) {
+        models::VendorFilter f;
+        f.search = c.search;
+        f.is_active = c.is_active;
+        const auto whole = listed(g.conn(), f);
+        ASSERT_FALSE(whole.empty()) << c.name;
+        for (std::int64_t size : {1, 4, 10}) {
+            std::vector<ListedVendor> paged;
+            f.per_page = size;
+            for (std::int64_t page = 1; page <= 24 / size + 1; ++page) {
+                f.page = page;
+                const auto rows = listed(g.conn(), f);
+                EXPECT_LE(rows.size(), static_cast<std::size_t>(size)) << c.name;
+                paged.insert(paged.end(), rows.begin(), rows.end());
+            }
+            EXPECT_EQ(paged, whole) << c.name << ", pages of " << size;
+        }
+        f.page.reset();
+        f.per_page.reset();
+    }
+    // A page's statement reads the bills of its own vendors through the
+    // vendor's index, never every bill.
+    models::VendorFilter first;
+    first.page = 1;
+    first.per_page = 5;
+    const auto ran = test::statements_run(g.conn(), [&] { EXPECT_EQ(listed(g.conn(), first).size(), 5u); });
+    ASSERT_EQ(ran.size(), 1u);
+    const std::string plan = test::statement_plan(g.conn(), ran.front());
+    EXPECT_EQ(plan.find("SCAN b"), std::string::npos) << plan;
+}
+
+}  // namespace
+}  // namespace qv::repo
