@@ -144,9 +144,9 @@ def dashboard(wd, shots, accounts):
         ['inflows', 'outflows'].map(k => b.querySelector(`[data-test=${k}]`).textContent.trim())]));""")
     check(boxes.get("30 Days") == ["+$1,440.00", "$0.00"],
           f"the 30-day box has the 120-day overdue invoice and today's, and no bill ({boxes})")
-    makeup = js(wd, "return $$('[data-period] [data-test=window-makeup]').map(m => m.textContent.replace(/\\s+/g, ' ').trim());")
-    check(makeup[:1] == ["2 invoice(s), $1,200.00 overdue 0 bill(s), $0.00 overdue"]
-          and all(m.startswith("2 invoice(s), $1,200.00 overdue 1 bill(s)") for m in makeup[1:]),
+    makeup = js(wd, "return $$('[data-period] [data-test=window-makeup]').map(m => [...m.querySelectorAll('span')].map(s => s.textContent.trim()).join(' | '));")
+    check(makeup[:1] == ["2 invoice(s), $1,200.00 overdue | 0 bill(s), $0.00 overdue"]
+          and all(m == "2 invoice(s), $1,200.00 overdue | 1 bill(s), $0.00 overdue" for m in makeup[1:]),
           f"each window names the documents it adds up and their overdue part ({makeup})")
     check(boxes.get("60 Days", [None, None])[1] == "-$450.00" and boxes.get("90 Days", [None, None])[1] == "-$450.00",
           "the 45-day bill is in the 60- and 90-day boxes")
