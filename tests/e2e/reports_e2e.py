@@ -499,6 +499,15 @@ def other_views(wd, shots):
             js(wd, "$('[data-test=generate]').click();")
         settle(wd, idle(wd) + f"!!$('{ready}') && $('#report-content').textContent.includes('2025');" if view != "ap-aging"
                else idle(wd) + f"!!$('{ready}');", f"the {view} result")
+        if view == "income-by-customer":
+            # The counter sales posted to 4100 with no customer are named beside the rows, which tie to the P&L.
+            shown = js(wd, "const t = s => $(s)?.textContent.replace(/\\s+/g, ' ').trim() ?? null;"
+                           " return [t('[data-test=total-income-cell]') ?? t('[data-test=total-income]'),"
+                           " t('[data-test=no-customer-income]'), t('[data-test=profit-loss-income]')];")
+            cents = lambda text: int(round(float(text.split("$")[-1].replace(",", "")) * 100)) if text else None  # noqa: E731
+            check(shown[1] is not None and shown[1].endswith("$700.00") and shown[2] is not None
+                  and cents(shown[0]) + 70000 == cents(shown[2]),
+                  f"income by customer names the 700.00 on no customer and ties to the profit and loss ({shown})")
         screenshot(wd, shots, view, view)
     goto(wd, "/reports/profit-margin", "profit-margin")
     type_dates(wd, [("start-date", "2025-01-01"), ("end-date", "2025-03-31")])
