@@ -6,6 +6,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import { BridgeError, hostOnlyWords } from '../src/bridge/bridgeError'
 import { loadFailureText, TRY_AGAIN_TEXT } from '../src/composables/errorText'
 import { todayIso } from '../src/composables/useDates'
+import { nextDueReturnPeriod } from '../src/stores/payrollTax'
 import { createCallState } from '../src/stores/callState'
 import { useGrantsStore, WHO_GRANTS_TEXT, type HostGrants } from '../src/stores/grants'
 
@@ -1059,8 +1060,8 @@ describe('the Tax Liability screen of a year paid in two states and a local tax'
     total_state_liability: 0, employee_state_tax: 0, total_employer_taxes: 0, pay_run_count: 1,
     local_tax: locals.reduce((t, l) => t + l.tax, 0), state_lines: states, local_lines: locals,
   })
-  // The screen opens on this year, so the summary is this year's.
-  const YEAR = Number(todayIso().slice(0, 4))
+  // The screen opens on the year whose returns are next due, so the summary is that year's.
+  const YEAR = nextDueReturnPeriod(todayIso()).year
   const SUMMARY = {
     quarters: [
       period(`${YEAR}-Q1`, [state('NJ', 184.35, 156.75)], []),

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import {
   depositSettingsForSave, form940Lines, isOwed, localRate, maskSsn, nextBracketMin, nextWeekday, paidFromText, percentToFraction, periodRange,
-  bookedTotalNote, quarterOf, routingValid, scheduleDays, showFractions, showTaxLine, STATE_CHOICES, stateAmount, stateRate, tableFileReader,
+  bookedTotalNote, nextDueReturnPeriod, quarterOf, routingValid, scheduleDays, showFractions, showTaxLine, STATE_CHOICES, stateAmount, stateRate, tableFileReader,
   openingW2Year, taxTypeLabel, yearChoices, lineDue, paymentKindText, type LocalLiabilityLine, type StateLiabilityLine,
 } from '../src/stores/payrollTax'
 
@@ -41,6 +41,21 @@ describe('tax liability rules', () => {
   it('offers the current year and four before it; the quarter from the month', () => {
     expect(yearChoices('2026-03-05')).toEqual([2026, 2025, 2024, 2023, 2022])
     expect([quarterOf('2026-01-31'), quarterOf('2026-03-31'), quarterOf('2026-04-01'), quarterOf('2026-12-01')]).toEqual([1, 1, 2, 4])
+  })
+
+  it('opens the tax screens on the returns next due: in a quarter\'s first month the quarter before', () => {
+    const cases: Array<[string, { year: number; quarter: number }]> = [
+      ['2027-01-01', { year: 2026, quarter: 4 }],  // 2026's fourth-quarter 941, its 940 and W-2s fall due in January
+      ['2027-01-31', { year: 2026, quarter: 4 }],
+      ['2027-02-01', { year: 2027, quarter: 1 }],
+      ['2027-03-31', { year: 2027, quarter: 1 }],
+      ['2027-04-15', { year: 2027, quarter: 1 }],
+      ['2027-05-01', { year: 2027, quarter: 2 }],
+      ['2027-07-31', { year: 2027, quarter: 2 }],
+      ['2027-10-01', { year: 2027, quarter: 3 }],
+      ['2027-12-31', { year: 2027, quarter: 4 }],
+    ]
+    for (const [day, want] of cases) expect(nextDueReturnPeriod(day), day).toEqual(want)
   })
   it.each([[0.004, false], [0.005, false], [0.006, true], [null, false], [10, true]])('owed %s counts as owed: %s', (owed, shown) => {
     expect(isOwed(owed)).toBe(shown)

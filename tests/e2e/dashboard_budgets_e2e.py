@@ -142,7 +142,12 @@ def dashboard(wd, shots, accounts):
 
     boxes = js(wd, """return Object.fromEntries($$('[data-period]').map(b => [b.dataset.period,
         ['inflows', 'outflows'].map(k => b.querySelector(`[data-test=${k}]`).textContent.trim())]));""")
-    check(boxes.get("30 Days") == ["+$240.00", "$0.00"], f"the 30-day box has today's invoice and no bill ({boxes})")
+    check(boxes.get("30 Days") == ["+$1,440.00", "$0.00"],
+          f"the 30-day box has the 120-day overdue invoice and today's, and no bill ({boxes})")
+    makeup = js(wd, "return $$('[data-period] [data-test=window-makeup]').map(m => [...m.querySelectorAll('span')].map(s => s.textContent.trim()).join(' | '));")
+    check(makeup[:1] == ["2 invoice(s), $1,200.00 overdue | 0 bill(s), $0.00 overdue"]
+          and all(m == "2 invoice(s), $1,200.00 overdue | 1 bill(s), $0.00 overdue" for m in makeup[1:]),
+          f"each window names the documents it adds up and their overdue part ({makeup})")
     check(boxes.get("60 Days", [None, None])[1] == "-$450.00" and boxes.get("90 Days", [None, None])[1] == "-$450.00",
           "the 45-day bill is in the 60- and 90-day boxes")
 
@@ -219,6 +224,28 @@ $('[data-test=add-line]').click();
                    "the form filled from the stored budget")
     check(sorted(shown) == [["4000", ""], ["6400", "Paper and toner"]] and js(wd, "return $('h1').textContent.trim();") == "Edit Budget",
           f"the form shows the stored lines: the update before the failure kept, the refused line not stored ({shown})")
+
+
+def budget_year_dates(wd):
+    """In a July-year company the new-budget form's dates follow the fiscal
+    year chosen, on the form and on its lines."""
+    settings = ok(invoke(wd, "get_company_settings", None), "get_company_settings")
+    month = settings.get("fiscal_year_start_month", 1)
+    settings["fiscal_year_start_month"] = 7
+    ok(invoke(wd, "update_company_settings", {"settings": settings}), "update_company_settings")
+    goto(wd, "/budgets/new", "budget-form")
+    settle(wd, "return !!$('[data-test=add-line]') && $('[data-test=start-date] input').value.startsWith('07/01/');",
+           "the July year's dates")
+    js(wd, "$('[data-test=add-line]').click();")
+    settle(wd, "return $$('[data-line]').length === 1;", "the line")
+    year = int(js(wd, "return $('select[name=fiscal_year]').value;"))
+    js(wd, f"choose($('select[name=fiscal_year]'), '{year - 1}');")
+    got = settle(wd, f"return $('[data-test=end-date] input').value === '06/30/{year - 1}' ? true : null;", "the earlier year's dates")
+    got = form_dates(wd)
+    want = [f"07/01/{year - 2}", f"06/30/{year - 1}", [f"Jul 1, {year - 2} - Jun 30, {year - 1}"]]
+    check(got == want, f"choosing fiscal year {year - 1} sets its dates on the form and the line ({got})")
+    settings["fiscal_year_start_month"] = month
+    ok(invoke(wd, "update_company_settings", {"settings": settings}), "update_company_settings")
 
 
 def budgets(wd, shots, accounts, names):
@@ -350,6 +377,7 @@ def scenario(wd, shots):
     check(budget_entries[:2] == ["All Budgets", "Budget vs Actual"] and overview[0] == "Dashboard",
           f"the sidebar lists the screens ({budget_entries}, {overview})")
     dashboard(wd, shots, accounts)
+    budget_year_dates(wd)
     budgets(wd, shots, accounts, names)
 
 

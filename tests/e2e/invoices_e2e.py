@@ -533,6 +533,21 @@ def unreported_tax_in_the_report(wd, shots):
                   "the jurisdiction's line with the rate's past sale", timeout=15)
     check("$2.48" in line, f"the rate's past tax is in its jurisdiction's line, and no longer unreported ({line})")
 
+    # An active jurisdiction nothing was sold in has its row of zeros, to file a zero return from; untaxed
+    # sales of no jurisdiction are a row named for what they are.
+    ok(invoke(wd, "create_tax_jurisdiction", {"jurisdiction": {
+        "name": "Quiet County", "jurisdiction_type": "county", "state_code": "NY", "tax_rate": 0, "is_active": True,
+        "filing_frequency": "quarterly", "freight_taxable": False}}), "create_tax_jurisdiction (no sales)")
+    goto(wd, "/reports/sales-tax", "sales-tax-report")
+    quiet = settle(wd, "const r = $('[data-line=\"Quiet County\"]'); return r ? [...r.cells].map(c => c.textContent.trim()) : null;",
+                   "the row of the jurisdiction without sales", timeout=15)
+    money_cells = [c for c in quiet if c.startswith("$")]
+    check(money_cells and all(c == "$0.00" for c in money_cells), f"the jurisdiction without sales has its row of zeros ({quiet})")
+    other = js(wd, "return $('[data-test=other-sales]')?.dataset.line ?? null;")
+    check(other is None or other in ("Untaxed sales (in no jurisdiction)",
+                                     "Sales in no active jurisdiction (untaxed, or taxed at a rate none reports)"),
+          f"the sales of no jurisdiction are named for what they are ({other})")
+
 
 
 # The editor's figures below the lines: discount, freight, tax and total (null for a row not shown).

@@ -204,6 +204,40 @@ def printed_statements(wd):
         check(not hits, f"the printed {view} shows no business words ({hits})")
 
 
+def giving_counts_only_gifts(wd, records):
+    """An auction lot invoiced to Auction Proceeds and paid, and gala tickets
+    sold as one amount to Fundraising Events, are no gifts: the donor's row
+    on the giving statements screen still counts the year-end gift and the
+    pledge payment alone."""
+    accounts = ok(invoke(wd, "get_accounts", {}), "get_accounts")
+    donor = {"id": records["donor"]}
+    events = next(a for a in accounts if a["name"] == "Fundraising Events")
+    auction = ok(invoke(wd, "create_account", {"account": {
+        "account_number": "4510", "name": "Auction Proceeds", "account_type_id": events["account_type_id"],
+        "is_active": True}}), "create_account")
+    auction_id = auction["id"] if isinstance(auction, dict) else auction
+    service = ok(invoke(wd, "create_service", {"service": {
+        "name": "Weekend cabin stay", "default_price": 450, "income_account_id": auction_id, "is_active": True}}),
+        "create_service")
+    service_id = service["id"] if isinstance(service, dict) else service
+    lot = ok(invoke(wd, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": donor["id"], "invoice_date": TODAY, "due_date": TODAY, "status": "sent",
+        "line_items": [{"description": "Weekend cabin stay", "quantity": 1, "unit_price": 450,
+                        "service_id": service_id}]}}), "create_invoice")
+    ok(invoke(wd, "record_payment", {"payment": {"invoice_id": lot["id"], "payment_date": TODAY, "amount": 450,
+                                                 "payment_method": "check", "to_undeposited_funds": True}}),
+       "record_payment")
+    ok(invoke(wd, "create_sales_receipt", {"receipt": {
+        "customer_id": donor["id"], "receipt_date": TODAY, "amount": 600, "income_account_id": events["id"],
+        "payment_method": "check", "memo": "Gala tickets with dinner"}}), "create_sales_receipt")
+    goto(wd, "/sales/giving-statements", "giving-statements")
+    settle(wd, "return !!$('[data-test=show-donors]') && !$('[data-test=show-donors]').disabled;", "the giving screen")
+    js(wd, "$('[data-test=this-year]').click(); $('[data-test=show-donors]').click();")
+    row = settle(wd, "const r = $('[data-donor=\"Rivera Family\"]'); return r ? [$('[data-test=gifts]', r).textContent.trim(),"
+                     " $('[data-test=total]', r).textContent.trim()] : null;", "the donor's row")
+    check(row == ["2", "$400.00"], f"the auction lot and the gala tickets sold are no gifts: 2 gifts, $400.00 ({row})")
+
+
 def scenario(wd, shots):
     goto(wd, "/", "dashboard")
     records = prepare(wd)
@@ -225,6 +259,7 @@ def scenario(wd, shots):
          "Statement of Financial Position")
     printed_statements(wd)
     walk_every_route(wd, records)
+    giving_counts_only_gifts(wd, records)
 
 
 if __name__ == "__main__":

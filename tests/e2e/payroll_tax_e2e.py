@@ -30,6 +30,7 @@ Screenshots of each screen are saved in the given folder.
 
     python3 payroll_tax_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
+import datetime
 import json
 import os
 import subprocess
@@ -188,6 +189,17 @@ fill($('input[name=immediate_origin_name]'), 'E2E TEST CO');
     screenshot(wd, shots, "direct-deposit", "direct-deposit")
 
 
+def next_due_period(today=None):
+    """The year and quarter whose returns fall due next: in a quarter's first
+    month the quarter before (in January, last year's fourth), else the
+    quarter under way."""
+    today = today or datetime.date.today()
+    quarter = (today.month - 1) // 3 + 1
+    if today.month % 3 != 1:
+        return today.year, quarter
+    return (today.year - 1, 4) if quarter == 1 else (today.year, quarter - 1)
+
+
 def tax_liability(wd, shots):
     if not has_command(wd, "create_tax_payment"):
         goto(wd, "/payroll/tax-liability", "tax-liability")
@@ -203,6 +215,11 @@ def tax_liability(wd, shots):
         "current_balance": 0, "is_active": True}}), "create_bank_account")
     goto(wd, "/payroll/tax-liability", "tax-liability")
     settle(wd, "return !!$('[data-test=no-payments]');", "the empty payment list")
+    opened = js(wd, "return $('select[name=year]').value;")
+    check(opened == str(next_due_period()[0]), f"the liability screen opens on the year whose returns are next due ({opened})")
+    card = text_of(wd, "[data-test=federal-figure-parts]")
+    check(card.startswith("941 taxes as booked") and "Form 941" not in card,
+          f"the card names the booked figure for what it is, not as the form's total ({card})")
     js(wd, "$('[data-test=record-payment]').click();")
     settle(wd, "return !!$('[data-test=payment-dialog]');", "the payment dialog")
     js(wd, "$('[data-test=save-payment]').click();")
@@ -242,6 +259,9 @@ choose($('select[name=bank_account_id]'), 'Operating Checking');
 def tax_forms(wd, shots):
     goto(wd, "/payroll/tax-forms", "tax-forms")
     settle(wd, "return !!$('[data-test=form-941]');", "the Form 941 tab")
+    opened = js(wd, "return [$('select[name=year]').value, $('[data-quarter].active')?.dataset.quarter];")
+    want = [str(n) for n in next_due_period()]
+    check(opened == want, f"the tax forms open on the returns next due, {want} ({opened})")
     screenshot(wd, shots, "tax-forms-941", "tax-forms")
     js(wd, "$('[data-tab=\"940\"]').click();")
     lines = settle(wd, "const f = $('[data-test=form-940]'); return f ? ['line-3', 'line-5', 'line-7', 'line-8'].map(k => $(`[data-test=${k}]`, f).textContent.trim()) : null;",

@@ -327,10 +327,13 @@ def tax_summary(wd, shots):
     settle(wd, "return !$('[data-test=run]').disabled && !!$('#report-content h2, [data-test=idle]');", "the first summary")
     type_dates(wd, [("from", "2025-01-01"), ("to", "2025-03-31")])
     js(wd, "$('[data-test=run]').click();")
-    unmapped = settle(wd, "const h = $('#report-content h2'); const u = $('[data-test=unmapped]');"
-                          " return h && $('#report-content p.muted').textContent.startsWith('January 1, 2025') && !$('[data-test=run]').disabled"
-                          " ? (u ? u.textContent.replace(/\\s+/g, ' ').trim() : '') : null;", "the quarter's summary")
-    check("4100" in unmapped or "Service Revenue" in unmapped, f"the service revenue starts unmapped ({unmapped})")
+    first = settle(wd, "const h = $('#report-content h2'); const u = $('[data-test=unmapped]'); const s = $('[data-test=suggested]');"
+                       " return h && $('#report-content p.muted').textContent.startsWith('January 1, 2025') && !$('[data-test=run]').disabled"
+                       " ? [u ? u.textContent.replace(/\\s+/g, ' ').trim() : '', s ? s.textContent.replace(/\\s+/g, ' ').trim() : '',"
+                       " $$('[data-test=line-accounts]').map(a => a.textContent.trim()).join(' | ')] : null;", "the quarter's summary")
+    unmapped, suggested, on_lines = first
+    check(unmapped == "" and "counted on the line suggested" in suggested and "Service Revenue (suggested)" in on_lines,
+          f"the program's own chart has figures before any mapping: the service revenue on its suggested line, marked so ({first})")
     screenshot(wd, shots, "tax-summary-unmapped", "tax-summary")
     js(wd, "$('[data-test=tab-map]').click();")
     settle(wd, "return !!$('[data-test=mappings] tr[data-account=\"4100\"] select');", "the Map accounts tab")
@@ -342,9 +345,9 @@ def tax_summary(wd, shots):
     screenshot(wd, shots, "tax-summary-map", "tax-summary")
     js(wd, "$('[data-test=tab-summary]').click();")
     moved = settle(wd, f"const r = $('[data-test=tax-lines] tr[data-line=\"{line[0]}\"]'); const u = $('[data-test=unmapped]');"
-                       " return r && r.textContent.includes('Service Revenue') ? [u ? u.textContent : '', r.textContent.replace(/\\s+/g, ' ').trim()] : null;",
+                       " return r && r.textContent.includes('Service Revenue') && !r.textContent.includes('Service Revenue (suggested)') ? [u ? u.textContent : '', r.textContent.replace(/\\s+/g, ' ').trim()] : null;",
                    "the mapped account on its line")
-    check("Service Revenue" not in moved[0], f"the mapped account left the unmapped warning and sits on line {line[0]} ({moved})")
+    check("Service Revenue (suggested)" not in moved[1], f"the mapped account sits on line {line[0]}, no longer marked suggested ({moved})")
     js(wd, "$('[data-test=tab-map]').click();")
     label = settle(wd, "const b = $('[data-test=accept-suggestions]'); return b && !b.disabled ? b.textContent.trim() : null;",
                    "the suggestions button")
@@ -496,6 +499,15 @@ def other_views(wd, shots):
             js(wd, "$('[data-test=generate]').click();")
         settle(wd, idle(wd) + f"!!$('{ready}') && $('#report-content').textContent.includes('2025');" if view != "ap-aging"
                else idle(wd) + f"!!$('{ready}');", f"the {view} result")
+        if view == "income-by-customer":
+            # The counter sales posted to 4100 with no customer are named beside the rows, which tie to the P&L.
+            shown = js(wd, "const t = s => $(s)?.textContent.replace(/\\s+/g, ' ').trim() ?? null;"
+                           " return [t('[data-test=total-income-cell]') ?? t('[data-test=total-income]'),"
+                           " t('[data-test=no-customer-income]'), t('[data-test=profit-loss-income]')];")
+            cents = lambda text: int(round(float(text.split("$")[-1].replace(",", "")) * 100)) if text else None  # noqa: E731
+            check(shown[1] is not None and shown[1].endswith("$700.00") and shown[2] is not None
+                  and cents(shown[0]) + 70000 == cents(shown[2]),
+                  f"income by customer names the 700.00 on no customer and ties to the profit and loss ({shown})")
         screenshot(wd, shots, view, view)
     goto(wd, "/reports/profit-margin", "profit-margin")
     type_dates(wd, [("start-date", "2025-01-01"), ("end-date", "2025-03-31")])

@@ -205,9 +205,9 @@ TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
 
     // And the figures are the books' own, not merely alike: overdue is the
     // overdue invoices' home balances (F-1, and F-3's 1,500.00 euros left at
-    // its 1.15), F-2 and the order's invoice (5 loaves less 15 %, untaxed as
-    // sold: 18.06) fall due in the first window, the open bill in every
-    // window; the order (290.10 less its 43.52 discount) leaves its total less
+    // its 1.15), expected now, and F-2 and the order's invoice (5 loaves less
+    // 15 %, untaxed as sold: 18.06) falling due in the first window, are in
+    // every window, and so is the open bill; the order (290.10 less its 43.52 discount) leaves its total less
     // that invoice; paid pay only.
     ASSERT_TRUE(lan.sign_in("ada").has_value());
     const json::Value dashboard = figure_reply(lan, "get_dashboard_data", "{}");
@@ -224,7 +224,8 @@ TEST(LanFigures, EveryFigureScreensReadOverTheLanIsTheDesktopsOwn) {
     const auto* rows = windows ? windows->array_if() : nullptr;
     ASSERT_TRUE(rows && rows->size() == 3u);
     for (const auto& w : *rows) {
-        EXPECT_EQ(figure(w, "expected_inflows"), "96917.64") << json::write(w);
+        EXPECT_EQ(figure(w, "expected_inflows"), "3802346.31") << json::write(w);
+        EXPECT_EQ(figure(w, "overdue_inflows"), "3705428.67") << json::write(w);
         EXPECT_EQ(figure(w, "expected_outflows"), "2430.66") << json::write(w);
     }
     ASSERT_TRUE(lan.sign_in("sam").has_value());
@@ -412,7 +413,7 @@ TEST(LanFigures, RandomBooksFiguresOverTheLanTieToTheirRows) {
             open += home;
             if (due < today) overdue += home;
             for (int w = 0; w < 3; ++w)
-                if (due >= today && due <= ends[w]) window[w] += home;
+                if (due < today || due <= ends[w]) window[w] += home;
         }
         const json::Value* stats = replies[0].find("stats");
         ASSERT_NE(stats, nullptr);

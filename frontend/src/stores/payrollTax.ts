@@ -66,6 +66,21 @@ export function quarterOf(today: string = todayIso()): number {
   return Math.ceil(Number(today.slice(5, 7)) / 3)
 }
 
+/**
+ * The return period next due on `today`: a quarter's returns (941, the
+ * states' quarterly ones) fall due by the last day of the month after it
+ * ends and the year's (940, W-2, the states' annual ones) by January 31, so
+ * in a quarter's first month the quarter before (in January, the fourth of
+ * last year), else the quarter under way; `year` is that quarter's year.
+ */
+export function nextDueReturnPeriod(today: string = todayIso()): { year: number; quarter: number } {
+  const y = Number(today.slice(0, 4))
+  const m = Number(today.slice(5, 7))
+  const q = Math.ceil(m / 3)
+  if (m % 3 !== 1) return { year: y, quarter: q }
+  return q === 1 ? { year: y - 1, quarter: 4 } : { year: y, quarter: q - 1 }
+}
+
 export const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December']
 
 /** The withholding period choices: "year", "q1".."q4", "m1".."m12", with their labels. */

@@ -170,6 +170,8 @@ export interface TaxSummaryReply {
   basis: string
   /** Each [account id, account label, amount]. */
   unmapped: [number, string, number][]
+  // Accounts without a line of their own summed on the proposed line until one is stored: [id, label, line code].
+  suggested: [number, string, string][]
   lines: { code: string; label: string; accounts: [string, number][]; amount: number }[]
   total_income: number
   total_deductions: number
@@ -265,6 +267,10 @@ export interface IncomeByCustomerReply {
   // total_income is their sum.
   customers: { customer_id: number; customer_name: string; invoice_count: number; total_invoiced: number; total_paid: number; outstanding: number; income: number }[]
   total_income: number
+  // The Profit & Loss's income of the same basis, and the part of it on no customer's row (an exchange gain,
+  // an entry made by hand): total_income + income_on_no_customer = profit_loss_income.
+  income_on_no_customer: number
+  profit_loss_income: number
 }
 
 export interface LedgerAccountOption {

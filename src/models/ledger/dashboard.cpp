@@ -30,7 +30,11 @@ QV_JSON_RECORD(CashFlowProjectionRow,
                field("period_label", &Self::period_label),
                field("expected_inflows", &Self::expected_inflows, money),
                field("expected_outflows", &Self::expected_outflows, money),
-               field("net_cash_flow", &Self::net_cash_flow, money));
+               field("net_cash_flow", &Self::net_cash_flow, money),
+               field("overdue_inflows", &Self::overdue_inflows, money),
+               field("overdue_outflows", &Self::overdue_outflows, money),
+               field("invoice_count", &Self::invoice_count),
+               field("bill_count", &Self::bill_count));
 
 QV_JSON_RECORD(RecentActivity,
                field("activity_type", &Self::activity_type),

@@ -52,16 +52,21 @@ struct DashboardStats {
 QV_JSON_RECORD_DECLARE(DashboardStats);
 
 // One horizon of the cash-flow projection ("30 Days", "60 Days", "90 Days").
-// Each holds what falls due from today through today + n days (so the 60-day
-// window holds the 30-day one): the open documents' home balances by due
-// date. What is already overdue is in no window (the summary's overdue
-// figures), nor are open credits or the entries made by hand on the control
-// accounts.
+// Each holds what is expected by today + n days (so the 60-day window holds
+// the 30-day one): the open documents already overdue today, whose money is
+// expected now, and those falling due from today through the window's last
+// day, at their home balances. Open credits and the entries made by hand on
+// the control accounts are in no window. The overdue parts and the document
+// counts say what each figure is made of.
 struct CashFlowProjectionRow {
     std::string period_label;
-    double expected_inflows = 0.0;   // open invoices falling due in the window
-    double expected_outflows = 0.0;  // open bills falling due in the window
+    double expected_inflows = 0.0;   // open invoices overdue or falling due in the window
+    double expected_outflows = 0.0;  // open bills overdue or falling due in the window
     double net_cash_flow = 0.0;      // inflows less outflows; negative when bills exceed invoices
+    double overdue_inflows = 0.0;    // the part of expected_inflows already overdue today
+    double overdue_outflows = 0.0;   // the part of expected_outflows already overdue today
+    std::int64_t invoice_count = 0;  // the open invoices expected_inflows adds up
+    std::int64_t bill_count = 0;     // the open bills expected_outflows adds up
 };
 QV_JSON_RECORD_DECLARE(CashFlowProjectionRow);
 

@@ -18,7 +18,9 @@ QV_JSON_RECORD(IncomeByCustomerReport,
                field("end_date", &Self::end_date),
                field("customers", &Self::customers),
                field("total_income", &Self::total_income, money),
-               field("basis", &Self::basis));
+               field("basis", &Self::basis),
+               field("income_on_no_customer", &Self::income_on_no_customer, money),
+               field("profit_loss_income", &Self::profit_loss_income, money));
 
 QV_JSON_RECORD(VendorExpenseTransaction,
                field("date", &Self::date),

@@ -35,8 +35,14 @@ struct IncomeByCustomerReport {
     std::string start_date;
     std::string end_date;
     std::vector<CustomerIncomeSummary> customers;  // largest total_invoiced first
-    double total_income = 0.0;
+    double total_income = 0.0;  // the rows' income, the sum of what they show
     std::string basis;  // "cash" or "accrual"
+    // The profit and loss's income of the same period and basis, and the part
+    // of it on no customer's row (an exchange gain, an entry made by hand, a
+    // deposit with no customer): total_income + income_on_no_customer is
+    // profit_loss_income, to the cent.
+    double income_on_no_customer = 0.0;
+    double profit_loss_income = 0.0;
 };
 QV_JSON_RECORD_DECLARE(IncomeByCustomerReport);
 

@@ -35,7 +35,8 @@ QV_JSON_RECORD(TaxSummary,
                field("lines", &Self::lines),
                field("total_income", &Self::total_income, money),
                field("total_deductions", &Self::total_deductions, money),
-               field("unmapped", &Self::unmapped));
+               field("unmapped", &Self::unmapped),
+               field("suggested", &Self::suggested));
 
 QV_JSON_RECORD(TaxSummaryArgs,
                field("form", &Self::form),

@@ -76,6 +76,10 @@ struct TaxSummary {
     double total_income = 0.0;          // the income lines, rounded to cents
     double total_deductions = 0.0;      // the deduction lines but "none", rounded to cents
     std::vector<std::vector<json::Value>> unmapped;
+    // The accounts with no line of their own summed on the line the program
+    // proposes for them, until one is stored: [account id, label, line code].
+    // Their entries on the lines carry " (suggested)" after the label.
+    std::vector<std::vector<json::Value>> suggested;
 };
 QV_JSON_RECORD_DECLARE(TaxSummary);
 

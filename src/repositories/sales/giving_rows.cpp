@@ -37,22 +37,71 @@ namespace {
     "AND COALESCE(a.name, '') NOT LIKE '%gift%' AND COALESCE(a.name, '') NOT LIKE '%grant%' "                   \
     "ORDER BY l.receipt_id, l.line_order, l.id) GROUP BY receipt_id"
 
+// An account that sells goods or services, not gifts: of the seeded sales
+// revenue type (12) and not a contributions account (its name speaks of a
+// contribution, donation, gift or grant). "Fundraising Events" and "Auction
+// Proceeds" are; "Contributions", "Grants" and other income are not.
+#define QV_SELLING_ACCOUNT_SQL(a)                                                                          \
+    "(" a ".account_type_id = 12 AND COALESCE(" a ".name, '') NOT LIKE '%contribut%' AND COALESCE(" a       \
+    ".name, '') NOT LIKE '%donat%' AND COALESCE(" a ".name, '') NOT LIKE '%gift%' AND COALESCE(" a ".name, " \
+    "'') NOT LIKE '%grant%')"
+
+// What receipt r paid for besides gifts, in dollars: its itemized goods
+// (g, QV_RECEIPT_GOODS_SQL); a receipt of no lines at all, the whole of it
+// when booked to a selling account (a, its income account): a gala ticket
+// sold as one amount is a sale unless its lines say what part is a gift.
+#define QV_RECEIPT_VALUE_SQL                                                                              \
+    "COALESCE(g.value, CASE WHEN NOT EXISTS (SELECT 1 FROM sales_receipt_lines x WHERE x.receipt_id = r.id) " \
+    "AND " QV_SELLING_ACCOUNT_SQL("a") " THEN r.amount ELSE 0 END)"
+#define QV_RECEIPT_WHAT_SQL                                                                               \
+    "COALESCE(g.what, CASE WHEN NOT EXISTS (SELECT 1 FROM sales_receipt_lines x WHERE x.receipt_id = r.id) " \
+    "AND " QV_SELLING_ACCOUNT_SQL("a") " THEN a.name END)"
+
 // A receipt is listed while something of it is a gift: more than half a cent
 // beyond what it paid for.
-#define QV_RECEIPT_GIVES_SQL "r.amount - COALESCE(g.value, 0) > 0.005"
+#define QV_RECEIPT_GIVES_SQL "r.amount - " QV_RECEIPT_VALUE_SQL " > 0.005"
+
+// The part of invoice i that sold goods or services, 0 to 1: of the income
+// its entry credited, the share on selling accounts. An invoice with no
+// income posted (none recorded) sold nothing, as a pledge has it.
+#define QV_INVOICE_GOODS_SHARE_SQL                                                                         \
+    "MIN(1, MAX(0, COALESCE((SELECT SUM(CASE WHEN " QV_SELLING_ACCOUNT_SQL("ia") " THEN jl.credit_amount - "  \
+    "jl.debit_amount ELSE 0 END) / NULLIF(SUM(jl.credit_amount - jl.debit_amount), 0) FROM journal_entry_lines jl " \
+    "JOIN accounts ia ON ia.id = jl.account_id JOIN account_types it ON it.id = ia.account_type_id "          \
+    "WHERE jl.journal_entry_id = i.journal_entry_id AND it.category = 'revenue'), 0)))"
+
+// What a payment on invoice i paid for besides giving, in dollars: that share of it.
+#define QV_PAYMENT_VALUE_SQL "ROUND(p.amount * " QV_INVOICE_GOODS_SHARE_SQL ", 2)"
+
+// What the invoice sold: the descriptions of its lines whose item is not a
+// donation item (as for receipts; a line naming no item is listed), in order.
+#define QV_INVOICE_WHAT_SQL                                                                                \
+    "(SELECT GROUP_CONCAT(what, ', ') FROM (SELECT COALESCE(NULLIF(TRIM(li.description), ''), s.name, pr.name) " \
+    "AS what FROM invoice_line_items li LEFT JOIN products pr ON pr.id = li.product_id "                      \
+    "LEFT JOIN services s ON s.id = li.service_id "                                                         \
+    "LEFT JOIN accounts la ON la.id = COALESCE(s.income_account_id, pr.income_account_id) "                \
+    "WHERE li.invoice_id = i.id AND COALESCE(s.name, pr.name, '') NOT LIKE '%donat%' "                       \
+    "AND COALESCE(s.name, pr.name, '') NOT LIKE '%contribut%' AND COALESCE(s.name, pr.name, '') NOT LIKE '%gift%' " \
+    "AND COALESCE(la.name, '') NOT LIKE '%contribut%' AND COALESCE(la.name, '') NOT LIKE '%donat%' "          \
+    "AND COALESCE(la.name, '') NOT LIKE '%gift%' AND COALESCE(la.name, '') NOT LIKE '%grant%' "              \
+    "ORDER BY li.line_order, li.id))"
+
+// A payment is listed while something of it is a gift.
+#define QV_PAYMENT_GIVES_SQL "p.amount - " QV_PAYMENT_VALUE_SQL " > 0.005"
 
 constexpr std::string_view kGivingGiftsSql =
     "SELECT 'sales_receipt', r.id, r.receipt_date, r.amount, r.receipt_number, r.reference_number, r.memo, a.name, "
-    "COALESCE(g.value, 0), g.what "
+    QV_RECEIPT_VALUE_SQL ", " QV_RECEIPT_WHAT_SQL " "
     "FROM sales_receipts r LEFT JOIN accounts a ON a.id = r.income_account_id "
     "LEFT JOIN (" QV_RECEIPT_GOODS_SQL ") g ON g.receipt_id = r.id "
     "WHERE r.customer_id = ?1 AND r.voided_at IS NULL AND r.receipt_date >= ?2 AND r.receipt_date <= ?3 "
     "AND " QV_RECEIPT_GIVES_SQL " "
     "UNION ALL "
     "SELECT 'payment', p.id, p.payment_date, p.amount, i.invoice_number, p.reference_number, "
-    "'Payment on invoice ' || i.invoice_number, NULL, 0, NULL "
+    "'Payment on invoice ' || i.invoice_number, NULL, " QV_PAYMENT_VALUE_SQL ", " QV_INVOICE_WHAT_SQL " "
     "FROM payments p JOIN invoices i ON i.id = p.invoice_id "
     "WHERE i.customer_id = ?1 AND p.voided_at IS NULL AND p.payment_date >= ?2 AND p.payment_date <= ?3 "
+    "AND " QV_PAYMENT_GIVES_SQL " "
     "ORDER BY 3, 2";
 
 constexpr std::string_view kPaymentLinkColumnsSql =
@@ -116,11 +165,13 @@ Result<std::vector<models::GivingDonor>> query_giving_donors(db::Connection& con
     sql += kCustomerListedNameSql;
     sql +=
         ", c.email, COUNT(*), COALESCE(SUM(x.amount), 0) FROM ("
-        "SELECT r.customer_id, ROUND(r.amount - COALESCE(g.value, 0), 2) AS amount FROM sales_receipts r "
+        "SELECT r.customer_id, ROUND(r.amount - " QV_RECEIPT_VALUE_SQL ", 2) AS amount FROM sales_receipts r "
+        "LEFT JOIN accounts a ON a.id = r.income_account_id "
         "LEFT JOIN (" QV_RECEIPT_GOODS_SQL ") g ON g.receipt_id = r.id "
         "WHERE r.voided_at IS NULL AND r.receipt_date >= ?1 AND r.receipt_date <= ?2 AND " QV_RECEIPT_GIVES_SQL " "
-        "UNION ALL SELECT i.customer_id, p.amount FROM payments p JOIN invoices i ON i.id = p.invoice_id "
-        "WHERE p.voided_at IS NULL AND p.payment_date >= ?1 AND p.payment_date <= ?2"
+        "UNION ALL SELECT i.customer_id, ROUND(p.amount - " QV_PAYMENT_VALUE_SQL ", 2) FROM payments p "
+        "JOIN invoices i ON i.id = p.invoice_id "
+        "WHERE p.voided_at IS NULL AND p.payment_date >= ?1 AND p.payment_date <= ?2 AND " QV_PAYMENT_GIVES_SQL
         ") x JOIN customers c ON c.id = x.customer_id GROUP BY c.id ORDER BY 5 DESC, 2";
     return rows::mapped(conn.query_all(sql, &read_giving_donor_row, start, end));
 }

@@ -40,14 +40,19 @@ DbResult<models::InvoicePaymentLink> read_payment_link_row(const db::Stmt& st);
 
 // Donors with gifts (sales receipts and invoice payments, not voided) dated
 // from `start` to `end` inclusive: largest total first, then by listed name.
-// A receipt counts for what it gave beyond the goods or services it paid for
-// (see query_giving_gifts); one that only paid for them is no gift.
+// A receipt or payment counts for what it gave beyond the goods or services
+// it paid for (see query_giving_gifts); one that only paid for them is no gift.
 Result<std::vector<models::GivingDonor>> query_giving_donors(db::Connection& conn, std::string_view start,
                                                             std::string_view end);
 
 // The customer's gifts in the period, by date then id. A sales receipt's
 // itemized lines whose item is not a donation item (a ticket, a dinner, goods)
-// are what was given in return; a receipt made only of such lines is left off.
+// are what was given in return; a receipt of no lines booked to a selling
+// account (sales revenue, not contributions: "Fundraising Events") paid for
+// what it sold. A payment on an invoice paid for goods or services in the
+// share of the invoice's posted income on selling accounts (an auction lot
+// to "Auction Proceeds"), named by the invoice's lines that are not donation
+// items. A receipt or payment made only of such value is left off.
 Result<std::vector<models::GivingGift>> query_giving_gifts(db::Connection& conn, std::int64_t customer_id,
                                                           std::string_view start, std::string_view end);
 

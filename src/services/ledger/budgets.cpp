@@ -173,10 +173,45 @@ Result<models::BudgetWithItems> load_budget_with_items(db::Database& db, std::in
     return models::BudgetWithItems{std::move(*budget), std::move(*items), std::move(*alerts)};
 }
 
+namespace {
+
+// Refuses a line that would count spending another line of the same budget
+// already counts: the same account over an overlapping period, whose class
+// and location filters overlap (a line without a class or location counts
+// every one). Each line's actual is the account's whole activity in its
+// filter, so two such lines would add the same spending twice to the
+// budget's total. `own_id` is the line being rewritten, never its own rival.
+Status refuse_spending_counted_twice(db::Connection& c, std::int64_t budget_id, const models::BudgetItem& i,
+                                     std::optional<std::int64_t> own_id) {
+    struct Rival {
+        std::string account, start, end;
+    };
+    auto rival = c.query_optional(
+        "SELECT COALESCE(NULLIF(TRIM(a.account_number), '') || ' ' || a.name, a.name, ''), bi.period_start, "
+        "bi.period_end FROM budget_items bi LEFT JOIN accounts a ON a.id = bi.account_id "
+        "WHERE bi.budget_id = ?1 AND bi.account_id = ?2 AND bi.id IS NOT ?3 "
+        "AND bi.period_start <= ?5 AND bi.period_end >= ?4 "
+        "AND (bi.class_id IS NULL OR ?6 IS NULL OR bi.class_id = ?6) "
+        "AND (bi.location_id IS NULL OR ?7 IS NULL OR bi.location_id = ?7) ORDER BY bi.id LIMIT 1",
+        [](db::Stmt& st) { return Rival{st.get_text(0), st.get_text(1), st.get_text(2)}; }, budget_id, i.account_id,
+        own_id, i.period_start, i.period_end, i.class_id, i.location_id);
+    if (!rival) return fail(AppError::from_sqlite(rival.error()));
+    if (!*rival) return {};
+    const Rival& r = **rival;
+    return fail(AppError::validation(
+        "This budget already has a line for account " + r.account + " from " + r.start + " to " + r.end +
+        ", which counts the same spending: change that line's amount instead of adding a second one, or give the "
+        "lines periods that do not overlap or different classes or locations."));
+}
+
+}  // namespace
+
 Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& sent) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (auto refs = require_item_references(c, sent.budget_id, sent); !refs) return fail(refs.error());
         const models::BudgetItem i = budget_item_as_stored(c, sent);
+        if (auto twice = refuse_spending_counted_twice(c, i.budget_id, i, std::nullopt); !twice)
+            return fail(twice.error());
         const double variance =
             budget_line_variance(budget_account_is_revenue(c, i.account_id), i.budgeted_amount, i.actual_amount);
         auto ins = c.execute(
@@ -198,6 +233,7 @@ Status update_budget_item_row(db::Database& db, const models::BudgetItem& sent) 
         if (!budget_id) return fail(budget_id.error());
         if (auto refs = require_item_references(c, *budget_id, sent); !refs) return refs;
         const models::BudgetItem i = budget_item_as_stored(c, sent);
+        if (auto twice = refuse_spending_counted_twice(c, *budget_id, i, i.id); !twice) return twice;
         const double variance =
             budget_line_variance(budget_account_is_revenue(c, i.account_id), i.budgeted_amount, i.actual_amount);
         auto up = c.execute(

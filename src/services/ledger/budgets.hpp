@@ -68,7 +68,10 @@ Result<std::vector<models::BudgetItem>> list_budget_items(db::Database& db, std:
 // actual or variance is ignored) and refreshes the budget's totals; gives the
 // new id. A budget no row has is
 // NotFound "Budget {id} not found"; an account, class or location no row has
-// is Validation "Account {id} does not exist" (also for an update).
+// is Validation "Account {id} does not exist" (also for an update). A line
+// that would count spending another line of the budget counts (the same
+// account, overlapping periods, overlapping class and location filters) is
+// refused in words naming that line (also for an update).
 Result<std::int64_t> insert_budget_item(db::Database& db, const models::BudgetItem& item);
 // Rewrites item `item.id` (never its budget), stored as by insert_budget_item,
 // and refreshes the totals of the budget it belongs to. Validation "Budget item

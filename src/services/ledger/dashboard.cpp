@@ -108,13 +108,27 @@ SideFigures side_figures(const std::vector<repo::OpenDueGroup>& groups, std::int
     return f;
 }
 
-// What falls due from `today` through `last` and is not overdue, in cents.
-std::int64_t falling_due(const std::vector<repo::OpenDueGroup>& groups, std::string_view today, std::string_view last) {
+// What one side expects by `last`: every open document overdue today (its
+// money is expected now) and every one falling due from `today` through
+// `last`, in cents, with the overdue part and the documents counted.
+struct ExpectedBy {
     std::int64_t cents = 0;
-    for (const auto& g : groups)
-        if (!g.overdue && std::string_view(g.due_date) >= today && std::string_view(g.due_date) <= last)
-            cents += g.home_cents;
-    return cents;
+    std::int64_t overdue_cents = 0;
+    std::int64_t documents = 0;
+};
+
+ExpectedBy expected_by(const std::vector<repo::OpenDueGroup>& groups, std::string_view today, std::string_view last) {
+    ExpectedBy e;
+    for (const auto& g : groups) {
+        if (g.overdue) {
+            e.overdue_cents += g.home_cents;
+        } else if (!(std::string_view(g.due_date) >= today && std::string_view(g.due_date) <= last)) {
+            continue;
+        }
+        e.cents += g.home_cents;
+        e.documents += g.count;
+    }
+    return e;
 }
 
 // The receivables (1100) and payables (2000) control accounts' balances over
@@ -302,11 +316,15 @@ std::vector<models::CashFlowProjectionRow> cash_flow_projection(std::string_view
         const auto last = day ? dates::add_days(*day, w.days) : std::nullopt;
         if (last) {
             const std::string to = dates::format_civil_date(*last);
-            const std::int64_t in = falling_due(invoices, today, to);
-            const std::int64_t pay = falling_due(bills, today, to);
-            row.expected_inflows = from_cents(in);
-            row.expected_outflows = from_cents(pay);
-            row.net_cash_flow = from_cents(in - pay);
+            const ExpectedBy in = expected_by(invoices, today, to);
+            const ExpectedBy pay = expected_by(bills, today, to);
+            row.expected_inflows = from_cents(in.cents);
+            row.expected_outflows = from_cents(pay.cents);
+            row.net_cash_flow = from_cents(in.cents - pay.cents);
+            row.overdue_inflows = from_cents(in.overdue_cents);
+            row.overdue_outflows = from_cents(pay.overdue_cents);
+            row.invoice_count = in.documents;
+            row.bill_count = pay.documents;
         }
         out.push_back(std::move(row));
     }

@@ -44,6 +44,15 @@ Result<std::vector<models::TaxLineMapping>> list_tax_line_mappings(db::Database&
     return read_tax_line_mappings(g.conn(), form);
 }
 
+Result<std::map<std::int64_t, std::string>> suggested_tax_lines(db::Connection& conn, std::string_view form) {
+    auto mappings = read_tax_line_mappings(conn, form);
+    if (!mappings) return fail(mappings.error());
+    std::map<std::int64_t, std::string> out;
+    for (auto& m : *mappings)
+        if (!m.line && m.suggested) out.emplace(m.account_id, std::move(*m.suggested));
+    return out;
+}
+
 Status save_account_tax_line(db::Database& db, std::int64_t account_id, std::string_view form,
                              const std::optional<std::string>& line) {
     auto definition = tax_form_definition(form);

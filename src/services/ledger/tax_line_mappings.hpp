@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,9 @@
 #include "models/reports/tax_form.hpp"
 
 namespace qv::db {
+class Connection;
 class Database;
-}
+}  // namespace qv::db
 
 namespace qv::ledger {
 
@@ -25,6 +27,11 @@ Result<std::vector<models::TaxLineMapping>> list_tax_line_mappings(db::Database&
 inline Result<std::vector<models::TaxLineMapping>> tax_line_mappings(db::Database& db, std::string_view form) {
     return list_tax_line_mappings(db, form);
 }
+
+// account id -> the proposed line on `form` of every revenue and expense
+// account with no stored line there and a proposal (suggest_tax_line), on the
+// caller's connection with the lock held. The form is not checked here.
+Result<std::map<std::int64_t, std::string>> suggested_tax_lines(db::Connection& conn, std::string_view form);
 
 // Stores the account's line on `form` (trimmed; it must be a line code of
 // the return, else Validation "{line} isn't a line of this return"), or

@@ -12,6 +12,7 @@
 #include "repositories/reports/cash_basis_rows.hpp"
 #include "services/ledger/account_totals.hpp"
 #include "services/ledger/tax_forms.hpp"
+#include "services/ledger/tax_line_mappings.hpp"
 #include "services/reports/cash_basis.hpp"
 #include "util/money.hpp"
 
@@ -80,6 +81,10 @@ Result<models::TaxSummary> compute_tax_summary(db::Database& db, std::string_vie
     if (!activity) return fail(activity.error());
     auto assigned = repo::read_account_tax_lines(g.conn(), form);
     if (!assigned) return fail(assigned.error());
+    // An account with no line of its own counts on the proposed one (the
+    // mapping screen shows the same proposal) until the user stores a line.
+    auto proposed = suggested_tax_lines(g.conn(), form);
+    if (!proposed) return fail(proposed.error());
 
     models::TaxSummary summary;
     summary.form = std::string(form);
@@ -93,6 +98,16 @@ Result<models::TaxSummary> compute_tax_summary(db::Database& db, std::string_vie
         if (std::fabs(a.amount) < 0.005) continue;
         auto it = assigned->find(a.account_id);
         const models::TaxFormLine* line = it == assigned->end() ? nullptr : find_tax_form_line(*definition, it->second);
+        std::string label = a.label;
+        if (it == assigned->end()) {
+            if (auto p = proposed->find(a.account_id); p != proposed->end()) {
+                line = find_tax_form_line(*definition, p->second);
+                if (line) {
+                    summary.suggested.push_back({json::Value(a.account_id), json::Value(a.label), json::Value(line->code)});
+                    label += " (suggested)";
+                }
+            }
+        }
         if (!line) {
             summary.unmapped.push_back({json::Value(a.account_id), json::Value(a.label), json::money_value(a.amount)});
             continue;
@@ -102,7 +117,7 @@ Result<models::TaxSummary> compute_tax_summary(db::Database& db, std::string_vie
         const double amount = against_kind ? -a.amount : a.amount;
         TaxLineRun& run = runs[line->code];
         run.total += amount;
-        run.accounts.push_back({json::Value(a.label), json::money_value(amount)});
+        run.accounts.push_back({json::Value(label), json::money_value(amount)});
     }
 
     double income = 0.0;

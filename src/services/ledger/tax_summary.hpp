@@ -18,7 +18,9 @@ namespace qv::ledger {
 // cash-basis profit and loss; any other text the journal lines' totals on
 // each account's normal side. Accounts within half a cent of zero are left
 // out; an account with no line of this return (none stored, or a stored
-// code the return does not have) is listed under `unmapped`, so every
+// code the return does not have) and no proposed line (suggest_tax_line;
+// an account without a stored line is summed on its proposal, listed under
+// `suggested`) is listed under `unmapped`, so every
 // account with activity shows up once. On a line, revenue counts positively
 // on an income line and expense on a deduction line; the other way round
 // it reduces the line. "none" is shown but kept out of both totals. An

@@ -9,6 +9,8 @@
 
 #include "db/connection.hpp"
 #include "repositories/sales/income_rows.hpp"
+#include "services/reports/cash_basis.hpp"
+#include "services/reports/profit_loss.hpp"
 #include "util/money.hpp"
 
 namespace qv::reports {
@@ -125,6 +127,10 @@ Status add_sales_receipt_income(db::Connection& conn, std::string_view start_dat
 
 Result<models::IncomeByCustomerReport> income_by_customer_report(db::Database& db, std::string_view start_date,
                                                                  std::string_view end_date, bool cash) {
+    // The profit and loss's income of the period, which the rows are tied to.
+    auto pl = cash ? compute_profit_loss(db, start_date, end_date)
+                   : compute_accrual_profit_loss(db, start_date, end_date);
+    if (!pl) return fail(pl.error());
     auto g = db::lock_connection(db);
     auto& conn = g.conn();
     auto lines = cash ? ibc_cash_lines(conn, start_date, end_date) : ibc_accrual_lines(conn, start_date, end_date);
@@ -141,6 +147,8 @@ Result<models::IncomeByCustomerReport> income_by_customer_report(db::Database& d
     r.customers = std::move(*lines);
     r.basis = cash ? "cash" : "accrual";
     ibc_sort_and_total(r);
+    r.profit_loss_income = round_cents(pl->total_revenue);
+    r.income_on_no_customer = from_cents(to_cents(r.profit_loss_income) - to_cents(r.total_income));
     return r;
 }
 

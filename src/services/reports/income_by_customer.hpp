@@ -4,7 +4,9 @@
 // the period: no sales tax, credit memos lessening it); on the cash basis the
 // income part of what was received in it (goods, freight and late fees, not
 // sales tax), less refunds; sales receipts on both. Read only. Each row's
-// income is rounded to cents once and the report's total_income is their sum.
+// income is rounded to cents once and the report's total_income is their sum;
+// the profit and loss's income of the same basis is given beside it, and
+// what of it is on no customer's row (an exchange gain, an entry by hand).
 #pragma once
 
 #include <string_view>
@@ -20,7 +22,8 @@ class Database;
 
 namespace qv::reports {
 
-// Under one hold of the connection lock. `cash` true for the cash basis.
+// The rows under one hold of the connection lock, the profit and loss before
+// it. `cash` true for the cash basis.
 Result<models::IncomeByCustomerReport> income_by_customer_report(db::Database& db, std::string_view start_date,
                                                                  std::string_view end_date, bool cash);
 

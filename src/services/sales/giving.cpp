@@ -94,8 +94,12 @@ Result<models::GivingStatement> build_gift_receipt(db::Database& db, std::string
     }
     if (kept.empty())
         return fail(AppError::validation(
-            "This sales receipt paid only for goods or services, so it is not a gift and has no gift receipt. "
-            "Record a gift with a donation item or as one amount."));
+            source_type == "payment"
+                ? "This payment paid only for goods or services (its invoice's income is on sales accounts), so it "
+                  "is not a gift and has no gift receipt. Invoice a gift with a donation item or to a contributions "
+                  "account."
+                : "This sales receipt paid only for goods or services, so it is not a gift and has no gift receipt. "
+                  "Record a gift with a donation item, or as one amount to a contributions or other income account."));
     s->gifts = std::move(kept);
     s->total = total;
     return s;

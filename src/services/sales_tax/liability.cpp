@@ -76,7 +76,11 @@ std::string gross_sales_sql() {
 
 double floor_zero_cents(double amount) { return round_cents(std::max(amount, 0.0)); }
 
-constexpr const char* kOtherSalesRow = "No active jurisdiction";
+// The row of the sales no active jurisdiction's row holds: untaxed sales
+// (a customer with no tax jurisdiction, lines taxed at nothing), and, when
+// there is any, the tax charged at a rate no active jurisdiction reports.
+constexpr const char* kUntaxedSalesRow = "Untaxed sales (in no jurisdiction)";
+constexpr const char* kUnreportedSalesRow = "Sales in no active jurisdiction (untaxed, or taxed at a rate none reports)";
 
 // The documents the report counts, as in gross_sales_sql: posted invoices,
 // unvoided receipts, credits that are neither write-offs nor void (their
@@ -246,17 +250,8 @@ Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::str
     models::SalesTaxReport report;
     report.period_start = std::string(start);
     report.period_end = std::string(end);
-    // A jurisdiction no rate reports to, never filed to and nothing was sold
-    // in (one a rate once made for itself, named after it, and then left for
-    // another) has no row: every row is a jurisdiction tax is filed to.
-    std::erase_if(*lines, [&](const models::SalesTaxReportLine& line) {
-        const auto r = rates->find(line.jurisdiction_id);
-        const auto sold = gross->by_jurisdiction.find(line.jurisdiction_id);
-        return (r == rates->end() || (!r->second.any && !r->second.filed)) && line.invoice_count == 0 && line.receipt_count == 0 &&
-               std::fabs(line.total_taxable_sales) < 0.005 && std::fabs(line.total_tax_collected) < 0.005 &&
-               std::fabs(line.total_untaxed_sales) < 0.005 &&
-               (sold == gross->by_jurisdiction.end() || std::fabs(sold->second) < 0.005);
-    });
+    // Every active jurisdiction has its row, sales or none, rates or none, so
+    // that a zero return can be filed from the report.
     double in_rows = 0.0;
     for (auto& line : *lines) {
         // Its rates: one rate is the row's rate; several are listed, the row
@@ -286,7 +281,7 @@ Result<models::SalesTaxReport> build_sales_tax_report(db::Database& db, std::str
     // carries (a rate without one, an inactive one): a row of their own, so
     // the totals are the books' and each is the sum of the rows.
     models::SalesTaxReportLine other;
-    other.jurisdiction_name = kOtherSalesRow;
+    other.jurisdiction_name = report.unreported_tax ? kUnreportedSalesRow : kUntaxedSalesRow;
     other.gross_sales = round_cents(gross->total - in_rows);
     if (report.unreported_tax) {
         other.total_taxable_sales = report.unreported_tax->taxable_sales;

@@ -58,12 +58,15 @@ struct GrossSales {
 };
 Result<GrossSales> gross_sales_by_jurisdiction(db::Connection& conn, std::string_view start, std::string_view end);
 
-// The sales tax report: one line per active jurisdiction by name with its
+// The sales tax report: one line per active jurisdiction by name, sales in
+// the period or none (so a zero return can be filed from it), with its
 // activity sums (in cents), its counts of invoices and of sales receipts,
 // gross sales and exempt sales (gross - taxable, not below 0, in cents);
 // then `other_sales`, the row of what no such line holds (sales whose home
 // has no active jurisdiction, and the unreported tax with its taxable net),
-// present when there is any. Every total is the sum of the rows, that one
+// present when there is any, named "Untaxed sales (in no jurisdiction)", or
+// "Sales in no active jurisdiction (untaxed, or taxed at a rate none
+// reports)" when it carries unreported tax. Every total is the sum of the rows, that one
 // included, in cents; so total gross is every sale of the period.
 // `unreported_tax` when the tax the counted documents carry (invoices posted,
 // receipts unvoided, credits neither write-offs nor void, negative) differs

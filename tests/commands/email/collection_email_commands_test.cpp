@@ -78,6 +78,8 @@ TEST_F(CollectionEmailCommands, AStatementMailNamesTheBalanceInTheStatementsCurr
 }
 
 TEST_F(CollectionEmailCommands, GiftReceiptIsWordedAndLoggedAsGiving) {
+    // A pledge invoiced to the contributions account (as a nonprofit's chart names 4000): its payment is a gift.
+    co.exec("UPDATE accounts SET name = 'Contributions' WHERE account_number = '4000'");
     auto inv = open_invoice("2026-03-31");
     co.exec("INSERT INTO payments (invoice_id, payment_date, amount, payment_method) VALUES (" +
             std::to_string(*inv.id) + ", '2026-03-10', 50, 'check')");

@@ -110,6 +110,26 @@ TEST(BudgetCommands, RefusalsWriteNothing) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'budget_items'"), 0);
 }
 
+// The books hold 210.00 on the account: a second line on it and its period
+// would make the budget's spent 420.00, so create_budget_item refuses it in
+// words, stores no line and no audit row, and the budget keeps 210.00.
+TEST(BudgetCommands, ASecondLineOnTheSameSpendingIsRefusedInWords) {
+    LedgerCommands co;
+    const auto rent = co.account("6200");
+    co.exec("INSERT INTO journal_entries (id, entry_number, entry_date, is_posted) VALUES (90, 'J90', '2026-02-01', 1);"
+            "INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES "
+            "(90, " + std::to_string(rent) + ", 210, 0), (90, " + std::to_string(co.account("1000")) + ", 0, 210)");
+    co.ok("create_budget", kBudget2026);
+    co.ok("create_budget_item", item_json(rent, 300, 0));
+    const std::string refused = co.refused("create_budget_item", item_json(rent, 100, 0));
+    EXPECT_EQ(refused.rfind("Validation error: This budget already has a line for account 6200 ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("from 2026-01-01 to 2026-12-31, which counts the same spending"), std::string::npos)
+        << refused;
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM budget_items"), 1);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM audit_log WHERE table_name = 'budget_items'"), 1);
+    EXPECT_NE(co.ok("get_budget", R"({"id":1})").find(R"("total_spent":210.0)"), std::string::npos);
+}
+
 TEST(BudgetCommands, AlertsActualsAndTheReport) {
     LedgerCommands co;
     const auto rent = co.account("6200");

@@ -79,7 +79,7 @@ TEST_F(TaxReportCommands, MappingCommandsAndSummaryReply) {
               R"j({"form":"schedule_c","form_name":"Schedule C (Form 1040)","start_date":"2025-01-01",)j"
               R"("end_date":"2025-12-31","basis":"accrual","lines":[{"code":"20b","label":"Rent or lease: other )"
               R"(business property","kind":"deduction","amount":300.0,"accounts":[["6200 Rent Expense",300.0]]}],)"
-              R"("total_income":0.0,"total_deductions":300.0,"unmapped":[]})");
+              R"("total_income":0.0,"total_deductions":300.0,"unmapped":[],"suggested":[]})");
 
     const char* refused[] = {
         R"({"form":"schedule_c","startDate":"2025-02-30","endDate":"2025-12-31"})",

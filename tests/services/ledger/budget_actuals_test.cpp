@@ -41,16 +41,19 @@ TEST(BudgetActuals, RecomputeStoresActualsByClassAndRefreshesTotals) {
     books.post("2026-02-01", rent, 200, 0, true, "8");
     books.post("2026-02-01", rent, 100, 0);
     const auto b = books.budget("Plan");
+    const auto whole = books.budget("Whole company");  // a line of every class would count East's twice in one budget
     const auto east = books.item(b, rent, 1000, 0, 7);
-    const auto all = books.item(b, rent, 1000, 0);
+    const auto all = books.item(whole, rent, 1000, 0);
     ASSERT_TRUE(recompute_budget_actuals(books.db(), b));
+    ASSERT_TRUE(recompute_budget_actuals(books.db(), whole));
     const auto actual = [&](std::int64_t id) {
         return books.real("SELECT actual_amount FROM budget_items WHERE id = " + std::to_string(id));
     };
     EXPECT_DOUBLE_EQ(actual(east), 300);
     EXPECT_DOUBLE_EQ(actual(all), 600);
     EXPECT_DOUBLE_EQ(books.real("SELECT variance FROM budget_items WHERE id = " + std::to_string(east)), 700);
-    EXPECT_DOUBLE_EQ(books.real("SELECT total_spent FROM budgets"), 900);
+    EXPECT_DOUBLE_EQ(books.real("SELECT total_spent FROM budgets WHERE id = " + std::to_string(b)), 300);
+    EXPECT_DOUBLE_EQ(books.real("SELECT total_spent FROM budgets WHERE id = " + std::to_string(whole)), 600);
     EXPECT_TRUE(recompute_budget_actuals(books.db(), 42));
 }
 
@@ -239,8 +242,14 @@ TEST(BudgetActualsProperty, EveryItemsActualIsThePostedLinesOfItsPeriod) {
         for (int k = 0; k < 40; ++k) books.post_random();
         const auto b = books.budget("Plan");
         const auto other = books.budget("Other plan");
-        for (int k = 0; k < 14; ++k) ASSERT_TRUE(insert_budget_item(books.db(), books.random_item(b)));
-        for (int k = 0; k < 6; ++k) ASSERT_TRUE(insert_budget_item(books.db(), books.random_item(other)));
+        // A line that would count another line's spending again is refused in words; the rest are stored.
+        const auto add = [&](std::int64_t budget) {
+            auto id = insert_budget_item(books.db(), books.random_item(budget));
+            if (!id) EXPECT_NE(id.error().message().find("already has a line for account"), std::string::npos)
+                << id.error().message();
+        };
+        for (int k = 0; k < 14; ++k) add(b);
+        for (int k = 0; k < 6; ++k) add(other);
         expect_actuals_of_the_lines(books, b, other, "items added");
         for (int k = 0; k < 25; ++k) books.post_random();
         books.exec("UPDATE journal_entries SET is_posted = 1 - is_posted WHERE id % 7 = 3");

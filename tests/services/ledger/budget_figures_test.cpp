@@ -176,7 +176,16 @@ TEST(BudgetFigures, EveryPageIsCurrentWithTheBooksAfterEachChange) {
         RandomBudgetBooks b(seed);
         for (int k = 0; k < 4; ++k) b.post_random();
         std::vector<std::int64_t> ids;
-        for (int k = 0; k < 3; ++k) ids.push_back(*insert_budget_item(b.db(), b.random_item()));
+        // A line that would count another line's spending again is refused in words, changing nothing.
+        const auto refused_as_counted_twice = [](const AppError& e) {
+            return e.message().find("already has a line for account") != std::string::npos;
+        };
+        const auto add = [&] {
+            auto id = insert_budget_item(b.db(), b.random_item());
+            if (id) ids.push_back(*id);
+            else EXPECT_TRUE(refused_as_counted_twice(id.error())) << id.error().message();
+        };
+        for (int k = 0; k < 3; ++k) add();
         expect_current_and_consistent(b, "start");
         for (int step = 0; step < 14; ++step) {
             const int what = b.pick(5);
@@ -185,12 +194,13 @@ TEST(BudgetFigures, EveryPageIsCurrentWithTheBooksAfterEachChange) {
                 b.post_random();
                 name = "posted";
             } else if (what == 2) {
-                ids.push_back(*insert_budget_item(b.db(), b.random_item()));
+                add();
                 name = "item added";
             } else if (what == 3 && !ids.empty()) {
                 auto i = b.random_item();
                 i.id = ids[b.pick(int(ids.size()))];
-                ASSERT_TRUE(update_budget_item_row(b.db(), i));
+                if (auto up = update_budget_item_row(b.db(), i); !up)
+                    EXPECT_TRUE(refused_as_counted_twice(up.error())) << up.error().message();
                 name = "item changed";
             } else if (!ids.empty()) {
                 const auto at = ids.begin() + b.pick(int(ids.size()));

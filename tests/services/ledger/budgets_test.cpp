@@ -60,6 +60,63 @@ TEST(BudgetStore, TotalsCountSpendingLinesWhenAnyElseAllLines) {
     EXPECT_EQ(totals(), (std::pair{0.0, 0.0}));
 }
 
+// Each line's actual is the account's whole activity in its period, class
+// and location, so a second line counting the same spending is refused in
+// words and the budget's spent figure is the books' 210.00 once; lines
+// whose periods, classes or locations part are kept.
+TEST(BudgetStore, SpendingIsCountedOncePerAccountAndPeriod) {
+    test::BudgetBooks books;
+    books.exec("INSERT INTO classes (id, name) VALUES (7, 'East'), (8, 'West')");
+    const auto rent = books.expense();
+    books.post("2026-03-01", rent, 100, 0, true, "7");
+    books.post("2026-09-01", rent, 110, 0, true, "8");
+    const auto b = books.budget("Plan");
+    const auto line = [&](const char* start, const char* end, std::optional<std::int64_t> class_id) {
+        auto i = test::BudgetBooks::item_record(b, rent, 300, 0, class_id);
+        i.period_start = start;
+        i.period_end = end;
+        return i;
+    };
+    const auto whole = *insert_budget_item(books.db(), line("2026-01-01", "2026-12-31", std::nullopt));
+    EXPECT_DOUBLE_EQ(load_budget(books.db(), b)->total_spent, 210);
+    struct Case {
+        const char* what;
+        models::BudgetItem item;
+    } refused[] = {
+        {"the same account and period", line("2026-01-01", "2026-12-31", std::nullopt)},
+        {"an overlapping half year", line("2026-07-01", "2026-12-31", std::nullopt)},
+        {"one class within the line of every class", line("2026-01-01", "2026-12-31", 7)},
+        {"a last day that is the other's first", line("2025-01-01", "2026-01-01", 8)},
+    };
+    for (const auto& c : refused) {
+        auto got = insert_budget_item(books.db(), c.item);
+        ASSERT_FALSE(got) << c.what;
+        EXPECT_EQ(got.error().kind(), AppError::Kind::Validation) << c.what;
+        EXPECT_NE(got.error().message().find("already has a line for account 6200"), std::string::npos)
+            << c.what << ": " << got.error().message();
+        EXPECT_NE(got.error().message().find("from 2026-01-01 to 2026-12-31"), std::string::npos) << c.what;
+    }
+    EXPECT_DOUBLE_EQ(books.real("SELECT COUNT(*) FROM budget_items"), 1);
+    EXPECT_DOUBLE_EQ(load_budget(books.db(), b)->total_spent, 210);
+
+    // Lines that part by period or by class count their own spending once.
+    ASSERT_TRUE(delete_budget_item_row(books.db(), whole));
+    const auto first_half = *insert_budget_item(books.db(), line("2026-01-01", "2026-06-30", std::nullopt));
+    ASSERT_TRUE(insert_budget_item(books.db(), line("2026-07-01", "2026-12-31", 8)));
+    ASSERT_TRUE(insert_budget_item(books.db(), line("2026-07-01", "2026-12-31", 7)));
+    EXPECT_DOUBLE_EQ(load_budget(books.db(), b)->total_spent, 210);
+    // A line rewritten as itself is kept; rewritten over a neighbour, refused and left as it was.
+    auto same = line("2026-01-01", "2026-06-30", std::nullopt);
+    same.id = first_half;
+    EXPECT_TRUE(update_budget_item_row(books.db(), same));
+    auto over = line("2026-01-01", "2026-07-31", std::nullopt);
+    over.id = first_half;
+    EXPECT_FALSE(update_budget_item_row(books.db(), over));
+    EXPECT_EQ(books.scalar_text("SELECT period_end FROM budget_items WHERE id = " + std::to_string(first_half)),
+              "2026-06-30");
+    EXPECT_DOUBLE_EQ(load_budget(books.db(), b)->total_spent, 210);
+}
+
 TEST(BudgetStore, MissingRowsAreRefusedAndAnItemNeverMovesBudget) {
     test::BudgetBooks books;
     const auto b = books.budget("Plan");

@@ -73,7 +73,7 @@ PlainSide plain_side(db::Connection& c, bool invoices, const std::string& today)
         ++s.count;
         if (is_overdue) s.overdue += cents;
         for (int k = 0; k < 3; ++k)
-            if (!is_overdue && due >= today && due <= window_end[k]) s.windows[k] += cents;
+            if (is_overdue || (due >= today && due <= window_end[k])) s.windows[k] += cents;
         if (later) continue;
         s.aged += cents;
         s.ages[due >= today ? 0 : due >= age_from[0] ? 1 : due >= age_from[1] ? 2 : due >= age_from[2] ? 3 : 4] += cents;

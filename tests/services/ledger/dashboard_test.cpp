@@ -134,7 +134,7 @@ TEST(DashboardProjection, WindowsStartTodayAndOverlap) {
     DashboardBooks books;
     books.invoice("sent", kToday, 100);
     books.invoice("sent", "2026-07-30", 50);   // 45 days out
-    books.invoice("sent", "2026-06-14", 999);  // already overdue: in no window
+    books.invoice("sent", "2026-06-14", 999);  // already overdue: expected now, in every window
     books.invoice("draft", kToday, 999);
     books.bill("unpaid", "2026-09-13", 400);   // day 90
     auto rows = compute_cash_flow_projection(books.db(), kToday);
@@ -142,12 +142,18 @@ TEST(DashboardProjection, WindowsStartTodayAndOverlap) {
     struct Want {
         const char* label;
         double in, out;
-    } want[] = {{"30 Days", 100, 0}, {"60 Days", 150, 0}, {"90 Days", 150, 400}};
+        double overdue_in;
+        std::int64_t invoices, bills;
+    } want[] = {{"30 Days", 1099, 0, 999, 2, 0}, {"60 Days", 1149, 0, 999, 3, 0}, {"90 Days", 1149, 400, 999, 3, 1}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[i].period_label, want[i].label);
         EXPECT_DOUBLE_EQ(rows[i].expected_inflows, want[i].in) << want[i].label;
         EXPECT_DOUBLE_EQ(rows[i].expected_outflows, want[i].out) << want[i].label;
         EXPECT_DOUBLE_EQ(rows[i].net_cash_flow, want[i].in - want[i].out) << want[i].label;
+        EXPECT_DOUBLE_EQ(rows[i].overdue_inflows, want[i].overdue_in) << want[i].label;
+        EXPECT_DOUBLE_EQ(rows[i].overdue_outflows, 0) << want[i].label;
+        EXPECT_EQ(rows[i].invoice_count, want[i].invoices) << want[i].label;
+        EXPECT_EQ(rows[i].bill_count, want[i].bills) << want[i].label;
     }
 }
 
@@ -277,7 +283,7 @@ TEST(DashboardChart, OneDayDecidesYearOverdueAndAgesOnTheLastDayOfTheYear) {
 // Open credits are on the control accounts and on the agings: the ledger's
 // balances are given beside the cards' outstanding figures (the agings'),
 // the overdue part is the overdue documents' home balances, and the windows
-// hold only what falls due in them.
+// hold what is overdue and what falls due in them, credits in none.
 TEST(DashboardStats, ReceivablesAndPayablesAreTheControlAccountsWithOpenCredits) {
     DashboardBooks books;
     books.invoice("sent", "2026-07-01", 1000);
@@ -304,9 +310,10 @@ TEST(DashboardStats, ReceivablesAndPayablesAreTheControlAccountsWithOpenCredits)
     EXPECT_DOUBLE_EQ(s->payables_outstanding, 360);
     auto rows = compute_cash_flow_projection(books.db(), kToday);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_DOUBLE_EQ(rows[0].expected_inflows, 1000);  // the invoice due on July 1; credits are in no window
+    EXPECT_DOUBLE_EQ(rows[0].expected_inflows, 1250);  // the overdue 250 and the 1000 due on July 1; no credits
+    EXPECT_DOUBLE_EQ(rows[0].overdue_inflows, 250);
     EXPECT_DOUBLE_EQ(rows[0].expected_outflows, 400);
-    EXPECT_DOUBLE_EQ(rows[0].net_cash_flow, 600);
+    EXPECT_DOUBLE_EQ(rows[0].net_cash_flow, 850);
     auto chart = compute_dashboard_chart(books.db(), false, kToday);
     ASSERT_TRUE(chart);
     EXPECT_DOUBLE_EQ(chart->ap_aging.total, 360);
@@ -315,8 +322,9 @@ TEST(DashboardStats, ReceivablesAndPayablesAreTheControlAccountsWithOpenCredits)
 
 // The firm's case: open credits larger than what is not yet due. Overdue is
 // the overdue invoices' balances, not capped at what is outstanding; the
-// invoice due within 30 days is in the first window; bills due in the
-// windows are outflows and the overdue bill is in none; an entry made by
+// invoice due within 30 days is in the first window beside the overdue
+// ones; bills due in the windows are outflows, the overdue bill in every
+// window; an entry made by
 // hand on the payables account is on the ledger's figure only.
 TEST(DashboardStats, OverdueIsWhatIsOverdueAndEachWindowWhatFallsDueInIt) {
     DashboardBooks books;
@@ -343,7 +351,7 @@ TEST(DashboardStats, OverdueIsWhatIsOverdueAndEachWindowWhatFallsDueInIt) {
     EXPECT_DOUBLE_EQ(chart->ar_aging.current, 300 + 70 - 700);
     auto rows = compute_cash_flow_projection(books.db(), kToday);
     ASSERT_EQ(rows.size(), 3u);
-    const double in[] = {300, 300, 370}, out[] = {80, 80, 125};
+    const double in[] = {800, 800, 870}, out[] = {200, 200, 245};  // the overdue 500 and 120 in every window
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_DOUBLE_EQ(rows[i].expected_inflows, in[i]) << rows[i].period_label;
         EXPECT_DOUBLE_EQ(rows[i].expected_outflows, out[i]) << rows[i].period_label;
@@ -418,7 +426,7 @@ TEST(DashboardProperty, RandomBooksTieToTheirRowsTheAgingsAndTheProfitAndLoss) {
             all += home;
             if (overdue) od += home;
             for (int w = 0; w < 3; ++w)
-                if (!overdue && due >= day && due <= window_end[w]) windows[w] += home;
+                if (overdue || (due >= day && due <= window_end[w])) windows[w] += home;
         };
         for (int n = 0; n < 14; ++n) {
             const int k = pick(gen);

@@ -180,15 +180,18 @@ TEST(DerivedFiguresProperty, EveryFigureFollowsFromTheLedgerOrItsRows) {
         EXPECT_EQ(cents(stats->accounts_payable), -cents(co.line_sum(co.account("2000"))));
         const auto projection = ledger::compute_cash_flow_projection(co.db(), today);
         ASSERT_EQ(projection.size(), 3u);
-        // The windows hold the open documents falling due in them, the overdue
-        // ones apart: every open invoice is due within 90 days of today or is
-        // overdue, so the two add up to the open invoices (the control
-        // account's entries by hand and the open credits are in neither).
+        // The windows hold the open documents overdue today and those falling
+        // due in them: every open invoice is due within 90 days of today or is
+        // overdue, so the last window is the open invoices, of which the
+        // overdue part is the card's (the control account's entries by hand
+        // and the open credits are in neither).
+        EXPECT_EQ(cents(projection[0].overdue_inflows), cents(stats->overdue_receivables));
+        EXPECT_EQ(cents(projection[0].overdue_outflows), cents(stats->overdue_payables));
         if (today > "2026-03-28") {  // every due date of these books has passed
-            EXPECT_EQ(cents(projection[2].expected_inflows) + cents(stats->overdue_receivables),
-                      cents(stats->open_invoices));
-            EXPECT_EQ(cents(projection[2].expected_outflows) + cents(stats->overdue_payables),
-                      cents(stats->open_bills));
+            EXPECT_EQ(cents(projection[2].expected_inflows), cents(stats->open_invoices));
+            EXPECT_EQ(cents(projection[2].expected_outflows), cents(stats->open_bills));
+            EXPECT_EQ(projection[2].invoice_count, stats->active_invoices);
+            EXPECT_EQ(projection[2].bill_count, stats->unpaid_bills);
         }
         EXPECT_EQ(cents(stats->receivables_outstanding),
                   cents(stats->open_invoices) - cents(stats->open_customer_credits));

@@ -60,7 +60,7 @@ TEST_F(TaxSummaryTest, SignRuleNoneLineAndUnmappedAccounts) {
     post("2025-02-02", "6400", "1010", 50);                  // an expense also put on line 1
     post("2025-02-03", "1100", "4100", 0.004, "'invoice'"); // too small to list anywhere
     post("2025-02-04", "6200", "1010", 300);                 // rent on "none"
-    post("2025-02-05", "6300", "1010", 80);                  // utilities: no line
+    post("2025-02-05", "6300", "1010", 80);                  // utilities: no line, on the one suggested
     post("2025-02-06", "6500", "1010", 40);                  // insurance: a code the return lacks
     post("2025-02-07", "1010", "6600", 25);                  // a credit on an expense: a negative deduction
     post("2026-01-01", "1100", "4000", 9999, "'invoice'");  // after the period
@@ -74,33 +74,67 @@ TEST_F(TaxSummaryTest, SignRuleNoneLineAndUnmappedAccounts) {
     const auto s = summary();
     EXPECT_EQ(s.form, "schedule_c");
     EXPECT_EQ(s.form_name, "Schedule C (Form 1040)");
-    ASSERT_EQ(s.lines.size(), 3u);
+    ASSERT_EQ(s.lines.size(), 4u);
     EXPECT_EQ(s.lines[0].code, "1");  // in the return's order
     EXPECT_EQ(s.lines[1].code, "13");
-    EXPECT_EQ(s.lines[2].code, "none");
+    EXPECT_EQ(s.lines[2].code, "25");
+    EXPECT_EQ(s.lines[3].code, "none");
     EXPECT_DOUBLE_EQ(s.lines[0].amount, 950.0);
     ASSERT_EQ(s.lines[0].accounts.size(), 2u);  // 4100's 0.004 is not there
     EXPECT_DOUBLE_EQ(amount_at(s.lines[0].accounts[1], 1) + amount_at(s.lines[0].accounts[0], 1), 950.0);
     EXPECT_DOUBLE_EQ(s.lines[1].amount, -25.0);
-    EXPECT_EQ(s.lines[2].kind, models::TaxLineKind::Deduction);
-    EXPECT_DOUBLE_EQ(s.lines[2].amount, 300.0);
+    // Utilities, with no line of its own, counts on the line suggested for it, marked so.
+    EXPECT_DOUBLE_EQ(s.lines[2].amount, 80.0);
+    ASSERT_EQ(s.lines[2].accounts.size(), 1u);
+    EXPECT_EQ(*s.lines[2].accounts[0][0].string_if(), "6300 Utilities Expense (suggested)");
+    ASSERT_EQ(s.suggested.size(), 1u);
+    EXPECT_EQ(static_cast<std::int64_t>(*s.suggested[0][0].unsigned_if()), co.account("6300"));
+    EXPECT_EQ(*s.suggested[0][2].string_if(), "25");
+    EXPECT_EQ(s.lines[3].kind, models::TaxLineKind::Deduction);
+    EXPECT_DOUBLE_EQ(s.lines[3].amount, 300.0);
     EXPECT_DOUBLE_EQ(s.total_income, 950.0);
-    EXPECT_DOUBLE_EQ(s.total_deductions, -25.0);  // "none" counts in no total
+    EXPECT_DOUBLE_EQ(s.total_deductions, 55.0);  // "none" counts in no total
 
-    // Utilities (no line) and insurance (a code Schedule C does not have)
-    // are both listed, as [id, label, amount].
-    ASSERT_EQ(s.unmapped.size(), 2u);
-    for (const auto& u : s.unmapped) {
-        ASSERT_EQ(u.size(), 3u);
-        const auto id = static_cast<std::int64_t>(*u[0].unsigned_if());
-        if (id == co.account("6300")) {
-            EXPECT_EQ(*u[1].string_if(), "6300 Utilities Expense");
-            EXPECT_DOUBLE_EQ(amount_at(u, 2), 80.0);
-        } else {
-            EXPECT_EQ(id, co.account("6500"));
-            EXPECT_DOUBLE_EQ(amount_at(u, 2), 40.0);
-        }
+    // Insurance (a code Schedule C does not have: a stored choice, never
+    // replaced by a proposal) is listed, as [id, label, amount].
+    ASSERT_EQ(s.unmapped.size(), 1u);
+    ASSERT_EQ(s.unmapped[0].size(), 3u);
+    EXPECT_EQ(static_cast<std::int64_t>(*s.unmapped[0][0].unsigned_if()), co.account("6500"));
+    EXPECT_DOUBLE_EQ(amount_at(s.unmapped[0], 2), 40.0);
+}
+
+// A company on the program's own chart that mapped nothing gets a summary
+// with figures on every return: each account on its suggested line, income
+// less deductions the profit and loss's net income, nothing unmapped; a line
+// the user stores wins over the proposal, and an account of a type the
+// program proposes nothing for is still named as unmapped.
+TEST_F(TaxSummaryTest, TheProgramsOwnChartHasFiguresBeforeAnyMapping) {
+    post("2025-05-01", "1100", "4000", 10019.67, "'invoice'");
+    post("2025-05-02", "1010", "4900", 6.11);
+    post("2025-05-03", "5000", "2000", 3000.00, "'bill'");
+    post("2025-05-04", "6000", "1010", 1500.00);
+    post("2025-05-05", "6100", "1010", 250.00);
+    post("2025-05-06", "6400", "1010", 99.99);
+    for (const char* form : {"schedule_c", "1120s", "1065", "1120", "990"}) {
+        const auto s = summary("accrual", form);
+        EXPECT_TRUE(s.unmapped.empty()) << form;
+        EXPECT_EQ(s.suggested.size(), 6u) << form;
+        auto pl = reports::compute_accrual_profit_loss(co.db(), "2025-01-01", "2025-12-31");
+        ASSERT_TRUE(pl);
+        EXPECT_DOUBLE_EQ(s.total_income, pl->total_revenue) << form;
+        EXPECT_NEAR(s.total_income - s.total_deductions, pl->net_income, 0.001) << form;
     }
+    map("6400", "27a");
+    auto s = summary();
+    EXPECT_EQ(s.suggested.size(), 5u);
+    ASSERT_NE(line_of(s, "27a"), nullptr);
+    EXPECT_EQ(*line_of(s, "27a")->accounts[0][0].string_if(), co.scalar_text("SELECT account_number || ' ' || name "
+                                                                             "FROM accounts WHERE account_number = '6400'"));
+    co.exec("INSERT INTO account_types (id, name, category, normal_balance) VALUES (90, 'Odd Costs', 'expense', 'debit');"
+            "UPDATE accounts SET account_type_id = 90 WHERE account_number = '6100'");
+    s = summary();
+    ASSERT_EQ(s.unmapped.size(), 1u);
+    EXPECT_EQ(static_cast<std::int64_t>(*s.unmapped[0][0].unsigned_if()), co.account("6100"));
 }
 
 TEST_F(TaxSummaryTest, BasisIsCashOnlyWhenExactlyCash) {

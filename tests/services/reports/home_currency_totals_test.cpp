@@ -492,7 +492,7 @@ TEST(HomeCurrencyTotals, AReturnedCheckOnAForeignInvoiceTakesBackItsHomeDollars)
 // row's and its aging row's, and the lists add up to the control accounts;
 // the dashboard's overdue figures are the overdue documents' home balances,
 // each rounded once (open credits apart), outstanding is the agings' total, each
-// projection window what falls due in it; the project's income
+// projection window what is overdue and what falls due in it; the project's income
 // and costs are what the ledger holds; the report builder's sums are home
 // dollars as posted; income by customer is the profit and loss's income and
 // its rows add up.
@@ -621,7 +621,7 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
             overdue_bills += to_cents(books.real("SELECT " QV_BILL_HOME_OPEN_SQL("bills") + of));
         }
         EXPECT_EQ(to_cents(stats->overdue_payables), overdue_bills);
-        // Each window: the open documents falling due from today through its last day.
+        // Each window: the open documents overdue today and those falling due from today through its last day.
         const auto projection = ledger::compute_cash_flow_projection(books.db(), today);
         ASSERT_EQ(projection.size(), 3u);
         const char* window_ends[] = {"2026-07-30", "2026-08-29", "2026-09-28"};
@@ -631,8 +631,9 @@ TEST(HomeCurrencyTotals, EveryFigureOfAPartyAProjectAndTheDashboardIsTheLedgers)
             const double due_in = books.real("SELECT COALESCE(SUM(ROUND(" QV_INVOICE_HOME_OPEN_SQL("invoices") ", 2)), 0) FROM invoices" + in +
                                              " AND " + repo::invoice_status_as_of_sql("", "'" + today + "'") + " <> 'overdue'");
             const double due_out = books.real("SELECT COALESCE(SUM(ROUND(" QV_BILL_HOME_OPEN_SQL("bills") ", 2)), 0) FROM bills" + in);
-            EXPECT_EQ(to_cents(projection[w].expected_inflows), to_cents(due_in)) << w;
-            EXPECT_EQ(to_cents(projection[w].expected_outflows), to_cents(due_out)) << w;
+            EXPECT_EQ(to_cents(projection[w].expected_inflows), to_cents(due_in) + overdue) << w;
+            EXPECT_EQ(to_cents(projection[w].expected_outflows), to_cents(due_out) + overdue_bills) << w;
+            EXPECT_EQ(to_cents(projection[w].overdue_inflows), overdue) << w;
         }
 
         // The project: income and costs as the ledger holds them.

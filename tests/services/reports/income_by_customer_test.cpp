@@ -6,7 +6,10 @@
 #include <string>
 
 #include "app_error.hpp"
+#include "services/reports/cash_basis.hpp"
 #include "services/reports/income_by_customer.hpp"
+#include "services/reports/profit_loss.hpp"
+#include "util/money.hpp"
 #include "support/statement_books.hpp"
 
 using namespace qv;
@@ -165,6 +168,35 @@ TEST(IncomeByCustomerAccrual, IncomeIsTheLedgersIncomePerCustomer) {
     for (const auto& l : r.customers) rows += l.income;
     EXPECT_DOUBLE_EQ(r.total_income, rows);
     EXPECT_DOUBLE_EQ(r.total_income, 120);
+    // The report ties to the profit and loss: what is on no customer's row is named with its amount.
+    EXPECT_DOUBLE_EQ(r.income_on_no_customer, 7);
+    EXPECT_DOUBLE_EQ(r.profit_loss_income, 127);
+}
+
+// An exchange gain on 4900 is the profit and loss's income and no customer's:
+// on both bases the report names it beside the rows, which add up to the
+// total, and the three tie to the profit and loss's income to the cent.
+TEST(IncomeByCustomer, TheExchangeGainIsNamedBesideTheRowsOnBothBases) {
+    IncomeBooks b;
+    b.invoice(1, 1, "2026-03-02", 100, 100, 100, "paid");
+    b.post("2026-03-02", {{"1100", 100, 0}, {"4000", 0, 100}}, {.source_type = std::string("invoice"), .source_id = 1});
+    b.payment(1, "2026-03-06", 100);
+    b.post("2026-03-06", {{"1000", 100.61, 0}, {"1100", 0, 100}, {"4900", 0, 0.61}},
+           {.source_type = std::string("payment"), .source_id = 1});
+    auto r = b.report(false);
+    EXPECT_DOUBLE_EQ(r.total_income, 100);
+    EXPECT_DOUBLE_EQ(r.income_on_no_customer, 0.61);
+    EXPECT_DOUBLE_EQ(r.profit_loss_income, 100.61);
+    // Each basis ties to its own profit and loss.
+    for (bool cash : {false, true}) {
+        SCOPED_TRACE(cash ? "cash" : "accrual");
+        auto pl = cash ? reports::compute_profit_loss(b.db(), "2026-03-01", "2026-03-31")
+                       : reports::compute_accrual_profit_loss(b.db(), "2026-03-01", "2026-03-31");
+        ASSERT_TRUE(pl);
+        const auto got = b.report(cash);
+        EXPECT_EQ(to_cents(got.profit_loss_income), to_cents(pl->total_revenue));
+        EXPECT_EQ(to_cents(got.total_income) + to_cents(got.income_on_no_customer), to_cents(pl->total_revenue));
+    }
 }
 
 TEST(IncomeByCustomerAccrual, EmptyPeriodAndDatabaseFailure) {

@@ -188,6 +188,92 @@ TEST_F(GivingBooks, WhatWasGivenInReturnIsNotAGift) {
     }
 }
 
+// A payment on an invoice and a receipt of no lines are gifts only for what
+// was not sold: an auction lot invoiced to Auction Proceeds and paid is no
+// gift, nor is a gala ticket sold as one amount to Fundraising Events; an
+// invoice of a dinner and a gift to the annual fund gives the gift's share
+// with the dinner named; money to Contributions or other income stays a
+// gift. The donor list counts the same.
+TEST_F(GivingBooks, PaymentsAndUnitemizedReceiptsForGoodsAreNoGifts) {
+    co.exec("INSERT INTO accounts (account_number, name, account_type_id) VALUES ('4450', 'Contributions', 12), "
+            "('4500', 'Fundraising Events', 12), ('4510', 'Auction Proceeds', 12)");
+    co.exec("INSERT INTO services (name, income_account_id) VALUES ('Annual fund', " +
+            std::to_string(co.account("4450")) + ")");
+    int entries = 0;
+    // A posted invoice of the donor crediting each (account, amount), with its lines, and its payment.
+    const auto paid_invoice = [&](const std::string& number, const std::string& date,
+                                  const std::vector<std::pair<std::string, double>>& credits,
+                                  const std::vector<std::pair<std::string, std::string>>& lines, double paid) {
+        double total = 0;
+        for (const auto& [a, v] : credits) total += v;
+        co.exec("INSERT INTO journal_entries (entry_number, entry_date, is_posted, source_type) VALUES ('GV-" +
+                std::to_string(++entries) + "', '" + date + "', 1, 'invoice')");
+        const std::string entry = "(SELECT MAX(id) FROM journal_entries)";
+        co.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES (" +
+                entry + ", " + std::to_string(co.account("1100")) + ", " + std::to_string(total) + ", 0)");
+        for (const auto& [a, v] : credits)
+            co.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) "
+                    "VALUES (" + entry + ", " + std::to_string(co.account(a)) + ", 0, " + std::to_string(v) + ")");
+        co.exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, total, status, "
+                "journal_entry_id) VALUES ('" + number + "', " + std::to_string(books.acme) + ", '" + date + "', '" +
+                date + "', " + std::to_string(total) + ", 'paid', " + entry + ")");
+        const std::string invoice = "(SELECT id FROM invoices WHERE invoice_number = '" + number + "')";
+        int order = 0;
+        for (const auto& [what, service] : lines)
+            co.exec("INSERT INTO invoice_line_items (invoice_id, description, line_order, service_id) VALUES (" +
+                    invoice + ", '" + what + "', " + std::to_string(++order) + ", " +
+                    (service.empty() ? std::string("NULL") : "(SELECT id FROM services WHERE name = '" + service + "')") +
+                    ")");
+        co.exec("INSERT INTO payments (invoice_id, payment_date, amount) VALUES (" + invoice + ", '" + date + "', " +
+                std::to_string(paid) + ")");
+    };
+    paid_invoice("INV-1004", "2026-05-02", {{"4510", 450}}, {{"Weekend cabin stay", ""}}, 450);
+    paid_invoice("INV-1005", "2026-05-03", {{"4500", 100}, {"4450", 300}},
+                 {{"Dinner", ""}, {"Annual fund gift", "Annual fund"}}, 400);
+    const auto unitemized = [&](const std::string& date, const char* account, double amount) {
+        auto r = books.receipt(date);
+        r.customer_id = books.acme;
+        r.amount = amount;
+        r.income_account_id = co.account(account);
+        r.lines.clear();
+        auto stored = sales::create_receipt(co.db(), r);
+        ASSERT_TRUE(stored) << format_app_error(stored.error());
+    };
+    unitemized("2026-05-04", "4500", 600);   // gala tickets with dinner, sold as one amount
+    unitemized("2026-05-05", "4450", 75);    // money to Contributions
+    gift_receipt(books.acme, "2026-05-06", 25.00);  // other income
+
+    auto st = sales::build_giving_statement(co.db(), books.acme, "2026-05-01", "2026-05-31");
+    ASSERT_TRUE(st) << format_app_error(st.error());
+    std::vector<std::string> listed;
+    for (const auto& g : st->gifts) listed.push_back(g.document_number);
+    EXPECT_EQ(listed, (std::vector<std::string>{"INV-1005", co.scalar_text(
+        "SELECT receipt_number FROM sales_receipts WHERE receipt_date = '2026-05-05'"), co.scalar_text(
+        "SELECT receipt_number FROM sales_receipts WHERE receipt_date = '2026-05-06'")}));
+    ASSERT_FALSE(st->gifts.empty());
+    const auto& mixed = st->gifts[0];
+    EXPECT_DOUBLE_EQ(mixed.amount, 400);
+    EXPECT_DOUBLE_EQ(mixed.goods_value, 100);
+    EXPECT_DOUBLE_EQ(mixed.deductible, 300);
+    EXPECT_EQ(mixed.goods_provided, std::optional<std::string>("Dinner"));
+    EXPECT_DOUBLE_EQ(st->total, 300 + 75 + 25);
+    auto donors = sales::list_giving_donors(co.db(), "2026-05-01", "2026-05-31");
+    ASSERT_TRUE(donors && donors->size() == 1u);
+    EXPECT_DOUBLE_EQ((*donors)[0].total, st->total);
+    EXPECT_EQ((*donors)[0].gift_count, 3);
+
+    // On paper the blanket sentence stands only beside the gifts it is true of.
+    auto pdf = documents::build_giving_pdf(co.db(), *st, false);
+    ASSERT_TRUE(pdf) << format_app_error(pdf.error());
+    const auto read = read_pdf(*pdf, "giving-auction");
+    EXPECT_FALSE(read.has("INV-1004")) << read.all_text();
+    EXPECT_TRUE(read.has("good-faith")) << read.all_text();
+    auto only_auction = sales::build_giving_statement(co.db(), books.acme, "2026-05-02", "2026-05-02");
+    ASSERT_TRUE(only_auction);
+    EXPECT_TRUE(only_auction->gifts.empty());
+    EXPECT_DOUBLE_EQ(only_auction->total, 0);
+}
+
 // The gala ticket on paper: the amount paid, what was provided and its value,
 // the deductible part, and no claim that nothing was given in return.
 TEST_F(GivingBooks, TheStatementOfAGalaTicketSaysWhatWasProvided) {

@@ -68,8 +68,13 @@ TEST(SalesTaxGross, HomeChainAndAwayParts) {
     EXPECT_DOUBLE_EQ(sales_tax::gross_sales_by_jurisdiction(g.conn(), "2024-01-01", "2024-03-31")->total, 1010);
 }
 
+// One row per active jurisdiction, sales or none (a quarter without sales
+// in one of them is a zero return filed from its row), and the untaxed sales
+// in a row named for what they are.
 TEST(SalesTaxReport, LinesTotalsZeroRateAndInactive) {
     SalesTaxBooks co;
+    co.exec("INSERT INTO tax_jurisdictions (name, jurisdiction_type, state_code, tax_rate) VALUES "
+            "('Quiet County', 'county', 'TX', 0)");  // active, no rate yet, nothing sold
     const auto home = co.invoice("2024-01-10", 1000, 60);
     co.invoice_tax(home, 1, 1000, 60, "2024-01-10");
     const auto zero = co.invoice("2024-01-11", 200, 0, 1, "3");
@@ -80,8 +85,11 @@ TEST(SalesTaxReport, LinesTotalsZeroRateAndInactive) {
 
     auto r = sales_tax::build_sales_tax_report(co.db(), "2024-01-01", "2024-03-31");
     ASSERT_TRUE(r);
-    ASSERT_EQ(r->jurisdictions.size(), 3u);  // active only, by name
+    ASSERT_EQ(r->jurisdictions.size(), 4u);  // active only, by name
     EXPECT_EQ(r->jurisdictions[0].jurisdiction_name, "County");
+    const auto& quiet = line_of(*r, "Quiet County");
+    EXPECT_EQ(quiet.invoice_count + quiet.receipt_count, 0);
+    EXPECT_DOUBLE_EQ(quiet.gross_sales + quiet.total_taxable_sales + quiet.total_tax_collected, 0);
     const auto& h = line_of(*r, "Home State");
     EXPECT_DOUBLE_EQ(h.total_taxable_sales, 1000);
     EXPECT_DOUBLE_EQ(h.total_tax_collected, 60);
@@ -104,17 +112,37 @@ TEST(SalesTaxReport, LinesTotalsZeroRateAndInactive) {
     // and the County's exempt is 0, not the -40 of a gross below its taxable sales.
     ASSERT_TRUE(r->other_sales);
     EXPECT_DOUBLE_EQ(r->other_sales->gross_sales, 30);
+    // It also carries the invoices' tax no row reports, and is named for both.
+    EXPECT_EQ(r->other_sales->jurisdiction_name,
+              "Sales in no active jurisdiction (untaxed, or taxed at a rate none reports)");
     EXPECT_DOUBLE_EQ(r->other_sales->exempt_sales, 30);
     EXPECT_DOUBLE_EQ(r->total_exempt_sales, 230);
 
     auto empty = sales_tax::build_sales_tax_report(co.db(), "2025-01-01", "2025-03-31");
     ASSERT_TRUE(empty);
-    ASSERT_EQ(empty->jurisdictions.size(), 3u);
+    ASSERT_EQ(empty->jurisdictions.size(), 4u);
     for (const auto& l : empty->jurisdictions) {
         EXPECT_EQ(l.invoice_count, 0);
         EXPECT_DOUBLE_EQ(l.total_tax_collected, 0);
         EXPECT_DOUBLE_EQ(l.gross_sales, 0);
     }
+}
+
+// Sales of no jurisdiction that carry no tax are a row named for what they
+// are, beside every active jurisdiction's row of zeros.
+TEST(SalesTaxReport, UntaxedSalesOfNoJurisdictionAreNamedSo) {
+    SalesTaxBooks co;
+    co.invoice("2024-01-13", 40, 0, 2, "5");  // a rate without jurisdiction: no home at all
+    auto r = sales_tax::build_sales_tax_report(co.db(), "2024-01-01", "2024-03-31");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->jurisdictions.size(), 3u);
+    for (const auto& l : r->jurisdictions) EXPECT_DOUBLE_EQ(l.gross_sales, 0) << l.jurisdiction_name;
+    ASSERT_TRUE(r->other_sales);
+    EXPECT_EQ(r->other_sales->jurisdiction_name, "Untaxed sales (in no jurisdiction)");
+    EXPECT_DOUBLE_EQ(r->other_sales->gross_sales, 40);
+    EXPECT_DOUBLE_EQ(r->other_sales->total_tax_collected, 0);
+    EXPECT_FALSE(r->unreported_tax);
+    EXPECT_DOUBLE_EQ(r->total_gross_sales, 40);
 }
 
 TEST(SalesTaxDraft, FiguresOfANewReturn) {
@@ -240,14 +268,16 @@ TEST(SalesTaxReport, EveryTotalIsTheSumOfItsRows) {
 // itself (named after it, no state) that no rate reports to any more has no
 // row unless something was sold in it; a jurisdiction with rates keeps its
 // row in an empty period.
-TEST(SalesTaxReport, MixedRatesAreListedAndALeftJurisdictionHasNoRow) {
+// A jurisdiction whose rate was moved to another is still active: it keeps
+// its row, zero when nothing was sold there, until it is turned off.
+TEST(SalesTaxReport, MixedRatesAreListedAndALeftJurisdictionKeepsItsRow) {
     struct RowCase {
         const char* name;
         bool stray_sale;            // a sale recorded in the left jurisdiction
-        bool stray_listed;
+        double stray_tax;
     } cases[] = {
-        {"nothing sold in the left jurisdiction", false, false},
-        {"a sale still recorded there", true, true},
+        {"nothing sold in the left jurisdiction", false, 0},
+        {"a sale still recorded there", true, 8.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,15 +303,13 @@ TEST(SalesTaxReport, MixedRatesAreListedAndALeftJurisdictionHasNoRow) {
         const auto& home = line_of(*r, "Home State");
         EXPECT_EQ(home.rates, (std::vector<double>{6}));
         EXPECT_DOUBLE_EQ(home.tax_rate, 6);
-        bool stray = false;
-        for (const auto& l : r->jurisdictions) stray |= l.jurisdiction_name == "Springfield Sales Tax";
-        EXPECT_EQ(stray, c.stray_listed);
+        EXPECT_DOUBLE_EQ(line_of(*r, "Springfield Sales Tax").total_tax_collected, c.stray_tax);
         // Every total is still the sum of the rows.
         double tax = r->other_sales ? r->other_sales->total_tax_collected : 0.0;
         for (const auto& l : r->jurisdictions) tax += l.total_tax_collected;
         EXPECT_EQ(std::llround(tax * 100), std::llround(r->total_tax_collected * 100));
         auto empty = sales_tax::build_sales_tax_report(co.db(), "2025-01-01", "2025-03-31");
         ASSERT_TRUE(empty);
-        EXPECT_EQ(empty->jurisdictions.size(), 4u);  // County, Home State, Illinois, Zero Town
+        EXPECT_EQ(empty->jurisdictions.size(), 5u);  // County, Home State, Illinois, Springfield, Zero Town
     }
 }

@@ -165,7 +165,7 @@ TEST_F(UnreportedTax, ARateWithoutJurisdictionIsNamedWithItsSalesAndTax) {
     EXPECT_DOUBLE_EQ(report->jurisdictions[0].total_tax_collected + report->other_sales->total_tax_collected,
                      report->total_tax_collected);
     EXPECT_NE(reply.find(R"("total_zero_rate_sales":0.0,"other_sales":{"jurisdiction_id":0,)"
-                         R"("jurisdiction_name":"No active jurisdiction",)"),
+                         R"x("jurisdiction_name":"Sales in no active jurisdiction (untaxed, or taxed at a rate none reports)",)x"),
               std::string::npos)
         << reply;
     EXPECT_NE(reply.find(R"(,"unreported_tax":{"taxable_sales":55.0,"tax_collected":2.48,"rates":["Loose"]}})"),

@@ -35,6 +35,10 @@ export interface CashFlowPeriod {
   expected_inflows: number
   expected_outflows: number
   net_cash_flow: number
+  overdue_inflows: number   // the part of expected_inflows already overdue today
+  overdue_outflows: number  // the part of expected_outflows already overdue today
+  invoice_count: number     // the open invoices expected_inflows adds up
+  bill_count: number        // the open bills expected_outflows adds up
 }
 
 export interface RecentActivity {
