@@ -20,8 +20,8 @@ struct CommandSpec {
     std::string_view group;  // the area group the command belongs to, e.g. "Customers"
 };
 
-inline constexpr std::size_t kCommandCount = 701;
-inline constexpr std::size_t kSyncCommandCount = 143;
+inline constexpr std::size_t kCommandCount = 702;
+inline constexpr std::size_t kSyncCommandCount = 144;
 
 // All rows, in table order (the order carries no meaning).
 std::span<const CommandSpec> command_table();
