@@ -11,7 +11,7 @@ company with a customer and a sent invoice, the second signed in to it as
 - While Bob edits the customer (holds its edit lease), the desktop opening
   the customer's form is told who is editing it; a change Bob saves while the
   desktop's form is open is said on the form, naming Bob, with what the
-  desktop typed kept.
+  desktop typed kept; saving it anyway is refused once, saying what changed.
 
     python3 shared_changes_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
@@ -104,6 +104,15 @@ def scenario(host, client, shots):
         check(kept == "Typed on the desktop", f"what the desktop typed is kept ({kept})")
         screenshot(host, shots, "changed-while-open", "customer-form")
         bob.call("release_lease", {"table": "customers", "id": customer_id})
+        # Saved anyway: refused as out of date, saying what changed, said once, what was typed kept.
+        js(host, "$('[data-test=save-customer]').click();")
+        said = wait_until("the desktop's refused save", lambda: text_of(host, "[data-test=save-error]"), 15, 0.25)
+        check(said.startswith("This record changed while you were editing")
+              and said.endswith("Changed since you opened it: phone."), f"the refusal says what changed ({said})")
+        check(js(host, "return document.body.innerText.split('This record changed while you were editing').length - 1;")
+              == 1, "the refusal is shown once")
+        kept = js(host, "const t = $('input[name=notes], textarea[name=notes]') || $('textarea'); return t.value;")
+        check(kept == "Typed on the desktop", f"what the desktop typed is kept after the refusal ({kept})")
     finally:
         bob.close()
 
