@@ -66,3 +66,47 @@ describe('each kind of record sends the version it was read at', () => {
     expect('row_version' in scheduleOf(fresh)).toBe(false)
   })
 })
+
+describe('a save refused over a later change', () => {
+  const REFUSAL =
+    'This record changed while you were editing — someone else saved it first. Reload to see the latest before saving again.'
+
+  it('says which fields changed since the form read the record', async () => {
+    setActivePinia(createPinia())
+    const read = { id: 5, invoice_number: 'INV-1080', status: 'sent', amount_paid: 0, balance_due: 120, row_version: 2, notes: '' }
+    const stored = { ...read, status: 'paid', amount_paid: 120, balance_due: 0, row_version: 3 }
+    let reads = 0
+    vi.stubGlobal('window', {
+      __QUORVANE__: {
+        invoke: async (name: string) => {
+          // The form's read, then the stored record as the refusal finds it (a payment came in).
+          if (name === 'get_invoice') return structuredClone(reads++ === 0 ? read : stored)
+          if (name === 'update_invoice') throw `Business rule violation: ${REFUSAL}`
+          return []
+        },
+      },
+    })
+    const { useInvoiceStore } = await import('../src/stores/invoice')
+    const store = useInvoiceStore()
+    await store.fetchInvoice(5)
+    let said = ''
+    try {
+      await store.updateInvoice({ ...read, notes: 'typed here' })
+    } catch (e) {
+      said = String(e)
+    }
+    expect(said).toBe(`${REFUSAL} Changed since you opened it: status, amount paid and balance due.`)
+    vi.unstubAllGlobals()
+  })
+
+  it('lists the changed fields in words, a long list cut short', async () => {
+    const { changedFieldNames, staleSaveText } = await import('../src/stores/entityStore')
+    expect(changedFieldNames({ id: 1, phone: '1', row_version: 1, lines: [1] }, { id: 1, phone: '2', row_version: 2, lines: [1, 2] })).toEqual(['phone', 'lines'])
+    expect(changedFieldNames(null, { a: 1 })).toEqual([])
+    expect(staleSaveText('Refused.', [])).toBe('Refused.')
+    expect(staleSaveText('Refused.', ['phone'])).toBe('Refused. Changed since you opened it: phone.')
+    expect(staleSaveText('Refused.', ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'])).toBe(
+      'Refused. Changed since you opened it: a, b, c, d, e, f and 2 more.',
+    )
+  })
+})

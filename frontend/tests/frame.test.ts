@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { ROUTE_TABLE } from '../src/router/routeTable'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { NOT_FOUND_TITLE, NOT_IN_TABLE, fillParams, isBuiltRoute, pageTitle, routeRecords } from '../src/router'
-import { setupSettings, type SetupForm } from '../src/components/welcomeSetup'
+import { offersSetup, openingForm, setupSettings, type SetupForm } from '../src/components/welcomeSetup'
 import { BACKUP_INTERVAL_MS, startPeriodicCalls } from '../src/navigation/periodic'
 
 describe('route table', () => {
@@ -118,6 +118,32 @@ describe('first-run set-up', () => {
       entity_type: 'nonprofit',
       default_reporting_basis: 'cash',
     })
+  })
+
+  it('is offered for this machine\'s own new company only, never while the window works in a hosted one', () => {
+    const cases: Array<[string, { company_name?: string } | null, { connected?: boolean; cut_off?: boolean } | null, boolean]> = [
+      ['own new company', { company_name: 'My Company' }, { connected: false }, true],
+      ['no session answer', { company_name: 'My Company' }, null, true],
+      ['own named company', { company_name: 'Acme' }, { connected: false }, false],
+      ['signed in to a host', { company_name: 'My Company' }, { connected: true }, false],
+      ['cut off from a host', { company_name: 'My Company' }, { connected: false, cut_off: true }, false],
+    ]
+    for (const [name, settings, client, expected] of cases) expect(offersSetup(settings, client), name).toBe(expected)
+  })
+
+  it('opens on the choices the books hold and leaves an untouched choice as the books hold it at save', () => {
+    const held = { company_name: 'My Company', entity_type: 'llc', default_reporting_basis: 'cash', row_version: 4 }
+    const shown = openingForm(held)
+    expect([shown.entity_type, shown.default_reporting_basis]).toEqual(['llc', 'cash'])
+    expect([openingForm(null).entity_type, openingForm(null).default_reporting_basis]).toEqual(['sole_proprietorship', 'accrual'])
+    const typed = { ...shown, company_name: 'Harbor Bakery' }
+    // Untouched: what the books hold at save stays, also when it changed after the form opened.
+    const later = { ...held, entity_type: 's_corp' }
+    const saved = setupSettings(later, typed, shown)
+    expect([saved.company_name, saved.entity_type, saved.default_reporting_basis]).toEqual(['Harbor Bakery', 's_corp', 'cash'])
+    // Changed on the form: the form's choice.
+    const changed = setupSettings(later, { ...typed, default_reporting_basis: 'accrual' }, shown)
+    expect([changed.entity_type, changed.default_reporting_basis]).toEqual(['s_corp', 'accrual'])
   })
 })
 

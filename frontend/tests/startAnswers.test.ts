@@ -6,13 +6,13 @@ describe('the answers the first frame waits for', () => {
     const invoke = vi.fn(async (name: string) => (name === 'get_auth_status' ? { is_enabled: false } : { company_name: 'Acme' }))
     askStartAnswers(invoke as never)
     askStartAnswers(invoke as never) // a second call keeps the first questions
-    expect(invoke.mock.calls.map((c) => c[0])).toEqual(['get_auth_status', 'get_company_settings'])
+    expect(invoke.mock.calls.map((c) => c[0])).toEqual(['get_auth_status', 'get_company_settings', 'client_status'])
     const first = takeStartAnswers(invoke as never)
-    expect(invoke).toHaveBeenCalledTimes(2)
+    expect(invoke).toHaveBeenCalledTimes(3)
     await expect(first.auth).resolves.toEqual({ is_enabled: false })
     await expect(first.settings).resolves.toEqual({ company_name: 'Acme' })
     takeStartAnswers(invoke as never) // taken already: asked for now
-    expect(invoke).toHaveBeenCalledTimes(4)
+    expect(invoke).toHaveBeenCalledTimes(6)
   })
 
   it('a refusal (a locked program refuses the settings) is left to the reader, not unhandled', async () => {

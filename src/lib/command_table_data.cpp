@@ -871,7 +871,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"preview_accountant_changes", A, kAccountantCopy},
     {"import_accountant_changes", A, kAccountantCopy},
 
-    // Hosting the company on the local network (LAN host and client): 14, all synchronous
+    // Hosting the company on the local network (LAN host and client): 15, all synchronous
     {"start_hosting", S, kHosting},
     {"stop_hosting", S, kHosting},
     {"hosting_status", S, kHosting},
@@ -881,6 +881,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"revoke_device", S, kHosting},
     {"rename_device", S, kHosting},
     {"list_access_log", S, kHosting},
+    {"hosted_catch_up", S, kHosting},
     {"list_company_users", S, kHosting},
     {"create_company_user", S, kHosting},
     {"set_company_user_grants", S, kHosting},

@@ -1,10 +1,13 @@
-import { getCurrentScope, onScopeDispose, ref, watch, type Ref } from 'vue'
+import { computed, getCurrentScope, onScopeDispose, ref, watch, type Ref } from 'vue'
 import { useRemoteStore } from '../stores/remote'
 import { notify } from './dialogs'
 
 // The edit lease of one form's record while working in a hosted company: the
 // host refuses another person's save while it is held, and lets it lapse after
-// 60 s without renewal. Outside client mode (not connected) nothing is held.
+// 60 s without renewal. Outside client mode (not connected) nothing is held,
+// but the form is told who of the LAN users is editing its record (the host's
+// own books' notices). Either way the form is told when the record it shows is
+// changed while it is open, and by whom when the notices name them.
 
 /** How often a held lease is renewed, in ms. */
 export const LEASE_RENEW_MS = 20_000
@@ -14,6 +17,10 @@ export interface LeaseHold {
   heldBy: Ref<string | null>
   /** A renewal failed: the hold may have passed to someone else. */
   lost: Ref<boolean>
+  /** On this machine's own books: the LAN user editing the record now, or null. */
+  editingElsewhere: Readonly<Ref<string | null>>
+  /** The record was changed while the form is open: by whom ('' when not known), or null. */
+  changedBy: Ref<string | null>
   acquire: () => Promise<boolean>
   release: () => Promise<void>
 }
@@ -27,6 +34,15 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
   const remote = useRemoteStore()
   const heldBy = ref<string | null>(null)
   const lost = ref(false)
+  const changedBy = ref<string | null>(null)
+  const editingElsewhere = computed(() =>
+    remote.connected || id.value === null ? null : remote.busyHolder(table, id.value),
+  )
+  const stopRows = remote.onRowChanged((t, changed) => {
+    if (t !== table || id.value === null || changed !== id.value) return
+    if (heldId === changed) return // held here: the change is this form's own save
+    changedBy.value = remote.busyHolder(table, changed) ?? remote.lastHolder(table, changed) ?? ''
+  })
   let heldId: number | null = null
   let timer: ReturnType<typeof setInterval> | null = null
 
@@ -85,13 +101,29 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
       await release()
       heldBy.value = null
       lost.value = false
+      changedBy.value = null
       if (next !== null) await acquire()
     },
     { immediate: true },
   )
-  if (getCurrentScope()) onScopeDispose(() => void release())
+  if (getCurrentScope())
+    onScopeDispose(() => {
+      stopRows()
+      void release()
+    })
 
-  return { heldBy, lost, acquire, release }
+  return { heldBy, lost, editingElsewhere, changedBy, acquire, release }
+}
+
+/** What a form says while a LAN user edits its record on this machine's own books. */
+export function editingElsewhereText(holder: string): string {
+  return `${holder} is editing this record on another computer. A save here would have theirs refused as out of date — wait until they finish.`
+}
+
+/** What a form says when the record it shows was changed while it is open; what was typed stays on the form. */
+export function changedWhileOpenText(by: string | null): string {
+  const who = by ? `by ${by}` : 'by another user'
+  return `This record was changed ${who} since you opened it. What you typed is kept here; open the record again to see the change before saving.`
 }
 
 /** Why a form whose hold lapsed does not send its save. */

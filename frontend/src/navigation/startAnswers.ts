@@ -1,8 +1,10 @@
 import { shellInvoke } from '../bridge/shell'
 import type { AuthStatus } from '../stores/auth'
+import type { OwnBooksStatus } from '../components/welcomeSetup'
 
-// The two answers the first frame waits for (the lock state, and the company
-// settings that say whether the first-run set-up is offered), asked for as
+// The answers the first frame waits for (the lock state, and the company
+// settings and the client session's state that say whether the first-run
+// set-up is offered), asked for as
 // the page's script starts, before the application is built, so that their
 // round trip runs while it is built and mounted instead of after.
 
@@ -10,6 +12,8 @@ export interface StartAnswers {
   auth: Promise<AuthStatus>
   /** Refused while the program is locked; the root reads it only for a run that starts open. */
   settings: Promise<{ company_name?: string }>
+  /** This machine's client session: the set-up is not offered while the window works in a hosted company. */
+  client: Promise<OwnBooksStatus | null>
 }
 
 let asked: StartAnswers | null = null
@@ -18,10 +22,12 @@ function ask(invoke: typeof shellInvoke): StartAnswers {
   const answers = {
     auth: invoke<AuthStatus>('get_auth_status'),
     settings: invoke<{ company_name?: string }>('get_company_settings'),
+    client: invoke<OwnBooksStatus | null>('client_status'),
   }
   // A refusal is read where the answer is used; none goes unhandled meanwhile.
   answers.auth.catch(() => {})
   answers.settings.catch(() => {})
+  answers.client.catch(() => {})
   return answers
 }
 

@@ -2,6 +2,7 @@ import { ref, type Ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
 import { errorText } from '../composables/errorText'
+import { BridgeError } from '../bridge/bridgeError'
 
 // The common part of the list-and-form stores: one kind of record, its list
 // and its current record, and the five commands behind them. Used inside a
@@ -28,6 +29,42 @@ export interface RemoveManyResult {
 export function versionArgs(record: unknown): { expectedRowVersion?: number } {
   const version = (record as { row_version?: unknown } | null | undefined)?.row_version
   return typeof version === 'number' && Number.isInteger(version) ? { expectedRowVersion: version } : {}
+}
+
+/** The opening words of the refusal of a save made over a later change (the same locally and from a host). */
+export const STALE_SAVE_START = 'This record changed while you were editing'
+
+// Fields that change with every save, or name the record, not what a person changed.
+const NOT_NEWS = new Set(['id', 'row_version', 'created_at', 'updated_at', 'created_by', 'updated_by'])
+
+/**
+ * The fields of a record whose stored value now differs from what was read when its form opened, as words
+ * ("amount paid", "balance due", "status"), in the record's order; lists of lines count as one field each.
+ */
+export function changedFieldNames(read: unknown, stored: unknown): string[] {
+  if (!read || !stored || typeof read !== 'object' || typeof stored !== 'object') return []
+  const before = read as Record<string, unknown>
+  const after = stored as Record<string, unknown>
+  const out: string[] = []
+  for (const key of Object.keys(after)) {
+    if (NOT_NEWS.has(key) || !(key in before)) continue
+    if (JSON.stringify(before[key] ?? null) !== JSON.stringify(after[key] ?? null)) out.push(key.replace(/_/g, ' '))
+  }
+  return out
+}
+
+/** The refusal of a stale save with what changed since the form read the record: "… Changed since: a, b and c." */
+export function staleSaveText(refusal: string, changed: readonly string[]): string {
+  if (changed.length === 0) return refusal
+  const shown = changed.slice(0, 6)
+  const more = changed.length - shown.length
+  const list =
+    more > 0
+      ? `${shown.join(', ')} and ${more} more`
+      : shown.length === 1
+        ? shown[0]
+        : `${shown.slice(0, -1).join(', ')} and ${shown[shown.length - 1]}`
+  return `${refusal} Changed since you opened it: ${list}.`
 }
 
 export function createEntityStore<T>(commands: EntityCommands, entityArg: string, defaultFilter?: Record<string, unknown>) {
@@ -64,9 +101,34 @@ export function createEntityStore<T>(commands: EntityCommands, entityArg: string
    * save over another person's later one.
    */
   async function update<R = unknown>(record: T | Partial<T>): Promise<R> {
-    const answer = await running(() => invokeCommand<R>(commands.update, { [entityArg]: record, ...versionArgs(record) }))
+    const read = currentItem.value
+    let answer: R
+    try {
+      answer = await running(() => invokeCommand<R>(commands.update, { [entityArg]: record, ...versionArgs(record) }))
+    } catch (e) {
+      throw await withWhatChanged(e, read, (record as { id?: unknown }).id)
+    }
     await fetchItems(filterCopy())
     return answer
+  }
+
+  /**
+   * A stale refusal says which fields changed since the form read the record (the record as read, against
+   * the stored one read now); any other failure, or one whose record can't be read again, as it came.
+   */
+  async function withWhatChanged(e: unknown, read: T | null, id: unknown): Promise<unknown> {
+    const text = errorText(e)
+    if (!text.startsWith(STALE_SAVE_START) || read === null || id === undefined || id === null) return e
+    if ((read as { id?: unknown }).id !== id) return e
+    let stored: unknown
+    try {
+      stored = await invokeCommand<T>(commands.get, { id })
+    } catch {
+      return e
+    }
+    const said = staleSaveText(text, changedFieldNames(read, stored))
+    if (said === text) return e
+    return e instanceof BridgeError ? new BridgeError(e.code, said) : e instanceof Error ? new Error(said) : said
   }
 
   async function remove(id: unknown): Promise<void> {

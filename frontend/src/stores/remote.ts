@@ -63,6 +63,11 @@ export const OPEN_OWN_COMPANY_TEXT = "Open this computer's company"
 
 /** How often the change notices are asked for, in ms. */
 export const POLL_INTERVAL_MS = 5_000
+/**
+ * How often this machine's own screens ask for the notices of its own books, in ms: what LAN users change and
+ * which records they are editing while this machine hosts (none come while it does not).
+ */
+export const OWN_POLL_INTERVAL_MS = 3_000
 
 export function busyKey(table: string, id: number): string {
   return `${table}:${id}`
@@ -86,6 +91,11 @@ export const useRemoteStore = defineStore('remote', () => {
   const lostRequests = ref<string[]>([])
 
   let pollTimer: ReturnType<typeof setInterval> | null = null
+  let ownTimer: ReturnType<typeof setInterval> | null = null
+  // The last notice of this machine's own books seen; null until the first answer.
+  let ownSeen: number | null = null
+  // Who last held each record's edit lease (kept after it was freed): the likely author of its next change.
+  const lastHolders = new Map<string, string>()
   const rowListeners = new Set<(table: string, id: number) => void>()
   const reloadListeners = new Set<() => void>()
 
@@ -118,6 +128,7 @@ export const useRemoteStore = defineStore('remote', () => {
     cutOff.value = false
     displayName.value = ''
     busy.value = {}
+    lastHolders.clear()
     maintenanceHolder.value = null
     useGrantsStore().clear()
     setClientMode(false)
@@ -163,12 +174,20 @@ export const useRemoteStore = defineStore('remote', () => {
     const hasRecord = typeof n.table === 'string' && typeof n.id === 'number'
     switch (n.kind) {
       case 'row_changed':
-        // The settings every screen reads (wording, fiscal year, the sidebar's name) are read again.
-        if (n.table === 'company_settings') announceCompanySettingsSaved()
+        // The settings every screen reads (wording, fiscal year, the sidebar's name) are read again, and the
+        // closed-through date they hold, so an open form learns of a close as it comes, not at its save.
+        if (n.table === 'company_settings') {
+          announceCompanySettingsSaved()
+          const closed = useClosedPeriodStore()
+          if (closed.loaded) void closed.refresh()
+        }
         if (hasRecord) rowListeners.forEach((l) => l(n.table as string, n.id as number))
         break
       case 'record_busy':
-        if (hasRecord && n.holder) busy.value = { ...busy.value, [busyKey(n.table as string, n.id as number)]: n.holder }
+        if (hasRecord && n.holder) {
+          busy.value = { ...busy.value, [busyKey(n.table as string, n.id as number)]: n.holder }
+          lastHolders.set(busyKey(n.table as string, n.id as number), n.holder)
+        }
         break
       case 'record_freed':
         if (hasRecord) {
@@ -214,6 +233,47 @@ export const useRemoteStore = defineStore('remote', () => {
     for (const n of answer.notices ?? []) handle(n)
   }
 
+  /**
+   * One look at the notices of this machine's own books, while the window works in them: the same handling as a
+   * client's poll. The first answer replays only who is editing what (the changes before it are no news to
+   * screens opened since); a failure waits for the next look.
+   */
+  async function pollOwnBooks(): Promise<void> {
+    if (connected.value || cutOff.value) return
+    let answer: CatchUpAnswer
+    try {
+      answer = await shellInvoke<CatchUpAnswer>('hosted_catch_up', { seen: ownSeen ?? 0 })
+    } catch {
+      return
+    }
+    if (!answer || typeof answer.seen !== 'number' || connected.value || cutOff.value) return
+    const first = ownSeen === null
+    ownSeen = answer.seen
+    if (answer.start_over) {
+      busy.value = {}
+      if (!first) reloadListeners.forEach((l) => l())
+      return
+    }
+    for (const n of answer.notices ?? []) if (!first || n.kind !== 'row_changed') handle(n)
+  }
+
+  /** Starts looking at this machine's own books' notices (once; the frame calls it when shown). */
+  function followOwnBooks(): () => void {
+    if (ownTimer === null) {
+      void pollOwnBooks()
+      ownTimer = setInterval(() => void pollOwnBooks(), OWN_POLL_INTERVAL_MS)
+    }
+    return () => {
+      if (ownTimer !== null) clearInterval(ownTimer)
+      ownTimer = null
+    }
+  }
+
+  /** Who last held the edit lease of `table` record `id` this run, or null. */
+  function lastHolder(table: string, id: number): string | null {
+    return lastHolders.get(busyKey(table, id)) ?? null
+  }
+
   async function signIn(login: string, password: string): Promise<SignInAnswer> {
     const answer = await shellInvoke<SignInAnswer>('client_sign_in', { login, password })
     // The host profile now remembers this sign-in name (the sign-back-in dialog offers it).
@@ -236,6 +296,7 @@ export const useRemoteStore = defineStore('remote', () => {
     takeLostMessage()
     seen.value = 0
     busy.value = {}
+    lastHolders.clear()
     maintenanceHolder.value = null
     setClientMode(true)
     otherBooks()
@@ -307,6 +368,9 @@ export const useRemoteStore = defineStore('remote', () => {
     call,
     poll,
     busyHolder,
+    lastHolder,
+    followOwnBooks,
+    pollOwnBooks,
     onRowChanged,
     onReload,
     clearLost,

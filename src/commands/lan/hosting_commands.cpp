@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "boundary/news_log.hpp"
+#include "boundary/notices.hpp"
 #include "db/connection.hpp"
 #include "db/storage_faults.hpp"
 #include "json/record.hpp"
@@ -119,6 +121,17 @@ std::expected<std::vector<models::AccessLogEntry>, std::string> list_access_log(
 
 namespace {
 
+// The open company's change notices after `seen`, as a LAN user's catch_up
+// answers them, for the host machine's own screens: what LAN users (and this
+// machine's other windows) changed while it hosts, and who is editing which
+// record. Every notice is this machine's to see. Not hosting, none come.
+json::Value hosted_catch_up(db::Database& db, lib::Arg<"seen", std::int64_t> seen) {
+    boundary::SessionActor own;
+    own.is_local = true;
+    const std::uint64_t after = *seen > 0 ? static_cast<std::uint64_t>(*seen) : 0;
+    return boundary::catch_up_json(boundary::catch_up_view(own, boundary::news_log(db), after));
+}
+
 Result<std::vector<models::CompanyUser>> list_company_users(db::Database& db) {
     return lan::list_users_with_grants(db);
 }
@@ -159,6 +172,7 @@ void register_hosting_commands(lib::CommandRegistry& registry) {
     lib::add_command(registry, "revoke_device", &revoke_device);
     lib::add_command(registry, "rename_device", &rename_device);
     lib::add_command(registry, "list_access_log", &list_access_log);
+    lib::add_command(registry, "hosted_catch_up", &hosted_catch_up);
     lib::add_command(registry, "list_company_users", &list_company_users);
     lib::add_command(registry, "create_company_user", &create_company_user);
     lib::add_command(registry, "set_company_user_grants", &set_company_user_grants);

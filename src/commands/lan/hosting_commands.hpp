@@ -1,6 +1,7 @@
 // The host machine's own commands for sharing the open company on the LAN:
 // start_hosting, stop_hosting, hosting_status, begin_pairing, cancel_pairing,
-// and the administration of paired devices, the access log and company users.
+// the administration of paired devices, the access log and company users, and
+// hosted_catch_up (the change notices, for this machine's own screens).
 // All local and synchronous; a client never forwards them.
 #pragma once
 

@@ -3,6 +3,7 @@
 
 #include <regex>
 
+#include "boundary/news_log.hpp"
 #include "db/connection.hpp"
 #include "json/json.hpp"
 #include "lib/lock_gate.hpp"
@@ -39,6 +40,21 @@ protected:
     test::TempDir folder;
     test::TempDir root;
 };
+
+// The host machine's own screens read the notices LAN users' changes and
+// edits leave, all of them, from the number they last saw.
+TEST_F(HostingCommandsTest, HostedCatchUpGivesThisMachineEveryNoticeAfterTheOneSeen) {
+    EXPECT_EQ(ok("hosted_catch_up", R"({"seen":0})"), R"({"notices":[],"seen":0,"start_over":false})");
+    auto& log = boundary::news_log(*state.database);
+    log.push(boundary::Notice{0, boundary::NoticeKind::RecordBusy, "customers", 7, std::string("Bob")});
+    boundary::announce_row_change(log, "payroll_runs", 3);  // every table's, whatever a LAN user's grant
+    EXPECT_EQ(ok("hosted_catch_up", R"({"seen":1})"),
+              R"({"notices":[{"id":3,"kind":"row_changed","seq":2,"table":"payroll_runs"}],"seen":2,"start_over":false})");
+    const std::string all = ok("hosted_catch_up", R"({"seen":0})");
+    EXPECT_NE(all.find(R"("holder":"Bob")"), std::string::npos) << all;
+    // A number beyond the latest (the books were opened again): start over.
+    EXPECT_EQ(ok("hosted_catch_up", R"({"seen":9})"), R"({"notices":[],"seen":2,"start_over":true})");
+}
 
 TEST_F(HostingCommandsTest, StartStatusPairingAndStop) {
     EXPECT_EQ(ok("hosting_status"),

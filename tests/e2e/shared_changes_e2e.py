@@ -1,0 +1,121 @@
+"""End-to-end test of open screens following another user's change: two
+copies of the real program under one private Xvfb, the first hosting a
+company with a customer and a sent invoice, the second signed in to it as
+"Ann", and "Bob", a headless LAN client.
+
+- Ann's open invoice page says Sent and offers Record Payment and Void; the
+  desktop voids the invoice; within seconds, without being opened again, the
+  page says Void and offers neither.
+- The desktop's open customer page shows the old phone; Bob changes it over
+  the LAN; within seconds the page shows the new phone.
+- While Bob edits the customer (holds its edit lease), the desktop opening
+  the customer's form is told who is editing it; a change Bob saves while the
+  desktop's form is open is said on the form, naming Bob, with what the
+  desktop typed kept; saving it anyway is refused once, saying what changed.
+
+    python3 shared_changes_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import (  # noqa: E402
+    check, follow, goto, invoke, js, main, ok, screenshot, settle, text_of, wait_until)
+import lan_client  # noqa: E402
+
+ANN_PASSWORD = "ann-password-1"
+BOB_PASSWORD = "bob-password-1"
+# A notice reaches a client at its next poll (5 s) and the desktop at its next look (3 s).
+FOLLOW_SECONDS = 15
+
+
+def host_books(host):
+    goto(host, "/", "dashboard")
+    answer = ok(invoke(host, "start_hosting", {"port": 0}), "start_hosting")
+    port = (answer or {}).get("port") or ok(invoke(host, "hosting_status"), "hosting_status")["port"]
+    customer = ok(invoke(host, "create_customer", {"customer": {
+        "company_name": "Harbor Bakery", "phone": "555-0100", "is_active": True}}), "create_customer")
+    customer_id = customer["id"] if isinstance(customer, dict) else customer
+    invoice = ok(invoke(host, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-02", "due_date": "2099-12-31",
+        "status": "sent", "line_items": [{"description": "Bread", "quantity": 1, "unit_price": 120}]}}),
+        "create_invoice")
+    invoice_id = invoice["id"] if isinstance(invoice, dict) else invoice
+    for login, name, password in (("ann", "Ann", ANN_PASSWORD), ("bob", "Bob", BOB_PASSWORD)):
+        ok(invoke(host, "create_company_user", {"login": login, "displayName": name, "password": password,
+                                                "isAdmin": False,
+                                                "grants": [{"area": "sales", "can_read": True, "can_write": True}]}),
+           f"create_company_user {login}")
+    return port, customer_id, invoice_id
+
+
+def sign_in_ann(client, port, code):
+    ok(invoke(client, "client_pair", {"address": f"127.0.0.1:{port}", "code": code, "deviceName": "Ann's desk"}),
+       "client_pair")
+    ok(invoke(client, "client_sign_in", {"login": "ann", "password": ANN_PASSWORD}), "client_sign_in")
+    goto(client, "/", "dashboard")  # the page takes up the session as it starts
+    settle(client, "return !!$('[data-test=remote-session]');", "Ann's session banner", 20)
+
+
+def scenario(host, client, shots):
+    port, customer_id, invoice_id = host_books(host)
+    sign_in_ann(client, port, ok(invoke(host, "begin_pairing"), "begin_pairing"))
+    bob_token = lan_client.pair("127.0.0.1", port, ok(invoke(host, "begin_pairing"), "begin_pairing"), "Bob's desk")
+    bob = lan_client.Session("127.0.0.1", port, "bob", BOB_PASSWORD, bob_token)
+    try:
+        # --- an invoice voided on the desktop, Ann's page open ------------------
+        follow(client, f"/invoices/{invoice_id}", "invoice-detail")
+        settle(client, "return !!$('[data-test=record-payment]');", "Record Payment on Ann's page", 15)
+        check(text_of(client, "[data-test=invoice-status]") == "Sent", "Ann's page says Sent")
+        ok(invoke(host, "void_invoice", {"id": invoice_id}), "void_invoice on the desktop")
+        status = wait_until("Ann's page to say Void", lambda: text_of(client, "[data-test=invoice-status]") == "Void"
+                            and text_of(client, "[data-test=invoice-status]"), FOLLOW_SECONDS, 0.25)
+        check(status == "Void", f"Ann's open page follows the void ({status})")
+        check(not js(client, "return !!$('[data-test=record-payment]') || !!$('[data-test=void-invoice]')"
+                             " || !!$('[data-test=write-off]');"),
+              "Ann's page no longer offers Record Payment, Write Off or Void")
+        screenshot(client, shots, "voided-elsewhere")
+
+        # --- a phone changed by Bob, the desktop's customer page open ----------
+        follow(host, f"/customers/{customer_id}", "customer-detail")
+        settle(host, "return document.body.textContent.includes('Phone: 555-0100');", "the old phone on the desktop")
+        record = bob.call("get_customer", {"id": customer_id})
+        bob.call("update_customer", {"customer": {**record, "phone": "555-0199"}})
+        shown = wait_until("the desktop's page to show the new phone",
+                           lambda: js(host, "return document.body.textContent.includes('Phone: 555-0199');"),
+                           FOLLOW_SECONDS, 0.25)
+        check(shown, "the desktop's open customer page follows Bob's change")
+
+        # --- Bob editing the customer: the desktop's form is told --------------
+        bob.call("acquire_lease", {"table": "customers", "id": customer_id})
+        follow(host, f"/customers/{customer_id}/edit", "customer-form")
+        notice = wait_until("the edit-hold notice on the desktop's form",
+                            lambda: text_of(host, "[data-test=edit-hold-notice]"), FOLLOW_SECONDS, 0.25)
+        check(notice.startswith("Bob is editing this record on another computer."),
+              f"the desktop's form says Bob is editing the customer ({notice})")
+        js(host, "fill($('input[name=notes], textarea[name=notes]') || $('textarea'), 'Typed on the desktop');")
+        record = bob.call("get_customer", {"id": customer_id})
+        bob.call("update_customer", {"customer": {**record, "phone": "555-0142"}})
+        changed = wait_until("the record-changed notice on the desktop's form",
+                             lambda: text_of(host, "[data-test=record-changed-notice]"), FOLLOW_SECONDS, 0.25)
+        check(changed.startswith("This record was changed by Bob since you opened it."),
+              f"the desktop's form says Bob changed the record ({changed})")
+        kept = js(host, "const t = $('input[name=notes], textarea[name=notes]') || $('textarea'); return t.value;")
+        check(kept == "Typed on the desktop", f"what the desktop typed is kept ({kept})")
+        screenshot(host, shots, "changed-while-open", "customer-form")
+        bob.call("release_lease", {"table": "customers", "id": customer_id})
+        # Saved anyway: refused as out of date, saying what changed, said once, what was typed kept.
+        js(host, "$('[data-test=save-customer]').click();")
+        said = wait_until("the desktop's refused save", lambda: text_of(host, "[data-test=save-error]"), 15, 0.25)
+        check(said.startswith("This record changed while you were editing")
+              and said.endswith("Changed since you opened it: phone."), f"the refusal says what changed ({said})")
+        check(js(host, "return document.body.innerText.split('This record changed while you were editing').length - 1;")
+              == 1, "the refusal is shown once")
+        kept = js(host, "const t = $('input[name=notes], textarea[name=notes]') || $('textarea'); return t.value;")
+        check(kept == "Typed on the desktop", f"what the desktop typed is kept after the refusal ({kept})")
+    finally:
+        bob.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main(scenario, __doc__, programs=2))
