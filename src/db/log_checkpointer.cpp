@@ -13,6 +13,15 @@ namespace {
 // How often the thread looks whether the program has gone quiet while the
 // log holds pages not copied.
 constexpr auto kQuietLook = std::chrono::milliseconds(50);
+// A long log whose first passive checkpoint left more than this many pages
+// (1 MiB: the commits made during that copy) gets a second one before the
+// rest is copied under the connection lock, so that commands wait for the
+// copy of a few pages only.
+constexpr int kPagesLeftUnderLock = 256;
+// How long the copy under the lock waits for readers still inside the log
+// (a list's page begun before the last commit) before it gives up: a read
+// takes a few milliseconds, and a command waits for this at most.
+constexpr int kReadersWaitMs = 50;
 
 }  // namespace
 
@@ -23,6 +32,10 @@ LogCheckpointer::LogCheckpointer(sqlite3* books, ConnectionLock& lock) : books_(
         vfs_ = vfs->zName;
     // Replaces SQLite's own checkpoint after a commit (the same hook).
     sqlite3_wal_hook(books_, &LogCheckpointer::on_commit, this);
+    // A log that starts over is cut back to this size at its first commit
+    // (a failure leaves it as large as it grew: only room, no change).
+    const std::string limit = "PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimitBytes);
+    (void)sqlite3_exec(books_, limit.c_str(), nullptr, nullptr, nullptr);
 }
 
 LogCheckpointer::~LogCheckpointer() { stop(); }
@@ -100,11 +113,10 @@ void LogCheckpointer::run() {
         }
         if (!due) continue;
         const std::uint64_t restarts = restarts_;
-        guard.unlock();
         int log = -1;
         int copied = -1;
-        const bool done = checkpoint_once(log, copied);
-        guard.lock();
+        const bool done = checkpoint(guard, log, copied);
+        if (stop_) return;
         last = clock::now();
         const bool whole = done && log >= 0 && copied == log;
         not_before = whole ? last : last + kQuietBeforeCheckpoint;
@@ -116,22 +128,53 @@ void LogCheckpointer::run() {
     }
 }
 
-bool LogCheckpointer::checkpoint_once(int& log, int& copied) {
+bool LogCheckpointer::checkpoint(std::unique_lock<std::mutex>& guard, int& log, int& copied) {
+    guard.unlock();
+    int rc = checkpoint_once(SQLITE_CHECKPOINT_PASSIVE, log, copied);
+    if (rc == SQLITE_OK && log >= kLogPagesFinishedUnderLock && log - copied > kPagesLeftUnderLock)
+        rc = checkpoint_once(SQLITE_CHECKPOINT_PASSIVE, log, copied);
+    if (rc != SQLITE_OK || log < kLogPagesFinishedUnderLock) {
+        guard.lock();
+        return rc == SQLITE_OK;
+    }
+    // The rest with no commit coming meanwhile (each takes the connection
+    // lock), and the log truncated; out of any transaction only (one left
+    // open by a holder of the lock would keep its pages in the log).
+    lock_.lock();
+    int last_log = -1;
+    int last_copied = -1;
+    int truncated = SQLITE_BUSY;
+    if (sqlite3_get_autocommit(books_))
+        truncated = checkpoint_once(SQLITE_CHECKPOINT_TRUNCATE, last_log, last_copied, kReadersWaitMs);
+    guard.lock();
+    // The log is empty and no commit was made since: nothing is left to copy.
+    if (truncated == SQLITE_OK && last_log == 0) log_pages_ = copied_ = 0;
+    lock_.unlock();
+    if (last_log >= 0) {
+        log = last_log;
+        copied = last_copied;
+    }
+    return true;
+}
+
+int LogCheckpointer::checkpoint_once(int mode, int& log, int& copied, int wait_ms) {
+    log = copied = -1;
     sqlite3* own = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path_.c_str(), &own, flags, vfs_.empty() ? nullptr : vfs_.c_str()) != SQLITE_OK) {
+    if (int rc = sqlite3_open_v2(path_.c_str(), &own, flags, vfs_.empty() ? nullptr : vfs_.c_str()); rc != SQLITE_OK) {
         sqlite3_close_v2(own);
-        return false;
+        return rc;
     }
     // A full sync of the log before the copy and of the file after, whatever
-    // level the books' commits use; a first read opens the log.
-    bool done = sqlite3_exec(own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr, nullptr) ==
-                    SQLITE_OK &&
-                sqlite3_wal_checkpoint_v2(own, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK;
+    // level the books' commits use; a first read opens the log. A
+    // truncation waits `wait_ms` at most for the readers inside the log.
+    if (wait_ms > 0) sqlite3_busy_timeout(own, wait_ms);
+    int rc = sqlite3_exec(own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(own, "main", mode, &log, &copied);
     // Not the last connection on the file (the books' one is open): the
     // close copies nothing and leaves the log in place.
     sqlite3_close_v2(own);
-    return done;
+    return rc;
 }
 
 }  // namespace qv::db
