@@ -18,10 +18,11 @@ constexpr auto kQuietLook = std::chrono::milliseconds(50);
 // rest is copied under the connection lock, so that commands wait for the
 // copy of a few pages only.
 constexpr int kPagesLeftUnderLock = 256;
-// How long the copy under the lock waits for readers still inside the log
-// (a list's page begun before the last commit) before it gives up: a read
-// takes a few milliseconds, and a command waits for this at most.
-constexpr int kReadersWaitMs = 50;
+// How long the truncation under the lock waits for the readers still inside
+// the log (a list's page takes a millisecond or so).
+constexpr int kReadersWaitMs = 10;
+// The books' page size (SQLite's default, which the schema steps keep).
+constexpr std::int64_t kPageBytes = 4096;
 
 }  // namespace
 
@@ -130,51 +131,84 @@ void LogCheckpointer::run() {
 
 bool LogCheckpointer::checkpoint(std::unique_lock<std::mutex>& guard, int& log, int& copied) {
     guard.unlock();
-    int rc = checkpoint_once(SQLITE_CHECKPOINT_PASSIVE, log, copied);
+    log = copied = -1;
+    sqlite3* own = open_own_connection();
+    int rc = own ? checkpoint_on(own, SQLITE_CHECKPOINT_PASSIVE, log, copied) : SQLITE_CANTOPEN;
     if (rc == SQLITE_OK && log >= kLogPagesFinishedUnderLock && log - copied > kPagesLeftUnderLock)
-        rc = checkpoint_once(SQLITE_CHECKPOINT_PASSIVE, log, copied);
-    if (rc != SQLITE_OK || log < kLogPagesFinishedUnderLock) {
-        guard.lock();
-        return rc == SQLITE_OK;
-    }
+        rc = checkpoint_on(own, SQLITE_CHECKPOINT_PASSIVE, log, copied);
     // The rest with no commit coming meanwhile (each takes the connection
-    // lock), and the log truncated; out of any transaction only (one left
-    // open by a holder of the lock would keep its pages in the log).
-    lock_.lock();
-    int last_log = -1;
-    int last_copied = -1;
-    int truncated = SQLITE_BUSY;
-    if (sqlite3_get_autocommit(books_))
-        truncated = checkpoint_once(SQLITE_CHECKPOINT_TRUNCATE, last_log, last_copied, kReadersWaitMs);
-    guard.lock();
-    // The log is empty and no commit was made since: nothing is left to copy.
-    if (truncated == SQLITE_OK && last_log == 0) log_pages_ = copied_ = 0;
-    lock_.unlock();
-    if (last_log >= 0) {
-        log = last_log;
-        copied = last_copied;
+    // lock), then the log truncated once the readers still inside it (a
+    // list's page begun before the last commit) have left it, waited for
+    // kReadersWaitMs at most; out of any transaction only (one left open by
+    // a holder of the lock would keep its pages in the log).
+    if (rc == SQLITE_OK && log >= kLogPagesFinishedUnderLock) {
+        lock_.lock();
+        int last_log = -1;
+        int last_copied = -1;
+        bool emptied = false;
+        if (sqlite3_get_autocommit(books_) &&
+            checkpoint_on(own, SQLITE_CHECKPOINT_PASSIVE, last_log, last_copied) == SQLITE_OK) {
+            log = last_log;
+            copied = last_copied;
+            if (copied == log) {
+                sqlite3_busy_timeout(own, kReadersWaitMs);
+                emptied = checkpoint_on(own, SQLITE_CHECKPOINT_TRUNCATE, last_log, last_copied) == SQLITE_OK &&
+                          last_log == 0;
+                sqlite3_busy_timeout(own, 0);
+            }
+        }
+        if (emptied) {
+            guard.lock();
+            // The log is empty and no commit was made since: nothing is left to copy.
+            log = copied = log_pages_ = copied_ = 0;
+            guard.unlock();
+        }
+        lock_.unlock();
     }
-    return true;
+    // A long log wholly copied while the program rests is truncated at once
+    // (a command asked meanwhile waits for the truncation alone); while
+    // commands go on, the next commit starts it over and cuts it back.
+    bool truncate = rc == SQLITE_OK && copied == log && log >= kLogSizeLimitBytes / kPageBytes &&
+                    lock_.rested_for() >= kQuietBeforeCheckpoint && lock_.try_lock();
+    if (truncate) {
+        int last_log = -1;
+        int last_copied = -1;
+        truncate = sqlite3_get_autocommit(books_) &&
+                   checkpoint_on(own, SQLITE_CHECKPOINT_TRUNCATE, last_log, last_copied) == SQLITE_OK && last_log == 0;
+        sqlite3_close_v2(own);
+        guard.lock();
+        // The log is empty and no commit was made since: nothing is left to copy.
+        if (truncate) log = copied = log_pages_ = copied_ = 0;
+        lock_.unlock();
+    } else {
+        sqlite3_close_v2(own);
+        guard.lock();
+    }
+    return rc == SQLITE_OK;
 }
 
-int LogCheckpointer::checkpoint_once(int mode, int& log, int& copied, int wait_ms) {
-    log = copied = -1;
+sqlite3* LogCheckpointer::open_own_connection() {
     sqlite3* own = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (int rc = sqlite3_open_v2(path_.c_str(), &own, flags, vfs_.empty() ? nullptr : vfs_.c_str()); rc != SQLITE_OK) {
+    if (sqlite3_open_v2(path_.c_str(), &own, flags, vfs_.empty() ? nullptr : vfs_.c_str()) != SQLITE_OK) {
         sqlite3_close_v2(own);
-        return rc;
+        return nullptr;
     }
     // A full sync of the log before the copy and of the file after, whatever
-    // level the books' commits use; a first read opens the log. A
-    // truncation waits `wait_ms` at most for the readers inside the log.
-    if (wait_ms > 0) sqlite3_busy_timeout(own, wait_ms);
-    int rc = sqlite3_exec(own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(own, "main", mode, &log, &copied);
-    // Not the last connection on the file (the books' one is open): the
-    // close copies nothing and leaves the log in place.
-    sqlite3_close_v2(own);
-    return rc;
+    // level the books' commits use; a first read opens the log. No busy
+    // handler: a checkpoint waits for no one. Not the last connection on the
+    // file (the books' one is open): its close copies nothing and leaves the
+    // log in place.
+    if (sqlite3_exec(own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(own);
+        return nullptr;
+    }
+    return own;
+}
+
+int LogCheckpointer::checkpoint_on(sqlite3* own, int mode, int& log, int& copied) {
+    log = copied = -1;
+    return sqlite3_wal_checkpoint_v2(own, "main", mode, &log, &copied);
 }
 
 }  // namespace qv::db

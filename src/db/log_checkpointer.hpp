@@ -24,10 +24,11 @@
 // kLogPagesFinishedUnderLock pages or more, once a passive checkpoint has
 // copied most of it, is finished under the connection lock: no commit comes
 // meanwhile, the few pages left are copied and the log is truncated to
-// nothing (readers still inside it are waited for 50 ms at most; past that
-// the log is copied as far as they let it, and once wholly copied the next
-// commit starts it over, see below). A command asked meanwhile waits for
-// that short copy of the last pages and the file's sync.
+// nothing once the readers still inside it have left it (waited for 10 ms
+// at most; else the log, wholly copied as far as they let it, is started
+// over by a later commit). A command asked meanwhile waits for that short
+// copy, the file's sync and the truncation. A long log copied whole while
+// the program rests is truncated too.
 // The books' connection keeps a log it started over at kLogSizeLimitBytes
 // at most (SQLite's journal_size_limit, applied at the first commit after
 // a restart), so a file a long write made large is given back too.
@@ -54,8 +55,8 @@ class ConnectionLock;
 // import's batches (each page copied once for them), and a quarter of the
 // 64 MiB the log may hold at most.
 inline constexpr std::int64_t kLogPagesBeforeCheckpoint = 4096;
-// A log this long (8 MiB) that a passive checkpoint left pages of, or that
-// it copied whole, is finished and truncated under the connection lock.
+// A log this long (8 MiB) that a passive checkpoint left pages of is
+// finished under the connection lock.
 inline constexpr std::int64_t kLogPagesFinishedUnderLock = 2048;
 // The size a restarted log is cut back to (4 MiB).
 inline constexpr std::int64_t kLogSizeLimitBytes = 4 << 20;
@@ -87,14 +88,17 @@ private:
     void run();
     // Log pages not known copied, under mutex_.
     std::int64_t uncopied() const;
-    // One checkpoint of `mode` (SQLite's) on a connection of its own that
-    // waits `wait_ms` at most for others (a truncation, for the readers
-    // still inside the log): the log's pages and how many of them are in the
-    // file afterwards (both -1 when it could not run); SQLite's answer.
-    int checkpoint_once(int mode, int& log, int& copied, int wait_ms = 0);
+    // A connection of its own to the books' file for one round of
+    // checkpoints (none when it could not be opened); closed by the caller.
+    sqlite3* open_own_connection();
+    // One checkpoint of `mode` (SQLite's) on it, waiting for no one: the
+    // log's pages and how many of them are in the file afterwards (both -1
+    // when it could not run); SQLite's answer.
+    static int checkpoint_on(sqlite3* own, int mode, int& log, int& copied);
     // Under mutex_ (let go meanwhile, taken again before it returns): a
     // passive checkpoint, then, for a long log, the rest under the
-    // connection lock (see above). False when the first one failed.
+    // connection lock, and a long log copied whole while the program rests
+    // truncated (see above). False when the first one failed.
     bool checkpoint(std::unique_lock<std::mutex>& guard, int& log, int& copied);
 
     sqlite3* books_;
