@@ -23,6 +23,10 @@
 // as a posting's write does, and lets go at once; its waits' median, 99th
 // percentile and worst (of those that met no count of the marks left) are
 // the figures of a posting asked while the marks run.
+//
+// The books' write-ahead log is looked at every 20 ms meanwhile: its size
+// at each second and the largest it reached, and the log written per mark
+// (every byte the log grew by, over the marks written).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -108,6 +112,28 @@ int main() {
             posted_at.push_back(std::chrono::duration<double>(p0 - start).count());
         }
     });
+    // The log's size every 20 ms: the largest, each second's, and the bytes
+    // it grew by in all (a truncation starts it again from nothing).
+    const fs::path log_file = copy.dir / "accounting.db-wal";
+    std::atomic<std::uintmax_t> log_largest{0}, log_written{0};
+    std::vector<std::uintmax_t> log_by_second;
+    std::thread log_watch([&] {
+        std::uintmax_t was = 0;
+        auto next_second = start + std::chrono::seconds(1);
+        while (listing.load()) {
+            std::error_code ec;
+            const std::uintmax_t now = fs::file_size(log_file, ec);
+            const std::uintmax_t size = ec ? 0 : now;
+            if (size > log_largest.load()) log_largest.store(size);
+            if (size > was) log_written.fetch_add(size - was);
+            was = size;
+            if (clock_type::now() >= next_second) {
+                next_second += std::chrono::seconds(1);
+                log_by_second.push_back(size);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     std::vector<std::int64_t> left_by_second;
     // When each count of the marks left ran (s from the start): a posting
     // asked meanwhile waits for the count, which is this program's own.
@@ -131,6 +157,7 @@ int main() {
     }
     listing.store(false);
     poster.join();
+    log_watch.join();
     std::int64_t at_end = 0;
     {
         auto g = qv::db::lock_connection(*copy.db);
@@ -147,6 +174,12 @@ int main() {
                 static_cast<long long>(at_end));
     std::printf("left after each second:");
     for (auto n : left_by_second) std::printf(" %lld", static_cast<long long>(n));
+    std::printf("\nthe log (MiB) each second:");
+    for (auto n : log_by_second) std::printf(" %.1f", static_cast<double>(n) / (1 << 20));
+    const std::int64_t marked = at_start - at_end;
+    std::printf("\nthe log at most %.1f MiB; at least %.1f MiB written to it (its growth between looks), %.0f bytes a mark",
+                static_cast<double>(log_largest.load()) / (1 << 20), static_cast<double>(log_written.load()) / (1 << 20),
+                marked > 0 ? static_cast<double>(log_written.load()) / static_cast<double>(marked) : 0.0);
     std::printf("\n%zu list calls, median %.2f ms, worst %.2f ms\n", lists.size(), median(lists),
                 lists.empty() ? 0.0 : *std::max_element(lists.begin(), lists.end()));
     if (lists.size() > 1) {

@@ -13,6 +13,16 @@ namespace {
 // How often the thread looks whether the program has gone quiet while the
 // log holds pages not copied.
 constexpr auto kQuietLook = std::chrono::milliseconds(50);
+// A long log whose first passive checkpoint left more than this many pages
+// (1 MiB: the commits made during that copy) gets a second one before the
+// rest is copied under the connection lock, so that commands wait for the
+// copy of a few pages only.
+constexpr int kPagesLeftUnderLock = 256;
+// How long the truncation under the lock waits for the readers still inside
+// the log (a list's page takes a millisecond or so).
+constexpr int kReadersWaitMs = 10;
+// The books' page size (SQLite's default, which the schema steps keep).
+constexpr std::int64_t kPageBytes = 4096;
 
 }  // namespace
 
@@ -23,6 +33,10 @@ LogCheckpointer::LogCheckpointer(sqlite3* books, ConnectionLock& lock) : books_(
         vfs_ = vfs->zName;
     // Replaces SQLite's own checkpoint after a commit (the same hook).
     sqlite3_wal_hook(books_, &LogCheckpointer::on_commit, this);
+    // A log that starts over is cut back to this size at its first commit
+    // (a failure leaves it as large as it grew: only room, no change).
+    const std::string limit = "PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimitBytes);
+    (void)sqlite3_exec(books_, limit.c_str(), nullptr, nullptr, nullptr);
 }
 
 LogCheckpointer::~LogCheckpointer() { stop(); }
@@ -100,11 +114,10 @@ void LogCheckpointer::run() {
         }
         if (!due) continue;
         const std::uint64_t restarts = restarts_;
-        guard.unlock();
         int log = -1;
         int copied = -1;
-        const bool done = checkpoint_once(log, copied);
-        guard.lock();
+        const bool done = checkpoint(guard, log, copied);
+        if (stop_) return;
         last = clock::now();
         const bool whole = done && log >= 0 && copied == log;
         not_before = whole ? last : last + kQuietBeforeCheckpoint;
@@ -116,22 +129,86 @@ void LogCheckpointer::run() {
     }
 }
 
-bool LogCheckpointer::checkpoint_once(int& log, int& copied) {
+bool LogCheckpointer::checkpoint(std::unique_lock<std::mutex>& guard, int& log, int& copied) {
+    guard.unlock();
+    log = copied = -1;
+    sqlite3* own = open_own_connection();
+    int rc = own ? checkpoint_on(own, SQLITE_CHECKPOINT_PASSIVE, log, copied) : SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK && log >= kLogPagesFinishedUnderLock && log - copied > kPagesLeftUnderLock)
+        rc = checkpoint_on(own, SQLITE_CHECKPOINT_PASSIVE, log, copied);
+    // The rest with no commit coming meanwhile (each takes the connection
+    // lock), then the log truncated once the readers still inside it (a
+    // list's page begun before the last commit) have left it, waited for
+    // kReadersWaitMs at most; out of any transaction only (one left open by
+    // a holder of the lock would keep its pages in the log).
+    if (rc == SQLITE_OK && log >= kLogPagesFinishedUnderLock) {
+        lock_.lock();
+        int last_log = -1;
+        int last_copied = -1;
+        bool emptied = false;
+        if (sqlite3_get_autocommit(books_) &&
+            checkpoint_on(own, SQLITE_CHECKPOINT_PASSIVE, last_log, last_copied) == SQLITE_OK) {
+            log = last_log;
+            copied = last_copied;
+            if (copied == log) {
+                sqlite3_busy_timeout(own, kReadersWaitMs);
+                emptied = checkpoint_on(own, SQLITE_CHECKPOINT_TRUNCATE, last_log, last_copied) == SQLITE_OK &&
+                          last_log == 0;
+                sqlite3_busy_timeout(own, 0);
+            }
+        }
+        if (emptied) {
+            guard.lock();
+            // The log is empty and no commit was made since: nothing is left to copy.
+            log = copied = log_pages_ = copied_ = 0;
+            guard.unlock();
+        }
+        lock_.unlock();
+    }
+    // A long log wholly copied while the program rests is truncated at once
+    // (a command asked meanwhile waits for the truncation alone); while
+    // commands go on, the next commit starts it over and cuts it back.
+    bool truncate = rc == SQLITE_OK && copied == log && log >= kLogSizeLimitBytes / kPageBytes &&
+                    lock_.rested_for() >= kQuietBeforeCheckpoint && lock_.try_lock();
+    if (truncate) {
+        int last_log = -1;
+        int last_copied = -1;
+        truncate = sqlite3_get_autocommit(books_) &&
+                   checkpoint_on(own, SQLITE_CHECKPOINT_TRUNCATE, last_log, last_copied) == SQLITE_OK && last_log == 0;
+        sqlite3_close_v2(own);
+        guard.lock();
+        // The log is empty and no commit was made since: nothing is left to copy.
+        if (truncate) log = copied = log_pages_ = copied_ = 0;
+        lock_.unlock();
+    } else {
+        sqlite3_close_v2(own);
+        guard.lock();
+    }
+    return rc == SQLITE_OK;
+}
+
+sqlite3* LogCheckpointer::open_own_connection() {
     sqlite3* own = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path_.c_str(), &own, flags, vfs_.empty() ? nullptr : vfs_.c_str()) != SQLITE_OK) {
         sqlite3_close_v2(own);
-        return false;
+        return nullptr;
     }
     // A full sync of the log before the copy and of the file after, whatever
-    // level the books' commits use; a first read opens the log.
-    bool done = sqlite3_exec(own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr, nullptr) ==
-                    SQLITE_OK &&
-                sqlite3_wal_checkpoint_v2(own, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK;
-    // Not the last connection on the file (the books' one is open): the
-    // close copies nothing and leaves the log in place.
-    sqlite3_close_v2(own);
-    return done;
+    // level the books' commits use; a first read opens the log. No busy
+    // handler: a checkpoint waits for no one. Not the last connection on the
+    // file (the books' one is open): its close copies nothing and leaves the
+    // log in place.
+    if (sqlite3_exec(own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(own);
+        return nullptr;
+    }
+    return own;
+}
+
+int LogCheckpointer::checkpoint_on(sqlite3* own, int mode, int& log, int& copied) {
+    log = copied = -1;
+    return sqlite3_wal_checkpoint_v2(own, "main", mode, &log, &copied);
 }
 
 }  // namespace qv::db

@@ -16,6 +16,22 @@
 //   - kLongestBetweenCheckpoints has passed since the last one.
 // After a checkpoint that could not copy everything (a reader still inside
 // the log) it rests kQuietBeforeCheckpoint before the next.
+//
+// A passive checkpoint alone never gives the log back while saves go on:
+// the log starts over only once every page of it is copied, and commits
+// made during the copy leave pages behind, so under a steady stream of
+// saves it would grow for as long as the stream lasts. So a log of
+// kLogPagesFinishedUnderLock pages or more, once a passive checkpoint has
+// copied most of it, is finished under the connection lock: no commit comes
+// meanwhile, the few pages left are copied and the log is truncated to
+// nothing once the readers still inside it have left it (waited for 10 ms
+// at most; else the log, wholly copied as far as they let it, is started
+// over by a later commit). A command asked meanwhile waits for that short
+// copy, the file's sync and the truncation. A long log copied whole while
+// the program rests is truncated too.
+// The books' connection keeps a log it started over at kLogSizeLimitBytes
+// at most (SQLite's journal_size_limit, applied at the first commit after
+// a restart), so a file a long write made large is given back too.
 // Commits keep their own sync level; the checkpoint's connection syncs fully
 // (the log before it copies, the file after). When the company closes, the
 // books' connection is the last one on the file: it copies what is left and
@@ -35,9 +51,15 @@ namespace qv::db {
 
 class ConnectionLock;
 
-// 64 MiB of 4 KiB pages: far beyond one posting's commit, and the spacing a
-// bulk import's batches had (each page copied once for several batches).
-inline constexpr std::int64_t kLogPagesBeforeCheckpoint = 16384;
+// 16 MiB of 4 KiB pages: far beyond one posting's commit, several of a bulk
+// import's batches (each page copied once for them), and a quarter of the
+// 64 MiB the log may hold at most.
+inline constexpr std::int64_t kLogPagesBeforeCheckpoint = 4096;
+// A log this long (8 MiB) that a passive checkpoint left pages of is
+// finished under the connection lock.
+inline constexpr std::int64_t kLogPagesFinishedUnderLock = 2048;
+// The size a restarted log is cut back to (4 MiB).
+inline constexpr std::int64_t kLogSizeLimitBytes = 4 << 20;
 inline constexpr auto kQuietBeforeCheckpoint = std::chrono::milliseconds(250);
 inline constexpr auto kLongestBetweenCheckpoints = std::chrono::seconds(5);
 
@@ -66,9 +88,18 @@ private:
     void run();
     // Log pages not known copied, under mutex_.
     std::int64_t uncopied() const;
-    // One passive checkpoint on a connection of its own: the log's pages
-    // and how many of them are in the file afterwards; none when it failed.
-    bool checkpoint_once(int& log, int& copied);
+    // A connection of its own to the books' file for one round of
+    // checkpoints (none when it could not be opened); closed by the caller.
+    sqlite3* open_own_connection();
+    // One checkpoint of `mode` (SQLite's) on it, waiting for no one: the
+    // log's pages and how many of them are in the file afterwards (both -1
+    // when it could not run); SQLite's answer.
+    static int checkpoint_on(sqlite3* own, int mode, int& log, int& copied);
+    // Under mutex_ (let go meanwhile, taken again before it returns): a
+    // passive checkpoint, then, for a long log, the rest under the
+    // connection lock, and a long log copied whole while the program rests
+    // truncated (see above). False when the first one failed.
+    bool checkpoint(std::unique_lock<std::mutex>& guard, int& log, int& copied);
 
     sqlite3* books_;
     ConnectionLock& lock_;

@@ -4,7 +4,14 @@
 // a check on the open company for as long as it may be asked; a run reads
 // it between its units, so a check must be cheap and safe to call from the
 // writing thread (a look at an atomic).
+//
+// The program's end (a stop signal) asks every run of every company at once,
+// and the long statements of a backup or a restore's checks with them: a
+// statement run under a StatementStop gives up at its next look
+// (SQLITE_INTERRUPT) once that stop was asked.
 #pragma once
+
+struct sqlite3;
 
 namespace qv::db {
 
@@ -16,7 +23,31 @@ using RunStopCheck = bool (*)();
 // Sets (or, with nullptr, takes off) the company's check.
 void set_run_stop_check(Database& db, RunStopCheck asked);
 
-// True once the company's check says a stop was asked.
+// True once the company's check says a stop was asked, or the program's end
+// asked every run to stop.
 bool run_stop_asked(Database& db);
+
+// Asks every run and every statement under a StatementStop to stop, for the
+// rest of the process (thread-safe, async-signal-safe: one atomic store).
+void ask_every_run_to_stop();
+// True once that was asked.
+bool every_run_stop_asked();
+
+// While it lives, a statement running on `conn` is interrupted within a few
+// thousand of SQLite's steps once every run was asked to stop (the
+// statement then fails with SQLITE_INTERRUPT and its transaction, if any,
+// is the caller's to roll back). Replaces any progress handler of `conn`
+// for its life. Construct and destroy it on the thread that runs the
+// statements, under the connection's lock when it is shared.
+class StatementStop {
+public:
+    explicit StatementStop(sqlite3* conn);
+    ~StatementStop();
+    StatementStop(const StatementStop&) = delete;
+    StatementStop& operator=(const StatementStop&) = delete;
+
+private:
+    sqlite3* conn_;
+};
 
 }  // namespace qv::db

@@ -1,6 +1,7 @@
 #include "lib/runtime.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -29,7 +30,23 @@ public:
             queue_.clear();
         }
         ready_.notify_all();
-        for (auto& w : workers_) w.join();
+        for (auto& w : workers_)
+            if (w.joinable()) w.join();
+    }
+
+    // Takes no task any more, drops those not started, and waits `limit` at
+    // most for the running ones; joins the workers once none runs.
+    bool end(std::chrono::milliseconds limit) {
+        {
+            std::unique_lock lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+            ready_.notify_all();
+            if (!idle_.wait_for(lock, limit, [this] { return running_ == 0; })) return false;
+        }
+        for (auto& w : workers_)
+            if (w.joinable()) w.join();
+        return true;
     }
 
     WorkerPool(const WorkerPool&) = delete;
@@ -56,13 +73,19 @@ private:
                 if (stopping_) return;
                 task = std::move(queue_.front());
                 queue_.pop_front();
+                ++running_;
             }
             task();
+            task = nullptr;  // what it holds goes before it counts as ended
+            std::lock_guard lock(mutex_);
+            if (--running_ == 0) idle_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable idle_;  // running_ came down to 0
+    std::size_t running_ = 0;       // tasks taken and not ended, under mutex_
     std::deque<std::function<void()>> queue_;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
@@ -126,6 +149,13 @@ void post_to_main(MainThreadTask fn) {
 }
 
 void spawn(std::function<void()> task) { pool().push(std::move(task)); }
+
+bool end_workers(std::chrono::milliseconds limit) {
+    Runtime& r = runtime();
+    // Never made: a pool of no workers, ended at once, takes the later spawns.
+    std::call_once(r.pool_once, [&r] { r.pool = std::make_unique<WorkerPool>(0); });
+    return r.pool->end(limit);
+}
 
 std::size_t worker_count() { return pool().size(); }
 

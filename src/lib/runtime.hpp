@@ -8,8 +8,10 @@
 //   the machine's hardware threads, at least 2 and at most 8. Tasks run in the
 //   order they were spawned as workers become free; side by side, so they
 //   finish in any order. A task is detached: nothing waits for it or cancels
-//   it. At process exit the pool stops taking tasks, drops the ones not yet
-//   started, and joins the workers once their running tasks end.
+//   it. At the program's end (`end_workers`, before the states the tasks use
+//   are destroyed; else at process exit) the pool stops taking tasks, drops
+//   the ones not yet started, and joins the workers once their running tasks
+//   end.
 //
 // MAIN-THREAD POSTER
 //   The web view may only be touched on the main thread, so asynchronous
@@ -31,6 +33,7 @@
 //   Installing is thread-safe; an empty function removes the poster again.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -48,6 +51,14 @@ void post_to_main(MainThreadTask fn);
 
 // Queues `task` on the worker pool, creating the pool on first use.
 void spawn(std::function<void()> task);
+
+// Ends the pool for the rest of the process: no task starts any more (those
+// waiting are dropped: their replies never settle, and a later spawn drops
+// its task), and the running ones are waited for, `limit` at most. True when
+// none runs any more (the workers are then joined), also when the pool was
+// never made; false when some still ran at the limit (they go on: the
+// states they use must then outlive them).
+bool end_workers(std::chrono::milliseconds limit);
 
 // The number of worker threads (creates the pool when it does not exist yet).
 std::size_t worker_count();

@@ -20,6 +20,7 @@
 
 #include "db/migrations.hpp"
 #include "lib/app_state.hpp"
+#include "lib/program_end.hpp"
 #include "lib/restart.hpp"
 #include "lib/runtime.hpp"
 #include "lib/setup_hook.hpp"
@@ -70,6 +71,8 @@ void apply_automation_service_overrides() {
 bool g_restart_requested = false;
 // Set on the main thread when a stop signal closed the window: no restart.
 bool g_stop_requested = false;
+// The stop signal that closed it (0: none).
+int g_stop_signal = 0;
 
 // Starts this program again in place of the current process, with the
 // arguments it was started with. Returns only when that fails.
@@ -134,18 +137,27 @@ int refuse_start(const lib::StartRefusal& refusal, const lib::StartupFolders& fo
 // under way and closes the books (lib/app_state.cpp). The main loop's signal
 // sources run this on the main thread, not in the raw handler.
 void close_on_stop_signals(GtkWidget* main) {
-    for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    struct Stop {
+        GtkWidget* main;
+        int signo;
+    };
+    static Stop stops[] = {{main, SIGTERM}, {main, SIGINT}, {main, SIGHUP}};
+    for (Stop& stop : stops) {
+        stop.main = main;
         g_unix_signal_add(
-            signo,
+            stop.signo,
             [](gpointer data) -> gboolean {
+                const Stop& s = *static_cast<const Stop*>(data);
                 const bool closing = g_stop_requested || g_restart_requested;
                 g_stop_requested = true;
-                if (!closing) gtk_widget_destroy(GTK_WIDGET(data));
+                if (g_stop_signal == 0) g_stop_signal = s.signo;
+                if (!closing) gtk_widget_destroy(GTK_WIDGET(s.main));
                 return G_SOURCE_CONTINUE;
             },
-            main);
+            &stop);
     }
 }
+
 
 // The setup hook on a thread of its own while the main loop runs, so that
 // the web process starts and the page loads meanwhile (the window stays
@@ -278,6 +290,8 @@ int run(int argc, char** argv) {
     show_main_window(window);
     gtk_main();
     lib::set_restart_handler({});
+    // The commands under way end before the states they use are destroyed.
+    lib::end_commands_or_leave(state, g_stop_signal);
     if (g_restart_requested && !g_stop_requested) {
         state.database.reset();
         // Under --automation the driver starts the program again itself: a

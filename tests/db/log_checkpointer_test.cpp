@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -132,4 +133,74 @@ TEST(LogCheckpointer, ClosingCopiesTheRestAndRemovesTheLog) {
     std::error_code ec;
     EXPECT_FALSE(std::filesystem::exists(books.file.string() + "-wal", ec));
     EXPECT_EQ(entries_in_file_alone(books.file), 12);
+}
+
+// A steady stream of saves, with reads beside them as the window makes: the
+// log is copied in and given back as the saves go (it never reaches the
+// 64 MiB one copy-in may hold, and it is cut back while the stream lasts),
+// and every save is in the books after the close.
+TEST(LogCheckpointer, TheLogStaysBoundedThroughAStreamOfSaves) {
+    CountedBooks books;
+    ASSERT_TRUE(books.db);
+    const std::filesystem::path log = books.file.string() + "-wal";
+    // Commits that wait for no sync of the log, so that the stream writes
+    // its log as fast as a busy office's saves would on a fast disk.
+    {
+        auto g = db::lock_connection(*books.db);
+        ASSERT_TRUE(g->exec_batch("PRAGMA synchronous = NORMAL"));
+    }
+    const auto cash = books.account("1010"), sales = books.account("4000");
+    std::atomic<bool> saving{true};
+    std::atomic<std::uintmax_t> largest{0};
+    std::atomic<int> cut_back{0};  // times the log shrank while the saves went on
+    std::thread watcher([&] {
+        std::uintmax_t was = 0;
+        while (saving.load()) {
+            std::error_code ec;
+            const std::uintmax_t now = std::filesystem::file_size(log, ec);
+            if (!ec) {
+                if (now > largest.load()) largest.store(now);
+                if (now + (1 << 20) < was) cut_back.fetch_add(1);
+                was = now;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    std::thread reader([&] {
+        while (saving.load()) {
+            auto r = db::lock_for_reading(*books.db);
+            // A list's page: the newest hundred.
+            (void)r->query_all("SELECT id, entry_number FROM journal_entries ORDER BY id DESC LIMIT 100",
+                               [](db::Stmt& s) { return s.get_int64(0); });
+        }
+    });
+    // Each save carries a long description, so that the stream writes some 200 MiB
+    // of log in all.
+    const std::string memo(3000, 'm');
+    constexpr int kSaves = 12000;
+    int saved = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 1; i <= kSaves && std::chrono::steady_clock::now() < until; ++i) {
+        auto e = test::entry("CKPT-" + std::to_string(i), "2025-03-01",
+                             {test::line(cash, 10.0 + i, 0), test::line(sales, 0, 10.0 + i)});
+        e.description = memo + std::to_string(i);
+        auto posted = ledger::post_journal_entry(*books.db, e, {"JE-"});
+        ASSERT_TRUE(posted) << posted.error().message();
+        saved = i;
+    }
+    saving.store(false);
+    watcher.join();
+    reader.join();
+    EXPECT_LT(largest.load(), std::uintmax_t{64} << 20) << "the log reached " << largest.load() << " bytes";
+    EXPECT_GE(cut_back.load(), 2) << "the log was not given back while the saves went on";
+    std::printf("%d saves, the log at most %.1f MiB, cut back %d times, %llu checkpoints complete\n", saved,
+                static_cast<double>(largest.load()) / (1 << 20), cut_back.load(),
+                static_cast<unsigned long long>(books.db->log_checkpointer()->complete_checkpoints()));
+    books.db.reset();
+    auto again = db::open_company_database(books.file.string());
+    ASSERT_TRUE(again);
+    auto g = db::lock_connection(**again);
+    EXPECT_EQ(*g->query_row("SELECT COUNT(*) FROM journal_entries WHERE entry_number LIKE 'CKPT-%'",
+                            [](db::Stmt& s) { return s.get_int64(0); }),
+              saved);
 }

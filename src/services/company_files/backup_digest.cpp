@@ -10,6 +10,7 @@
 
 #include "app_error.hpp"
 #include "db/company_files.hpp"
+#include "db/run_stop.hpp"
 #include "util/sha256.hpp"
 
 namespace qv::company_files {
@@ -48,6 +49,10 @@ std::expected<std::string, std::error_code> file_sha256(const fs::path& file) {
     util::Sha256Stream digest;
     std::vector<char> buffer(1 << 20);
     for (;;) {
+        if (db::every_run_stop_asked()) {  // the program is ending
+            ::close(fd);
+            return std::unexpected(std::make_error_code(std::errc::operation_canceled));
+        }
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {

@@ -11,6 +11,7 @@
 #include "app_error.hpp"
 #include "db/company_files.hpp"
 #include "db/connection.hpp"
+#include "db/run_stop.hpp"
 #include "db/storage_faults.hpp"
 #include "models/company_files/backup_records.hpp"
 #include "services/company_files/backup_digest.hpp"
@@ -129,6 +130,8 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
     std::optional<DbError> failure;
     {
         auto guard = db::lock_connection(db);
+        // The program's end interrupts the copy; what it wrote is removed.
+        const db::StatementStop stop(guard->raw());
         auto st = guard->prepare(sql);
         DbResult<std::int64_t> ran = st ? st->run() : DbResult<std::int64_t>(std::unexpected(st.error()));
         // A file that appeared at the target since the look above is someone
@@ -162,6 +165,7 @@ std::expected<bool, std::string> verify_backup_file(const fs::path& path) {
     const db::SideFileTidy tidy(path);  // closed after the connection below
     auto conn = db::Connection::open(path.native(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (!conn) return std::unexpected("Failed to open backup for verification: " + conn.error().message);
+    const db::StatementStop stop((*conn)->raw());  // the program's end gives the check up
     auto answer = (*conn)->query_row("PRAGMA integrity_check", [](db::Stmt& st) { return st.get_text(0); });
     if (!answer) return std::unexpected("Integrity check failed: " + answer.error().message);
     return *answer == "ok";  // the connection closes here, before the caller acts on the file

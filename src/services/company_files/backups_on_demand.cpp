@@ -3,8 +3,10 @@
 #include <system_error>
 
 #include "app_error.hpp"
+#include "db/run_stop.hpp"
 #include "db/storage_faults.hpp"
 #include "models/company_files/backup_records.hpp"
+#include "services/company_files/backup_digest.hpp"
 #include "services/company_files/backup_files.hpp"
 #include "util/dates.hpp"
 #include "util/utf8.hpp"
@@ -51,7 +53,14 @@ std::expected<models::BackupResult, std::string> create_verified_backup(db::Data
     fs::path path = unused_backup_path(folder, "accounting_backup_" + dates::local_now_formatted("%Y%m%d_%H%M%S"));
     if (auto written = write_backup_file(db, path); !written) return std::unexpected(written.error());
     auto checked = check_and_seal_written_backup(db, path);
-    if (!checked) return std::unexpected(checked.error());
+    if (!checked) {
+        // Given up as the program ends: no copy is left unchecked or unsealed.
+        if (db::every_run_stop_asked()) {
+            remove_quietly(path);
+            remove_digest(path);
+        }
+        return std::unexpected(checked.error());
+    }
 
     if (!*checked) {
         fs::path aside = path;

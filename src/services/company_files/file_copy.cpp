@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "db/run_stop.hpp"
 #include "util/sha256.hpp"
 
 namespace qv::company_files {
@@ -27,6 +28,11 @@ std::error_code copy_whole_file(const fs::path& from, const fs::path& to, util::
     std::vector<char> buffer(1 << 20);
     std::error_code failed;
     for (;;) {
+        // The program is ending: the copy is given up (the caller removes it).
+        if (db::every_run_stop_asked()) {
+            failed = error(ECANCELED);
+            break;
+        }
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {

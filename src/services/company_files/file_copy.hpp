@@ -17,7 +17,9 @@ namespace qv::company_files {
 // file-size limit), where the library's copy reports a short copy as EIO. A
 // write that stops short without an error counts as a full disk. `from` is
 // opened without following a link (ELOOP when it is one). When `digest` is
-// given, every byte read is added to it. Not flushed.
+// given, every byte read is added to it. Not flushed. Once the program's end
+// asked every run to stop (db/run_stop.hpp) the copy stops short with
+// ECANCELED.
 std::error_code copy_whole_file(const std::filesystem::path& from, const std::filesystem::path& to,
                                 util::Sha256Stream* digest = nullptr);
 
