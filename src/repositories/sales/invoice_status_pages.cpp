@@ -73,15 +73,20 @@ std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::
     return n ? *n : std::numeric_limits<std::int64_t>::max();
 }
 
+// The SQL of walk `w`'s stored status on the page of `status`: one of the
+// status words, or the filter's own (the parameter `word`), never spliced
+// from input.
+std::string stored_word(const StatusWalk& w, std::string_view status, const std::string& word) {
+    return w.stored == status ? word : "'" + std::string(w.stored) + "'";
+}
+
 // The conditions of walk `w` of the page of `status` on invoices `i`, after
 // WHERE: its stored status, its own condition and whether the row reads as
 // the page's status; `day` and `word` are the parameters of the day and of
 // the page's status.
 std::string walk_conditions(const StatusWalk& w, std::string_view status, const std::string& day,
                             const std::string& word) {
-    // The stored word is one of the status words, or the filter's own
-    // (bound), never spliced from input.
-    std::string q = w.stored == status ? "i.status = " + word : "i.status = '" + std::string(w.stored) + "'";
+    std::string q = "i.status = " + stored_word(w, status, word);
     if (!w.condition.empty()) {
         std::string cond(w.condition);
         if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
@@ -241,10 +246,17 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             if (in_order && order.by_customer) {
                 // Every invoice has its customer (the key is enforced): the
                 // customers in name order lead, as the list's general read
-                // by customer has them.
+                // by customer has them, each one's invoices of the stored
+                // status found by a look in the customer index. (Joined on
+                // the customer's key itself, the planner may first sift every
+                // invoice into a filter of customers, or index them all by
+                // status, which costs what the table holds, however short
+                // the page; each is then read by its id alone.)
                 q.append(" FROM customers c");
                 if (named) q.append(" INDEXED BY " + std::string(order.index));
-                q.append(" CROSS JOIN invoices i ON i.customer_id = c.id");
+                q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
+                         "j.customer_id = c.id "
+                         "AND j.status = " + stored_word(w, *filter.status, word) + ")");
             } else {
                 q.append(" FROM invoices i");
                 if (named) q.append(" INDEXED BY " + std::string(in_order ? order.index : w.index));
