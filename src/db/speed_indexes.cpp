@@ -344,6 +344,12 @@ constexpr const char* kSpeedIndexes[] = {
     // one.
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_sales_order ON invoices(sales_order_id) "
     "WHERE sales_order_id IS NOT NULL",
+    // The sales-order list's page by date (its default order) and by total,
+    // and the vendor list's page of the active or the inactive ones in name
+    // order, each walked in its order instead of sorting every row.
+    "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_date ON sales_orders(order_date)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_total ON sales_orders(total)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_vendors_active_named ON vendors(is_active, company_name)",
     // The notifications' first overdue invoices in the list's order (newest
     // date, then id): only the invoices with something owed are in it (an
     // invoice is overdue only while something is owed), so the page walks

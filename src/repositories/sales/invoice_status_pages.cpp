@@ -62,6 +62,22 @@ std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due)
     return {{word, "", kStatusPageDatedIndex}};
 }
 
+// The walks of the list of every status: each stored status whole in the
+// page's order, and any other stored value (none the program writes) found
+// by its ranges in the status index and sorted.
+constexpr std::string_view kStoredWords[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
+constexpr std::string_view kOtherStoredSql =
+    "(i.status IS NULL OR i.status < 'draft' OR (i.status > 'draft' AND i.status < 'overdue') OR (i.status > "
+    "'overdue' AND i.status < 'paid') OR (i.status > 'paid' AND i.status < 'partial') OR (i.status > 'partial' AND "
+    "i.status < 'sent') OR (i.status > 'sent' AND i.status < 'viewed') OR (i.status > 'viewed' AND i.status < "
+    "'void') OR i.status > 'void')";
+std::vector<StatusWalk> every_status_walks() {
+    std::vector<StatusWalk> walks;
+    for (std::string_view word : kStoredWords) walks.push_back({word, "", kStatusPageDatedIndex});
+    walks.push_back({"", kOtherStoredSql, ""});
+    return walks;
+}
+
 // How many open invoices (sent, viewed or partial) are due before `today`,
 // counted in the open/due index up to one past `most`; none known (a file
 // without that index) counts as many.
@@ -73,15 +89,20 @@ std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::
     return n ? *n : std::numeric_limits<std::int64_t>::max();
 }
 
+// The SQL of walk `w`'s stored status on the page of `status`: one of the
+// status words, or the filter's own (the parameter `word`), never spliced
+// from input.
+std::string stored_word(const StatusWalk& w, std::string_view status, const std::string& word) {
+    return w.stored == status ? word : "'" + std::string(w.stored) + "'";
+}
+
 // The conditions of walk `w` of the page of `status` on invoices `i`, after
 // WHERE: its stored status, its own condition and whether the row reads as
 // the page's status; `day` and `word` are the parameters of the day and of
 // the page's status.
 std::string walk_conditions(const StatusWalk& w, std::string_view status, const std::string& day,
                             const std::string& word) {
-    // The stored word is one of the status words, or the filter's own
-    // (bound), never spliced from input.
-    std::string q = w.stored == status ? "i.status = " + word : "i.status = '" + std::string(w.stored) + "'";
+    std::string q = "i.status = " + stored_word(w, status, word);
     if (!w.condition.empty()) {
         std::string cond(w.condition);
         if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
@@ -179,7 +200,12 @@ bool ascending(const models::InvoiceFilter& filter) {
 }  // namespace
 
 bool is_invoice_status_page(const models::InvoiceFilter& filter, std::string_view today) {
-    return filter.status && !today.empty() && page_order(filter.sort_by) && !filter.customer_id && !filter.search &&
+    // Without a status, only the orders no index of their own gives: by
+    // total and by balance, each stored status walked in the index of it
+    // and that column.
+    const bool merged = filter.status || filter.sort_by == std::optional<std::string>("total") ||
+                        filter.sort_by == std::optional<std::string>("balance");
+    return merged && !today.empty() && page_order(filter.sort_by) && !filter.customer_id && !filter.search &&
            !filter.overdue_only.value_or(false);
 }
 
@@ -190,6 +216,8 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                                                              std::string_view today) {
     const PageOrder order = *page_order(filter.sort_by);
     const std::string dir = ascending(filter) ? " ASC" : " DESC";
+    // The list of every status: each row shows the status it reads as.
+    const bool every = !filter.status;
     // The first page is the merge itself, each walk reading its rows whole
     // as the merge takes them; a later one is found on the indexes first
     // (the rows it passes over read no further) and then read.
@@ -198,7 +226,7 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
     // when there are no more of them than the rows up to its last: sorting
     // those costs less than walking every open invoice to find them.
     const std::int64_t end = page_end(filter);
-    const std::int64_t fallen_due = *filter.status == "overdue" && end > 0
+    const std::int64_t fallen_due = filter.status == std::optional<std::string>("overdue") && end > 0
                                         ? open_fallen_due(conn, today, end)
                                         : std::numeric_limits<std::int64_t>::max();
     const bool few_fallen_due = fallen_due <= end;
@@ -213,27 +241,35 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
     const auto read = [&](bool named) {
         rows::BuiltQuery q(first_page ? "" : "WITH page AS MATERIALIZED (");
         const std::string day = "?" + std::to_string(q.bind_next(std::string(today)));
-        const std::string word = "?" + std::to_string(q.bind_next(*filter.status));
+        const std::string word = every ? std::string() : "?" + std::to_string(q.bind_next(*filter.status));
+        const std::string page_status = filter.status.value_or("");
         int from = 0, to = 0;
         if (filter.date_from) from = q.bind_next(*filter.date_from);
         if (filter.date_to) to = q.bind_next(*filter.date_to);
-        // Every row of the page reads as the page's status (the walks' own
-        // test), so that is the status it shows.
-        const std::string shown = "SELECT i.id AS id, i.invoice_number, i.customer_id, " +
-                                  std::string(kCustomerListedNameSql) +
-                                  " AS customer_name, i.invoice_date AS invoice_date, i.due_date, " + word +
-                                  " AS status, i.total, i.balance_due, i.currency_code, "
-                                  QV_INVOICE_HOME_OPEN_SQL("i") ", " QV_HOME_AMOUNT_SQL("i.total", "i");
+        // Every row of a status's page reads as the page's status (the
+        // walks' own test), so that is the status it shows; a row of the
+        // list of every status shows what its stored status reads as.
+        const auto shown = [&](const std::string& status) {
+            return "SELECT i.id AS id, i.invoice_number, i.customer_id, " + std::string(kCustomerListedNameSql) +
+                   " AS customer_name, i.invoice_date AS invoice_date, i.due_date, " + status +
+                   " AS status, i.total, i.balance_due, i.currency_code, "
+                   QV_INVOICE_HOME_OPEN_SQL("i") ", " QV_HOME_AMOUNT_SQL("i.total", "i");
+        };
+        const auto shown_of = [&](const StatusWalk& w) {
+            if (!every) return shown(word);
+            return shown(w.stored.empty() ? invoice_status_as_of_sql("i.", day)
+                                          : invoice_stored_status_as_of_sql(w.stored, "i.", day));
+        };
         // One walk per stored status, each in the page's order: the merge of
         // the walks (a compound ordered as its parts are) stops at the
         // page's last row.
-        std::vector<StatusWalk> walks = status_walks(*filter.status, few_fallen_due && named);
-        if (named) leave_out_empty_walks(conn, walks, *filter.status, today, fallen_due, few_fallen_due);
+        std::vector<StatusWalk> walks = every ? every_status_walks() : status_walks(page_status, few_fallen_due && named);
+        if (named && !every) leave_out_empty_walks(conn, walks, page_status, today, fallen_due, few_fallen_due);
         bool first = true;
         for (const StatusWalk& w : walks) {
             if (!first) q.append(" UNION ALL ");
             first = false;
-            q.append((first_page ? shown : std::string("SELECT i.id AS id")) + key_column);
+            q.append((first_page ? shown_of(w) : std::string("SELECT i.id AS id")) + key_column);
             // A walk of a stored status whole goes in the page's order; the
             // others (a condition of their own narrows them to a few) are
             // found through their own index and sorted.
@@ -241,26 +277,39 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             if (in_order && order.by_customer) {
                 // Every invoice has its customer (the key is enforced): the
                 // customers in name order lead, as the list's general read
-                // by customer has them.
+                // by customer has them, each one's invoices of the stored
+                // status found by a look in the customer index. (Joined on
+                // the customer's key itself, the planner may first sift every
+                // invoice into a filter of customers, or index them all by
+                // status, which costs what the table holds, however short
+                // the page; each is then read by its id alone.)
                 q.append(" FROM customers c");
                 if (named) q.append(" INDEXED BY " + std::string(order.index));
-                q.append(" CROSS JOIN invoices i ON i.customer_id = c.id");
+                q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
+                         "j.customer_id = c.id "
+                         "AND j.status = " + stored_word(w, page_status, word) + ")");
             } else {
                 q.append(" FROM invoices i");
-                if (named) q.append(" INDEXED BY " + std::string(in_order ? order.index : w.index));
+                if (named && (in_order || !w.index.empty()))
+                    q.append(" INDEXED BY " + std::string(in_order ? order.index : w.index));
                 if (order.by_customer)
                     q.append(" CROSS JOIN customers c ON c.id = i.customer_id");
                 else if (first_page)
                     q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
             }
-            q.append(" WHERE " + walk_conditions(w, *filter.status, day, word));
+            if (every)
+                q.append(w.stored.empty() ? " WHERE " + std::string(w.condition)
+                                          : " WHERE i.status = '" + std::string(w.stored) + "'");
+            else
+                q.append(" WHERE " + walk_conditions(w, page_status, day, word));
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
             if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));
         }
         q.append(merge_order(""));
         q.append(rows::pagination_clause(filter.page, filter.per_page));
         if (!first_page)
-            q.append(") " + shown + " FROM page p CROSS JOIN invoices i ON i.id = p.id "
+            q.append(") " + shown(every ? invoice_status_as_of_sql("i.", day) : word) +
+                     " FROM page p CROSS JOIN invoices i ON i.id = p.id "
                      "LEFT JOIN customers c ON c.id = i.customer_id" + merge_order("p."));
         return q.query_all(conn, &read_invoice_list_row);
     };
@@ -276,7 +325,8 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
                                                                      std::string_view today) {
     // A status only ever its stored self is one walk, read as it stands; the
     // others' looks for empty walks and the page read one state of the books.
-    if (status_walks(*filter.status, false).size() == 1) return read_status_page(conn, filter, today);
+    // The list of every status is one statement.
+    if (!filter.status || status_walks(*filter.status, false).size() == 1) return read_status_page(conn, filter, today);
     return db::with_transaction(conn, [&]() { return read_status_page(conn, filter, today); });
 }
 

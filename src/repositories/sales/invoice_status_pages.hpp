@@ -1,7 +1,9 @@
-// The invoice list's page of one status as of a day, in date order: each
-// stored status that can read as that status is walked in
-// qv_perf_invoices_status_dated by date, its rows tested on the index's
-// columns, and the walks merged, so a page reads the entries up to its last
+// The invoice list's page of one status as of a day, in any of its orders
+// but the invoice number's: each stored status that can read as that status
+// is walked in an index in the page's order (qv_perf_invoices_status_dated
+// by date, the open/due, status/total and status/balance indexes, the
+// status index by id; by customer, the customers in name order), its rows
+// tested on their columns, and the walks merged, so a page reads the entries up to its last
 // row and the rows it shows, however many invoices hold the status. A row
 // costs what it shows: its invoice and customer rows once each, the status
 // it reads as taken from the page's own test. The walks that hold no row
@@ -23,9 +25,10 @@ class Connection;
 
 namespace qv::repo {
 
-// Whether the list of `filter` on `today` is such a page: a status chosen,
-// a day given, in the list's default order or by date (either way), and no
-// filter other than the invoice dates.
+// Whether the list of `filter` on `today` is such a page: a day given, a
+// status chosen in any order of the list's but the invoice number's (or
+// none chosen, by total or by balance: every stored status walked and
+// merged), and no filter other than the invoice dates.
 bool is_invoice_status_page(const models::InvoiceFilter& filter, std::string_view today);
 
 // That page: the rows list_invoice_rows gives for the same filter and day,

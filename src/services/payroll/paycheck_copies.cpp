@@ -1,6 +1,10 @@
 // The print entry points and the stored copy of every printed paycheck.
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "db/change_mark.hpp"
 #include "db/connection.hpp"
@@ -146,6 +150,37 @@ struct RenderedPrint {
     std::vector<std::vector<std::uint8_t>> copies;  // by page
 };
 
+// Each page's one-page document, by page. Every copy lays out its own
+// fonts (its own glyphs subset and packed), nearly all of a recorded
+// print's time, so the pages are laid out on a few threads at once: they
+// share only the immutable faces and the kept shapes and font files, which
+// are made to be shared. The first failure, in page order, is the answer.
+Result<std::vector<std::vector<std::uint8_t>>> render_page_copies(const PreparedPrint& prepared) {
+    const std::size_t n = prepared.pages.size();
+    std::vector<std::optional<Result<std::vector<std::uint8_t>>>> made(n);
+    const auto lay_out = [&](std::size_t first, std::size_t step) {
+        for (std::size_t k = first; k < n; k += step)
+            made[k] = documents::render_paycheck_pages(prepared.print, {&prepared.pages[k]});
+    };
+    constexpr std::size_t kMostThreads = 4;
+    constexpr std::size_t kPagesPerThread = 8;
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), n / kPagesPerThread), 1,
+                                kMostThreads);
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t t = 1; t < threads; ++t) others.emplace_back(lay_out, t, threads);
+        lay_out(0, threads);
+    }
+    std::vector<std::vector<std::uint8_t>> copies;
+    copies.reserve(n);
+    for (auto& one : made) {
+        if (!*one) return fail(one->error());
+        copies.push_back(std::move(**one));
+    }
+    return copies;
+}
+
 Result<RenderedPrint> render_print(const PreparedPrint& prepared, bool copies) {
     RenderedPrint out;
     std::vector<const documents::PaycheckPage*> order;
@@ -155,12 +190,9 @@ Result<RenderedPrint> render_print(const PreparedPrint& prepared, bool copies) {
     if (!pdf) return fail(pdf.error());
     out.pdf = std::move(*pdf);
     if (!copies) return out;
-    out.copies.reserve(prepared.pages.size());
-    for (const auto& page : prepared.pages) {
-        auto one = documents::render_paycheck_pages(prepared.print, {&page});
-        if (!one) return fail(one.error());
-        out.copies.push_back(std::move(*one));
-    }
+    auto each = render_page_copies(prepared);
+    if (!each) return fail(each.error());
+    out.copies = std::move(*each);
     return out;
 }
 

@@ -76,6 +76,28 @@ std::vector<StatusPageRow> plain_status_page(db::Connection& c, const std::strin
     return rows ? *rows : std::vector<StatusPageRow>{};
 }
 
+// The list of every status by a scan of every invoice, sorted by `by` and
+// cut, each showing the status it reads as.
+std::vector<StatusPageRow> plain_every_status_page(db::Connection& c, const char* by, const char* dir, int page,
+                                                   int per_page, const std::string& today) {
+    const std::string d = std::string(dir) == "asc" ? " ASC" : " DESC";
+    const std::string sql = "SELECT i.id, " + invoice_status_as_of_sql("i.", "?1") + ", " +
+                            std::string(kCustomerListedNameSql) +
+                            ", CAST(ROUND(" QV_INVOICE_HOME_OPEN_SQL("i") " * 100) AS INTEGER), "
+                            "CAST(ROUND(" QV_HOME_AMOUNT_SQL("i.total", "i") " * 100) AS INTEGER) "
+                            "FROM invoices i NOT INDEXED LEFT JOIN customers c ON c.id = i.customer_id ORDER BY " +
+                            plain_sort_key(std::string(by)) + d + ", i.id" + d + " LIMIT ?2 OFFSET ?3";
+    auto rows = c.query_all(
+        sql,
+        [](db::Stmt& st) {
+            return StatusPageRow{st.get_int64(0), std::string(st.get_text(1)), std::string(st.get_text(2)),
+                                 st.get_int64(3), st.get_int64(4)};
+        },
+        today, std::int64_t{per_page}, std::int64_t{(page - 1) * per_page});
+    EXPECT_TRUE(rows) << (rows ? "" : rows.error().message);
+    return rows ? *rows : std::vector<StatusPageRow>{};
+}
+
 std::int64_t plain_status_count(db::Connection& c, const std::string& word, const StatusPageAsk& a,
                                 const std::string& today) {
     auto n = c.query_row("SELECT COUNT(*) FROM invoices i NOT INDEXED WHERE " + invoice_status_as_of_sql("i.", "?1") +
@@ -188,6 +210,26 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
                     EXPECT_EQ(*n, plain_status_count(g.conn(), word, a, today)) << what;
                 }
             EXPECT_GT(shown, 300) << "seed " << seed << ": the books hold too few pages to tell";
+            // The list of every status by total and by balance (each stored
+            // status walked and merged) is the plain scan's too.
+            for (const char* by : {"total", "balance"})
+                for (const auto& [dir, page, per_page] :
+                     {std::tuple{"asc", 1, 7}, std::tuple{"desc", 4, 9}, std::tuple{"asc", 2, 300}}) {
+                    models::InvoiceFilter f;
+                    f.sort_by = by;
+                    f.sort_dir = dir;
+                    f.page = page;
+                    f.per_page = per_page;
+                    auto rows = list_invoice_rows(g.conn(), f, today);
+                    ASSERT_TRUE(rows) << by << ": " << rows.error().message();
+                    std::vector<StatusPageRow> got;
+                    for (const auto& r : *rows)
+                        got.emplace_back(r.id, std::string(status_page_word(r.status)), r.customer_name,
+                                         status_page_cents(r.home_balance_due), status_page_cents(r.home_total));
+                    EXPECT_EQ(got, plain_every_status_page(g.conn(), by, dir, page, per_page, today))
+                        << "seed " << seed << ", stage " << stage << ", every status by " << by << " " << dir
+                        << " page " << page;
+                }
         }
     }
 }

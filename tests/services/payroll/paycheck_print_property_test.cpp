@@ -135,7 +135,8 @@ TEST_F(PaycheckPrintProperty, OneRewriteEqualsOneRewritePerPaycheck) {
 TEST_F(PaycheckPrintProperty, StoredCopiesAreEachPaychecksOwnPage) {
     std::mt19937 rng(7);
     std::vector<std::int64_t> staff{ann, bob};
-    for (int i = 0; i < 5; ++i) staff.push_back(hire("R" + std::to_string(i), "S" + std::to_string(i)));
+    // Enough paychecks that their copies are laid out on several threads.
+    for (int i = 0; i < 38; ++i) staff.push_back(hire("R" + std::to_string(i), "S" + std::to_string(i)));
     const auto run = run_on("2026-04-03");
     std::shuffle(staff.begin(), staff.end(), rng);
     auto printed = payroll::print_paychecks_to_bytes(db(), print_request(run, bank, staff, "4001"));
