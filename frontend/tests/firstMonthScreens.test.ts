@@ -75,6 +75,13 @@ describe('a newcomer\'s first month', () => {
     expect(steps.map((s) => [s.key, s.done])).toEqual([['bank', false], ['opening', false], ['customers', true], ['items', false]])
     expect(startHereSteps({ bankAccounts: 1, openingBalances: true, customers: 1, items: 3 })).toBeNull()
   })
+  it('speaks to a non-profit in its own words', () => {
+    const word = (l: string) => (l === 'Customers' ? 'Donors' : l)
+    const steps = startHereSteps({ bankAccounts: 0, openingBalances: false, customers: 0, items: 0 }, word)!
+    const text = steps.map((s) => `${s.label} ${s.hint}`).join(' ')
+    expect(text).toContain('Add your donors')
+    expect(text).not.toMatch(/sell|customer/i)
+  })
   it('draws no chart of six empty months and no "-$0.00"', () => {
     const empty = { revenue_expenses: Array.from({ length: 6 }, (_, i) => ({ month: `2026-0${i + 1}`, revenue: 0, expenses: 0, net: 0 })), ar_aging: ZERO_AGING, ap_aging: ZERO_AGING }
     expect(monthBars(empty, 'revenue')).toEqual([])

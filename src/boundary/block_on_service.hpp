@@ -50,7 +50,7 @@ auto block_on_service(std::string_view label, F&& work)
     const bool late = run_under_service_deadline([&] { out.emplace(work()); });
     if (!out->has_value()) {
         if (late) return std::unexpected(timeout_error(label));
-        return std::unexpected(BoundaryError{std::string(codes::kValidation), std::move(out->error()), std::nullopt});
+        return std::unexpected(boundary_error(std::string(codes::kValidation), std::move(out->error())));
     }
     if constexpr (std::is_void_v<T>) return {};
     else return std::move(**out);

@@ -17,12 +17,33 @@ std::string fill_sentence(std::string_view pattern, std::string_view text) {
     return out;
 }
 
+namespace {
+
+// A reply's code names its kind ("validation", "not_found" …): its message is the refusal alone, in the
+// words the person reads, without the program's kind lead ("Validation error: ") that a service's display
+// text starts with, however many times it was put there.
+std::string without_kind_lead(std::string message) {
+    constexpr std::string_view kLeads[] = {"Validation error: ", "Business rule violation: ", "Not found: "};
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (std::string_view lead : kLeads) {
+            if (message.starts_with(lead) && message.size() > lead.size()) {
+                message.erase(0, lead.size());
+                dropped = true;
+            }
+        }
+    }
+    return message;
+}
+
+}  // namespace
+
 BoundaryError boundary_error(std::string code, std::string message) {
-    return BoundaryError{std::move(code), std::move(message), std::nullopt};
+    return BoundaryError{std::move(code), without_kind_lead(std::move(message)), std::nullopt};
 }
 
 BoundaryError boundary_error_with_details(std::string code, std::string message, json::Value details) {
-    return BoundaryError{std::move(code), std::move(message), std::move(details)};
+    return BoundaryError{std::move(code), without_kind_lead(std::move(message)), std::move(details)};
 }
 
 BoundaryError static_boundary_error(std::string_view code, std::string_view message) {

@@ -18,9 +18,9 @@ TEST(RemoteErrors, ServiceErrorsMapToTheirCodeWithTheFullDisplayText) {
         const char* message;
     };
     const Case cases[] = {
-        {AppError::validation("Name is required"), "validation", "Validation error: Name is required"},
-        {AppError::not_found("Account 9 not found"), "not_found", "Not found: Account 9 not found"},
-        {AppError::business_rule("Period is closed"), "business_rule", "Business rule violation: Period is closed"},
+        {AppError::validation("Name is required"), "validation", "Name is required"},
+        {AppError::not_found("Account 9 not found"), "not_found", "Account 9 not found"},
+        {AppError::business_rule("Period is closed"), "business_rule", "Period is closed"},
         {AppError::database("disk I/O error"), "internal", "Database error: disk I/O error"},
         {AppError::io("No such file (os error 2)"), "internal", "IO error: No such file (os error 2)"},
         {AppError::json("missing field `x`"), "internal", "missing field `x`"},
@@ -30,10 +30,10 @@ TEST(RemoteErrors, ServiceErrorsMapToTheirCodeWithTheFullDisplayText) {
          "internal",
          "The disk that holds your books is full. Nothing of this change was saved; free some space and try again."},
         // A message that is already display text keeps its words once.
-        {AppError::validation("Validation error: Account number cannot be empty"), "validation",
-         "Validation error: Account number cannot be empty"},
-        {AppError::not_found("Not found: Bill 4 not found"), "not_found", "Not found: Bill 4 not found"},
-        {AppError::validation("Not found: in a validation"), "validation", "Validation error: Not found: in a validation"},
+        {AppError::validation("Account number cannot be empty"), "validation",
+         "Account number cannot be empty"},
+        {AppError::not_found("Bill 4 not found"), "not_found", "Bill 4 not found"},
+        {AppError::validation("in a validation"), "validation", "in a validation"},
     };
     for (const Case& c : cases) {
         const BoundaryError e = boundary_error_from_app_error(c.error);

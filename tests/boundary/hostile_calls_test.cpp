@@ -129,21 +129,21 @@ TEST_F(HostileCalls, NamesCodesAndPlacesThatShowNothingAreRefused) {
     const std::vector<Hostile> cases = {
         // Parties and items without a name.
         {"create_customer", R"({"customer":{"company_name":"  ","first_name":" ","last_name":""}})",
-         "Validation error: Customer must have a company name, first name, or last name"},
+         "Customer must have a company name, first name, or last name"},
         {"update_customer", R"({"customer":{"id":)" + customer + R"(,"company_name":"   "}})",
-         "Validation error: Customer must have a company name, first name, or last name"},
-        {"create_vendor", R"({"vendor":{"company_name":"   ","is_active":true}})", "Validation error: "},
-        {"update_vendor", R"({"vendor":{"id":)" + vendor + R"(,"company_name":"  ","is_active":true}})", "Validation error: "},
-        {"create_employee", R"({"employee":{"first_name":"  ","last_name":"Dole",)" + employee + "}}", "Validation error: "},
-        {"create_employee", R"({"employee":{"first_name":"Cy","last_name":" ",)" + employee + "}}", "Validation error: "},
-        {"create_product", R"({"product":{"name":"   "}})", "Validation error: Product name cannot be empty"},
-        {"create_product", R"({"product":{"name":"\u00a0"}})", "Validation error: Product name cannot be empty"},
+         "Customer must have a company name, first name, or last name"},
+        {"create_vendor", R"({"vendor":{"company_name":"   ","is_active":true}})", ""},
+        {"update_vendor", R"({"vendor":{"id":)" + vendor + R"(,"company_name":"  ","is_active":true}})", ""},
+        {"create_employee", R"({"employee":{"first_name":"  ","last_name":"Dole",)" + employee + "}}", ""},
+        {"create_employee", R"({"employee":{"first_name":"Cy","last_name":" ",)" + employee + "}}", ""},
+        {"create_product", R"({"product":{"name":"   "}})", "Product name cannot be empty"},
+        {"create_product", R"({"product":{"name":"\u00a0"}})", "Product name cannot be empty"},
         {"create_customer", R"({"customer":{"company_name":"\u00a0"}})",
-         "Validation error: Customer must have a company name, first name, or last name"},
-        {"create_vendor", R"({"vendor":{"company_name":"\u00a0","is_active":true}})", "Validation error: "},
-        {"update_product", R"({"product":{"id":)" + product + R"(,"name":"  "}})", "Validation error: "},
-        {"create_service", R"({"service":{"name":"  ","default_price":80}})", "Validation error: "},
-        {"update_service", R"({"service":{"id":)" + service + R"(,"name":" ","default_price":80}})", "Validation error: "},
+         "Customer must have a company name, first name, or last name"},
+        {"create_vendor", R"({"vendor":{"company_name":"\u00a0","is_active":true}})", ""},
+        {"update_product", R"({"product":{"id":)" + product + R"(,"name":"  "}})", ""},
+        {"create_service", R"({"service":{"name":"  ","default_price":80}})", ""},
+        {"update_service", R"({"service":{"id":)" + service + R"(,"name":" ","default_price":80}})", ""},
         // Tracking, currencies and rates.
         {"update_class", R"({"class":{"id":)" + cls + R"(,"name":"  ","is_active":true}})", "Class name cannot be empty"},
         {"create_location", R"({"location":{"name":"   ","is_active":true}})", "Location name cannot be empty"},
@@ -263,7 +263,7 @@ TEST_F(HostileCalls, FiguresAndWordsNoRuleCanUseAreRefused) {
         {"create_budget", R"({"budget":{"name":"Ops","fiscal_year":2026,"start_date":"2026-01-01","end_date":"2026-12-31",)"
                           R"("budget_type":"weekly","status":"active","total_budgeted":0,"total_spent":0,"notes":"n"}})",
          "Budget type must be one of"},
-        {"update_purchase_order_status", R"({"id":1,"status":"whenever"})", "Validation error: "},
+        {"update_purchase_order_status", R"({"id":1,"status":"whenever"})", ""},
         {"get_bank_register_totals", R"({"bankAccountId":1,"query":{"show":"whenever"}})",
          "Unknown register view: whenever", R"({"bank_account_id":1,"query":{"show":"whenever"}})"},
         {"get_bank_register_totals", R"({"bankAccountId":1,"query":{"from":"2026-02-30"}})",
@@ -380,7 +380,7 @@ TEST_F(HostileCalls, DocumentsWithoutContentAndFoldersThatAreNotThereAreRefused)
     const test::TempDir out;
     const std::string missing = json::write(json::Value((out.path() / "no such folder" / "rebuilt.db").string()));
     const std::vector<Hostile> cases = {
-        {"create_invoice", head + "}}", "Validation error: Invoice must have at least one line item"},
+        {"create_invoice", head + "}}", "Invoice must have at least one line item"},
         {"rebuild_database", R"({"outPath":)" + missing + "}",
          "does not exist. Choose a folder that exists for the rebuilt copy.", kWindowOnly},
     };
@@ -436,15 +436,15 @@ TEST_F(HostileCalls, EveryReportReadsRealDaysInOrder) {
     // their services, in words of their own.
     const std::string comparative = R"(,"mode":"prior_year")";
     cases.push_back({"get_comparative_profit_loss", R"({"startDate":"yesterday","endDate":"2026-01-31")" + comparative + "}",
-                     "Validation error: yesterday is not a date",
+                     "yesterday is not a date",
                      R"({"start_date":"yesterday","end_date":"2026-01-31")" + comparative + "}"});
     cases.push_back({"get_comparative_profit_loss", R"({"startDate":"2026-03-01","endDate":"2026-01-31")" + comparative + "}",
-                     "Validation error: The report starts after it ends",
+                     "The report starts after it ends",
                      R"({"start_date":"2026-03-01","end_date":"2026-01-31")" + comparative + "}"});
     cases.push_back({"get_comparative_balance_sheet", R"({"asOfDate":"2026-13-01"})",
-                     "Validation error: 2026-13-01 is not a date", R"({"as_of_date":"2026-13-01"})"});
+                     "2026-13-01 is not a date", R"({"as_of_date":"2026-13-01"})"});
     cases.push_back({"get_inventory_valuation", R"({"asOfDate":"2026-13-01"})",
-                     "Validation error: Choose the date to value the inventory on.", R"({"as_of_date":"2026-13-01"})"});
+                     "Choose the date to value the inventory on.", R"({"as_of_date":"2026-13-01"})"});
     for (const auto& c : cases) expect_refused(c);
 }
 

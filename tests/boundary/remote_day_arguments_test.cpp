@@ -142,16 +142,16 @@ TEST(RemoteDayArguments, TheRefusalIsTheWindowsWords) {
     const Case cases[] = {
         // Refused by the handler itself.
         {"get_balance_sheet", R"({"as_of_date":"2026-02-30"})",
-         "Validation error: As of date must be a valid date in YYYY-MM-DD format"},
+         "As of date must be a valid date in YYYY-MM-DD format"},
         {"get_profit_loss", R"({"start_date":"2026-01-01","end_date":"9999-99-99"})",
-         "Validation error: End date must be a valid date in YYYY-MM-DD format"},
+         "End date must be a valid date in YYYY-MM-DD format"},
         // Answered by the handler (an empty list, a zero count), refused by the rule.
         {"list_invoices", R"({"filter":{"date_from":"2026-02-30"}})",
-         "Validation error: From date must be a valid date in YYYY-MM-DD format"},
+         "From date must be a valid date in YYYY-MM-DD format"},
         {"count_bills", R"({"filter":{"date_to":"abc"}})",
-         "Validation error: To date must be a valid date in YYYY-MM-DD format"},
+         "To date must be a valid date in YYYY-MM-DD format"},
         {"get_sales_tax_report", R"({"period_start":"2026-01-01","period_end":"2026-13-01"})",
-         "Validation error: Period end must be a valid date in YYYY-MM-DD format"},
+         "Period end must be a valid date in YYYY-MM-DD format"},
     };
     for (const Case& c : cases) {
         const auto e = h.err(admin, c.command, c.args);
@@ -171,13 +171,13 @@ TEST(RemoteDayArguments, AnotherSessionsWritesNeverLetAnImpossibleDayAnswer) {
     };
     const Case cases[] = {
         {"count_bills", R"({"filter":{"date_to":"abc"}})",
-         "Validation error: To date must be a valid date in YYYY-MM-DD format"},
+         "To date must be a valid date in YYYY-MM-DD format"},
         {"list_invoices", R"({"filter":{"date_from":"2026-02-30"}})",
-         "Validation error: From date must be a valid date in YYYY-MM-DD format"},
+         "From date must be a valid date in YYYY-MM-DD format"},
         {"list_invoices", R"({"filter":{"date_from":"0000-00-00"}})",
-         "Validation error: From date must be a valid date in YYYY-MM-DD format"},
+         "From date must be a valid date in YYYY-MM-DD format"},
         {"count_bills", R"({"filter":{"date_from":"9999-99-99"}})",
-         "Validation error: From date must be a valid date in YYYY-MM-DD format"},
+         "From date must be a valid date in YYYY-MM-DD format"},
     };
     test::BusyWriter other(h.db());
     std::int64_t seen_before = other.written();

@@ -342,7 +342,7 @@ TEST(RepeatedConversionsRemote, SalesOrderInvoicedOnceWhenTheRequestComesAgain) 
     const std::string number = *number_field->string_if();
     const auto digest = table_digest(h.db());
     const auto refused = h.err(admin, "create_invoice_from_sales_order", request);
-    EXPECT_EQ(refused.message, "Validation error: Sales order SO-1001 is already fully invoiced on " + number + ".");
+    EXPECT_EQ(refused.message, "Sales order SO-1001 is already fully invoiced on " + number + ".");
     EXPECT_EQ(table_digest(h.db()), digest);
 }
 

@@ -211,10 +211,15 @@ def settings(wd, shots, today):
     check(renamed.count(" → ") == 6 and "Opening Balance Equity → Opening Balance Net Assets" in renamed,
           f"Set up lists Renamed: with the six renames, the opening balances account among them ({renamed})")
     screenshot(wd, shots, "settings-company", "settings")
-    js(wd, "$('[data-test=setup-chart]').click();")
-    again = settle(wd, "const l = $$('[data-test=chart-result] li').map(l => l.textContent.trim()); return l.length && !l.some(x => x.startsWith('Renamed')) ? l : null;",
-                   "the second set-up's reply", 20)
-    check(again[0] == "Nothing to change — your chart is already set up this way.", f"a second Set up has nothing to change ({again})")
+    # Set up once: it is not offered again, there or when the settings are opened anew.
+    check(not js(wd, "return !!$('[data-test=setup-chart]');"), "once the chart is set up, Set up is not offered again")
+    goto(wd, "/settings", "settings")
+    note = settle(wd, "const n = $('[data-test=chart-set-up]'); return n ? n.textContent.trim() : null;",
+                  "the set-up chart's note", 15)
+    check(note == "This chart of accounts is set up for a non-profit." and not js(wd, "return !!$('[data-test=setup-chart]');"),
+          f"the settings say the chart is set up and offer no second Set up ({note})")
+    again = ok(invoke(wd, "apply_nonprofit_chart"), "apply_nonprofit_chart a second time") or {}
+    check(not again.get("renamed"), f"a second run of the set-up renames nothing ({again})")
 
     # --- late fees -----------------------------------------------------------
     js(wd, "$('[data-tab=late-fees]').click();")

@@ -303,7 +303,7 @@ TEST(BooksHold, AHoldLeftByACopyThatEndedIsTakenOverInWords) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].kind, "hold_taken_over");
     EXPECT_EQ(notices[0].text.rfind("These books were last opened by Quorvane on office-pc, signed in as pat (process "
-                                    "4242), since 2026-12-01T09:00:00-05:00, which ended without closing them",
+                                    "4242), since Dec 1, 2026 at 9:00 AM, which ended without closing them",
                                     0),
               0u)
         << notices[0].text;

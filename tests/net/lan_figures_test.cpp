@@ -631,7 +631,7 @@ TEST_F(LanPrintedForms, AReaderOfPayrollPrintsTheW2sAndThe941TheDesktopSaves) {
     // An employee the year has no W-2 for is refused on both sides, saying so.
     const json::Value none = lan.relay("render_w2_pdf", R"({"year":2026,"employee_id":999999})");
     ASSERT_NE(none.find("err"), nullptr) << json::write(none);
-    EXPECT_EQ(json::write(*none.find("err")->find("message")), R"("Not found: No W-2 for employee 999999 in 2026")");
+    EXPECT_EQ(json::write(*none.find("err")->find("message")), R"("No W-2 for employee 999999 in 2026")");
     const auto refused = test::dispatch_and_wait(
         desktop, "save_w2_pdf", R"({"year":2026,"employeeId":999999,"filePath":")" + (dir / "none.pdf").string() + R"("})");
     EXPECT_FALSE(refused.ok);

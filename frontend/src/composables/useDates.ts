@@ -133,3 +133,9 @@ export function formatTimestamp(text: string | null | undefined): string {
   if (Number.isNaN(at.getTime())) return text
   return at.toLocaleString('en-US', { year: 'numeric', month: 'short', day: 'numeric', hour: 'numeric', minute: '2-digit' })
 }
+
+/** A quarter as the screens write it: "2026-Q4" as "Q4 2026"; any other text unchanged. */
+export function formatQuarter(period: string): string {
+  const m = /^(\d{4})-Q([1-4])$/.exec(period)
+  return m ? `Q${m[2]} ${m[1]}` : period
+}

@@ -42,6 +42,8 @@ constexpr WordingPair kNonprofitWording[] = {
     {"Income by Customer", "Income by Donor"},
     {"Sales Receipts", "Donations"},
     {"Sales Receipt", "Donation"},
+    {"Sales receipt", "Donation"},
+    {"Sales Revenue", "Support & Revenue"},
     {"Record Sales Receipt", "Record Donation"},
     {"Customer Statements", "Donor Statements"},
     {"Customer Balance", "Donor Balance"},

@@ -196,6 +196,16 @@ BooksHolderFacts holder_of_locked_books(int holder_fd, const fs::path& db_path) 
     return books_file_holder_process(db_path).value_or(BooksHolderFacts{});
 }
 
+// When the holder opened the books, as the screens write a moment ("Jan 1, 2027 at 1:16 PM", the holder's
+// own wall clock as it wrote it); a text that is not such a moment is kept as it is.
+std::string since_words(const std::string& since) {
+    if (!dates::parse_rfc3339(since) || since.size() < 16) return since;
+    const int hour = std::stoi(since.substr(11, 2));
+    const int twelve = hour % 12 == 0 ? 12 : hour % 12;
+    return dates::display_date(since.substr(0, 10)) + " at " + std::to_string(twelve) + ":" + since.substr(14, 2) +
+           (hour < 12 ? " AM" : " PM");
+}
+
 }  // namespace
 
 std::string holder_words(const BooksHolderFacts& who) {
@@ -203,7 +213,7 @@ std::string holder_words(const BooksHolderFacts& who) {
     if (!who.machine.empty()) out += " on " + who.machine;
     if (!who.user.empty()) out += ", signed in as " + who.user;
     if (who.process > 0) out += " (process " + std::to_string(who.process) + ")";
-    if (!who.since.empty()) out += ", since " + who.since;
+    if (!who.since.empty()) out += ", since " + since_words(who.since);
     return out;
 }
 

@@ -34,7 +34,8 @@ void draw_giving_table_header(PdfLayout& layout) {
     const auto layer = current_pdf_layer(layout);
     const auto bold = layout.font_bold;
     const float y = layout.y;
-    draw_horizontal_line(layer, 20, 190, y + 2);
+    // The rule over the titles clears their tallest letters (10 pt: about 3.5 mm over the baseline).
+    draw_horizontal_line(layer, 20, 190, y + 5);
     draw_text(layer, bold, 10, 20, y, "Date");
     draw_text(layer, bold, 10, 55, y, "Ref");
     draw_text(layer, bold, 10, 85, y, "Description");

@@ -83,6 +83,11 @@ void remove_preview_folder_at_exit() { remove_preview_folder(); }
 // naming the folder; anything else is the system's text.
 std::expected<void, std::string> write_replacing_with_mode(const std::string& path, std::span<const std::uint8_t> bytes,
                                                            mode_t mode) {
+    // A folder (a path ending in "/", or one that is there) is no file to write: said in the program's
+    // words, not the system's "Directory not empty" of a rename onto it.
+    std::error_code ec;
+    if (path.empty() || path.back() == '/' || std::filesystem::is_directory(path, ec))
+        return std::unexpected(std::string("That is a folder, not a file. Choose a file name to save it as."));
     util::ReplaceFileOptions options;
     options.mode = mode;
     auto written = util::replace_file(path, bytes, options);

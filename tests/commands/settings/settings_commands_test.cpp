@@ -263,6 +263,9 @@ TEST_F(SettingsCommandsTest, TheReplyCarriesTheNonprofitWords) {
         {"Income by Customer", "Income by Donor"},
         {"Customer Details", "Donor Details"},
         {"Thank you for your business!", "Thank you for your support!"},
+        // An entry's name ("Sales receipt of Dec 3, 2026") and the type of Contributions and Grants in the chart.
+        {"Sales receipt", "Donation"},
+        {"Sales Revenue", "Support & Revenue"},
     };
     for (const auto& [business, nonprofit] : pairs) {
         const json::Value* w = words->find(business);

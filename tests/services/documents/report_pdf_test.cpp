@@ -194,6 +194,16 @@ TEST(ReportPdf, TheCommandWritesTheBuildersBytesAndRefusesAFolderThatIsMissing) 
                                      R"({"path":")" + missing + R"(","title":"T","subtitle":"","country":null,"rows":[]})");
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.body.find("Failed to save PDF"), std::string::npos) << refused.body;
+
+    // A folder named as the file (a path ending in "/", or a folder that is there, holding files) is refused
+    // in the program's words, never the system's "Directory not empty"; the folder keeps what it held.
+    for (const std::string folder : {dir.path().string() + "/", dir.path().string()}) {
+        auto onto = dispatch_and_wait(state, "write_report_pdf",
+                                      R"({"path":")" + folder + R"(","title":"T","subtitle":"","country":null,"rows":[]})");
+        EXPECT_FALSE(onto.ok) << folder;
+        EXPECT_EQ(onto.body, "Failed to save PDF: That is a folder, not a file. Choose a file name to save it as.") << folder;
+    }
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 }  // namespace

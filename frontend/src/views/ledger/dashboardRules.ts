@@ -205,11 +205,14 @@ export interface StartStep {
 /** The first month's list, in the order a newcomer does it; shown while any step is left (null once all are done).
  * `word` gives a label as the company reads it (the nonprofit wording). */
 export function startHereSteps(f: StartFacts, word: (label: string) => string = (l) => l): StartStep[] | null {
+  // A non-profit's words are its own: its people give, and what it charges for is no sale.
+  const nonprofit = word('Customers') !== 'Customers'
   const steps: StartStep[] = [
     { key: 'bank', label: 'Add your bank account', hint: 'The account your money is in, so payments and deposits have somewhere to go.', to: '/banking/accounts', done: f.bankAccounts > 0 },
     { key: 'opening', label: 'Enter opening balances', hint: 'What the accounts held, and what was owed, on the day you start.', to: '/settings/opening-balances', done: f.openingBalances },
-    { key: 'customers', label: `Add your ${word('Customers').toLowerCase()}`, hint: 'Who you invoice or sell to.', to: '/customers/new', done: f.customers > 0 },
-    { key: 'items', label: 'Add your products and services', hint: 'What you sell, with its price, for invoice and receipt lines.', to: '/services', done: f.items > 0 },
+    { key: 'customers', label: `Add your ${word('Customers').toLowerCase()}`, hint: nonprofit ? 'Who gives to you, or whom you invoice for a fee or a pledge.' : 'Who you invoice or sell to.', to: '/customers/new', done: f.customers > 0 },
+    { key: 'items', label: 'Add your products and services', hint: nonprofit ? 'What you charge for (a program fee, a ticket), with its price, for invoice and donation lines.'
+      : 'What you sell, with its price, for invoice and receipt lines.', to: '/services', done: f.items > 0 },
   ]
   return steps.every((s) => s.done) ? null : steps
 }

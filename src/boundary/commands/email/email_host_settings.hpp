@@ -34,7 +34,7 @@ std::expected<T, BoundaryError> internal_error_from_text(std::expected<T, std::s
         if constexpr (std::is_void_v<T>) return {};
         else return std::move(*r);
     }
-    return std::unexpected(BoundaryError{std::string(codes::kInternal), std::move(r.error()), std::nullopt});
+    return std::unexpected(boundary_error(std::string(codes::kInternal), std::move(r.error())));
 }
 
 }  // namespace qv::boundary

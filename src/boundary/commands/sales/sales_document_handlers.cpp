@@ -38,10 +38,7 @@ constexpr const char* kInvoicesBookTable = "invoices";
 
 // validate_estimate's text as it stands (with or without its prefix).
 BoundaryError estimate_form_refusal(std::string text) {
-    BoundaryError e;
-    e.code = "validation";
-    e.message = std::move(text);
-    return e;
+    return boundary_error(std::string(codes::kValidation), std::move(text));
 }
 
 

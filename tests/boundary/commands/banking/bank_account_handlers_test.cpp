@@ -51,7 +51,7 @@ TEST(BankingHandlers, UpdateBankAccountChecksRecordThenIdThenLeaseThenVersion) {
     struct Case {
         std::string args, code, message;
     } cases[] = {
-        {account_json(" ", ""), "validation", "Validation error: Account name cannot be empty"},
+        {account_json(" ", ""), "validation", "Account name cannot be empty"},
         {account_json("Main", ""), "invalid_args", "Bank account ID required"},
         {account_json("Main", R"("id":1,)", R"(,"expected_row_version":0)"), "record_busy",
          "Ann is editing this record."},

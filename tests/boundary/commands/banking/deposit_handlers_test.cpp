@@ -42,7 +42,7 @@ TEST(DepositHandlers, MakeListAndDeleteThroughTheHost) {
     auto twice = h.err(clerk, "create_deposit",
                        R"({"deposit":{"bank_account_id":1,"deposit_date":"2026-03-05","items":[{"source_type":"payment","source_id":7},{"source_type":"payment","source_id":7}]}})");
     EXPECT_EQ(twice.code, "validation");
-    EXPECT_EQ(twice.message, "Validation error: The same item is listed twice");
+    EXPECT_EQ(twice.message, "The same item is listed twice");
     EXPECT_EQ(deposit_scalar(h, "SELECT COUNT(*) FROM deposits"), 0);
 
     auto made = h.ok(clerk, "create_deposit", one);
@@ -65,7 +65,7 @@ TEST(DepositHandlers, MakeListAndDeleteThroughTheHost) {
     EXPECT_EQ(deposit_scalar(h, "SELECT COUNT(*) FROM payments WHERE id = 7 AND deposit_id IS NULL"), 1);
     auto gone = h.err(clerk, "delete_deposit", "{\"id\":" + std::to_string(id) + "}");
     EXPECT_EQ(gone.code, "not_found");
-    EXPECT_EQ(gone.message, "Not found: deposit " + std::to_string(id) + " not found");
+    EXPECT_EQ(gone.message, "deposit " + std::to_string(id) + " not found");
 }
 
 }  // namespace

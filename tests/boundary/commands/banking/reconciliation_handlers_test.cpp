@@ -74,9 +74,9 @@ TEST(OfficeHandlers, ClassesAreReadByAnyoneAndMadeByBooksWriters) {
     ASSERT_TRUE(id.unsigned_if()) << json::write(id);
     EXPECT_EQ(office_text(h, "SELECT created_by FROM classes WHERE id = " + json::write(id)), "Ann");
     EXPECT_EQ(*h.ok(nobody, "get_class", "{\"id\":" + json::write(id) + "}").find("name")->string_if(), "East");
-    EXPECT_EQ(h.err(nobody, "get_class", R"({"id":999})").message, "Not found: Class 999 not found");
+    EXPECT_EQ(h.err(nobody, "get_class", R"({"id":999})").message, "Class 999 not found");
     EXPECT_EQ(h.err(writer, "create_class", R"({"class":{"name":"W","parent_id":999,"is_active":true}})").message,
-              "Validation error: Parent class 999 does not exist");
+              "Parent class 999 does not exist");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(SimplefinHandlers, ReadabilityLooksOnlyAtTheStoredUrl) {
     const auto none = require_simplefin_connection_readable(h.db());
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().code, "not_found");
-    EXPECT_EQ(none.error().message, "Not found: SimpleFIN connection not found");
+    EXPECT_EQ(none.error().message, "SimpleFIN connection not found");
 }
 
 TEST_F(SimplefinHandlers, ServiceRefusalsAreValidationTexts) {
@@ -95,9 +95,9 @@ TEST_F(SimplefinHandlers, ServiceRefusalsAreValidationTexts) {
     }
     const auto e = h.err(kFeedClerk, "update_simplefin_mapping", R"({"mapping":{"simplefin_account_id":"A","bank_account_id":1,"is_active":true}})");
     EXPECT_EQ(e.code, "validation");
-    EXPECT_EQ(e.message, "Validation error: Mapping ID required");
+    EXPECT_EQ(e.message, "Mapping ID required");
     EXPECT_EQ(h.err(kFeedClerk, "simplefin_claim_token", R"({"setup_token":"aHR0cDovL2JhbmsudGVzdC9jbGFpbQ=="})").message,
-              "Validation error: Invalid setup token: the claim address must use https");
+              "Invalid setup token: the claim address must use https");
     EXPECT_EQ(bridge.request_count(), 0u);
 }
 

@@ -73,7 +73,7 @@ TEST(OutputHandlers, SingleCheckArgumentsByObjectAndByArray) {
         }
     }
     EXPECT_EQ(h.err(clerk, "render_check_pdf", R"({"payee":"Dana","amount":0,"date":"2026-03-05"})").message,
-              "Validation error: The check amount must be more than zero and less than one trillion dollars.");
+              "The check amount must be more than zero and less than one trillion dollars.");
     EXPECT_TRUE(is_pdf_text(h.ok(clerk, "render_check_alignment_test_pdf", "[1]")));
 }
 
@@ -138,7 +138,7 @@ TEST(OutputHandlers, AlignmentAndStatementDocuments) {
     EXPECT_TRUE(is_pdf_text(h.ok(clerk, "render_customer_statements_pdf",
                                  "[[" + customer + R"(],"2026-01-01","2026-03-31"])")));
     EXPECT_EQ(h.err(clerk, "render_giving_batch_pdf", R"({"start_date":"2026-01-01","end_date":"2026-03-31"})").message,
-              "Validation error: Nobody gave between 2026-01-01 and 2026-03-31.");
+              "Nobody gave between 2026-01-01 and 2026-03-31.");
     EXPECT_EQ(h.err(clerk, "render_credit_memo_pdf", R"({"credit_id":999})").code, "not_found");
     EXPECT_EQ(h.err(clerk, "render_deposit_slip_pdf", R"({"id":999})").code, "not_found");
     EXPECT_TRUE(is_pdf_text(h.ok(clerk, "render_vendor_checks_pdf", R"({"ids":[]})")));
@@ -149,7 +149,7 @@ TEST(OutputHandlers, FormCopiesOfTheYearNeedPurchasingAndARecipient) {
     const auto clerk = RemoteHarness::user(kAllAreas, 0, false, "Pat", 4);
     const auto err = h.err(clerk, "render_1099nec_pdf", R"({"year":2026})");
     EXPECT_EQ(err.code, "not_found");
-    EXPECT_EQ(err.message, "Not found: No 1099-NEC recipients for 2026");
+    EXPECT_EQ(err.message, "No 1099-NEC recipients for 2026");
     EXPECT_EQ(h.err(clerk, "render_1099nec_pdf", R"({})").code, "invalid_args");
     EXPECT_EQ(h.err(RemoteHarness::user(0, 0, false, "Lee", 5), "render_1099nec_pdf", R"({"year":2026})").message,
               "You don't have access to purchasing.");

@@ -35,9 +35,9 @@ TEST(EmailHandlers, SettingsChecksAndTheLockedHostsNewPassword) {
     struct Case {
         std::string port, encryption, message;
     } cases[] = {
-        {"0", "tls", "Validation error: SMTP port must be between 1 and 65535"},
-        {"65536", "tls", "Validation error: SMTP port must be between 1 and 65535"},
-        {"587", "starttls", "Validation error: SMTP encryption must be one of: none, ssl, tls"},
+        {"0", "tls", "SMTP port must be between 1 and 65535"},
+        {"65536", "tls", "SMTP port must be between 1 and 65535"},
+        {"587", "starttls", "SMTP encryption must be one of: none, ssl, tls"},
     };
     for (const auto& c : cases) {
         const auto e = h.err(admin, "update_email_settings", settings_args(c.port, c.encryption, "\"new-pw\""));

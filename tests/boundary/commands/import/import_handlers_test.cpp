@@ -27,7 +27,7 @@ TEST(ImportHandlers, EveryImportCommandIsForAdministratorsOnly) {
     const auto admin = RemoteHarness::admin();
     EXPECT_EQ(h.ok(admin, "get_import_profiles").size(), 0u);
     EXPECT_EQ(h.err(admin, "check_import_profile_columns", R"({"id":42,"headers":["A"]})").message,
-              "Not found: Import profile 42 not found");
+              "Import profile 42 not found");
     EXPECT_EQ(h.err(admin, "execute_import", R"({"entity_type":"planets","content":"a\n1","mappings":[]})").code,
               "validation");
 }
@@ -43,7 +43,7 @@ TEST(ImportHandlers, WebConnectorPasswordsStayOnTheHost) {
 
     const auto zero = h.err(admin, "update_qbwc_connection", R"({"id":1,"run_every_minutes":0,"is_active":true})");
     EXPECT_EQ(zero.code, "validation");
-    EXPECT_EQ(zero.message, "Validation error: Sync every 1 minute or more, or leave it blank.");
+    EXPECT_EQ(zero.message, "Sync every 1 minute or more, or leave it blank.");
 
     h.exec("UPDATE encryption_settings SET encryption_enabled = 1, key_salt = 'c2FsdHNhbHRzYWx0c2FsdA', "
            "key_hash = '$argon2id$stand-in' WHERE id = 1");

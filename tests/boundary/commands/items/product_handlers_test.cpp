@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lib/app_state.hpp"
+#include "support/lan_words.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/remote_harness.hpp"
 
@@ -77,8 +78,9 @@ TEST(ProductHandlers, StockAdjustmentsMoveTrackedProductsOnlyAndAnswerAsTheLocal
     const auto local =
         test::dispatch_and_wait(state, "adjust_stock", R"({"productId":9999,"quantityChange":1,"adjustmentType":"x"})");
     EXPECT_FALSE(local.ok);
-    EXPECT_EQ(missing.message, json::read_text_unique_keys<std::string>(local.body).value_or(local.body));
-    EXPECT_EQ(missing.message, "Not found: Product 9999 not found");
+    EXPECT_EQ(test::window_words(missing.code, missing.message),
+              json::read_text_unique_keys<std::string>(local.body).value_or(local.body));
+    EXPECT_EQ(missing.message, "Product 9999 not found");
 }
 
 TEST(ProductHandlers, HistoryShowsTheHundredNewestMovements) {
@@ -111,13 +113,13 @@ TEST(ProductHandlers, ProductChangesRespectLeasesRowVersionsAndTheirChecks) {
         std::string command, args, code, message;
     };
     const Case refusals[] = {
-        {"create_product", R"({"product":{"name":"   "}})", "validation", "Validation error: Product name cannot be empty"},
+        {"create_product", R"({"product":{"name":"   "}})", "validation", "Product name cannot be empty"},
         {"create_product", R"({"product":{"name":"X","unit_price":-1}})", "validation",
-         "Validation error: Unit price cannot be negative"},
+         "Unit price cannot be negative"},
         {"update_product", R"({"product":{"name":"X"}})", "invalid_args", "Product ID required"},
         {"update_product", update("Washer 2", version - 1), "stale", ""},
         {"get_product", R"({"id":"7"})", "invalid_args", ""},
-        {"get_product", R"({"id":777})", "not_found", "Not found: Product 777 not found"},
+        {"get_product", R"({"id":777})", "not_found", "Product 777 not found"},
     };
     for (const auto& c : refusals) {
         const auto e = h.err(ann, c.command, c.args);
@@ -163,7 +165,7 @@ TEST(ProductHandlers, ServicesGetCodesAndAnswerNullForAnUnknownCode) {
     EXPECT_EQ(*h.ok(ann, "get_service_by_code", R"({"code":")" + code + R"("})").find("name")->string_if(), "Setup");
     EXPECT_TRUE(h.ok(ann, "get_service_by_code", R"({"code":"NOPE"})").is_null());
     EXPECT_EQ(h.err(ann, "create_service", R"({"service":{"name":"X","default_price":-2}})").message,
-              "Validation error: Default price cannot be negative");
+              "Default price cannot be negative");
     EXPECT_EQ(h.err(ann, "update_service", R"({"service":{"name":"X"}})").message, "Service ID required");
     const auto version = item_count(h, "SELECT row_version FROM services WHERE id = " + id);
     EXPECT_EQ(h.err(ann, "update_service",
@@ -194,7 +196,7 @@ TEST(ProductHandlers, ValuationEqualsTheLocalCommandAndPostsTheDifference) {
     ASSERT_TRUE(local.ok) << local.body;
     EXPECT_EQ(json::write(remote), json::write(*json::parse(local.body)));
     EXPECT_EQ(h.err(ann, "get_inventory_valuation", R"({"as_of_date":"2026-3-31"})").message,
-              "Validation error: Choose the date to value the inventory on.");
+              "Choose the date to value the inventory on.");
 
     const auto posted = h.ok(ann, "post_inventory_valuation", R"(["2026-03-31","accrual"])");
     ASSERT_TRUE(posted.unsigned_if());

@@ -49,13 +49,13 @@ TEST_F(UserAdminCommands, CreateTrimsChecksAndStoresOnlyTheHash) {
     };
     const CreateUserRefusal refusals[] = {
         {R"({"login":"ANN","display_name":"Other","password":"12345678"})",
-         "Validation error: The sign-in name 'ANN' is already used."},
+         "The sign-in name 'ANN' is already used."},
         {R"({"login":"cy","display_name":"Cy","password":"1234567"})",
-         "Validation error: The password must be at least 8 characters."},
+         "The password must be at least 8 characters."},
         {R"({"login":"  ","display_name":"Cy","password":"12345678"})",
-         "Validation error: A user needs both a sign-in name and a display name."},
+         "A user needs both a sign-in name and a display name."},
         {R"({"login":"cy","display_name":"Cy","password":"12345678","grants":[{"area":"Sales","can_read":true,"can_write":false}]})",
-         "Validation error: 'Sales' is not an area Quorvane has."},
+         "'Sales' is not an area Quorvane has."},
     };
     for (const auto& r : refusals) {
         auto e = h.err(admin, "create_user", r.args);
@@ -67,7 +67,7 @@ TEST_F(UserAdminCommands, CreateTrimsChecksAndStoresOnlyTheHash) {
                      R"({"login":"dee","display_name":"Dee","password":"12345678","grants":[)"
                      R"({"area":"sales","can_read":true,"can_write":false},{"area":"sales","can_read":true,"can_write":true}]})");
     EXPECT_EQ(dup.message,
-              "Validation error: The area 'sales' is listed twice. Give each area once, with what the user may do there.");
+              "The area 'sales' is listed twice. Give each area once, with what the user may do there.");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM users"), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM user_grants"), 0);
     // Exactly 8 characters, and logins that differ only in a non-ASCII letter's case.
@@ -91,11 +91,11 @@ TEST_F(UserAdminCommands, ListOrdersByBytesAndGrantsAreReplacedAsAWhole) {
 
     // A capitalised area changes nothing; a good list replaces flag and grants.
     EXPECT_EQ(h.err(admin, "set_user_grants", R"({"user_id":1,"grants":[{"area":"Books","can_read":true,"can_write":true}]})").message,
-              "Validation error: 'Books' is not an area Quorvane has.");
+              "'Books' is not an area Quorvane has.");
     EXPECT_EQ(scalar("SELECT is_admin * 10 + COUNT(*) FROM users JOIN user_grants ON user_id = id WHERE id = 1"), 13);
     // A repeated area is refused in words before anything is rewritten.
     EXPECT_EQ(h.err(admin, "set_user_grants", R"({"user_id":1,"grants":[{"area":"books","can_read":true,"can_write":true},{"area":"books","can_read":true,"can_write":true}]})").message,
-              "Validation error: The area 'books' is listed twice. Give each area once, with what the user may do there.");
+              "The area 'books' is listed twice. Give each area once, with what the user may do there.");
     EXPECT_EQ(scalar("SELECT is_admin * 10 + COUNT(*) FROM users JOIN user_grants ON user_id = id WHERE id = 1"), 13);
     EXPECT_TRUE(h.ok(admin, "set_user_grants", R"({"user_id":1,"grants":[{"area":"payroll","can_read":true,"can_write":false}]})").is_null());
     EXPECT_EQ(text("SELECT is_admin || group_concat(area) FROM users JOIN user_grants ON user_id = id WHERE id = 1"), "0payroll");
@@ -111,12 +111,12 @@ TEST_F(UserAdminCommands, UnknownIdsAreNotFoundAndOnlyAdministratorsMayAsk) {
                              [](const db::Stmt& st) -> DbResult<std::string> { return st.get_text(0); });
     }();
     EXPECT_EQ(h.err(admin, "set_user_active", R"({"user_id":99,"is_active":false})").message,
-              "Not found: User 99 not found");
+              "User 99 not found");
     EXPECT_EQ(h.err(admin, "change_user_password", R"({"user_id":99,"new_password":"abcdefgh"})").message,
-              "Not found: User 99 not found");
+              "User 99 not found");
     EXPECT_EQ(text("SELECT password_hash || is_active FROM users"), before);
     EXPECT_EQ(h.err(admin, "change_user_password", R"({"user_id":1,"new_password":"short"})").message,
-              "Validation error: The password must be at least 8 characters.");
+              "The password must be at least 8 characters.");
     EXPECT_TRUE(h.ok(admin, "change_user_password", R"([1,"new secret"])").is_null());
     EXPECT_EQ(auth::check_password("new secret", text("SELECT password_hash FROM users")), auth::PasswordCheck::Match);
 

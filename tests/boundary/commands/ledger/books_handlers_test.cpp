@@ -32,10 +32,10 @@ TEST(BooksHandlers, AccountsAreCreatedUpdatedUnderLeasesAndRowVersionsAndDeleted
 
     const auto empty = h.err(writer, "create_account", R"({"account":{"account_number":"","name":"","account_type_id":15}})");
     EXPECT_EQ(empty.code, "validation");
-    EXPECT_EQ(empty.message, "Validation error: Account number cannot be empty");
+    EXPECT_EQ(empty.message, "Account number cannot be empty");
     const auto unnamed =
         h.err(writer, "update_account", R"({"account":{"id":1,"account_number":"6991","name":" ","account_type_id":15}})");
-    EXPECT_EQ(unnamed.message, "Validation error: Account name cannot be empty");
+    EXPECT_EQ(unnamed.message, "Account name cannot be empty");
     EXPECT_EQ(h.err(writer, "update_account", R"({"account":{"account_number":"6991","name":"M","account_type_id":15}})")
                   .message,
               "Account ID required");

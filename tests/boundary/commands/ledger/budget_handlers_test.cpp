@@ -88,10 +88,10 @@ TEST(BudgetHandlers, FieldChecksAndGrants) {
     };
     const std::string bad_start = budget_json("B", "2026-02-30");
     const std::vector<Case> cases = {
-        {budget_json(" "), "Validation error: Budget name cannot be empty"},
-        {budget_json(" ", "2026-02-30"), "Validation error: Budget name cannot be empty"},
-        {bad_start, "Validation error: Start date must be a valid date in YYYY-MM-DD format"},
-        {budget_json("B", "2026-2-5"), "Validation error: Start date must be in YYYY-MM-DD format"},
+        {budget_json(" "), "Budget name cannot be empty"},
+        {budget_json(" ", "2026-02-30"), "Budget name cannot be empty"},
+        {bad_start, "Start date must be a valid date in YYYY-MM-DD format"},
+        {budget_json("B", "2026-2-5"), "Start date must be in YYYY-MM-DD format"},
     };
     for (const auto& c : cases) {
         const auto e = h.err(kBudgetAnn, "create_budget", c.args);
@@ -105,7 +105,7 @@ TEST(BudgetHandlers, FieldChecksAndGrants) {
         const auto e = h.err(kBudgetAnn, "create_budget_alert",
                              R"({"alert":{"budget_id":)" + bid + R"(,"alert_type":"threshold","threshold_percent":)" +
                                  threshold + R"(,"is_enabled":true}})");
-        EXPECT_EQ(e.message, "Validation error: Threshold percent must be between 0 and 100") << threshold;
+        EXPECT_EQ(e.message, "Threshold percent must be between 0 and 100") << threshold;
     }
     EXPECT_EQ(budget_text(h, "SELECT COUNT(*) FROM budget_alerts"), "0");
 
@@ -113,7 +113,7 @@ TEST(BudgetHandlers, FieldChecksAndGrants) {
     EXPECT_EQ(h.err(reader, "create_budget", budget_json("C")).message, "You can look at books, but not change it.");
     EXPECT_TRUE(h.ok(reader, "refresh_budget_actuals", R"({"budget_id":)" + bid + "}").is_null());
     EXPECT_EQ(h.ok(reader, "get_budget_fiscal_years").size(), 1u);
-    EXPECT_EQ(h.err(kBudgetAnn, "delete_budget_item", R"({"id":999})").message, "Not found: Budget item 999 not found");
+    EXPECT_EQ(h.err(kBudgetAnn, "delete_budget_item", R"({"id":999})").message, "Budget item 999 not found");
 }
 
 TEST(BudgetHandlers, ConcurrentRefreshesLeaveOneConsistentSet) {

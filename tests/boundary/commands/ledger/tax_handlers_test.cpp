@@ -39,7 +39,7 @@ TEST(TaxHandlers, FormsLinesAndSummaryOverTheHost) {
     EXPECT_TRUE(h.ok(books, "set_account_tax_line", R"({"account_id":)" + id + R"(,"form":"1065","line":" 13 "})")
                     .is_null());
     EXPECT_EQ(h.err(books, "set_account_tax_line", R"({"account_id":)" + id + R"(,"form":"1065","line":"99"})").message,
-              "Validation error: 99 isn't a line of this return");
+              "99 isn't a line of this return");
     EXPECT_EQ(h.err(books, "set_account_tax_line", R"({"form":"1065"})").code, "invalid_args");
     const json::Value accepted = h.ok(books, "accept_tax_line_suggestions", R"({"form":"1065"})");
     EXPECT_NE(accepted.unsigned_if(), nullptr);

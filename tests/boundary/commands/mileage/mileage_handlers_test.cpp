@@ -56,7 +56,7 @@ TEST_F(MileageHandlers, VehiclesRatesAndTripsAreStampedAndRead) {
     EXPECT_EQ(json::write(*rate.find("rate_per_mile")), "0.7");
     const auto none = h.err(ann, "get_current_mileage_rate", R"({"date":"2025-12-31"})");
     EXPECT_EQ(none.code, "not_found");
-    EXPECT_EQ(none.message, "Not found: No mileage rate found for the given date");
+    EXPECT_EQ(none.message, "No mileage rate found for the given date");
     const auto custom = h.ok(ann, "create_mileage_rate", R"({"rate":{"effective_date":"2026-06-01","rate_per_mile":0.8}})");
     EXPECT_EQ(*custom.find("rate_type")->string_if(), "standard");
 
@@ -73,7 +73,7 @@ TEST_F(MileageHandlers, VehiclesRatesAndTripsAreStampedAndRead) {
     const auto summary = h.ok(ann, "get_mileage_summary", R"({"filter":{"status":"pending"}})");
     EXPECT_EQ(json::write(*summary.find("approved_count")), "2");
     EXPECT_EQ(h.err(ann, "delete_vehicle", "{\"id\":" + vid + "}").message,
-              "Validation error: This vehicle has trips logged against it. Mark it inactive instead of deleting it.");
+              "This vehicle has trips logged against it. Mark it inactive instead of deleting it.");
 }
 
 TEST_F(MileageHandlers, ReimbursementRefusalsUndoAndGrants) {
@@ -84,7 +84,7 @@ TEST_F(MileageHandlers, ReimbursementRefusalsUndoAndGrants) {
     const auto pending = h.err(ann, "reimburse_mileage_entries", pay("[1,3,2]"));
     EXPECT_EQ(pending.code, "validation");
     EXPECT_EQ(pending.message,
-              "Validation error: Approve the 2026-03-04 trip from Home to Depot before reimbursing it.");
+              "Approve the 2026-03-04 trip from Home to Depot before reimbursing it.");
     EXPECT_EQ(trip_text(h, "SELECT COUNT(*) FROM mileage_entries WHERE status = 'reimbursed'"), "0");
     EXPECT_EQ(trip_text(h, "SELECT COUNT(*) FROM journal_entries"), "0");
 
@@ -99,15 +99,15 @@ TEST_F(MileageHandlers, ReimbursementRefusalsUndoAndGrants) {
     const auto approve = h.err(ann, "approve_mileage_entry", R"({"id":1})");
     EXPECT_EQ(approve.code, "validation");
     EXPECT_EQ(approve.message,
-              "Validation error: This trip has been reimbursed. Undo the reimbursement first, then change it.");
+              "This trip has been reimbursed. Undo the reimbursement first, then change it.");
     EXPECT_EQ(h.err(ann, "reimburse_mileage_entries", pay("[1]")).message,
-              "Validation error: the 2026-03-02 trip from Office to Client HQ has already been reimbursed.");
+              "the 2026-03-02 trip from Office to Client HQ has already been reimbursed.");
 
     EXPECT_EQ(json::write(h.ok(ann, "undo_mileage_reimbursement", R"({"id":1})")), "2");
     EXPECT_EQ(trip_text(h, "SELECT group_concat(status) FROM (SELECT status FROM mileage_entries WHERE id IN (1, 2))"),
               "approved,approved");
     EXPECT_EQ(h.err(ann, "undo_mileage_reimbursement", R"({"id":1})").message,
-              "Validation error: This trip hasn't been reimbursed.");
+              "This trip hasn't been reimbursed.");
 }
 
 TEST_F(MileageHandlers, TwoPaymentsOfTheSameTripsAtOncePayOnce) {

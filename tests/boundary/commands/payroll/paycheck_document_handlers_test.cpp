@@ -96,11 +96,11 @@ TEST_F(PaycheckDocumentHandlers, BatchIsNumberedMarkedAndCopiedTogetherOrNotAtAl
     EXPECT_EQ(h.err(kPayrollReader, "render_paycheck_pdf",
                     R"({"pay_run_id":)" + std::to_string(draft) + R"(,"employee_id":)" + std::to_string(ann) + "}")
                   .message,
-              "Business rule violation: This paycheck hasn't been printed, so there's no check to show.");
+              "This paycheck hasn't been printed, so there's no check to show.");
     EXPECT_EQ(h.err(kPayrollReader, "render_pay_stub_pdf",
                     R"({"pay_run_id":)" + std::to_string(run) + R"(,"employee_id":999})")
                   .message,
-              "Not found: No paycheck for that employee in this pay run");
+              "No paycheck for that employee in this pay run");
     EXPECT_TRUE(h.ok(kPayrollReader, "render_pay_stub_pdf", keys).string_if());
 
     // A reissue under a new number, listed for the run.

@@ -164,15 +164,15 @@ TEST_F(PayrollHandlers, PaycheckInputsSplitsAndReportsOverTheFrame) {
     EXPECT_EQ(h.ok(kPayrollReader, "get_pay_run_columns").size(), 1u);
     const auto bad_range = h.err(kPayrollReader, "get_new_hire_report",
                                  R"({"start_date":"2026-1-1","end_date":"2026-12-31"})");
-    EXPECT_EQ(bad_range.message, "Validation error: Start date must be a valid date in YYYY-MM-DD format");
+    EXPECT_EQ(bad_range.message, "Start date must be a valid date in YYYY-MM-DD format");
     EXPECT_TRUE(h.ok(kPayrollReader, "get_tax_liability_summary", R"({"year":2026})").find("quarters"));
     EXPECT_EQ(test::num(h.ok(kPayrollReader, "get_form_94x", R"({"year":2026})").find("quarter")), 0);
     EXPECT_EQ(h.ok(kPayrollReader, "get_state_certificate", R"({"state":"CA","tax_year":2026})").is_object(), true);
 }
 
 TEST_F(PayrollHandlers, YearsAndStatesOutsideTheTablesAreRefusedAsInTheWindow) {
-    const std::string year = "Validation error: Year must be from 2000 to 2100, the years the program has tax tables for";
-    const std::string state = "Validation error: State must be the two-letter code of a US state (such as TX)";
+    const std::string year = "Year must be from 2000 to 2100, the years the program has tax tables for";
+    const std::string state = "State must be the two-letter code of a US state (such as TX)";
     struct Case {
         const char* command;
         std::string args;
@@ -187,7 +187,7 @@ TEST_F(PayrollHandlers, YearsAndStatesOutsideTheTablesAreRefusedAsInTheWindow) {
         {"render_form_941_pdf", R"({"year":0,"quarter":1})", year},
         {"set_941_adjustments", R"({"year":99999,"quarter":1,"sick_pay":0,"tips_gtl":0,"note":""})", year},
         {"get_w2_report", R"({"tax_year":0})",
-         "Validation error: Tax year must be from 2000 to 2100, the years the program has tax tables for"},
+         "Tax year must be from 2000 to 2100, the years the program has tax tables for"},
         {"get_state_certificate", R"({"state":"ZZ","tax_year":2026})", state},
         {"get_state_certificate", R"({"state":"","tax_year":2026})", state},
         {"get_state_certificate", R"({"state":"../../etc","tax_year":2026})", state},

@@ -152,7 +152,7 @@ TEST_F(PayrollIdentifierHandlers, DirectDepositFilesTravelAsBase64WithTheirNames
                               R"("complete":false}})");
     EXPECT_EQ(offset.code, "host_locked");
     EXPECT_EQ(h.err(kPayrollWriter, "delete_direct_deposit_file", R"({"file_id":999})").message,
-              "Not found: That direct deposit file no longer exists.");
+              "That direct deposit file no longer exists.");
     EXPECT_TRUE(h.ok(kPayrollWriter, "delete_direct_deposit_file", R"({"file_id":)" + std::to_string(id) + "}")
                     .is_null());
     EXPECT_TRUE(h.ok(kPayrollWriter, "clear_employee_bank_details", R"({"employee_id":)" + std::to_string(ann) + "}")

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/app_state.hpp"
+#include "support/lan_words.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/remote_harness.hpp"
 #include "support/table_digest.hpp"
@@ -145,7 +146,7 @@ TEST(PayrollRefusalsBothDoors, EachImpossibleValueIsRefusedByTheServiceInOneSetO
         const auto* e = std::get_if<BoundaryError>(&r.outcome);
         EXPECT_NE(e, nullptr) << "the LAN host accepted " << c.command << " " << lan_args;
         if (e) {
-            EXPECT_EQ(e->message, c.words) << "LAN " << c.command << " " << lan_args;
+            EXPECT_EQ(e->message, test::lan_words(c.words)) << "LAN " << c.command << " " << lan_args;
         }
         EXPECT_EQ(test::table_digest(h.db()), before) << c.command << " changed the file";
     }

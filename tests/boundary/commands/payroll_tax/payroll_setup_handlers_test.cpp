@@ -40,18 +40,18 @@ TEST_F(PayrollSetupHandlers, WorkedRefusalsAndAnswers) {
     const std::vector<Case> cases = {
         {"resolve_withholding_reclass", R"({"payroll_item_id":)" + item + R"(,"federal_amount":10.0,"state_amount":14.99})",
          "validation",
-         "Validation error: The federal and state amounts add up to 24.99, but the paycheck has 25.00 to split."},
+         "The federal and state amounts add up to 24.99, but the paycheck has 25.00 to split."},
         {"resolve_withholding_reclass", R"({"payroll_item_id":)" + item + R"(,"federal_amount":-1,"state_amount":26})",
-         "validation", "Validation error: Enter the federal and state amounts, neither below zero."},
+         "validation", "Enter the federal and state amounts, neither below zero."},
         {"save_employer_suta_rate", R"({"rate":{"state_code":"TX","tax_year":2026,"rate":2.7,"wage_base":9000}})",
          "validation",
-         "Validation error: Enter the rate from your state's notice, as a percentage between 0 and 20."},
+         "Enter the rate from your state's notice, as a percentage between 0 and 20."},
         {"save_employer_suta_rate", R"({"rate":{"state_code":"T1","tax_year":2026,"rate":0.027,"wage_base":9000}})",
-         "validation", "Validation error: Choose the state (two letters, e.g. TX)."},
+         "validation", "Choose the state (two letters, e.g. TX)."},
         {"create_garnishment",
          R"({"garnishment":{"employee_id":)" + ann +
              R"(,"garnishment_type":"creditor","method":"percent","amount":0,"percent":15,"max_percent":120,"priority":1,"is_active":true}})",
-         "validation", "Validation error: Max percent must be between 0 and 100"},
+         "validation", "Max percent must be between 0 and 100"},
         {"create_garnishment", "{}", "invalid_args", ""},
         {"update_local_tax_definition",
          R"({"definition":{"name":"City","tax_type":"flat","default_rate":0.01,"is_employer_paid":false,"is_active":true,"display_order":1}})",
@@ -63,15 +63,15 @@ TEST_F(PayrollSetupHandlers, WorkedRefusalsAndAnswers) {
          R"({"table":{"state_code":"TX","tax_year":2026,"tax_type":"no_tax","standard_deduction_single":0,"standard_deduction_married":0,"standard_deduction_married_separately":0,"standard_deduction_head_of_household":0,"allowance_value":0,"additional_exemption":0,"minimum_withholding_threshold":0}})",
          "invalid_args", ""},
         {"import_state_tax_table", R"({"parsed":{"rows":[],"errors":[],"warnings":[]}})", "validation",
-         "Validation error: State code is required"},
-        {"get_form_941", R"({"year":2026,"quarter":5})", "validation", "Validation error: Quarter must be 1–4"},
-        {"render_form_941_pdf", R"({"year":2026,"quarter":0})", "validation", "Validation error: Quarter must be 1–4"},
+         "State code is required"},
+        {"get_form_941", R"({"year":2026,"quarter":5})", "validation", "Quarter must be 1–4"},
+        {"render_form_941_pdf", R"({"year":2026,"quarter":0})", "validation", "Quarter must be 1–4"},
         {"set_941_adjustments", R"({"year":2026,"quarter":0,"sick_pay":1,"tips_gtl":0})", "validation",
-         "Validation error: Quarter must be 1–4"},
+         "Quarter must be 1–4"},
         {"render_form_94x_pdf", R"({"year":2026})", "invalid_args", ""},
         {"create_tax_payment",
          R"({"payment":{"tax_type":"federal_941","payment_date":"2026-4-1","amount":10,"period_start":"2026-01-01","period_end":"2026-03-31"}})",
-         "validation", "Validation error: Enter the date the payment was made."},
+         "validation", "Enter the date the payment was made."},
     };
     for (const auto& c : cases) {
         const auto e = h.err(kPayrollWriter, c.command, c.args);
@@ -89,7 +89,7 @@ TEST_F(PayrollSetupHandlers, WorkedRefusalsAndAnswers) {
     EXPECT_TRUE(h.ok(kPayrollWriter, "resolve_withholding_reclass", "[" + item + ",10.004,15.0]").is_null());
     EXPECT_EQ(audit_rows("table_name = 'payroll_items' AND record_id = " + item), 1);  // the service's row only
     EXPECT_EQ(h.err(kPayrollWriter, "resolve_withholding_reclass", "[" + item + ",10,15]").message,
-              "Validation error: That paycheck has nothing left to sort out.");
+              "That paycheck has nothing left to sort out.");
     EXPECT_EQ(test::arr(h.ok(kPayrollReader, "get_withholding_reclass_notice").find("unresolved")).size(), 0u);
 
     const auto rate = h.ok(kPayrollWriter, "save_employer_suta_rate",
@@ -105,13 +105,13 @@ TEST_F(PayrollSetupHandlers, WorkedRefusalsAndAnswers) {
     EXPECT_EQ(h.err(kPayrollWriter, "update_local_tax_definition",
                     R"({"definition":{"id":999,"name":"X","tax_type":"flat","default_rate":0.01,"is_employer_paid":false,"is_active":true,"display_order":1}})")
                   .message,
-              "Not found: Local tax definition 999 not found");
+              "Local tax definition 999 not found");
     EXPECT_NE(h.ok(kPayrollReader, "get_tax_table_template", R"({"tax_type":"BRACKETED"})").string_if(), nullptr);
     EXPECT_EQ(h.ok(kPayrollWriter, "import_default_state_tables").size(), 10u);
     EXPECT_EQ(h.err(kPayrollWriter, "update_state_tax_table",
                      R"({"table":{"state_code":"ZZ","tax_year":2026,"tax_type":"no_tax","standard_deduction_single":0,"standard_deduction_married":0,"standard_deduction_married_separately":0,"standard_deduction_head_of_household":0,"allowance_value":0,"additional_exemption":0,"minimum_withholding_threshold":0,"is_active":true}})")
                     .message,
-              "Validation error: Choose the state (two letters, e.g. TX).");
+              "Choose the state (two letters, e.g. TX).");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_tables WHERE state_code = 'ZZ'"), 0);
 
     const auto payment = h.ok(kPayrollWriter, "create_tax_payment",
@@ -144,7 +144,7 @@ TEST_F(PayrollSetupHandlers, TwoResolvesOfOnePaycheckAtOnceApplyOnce) {
     int ok = 0;
     for (const auto& r : replies) {
         if (const auto* e = std::get_if<BoundaryError>(&r.outcome))
-            EXPECT_EQ(e->message, "Validation error: That paycheck has nothing left to sort out.");
+            EXPECT_EQ(e->message, "That paycheck has nothing left to sort out.");
         else
             ++ok;
     }

@@ -32,8 +32,8 @@ TEST(ProjectHandlers, ProjectsUnderLeasesTimeEntriesAndTheHistoryGuard) {
     EXPECT_EQ(*made.find("status")->string_if(), "active");
     EXPECT_EQ(project_text(h, "SELECT created_by FROM projects WHERE id = " + pid), "Ann");
     EXPECT_EQ(h.err(kProjectAnn, "create_project", R"({"project":{"name":"R","budget_hours":-0.5}})").message,
-              "Validation error: Budget hours cannot be negative");
-    EXPECT_EQ(h.err(kProjectAnn, "get_project", R"({"id":999})").message, "Not found: Project 999 not found");
+              "Budget hours cannot be negative");
+    EXPECT_EQ(h.err(kProjectAnn, "get_project", R"({"id":999})").message, "Project 999 not found");
 
     h.ok(kProjectBob, "acquire_lease", R"({"table":"projects","id":)" + pid + "}");
     const std::string rename = R"({"project":{"id":)" + pid + R"(,"name":"Roof 2"}})";
@@ -53,7 +53,7 @@ TEST(ProjectHandlers, ProjectsUnderLeasesTimeEntriesAndTheHistoryGuard) {
     EXPECT_EQ(json::write(*h.ok(kProjectAnn, "get_time_entry_totals", R"({"filter":null})").find("total_minutes")), "90");
     const auto refused = h.err(kProjectAnn, "delete_project", R"({"id":)" + pid + "}");
     EXPECT_EQ(refused.code, "validation");
-    EXPECT_EQ(refused.message, "Validation error: Cannot delete project with existing time, mileage, payroll, or bill "
+    EXPECT_EQ(refused.message, "Cannot delete project with existing time, mileage, payroll, or bill "
                                "history. Deactivate it instead.");
     EXPECT_TRUE(h.ok(kProjectAnn, "delete_time_entry", "{\"id\":" + json::write(*entry.find("id")) + "}").is_null());
     EXPECT_TRUE(h.ok(kProjectAnn, "delete_project", R"({"id":)" + pid + "}").is_null());
@@ -77,7 +77,7 @@ TEST(ProjectHandlers, StoppedTimersCountWholeMinutesLessPauses) {
         EXPECT_EQ(project_text(h, "SELECT created_by FROM time_entries WHERE id = " + json::write(*entry.find("id"))),
                   "Ann");
     }
-    EXPECT_EQ(h.err(kProjectAnn, "stop_timer", R"({"timer_id":1})").message, "Not found: Timer not found");
+    EXPECT_EQ(h.err(kProjectAnn, "stop_timer", R"({"timer_id":1})").message, "Timer not found");
 
     const auto id = h.ok(kProjectAnn, "start_timer", R"({"timer":{"started_at":"2026-03-02 09:00:00","description":"Call"}})");
     ASSERT_TRUE(id.unsigned_if());
@@ -86,7 +86,7 @@ TEST(ProjectHandlers, StoppedTimersCountWholeMinutesLessPauses) {
     EXPECT_TRUE(h.ok(kProjectAnn, "resume_timer", R"({"timer_id":)" + tid + "}").is_null());
     EXPECT_EQ(h.ok(kProjectAnn, "get_active_timers").size(), 1u);
     EXPECT_EQ(h.err(kProjectAnn, "update_timer", R"({"timer":{"started_at":"2026-03-02 09:00:00"}})").message,
-              "Validation error: Timer ID required");
+              "Timer ID required");
     EXPECT_TRUE(h.ok(kProjectAnn, "discard_timer", R"({"timer_id":)" + tid + "}").is_null());
     EXPECT_EQ(h.ok(kProjectAnn, "get_active_timers", "null").size(), 0u);
 }

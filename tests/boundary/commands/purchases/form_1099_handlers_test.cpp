@@ -36,7 +36,7 @@ TEST(Form1099Handlers, ReportSettingsAndAccountsOverTheHost) {
     EXPECT_EQ(json::write(saved), R"({"account_ids":[1],"counts":"selected"})");
     const auto missing = h.err(buyer, "save_1099_settings", R"({"settings":{"counts":"all","account_ids":[77777]}})");
     EXPECT_EQ(missing.code, "not_found");
-    EXPECT_EQ(missing.message, "Not found: account 77777 not found");
+    EXPECT_EQ(missing.message, "account 77777 not found");
 
     const json::Value accounts = h.ok(buyer, "get_1099_accounts", R"({"tax_year":2025})");
     EXPECT_EQ(*accounts.find("counts")->string_if(), "selected");

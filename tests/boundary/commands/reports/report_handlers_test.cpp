@@ -134,7 +134,7 @@ TEST(ReportHandlers, ComparativeDefaultsAndRefusals) {
                                   R"("basis":"cash","class_id":1})");
     EXPECT_EQ(cash_class.code, "validation");
     EXPECT_EQ(cash_class.message,
-              "Validation error: A class filter works on the accrual basis, where every line carries its class.");
+              "A class filter works on the accrual basis, where every line carries its class.");
 }
 
 TEST(ReportHandlers, GrantsAndArgumentsAreCheckedBeforeAnyReportRuns) {

@@ -68,7 +68,7 @@ TEST_F(CollectionHandlers, WaiverUnderALeaseAndItsAuditRow) {
     h.ok(other, "release_lease", R"({"table":"invoices","id":1})");
     auto e = h.err(clerk, "waive_invoice_late_fees", R"([1,"2026-13-01"])");
     EXPECT_EQ(e.code, "validation");
-    EXPECT_EQ(e.message, "Validation error: '2026-13-01' isn't a date (YYYY-MM-DD).");
+    EXPECT_EQ(e.message, "'2026-13-01' isn't a date (YYYY-MM-DD).");
     auto w = h.ok(clerk, "waive_invoice_late_fees", R"([1,"2026-04-01"])");
     EXPECT_EQ(*w.find("amount_waived")->double_if(), 10.0);
     EXPECT_EQ(*w.find("new_balance_due")->double_if(), 100.0);

@@ -55,16 +55,16 @@ std::string customer_json(const std::string& extra) {
 TEST(CustomerHandlers, TheFrameOnCustomersCaseByCase) {
     const std::vector<CustomerFrameCase> cases = {
         {"create answers a bare id", "create_customer", R"({"customer":{"company_name":"Beta","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "", "2"},
-        {"all-blank names", "create_customer", R"({"customer":{"company_name":"  ","first_name":" ","last_name":"\t","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "validation", "Validation error: Customer must have a company name, first name, or last name"},
-        {"bad e-mail", "create_customer", R"({"customer":{"company_name":"B","email":"nope","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "validation", "Validation error: Email is not a valid email address"},
+        {"all-blank names", "create_customer", R"({"customer":{"company_name":"  ","first_name":" ","last_name":"\t","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "validation", "Customer must have a company name, first name, or last name"},
+        {"bad e-mail", "create_customer", R"({"customer":{"company_name":"B","email":"nope","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "validation", "Email is not a valid email address"},
         {"credit limit and terms 0 pass", "create_customer", R"({"customer":{"company_name":"Zed","credit_limit":0,"payment_terms":0,"shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "", "2"},
         {"update without a version", "update_customer", customer_json(R"("email":"a@b.co",)") + "}", false, "", "null"},
         {"update one version lower", "update_customer", customer_json("") + R"(,"expected_row_version":{v-1}})", false, "stale", ""},
         {"update while Ann edits", "update_customer", customer_json("") + R"(,"expected_row_version":{v-1}})", true, "record_busy", "Ann is editing this record."},
-        {"update without an id", "update_customer", R"({"customer":{"company_name":"Acme","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "validation", "Validation error: Customer ID required"},
+        {"update without an id", "update_customer", R"({"customer":{"company_name":"Acme","shipping_same_as_billing":true,"tax_exempt":false,"is_active":true}})", false, "validation", "Customer ID required"},
         {"delete while Ann edits", "delete_customer", R"({"id":1})", true, "record_busy", "Ann is editing this record."},
         {"get with a string id", "get_customer", R"({"id":"1"})", false, "invalid_args", ""},
-        {"get an unknown id", "get_customer", R"({"id":77})", false, "not_found", "Not found: Customer 77 not found"},
+        {"get an unknown id", "get_customer", R"({"id":77})", false, "not_found", "Customer 77 not found"},
         {"list with {}", "list_customers", "{}", false, "", ""},
         {"list with a null filter", "list_customers", R"({"filter":null})", false, "", ""},
         {"list with []", "list_customers", "[]", false, "", ""},
@@ -149,7 +149,7 @@ TEST(CustomerHandlers, ContactsAreStampedAndAnnounceTheirCustomerOnly) {
     h.exec("INSERT INTO customers (company_name) VALUES ('Acme')");
     const auto none = h.err(kClerk, "create_customer_contact", R"({"contact":{"name":"Sam","is_primary":false}})");
     EXPECT_EQ(none.code, "validation");
-    EXPECT_EQ(none.message, "Validation error: A contact needs a customer");
+    EXPECT_EQ(none.message, "A contact needs a customer");
     EXPECT_TRUE(customer_notices(h).empty());
 
     auto id = h.ok(kClerk, "create_customer_contact", R"({"contact":{"customer_id":1,"name":"Sam","is_primary":true}})");
@@ -168,7 +168,7 @@ TEST(CustomerHandlers, ContactsAreStampedAndAnnounceTheirCustomerOnly) {
     EXPECT_EQ(h.ok(kClerk, "list_customer_contacts", R"({"customer_id":1})").size(), 1u);
     const auto before = customer_notices(h).size();
     EXPECT_EQ(h.err(kClerk, "delete_customer_contact", R"({"id":99})").message,
-              "Not found: Customer contact 99 not found");
+              "Customer contact 99 not found");
     EXPECT_EQ(customer_notices(h).size(), before);
 }
 

@@ -26,7 +26,7 @@ TEST(CustomerMergeHandlers, SameCustomerTwiceIsRefusedAndAHeldSideMovesNothing) 
     const auto bob = RemoteHarness::user(kAllAreas, kAllAreas, false, "Bob", 6);
     const auto same = h.err(ann, "merge_customers", R"({"survivor_id":1,"loser_id":1})");
     EXPECT_EQ(same.code, "validation");
-    EXPECT_EQ(same.message, "Validation error: Pick two different customers to merge.");
+    EXPECT_EQ(same.message, "Pick two different customers to merge.");
     for (const char* held : {"1", "2"}) {
         h.ok(bob, "acquire_lease", std::string(R"({"table":"customers","id":)") + held + "}");
         const auto busy = h.err(ann, "merge_customers", R"({"survivor_id":1,"loser_id":2})");

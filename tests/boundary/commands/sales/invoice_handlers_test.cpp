@@ -215,7 +215,7 @@ TEST(InvoiceHandlers, DeletesVoidsAndPaymentsKeepTheirRefusals) {
 
     const auto zero = h.err(clerk, "record_payment", R"({"payment":{"invoice_id":2,"payment_date":"2026-03-10","amount":0}})");
     EXPECT_EQ(zero.code, "validation");
-    EXPECT_EQ(zero.message, "Validation error: Payment amount must be greater than zero");
+    EXPECT_EQ(zero.message, "Payment amount must be greater than zero");
     EXPECT_EQ(h.err(clerk, "record_payment", R"({"payment":{"invoice_id":2,"payment_date":"2026-03-10","amount":80.02}})").code,
               "validation");
     auto payment = h.ok(clerk, "record_payment", R"({"payment":{"invoice_id":2,"payment_date":"2026-03-10","amount":30}})");

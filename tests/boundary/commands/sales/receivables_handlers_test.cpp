@@ -121,7 +121,7 @@ TEST(ReceivablesHandlers, WorkedFiguresOfPaymentsWriteOffsAndCreditUses) {
     const auto over = h.err(clerk, "write_off_invoice",
                             R"({"request":{"invoice_id":)" + std::to_string(c) + R"(,"write_off_date":"2026-03-20","amount":120.01}})");
     EXPECT_EQ(over.code, "validation");
-    EXPECT_EQ(over.message, "Validation error: 120.01 is more than the 120.00 still owed on invoice INV-1002.");
+    EXPECT_EQ(over.message, "120.01 is more than the 120.00 still owed on invoice INV-1002.");
 
     std::vector<std::string> ids;
     for (const char* number : {"CC-1", "CC-2"}) {

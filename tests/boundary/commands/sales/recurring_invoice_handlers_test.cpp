@@ -34,7 +34,7 @@ TEST(RecurringInvoiceHandlers, SchedulesAreKeptUnderLeasesAndMissingOnesAreNotFo
     for (const char* command : {"get_recurring_invoice", "generate_recurring_invoice", "preview_recurring_invoice"}) {
         const auto e = h.err(kRecurringClerk, command, R"({"id":9})");
         EXPECT_EQ(e.code, "not_found") << command;
-        EXPECT_EQ(e.message, "Not found: Recurring invoice 9 not found") << command;
+        EXPECT_EQ(e.message, "Recurring invoice 9 not found") << command;
     }
     auto created = h.ok(kRecurringClerk, "create_recurring_invoice", schedule_json(R"("id":99,)", "2099-01-01"));
     ASSERT_TRUE(created.find("id")->unsigned_if());
@@ -54,7 +54,7 @@ TEST(RecurringInvoiceHandlers, SchedulesAreKeptUnderLeasesAndMissingOnesAreNotFo
     h.ok(kRecurringAnn, "release_lease", R"({"table":"recurring_invoices","id":1})");
     EXPECT_EQ(h.err(kRecurringClerk, "update_recurring_invoice", update).code, "stale");
     EXPECT_EQ(h.err(kRecurringClerk, "update_recurring_invoice", schedule_json("", "2099-02-01")).message,
-              "Validation error: Recurring invoice ID required");
+              "Recurring invoice ID required");
     auto updated = h.ok(kRecurringClerk, "update_recurring_invoice", schedule_json(R"("id":1,)", "2099-02-01"));
     EXPECT_EQ(*updated.find("next_run_date")->string_if(), "2099-02-01");
 

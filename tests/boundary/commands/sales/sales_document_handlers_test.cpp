@@ -30,7 +30,7 @@ TEST(SalesDocumentHandlers, EstimatesAreWrittenUnderLeasesAndVersionsAndConvertO
     EXPECT_EQ(*created.find("estimate_number")->string_if(), "EST-1000");
     EXPECT_EQ(sales_docs_count(h, "SELECT COUNT(*) FROM audit_log WHERE table_name = 'estimates' AND action = 'INSERT'"), 1);
     EXPECT_EQ(h.err(writer, "update_estimate", R"({"estimate":{"estimate_number":" ",)" + body + "}}").message,
-              "Validation error: Estimate number cannot be empty");
+              "Estimate number cannot be empty");
 
     const std::string update = R"({"estimate":{"id":)" + std::to_string(id) + R"(,"estimate_number":"Q-1",)" + body +
                                R"(},"expected_row_version":)";
@@ -82,7 +82,7 @@ TEST(SalesDocumentHandlers, SalesOrdersAreInvoicedUnderTheOrdersLease) {
     EXPECT_EQ(h.err(writer, "render_sales_order_pdf", R"({"id":1})").code, "invalid_args");
     EXPECT_EQ(h.err(writer, "update_sales_order", R"({"order":{"order_number":"x","customer_id":1,"order_date":"2026-03-02"}})")
                   .message,
-              "Validation error: Sales order ID required");
+              "Sales order ID required");
 }
 
 TEST(SalesDocumentHandlers, MergeAndFreightAnswerAsTheLocalCommands) {

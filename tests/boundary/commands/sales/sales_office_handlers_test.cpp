@@ -61,7 +61,7 @@ TEST(SalesOfficeHandlers, PaymentTermsWaitForTheCustomersLeaseAndAreStamped) {
     EXPECT_TRUE(h.ok(kSalesBob, "set_customer_payment_terms", R"({"customer_id":1,"terms":45})").is_null());
     EXPECT_EQ(office_text(h, "SELECT payment_terms || '/' || updated_by FROM customers WHERE id = 1"), "45/Bob");
     EXPECT_EQ(h.err(kSalesAnn, "set_customer_payment_terms", R"({"customer_id":1,"terms":-1})").message,
-              "Validation error: Payment terms cannot be negative");
+              "Payment terms cannot be negative");
     EXPECT_EQ(h.err(kSalesAnn, "set_customer_payment_terms", R"({"customer_id":1})").message,
               "missing field `terms`");
     EXPECT_EQ(h.err(kSalesReader, "set_customer_payment_terms", R"({"customer_id":1,"terms":10})").code,

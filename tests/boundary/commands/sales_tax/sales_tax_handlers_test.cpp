@@ -48,17 +48,17 @@ TEST_F(SalesTaxHandlers, JurisdictionsAndRatesAreStamped) {
     EXPECT_EQ(tax_text(h, "SELECT created_by FROM tax_rates WHERE id = " + json::write(rate)), "Ann");
     EXPECT_EQ(h.err(ann, "create_tax_rate", R"({"rate":{"name":"Bad","rate":101,"is_default":false,"is_active":true}})")
                   .message,
-              "Validation error: Tax rate must be between 0 and 100");
+              "Tax rate must be between 0 and 100");
     EXPECT_EQ(h.ok(ann, "get_sales_tax_filings").size(), 2u);
 }
 
 TEST_F(SalesTaxHandlers, FilingRefusalsLeaveTheFilingAsItWas) {
     const auto zero = h.err(ann, "mark_sales_tax_filing_paid", R"({"id":1,"payment_date":"2026-02-20","amount":0})");
     EXPECT_EQ(zero.code, "validation");
-    EXPECT_EQ(zero.message, "Validation error: The amount paid must be more than zero.");
+    EXPECT_EQ(zero.message, "The amount paid must be more than zero.");
 
     const auto filed = h.err(ann, "delete_sales_tax_filing", R"({"id":1})");
-    EXPECT_EQ(filed.message, "Validation error: Cannot delete a filed or paid tax filing");
+    EXPECT_EQ(filed.message, "Cannot delete a filed or paid tax filing");
 
     h.exec("INSERT INTO bank_accounts (id, name, account_type, ledger_account_id) VALUES "
            "(1, 'Checking', 'checking', (SELECT id FROM accounts WHERE account_number = '1010'))");
@@ -73,7 +73,7 @@ TEST_F(SalesTaxHandlers, FilingRefusalsLeaveTheFilingAsItWas) {
     EXPECT_EQ(tax_text(h, "SELECT status FROM sales_tax_filings WHERE id = 1"), "paid");
     const auto twice = h.err(ann, "mark_sales_tax_filing_paid", R"({"id":1,"payment_date":"2026-03-06"})");
     EXPECT_EQ(twice.code, "business_rule");
-    EXPECT_EQ(twice.message, "Business rule violation: This filing is already marked paid.");
+    EXPECT_EQ(twice.message, "This filing is already marked paid.");
     EXPECT_EQ(h.err(ann, "mark_sales_tax_filing_filed", R"({"id":1})").code, "business_rule");
     EXPECT_EQ(tax_text(h, "SELECT COUNT(*) FROM audit_log WHERE table_name = 'sales_tax_filings' AND user_id = 'Ann'"),
               "1");

@@ -14,6 +14,7 @@
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/lan_words.hpp"
 #include "support/remote_harness.hpp"
 
 namespace qv::boundary {
@@ -40,7 +41,7 @@ public:
     }
     RateDoorReply lan(const std::string& command, const std::string& args) {
         auto r = h.reply(ann, command, args);
-        if (const auto* e = std::get_if<BoundaryError>(&r.outcome)) return {false, e->message};
+        if (const auto* e = std::get_if<BoundaryError>(&r.outcome)) return {false, test::window_words(e->code, e->message)};
         return {true, json::write(std::get<json::Value>(r.outcome))};
     }
     std::string text(const std::string& sql) {

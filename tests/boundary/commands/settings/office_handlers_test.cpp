@@ -52,7 +52,7 @@ TEST(OfficeHandlers, CompanySettingsAreAdministratorsOnlyAndKeepTheHostsLogo) {
               1);
     settings.set("company_name", json::Value("  "));
     EXPECT_EQ(h.err(admin, "update_company_settings", settings_args(settings)).message,
-              "Validation error: Company name cannot be empty");
+              "Company name cannot be empty");
 }
 
 TEST(OfficeHandlers, InvoiceLabelsAreSavedTrimmedAndResetByAdministrators) {
@@ -96,7 +96,7 @@ TEST(OfficeHandlers, ClassesAndLocationsAreChangedStampedAndAudited) {
         h.ok(ann, "update_location", R"({"location":{"id":)" + id + R"(,"name":"North 2","is_active":true}})").is_null());
     EXPECT_EQ(office_count(h, "SELECT COUNT(*) FROM locations WHERE name = 'North 2' AND updated_by = 'Ann'"), 1);
     EXPECT_EQ(h.err(ann, "update_location", R"({"location":{"name":"X","is_active":true}})").message,
-              "Validation error: Location ID required");
+              "Location ID required");
     EXPECT_EQ(h.err(ann, "get_location", R"({"id":999})").code, "not_found");
     EXPECT_TRUE(h.ok(ann, "delete_location", R"({"id":)" + id + "}").is_null());
     EXPECT_EQ(office_count(h, "SELECT COUNT(*) FROM audit_log WHERE table_name = 'locations' AND record_id = " + id +
@@ -110,7 +110,7 @@ TEST(OfficeHandlers, ClassesAndLocationsAreChangedStampedAndAudited) {
     EXPECT_EQ(h.err(ann, "update_class",
                     R"({"class":{"id":)" + cid + R"(,"parent_id":)" + cid + R"(,"name":"P","is_active":true}})")
                   .message,
-              "Validation error: Class cannot be its own parent");
+              "Class cannot be its own parent");
     EXPECT_EQ(h.err(RemoteHarness::user(kAllAreas, 0), "delete_class", R"({"id":)" + cid + "}").message,
               "You can look at books, but not change it.");
     EXPECT_TRUE(h.ok(ann, "delete_class", R"({"id":)" + cid + "}").is_null());
