@@ -1,4 +1,4 @@
-// The 702 commands the front end can call by name: name, kind and group.
+// The 703 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -190,7 +190,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"run_qbwc_connection", A, kWebConnector},
     {"run_due_qbwc_connections", A, kWebConnector},
 
-    // Sales orders (handlers beside the dispatch): 13, all synchronous
+    // Sales orders (handlers beside the dispatch): 14, all synchronous
     {"get_sales_orders", S, kSalesOrders},
     {"get_sales_order", S, kSalesOrders},
     {"create_sales_order", S, kSalesOrders},
