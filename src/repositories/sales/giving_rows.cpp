@@ -16,6 +16,14 @@ namespace qv::repo {
 
 namespace {
 
+// A line whose item (named `item`, the line's income account aliased `acct`)
+// is not a donation item: see QV_RECEIPT_GOODS_SQL.
+#define QV_NOT_DONATION_ITEM_SQL(item, acct)                                                                  \
+    "COALESCE(" item ", '') NOT LIKE '%donat%' AND COALESCE(" item ", '') NOT LIKE '%contribut%' "              \
+    "AND COALESCE(" item ", '') NOT LIKE '%gift%' "                                                         \
+    "AND COALESCE(" acct ".name, '') NOT LIKE '%contribut%' AND COALESCE(" acct ".name, '') NOT LIKE '%donat%' " \
+    "AND COALESCE(" acct ".name, '') NOT LIKE '%gift%' AND COALESCE(" acct ".name, '') NOT LIKE '%grant%'"
+
 // What each receipt paid for besides gifts: its itemized lines whose item is
 // not a donation item, with their tax. A donation item is a product or service
 // whose name speaks of a donation, contribution or gift, or whose income
@@ -31,10 +39,7 @@ namespace {
     "LEFT JOIN services s ON s.id = l.service_id "                                                              \
     "LEFT JOIN accounts a ON a.id = COALESCE(l.income_account_id, s.income_account_id, p.income_account_id) "  \
     "WHERE (l.product_id IS NOT NULL OR l.service_id IS NOT NULL) "                                             \
-    "AND COALESCE(s.name, p.name, '') NOT LIKE '%donat%' AND COALESCE(s.name, p.name, '') NOT LIKE '%contribut%' " \
-    "AND COALESCE(s.name, p.name, '') NOT LIKE '%gift%' "                                                       \
-    "AND COALESCE(a.name, '') NOT LIKE '%contribut%' AND COALESCE(a.name, '') NOT LIKE '%donat%' "              \
-    "AND COALESCE(a.name, '') NOT LIKE '%gift%' AND COALESCE(a.name, '') NOT LIKE '%grant%' "                   \
+    "AND " QV_NOT_DONATION_ITEM_SQL("COALESCE(s.name, p.name)", "a") " "                                        \
     "ORDER BY l.receipt_id, l.line_order, l.id) GROUP BY receipt_id"
 
 // An account that sells goods or services, not gifts: of the seeded sales
@@ -80,10 +85,7 @@ namespace {
     "AS what FROM invoice_line_items li LEFT JOIN products pr ON pr.id = li.product_id "                      \
     "LEFT JOIN services s ON s.id = li.service_id "                                                         \
     "LEFT JOIN accounts la ON la.id = COALESCE(s.income_account_id, pr.income_account_id) "                \
-    "WHERE li.invoice_id = i.id AND COALESCE(s.name, pr.name, '') NOT LIKE '%donat%' "                       \
-    "AND COALESCE(s.name, pr.name, '') NOT LIKE '%contribut%' AND COALESCE(s.name, pr.name, '') NOT LIKE '%gift%' " \
-    "AND COALESCE(la.name, '') NOT LIKE '%contribut%' AND COALESCE(la.name, '') NOT LIKE '%donat%' "          \
-    "AND COALESCE(la.name, '') NOT LIKE '%gift%' AND COALESCE(la.name, '') NOT LIKE '%grant%' "              \
+    "WHERE li.invoice_id = i.id AND " QV_NOT_DONATION_ITEM_SQL("COALESCE(s.name, pr.name)", "la") " "        \
     "ORDER BY li.line_order, li.id))"
 
 // A payment is listed while something of it is a gift.
