@@ -6,6 +6,8 @@ company with a customer and a sent invoice, the second signed in to it as
 - Ann's open invoice page says Sent and offers Record Payment and Void; the
   desktop voids the invoice; within seconds, without being opened again, the
   page says Void and offers neither.
+- Ann's new invoice form is open when the desktop closes the books through
+  today: the form says so within seconds, before any save.
 - The desktop's open customer page shows the old phone; Bob changes it over
   the LAN; within seconds the page shows the new phone.
 - While Bob edits the customer (holds its edit lease), the desktop opening
@@ -15,6 +17,7 @@ company with a customer and a sent invoice, the second signed in to it as
 
     python3 shared_changes_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
+import datetime
 import os
 import sys
 
@@ -75,6 +78,16 @@ def scenario(host, client, shots):
                              " || !!$('[data-test=write-off]');"),
               "Ann's page no longer offers Record Payment, Write Off or Void")
         screenshot(client, shots, "voided-elsewhere")
+
+        # --- the books closed on the desktop, Ann's new invoice open -------------
+        follow(client, "/invoices/new", "invoice-form")
+        check(not js(client, "return !!$('[data-test=closed-period-notice]');"), "Ann's new invoice is in an open period")
+        today = datetime.date.today().isoformat()
+        ok(invoke(host, "close_period_through", {"date": today}), "close_period_through on the desktop")
+        closed = wait_until("the close on Ann's open form", lambda: text_of(client, "[data-test=closed-period-notice]"),
+                            FOLLOW_SECONDS, 0.25)
+        check(bool(closed), f"Ann's open form learns of the close before its save ({closed})")
+        ok(invoke(host, "reopen_period", {"date": None}), "reopen_period on the desktop")
 
         # --- a phone changed by Bob, the desktop's customer page open ----------
         follow(host, f"/customers/{customer_id}", "customer-detail")
