@@ -1,4 +1,4 @@
-// The fixed table of every command the front end can call: 701 names, each
+// The fixed table of every command the front end can call: 702 names, each
 // synchronous (run on the calling, main thread before the dispatch returns) or
 // asynchronous (run on the worker pool, answered later). The table is fixed at
 // build time; bodies are registered into it by the areas (command_registry.hpp).
