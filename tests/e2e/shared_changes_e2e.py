@@ -6,6 +6,10 @@ company with a customer and a sent invoice, the second signed in to it as
 - Ann's open invoice page says Sent and offers Record Payment and Void; the
   desktop voids the invoice; within seconds, without being opened again, the
   page says Void and offers neither.
+- Ann's open Inventory list shows a product's new price, changed on the
+  desktop, within seconds.
+- Ann's new invoice form is open when the desktop closes the books through
+  today: the form says so within seconds, before any save.
 - The desktop's open customer page shows the old phone; Bob changes it over
   the LAN; within seconds the page shows the new phone.
 - While Bob edits the customer (holds its edit lease), the desktop opening
@@ -15,6 +19,7 @@ company with a customer and a sent invoice, the second signed in to it as
 
     python3 shared_changes_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
+import datetime
 import os
 import sys
 
@@ -41,12 +46,16 @@ def host_books(host):
         "status": "sent", "line_items": [{"description": "Bread", "quantity": 1, "unit_price": 120}]}}),
         "create_invoice")
     invoice_id = invoice["id"] if isinstance(invoice, dict) else invoice
+    product = ok(invoke(host, "create_product", {"product": {
+        "name": "Rye loaf", "sku": "RYE-1", "unit_price": 6, "is_active": True}}), "create_product")
+    product_id = product["id"] if isinstance(product, dict) else product
     for login, name, password in (("ann", "Ann", ANN_PASSWORD), ("bob", "Bob", BOB_PASSWORD)):
         ok(invoke(host, "create_company_user", {"login": login, "displayName": name, "password": password,
                                                 "isAdmin": False,
-                                                "grants": [{"area": "sales", "can_read": True, "can_write": True}]}),
+                                                "grants": [{"area": "sales", "can_read": True, "can_write": True},
+                                                           {"area": "books", "can_read": True, "can_write": True}]}),
            f"create_company_user {login}")
-    return port, customer_id, invoice_id
+    return port, customer_id, invoice_id, product_id
 
 
 def sign_in_ann(client, port, code):
@@ -58,7 +67,7 @@ def sign_in_ann(client, port, code):
 
 
 def scenario(host, client, shots):
-    port, customer_id, invoice_id = host_books(host)
+    port, customer_id, invoice_id, product_id = host_books(host)
     sign_in_ann(client, port, ok(invoke(host, "begin_pairing"), "begin_pairing"))
     bob_token = lan_client.pair("127.0.0.1", port, ok(invoke(host, "begin_pairing"), "begin_pairing"), "Bob's desk")
     bob = lan_client.Session("127.0.0.1", port, "bob", BOB_PASSWORD, bob_token)
@@ -75,6 +84,26 @@ def scenario(host, client, shots):
                              " || !!$('[data-test=write-off]');"),
               "Ann's page no longer offers Record Payment, Write Off or Void")
         screenshot(client, shots, "voided-elsewhere")
+
+        # --- a price changed on the desktop, Ann's Inventory list open ----------
+        follow(client, "/inventory", "inventory")
+        settle(client, "return rows('[data-test=products-table]').some(r => r.includes('$6.00'));",
+               "the old price on Ann's list", 15)
+        stored = ok(invoke(host, "get_product", {"id": product_id}), "get_product")
+        ok(invoke(host, "update_product", {"product": {**stored, "unit_price": 7.5}}), "update_product on the desktop")
+        priced = wait_until("the new price on Ann's list", lambda: js(
+            client, "return rows('[data-test=products-table]').some(r => r.includes('$7.50'));"), FOLLOW_SECONDS, 0.25)
+        check(priced, "Ann's open Inventory list follows the desktop's new price")
+
+        # --- the books closed on the desktop, Ann's new invoice open -------------
+        follow(client, "/invoices/new", "invoice-form")
+        check(not js(client, "return !!$('[data-test=closed-period-notice]');"), "Ann's new invoice is in an open period")
+        today = datetime.date.today().isoformat()
+        ok(invoke(host, "close_period_through", {"date": today}), "close_period_through on the desktop")
+        closed = wait_until("the close on Ann's open form", lambda: text_of(client, "[data-test=closed-period-notice]"),
+                            FOLLOW_SECONDS, 0.25)
+        check(bool(closed), f"Ann's open form learns of the close before its save ({closed})")
+        ok(invoke(host, "reopen_period", {"date": None}), "reopen_period on the desktop")
 
         # --- a phone changed by Bob, the desktop's customer page open ----------
         follow(host, f"/customers/{customer_id}", "customer-detail")

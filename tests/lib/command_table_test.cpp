@@ -31,7 +31,7 @@ TEST(CommandTable, CountsAndNames) {
         EXPECT_EQ(rows[*found].name, r.name);
     }
     EXPECT_EQ(sync, kSyncCommandCount);
-    EXPECT_EQ(sync, 144u);
+    EXPECT_EQ(sync, 145u);
 }
 
 TEST(CommandTable, KindsOfSingleSynchronousCommandsAndNearNames) {

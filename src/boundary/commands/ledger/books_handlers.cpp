@@ -133,6 +133,9 @@ RemoteResult remote_reverse_journal_entry(const SessionActor& actor, db::Databas
     return to_json_result(*id);
 }
 
+// The table of the one settings row that holds the closed-through date.
+constexpr std::string_view kSettingsRow = "company_settings";
+
 RemoteResult remote_period_closed_through(const SessionActor&, db::Database& db, json::Value) {
     const auto date = ledger::load_period_closed_through(db);
     return date ? json::Value(*date) : json::Value();
@@ -142,6 +145,8 @@ RemoteResult remote_close_period_through(const SessionActor&, db::Database& db, 
     auto a = read_remote_args<models::CloseThroughArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto r = remote(ledger::close_books_through(db, a->date)); !r) return std::unexpected(std::move(r.error()));
+    // The closed-through date is a company setting: open screens and forms read it again.
+    announce_row_change(db, kSettingsRow, 1);
     return json::Value();
 }
 
@@ -149,6 +154,7 @@ RemoteResult remote_reopen_period(const SessionActor&, db::Database& db, json::V
     auto a = read_remote_args<models::ReopenArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
     if (auto r = remote(ledger::reopen_books_through(db, a->date)); !r) return std::unexpected(std::move(r.error()));
+    announce_row_change(db, kSettingsRow, 1);
     return json::Value();
 }
 

@@ -2,6 +2,9 @@
 // maintenance gate, handler) on a migrated company.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "boundary/news_log.hpp"
 #include "support/remote_harness.hpp"
 
 namespace qv {
@@ -81,8 +84,15 @@ TEST(BooksHandlers, JournalEntriesPeriodsOpeningBalancesAndAssets) {
               "validation");
 
     EXPECT_TRUE(h.ok(writer, "period_closed_through").is_null());
+    const auto notices_before = boundary::news_log(h.db()).since(0).latest;
     EXPECT_TRUE(h.ok(writer, "close_period_through", R"({"date":"2026-03-31"})").is_null());
     EXPECT_EQ(*h.ok(writer, "period_closed_through").string_if(), "2026-03-31");
+    {  // a close reaches the open screens and forms of every user: the settings row changed
+        const auto after = boundary::news_log(h.db()).since(notices_before).after;
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const boundary::Notice& n) {
+            return n.kind == boundary::NoticeKind::RowChanged && n.table == "company_settings" && n.id == 1;
+        }));
+    }
     EXPECT_EQ(h.err(writer, "create_journal_entry",
                     R"({"entry":{"entry_number":"R-3","entry_date":"2026-03-02","is_posted":true,"lines":)" + lines + "}}")
                   .code,
