@@ -40,14 +40,17 @@ BUSINESS_WORDS = [
     "Customer", "Customers", "customer", "customers", "Net Income", "Equity", "equity", "Current Year Earnings",
     "Retained Earnings", "Balance Sheet", "Balance sheet", "Profit & Loss", "Profit and Loss", "for your business",
     "Income by Customer", "Owner Draws", "Sales Receipt", "Sales Receipts",
+    # A donation named as an entry, the chart's type of Contributions and Grants, the Start-here hints.
+    "Sales receipt", "Sales Revenue", "What you sell", "invoice or sell to",
 ]
 PATTERN = re.compile(r"\b(" + "|".join(re.escape(w) for w in BUSINESS_WORDS) + r")\b")
 
 # What a screen keeps as it was: the audit trail names accounts as they were
 # when changed (the chart's "Retained Earnings" and "Opening Balance Equity"
-# before the nonprofit chart renamed them) and the retired Owner Draws account
+# before the nonprofit chart renamed them, and "Sales Revenue" before it was
+# Contributions) and the retired Owner Draws account
 # by its own name.
-HISTORY = {"/reports/audit-trail": re.compile(r"Owner Draws|Retained Earnings|Opening Balance Equity")}
+HISTORY = {"/reports/audit-trail": re.compile(r"Owner Draws|Retained Earnings|Opening Balance Equity|Sales Revenue")}
 
 
 def page_text(wd, view):
@@ -246,7 +249,7 @@ def scenario(wd, shots):
     check("Change in Net Assets (YTD)" in text and "Donors" in text and "Add Donor" in text,
           "the dashboard reads Change in Net Assets, Donors and Add Donor")
     walk(wd, shots, "/customers", "customers", "return !!$('[data-test=customer-count]');", "Donors")
-    check(re.search(r"\b1 donors\b", page_text(wd, "customers")) is not None, "the donor list counts donors")
+    check(re.search(r"\b1 donor\b", page_text(wd, "customers")) is not None, "the donor list counts its one donor in the singular")
     walk(wd, shots, "/reports/profit-loss", "profit-loss", "return !!$('[data-test=basis-line]');",
          "Change in Net Assets")
     walk(wd, shots, "/reports/balance-sheet", "balance-sheet", "return !!$('[data-test=balance-status]');",

@@ -22,10 +22,11 @@ A screenshot of every report view after its run is saved in the given folder.
 """
 import datetime
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, goto, invoke, js, main, ok, screenshot, settle, take_message  # noqa: E402
+from harness import check, goto, invoke, js, main, ok, screenshot, settle, take_message, text_of  # noqa: E402
 
 TODAY = datetime.date.today()
 
@@ -484,6 +485,13 @@ def audit_trail(wd, shots, data):
                  "the account change in the audit trail")
     check(row[0] in ("Account 1990 - Clearing Lines", "Account Clearing Lines") and row[1] == "Changed" and "Name: Clearing Test → Clearing Lines" in row[2],
           f"the account change is listed with its before and after ({row})")
+    # The count line describes the rows shown: dates typed since, before Show is pressed, don't change it.
+    shown = text_of(wd, "[data-test=summary]")
+    check(re.match(r"^\d+ changes?, ", shown) is not None and not shown.startswith("1 changes"),
+          f"the count line counts the rows shown, singular for one ({shown[:60]})")
+    type_dates(wd, [("from", "2020-01-01"), ("to", "2020-12-31")])
+    after = text_of(wd, "[data-test=summary]")
+    check(after == shown and "2020" not in after, f"typed dates leave the count line as the rows shown ({after[:80]})")
     screenshot(wd, shots, "audit-trail", "audit-trail")
 
 

@@ -917,6 +917,58 @@ return faults;
 """
 
 
+# Run in the page: each element matching one of the selectors given (an e-mail address, a document code,
+# a date, a file name) lies on one line, and each row's actions cell holds its links on one line.
+# Answers [faults, how many elements were measured].
+ONE_LINE_MEASURE = r"""
+const faults = []; let measured = 0;
+for (const sel of arguments[0]) {
+  for (const e of document.querySelectorAll('main.main ' + sel)) {
+    if (e.getClientRects().length === 0) continue;
+    measured++;
+    if (e.matches('td.actions')) {
+      const tops = new Set([...e.children].filter(c => c.getClientRects().length > 0).map(c => Math.round(c.getBoundingClientRect().top)));
+      if (tops.size > 1) { faults.push(`${sel}: its links on ${tops.size} lines`); break; }
+      continue;
+    }
+    const cs = getComputedStyle(e), line = parseFloat(cs.lineHeight) || parseFloat(cs.fontSize) * 1.3;
+    if (e.getClientRects().length > 1 || e.getBoundingClientRect().height > line * 1.6) {
+      faults.push(`${sel}: "${e.textContent.trim().slice(0, 40)}" on more than one line`); break;
+    }
+  }
+}
+return [faults, measured];
+"""
+
+# Screens whose codes, dates, e-mail addresses and row actions broke over lines at 1280 pixels.
+ONE_LINE_SCREENS = [
+    ("/customers", ["td.email-cell > .email"], True),
+    ("/vendors", ["td.email-cell > .email"], False),
+    ("/sales/statements", ["td.email-cell > .email"], False),
+    ("/payroll/pay-runs", ["td.actions"], False),
+    ("/ledger/recurring-entries", ["td .nowrap"], False),
+    ("/vendors/:id", [".credits-card td.code", ".credits-card td.nowrap"], False),
+    ("/invoices/:id", [".file-name"], False),
+]
+
+
+def one_line_texts(wd, ids):
+    """On each screen of ONE_LINE_SCREENS, every e-mail address, code, date, file name and row of actions
+    lies on one line (an e-mail address too long for its column is cut, its whole text its hint)."""
+    for route, selectors, required in ONE_LINE_SCREENS:
+        path = route_path(route, ids)
+        if path is None:
+            continue
+        open_route(wd, path)
+        faults, measured = js(wd, ONE_LINE_MEASURE, selectors)
+        check(faults == [] and (measured > 0 or not required),
+              f"{path}: codes, dates, e-mails and row actions on one line ({faults}; {measured} measured)")
+        if route == "/customers":
+            titled = js(wd, "return [...document.querySelectorAll('main.main td.email-cell > .email')]"
+                            ".every(e => e.textContent.trim() === '-' || e.title === e.textContent.trim());")
+            check(titled, "an e-mail address cut short carries its whole text as its hint")
+
+
 def dialog_fits(wd, path, opener, what, shots):
     """Opens `path`, clicks the first button reading `opener` (the row of a long-named
     record) and holds the dialog it opens to DIALOG_MEASURE; closes it with Escape."""
@@ -970,6 +1022,7 @@ def scenario(wd, shots):
           "an unknown path shows \"This page doesn't exist\" with a way home")
     match_dialog_fits(wd, ids, shots)
     line_grid_fits(wd, ids, shots)
+    one_line_texts(wd, ids)
     dialog_fits(wd, "/time-tracking/entries", "Edit", "the time entry's edit dialog", shots)
     dialog_fits(wd, "/mileage/vehicles", "Edit", "the vehicle's edit dialog", shots)
 

@@ -130,7 +130,7 @@ TEST(LanSignIn, WrongPasswordsAreThrottledAndUnknownLoginsCountToo) {
     for (int i = 0; i < 3; ++i) {
         auto r = lan.sign_in(i == 0 ? "nobody" : "pat", "wrong password");
         ASSERT_FALSE(r.has_value());
-        EXPECT_EQ(r.error(), "Validation error: That name and password don't match.");
+        EXPECT_EQ(r.error(), "That name and password don't match.");
     }
     // "nobody" counted against the address; pat has two failures, the third comes now.
     auto r = lan.sign_in("pat", "wrong password");
@@ -330,7 +330,7 @@ TEST(LanRequests, RevokedDevicesAndDeactivatedUsersAreStopped) {
     EXPECT_EQ(turned_off.error(), net::kUserTurnedOffText);
     auto guessed = lan.sign_in("pat", "wrong password");
     ASSERT_FALSE(guessed.has_value());
-    EXPECT_EQ(guessed.error(), "Validation error: That name and password don't match.");
+    EXPECT_EQ(guessed.error(), "That name and password don't match.");
     // Grants changed mid-session apply at once.
     ASSERT_TRUE(lan::set_user_active_flag(lan.db(), pat, true).has_value());
     ASSERT_TRUE(lan.sign_in("pat").has_value());

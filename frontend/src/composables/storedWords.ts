@@ -3,6 +3,7 @@
 // and for any other key its words ("bank_transaction" reads "Bank transaction").
 // The stored keys themselves never change; only their display does.
 import { statusWord } from './statusWords'
+import { companyWords } from './useNonprofitWording'
 
 const WORDS: Readonly<Record<string, string>> = {
   // where a journal entry or ledger line came from
@@ -65,7 +66,8 @@ export function storedWord(key: string | null | undefined, kind?: StoredKind): s
     const word = KIND_WORDS[kind][k.toLowerCase()]
     if (word) return word
   }
-  return WORDS[k] ?? statusWord(k)
+  // A document's kind in the company's words: a non-profit's sales receipt is its donation.
+  return companyWords(WORDS[k] ?? statusWord(k))
 }
 
 /** A record's field name as a label: "bank_account_id" reads "Bank account", "is_active" reads "Active". */

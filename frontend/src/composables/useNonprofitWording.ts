@@ -60,6 +60,13 @@ function load(): Promise<void> {
 
 const isNonprofit = computed(() => entityType.value === 'nonprofit')
 
+/** `text` in the open company's words (see wordsIn), for helpers that word stored keys for every screen:
+ * a non-profit's "Sales receipt" entry reads "Donation" wherever it is named (once the frame has read the
+ * company's kind, as its sidebar does at start; before that, as stored). */
+export function companyWords(text: string): string {
+  return wordsIn(text, isNonprofit.value)
+}
+
 export function useNonprofitWording() {
   void load()
   const t = (label: string) => wordLabel(label, isNonprofit.value)

@@ -165,12 +165,12 @@ std::optional<boundary::SessionActor> sign_in(HostShared& host, TlsStream& strea
     boundary::SessionActor actor;
     if (!user) {
         (void)auth::check_password(hello.password, kDummyPasswordHash);  // same cost as a known login
-        failure = format_app_error(AppError::validation(std::string(kNameMismatch)));
+        failure = std::string(kNameMismatch);
     } else {
         const auto check = auth::check_password(hello.password, user->password_hash);
         const bool verified = check && *check == auth::PasswordCheck::Match;
         if (!verified) {
-            failure = format_app_error(AppError::validation(std::string(kNameMismatch)));
+            failure = std::string(kNameMismatch);
         } else if (!user->is_active) {
             // The right password: the person is told what the request loop
             // tells a user turned off mid-session, and who can undo it. Not a
