@@ -32,6 +32,7 @@ TEST(SchemaSteps156On, LinesGainTheirTagsAndOrderedEstimatesAreConverted) {
         INSERT INTO purchase_orders (po_number, vendor_id, order_date) VALUES ('PO-1', 1, '2026-03-01');
         INSERT INTO purchase_order_line_items (purchase_order_id, description, quantity, unit_price) VALUES (1, 'Posts', 4, 25);
         INSERT INTO projects (name) VALUES ('Deck');
+        INSERT INTO employees (first_name, last_name, pay_rate) VALUES ('Ada', 'Lovelace', 52000);
     )");
     auto r = qv::db::apply_migrations(*c);
     ASSERT_TRUE(r) << r.error();
@@ -49,4 +50,5 @@ TEST(SchemaSteps156On, LinesGainTheirTagsAndOrderedEstimatesAreConverted) {
             << table;
     EXPECT_EQ(query_int(*c, "SELECT COUNT(*) FROM purchase_orders WHERE project_id IS NULL"), 1);
     EXPECT_EQ(query_int(*c, "SELECT COUNT(*) FROM projects WHERE service_id IS NULL"), 1);
+    EXPECT_EQ(query_int(*c, "SELECT COUNT(*) FROM employees WHERE service_id IS NULL"), 1);
 }

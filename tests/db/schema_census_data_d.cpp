@@ -88,6 +88,7 @@ constexpr CensusTable kTablesD[] = {
         state_rate_table TEXT
         state_reduced_withholding REAL NN = 0
         wage_account_id INTEGER -> accounts
+        service_id INTEGER -> services
     )"},
     {"employee_pay_lines", R"(
         id INTEGER PK AI

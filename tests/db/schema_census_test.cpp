@@ -274,8 +274,8 @@ TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) "
                     "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence'"),
-              1683);
-    const std::map<std::string, std::int64_t> by_type{{"TEXT", 831}, {"INTEGER", 566}, {"REAL", 285}, {"BLOB", 1}};
+              1684);
+    const std::map<std::string, std::int64_t> by_type{{"TEXT", 831}, {"INTEGER", 567}, {"REAL", 285}, {"BLOB", 1}};
     for (const auto& [type, n] : by_type) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) p "
                         "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence' AND p.type = '" +

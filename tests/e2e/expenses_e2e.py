@@ -19,7 +19,10 @@ from the page:
 - "Make recurring" makes a schedule and its question names the next date;
 - a bill dated after its vendor (Net 20) was picked is due 20 days after its
   own date, and Pay Bills lists it as due; a due date typed on the form stays
-  when the bill date changes.
+  when the bill date changes;
+- a bill of 640.00 charged to one project on the bill form, and a purchase
+  order of 100.00 for another project on its form, billed: each project's page
+  counts its own bill in its costs and says which costs it counts.
 A screenshot of each view is saved in the given folder.
 
     python3 expenses_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR

@@ -10,8 +10,11 @@ every check back from the screen:
   pay type and rate; reopening shows the SSN placeholder with the last four;
 - a time-off adjustment is listed as "Adjusted"; a garnishment order shows
   its cap;
-- a pay run made through the four steps lists its paychecks; a changed hour
-  updates the row's gross and net from the command; "Process Payroll" opens
+- a pay run made through the four steps lists its paychecks; the pre-filled
+  86.67 hours of the hourly employee without time entries say they are her
+  schedule's; the gross follows each keystroke (4, then 40 hours) before the
+  box loses focus; a changed hour updates the row's gross and net from the
+  command; "Process Payroll" opens
   the detail whose figures match the run, and the run's journal entry
   balances in the ledger screens; the list shows it "Processed" without
   "Delete";

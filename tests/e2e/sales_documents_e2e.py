@@ -20,7 +20,14 @@ need are made through the command bridge.
   estimate's customer choice finds "Łukasz Wiśniewski", in the bill's vendor
   choice "Papiernia Wiśniewski";
 - a draft invoice made at Net 30 on 12/30/2026 and moved to 12/01/2026 on its
-  edit form is due 12/31/2026.
+  edit form is due 12/31/2026;
+- an estimate of 80 h of taxed labor at 90.00 (7,200.00 and 315.00 of tax) with
+  a class and a location on its line keeps both when opened again; accepted,
+  "Convert to Sales Order" opens the order form with its class, location and
+  estimate, whose "Order total (after tax)" of $7,515.00 is the one its page
+  shows; the estimate then says "Converted to sales order ..." and offers no
+  conversion, a second one is refused by the program, and the invoice of the
+  order keeps the line's item, class and location.
 A screenshot of each view is saved in the given folder.
 
     python3 sales_documents_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -30,8 +37,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (check, goto, invoke, js, main, ok, pick_party, screenshot, set_date, settle, take_message,  # noqa: E402
-                     text_of)
+from harness import (check, goto, invoke, js, main, ok, pick_party, rate_jurisdiction, screenshot, set_date, settle,  # noqa: E402
+                     take_message, text_of)
 
 
 def buttons(wd):
@@ -260,8 +267,10 @@ def estimate_into_order(wd, shots):
     buyer = ok(invoke(wd, "create_customer", {"customer": {"company_name": "Birch Lane Remodel"}}), "create_customer")
     ok(invoke(wd, "create_class", {"class": {"name": "Remodeling", "is_active": True}}), "create_class")
     ok(invoke(wd, "create_location", {"location": {"name": "Downtown", "is_active": True}}), "create_location")
-    labor = ok(invoke(wd, "create_service", {"service": {"name": "Remodel Labor", "code": "RLAB", "default_price": 90}}),
-               "create_service")
+    labor = ok(invoke(wd, "create_service", {"service": {"name": "Remodel Labor", "code": "RLAB", "default_price": 90,
+                                                         "is_taxable": True}}), "create_service")
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "County Tax", "rate": 4.375, "is_default": True, "is_active": True,
+                                                "jurisdiction_id": rate_jurisdiction(wd)}}), "create_tax_rate (default 4.375 %)")
     goto(wd, "/estimates/new", "estimate-form")
     settle(wd, "return !!$('input[name=customer_id]') && !!$('.location-select select');", "the estimate form with its location")
     pick_party(wd, "customer_id", "Birch Lane Remodel")
@@ -306,7 +315,8 @@ def estimate_into_order(wd, shots):
     check(selected_text(wd, "select[name=estimate_id]").startswith(est["estimate_number"]), "the order names its estimate")
     form_total = text_of(wd, "[data-test=order-value]")
     editor_total = text_of(wd, "[data-test=editor-total]")
-    check(form_total == f"Order total (after tax): {editor_total}", f"the form's order total is the editor's total ({form_total}, {editor_total})")
+    check(form_total == f"Order total (after tax): {editor_total}" and editor_total == "$7,515.00",
+          f"the form's order total is the editor's total, 7,200.00 and its 315.00 of tax ({form_total}, {editor_total})")
     screenshot(wd, shots, "sales-order-from-estimate", "sales-order-form")
     js(wd, "$('[data-test=save-sales-order]').click();")
     settle(wd, "return !!$('[data-view=sales-order-detail]') && !!$('[data-test=order-number]');", "the new order's page")

@@ -104,7 +104,8 @@ std::vector<json::test::WrittenRow> written_form_rows() {
                 .status = ProjectStatus::OnHold, .budget_hours = 120.5, .budget_amount = 18000.0,
                 .hourly_rate = 85.0, .start_date = "2026-04-01", .end_date = "2026-06-30", .is_billable = true,
                 .customer_name = "Harbor Cafe", .total_hours = 36.25, .total_amount = 3081.25,
-                .created_at = "2026-03-20 14:00:00", .updated_at = "2026-04-02 09:00:00", .row_version = 2},
+                .created_at = "2026-03-20 14:00:00", .updated_at = "2026-04-02 09:00:00", .row_version = 2,
+                .service_id = 6},
         [] {
             Project p;
             p.name = "In-house training";

@@ -37,6 +37,8 @@ export interface Employee {
   pay_lines?: PayLine[]
   class_id?: number | null
   wage_account_id?: number | null
+  /** The service their time is billed as when its project names none. */
+  service_id?: number | null
   [key: string]: unknown
 }
 

@@ -84,7 +84,8 @@ QV_JSON_RECORD(Employee,
                field("is_active", &Self::is_active, defaulted),
                field("created_at", &Self::created_at),
                field("updated_at", &Self::updated_at),
-               field("row_version", &Self::row_version, defaulted));
+               field("row_version", &Self::row_version, defaulted),
+               field("service_id", &Self::service_id, defaulted));
 
 QV_JSON_RECORD(EmployeeSummary, field("id", &Self::id), field("employee_number", &Self::employee_number),
                field("full_name", &Self::full_name), field("email", &Self::email),

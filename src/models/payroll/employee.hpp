@@ -109,6 +109,9 @@ struct Employee {
     // (get_employee) so that the edit form can send it back as
     // expectedRowVersion; never stored from a record.
     std::optional<std::int64_t> row_version;
+    // The service the employee's time is billed as when its project names
+    // none (the income account of billed time); defaults to absent.
+    std::optional<std::int64_t> service_id;
 };
 QV_JSON_RECORD_DECLARE(Employee);
 

@@ -41,7 +41,7 @@ struct TimeEntry {
     // send it back as expectedRowVersion; never stored from a record.
     std::optional<std::int64_t> row_version;
     // As read: the service it is billed as (repo::kTimeEntryServiceSql: its
-    // project's); none without one. Never stored.
+    // project's, else its employee's); none without one. Never stored.
     std::optional<std::int64_t> billing_service_id;
 };
 QV_JSON_RECORD_DECLARE(TimeEntry);

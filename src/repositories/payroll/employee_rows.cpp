@@ -16,7 +16,7 @@ namespace qv::repo {
 
 namespace {
 
-// The 64 columns written by the insert and the update, bound ?1..?64 in this order.
+// The 65 columns written by the insert and the update, bound ?1..?65 in this order.
 constexpr std::string_view kEmployeeWriteColumns[] = {
     "employee_number", "first_name", "last_name", "email", "phone", "address_line1", "address_line2", "city",
     "state", "postal_code", "country", "hire_date", "termination_date", "employment_type", "department",
@@ -29,7 +29,7 @@ constexpr std::string_view kEmployeeWriteColumns[] = {
     "health_insurance_pretax", "dental_insurance_premium", "vision_insurance_premium", "hsa_contribution",
     "overtime_multiplier", "double_time_multiplier", "overtime_rule", "pto_accrual_rate", "pto_accrual_period",
     "pto_balance", "pto_max_accrual", "sick_balance", "work_state", "is_international", "work_country",
-    "fica_exempt", "futa_exempt", "suta_exempt", "class_id",
+    "fica_exempt", "futa_exempt", "suta_exempt", "class_id", "service_id",
 };
 
 std::string build_employee_insert_sql() {
@@ -51,7 +51,7 @@ std::string build_employee_update_sql() {
         if (col == "bank_routing_number" || col == "bank_account_number") sql += col + " = COALESCE(" + n + ", " + col + ")";
         else sql += col + " = " + n;
     }
-    return sql + ", updated_at = datetime('now') WHERE id = ?65";
+    return sql + ", updated_at = datetime('now') WHERE id = ?66";
 }
 
 const std::string& employee_insert_sql() {
@@ -160,6 +160,7 @@ DbResult<void> bind_employee_columns(db::Stmt& st, const models::Employee& e) {
     put(e.futa_exempt);
     put(e.suta_exempt);
     put(e.class_id);
+    put(e.service_id);
     return r;
 }
 
@@ -174,7 +175,7 @@ enum EmployeeLoadCol : std::size_t {
     kEmpFica, kEmpFuta, kEmpSuta, kEmpRetPlan, kEmpRetType, kEmpRetValue, kEmpMatchPct, kEmpMatchLimit,
     kEmpHealth, kEmpPretax, kEmpDental, kEmpVision, kEmpHsa, kEmpOtMult, kEmpDtMult, kEmpOtRule, kEmpPtoRate,
     kEmpPtoPeriod, kEmpPtoBalance, kEmpPtoMax, kEmpSick, kEmpWorkState, kEmpIntl, kEmpWorkCountry, kEmpClass,
-    kEmpWageAccount, kEmpActive, kEmpCreated, kEmpUpdated,
+    kEmpWageAccount, kEmpActive, kEmpCreated, kEmpUpdated, kEmpService,
 };
 constexpr std::string_view kEmployeeLoadNames[] = {
     "id", "employee_number", "first_name", "last_name", "email", "phone", "address_line1", "address_line2", "city",
@@ -190,7 +191,7 @@ constexpr std::string_view kEmployeeLoadNames[] = {
     "health_insurance_pretax", "dental_insurance_premium", "vision_insurance_premium", "hsa_contribution",
     "overtime_multiplier", "double_time_multiplier", "overtime_rule", "pto_accrual_rate", "pto_accrual_period",
     "pto_balance", "pto_max_accrual", "sick_balance", "work_state", "is_international", "work_country",
-    "class_id", "wage_account_id", "is_active", "created_at", "updated_at",
+    "class_id", "wage_account_id", "is_active", "created_at", "updated_at", "service_id",
 };
 
 std::string build_employee_load_sql() {
@@ -285,6 +286,7 @@ DbResult<models::Employee> read_employee_row(const db::Stmt& st, rows::ColumnLoo
     e.is_active = r.int32_is_one(cols[kEmpActive]);
     e.created_at = r.opt_text(cols[kEmpCreated]);
     e.updated_at = r.opt_text(cols[kEmpUpdated]);
+    e.service_id = r.lenient_opt_integer(cols[kEmpService]);
     return r.finish(std::move(e));
 }
 
@@ -428,7 +430,7 @@ Result<std::int64_t> update_employee_row(db::Database& db, const models::Employe
     auto st = guard->prepare(employee_update_sql());
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = bind_employee_columns(*st, e); !b) return fail(AppError::from_sqlite(b.error()));
-    if (auto b = st->bind(65, e.id); !b) return fail(AppError::from_sqlite(b.error()));
+    if (auto b = st->bind(66, e.id); !b) return fail(AppError::from_sqlite(b.error()));
     auto run = st->run();
     if (!run) return fail(AppError::from_sqlite(run.error()));
     return *run;

@@ -44,11 +44,11 @@ Result<std::vector<models::EmployeeSummary>> query_employees(db::Database& db, c
 // No row: not found "Employee {id} not found".
 Result<models::Employee> load_employee(db::Database& db, std::int64_t id);
 
-// INSERT of the 64 record columns (bank numbers as the record has them,
+// INSERT of the 65 record columns (bank numbers as the record has them,
 // normally absent); the new id.
 Result<std::int64_t> insert_employee_row(db::Database& db, const models::Employee& e);
 
-// UPDATE of the same 64 columns by the record's id; stored bank numbers kept
+// UPDATE of the same 65 columns by the record's id; stored bank numbers kept
 // when the record has none; `updated_at` now. Rows changed.
 Result<std::int64_t> update_employee_row(db::Database& db, const models::Employee& e);
 

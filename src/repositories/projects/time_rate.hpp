@@ -17,8 +17,10 @@ namespace qv::repo {
 inline constexpr std::string_view kTimeEntryRateSql = QV_TIME_ENTRY_RATE_SQL;
 
 // The one rule for the item a time entry is billed as, over `time_entries t`:
-// its project's service (whose income account takes the revenue), else none.
+// its project's service (whose income account takes the revenue), else its
+// employee's, else none.
 inline constexpr std::string_view kTimeEntryServiceSql =
-    "(SELECT pr.service_id FROM projects pr WHERE pr.id = t.project_id)";
+    "COALESCE((SELECT pr.service_id FROM projects pr WHERE pr.id = t.project_id), "
+    "(SELECT em.service_id FROM employees em WHERE em.id = t.employee_id))";
 
 }  // namespace qv::repo

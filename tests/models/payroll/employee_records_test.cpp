@@ -11,7 +11,7 @@ namespace {
 
 using qv::models::Employee;
 
-TEST(EmployeeRecord, ReadsDefaultsAndWritesSeventySevenKeys) {
+TEST(EmployeeRecord, ReadsDefaultsAndWritesSeventyEightKeys) {
     auto e = qv::json::read_text<Employee>(R"({"first_name":"A","last_name":"B","pay_rate":10,"ssn":"123456789"})");
     ASSERT_TRUE(e) << e.error().message();
     EXPECT_TRUE(e->is_active);
@@ -27,9 +27,10 @@ TEST(EmployeeRecord, ReadsDefaultsAndWritesSeventySevenKeys) {
     // No text value here holds a quote, so every key ends in `":`; the empty pay-line list adds none.
     std::size_t keys = 0;
     for (std::size_t at = written.find("\":"); at != std::string::npos; at = written.find("\":", at + 1)) ++keys;
-    EXPECT_EQ(keys, 77u);
+    EXPECT_EQ(keys, 78u);
     EXPECT_EQ(written.rfind("{\"id\":null,\"employee_number\":null,\"first_name\":\"A\"", 0), 0u);
-    EXPECT_NE(written.find("\"pay_lines\":[],\"is_active\":true,\"created_at\":null,\"updated_at\":null,\"row_version\":null}"),
+    EXPECT_NE(written.find("\"pay_lines\":[],\"is_active\":true,\"created_at\":null,\"updated_at\":null,\"row_version\":null,"
+                           "\"service_id\":null}"),
               std::string::npos);
 }
 

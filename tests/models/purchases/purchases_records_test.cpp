@@ -46,7 +46,7 @@ TEST(PurchasesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
         QV_P_ENTRY(VendorCredit, 22),    QV_P_ENTRY(VendorCreditLine, 7),    QV_P_ENTRY(OpeningBill, 6),
         QV_P_ENTRY(ConvertToBillRequest, 4), QV_P_ENTRY(BillFromOrderRequest, 6), QV_P_ENTRY(Report1099, 8),
         QV_P_ENTRY(Report1099Vendor, 15), QV_P_ENTRY(Form1099Settings, 2),   QV_P_ENTRY(Report1099Args, 2),
-        QV_P_ENTRY(PurchaseOrder, 20),   QV_P_ENTRY(PurchaseOrderLineItem, 13),
+        QV_P_ENTRY(PurchaseOrder, 21),   QV_P_ENTRY(PurchaseOrderLineItem, 15),
     };
 #undef QV_P_ENTRY
     for (const auto& e : entries) {

@@ -42,7 +42,7 @@ TEST_F(EmployeeRows, StoredTextsReadByTheLenientRules) {
     EXPECT_NE(written.find("\"bank_routing_number\":null,\"bank_account_number\":null,\"bank_account_last_four\":"
                            "\"1234\""),
               std::string::npos);
-    EXPECT_EQ(qv::test::keys_of(qv::json::record_desc<qv::models::Employee>()).size(), 78u);
+    EXPECT_EQ(qv::test::keys_of(qv::json::record_desc<qv::models::Employee>()).size(), 79u);
 
     auto missing = qv::repo::load_employee(db(), 999);
     ASSERT_FALSE(missing);

@@ -1,7 +1,7 @@
 // A purchase order's lines keep their class and location and the order its
 // project; the bill made of it carries them, and each project's costs count
-// the bills charged to it (not another project's, not a void one). Time of a
-// project with a service is read as billed under that service.
+// the bills charged to it (not another project's, not a void one). Time is
+// read as billed under its project's service, else its employee's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,17 +79,26 @@ TEST(PurchaseOrderTags, ProjectTimeIsBilledUnderTheProjectsService) {
     co.exec("INSERT INTO services (code, name, income_account_id) VALUES ('CARP', 'Carpentry', " +
             std::to_string(co.account("4100")) + ")");
     const auto carpentry = co.scalar_int("SELECT MAX(id) FROM services");
+    co.exec("INSERT INTO services (code, name, income_account_id) VALUES ('HELP', 'Helper', " +
+            std::to_string(co.account("4100")) + ")");
+    const auto helper = co.scalar_int("SELECT MAX(id) FROM services");
     co.exec("INSERT INTO projects (name, service_id) VALUES ('Deck', " + std::to_string(carpentry) + "), ('Plain', NULL)");
-    co.exec("INSERT INTO time_entries (project_id, entry_date, duration_minutes) VALUES "
-            "((SELECT id FROM projects WHERE name = 'Deck'), '2026-12-14', 270), "
-            "((SELECT id FROM projects WHERE name = 'Plain'), '2026-12-14', 60), (NULL, '2026-12-15', 30)");
+    co.exec("INSERT INTO employees (first_name, last_name, pay_rate, service_id) VALUES ('Ben', 'Carver', 30, " +
+            std::to_string(helper) + ")");
+    // The project's service, else the employee's, else none.
+    co.exec("INSERT INTO time_entries (project_id, employee_id, entry_date, duration_minutes) VALUES "
+            "((SELECT id FROM projects WHERE name = 'Deck'), (SELECT MAX(id) FROM employees), '2026-12-14', 270), "
+            "((SELECT id FROM projects WHERE name = 'Plain'), (SELECT MAX(id) FROM employees), '2026-12-14', 60), "
+            "((SELECT id FROM projects WHERE name = 'Plain'), NULL, '2026-12-15', 30)");
     auto g = db::lock_connection(co.db());
     auto entries = repo::list_time_entries(g.conn(), models::TimeEntryFilter{});
     ASSERT_TRUE(entries) << entries.error().message();
     ASSERT_EQ(entries->size(), 3u);
     for (const auto& e : *entries) {
-        const bool deck = e.duration_minutes == 270;
-        EXPECT_EQ(e.billing_service_id, deck ? std::optional<std::int64_t>(carpentry) : std::nullopt) << e.duration_minutes;
+        const std::optional<std::int64_t> want = e.duration_minutes == 270  ? std::optional<std::int64_t>(carpentry)
+                                                 : e.duration_minutes == 60 ? std::optional<std::int64_t>(helper)
+                                                                            : std::nullopt;
+        EXPECT_EQ(e.billing_service_id, want) << e.duration_minutes;
     }
 }
 
