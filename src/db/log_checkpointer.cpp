@@ -18,6 +18,7 @@ constexpr auto kQuietLook = std::chrono::milliseconds(50);
 // rest is copied under the connection lock, so that commands wait for the
 // copy of a few pages only.
 constexpr int kPagesLeftUnderLock = 256;
+constexpr int kLogPagesBehind = 3 * kLogPagesFinishedUnderLock;  // 24 MiB
 // How long the truncation under the lock waits for the readers still inside
 // the log (a list's page takes a millisecond or so).
 constexpr int kReadersWaitMs = 10;
@@ -130,18 +131,26 @@ void LogCheckpointer::run() {
 }
 
 bool LogCheckpointer::checkpoint(std::unique_lock<std::mutex>& guard, int& log, int& copied) {
+    // A log already behind (a run of writes that outpaced the last round)
+    // is copied under the lock at once: no commit adds to it meanwhile.
+    const bool behind = log_pages_ - copied_ >= kLogPagesBehind;
     guard.unlock();
     log = copied = -1;
     sqlite3* own = open_own_connection();
-    int rc = own ? checkpoint_on(own, SQLITE_CHECKPOINT_PASSIVE, log, copied) : SQLITE_CANTOPEN;
-    if (rc == SQLITE_OK && log >= kLogPagesFinishedUnderLock && log - copied > kPagesLeftUnderLock)
+    int rc = own ? SQLITE_OK : SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK && !behind) rc = checkpoint_on(own, SQLITE_CHECKPOINT_PASSIVE, log, copied);
+    // Commits that outpace the copies (the log past kLogPagesBehind after
+    // the first) get no second one: the rest is copied under the lock at
+    // once, so that the log stays bounded whatever their pace.
+    if (rc == SQLITE_OK && !behind && log >= kLogPagesFinishedUnderLock && log < kLogPagesBehind &&
+        log - copied > kPagesLeftUnderLock)
         rc = checkpoint_on(own, SQLITE_CHECKPOINT_PASSIVE, log, copied);
     // The rest with no commit coming meanwhile (each takes the connection
     // lock), then the log truncated once the readers still inside it (a
     // list's page begun before the last commit) have left it, waited for
     // kReadersWaitMs at most; out of any transaction only (one left open by
     // a holder of the lock would keep its pages in the log).
-    if (rc == SQLITE_OK && log >= kLogPagesFinishedUnderLock) {
+    if (rc == SQLITE_OK && (behind || log >= kLogPagesFinishedUnderLock)) {
         lock_.lock();
         int last_log = -1;
         int last_copied = -1;

@@ -51,10 +51,10 @@ namespace qv::db {
 
 class ConnectionLock;
 
-// 16 MiB of 4 KiB pages: far beyond one posting's commit, several of a bulk
-// import's batches (each page copied once for them), and a quarter of the
-// 64 MiB the log may hold at most.
-inline constexpr std::int64_t kLogPagesBeforeCheckpoint = 4096;
+// 8 MiB of 4 KiB pages: far beyond one posting's commit, several of a bulk
+// import's batches (each page copied once for them), and an eighth of the
+// 64 MiB the log may hold at most (commits go on while it is copied).
+inline constexpr std::int64_t kLogPagesBeforeCheckpoint = 2048;
 // A log this long (8 MiB) that a passive checkpoint left pages of is
 // finished under the connection lock.
 inline constexpr std::int64_t kLogPagesFinishedUnderLock = 2048;
