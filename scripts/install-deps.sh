@@ -22,8 +22,11 @@ PACKAGES=(
   # Every PDF embeds Liberation Sans (Helvetica's metrics), with Droid Sans
   # Fallback for the letters it lacks (Chinese, Japanese, Korean), Noto Sans
   # Arabic, Hebrew and Devanagari for those scripts, DejaVu Sans where Noto is
-  # missing.
+  # missing; the letters of every other script are set in the installed font
+  # fontconfig finds for them (Noto Sans Thai, Khmer, Georgian, Ethiopic and
+  # the other scripts of fonts-noto-core).
   fonts-liberation2 fonts-droid-fallback fonts-noto-core fonts-dejavu-core
+  fontconfig libfontconfig-dev
   # The document tests check every PDF with qpdf and draw the font files'
   # own letters with FreeType beside the rendered pages.
   qpdf libfreetype-dev

@@ -9,6 +9,17 @@ function singleByte(text: string): Uint8Array {
   return Uint8Array.from([...text].map((c) => CP1252_SIGNS[c] ?? c.charCodeAt(0)))
 }
 const utf8 = (text: string) => new TextEncoder().encode(text)
+// Bytes of a text in Windows-1251: А-я, Ё, ё and № at their places, ASCII as itself.
+const CP1251_SIGNS: Record<string, number> = { 'Ё': 0xa8, 'ё': 0xb8, '№': 0xb9 }
+function cyrillic1251(text: string): Uint8Array {
+  return Uint8Array.from([...text].map((c) => {
+    const cp = c.charCodeAt(0)
+    return CP1251_SIGNS[c] ?? (cp >= 0x410 && cp <= 0x44f ? 0xc0 + cp - 0x410 : cp)
+  }))
+}
+// A Russian bank's export as its Windows spreadsheet saves it: semicolons, no declaration.
+const russianCsv = 'Тип счёта;Номер счета;Валюта;Дата операции;Референс проводки;Описание операции;Приход;Расход\r\n' +
+  'Текущий счёт;40817810;RUR;05.03.2024;CRD_1;Оплата в магазине Пятёрочка №12;0;350,00\r\n'
 
 const ofx1 = (charset: string, name: string) =>
   `OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\nCHARSET:${charset}\r\n` +
@@ -41,6 +52,9 @@ describe('statement file bytes to text', () => {
     ['the same with one byte more', utf8(ofx2('utf-16', 'TED-CRÉDITO €.')), ofx2('utf-16', 'TED-CRÉDITO €.')],
     ['an OFX 2 file declaring UTF-16 over Latin-1 bytes', singleByte(ofx2('utf-16', 'TED-CRÉDITO')), ofx2('utf-16', 'TED-CRÉDITO')],
     ['an OFX 1.x file declaring CHARSET UTF-16 over ASCII', utf8(ofx1('UTF-16', 'FEE')), ofx1('UTF-16', 'FEE')],
+    // A file that declares nothing: Cyrillic words read as Windows-1251, Western ones as Windows-1252.
+    ['a Windows-1251 CSV saying nothing', cyrillic1251(russianCsv), russianCsv],
+    ['a Windows-1252 CSV of several accented words', singleByte(csv('Crédit épargne à Größe été')), csv('Crédit épargne à Größe été')],
     ['a UTF-16 file with its byte-order mark', Uint8Array.from([0xff, 0xfe, ...[...ofx2('utf-16', 'FEE')].flatMap((c) => [c.charCodeAt(0), 0])]), ofx2('utf-16', 'FEE')],
   ])('%s arrives whole', (_name, bytes, text) => {
     expect(decodeStatementBytes(bytes)).toBe(text)

@@ -52,6 +52,17 @@ WINDOWS_STATEMENT = "Date,Description,Amount\r\n12/09/2026,Gebühr Überweisung,
 CARD_STATEMENT = ("Transaction Date,Original Description,Merchant Name,Amount\r"
                   "6/12/26,SQ *BLUE BOTTLE 8842,Blue Bottle,-4.50\r6/13/26,AMZN MKTP US*2K4,Amazon,-23.99\r")
 NO_PAYEE_STATEMENT = "Date,Reference,Amount\n12/10/2026,REF-1001,-4.50\n12/11/2026,REF-1002,-3.00\n"
+# A bank export without a line of column names: date, reference, money out, money in, payee.
+HEADERLESS_STATEMENT = ("14 Jan 2019,UMC-S,7.80,,MCDONALD'S (TAM KIOSK),SI SGP 14JAN\n"
+                        "16 Jan 2019,ITR,,250.00,SALARY ACME PTE LTD,GIRO\n")
+# Two filled amount columns: the screen asks which one is the amount.
+TWO_AMOUNTS_STATEMENT = "Date,Description,Amount (total),Amount (fee)\n12/12/2026,Pizza,-12.50,-0.50\n12/13/2026,Rent,40.00,\n"
+# A Russian bank's export in Windows-1251, cut by semicolons: refused naming its columns in Cyrillic.
+CYRILLIC_STATEMENT = "Тип счёта;Номер счета;Дата операции;Сумма\r\nТекущий;40817810;05.03.2024;-350,00\r\n".encode("cp1251")
+# An account-information reply: accounts, no transactions.
+ACCOUNT_INFO = ("OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><SIGNUPMSGSRSV1><ACCTINFOTRNRS><ACCTINFORS><ACCTINFO><CCACCTINFO>"
+                "<CCACCTFROM><ACCTID>4111222233338910</CCACCTFROM></CCACCTINFO></ACCTINFO></ACCTINFORS></ACCTINFOTRNRS>"
+                "</SIGNUPMSGSRSV1></OFX>\n")
 
 
 def ofx_account(acctid, kind, line):
@@ -265,6 +276,43 @@ fill($('input[name=split_amount]', b), '39.99');
                     "the picked payee column")
     check(picked == ["REF-1001", "REF-1002"], f"picking the payee column reads the payees from it ({picked})")
     js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
+    drop_file(wd, "posb.csv", HEADERLESS_STATEMENT)
+    assumed = settle(wd, "const a = $('[data-test=columns-assumed]'); return a ? [a.textContent.trim(), "
+                         "$$('[data-test=parsed-line]').map(r => [r.cells[2].textContent.trim(), r.cells[3].textContent.trim()])] : null;",
+                     "the notice of columns taken by their places")
+    check(assumed and assumed[0].startswith("This file has no line of column names, so its columns were taken by their places: "
+                                            "the date from Column 1 (\u201c14 Jan 2019\u201d), the payee from Column 2 (\u201cUMC-S\u201d) "
+                                            "and the amount from Column 3 (\u201c7.80\u201d).")
+          and assumed[1] == [["UMC-S", "$7.80"]],
+          f"a file without a header says which column it took for what before the import ({assumed})")
+    screenshot(wd, shots, "import-columns-assumed", "bank-import")
+    for test_id, value, want in (("payee-column", "4", "MCDONALD"), ("column-withdrawal", "2", "-$7.80"), ("column-deposit", "3", "$250.00")):
+        js(wd, f"const s = $('[data-test={test_id}]'); s.value = '{value}'; s.dispatchEvent(new Event('change'));")
+        settle(wd, f"return $$('[data-test=parsed-line]').some(r => r.textContent.includes('{want}')) || null;", f"the pick of {test_id}")
+    mapped = js(wd, "return $$('[data-test=parsed-line]').map(r => [r.cells[2].textContent.trim(), r.cells[3].textContent.trim()]);")
+    check(mapped == [["MCDONALD'S (TAM KIOSK)", "-$7.80"], ["SALARY ACME PTE LTD", "$250.00"]],
+          f"the columns picked by the bank's layout read a 7.80 outflow to the restaurant ({mapped})")
+    js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
+    drop_file(wd, "two-amounts.csv", TWO_AMOUNTS_STATEMENT)
+    asked = settle(wd, "const q = $('[data-test=column-question]'); return q ? [q.textContent.trim(), $('[data-test=import]').disabled] : null;",
+                   "the question of two amount columns")
+    check(asked and asked[0].startswith("Two columns could be the amount: \u201cAmount (total)\u201d and \u201cAmount (fee)\u201d.")
+          and asked[1] is True, f"two filled amount columns: the screen asks which, and imports nothing before the answer ({asked})")
+    screenshot(wd, shots, "import-column-question", "bank-import")
+    js(wd, "const s = $('[data-test=column-answer-amount]'); s.value = '2'; s.dispatchEvent(new Event('change'));")
+    answered = settle(wd, "return !$('[data-test=column-question]') && !$('[data-test=import]').disabled ? "
+                          "$$('[data-test=parsed-line]').map(r => r.cells[3].textContent.trim()) : null;", "the answered question")
+    check(answered == ["-$12.50", "$40.00"], f"the answer is read and the import offered ({answered})")
+    js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")
+    drop_file(wd, "vypiska.csv", CYRILLIC_STATEMENT)
+    refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the refusal of the Cyrillic file")
+    check(refusal and "\"Тип счёта;Номер счета;Дата операции;Сумма\"" in refusal,
+          f"a Windows-1251 CSV's refusal names its columns in Cyrillic ({refusal})")
+    drop_file(wd, "accounts.ofx", ACCOUNT_INFO)
+    refusal = settle(wd, "const e = $('[data-test=error]'); return e && e.textContent.includes('list of accounts') ? e.textContent.trim() : null;",
+                     "the refusal of an account-information reply")
+    check(refusal and "no transactions" in refusal and not js(wd, "return !!$('[data-test=import]');"),
+          f"an account-information reply says it holds no transactions and offers no import ({refusal})")
     drop_file(wd, "download.qfx", TWO_ACCOUNTS)
     refusal = settle(wd, "const e = $('[data-test=error]'); return e ? e.textContent.trim() : null;", "the refusal of two accounts")
     check(refusal == "This file holds statements for 2 accounts: account …1234 (checking), "

@@ -33,6 +33,80 @@ export interface ParsedStatement {
   date_reading?: string | null
   /** Where a CSV file's column names were found when lines of account details stand above them. */
   header_reading?: string | null
+  /** A CSV file's column read for each role (null: none); the payee's is payee_column. */
+  date_column?: number | null
+  amount_column?: number | null
+  withdrawal_column?: number | null
+  deposit_column?: number | null
+  /** The file has no line of column names: its columns were taken by their places (column_samples: its first row). */
+  columns_assumed?: boolean
+  column_samples?: string[]
+  /** Roles that more than one filled column could hold, for the user to answer. */
+  column_questions?: ColumnQuestion[]
+}
+
+export type ColumnRole = 'date' | 'payee' | 'amount' | 'withdrawal' | 'deposit'
+export interface ColumnQuestion {
+  role: string
+  columns: number[]
+  chosen: number
+}
+/** The columns the user picked for each role, as parse_bank_file takes them (columnPicks). */
+export type ColumnPicks = Partial<Record<ColumnRole, number | null>>
+
+export const COLUMN_ROLES: { role: ColumnRole; label: string; words: string }[] = [
+  { role: 'date', label: 'Date', words: 'the date' },
+  { role: 'payee', label: 'Payee', words: 'the payee' },
+  { role: 'amount', label: 'Amount', words: 'the amount' },
+  { role: 'withdrawal', label: 'Money out', words: 'money out' },
+  { role: 'deposit', label: 'Money in', words: 'money in' },
+]
+
+/** The column each role was read from. */
+export function columnOf(p: ParsedStatement, role: ColumnRole): number | null {
+  const v = { date: p.date_column, payee: p.payee_column, amount: p.amount_column, withdrawal: p.withdrawal_column, deposit: p.deposit_column }[role]
+  return v ?? null
+}
+
+/** A column as the screen names it: its header name, else "Column 3", with its first cell where the file has no header. */
+export function columnLabel(p: ParsedStatement, i: number): string {
+  const name = p.columns?.[i] || `Column ${i + 1}`
+  const sample = p.columns_assumed ? p.column_samples?.[i] : ''
+  return sample ? `${name} (“${sample}”)` : name
+}
+
+/** "the date from Column 1 (“14 Jan 2019”), the payee from Column 2 (“UMC-S”) and the amount from Column 3 (“7.80”)". */
+export function assumedColumnsText(p: ParsedStatement): string {
+  const parts = COLUMN_ROLES.flatMap(({ role, words }) => {
+    const c = columnOf(p, role)
+    return c === null ? [] : [`${words} from ${columnLabel(p, c)}`]
+  })
+  if (parts.length === 0) return ''
+  const list = parts.length === 1 ? parts[0] : `${parts.slice(0, -1).join(', ')} and ${parts[parts.length - 1]}`
+  return `This file has no line of column names, so its columns were taken by their places: ${list}. Check them against your bank's layout and change any below before importing.`
+}
+
+/** "Two columns could be the amount: “Amount (total)” and “Amount (fee)”. …" */
+export function columnQuestionText(p: ParsedStatement, q: ColumnQuestion): string {
+  const words = COLUMN_ROLES.find((r) => r.role === q.role)?.words ?? q.role
+  const names = q.columns.map((c) => `“${columnLabel(p, c)}”`)
+  const list = names.length === 2 ? names.join(' and ') : `${names.slice(0, -1).join(', ')} and ${names[names.length - 1]}`
+  const count = names.length === 2 ? 'Two' : `${names.length}`
+  return `${count} columns could be ${words}: ${list}. The lines below read it from “${columnLabel(p, q.chosen)}”; pick the column that holds ${words} to import.`
+}
+
+/**
+ * The picks after the user chose `value` (a column, or null for none) for `role`: an amount column and the money-out
+ * and money-in pair stand instead of each other, so picking one clears the other; the three go together.
+ */
+export function nextColumnPicks(p: ParsedStatement, picks: ColumnPicks, role: ColumnRole, value: number | null): ColumnPicks {
+  const next: ColumnPicks = { ...picks, [role]: value }
+  if (role === 'amount' || role === 'withdrawal' || role === 'deposit') {
+    for (const r of ['amount', 'withdrawal', 'deposit'] as const) if (r !== role) next[r] = next[r] === undefined ? columnOf(p, r) : next[r]
+    if (value !== null && role === 'amount') next.withdrawal = next.deposit = null
+    if (value !== null && role !== 'amount') next.amount = null
+  }
+  return next
 }
 
 export interface RulePass {

@@ -24,8 +24,11 @@ namespace {
 
 Result<models::ParsedStatement> parse_bank_file(lib::Arg<"content", std::string> content,
                                                 lib::Arg<"filename", std::string> filename,
-                                                lib::Arg<"payeeColumn", std::optional<std::int64_t>> payee_column) {
-    return banking::read_bank_statement_file(*content, *filename, *payee_column);
+                                                lib::Arg<"payeeColumn", std::optional<std::int64_t>> payee_column,
+                                                lib::Arg<"columnPicks", std::optional<models::StatementColumnPicks>> picks) {
+    models::StatementColumnPicks picked = picks->value_or(models::StatementColumnPicks{});
+    if (!picked.payee) picked.payee = *payee_column;
+    return banking::read_bank_statement_file(*content, *filename, picked);
 }
 
 Result<models::BankImportResult> import_bank_transactions(

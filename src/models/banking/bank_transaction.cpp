@@ -63,6 +63,18 @@ QV_JSON_RECORD(SkippedStatementLine,
                field("number", &Self::number),
                field("reason", &Self::reason));
 
+QV_JSON_RECORD(StatementColumnPicks,
+               field("date", &Self::date, defaulted),
+               field("payee", &Self::payee, defaulted),
+               field("amount", &Self::amount, defaulted),
+               field("withdrawal", &Self::withdrawal, defaulted),
+               field("deposit", &Self::deposit, defaulted));
+
+QV_JSON_RECORD(StatementColumnQuestion,
+               field("role", &Self::role),
+               field("columns", &Self::columns),
+               field("chosen", &Self::chosen));
+
 QV_JSON_RECORD(ParsedStatement,
                field("account_id", &Self::account_id),
                field("account_type", &Self::account_type),
@@ -74,10 +86,18 @@ QV_JSON_RECORD(ParsedStatement,
                field("columns", &Self::columns, defaulted),
                field("payee_column", &Self::payee_column),
                field("date_reading", &Self::date_reading),
-               field("header_reading", &Self::header_reading, defaulted));
+               field("header_reading", &Self::header_reading, defaulted),
+               field("date_column", &Self::date_column, defaulted),
+               field("amount_column", &Self::amount_column, defaulted),
+               field("withdrawal_column", &Self::withdrawal_column, defaulted),
+               field("deposit_column", &Self::deposit_column, defaulted),
+               field("columns_assumed", &Self::columns_assumed, defaulted),
+               field("column_samples", &Self::column_samples, defaulted),
+               field("column_questions", &Self::column_questions, defaulted));
 
 QV_JSON_RECORD(ParseFileArgs, field("content", &Self::content), field("filename", &Self::filename),
-               field("payee_column", &Self::payee_column, defaulted));
+               field("payee_column", &Self::payee_column, defaulted),
+               field("column_picks", &Self::column_picks, defaulted));
 
 QV_JSON_RECORD(CategorizeTransactionRequest,
                field("bank_transaction_id", &Self::bank_transaction_id),

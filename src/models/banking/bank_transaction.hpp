@@ -105,6 +105,29 @@ struct SkippedStatementLine {
 };
 QV_JSON_RECORD_DECLARE(SkippedStatementLine);
 
+// The CSV columns the user picked on the import screen for each role (0-based;
+// none: the reader's own choice). A pick of the amount, the withdrawal or the
+// deposit replaces the reader's choice of all three.
+struct StatementColumnPicks {
+    std::optional<std::int64_t> date;
+    std::optional<std::int64_t> payee;
+    std::optional<std::int64_t> amount;
+    std::optional<std::int64_t> withdrawal;
+    std::optional<std::int64_t> deposit;
+    bool any() const { return date || payee || amount || withdrawal || deposit; }
+};
+QV_JSON_RECORD_DECLARE(StatementColumnPicks);
+
+// A role ("date", "amount", "withdrawal", "deposit") that two or more filled
+// columns of a CSV file could hold: the columns (0-based, file order), the
+// one read for now first among them by `chosen`. Written only.
+struct StatementColumnQuestion {
+    std::string role;
+    std::vector<std::int64_t> columns;
+    std::int64_t chosen = 0;
+};
+QV_JSON_RECORD_DECLARE(StatementColumnQuestion);
+
 // The result of reading one statement file: the one account statement that
 // holds lines (its account and period) and its transactions. Written only.
 struct ParsedStatement {
@@ -125,6 +148,18 @@ struct ParsedStatement {
     // A CSV file whose column names stand below lines of account details:
     // the line they are on and how many lines above were passed over.
     std::optional<std::string> header_reading;
+    // A CSV file's columns as read for each role (0-based; none: no column),
+    // the payee's being payee_column; `columns_assumed` when the file has no
+    // line of column names and they were taken by their places (`columns`
+    // then holds an empty name for each, `column_samples` the first data
+    // row's cells); the roles that more than one filled column could hold.
+    std::optional<std::int64_t> date_column;
+    std::optional<std::int64_t> amount_column;
+    std::optional<std::int64_t> withdrawal_column;
+    std::optional<std::int64_t> deposit_column;
+    bool columns_assumed = false;
+    std::vector<std::string> column_samples;
+    std::vector<StatementColumnQuestion> column_questions;
 };
 QV_JSON_RECORD_DECLARE(ParsedStatement);
 
@@ -134,6 +169,7 @@ struct ParseFileArgs {
     std::string content;
     std::string filename;
     std::optional<std::int64_t> payee_column;  // a CSV column the user picked as the payee
+    StatementColumnPicks column_picks;         // the CSV columns the user picked for each role
 };
 QV_JSON_RECORD_DECLARE(ParseFileArgs);
 

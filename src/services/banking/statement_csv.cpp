@@ -1,4 +1,5 @@
 // The CSV statement reader. No std::expected: compiled by the fuzz build.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -208,10 +209,28 @@ struct CsvBadAmount {
     util::WrittenAmount reading;
 };
 
-// `direction_name`: the header cell of the direction column, for a refusal.
+// The sign a blank direction cell gives: where the column marks only one
+// direction of unsigned amounts (a card file's "CR" beside its payments and
+// nothing beside its charges), the other one; else 0 (the amount as written).
+int csv_blank_direction(const std::vector<const std::vector<std::string>*>& rows,
+                        const std::optional<std::size_t>& direction) {
+    if (!direction) return 0;
+    bool out = false, in = false;
+    for (const auto* cells : rows) {
+        if (*direction >= cells->size()) continue;
+        const auto sign = csv_direction_sign((*cells)[*direction]);
+        out |= sign == -1;
+        in |= sign == 1;
+    }
+    return out == in ? 0 : (in ? -1 : 1);
+}
+
+// `direction_name`: the header cell of the direction column, for a refusal;
+// `blank_direction`: the sign of a row whose direction cell is blank or
+// absent (csv_blank_direction).
 CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvStatementColumns& map, std::size_t line,
                            const CsvDateOrderChoice& dates, const CsvAmountMarks& marks,
-                           std::string_view direction_name) {
+                           std::string_view direction_name, int blank_direction) {
     CsvRowOutcome out;
     const std::string* date_cell = csv_cell_at(cells, map.date);
     if (!date_cell) return skipped_csv_row("no date");
@@ -239,8 +258,9 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
         const auto v = read(cell, marks.amount);
         if (v && *v == 0.0) return skipped_csv_row("an amount of zero");
         if (v) amount = *v;
-        if (const std::string* mark = csv_cell_at(cells, map.direction)) {
-            const auto sign = csv_direction_sign(*mark);
+        if (map.direction) {
+            const std::string* mark = csv_cell_at(cells, map.direction);
+            const auto sign = mark ? csv_direction_sign(*mark) : std::optional<int>(0);
             if (!sign) {
                 const std::string column =
                     direction_name.empty() ? std::string() : " in the \"" + std::string(direction_name) + "\" column";
@@ -249,7 +269,7 @@ CsvRowOutcome read_csv_row(const std::vector<std::string>& cells, const CsvState
                             *mark + "\". Fix that line in the file (or remove it) and upload it again.";
                 return out;
             }
-            if (*sign != 0) amount = *sign * std::fabs(amount);
+            if (const int by = *sign != 0 ? *sign : blank_direction; by != 0) amount = by * std::fabs(amount);
         }
     } else {
         const std::string* withdrawal_cell = csv_cell_at(cells, map.withdrawal);
@@ -389,15 +409,21 @@ bool csv_names_statement_columns(std::string_view record) {
 }
 
 // A record that carries on the row above (a merchant text wrapped onto a
-// line of its own): no date, no amount, some text.
+// line of its own): no date, no amount, some text and no cell of figures.
 bool csv_continues_row_above(const std::vector<std::string>& cells, const CsvStatementColumns& map) {
     const auto blank_at = [&](const std::optional<std::size_t>& c) { return csv_cell_blank(csv_cell_at(cells, c)); };
     if (!blank_at(map.date) && cells.size() > 1) return false;
     if (cells.size() > 1 && !(blank_at(map.amount) && blank_at(map.withdrawal) && blank_at(map.deposit))) return false;
     if (cells.size() == 1 && parse_statement_amount(cells[0]).value_or(0.0) != 0.0) return false;
-    for (const std::string& c : cells)
-        if (!c.empty()) return true;
-    return false;
+    // A row of figures (a closing balance and the period's fees below the
+    // last line) is a summary, not wrapped text.
+    bool text = false;
+    for (const std::string& c : cells) {
+        if (c.empty()) continue;
+        if (cells.size() > 1 && parse_statement_amount(c)) return false;
+        text = true;
+    }
+    return text;
 }
 
 // The continuation's text added to the description, after one blank.
@@ -463,11 +489,11 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
         const std::string_view c = cells[i];
         if (const auto role = csv_european_role(c)) {
             switch (*role) {
-            case CsvRole::Date: m.date = i; break;
+            case CsvRole::Date: m.dates.push_back(i); break;
             case CsvRole::PostedDate: m.posted_date = i; break;
-            case CsvRole::Amount: m.amount = i; break;
-            case CsvRole::Withdrawal: m.withdrawal = i; break;
-            case CsvRole::Deposit: m.deposit = i; break;
+            case CsvRole::Amount: m.amounts.push_back(i); break;
+            case CsvRole::Withdrawal: m.withdrawals.push_back(i); break;
+            case CsvRole::Deposit: m.deposits.push_back(i); break;
             case CsvRole::Direction: m.direction = i; break;
             case CsvRole::Memo: m.memo = i; break;
             case CsvRole::Type: m.transaction_type = i; break;
@@ -479,12 +505,12 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
                 break;
             }
         } else if (csv_has(c, "date") && (csv_has(c, "post") || csv_has(c, "settlement"))) m.posted_date = i;
-        else if (csv_has(c, "date")) m.date = i;
-        else if (csv_cell_is_name(c, "amount") || csv_has(c, "transaction amount")) m.amount = i;
-        else if (c == "credit" || (csv_has(c, "credit") && csv_has(c, "amount"))) m.deposit = i;
+        else if (csv_has(c, "date")) m.dates.push_back(i);
+        else if (csv_cell_is_name(c, "amount") || csv_has(c, "transaction amount")) m.amounts.push_back(i);
+        else if (c == "credit" || (csv_has(c, "credit") && csv_has(c, "amount"))) m.deposits.push_back(i);
         else if (c == "debit" || csv_has(c, "withdrawal") || (csv_has(c, "debit") && csv_has(c, "amount")))
-            m.withdrawal = i;
-        else if (csv_has(c, "deposit")) m.deposit = i;
+            m.withdrawals.push_back(i);
+        else if (csv_has(c, "deposit")) m.deposits.push_back(i);
         else if (const auto rank = csv_payee_rank(c)) {
             // The best-ranked payee name holds the role; among equals the first.
             if (!payee_rank || *rank < *payee_rank) {
@@ -495,6 +521,14 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
         else if (csv_has(c, "check") && (csv_has(c, "num") || csv_has(c, "slip") || csv_has(c, "#"))) m.check_number = i;
         else if (c == "type" || c == "transaction type") m.transaction_type = i;
     }
+    // Until the rows are looked at, the last of several cells holds a role.
+    const auto last = [](const std::vector<std::size_t>& v) {
+        return v.empty() ? std::nullopt : std::optional<std::size_t>(v.back());
+    };
+    m.date = last(m.dates);
+    m.amount = last(m.amounts);
+    m.withdrawal = last(m.withdrawals);
+    m.deposit = last(m.deposits);
     if (!m.date) m.date = m.posted_date;
     if (!m.date && !m.amount) {
         m.date = 0;
@@ -505,7 +539,7 @@ CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line)
     return m;
 }
 
-StatementReadResult parse_csv_statement(std::string_view content, std::optional<std::size_t> payee_column) {
+StatementReadResult parse_csv_statement(std::string_view content, const models::StatementColumnPicks& picks) {
     StatementReadResult out;
     if (content.empty()) return out;
     // LF, CR LF and a lone CR each end a line (util/text_lines.hpp); a quoted
@@ -521,12 +555,8 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
                         csv_has(first, "transaction") || csv_record_names_columns(header_text);
     CsvStatementColumns map = map_csv_statement_columns(first);
     if (at > 0) out.statement.header_reading = util::lines_above_header_words(records[at].line);
-    if (header) {
+    if (header)
         for (std::string& name : split_csv_cells(header_text)) out.statement.columns.push_back(std::move(name));
-        // A column the user picked as the payee replaces the one recognised.
-        if (payee_column && *payee_column < out.statement.columns.size()) map.description = payee_column;
-    }
-    if (map.description) out.statement.payee_column = static_cast<std::int64_t>(*map.description);
     if (!map.date) {
         out.error = "The CSV file's first line names no date column, so no line can be imported. Add a header with a "
                     "Date column.";
@@ -543,11 +573,41 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
         some_row = true;
         some_row_has_cells |= rows.back().cells.size() >= 2;
     }
+    const std::vector<std::string> header_cells = header ? split_csv_cells(header_text) : std::vector<std::string>();
+    const auto is_header_again = [&](const CsvDataRow& row) { return header && csv_repeats_header(row.cells, header_cells); };
+    // The data rows' cells, and the widest of them: a column may stand past
+    // the header's names (a column of marks the header doesn't name).
+    std::vector<const std::vector<std::string>*> data;
+    std::size_t width = header_cells.size();
+    for (const auto& row : rows) {
+        if (row.cells.size() < 2 || is_header_again(row)) continue;
+        data.push_back(&row.cells);
+        width = std::max(width, row.cells.size());
+    }
+    out.statement.columns.resize(width);
+    if (!header) {
+        // Columns taken by their places: the screen says which and shows what they hold.
+        out.statement.columns_assumed = true;
+        if (!data.empty()) out.statement.column_samples = *data.front();
+    }
+    // Roles that several header cells fit: the rows' values decide, then the user's picks.
+    out.statement.column_questions = settle_csv_columns(map, data);
+    if (!header) out.statement.column_questions.clear();
+    apply_csv_column_picks(map, picks, width, out.statement.column_questions);
+    const auto index = [](const std::optional<std::size_t>& c) {
+        return c ? std::optional<std::int64_t>(static_cast<std::int64_t>(*c)) : std::nullopt;
+    };
+    out.statement.payee_column = index(map.description);
+    out.statement.date_column = index(map.date);
+    out.statement.amount_column = index(map.amount);
+    out.statement.withdrawal_column = index(map.withdrawal);
+    out.statement.deposit_column = index(map.deposit);
     // Rows that the column map can't read would all be passed over (or, cut
     // at decimal commas, read wrongly): the file is refused, naming its columns.
     const bool unreadable = (header && map.guessed) || !csv_has_amount_columns(map) ||
                             (!header && !some_row_has_cells) || csv_line_separated_otherwise(header_text);
     if (some_row && unreadable) {
+        out = {};
         out.error = csv_columns_refusal(header_text);
         return out;
     }
@@ -576,16 +636,11 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
         return out;
     }
     const CsvAmountMarks marks{amount_vote.mark(), withdrawal_vote.mark(), deposit_vote.mark()};
-    const std::vector<std::string> header_cells = header ? split_csv_cells(header_text) : std::vector<std::string>();
-    const auto is_header_again = [&](const CsvDataRow& row) { return header && csv_repeats_header(row.cells, header_cells); };
     // Amounts written without their sign beside a column saying debit or
     // credit, whatever that column is called: the column gives the sign.
-    if (map.amount && !map.direction && !csv_amounts_signed(rows, map.amount, marks.amount)) {
-        std::vector<const std::vector<std::string>*> data;
-        for (const auto& row : rows)
-            if (row.cells.size() >= 2 && !is_header_again(row)) data.push_back(&row.cells);
-        map.direction = find_debit_credit_column(data, map);
-    }
+    const bool signed_amounts = csv_amounts_signed(rows, map.amount, marks.amount);
+    if (map.amount && !map.direction && !signed_amounts) map.direction = find_debit_credit_column(data, map);
+    const int blank_direction = signed_amounts ? 0 : csv_blank_direction(data, map.direction);
     const std::string direction_name =
         map.direction && *map.direction < out.statement.columns.size() ? out.statement.columns[*map.direction] : "";
     bool after_transaction = false;  // the record before was a transaction or its continuation
@@ -608,7 +663,7 @@ StatementReadResult parse_csv_statement(std::string_view content, std::optional<
             skipped.push_back({"line", static_cast<std::int64_t>(row.line), "the column names again"});
             continue;
         }
-        CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order, marks, direction_name);
+        CsvRowOutcome outcome = read_csv_row(row.cells, map, row.line, order, marks, direction_name, blank_direction);
         if (!outcome.error.empty()) {
             // A line of column names is refused as what it is, not as a bad date.
             if (csv_row_names_columns(row.cells, map))

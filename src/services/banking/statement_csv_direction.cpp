@@ -11,16 +11,17 @@ namespace qv::banking {
 
 namespace {
 
-// What a cell says of its amount's direction: full words, their short marks,
+// What a cell says of its amount's direction: words, single-letter marks,
 // or neither (blank cells are not counted at all).
 enum class CsvDebitCreditWord { None, DebitWord, CreditWord, DebitMark, CreditMark };
 
 CsvDebitCreditWord debit_credit_word(std::string_view cell) {
     const std::string w = util::ascii_lower(util::trim_unicode_space(cell));
-    if (w == "debit") return CsvDebitCreditWord::DebitWord;
-    if (w == "credit") return CsvDebitCreditWord::CreditWord;
-    if (w == "dr" || w == "d") return CsvDebitCreditWord::DebitMark;
-    if (w == "cr" || w == "c") return CsvDebitCreditWord::CreditMark;
+    // "DR" and "CR" say only that, unlike a lone letter: they count as words.
+    if (w == "debit" || w == "dr") return CsvDebitCreditWord::DebitWord;
+    if (w == "credit" || w == "cr") return CsvDebitCreditWord::CreditWord;
+    if (w == "d") return CsvDebitCreditWord::DebitMark;
+    if (w == "c") return CsvDebitCreditWord::CreditMark;
     return CsvDebitCreditWord::None;
 }
 

@@ -52,7 +52,28 @@ struct CsvStatementColumns {
     // "S"/"H"), beside an amount column written without its sign.
     std::optional<std::size_t> direction;
     bool guessed = false;  // the first line named no date, posted date or amount: 0/1/2 taken
+    // Every cell that fits the date, amount, withdrawal or deposit role, in
+    // file order (the role above holds the last of them until the data rows
+    // have been looked at: settle_csv_columns).
+    std::vector<std::size_t> dates, amounts, withdrawals, deposits;
 };
+
+// The roles that several header cells fit, settled by the data rows (their
+// cells): a column with values is taken over one without (a date column
+// with a real day, an amount column with an amount other than zero); among
+// filled columns the one with the most values, the first among equals, and
+// the role is returned as a question for the user, naming the filled
+// columns. A date column that no row fills gives way to a filled posted
+// date, and an amount column that no row fills to filled withdrawal or
+// deposit columns. With no filled column a role keeps the last cell's.
+std::vector<models::StatementColumnQuestion> settle_csv_columns(
+    CsvStatementColumns& map, const std::vector<const std::vector<std::string>*>& rows);
+
+// The user's picks over the reader's columns (see StatementColumnPicks); a
+// pick outside [0, width) is ignored. The questions of the roles picked are
+// dropped: they have their answer.
+void apply_csv_column_picks(CsvStatementColumns& map, const models::StatementColumnPicks& picks, std::size_t width,
+                            std::vector<models::StatementColumnQuestion>& questions);
 
 // The parts of a closed OFX text to read, each [begin, end), in file order:
 // the account statements (STMTRS, CCSTMTRS or INVSTMTRS aggregates) of the
@@ -115,10 +136,10 @@ std::string describe_csv_date_reading(const std::vector<CsvDateCell>& cells, Csv
 // Chooses the format, first rule that applies: a name ending ".ofx"/".qfx"
 // (any case) is OFX; content holding "<OFX>" or "<ofx>" is OFX; a name ending
 // ".csv" is CSV; content holding "OFXHEADER" or "<OFX" is OFX; else CSV.
-// `payee_column` (a CSV file's 0-based header column the user picked) is
-// read as the payee instead of the recognised one; ignored for OFX.
+// `picks` (a CSV file's columns the user picked for its roles) are read
+// instead of those the reader would take; ignored for OFX.
 StatementReadResult parse_bank_statement(std::string_view content, std::string_view filename,
-                                         std::optional<std::size_t> payee_column = std::nullopt);
+                                         const models::StatementColumnPicks& picks = {});
 
 // The OFX/QFX reader. Element names are upper case, matched exactly; CDATA
 // sections in values are unwrapped. Only one account's statements are read
@@ -164,8 +185,7 @@ StatementReadResult parse_ofx_statement(std::string_view content);
 // column is read with the decimal mark its cells show. The statement names the header's columns, the payee column (none when no
 // header cell names a payee: every description is then empty, for the user
 // to pick a column) and how the dates were read.
-StatementReadResult parse_csv_statement(std::string_view content,
-                                        std::optional<std::size_t> payee_column = std::nullopt);
+StatementReadResult parse_csv_statement(std::string_view content, const models::StatementColumnPicks& picks = {});
 
 // The column map from the first line in lower case, cut into cells like a
 // data row. Each cell takes the first role it fits; the last of several cells
@@ -189,10 +209,12 @@ StatementReadResult parse_csv_statement(std::string_view content,
 CsvStatementColumns map_csv_statement_columns(std::string_view lower_first_line);
 
 // The column of a CSV file's data rows (their cells) that says whether each
-// amount goes out or comes in by its values, whatever its header: the first
-// column holding no date or amount role whose non-blank cells are mostly
-// "debit"/"credit", "DR"/"CR" or "D"/"C" (any case), with at least one full
-// word or both directions among them. None when no column does.
+// amount goes out or comes in by its values, whatever its header (a column
+// with no name in the header included): the first column holding no date or
+// amount role whose non-blank cells are mostly "debit"/"credit", "DR"/"CR"
+// or "D"/"C" (any case), with at least one word of two letters or more, or
+// both directions, among them (a lone "c" may mark a cleared line). None
+// when no column does.
 std::optional<std::size_t> find_debit_credit_column(const std::vector<const std::vector<std::string>*>& rows,
                                                     const CsvStatementColumns& map);
 

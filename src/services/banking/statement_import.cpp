@@ -55,6 +55,19 @@ bool nothing_of_a_statement(const models::ParsedStatement& s) {
            !s.start_date && !s.end_date;
 }
 
+// A file that reads well and lists no transaction: an OFX reply naming the
+// bank's accounts (ACCTINFORS), or a statement of a period without any.
+std::string no_transactions_refusal(std::string_view content, const models::ParsedStatement& s) {
+    if (content.find("<ACCTINFORS>") != std::string_view::npos || content.find("<ACCTINFOTRNRS>") != std::string_view::npos)
+        return "This file is the bank's list of accounts (an account-information reply), not a statement: it holds no "
+               "transactions, so there is nothing to import. Download the account's statement of transactions and "
+               "upload that.";
+    std::string period;
+    if (s.start_date && s.end_date) period = " for " + *s.start_date + " to " + *s.end_date;
+    return "This statement holds no transactions" + period +
+           ", so there is nothing to import. Download a statement of a period with transactions and upload that.";
+}
+
 // Every transaction can be stored as a real day and an exact amount.
 Status check_import_list(const std::vector<models::ParsedTransaction>& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -309,13 +322,13 @@ Result<models::BankRuleApplyResult> rules_pass_joined(db::Database& db, db::Conn
 }  // namespace
 
 Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename,
-                                                         std::optional<std::int64_t> payee_column) {
-    std::optional<std::size_t> picked;
-    if (payee_column && *payee_column >= 0) picked = static_cast<std::size_t>(*payee_column);
-    StatementReadResult r = parse_bank_statement(content, filename, picked);
+                                                         const models::StatementColumnPicks& picks) {
+    StatementReadResult r = parse_bank_statement(content, filename, picks);
     if (!r.ok()) return fail(AppError::validation(std::move(r.error)));
     if (nothing_of_a_statement(r.statement))
         return fail(AppError::validation("This file isn't a bank statement the program can read (OFX, QFX or CSV)."));
+    if (r.statement.transactions.empty() && r.statement.skipped.empty())
+        return fail(AppError::validation(no_transactions_refusal(content, r.statement)));
     return std::move(r.statement);
 }
 

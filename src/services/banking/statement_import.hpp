@@ -16,6 +16,7 @@ namespace qv::models {
 struct BankImportResult;
 struct ParsedStatement;
 struct ParsedTransaction;
+struct StatementColumnPicks;
 }  // namespace qv::models
 
 namespace qv::banking {
@@ -24,10 +25,12 @@ namespace qv::banking {
 // with the reader's message (which names the first bad line or block, or
 // says why no line of the file can be taken: several accounts, an investment
 // statement, columns not recognised, dates in both orders).
-// `payee_column`: a CSV header column the user picked as the payee (a
-// negative one or one past the header is ignored).
+// A file that lists no transaction (an OFX account-information reply, a
+// statement of a period without any) is refused saying so: there is nothing
+// to import. `picks`: the CSV columns the user picked for the date, payee and
+// amount roles (a negative one or one past the file's columns is ignored).
 Result<models::ParsedStatement> read_bank_statement_file(std::string_view content, std::string_view filename,
-                                                         std::optional<std::int64_t> payee_column = std::nullopt);
+                                                         const models::StatementColumnPicks& picks);
 
 // Stores `transactions` as unreconciled rows of the bank account under one
 // new batch id, skipping those the account already holds: the same bank

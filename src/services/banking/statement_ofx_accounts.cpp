@@ -4,6 +4,7 @@
 // the user chose. No std::expected: compiled by the fuzz build.
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,9 +119,10 @@ std::optional<OfxAccountKey> ofx_account_key(std::string_view text, const OfxAcc
     return OfxAccountKey{p.kind, std::move(*number), std::move(type)};
 }
 
-// "account …1234 (checking)": the last four characters of the account
-// number and the kind of account, for telling the accounts apart.
-std::string ofx_account_label(std::string_view text, const OfxAccountPart& p) {
+// "account …1234 (checking)": the last `tail` characters of the account
+// number (the whole number when it has no more) and the kind of account,
+// for telling the accounts apart.
+std::string ofx_account_label(std::string_view text, const OfxAccountPart& p, std::size_t tail = 4) {
     const std::string_view part = text.substr(p.begin, p.end - p.begin);
     std::string type;
     if (p.kind == OfxAccountKind::Card) {
@@ -134,7 +136,8 @@ std::string ofx_account_label(std::string_view text, const OfxAccountPart& p) {
     const auto number = extract_ofx_tag(part, "ACCTID");
     if (!number) return "account without a number (" + type + ")";
     const std::string_view n = *number;
-    return "account \xE2\x80\xA6" + std::string(n.substr(n.size() > 4 ? n.size() - 4 : 0)) + " (" + type + ")";
+    if (n.size() <= tail) return "account " + std::string(n) + " (" + type + ")";
+    return "account \xE2\x80\xA6" + std::string(n.substr(n.size() - tail)) + " (" + type + ")";
 }
 
 // The statements with lines grouped by account, in the order each account
@@ -158,11 +161,47 @@ std::vector<std::vector<OfxAccountPart>> ofx_accounts_with_lines(std::string_vie
     return accounts;
 }
 
+// The accounts' labels, each unlike the others: where two end alike (two
+// cards of one bank ending 8910), more of their numbers is shown, up to the
+// whole; accounts still alike (no number) are told by their statement's
+// place in the file.
+std::vector<std::string> ofx_account_labels_apart(std::string_view text,
+                                                  const std::vector<std::vector<OfxAccountPart>>& accounts) {
+    std::vector<std::size_t> tail(accounts.size(), 4);
+    std::vector<std::string> labels(accounts.size());
+    std::unordered_map<std::string, std::size_t> uses;
+    const auto count_uses = [&] {
+        uses.clear();
+        for (const std::string& l : labels) ++uses[l];
+    };
+    for (std::size_t i = 0; i < accounts.size(); ++i) labels[i] = ofx_account_label(text, accounts[i].front(), tail[i]);
+    count_uses();
+    for (bool longer = true; longer;) {
+        longer = false;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (uses[labels[i]] < 2 || labels[i].find(" \xE2\x80\xA6") == std::string::npos) continue;
+            tail[i] += 2;
+            labels[i] = ofx_account_label(text, accounts[i].front(), tail[i]);
+            longer = true;
+        }
+        if (longer) count_uses();
+    }
+    bool alike = false;
+    for (const auto& [label, n] : uses) alike |= n > 1;
+    if (!alike) return labels;
+    std::unordered_map<std::size_t, std::size_t> place;  // a statement's start: its place in the file, from 1
+    for (const auto& p : ofx_account_parts(text)) place.emplace(p.begin, place.size() + 1);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (uses[labels[i]] > 1)
+            labels[i] += " in the file's statement " + std::to_string(place[accounts[i].front().begin]);
+    return labels;
+}
+
 std::string several_accounts_refusal(std::string_view text, const std::vector<std::vector<OfxAccountPart>>& accounts) {
     std::string list;
-    for (const auto& a : accounts) {
+    for (const std::string& label : ofx_account_labels_apart(text, accounts)) {
         if (!list.empty()) list += ", ";
-        list += ofx_account_label(text, a.front());
+        list += label;
     }
     return "This file holds statements for " + std::to_string(accounts.size()) + " accounts: " + list +
            ". Download one account at a time, then import it.";

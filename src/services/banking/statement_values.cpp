@@ -27,14 +27,14 @@ bool statement_digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 StatementReadResult parse_bank_statement(std::string_view content, std::string_view filename,
-                                         std::optional<std::size_t> payee_column) {
+                                         const models::StatementColumnPicks& picks) {
     if (statement_name_ends_with(filename, ".ofx") || statement_name_ends_with(filename, ".qfx")) return parse_ofx_statement(content);
     if (content.find("<OFX>") != std::string_view::npos || content.find("<ofx>") != std::string_view::npos)
         return parse_ofx_statement(content);
-    if (statement_name_ends_with(filename, ".csv")) return parse_csv_statement(content, payee_column);
+    if (statement_name_ends_with(filename, ".csv")) return parse_csv_statement(content, picks);
     if (content.find("OFXHEADER") != std::string_view::npos || content.find("<OFX") != std::string_view::npos)
         return parse_ofx_statement(content);
-    return parse_csv_statement(content, payee_column);
+    return parse_csv_statement(content, picks);
 }
 
 std::optional<double> read_plain_decimal(std::string_view text) {

@@ -3,11 +3,17 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace qv::documents {
 
@@ -127,7 +133,7 @@ std::unique_ptr<PdfFace> load_face(const std::string& file) {
 }
 
 struct Faces {
-    std::array<std::unique_ptr<PdfFace>, kPdfFaceCount> by_id;
+    std::array<std::unique_ptr<PdfFace>, kPdfFixedFaceCount> by_id;
 };
 
 // Loaded once and kept for the program's life (never destroyed, so a
@@ -135,7 +141,7 @@ struct Faces {
 const Faces& faces() {
     static const Faces* const all = [] {
         auto* f = new Faces;
-        for (std::size_t i = 0; i < kPdfFaceCount; ++i) f->by_id[i] = load_face(file_for(static_cast<PdfFaceId>(i)));
+        for (std::size_t i = 0; i < kPdfFixedFaceCount; ++i) f->by_id[i] = load_face(file_for(static_cast<PdfFaceId>(i)));
         if (!f->by_id[0] || !f->by_id[1]) {
             for (auto& face : f->by_id) face.reset();  // nothing embedded without the main faces
         }
@@ -144,7 +150,107 @@ const Faces& faces() {
     return *all;
 }
 
+
+// The faces found among the installed fonts, in the order found; a place,
+// once filled, keeps its face for the program's life.
+struct FoundFaces {
+    std::mutex mutex;
+    FcConfig* config = nullptr;  // made at the first search, under the mutex
+    bool config_tried = false;
+    std::array<std::atomic<const PdfFace*>, kPdfFoundFaceCount> at{};
+    std::array<bool, kPdfFoundFaceCount> bold{};
+    std::size_t count = 0;
+    std::map<std::string, std::size_t> by_file;            // a file loaded: its place
+    std::map<std::pair<char32_t, bool>, std::optional<std::size_t>> by_letter;  // answers given
+};
+
+FoundFaces& found_faces() {
+    static FoundFaces* const all = new FoundFaces;  // never destroyed, like the faces above
+    return *all;
+}
+
+const PdfFace* found_face_at(std::size_t i) {
+    return i < kPdfFoundFaceCount ? found_faces().at[i].load(std::memory_order_acquire) : nullptr;
+}
+
+// The place of the face of `file`, loaded now when it was not; none when the
+// file is no usable font or every place is taken.
+std::optional<std::size_t> found_face_of_file(FoundFaces& f, const std::string& file, bool bold) {
+    if (const auto it = f.by_file.find(file); it != f.by_file.end()) return it->second;
+    if (f.count >= kPdfFoundFaceCount) return std::nullopt;
+    auto face = load_face(file);
+    if (!face) {
+        f.by_file.emplace(file, kPdfFoundFaceCount);  // not usable: not tried again
+        return std::nullopt;
+    }
+    const std::size_t i = f.count++;
+    f.bold[i] = bold;
+    f.at[i].store(face.release(), std::memory_order_release);
+    f.by_file.emplace(file, i);
+    return i;
+}
+
+// The installed fonts fontconfig sorts best for a sans-serif letter `c` of
+// the weight, the first of them that has it and can be embedded.
+std::optional<std::size_t> search_installed_fonts(FoundFaces& f, char32_t c, bool bold) {
+    if (!f.config_tried) {
+        f.config_tried = true;
+        f.config = FcInitLoadConfigAndFonts();
+    }
+    if (!f.config) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* letters = FcCharSetCreate();
+    FcCharSetAddChar(letters, c);
+    FcPatternAddCharSet(pattern, FC_CHARSET, letters);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(f.config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(f.config, pattern, FcFalse, nullptr, &result);
+    std::optional<std::size_t> found;
+    for (int k = 0; sorted && k < sorted->nfont && !found; ++k) {
+        FcPattern* font = sorted->fonts[k];
+        FcCharSet* has = nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, c)) continue;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+        // Only a font file's first face is embedded (collections are passed over).
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch && index != 0) continue;
+        const auto place = found_face_of_file(f, reinterpret_cast<const char*>(file), bold);
+        if (place && found_face_at(*place)->glyph(c) != 0) found = place;
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    FcCharSetDestroy(letters);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 }  // namespace pdf_faces_detail
+
+std::optional<PdfFaceId> pdf_found_face(char32_t c, bool bold) {
+    using namespace pdf_faces_detail;
+    if (!pdf_faces_embedded()) return std::nullopt;
+    FoundFaces& f = found_faces();
+    std::lock_guard lock(f.mutex);
+    const auto key = std::pair{c, bold};
+    if (const auto it = f.by_letter.find(key); it != f.by_letter.end()) {
+        if (!it->second) return std::nullopt;
+        return static_cast<PdfFaceId>(kPdfFixedFaceCount + *it->second);
+    }
+    std::optional<std::size_t> place;
+    // A face found for an earlier letter of the same weight first: a name's
+    // letters stay in one face.
+    for (std::size_t i = 0; i < f.count && !place; ++i)
+        if (f.bold[i] == bold && found_face_at(i)->glyph(c) != 0) place = i;
+    if (!place) place = search_installed_fonts(f, c, bold);
+    f.by_letter.emplace(key, place);
+    if (!place) return std::nullopt;
+    return static_cast<PdfFaceId>(kPdfFixedFaceCount + *place);
+}
 
 PdfFace::~PdfFace() {
     hb_font_destroy(font);
@@ -165,7 +271,11 @@ int PdfFace::thousandths(int units) const {
     return static_cast<int>(scaled >= 0 ? scaled / em : -((-scaled + em - 1) / em));
 }
 
-const PdfFace* pdf_face(PdfFaceId id) { return pdf_faces_detail::faces().by_id[static_cast<std::size_t>(id)].get(); }
+const PdfFace* pdf_face(PdfFaceId id) {
+    const auto i = static_cast<std::size_t>(id);
+    if (i >= kPdfFixedFaceCount) return pdf_faces_detail::found_face_at(i - kPdfFixedFaceCount);
+    return pdf_faces_detail::faces().by_id[i].get();
+}
 
 bool pdf_faces_embedded() { return pdf_face(PdfFaceId::regular) != nullptr; }
 

@@ -6,11 +6,13 @@
 // Cyrillic; Noto Sans Arabic, Hebrew and Devanagari (DejaVu Sans for Arabic
 // and Hebrew, FreeSans for Devanagari where Noto is missing) set those
 // scripts; Droid Sans Fallback sets what the others lack (Chinese, Japanese,
-// Korean). Where Liberation Sans is missing nothing is embedded and the text
-// is set in the built-in Helvetica (pdf_fonts.hpp).
+// Korean). The letters none of them has are set in a face found among the
+// installed fonts (pdf_found_face). Where Liberation Sans is missing nothing
+// is embedded and the text is set in the built-in Helvetica (pdf_fonts.hpp).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct hb_face_t;
@@ -31,7 +33,11 @@ enum class PdfFaceId : std::uint8_t {
     devanagari,
     devanagari_bold,
 };
-inline constexpr std::size_t kPdfFaceCount = 9;
+// The faces above, then as many found among the installed fonts
+// (pdf_found_face), numbered from kPdfFixedFaceCount in the order found.
+inline constexpr std::size_t kPdfFixedFaceCount = 9;
+inline constexpr std::size_t kPdfFoundFaceCount = 32;
+inline constexpr std::size_t kPdfFaceCount = kPdfFixedFaceCount + kPdfFoundFaceCount;
 
 struct PdfFace {
     PdfFace() = default;
@@ -61,8 +67,19 @@ struct PdfFace {
     int thousandths(int units) const;
 };
 
-// The face in that role, or null when its files are missing or unreadable.
+// The face in that role (or found), or null when its files are missing or
+// unreadable, or no face was found in that place.
 const PdfFace* pdf_face(PdfFaceId id);
+
+// A face for a letter that none of the faces above has (Thai, Khmer,
+// Georgian, Ethiopic and any other script), found among the installed fonts
+// as fontconfig finds them: the best sans-serif match of the weight (bold or
+// regular) whose character map has the letter, a TrueType font with glyph
+// outlines (as the PDFs embed them). A face found once is asked first for
+// the next letters. None when no installed font has the letter, when the
+// faces are not embedded (pdf_faces_embedded()), or when every place for a
+// found face is taken. Safe from any thread.
+std::optional<PdfFaceId> pdf_found_face(char32_t c, bool bold);
 
 // True when text is set in the embedded faces: Liberation Sans and its bold
 // are both there.

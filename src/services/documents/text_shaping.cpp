@@ -206,12 +206,17 @@ ShapedText shape_pdf_text(std::string_view text, bool bold) {
             face[i] = face[i - 1];
             continue;
         }
+        bool has = false;
         for (const auto f : chain_of(script[i], bold)) {
             if (face_has(f, l.cp)) {
                 face[i] = f;
+                has = true;
                 break;
             }
         }
+        // A letter none of them has: a face the installed fonts have for it.
+        if (!has)
+            if (const auto found = pdf_found_face(l.cp, bold)) face[i] = *found;
     }
 
     std::vector<ShapedRun> runs;

@@ -6,9 +6,11 @@
 // dropped. Each character is drawn by the first face of its script's chain
 // that has it (Arabic: Noto Sans Arabic, then Liberation Sans, then Droid
 // Sans Fallback; Hebrew and Devanagari the same with their own; every other
-// script Liberation Sans, then Droid Sans Fallback, then the three others);
-// spaces, punctuation and marks stay in the face before them when it has
-// them. A character no face has is the main face's missing-letter box.
+// script Liberation Sans, then Droid Sans Fallback, then the three others;
+// a letter none of them has, the face the installed fonts have for it:
+// pdf_found_face); spaces, punctuation and marks stay in the face before
+// them when it has them. A character no face has is the main face's
+// missing-letter box.
 //
 // Every figure is in whole thousandths of an em, each glyph's advance
 // rounded down, so a measured width is the sum a viewer adds up.

@@ -104,10 +104,14 @@ struct IifRun {
     models::IifImportResult& out;
     const models::IifImportOptions& options;
     // A preview's context over the same file (made at the first problem):
-    // after a block that was a problem, each block is first looked at the
-    // way a preview does, writing nothing, and one that is a problem there
-    // is reported without a unit of its own. A file whose accounts are not
-    // matched is then a run of reads, not one write and rollback per block.
+    // from the first block that was a problem on, each block is first looked
+    // at the way a preview does, writing nothing, and one that is a problem
+    // there is reported without a unit of its own (after a preview of this
+    // very text, the blocks it did not find ready are looked at from the
+    // start, and those it found ready never). A block that
+    // imports does not end the looking: a file whose refused blocks stand
+    // between importable ones is then reads and writes, not a write, a
+    // rollback and a reset of the context per refused block.
     std::optional<IifImportContext> looks;
     bool look_first;
     // The import keys already in the books and those the run wrote; a lost
@@ -119,7 +123,12 @@ struct IifRun {
 // The block's problem as a preview finds it, when it has one; none when it
 // looks importable or the look failed (the unit then decides).
 std::optional<std::string> iif_run_looked_problem(IifRun& run, std::size_t i) {
-    if (!run.look_first) return std::nullopt;
+    // After a preview of this very text its answer stands: a block it found
+    // ready goes to its unit, one it found a problem is looked at, before
+    // any block has failed too (a failed unit in an open batch costs the
+    // batch, written again block by block).
+    const bool previewed = i < run.ready.size();
+    if (previewed ? run.ready[i] : !run.look_first) return std::nullopt;
     if (!run.looks) {
         auto made = new_iif_import_context(*run.ctx.db, run.options, run.file, true);
         if (!made) return std::nullopt;
@@ -190,8 +199,8 @@ Status iif_run_block(IifRun& run, std::size_t i) {
         if (outcome && outcome->is == IifBlockOutcome::Is::Problem) return fail(AppError::validation(outcome->problem));
         return outcome;
     });
-    // Only a block that was a problem makes the next ones looked at first.
-    run.look_first = !done && done.error().kind() == AppError::Kind::Validation;
+    // A block that was a problem makes every later one looked at first.
+    if (!done && done.error().kind() == AppError::Kind::Validation) run.look_first = true;
     if (done && done->is == IifBlockOutcome::Is::Created) {
         run.known.add(kind.kind, run.keys[i]);
         ++run.out.imported;

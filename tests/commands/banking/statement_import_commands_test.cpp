@@ -46,7 +46,7 @@ TEST(StatementCommands, ParseThenImportTheSameTransactions) {
         co.ok("parse_bank_file", R"({"content":"<OFX><STMTTRN><DTPOSTED>20240105<TRNAMT>-9.5<FITID>X9<NAME>Fee)"
                                  R"(</STMTTRN></OFX>","filename":"s.qfx"})");
     const std::size_t at = parsed.find("\"transactions\":") + 15;
-    const std::size_t list_end = parsed.find(",\"skipped\":[],\"columns\":[],\"payee_column\":null,\"date_reading\":null,\"header_reading\":null}");
+    const std::size_t list_end = parsed.find(",\"skipped\":[],\"columns\":[],\"payee_column\":null,\"date_reading\":null,\"header_reading\":null,");
     ASSERT_NE(list_end, std::string::npos) << parsed;
     const std::string list = parsed.substr(at, list_end - at);  // up to the empty list of what was passed over
     EXPECT_EQ(list, R"([{"transaction_id":"X9","date":"2024-01-05","description":"Fee","amount":-9.5,)"
@@ -58,10 +58,24 @@ TEST(StatementCommands, ParseThenImportTheSameTransactions) {
               R"("transactions":[{"transaction_id":null,"date":"2015-06-12","description":"","amount":-2.0,)"
               R"("transaction_type":null,"check_number":null,"memo":null}],"skipped":[],"columns":["Date","Ref",)"
               R"("Amount"],"payee_column":null,"date_reading":"Dates read month first: \"6/12/15\" is 2015-06-12. )"
-              R"(Two-digit years read 00–69 as 2000–2069, 70–99 as 1970–1999.","header_reading":null})");
+              R"(Two-digit years read 00–69 as 2000–2069, 70–99 as 1970–1999.","header_reading":null,)"
+              R"("date_column":0,"amount_column":2,"withdrawal_column":null,"deposit_column":null,)"
+              R"("columns_assumed":false,"column_samples":[],"column_questions":[]})");
     const std::string picked = co.ok("parse_bank_file", "{" + csv + R"(,"payeeColumn":1})");
     EXPECT_NE(picked.find(R"("description":"A1")"), std::string::npos) << picked;
     EXPECT_NE(picked.find(R"("payee_column":1,)"), std::string::npos) << picked;
+    // Each role may be picked (columnPicks): the amount column read as money out holds no withdrawal above zero.
+    const std::string swapped = co.ok("parse_bank_file", "{" + csv + R"(,"columnPicks":{"payee":1,"withdrawal":2}})");
+    EXPECT_NE(swapped.find(R"("transactions":[],"skipped":[{"kind":"line","number":2,)"), std::string::npos) << swapped;
+    EXPECT_NE(swapped.find(R"("amount_column":null,"withdrawal_column":2,)"), std::string::npos) << swapped;
+    // A file that lists no transaction says so, and offers nothing to import.
+    EXPECT_EQ(co.refused("parse_bank_file", R"({"content":"<OFX><SIGNONMSGSRSV1></SIGNONMSGSRSV1><SIGNUPMSGSRSV1><ACCTINFOTRNRS>)"
+                                            R"(<ACCTINFORS><ACCTINFO><CCACCTINFO><CCACCTFROM><ACCTID>4111222233338910)"
+                                            R"(</CCACCTFROM></CCACCTINFO></ACCTINFO></ACCTINFORS></ACCTINFOTRNRS>)"
+                                            R"(</SIGNUPMSGSRSV1></OFX>","filename":"accounts.ofx"})"),
+              "Validation error: This file is the bank's list of accounts (an account-information reply), not a "
+              "statement: it holds no transactions, so there is nothing to import. Download the account's statement "
+              "of transactions and upload that.");
     const std::string args = "{\"bankAccountId\":" + std::to_string(co.bank_a) + ",\"transactions\":" + list + "}";
     const std::string first = co.ok("import_bank_transactions", args);
     EXPECT_EQ(first.substr(0, first.find("\"batch_id\"")),

@@ -63,8 +63,9 @@ TEST(BankingRecords, KeysInDeclarationOrder) {
                  "transaction_type", "check_number", "memo"),
         QV_ENTRY(SkippedStatementLine, "SkippedStatementLine", "kind", "number", "reason"),
         QV_ENTRY(ParsedStatement, "ParsedStatement", "account_id", "account_type", "institution_name", "start_date",
-                 "end_date", "transactions", "skipped", "columns", "payee_column", "date_reading", "header_reading"),
-        QV_ENTRY(ParseFileArgs, "ParseFileArgs", "content", "filename", "payee_column"),
+                 "end_date", "transactions", "skipped", "columns", "payee_column", "date_reading", "header_reading", "date_column", "amount_column",
+                 "withdrawal_column", "deposit_column", "columns_assumed", "column_samples", "column_questions"),
+        QV_ENTRY(ParseFileArgs, "ParseFileArgs", "content", "filename", "payee_column", "column_picks"),
         QV_ENTRY(CategorizeTransactionRequest, "CategorizeTransactionRequest", "bank_transaction_id",
                  "category_account_id", "customer_id", "vendor_id", "payee", "memo", "class_id", "location_id",
                  "splits"),
@@ -181,7 +182,7 @@ TEST(BankingRecords, ReadingRules) {
         {value_error<SetClearedArgs>, R"({"reconciliation_id":1,"journal_entry_line_id":2})",
          "missing field `cleared`"},
         {value_error<SetClearedArgs>, "[1,2]", "invalid length 2, expected struct SetClearedArgs with 3 elements"},
-        {value_error<ParseFileArgs>, R"(["x"])", "invalid length 1, expected struct ParseFileArgs with 3 elements"},
+        {value_error<ParseFileArgs>, R"(["x"])", "invalid length 1, expected struct ParseFileArgs with 4 elements"},
         // Deposits and checks.
         {value_error<NewDeposit>, R"({"bank_account_id":1,"deposit_date":"2024-01-01","items":[{"source_type":"payment","source_id":7}]})", ""},
         {value_error<NewDeposit>, R"({"bank_account_id":1,"deposit_date":"2024-01-01"})", "missing field `items`"},
@@ -240,7 +241,9 @@ TEST(BankingRecords, DefaultsAndWrittenForms) {
     EXPECT_NE(json::write(t).find(R"("reconciliation_status":"excluded")"), std::string::npos);
     EXPECT_EQ(json::write(ParsedStatement{}),
               R"({"account_id":null,"account_type":null,"institution_name":null,"start_date":null,"end_date":null,)"
-              R"("transactions":[],"skipped":[],"columns":[],"payee_column":null,"date_reading":null,"header_reading":null})");
+              R"("transactions":[],"skipped":[],"columns":[],"payee_column":null,"date_reading":null,"header_reading":null,)"
+              R"("date_column":null,"amount_column":null,"withdrawal_column":null,"deposit_column":null,)"
+              R"("columns_assumed":false,"column_samples":[],"column_questions":[]})");
     EXPECT_EQ(json::write(Deposit{}).substr(json::write(Deposit{}).find("\"items\"")),
               R"("items":[],"fee_total":0.0,"fees":[]})");
 }

@@ -98,12 +98,12 @@ TEST(StatementFileRefusal, NothingOfAStatementIsRefused) {
         {"control characters", std::string("\x01\x02\n\t\x1f\x7f", 6), "statement.qfx"},
     };
     for (const auto& c : cases) {
-        auto r = banking::read_bank_statement_file(c.content, c.filename);
+        auto r = banking::read_bank_statement_file(c.content, c.filename, {});
         ASSERT_FALSE(r) << c.name;
         const std::string text = format_app_error(r.error());
         EXPECT_EQ(text.substr(0, 200), refusal) << c.name;
     }
-    auto real = banking::read_bank_statement_file("Date,Description,Amount\n1/2/2024,Coffee,-4.5\n", "x.csv");
+    auto real = banking::read_bank_statement_file("Date,Description,Amount\n1/2/2024,Coffee,-4.5\n", "x.csv", {});
     ASSERT_TRUE(real) << format_app_error(real.error());
     EXPECT_EQ(real->transactions.size(), 1u);
 }

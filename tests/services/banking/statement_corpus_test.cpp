@@ -137,12 +137,12 @@ TEST(StatementCorpus, AFileWithoutAPayeeColumnSaysSoAndTakesThePick) {
     EXPECT_EQ(read_lines(none), "2024-01-15 -4.5  | 2024-01-16 -3 ");
     EXPECT_FALSE(none.statement.payee_column);
     EXPECT_EQ(none.statement.columns, (std::vector<std::string>{"Date", "Reference", "Amount", "Balance"}));
-    const auto picked = banking::parse_bank_statement(text, "no_payee.csv", 1);
+    const auto picked = banking::parse_bank_statement(text, "no_payee.csv", {.payee = 1});
     EXPECT_EQ(read_lines(picked), "2024-01-15 -4.5 REF-1001 | 2024-01-16 -3 REF-1002");
     EXPECT_EQ(picked.statement.payee_column.value_or(-1), 1);
     // A pick past the header changes nothing; a pick overrides a recognised column.
-    EXPECT_EQ(read_lines(banking::parse_bank_statement(text, "no_payee.csv", 9)), read_lines(none));
-    EXPECT_EQ(read_lines(banking::parse_bank_statement("Date,Description,Ref,Amount\n1/2/2024,Shop,R1,-5\n", "x.csv", 2)),
+    EXPECT_EQ(read_lines(banking::parse_bank_statement(text, "no_payee.csv", {.payee = 9})), read_lines(none));
+    EXPECT_EQ(read_lines(banking::parse_bank_statement("Date,Description,Ref,Amount\n1/2/2024,Shop,R1,-5\n", "x.csv", {.payee = 2})),
               "2024-01-02 -5 R1");
 }
 

@@ -461,3 +461,88 @@ TEST(StatementFiles, DebitCreditColumnsAndHeadersWhereTheyStand) {
     EXPECT_EQ(repeated.statement.skipped[0].number, 3);
     EXPECT_EQ(repeated.statement.skipped[0].reason, "the column names again");
 }
+
+// Roles that several header cells fit are settled by what the rows hold: a
+// filled column over an empty twin, and a question where two are filled; a
+// column of CR/DR words gives the sign whether the header names it or not.
+TEST(StatementFiles, ColumnsChosenByWhatTheirCellsHold) {
+    const std::vector<StatementCase> cases = {
+        {"an empty value date beside a filled booking date",
+         "Booking Date,Value Date,Partner Name,Type,Payment Reference,Amount (EUR),Original Amount\n"
+         "2020-03-07,,Anna Weber,Income,Gift,328.00,\n2020-03-07,,Anna Weber,Outgoing Transfer,Back,-328.00,\n",
+         "n26-fr.csv", "2020-03-07 328  type=Income | 2020-03-07 -328  type=Outgoing Transfer"},
+        {"a total beside tip, tax and fee columns of zeros, a year-to-date column empty but on the summary row",
+         ",ID,Datetime,Type,Status,Note,From,To,Amount (total),Amount (tip),Amount (tax),Amount (fee),"
+         "Beginning Balance,Ending Balance,Year to Date Venmo Fees,Disclaimer\n"
+         ",,,,,,,,,,,,$10.00,,,\n"
+         ",3001,2023-01-05T10:00:00,Payment,Complete,Pizza,Ann Lee,Bob Ray,- $12.50,,0,0,,,,\n"
+         ",3002,2023-01-06T11:30:00,Payment,Complete,Rent,Cara Diaz,Ann Lee,+ $40.00,,0,0,,,,\n"
+         ",,,,,,,,,,,,,$37.50,$0.00,\n",
+         "venmo.csv", "2023-01-05 -12.5  type=Payment | 2023-01-06 40  type=Payment"},
+        {"an empty amount column beside filled debit and credit columns",
+         "Date,Description,Amount,Debit,Credit\n1/2/2024,Shop,,5.00,\n1/3/2024,Pay,,,10.00\n", "x.csv",
+         "2024-01-02 -5 Shop | 2024-01-03 10 Pay"},
+        {"a card file's CR column without a header: the charges go out, the payment comes in",
+         "Date,Description,Amount\n12/01/2020,JOHN LEWIS OXFORD ST,25.00,\n12/03/2020,WAITROSE 512,61.20,\n"
+         "12/15/2020,PAYMENT RECEIVED - THANK YOU,\"1,234.56\",CR\n",
+         "statement.csv",
+         "2020-12-01 -25 JOHN LEWIS OXFORD ST | 2020-12-03 -61.200000000000003 WAITROSE 512 | "
+         "2020-12-15 1234.5599999999999 PAYMENT RECEIVED - THANK YOU"},
+        {"the same column named by the header", 
+         "Date,Description,Amount,Debit/Credit\n12/01/2020,JOHN LEWIS OXFORD ST,25.00,\n"
+         "12/15/2020,PAYMENT RECEIVED,100.00,CR\n",
+         "statement.csv", "2020-12-01 -25 JOHN LEWIS OXFORD ST | 2020-12-15 100 PAYMENT RECEIVED"},
+        {"an unnamed column of DR beside the charges: the rest come in",
+         "Date,Description,Amount,\n12/01/2020,Shop,25.00,DR\n12/15/2020,Refund,10.00,\n", "statement.csv",
+         "2020-12-01 -25 Shop | 2020-12-15 10 Refund"},
+        {"words of both directions in a column the header calls something else",
+         "Date,Description,Amount,Note\n12/01/2020,Shop,25.00,Debit\n12/15/2020,Refund,10.00,Credit\n", "x.csv",
+         "2020-12-01 -25 Shop | 2020-12-15 10 Refund"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(statement_summary(banking::parse_bank_statement(c.content, c.filename)), c.expected) << c.name;
+    // The summary rows of figures above and below the lines are passed over, not joined to a line's text.
+    const auto venmo = banking::parse_bank_statement(cases[1].content, cases[1].filename);
+    ASSERT_EQ(venmo.statement.skipped.size(), 2u);
+    EXPECT_EQ(venmo.statement.skipped[1].reason, "no date");
+
+    // Two filled amount columns: the fuller one is read, and the user is asked.
+    const std::string two = "Date,Description,Amount,Amount (fee)\n1/2/2024,Shop,-5,-1\n1/3/2024,Pay,10,\n";
+    const auto asked = banking::parse_bank_statement(two, "x.csv");
+    EXPECT_EQ(statement_summary(asked), "2024-01-02 -5 Shop | 2024-01-03 10 Pay");
+    ASSERT_EQ(asked.statement.column_questions.size(), 1u);
+    EXPECT_EQ(asked.statement.column_questions[0].role, "amount");
+    EXPECT_EQ(asked.statement.column_questions[0].columns, (std::vector<std::int64_t>{2, 3}));
+    EXPECT_EQ(asked.statement.column_questions[0].chosen, 2);
+    EXPECT_FALSE(asked.statement.columns_assumed);
+    // The answer is read and the question is gone.
+    const auto answered = banking::parse_bank_statement(two, "x.csv", {.amount = 3});
+    EXPECT_EQ(statement_summary(answered), "2024-01-02 -1 Shop");
+    EXPECT_TRUE(answered.statement.column_questions.empty());
+    EXPECT_EQ(answered.statement.amount_column.value_or(-1), 3);
+}
+
+// A file without a line of column names is read by the columns' places, and
+// says so: each role's column and the first row's cells for the screen,
+// where every role can be picked again.
+TEST(StatementFiles, HeaderlessFileSaysWhichColumnsItAssumed) {
+    const std::string posb = "14 Jan 2019,UMC-S,7.80,,MCDONALD'S (TAM KIOSK),SI SGP 14JAN\n"
+                             "16 Jan 2019,ITR,,250.00,SALARY ACME PTE LTD,GIRO\n";
+    const auto assumed = banking::parse_bank_statement(posb, "posb.csv");
+    EXPECT_EQ(statement_summary(assumed), "2019-01-14 7.7999999999999998 UMC-S");
+    EXPECT_TRUE(assumed.statement.columns_assumed);
+    EXPECT_EQ(assumed.statement.columns, std::vector<std::string>(6));
+    EXPECT_EQ(assumed.statement.column_samples,
+              (std::vector<std::string>{"14 Jan 2019", "UMC-S", "7.80", "", "MCDONALD'S (TAM KIOSK)", "SI SGP 14JAN"}));
+    EXPECT_EQ(assumed.statement.date_column.value_or(-1), 0);
+    EXPECT_EQ(assumed.statement.payee_column.value_or(-1), 1);
+    EXPECT_EQ(assumed.statement.amount_column.value_or(-1), 2);
+    // The bank's layout picked on the screen: money out, money in, the payee in the fifth column.
+    const auto mapped = banking::parse_bank_statement(posb, "posb.csv", {.payee = 4, .withdrawal = 2, .deposit = 3});
+    EXPECT_EQ(statement_summary(mapped), "2019-01-14 -7.7999999999999998 MCDONALD'S (TAM KIOSK) | "
+                                         "2019-01-16 250 SALARY ACME PTE LTD");
+    EXPECT_FALSE(mapped.statement.amount_column);
+    EXPECT_EQ(mapped.statement.withdrawal_column.value_or(-1), 2);
+    // A file with a header assumes nothing.
+    EXPECT_FALSE(banking::parse_bank_statement("Date,Description,Amount\n1/2/2024,A,1\n", "x.csv").statement.columns_assumed);
+}

@@ -207,8 +207,14 @@ TEST(StatementOfxAccounts, StatementsOfOneAccountAreReadAsOne) {
          "\xE2\x80\xA6" "1234 (savings)" + one_at_a_time},
         {"statements without an account number can't be shown to be one account",
          card_file(card_statement("", "20240201", "20240229", feb) + card_statement("", "20240301", "20240331", mar)),
-         "refused: This file holds statements for 2 accounts: account without a number (credit card), account "
-         "without a number (credit card)" + one_at_a_time},
+         "refused: This file holds statements for 2 accounts: account without a number (credit card) in the file's "
+         "statement 1, account without a number (credit card) in the file's statement 2" + one_at_a_time},
+        {"two cards ending alike are named by as much of their numbers as tells them apart",
+         card_file(card_statement("4111000012348910", "20240201", "20240229", feb) +
+                   card_statement("5500000043218910", "20240201", "20240229", other) +
+                   card_statement("377712345", "20240201", "20240229", other)),
+         "refused: This file holds statements for 3 accounts: account \xE2\x80\xA6" "348910 (credit card), account "
+         "\xE2\x80\xA6" "218910 (credit card), account \xE2\x80\xA6" "2345 (credit card)" + one_at_a_time},
     };
     for (const auto& c : cases)
         EXPECT_EQ(account_summary(banking::parse_bank_statement(c.content, "cards.ofx")), c.expected) << c.name;

@@ -341,10 +341,12 @@ struct ShapedName {
     const char* what;
     std::string name;
     PdfFaceId face, bold_face;
+    char32_t found_by = 0;  // a letter of a script set in a face found among the installed fonts
 };
 
-// A name in Arabic, Hebrew or Devanagari on an invoice and on a pay stub is
-// drawn with the glyphs HarfBuzz gives for it in its script's face, glyph by
+// A name in Arabic, Hebrew, Devanagari, Thai, Khmer, Georgian or Ethiopic on
+// an invoice and on a pay stub is drawn with the glyphs HarfBuzz gives for it
+// in its script's face (bundled, or found among the installed fonts), glyph by
 // glyph at HarfBuzz's positions, the right-to-left names in visual order
 // (left to right on the page), and reads back as the name written.
 TEST_F(NamesOnPaper, ScriptNamesAreDrawnAsHarfBuzzShapesThem) {
@@ -355,6 +357,11 @@ TEST_F(NamesOnPaper, ScriptNamesAreDrawnAsHarfBuzzShapesThem) {
         // A vowel sign drawn before its consonant and a repha drawn after the
         // letter it sits on still read back in their written order.
         {"Devanagari reordered", "विनीत शर्मा", PdfFaceId::devanagari, PdfFaceId::devanagari_bold},
+        // Scripts no bundled face has, in the face the installed fonts give them.
+        {"Thai", "บริษัท สยามพาณิชย์ จำกัด", {}, {}, U'\u0E1A'},
+        {"Khmer", "ក្រុមហ៊ុន សុខា", {}, {}, U'\u1780'},
+        {"Georgian", "ნინო ბერიძე", {}, {}, U'\u10DC'},
+        {"Ethiopic", "አበበ ከበደ", {}, {}, U'\u12A0'},
     };
     // Each writer with the text it draws around the name (the pay stub
     // writes the first name, a space and the empty last name).
@@ -385,7 +392,13 @@ TEST_F(NamesOnPaper, ScriptNamesAreDrawnAsHarfBuzzShapesThem) {
             EXPECT_TRUE(read.has(n.name)) << w.writer << " lost " << n.what << " in\n" << read.all_text();
             const std::string ops = test::pdf_content_streams(*bytes);
             int found = 0;
-            for (const auto id : {n.face, n.bold_face}) {
+            std::vector<PdfFaceId> faces = {n.face, n.bold_face};
+            if (n.found_by) {
+                const auto regular = pdf_found_face(n.found_by, false), bold = pdf_found_face(n.found_by, true);
+                ASSERT_TRUE(regular && bold) << n.what << ": scripts/install-deps.sh installs a font that has it";
+                faces = {*regular, *bold};
+            }
+            for (const auto id : faces) {
                 const PdfFace* face = pdf_face(id);
                 ASSERT_NE(face, nullptr) << n.what << ": scripts/install-deps.sh installs its font";
                 const auto want = harfbuzz_shape(face->file, n.name + w.after);

@@ -1116,5 +1116,48 @@ TEST_F(IifImportTest, CommaSeparatedFilesImportAsTheirTabTwin) {
     }
 }
 
+// Journal blocks naming an unmatched bank account between blocks that
+// import, in every order: each refused block is named by its line, every
+// other one is on the books, whether the run follows a preview or not.
+TEST_F(IifImportTest, RefusedBlocksAmongImportedOnesAreNamedByLine) {
+    const auto file = [](const std::function<bool(int)>& refused) {
+        std::string text = kIifHeaders;
+        for (int b = 0; b < 120; ++b) {
+            const std::string d = std::to_string(1 + b % 12) + "/" + std::to_string(1 + b % 28) + "/2024";
+            text += iif_block("GENERAL JOURNAL\t" + d + "\t" + (refused(b) ? "Petty Cash Box" : "Checking Account") +
+                                  "\t\t-40\tJ" + std::to_string(b),
+                              {"GENERAL JOURNAL\t\tRent Expense\t\t40"});
+        }
+        return text;
+    };
+    const std::vector<std::pair<const char*, std::function<bool(int)>>> orders = {
+        {"alternating", [](int b) { return b % 2 == 1; }},
+        {"the first half refused", [](int b) { return b < 60; }},
+        {"the second half refused", [](int b) { return b >= 60; }},
+    };
+    for (const auto& [name, refused] : orders) {
+        for (const bool previewed : {false, true}) {
+            test::CompanyDb books;
+            const std::string text = file(refused);
+            if (previewed) ASSERT_TRUE(preview_iif_text(books.db(), text, {})) << name;
+            auto r = import_iif_text(books.db(), text, {});
+            ASSERT_TRUE(r) << name;
+            std::vector<std::string> expected;
+            for (int b = 0; b < 120; ++b)
+                if (refused(b))
+                    expected.push_back("(line " + std::to_string(3 + 3 * b) +
+                                       "): Account \"Petty Cash Box\" isn't matched to one here — choose it under Accounts.");
+            ASSERT_EQ(r->errors.size(), expected.size()) << name;
+            for (std::size_t k = 0; k < expected.size(); ++k)
+                EXPECT_TRUE(r->errors[k].ends_with(expected[k])) << name << ": " << r->errors[k];
+            EXPECT_EQ(r->imported, 60u) << name << (previewed ? " after a preview" : "");
+            auto g = db::lock_connection(books.db());
+            auto entries = g->query_row("SELECT COUNT(*) FROM journal_entries", [](db::Stmt& st) { return st.get_int64(0); });
+            ASSERT_TRUE(entries);
+            EXPECT_EQ(*entries, 60) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::imports

@@ -104,7 +104,8 @@ RemoteResult remote_get_bank_transaction(const SessionActor&, db::Database& db, 
 RemoteResult remote_parse_bank_file(const SessionActor&, db::Database&, json::Value args) {
     auto a = read_remote_args<models::ParseFileArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    return remote_record(banking::read_bank_statement_file(a->content, a->filename, a->payee_column));
+    if (!a->column_picks.payee) a->column_picks.payee = a->payee_column;
+    return remote_record(banking::read_bank_statement_file(a->content, a->filename, a->column_picks));
 }
 
 RemoteResult remote_import_bank_transactions(const SessionActor&, db::Database& db, json::Value args) {
