@@ -70,11 +70,12 @@ constexpr const char* kInvoicesStatusAsOf =
 constexpr const char* kInvoicesStatusDated =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_dated ON invoices(status, invoice_date, id, due_date, "
     "balance_due)";
-// A status's invoices by total (the invoice list's status page in that
-// order; by due day and by balance it walks the open/due and the
-// status/balance indexes).
-constexpr const char* kInvoicesStatusTotal =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_total ON invoices(status, total)";
+// The invoices by total (the invoice list's pages in that order, each
+// stored status walked here and tested on the row; by due day and by
+// balance they walk the open/due and the status/balance indexes). Its key
+// names no status, so the overdue marks never write it: with the status
+// first, a large refresh wrote marks at a fifth of its speed.
+constexpr const char* kInvoicesTotal = "CREATE INDEX IF NOT EXISTS qv_perf_invoices_total ON invoices(total)";
 constexpr const char* kInvoicesOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_dated ON invoices(invoice_date, id, due_date, late_fee_amount, "
     "late_fee_applied_at) WHERE balance_due > 0.005";
@@ -338,7 +339,7 @@ constexpr const char* kSpeedIndexes[] = {
     // overdue, so the invoices of the status that read as another are passed
     // over on the index alone; only the page's rows are read.
     kInvoicesStatusDated,
-    kInvoicesStatusTotal,
+    kInvoicesTotal,
     // The invoices made from a sales order (the order list's figures of
     // what is invoiced, an order's invoice list): few of the invoices name
     // one.
@@ -485,7 +486,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
     {"invoices", "qv_perf_invoices_status_as_of", kInvoicesStatusAsOf},
     {"invoices", "qv_perf_invoices_status_dated", kInvoicesStatusDated},
-    {"invoices", "qv_perf_invoices_status_total", kInvoicesStatusTotal},
+    {"invoices", "qv_perf_invoices_total", kInvoicesTotal},
     {"invoices", "qv_perf_invoices_owing_dated", kInvoicesOwingDate},
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},

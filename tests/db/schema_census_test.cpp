@@ -411,7 +411,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_sales_order\n"
               "index qv_perf_invoices_status_as_of\n"
               "index qv_perf_invoices_status_dated\n"
-              "index qv_perf_invoices_status_total\n"
+              "index qv_perf_invoices_total\n"
               "index qv_perf_journal_entries_adjusting\n"
               "index qv_perf_journal_entries_date_source\n"
               "index qv_perf_journal_entries_drafts\n"

@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_status_dated";
 constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_open_due";
-constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_status_total";
+constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_total";
 
 // One walk of a page: the invoices of a stored status, those of them that
 // can read as the page's status (a condition on the index's columns, "" for
@@ -76,6 +76,18 @@ std::vector<StatusWalk> every_status_walks() {
     for (std::string_view word : kStoredWords) walks.push_back({word, "", kStatusPageDatedIndex});
     walks.push_back({"", kOtherStoredSql, ""});
     return walks;
+}
+
+// Whether fewer invoices are stored as `stored` than a walk of every invoice
+// in a page's order would pass over to find a page ending at row `end` of
+// them (64 times that, or 6,400 for a whole list), counted in the status
+// index up to that many; a count that fails says no.
+bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end) {
+    const std::int64_t most = 64 * (end > 0 ? end : 100);
+    auto n = conn.query_row(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY idx_invoices_status WHERE status = ?1 LIMIT ?2)",
+        [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
+    return n && *n < most;
 }
 
 // How many open invoices (sent, viewed or partial) are due before `today`,
@@ -200,11 +212,10 @@ bool ascending(const models::InvoiceFilter& filter) {
 }  // namespace
 
 bool is_invoice_status_page(const models::InvoiceFilter& filter, std::string_view today) {
-    // Without a status, only the orders no index of their own gives: by
-    // total and by balance, each stored status walked in the index of it
-    // and that column.
-    const bool merged = filter.status || filter.sort_by == std::optional<std::string>("total") ||
-                        filter.sort_by == std::optional<std::string>("balance");
+    // Without a status, only the order no index of its own gives: by
+    // balance, each stored status walked in the index of it and the
+    // balance. (By total the list's general read walks the total index.)
+    const bool merged = filter.status || filter.sort_by == std::optional<std::string>("balance");
     return merged && !today.empty() && page_order(filter.sort_by) && !filter.customer_id && !filter.search &&
            !filter.overdue_only.value_or(false);
 }
@@ -273,7 +284,12 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             // A walk of a stored status whole goes in the page's order; the
             // others (a condition of their own narrows them to a few) are
             // found through their own index and sorted.
-            const bool in_order = w.index == kStatusPageDatedIndex;
+            // In an index whose key names no status (by total), a stored
+            // status that holds few invoices is found in the status index
+            // and sorted instead: its walk would pass over every other
+            // invoice looking for its next row.
+            const bool in_order = w.index == kStatusPageDatedIndex && !(order.index == kStatusPageTotalIndex &&
+                                                                       holds_few(conn, w.stored, end));
             if (in_order && order.by_customer) {
                 // Every invoice has its customer (the key is enforced): the
                 // customers in name order lead, as the list's general read
@@ -290,8 +306,10 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                          "AND j.status = " + stored_word(w, page_status, word) + ")");
             } else {
                 q.append(" FROM invoices i");
-                if (named && (in_order || !w.index.empty()))
-                    q.append(" INDEXED BY " + std::string(in_order ? order.index : w.index));
+                const std::string_view walked = in_order                              ? order.index
+                                                : w.index == kStatusPageDatedIndex ? "idx_invoices_status"
+                                                                                   : w.index;
+                if (named && !walked.empty()) q.append(" INDEXED BY " + std::string(walked));
                 if (order.by_customer)
                     q.append(" CROSS JOIN customers c ON c.id = i.customer_id");
                 else if (first_page)

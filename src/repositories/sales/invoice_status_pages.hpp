@@ -1,7 +1,7 @@
 // The invoice list's page of one status as of a day, in any of its orders
 // but the invoice number's: each stored status that can read as that status
 // is walked in an index in the page's order (qv_perf_invoices_status_dated
-// by date, the open/due, status/total and status/balance indexes, the
+// by date, the open/due, total and status/balance indexes, the
 // status index by id; by customer, the customers in name order), its rows
 // tested on their columns, and the walks merged, so a page reads the entries up to its last
 // row and the rows it shows, however many invoices hold the status. A row

@@ -39,7 +39,7 @@ TEST(PurchasesRecords, EveryRecordHasItsFieldsAndRoundTrips) {
     };
 #define QV_P_ENTRY(T, N) PurchasesEntry{#T, N, json::record_desc<T>(), &purchases_round_trip<T>}
     const PurchasesEntry entries[] = {
-        QV_P_ENTRY(Vendor, 27),          QV_P_ENTRY(VendorArgs, 2),          QV_P_ENTRY(VendorFilter, 3),
+        QV_P_ENTRY(Vendor, 27),          QV_P_ENTRY(VendorArgs, 2),          QV_P_ENTRY(VendorFilter, 5),
         QV_P_ENTRY(VendorSummary, 8),    QV_P_ENTRY(SubcontractorSummaryRow, 12), QV_P_ENTRY(Bill, 26),
         QV_P_ENTRY(BillLineItem, 12),    QV_P_ENTRY(BillArgs, 2),            QV_P_ENTRY(BillFilter, 7),
         QV_P_ENTRY(BillListArgs, 1),     QV_P_ENTRY(BillSummary, 11),        QV_P_ENTRY(BillPayment, 15),

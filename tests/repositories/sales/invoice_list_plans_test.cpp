@@ -324,7 +324,9 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
 // status in an index in that order (by customer: the customers in name
 // order, each one's invoices through the customer index), so no more than
 // the few lapsed marks (found by balance or due day) and the ties of one
-// name are sorted, however many invoices hold the status.
+// name are sorted, however many invoices hold the status. By total (an
+// index without the status) a status holding fewer invoices than 64 times
+// the page's end is found in the status index and sorted instead.
 TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     test::CompanyDb company;
     company.exec(status_pages_plan_books_sql());
@@ -335,7 +337,7 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     };
     const OrderCase orders[] = {
         {"due", " INDEX qv_perf_invoices_open_due (status=?"},
-        {"total", " INDEX qv_perf_invoices_status_total (status=?"},
+        {"total", "SCAN i USING INDEX qv_perf_invoices_total"},
         {"balance", " INDEX idx_invoices_status_balance (status=?"},
         {"status", " INDEX idx_invoices_status (status=?"},
         {"customer", "SCAN c USING INDEX qv_perf_customers_listed_name"},
@@ -354,24 +356,37 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                         f.sort_by = o.sort_by;
                         f.sort_dir = dir;
                         f.page = page;
-                        f.per_page = 20;
+                        // By total, pages of one, so that most statuses of
+                        // the fixture hold many times the page's end.
+                        const bool by_total = std::string_view(o.sort_by) == "total";
+                        f.per_page = by_total ? 1 : 20;
                         const auto ran = test::statements_run(g.conn(), [&] {
                             auto rows = list_invoice_rows(g.conn(), f, today);
                             ASSERT_TRUE(rows) << what;
                             EXPECT_FALSE(rows->empty()) << what << ": the fixture holds no such page";
                         });
                         ASSERT_FALSE(ran.empty()) << what;
-                        const std::string plan =
-                            test::statement_plan(g.conn(), ran.size() == 1 ? ran.front() : ran[ran.size() - 2]);
+                        // The page is the last statement (before COMMIT, when
+                        // it has looks of its own to share its transaction).
+                        const std::string plan = test::statement_plan(
+                            g.conn(), ran.back() == "COMMIT" ? ran[ran.size() - 2] : ran.back());
                         const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
-                        EXPECT_NE(walk.find(o.walked), std::string::npos) << what << ":\n" << plan;
+                        auto held = g->query_row("SELECT COUNT(*) FROM invoices WHERE status = ?1",
+                                                 [](const db::Stmt& st) { return st.get_int64(0); }, status);
+                        ASSERT_TRUE(held);
+                        const bool sorted_few = by_total && *held < 64 * page * *f.per_page;
+                        EXPECT_NE(walk.find(sorted_few ? " INDEX idx_invoices_status (status=?)" : o.walked),
+                                  std::string::npos)
+                            << what << ":\n" << plan;
                         for (std::size_t at = walk.find("TEMP B-TREE"); at != std::string::npos;
                              at = walk.find("TEMP B-TREE", at + 1)) {
                             const std::size_t line = walk.rfind("SEARCH i ", at);
                             const std::string after =
                                 line == std::string::npos ? "" : walk.substr(line, walk.find('\n', line) - line);
                             const bool few = after.find("(status=? AND balance_due<?)") != std::string::npos ||
-                                             after.find("(status=? AND due_date>?)") != std::string::npos;
+                                             after.find("(status=? AND due_date>?)") != std::string::npos ||
+                                             (sorted_few && after.find("idx_invoices_status (status=?)") !=
+                                                                std::string::npos);
                             const bool ties = walk.compare(at, 38, "TEMP B-TREE FOR RIGHT PART OF ORDER BY") == 0;
                             EXPECT_TRUE(few || ties) << what << ": a sort after " << after << "\n" << plan;
                         }

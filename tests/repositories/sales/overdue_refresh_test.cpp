@@ -280,8 +280,8 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
 // the status from the index alone at their speed are among them: the two of
 // the schema, the open/due index (the refresh's own probe), the customer
 // list's balances, the aging's and the cash-basis figures' covering
-// indexes, the dashboard's open invoices and the list's status pages (by
-// date and by total). Any
+// indexes, the dashboard's open invoices and the list's status pages by
+// date. Any
 // other index naming the status slows every large refresh.
 TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
     test::CompanyDb company;
@@ -305,7 +305,7 @@ TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
                                                  "qv_perf_invoices_aging_rated", "qv_perf_invoices_customer_open_rated",
                                                  "qv_perf_invoices_date_settled", "qv_perf_invoices_open_due",
                                                  "qv_perf_invoices_open_home", "qv_perf_invoices_status_as_of",
-                                                 "qv_perf_invoices_status_dated", "qv_perf_invoices_status_total"}));
+                                                 "qv_perf_invoices_status_dated"}));
 }
 
 }  // namespace
