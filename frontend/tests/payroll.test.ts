@@ -176,11 +176,11 @@ describe('where a paycheck\'s hours came from', () => {
   const fullTimer = { id: 2, pay_type: 'hourly', pay_frequency: 'biweekly', employment_type: 'full_time' }
   const tracked = { employee_id: 1, days_worked: 10, split: { regular: 40, overtime: 2, double_time: 0 } }
   it.each([
-    ['tracked hours as filled', hours(40, 2), partTimer, tracked, "From the period's time entries on 10 days"],
-    ['one tracked day', hours(4), partTimer, { ...tracked, days_worked: 1, split: { regular: 4, overtime: 0, double_time: 0 } }, "From the period's time entries on 1 day"],
+    ['tracked hours as filled', hours(40, 2), partTimer, tracked, 'From time entries on 10 days'],
+    ['one tracked day', hours(4), partTimer, { ...tracked, days_worked: 1, split: { regular: 4, overtime: 0, double_time: 0 } }, 'From time entries on 1 day'],
     ['tracked hours changed by hand', hours(38, 2), partTimer, tracked, ''],
     ['a part-timer without entries', hours(0), partTimer, undefined, 'Enter the hours worked'],
-    ['a full-timer without entries', hours(80), fullTimer, undefined, "The employee's schedule: full-time, 80 hours a biweekly period (no time entries in the period)"],
+    ['a full-timer without entries', hours(80), fullTimer, undefined, "Their full-time schedule's 80 h (no time entries in the period)"],
     ['a full-timer\'s hours typed in', hours(72), fullTimer, undefined, ''],
     ['a salaried paycheck', hours(80), { ...fullTimer, pay_type: 'salary' }, undefined, ''],
     ['an employee not read', hours(0), undefined, undefined, ''],

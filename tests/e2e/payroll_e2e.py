@@ -163,7 +163,7 @@ $('[data-test=save-order]').click();
     # The pre-filled hours say where they came from: Ada has no time entries, so her schedule's usual hours.
     source = settle(wd, "const n = $('[data-item=\"Ada Lovelace\"] [data-test=hours-source]'); return n ? n.textContent.trim() : null;",
                     "the source of Ada's pre-filled hours")
-    check(source == "The employee's schedule: full-time, 86.67 hours a semimonthly period (no time entries in the period)",
+    check(source == "Their full-time schedule's 86.67 h (no time entries in the period)",
           f"the pre-filled hours name their source ({source})")
     # The gross follows each keystroke, before the box loses focus: typed "4", then "40" (input events only).
     for typed, want in [("4", "$80.00"), ("40", "$800.00")]:

@@ -271,9 +271,9 @@ export interface TrackedPeriodHours { employee_id: number; days_worked: number; 
 const USUAL_HOURS: Record<string, number> = { weekly: 40, biweekly: 80, semimonthly: 86.67, monthly: 173.33 }
 
 /**
- * Where an hourly paycheck's hours came from, said under them: "From the period's time entries on 10 days" while
- * they are the tracked hours, "The employee's schedule: full-time, 80 hours a biweekly period (no time entries in
- * the period)" for a full-time employee's usual hours, "Enter the hours worked" while there are none; '' for a salaried paycheck or hours typed in.
+ * Where an hourly paycheck's hours came from, said under them (short enough for the hours grid's cell): "From time
+ * entries on 10 days" while they are the period's tracked hours, "Their full-time schedule's 80 h (no time entries
+ * in the period)" for a full-time employee's usual hours, "Enter the hours worked" while there are none; '' for a salaried paycheck or hours typed in.
  */
 export function hoursSourceNote(item: Pick<PayrollItem, 'regular_hours' | 'overtime_hours' | 'double_time_hours'>,
   employee: HoursEmployee | undefined, tracked: TrackedPeriodHours | undefined): string {
@@ -282,10 +282,10 @@ export function hoursSourceNote(item: Pick<PayrollItem, 'regular_hours' | 'overt
   const overtime = fieldNumber(item.overtime_hours)
   const double = fieldNumber(item.double_time_hours)
   if (tracked && regular === tracked.split.regular && overtime === tracked.split.overtime && double === tracked.split.double_time)
-    return `From the period's time entries on ${tracked.days_worked} ${tracked.days_worked === 1 ? 'day' : 'days'}`
+    return `From time entries on ${tracked.days_worked} ${tracked.days_worked === 1 ? 'day' : 'days'}`
   const usual = USUAL_HOURS[employee.pay_frequency] ?? USUAL_HOURS.biweekly!
   if (!tracked && employee.employment_type === 'full_time' && regular === usual && overtime === 0 && double === 0)
-    return `The employee's schedule: full-time, ${usual} hours a ${employee.pay_frequency} period (no time entries in the period)`
+    return `Their full-time schedule's ${usual} h (no time entries in the period)`
   if (regular === 0 && overtime === 0 && double === 0) return 'Enter the hours worked'
   return ''
 }
