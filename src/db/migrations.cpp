@@ -30,7 +30,7 @@ struct StepList {
 const StepList& step_list() {
     static const StepList list = [] {
         StepList l;
-        for (auto range : {steps_001_080(), steps_081_155()}) {
+        for (auto range : {steps_001_080(), steps_081_155(), steps_156_on()}) {
             for (const Step& s : range) l.steps.push_back(s);
         }
         for (std::size_t i = 0; i < l.steps.size(); ++i) {

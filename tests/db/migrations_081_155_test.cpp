@@ -23,7 +23,7 @@ namespace {
 void upgrade_fully_checked(Connection& c) {
     auto r = apply_migrations(c);
     ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(qv::test::schema_version(c), 155);
+    EXPECT_EQ(qv::test::schema_version(c), latest_schema_version());
     EXPECT_EQ(query_int(c, "SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
 }
 

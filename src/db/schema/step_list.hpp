@@ -1,6 +1,6 @@
 // The ordered schema steps. Each step is SQL run as one batch and, for the few
 // data backfills that need program logic, a function run right after it at its
-// place in the order. The list is split in two ranges, each in its own files;
+// place in the order. The list is split in ranges, each in its own files;
 // the runner joins them and checks that the numbers run 1, 2, 3 ... without gap.
 #pragma once
 
@@ -27,5 +27,7 @@ struct Step {
 std::span<const Step> steps_001_080();
 // Steps 81 to 155, in order.
 std::span<const Step> steps_081_155();
+// Steps 156 on, in order.
+std::span<const Step> steps_156_on();
 
 }  // namespace qv::db
