@@ -71,6 +71,8 @@ TEST(SchemaSteps156On, SingleStateIdBecomesTheHomeStates) {
         {"state = 'OH', state_employer_id = '   '", ""},
         {"state = NULL, state_employer_id = '51-234567'", ""},
     };
+    // Without a state of its own, the only state its paychecks were paid in
+    // takes the ID; paychecks in two states leave it to the user.
     for (const auto& k : cases) {
         qv::test::TempDir dir;
         auto c = company_file_at_step(dir / "accounting.db", 155);
@@ -84,5 +86,23 @@ TEST(SchemaSteps156On, SingleStateIdBecomesTheHomeStates) {
             << k.settings;
         // The settings row itself is left as it was.
         EXPECT_EQ(qv::test::query_int(*c, "SELECT COUNT(*) FROM company_settings WHERE id = 1"), 1);
+    }
+    for (const auto& [staff, rows] :
+         {std::pair{"(1, 'A', 'B', 20, 'KY')", "KY=51-234567"},
+          std::pair{"(1, 'A', 'B', 20, 'KY'), (2, 'C', 'D', 20, 'IN')", ""}}) {
+        qv::test::TempDir dir;
+        auto c = company_file_at_step(dir / "accounting.db", 155);
+        ASSERT_TRUE(c);
+        exec_ok(*c, "INSERT OR IGNORE INTO company_settings (id, company_name) VALUES (1, 'Acme')");
+        exec_ok(*c, "UPDATE company_settings SET state = '', state_employer_id = '51-234567' WHERE id = 1");
+        exec_ok(*c, std::string("INSERT INTO employees (id, first_name, last_name, pay_rate, state) VALUES ") + staff);
+        exec_ok(*c, "INSERT INTO pay_runs (id, pay_run_number, pay_period_start, pay_period_end, pay_date) VALUES "
+                    "(1, 'PR-1', '2026-01-01', '2026-01-07', '2026-01-09')");
+        exec_ok(*c, "INSERT INTO payroll_items (pay_run_id, employee_id, work_state) SELECT 1, id, 'XX' FROM employees");
+        upgrade_to_latest_checked(*c);
+        EXPECT_EQ(query_text(*c, "SELECT COALESCE(group_concat(state_code || '=' || employer_id), '') FROM "
+                                 "employer_tax_ids"),
+                  rows)
+            << staff;
     }
 }

@@ -36,8 +36,15 @@ CREATE TABLE IF NOT EXISTS employer_tax_ids (
 CREATE UNIQUE INDEX IF NOT EXISTS idx_employer_tax_ids_state ON employer_tax_ids(state_code);
 CREATE UNIQUE INDEX IF NOT EXISTS idx_employer_tax_ids_local ON employer_tax_ids(local_tax_id);
 INSERT INTO employer_tax_ids (state_code, employer_id)
-SELECT UPPER(TRIM(state)), TRIM(state_employer_id) FROM company_settings
- WHERE id = 1 AND TRIM(COALESCE(state, '')) <> '' AND TRIM(COALESCE(state_employer_id, '')) <> '';
+SELECT home.code, TRIM(cs.state_employer_id) FROM company_settings cs,
+       (SELECT COALESCE(NULLIF(UPPER(TRIM((SELECT state FROM company_settings WHERE id = 1))), ''),
+                        (SELECT CASE WHEN COUNT(*) = 1 THEN MIN(code) END FROM (
+                            SELECT DISTINCT UPPER(TRIM(COALESCE(NULLIF(NULLIF(UPPER(TRIM(pi.work_state)), ''), 'XX'),
+                                                                NULLIF(TRIM(e.work_state), ''), NULLIF(TRIM(e.state), ''))))
+                                   AS code
+                              FROM payroll_items pi JOIN employees e ON e.id = pi.employee_id)
+                          WHERE code IS NOT NULL AND code <> '')) AS code) home
+ WHERE cs.id = 1 AND home.code IS NOT NULL AND TRIM(COALESCE(cs.state_employer_id, '')) <> '';
 )sql";
 
 constexpr Step kSteps[] = {
