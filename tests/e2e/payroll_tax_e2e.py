@@ -378,6 +378,8 @@ def w2(wd, shots):
         settle(wd, f"return !!$('[data-id-row=\"state:{code}\"]');", f"the {code} employer ID row")
         js(wd, f"const r = $('[data-id-row=\"state:{code}\"]'); fill($('input', r), 'ST-{code}-77'); $('[data-test=save-employer-id]', r).click();")
         settle(wd, f"const r = $('[data-id-row=\"state:{code}\"]'); return r && !r.querySelector('.badge.red');", "the saved ID")
+        js(wd, "$('[data-test=employer-tax-ids]').scrollIntoView();")
+        screenshot(wd, shots, "employer-tax-ids", "settings")
         report = ok(invoke(wd, "get_w2_report", {"taxYear": this_year}), "get_w2_report")
         ids = {l["state_code"]: l.get("employer_state_id") for e in report["employees"] for l in e.get("state_lines") or []}
         check(ids.get(code) == f"ST-{code}-77" and code not in (report.get("states_without_employer_id") or []),
