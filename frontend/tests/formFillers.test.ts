@@ -95,6 +95,10 @@ describe('field kinds', () => {
     expect(values.totalFormsW2).toBe('2')
     expect(values.employerAddress).toBe('1 Main, Springfield, IL 62701')
     expect(w3Values({ employees: [employee(), employee({ state_code: null })] }, {}).box15State).toBe('IL')
+    // One state: box 15 carries the employer's ID with it too; several: "X" and no ID.
+    const one = w3Values({ employees: [employee({ box15_employer_state_id: 'IL-42' }), employee()] }, {})
+    expect([one.box15State, one.box15EmployerStateId]).toEqual(['IL', 'IL-42'])
+    expect(values.box15EmployerStateId).toBe('')
   })
 
   // Casey moved from NJ to KY; Avery stayed in NJ. Lines as the W-2 reply gives them.
@@ -145,6 +149,9 @@ describe('field kinds', () => {
   it('says which states have no employer ID before the W-2s are filed', () => {
     expect(missingStateIdText({ employees: [], states_without_employer_id: [] })).toBe('')
     expect(missingStateIdText({ employees: [], states_without_employer_id: ['KY'] })).toContain('No employer state ID is set for KY')
+    const both = missingStateIdText({ employees: [], states_without_employer_id: ['KY'], localities_without_employer_id: ['Louisville Metro'] })
+    expect(both).toContain('No employer state or local ID is set for KY, Louisville Metro')
+    expect(both).toContain('State and local employer IDs')
   })
 
   it('fills the 941 months only for a monthly depositor, totalled to cents', () => {

@@ -1,4 +1,4 @@
-// The 703 commands the front end can call by name: name, kind and group.
+// The 705 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -329,7 +329,8 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"save_w2_pdf", A, kPayroll},
     {"save_1099nec_pdf", A, kPayroll},
 
-    // Local taxes (payroll taxes): 12, all asynchronous
+    // Local taxes (payroll taxes): 14, all asynchronous, with the employer's
+    // IDs by state and locality
     {"get_local_tax_definitions", A, kLocalTaxes},
     {"get_local_tax_definition", A, kLocalTaxes},
     {"create_local_tax_definition", A, kLocalTaxes},
@@ -342,6 +343,8 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"remove_local_tax_from_employee", A, kLocalTaxes},
     {"get_payroll_item_local_taxes", A, kLocalTaxes},
     {"get_local_tax_summary", A, kLocalTaxes},
+    {"get_employer_tax_ids", A, kLocalTaxes},
+    {"save_employer_tax_id", A, kLocalTaxes},
 
     // Reports (reports and settings): 29, all asynchronous
     {"get_profit_loss", A, kReports},

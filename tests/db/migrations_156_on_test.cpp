@@ -1,19 +1,117 @@
-// Upgrades of files made before step 156: estimate, order and purchase-order
-// lines gain their class and location (existing lines unclassified, as they
-// were shown), purchase orders a project and projects a service (none), and an
-// estimate an order was already made of is marked converted, so it can't be
-// converted a second time; one a cancelled order named stays as it was.
+// Upgrades of files made by the program before step 156: the rows they hold
+// are kept and moved only where a step means to. Estimate, order and
+// purchase-order lines gain their class and location (existing lines
+// unclassified, as they were shown), purchase orders a project and projects a
+// service (none), and an estimate an order was already made of is marked
+// converted, so it can't be converted a second time; one a cancelled order
+// named stays as it was.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "db/connection.hpp"
 #include "db/migrations.hpp"
 #include "support/schema_fixture.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace qv::db;
 using qv::test::company_file_at_step;
 using qv::test::exec_ok;
 using qv::test::query_int;
 using qv::test::query_text;
+
+namespace {
+
+void upgrade_to_latest_checked(Connection& c) {
+    auto r = apply_migrations(c);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(qv::test::schema_version(c), latest_schema_version());
+    EXPECT_EQ(qv::test::query_int(c, "SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
+}
+
+}  // namespace
+
+// The built-in 2026 Ohio table stored its $26,050 as a floor; after the
+// upgrade it is the amount its rate starts from. A table the user changed,
+// another year's, and the floors of other states stay as they were.
+TEST(SchemaSteps156On, OhioAmountBecomesWhereItsRateStarts) {
+    qv::test::TempDir dir;
+    auto c = company_file_at_step(dir / "accounting.db", 155);
+    ASSERT_TRUE(c);
+    exec_ok(*c, R"(
+        INSERT INTO state_tax_tables (id, state_code, tax_year, tax_type, flat_rate, allowance_value,
+                                      minimum_withholding_threshold, supplemental_rate, notes) VALUES
+            (1, 'OH', 2026, 'flat_rate', 0.0275, 2500, 26050, 0.0275,
+             '2.75% flat rate on income above $26,050 (budget bill, effective 2026)'),
+            (2, 'OH', 2025, 'flat_rate', 0.035, 2500, 26050, 0.035, NULL),
+            (3, 'CA', 2026, 'bracketed', NULL, 0, 13190, 0.1023, NULL),
+            (4, 'MD', 2026, 'bracketed', NULL, 3200, 1600, 0.0575, NULL),
+            (5, 'oh', 2027, 'flat_rate', 0.0275, 2500, 30000, 0.0275, NULL);
+    )");
+    upgrade_to_latest_checked(*c);
+    auto row = [&](int id) {
+        return query_text(*c, "SELECT minimum_withholding_threshold || '|' || exempt_income_threshold || '|' || "
+                              "flat_rate FROM state_tax_tables WHERE id = " + std::to_string(id));
+    };
+    EXPECT_EQ(row(1), "0.0|26050.0|0.0275");
+    EXPECT_EQ(row(2), "26050.0|0.0|0.035");  // another year: as stored
+    EXPECT_EQ(query_text(*c, "SELECT minimum_withholding_threshold || '|' || exempt_income_threshold FROM "
+                             "state_tax_tables WHERE id = 3"),
+              "13190.0|0.0");
+    EXPECT_EQ(query_text(*c, "SELECT minimum_withholding_threshold || '|' || exempt_income_threshold FROM "
+                             "state_tax_tables WHERE id = 4"),
+              "1600.0|0.0");
+    EXPECT_EQ(row(5), "30000.0|0.0|0.0275");
+    EXPECT_EQ(query_text(*c, "SELECT notes FROM state_tax_tables WHERE id = 1"),
+              "2.75% flat rate on income above $26,050 (budget bill, effective 2026)");
+}
+
+// The one state employer ID the company kept becomes its home state's; a
+// company without a state or without an ID gets no row.
+TEST(SchemaSteps156On, SingleStateIdBecomesTheHomeStates) {
+    const struct {
+        const char* settings;
+        const char* rows;
+    } cases[] = {
+        {"state = ' oh ', state_employer_id = ' 51-234567 '", "OH=51-234567"},
+        {"state = 'OH', state_employer_id = '   '", ""},
+        {"state = NULL, state_employer_id = '51-234567'", ""},
+    };
+    // Without a state of its own, the only state its paychecks were paid in
+    // takes the ID; paychecks in two states leave it to the user.
+    for (const auto& k : cases) {
+        qv::test::TempDir dir;
+        auto c = company_file_at_step(dir / "accounting.db", 155);
+        ASSERT_TRUE(c);
+        exec_ok(*c, "INSERT OR IGNORE INTO company_settings (id, company_name) VALUES (1, 'Acme')");
+        exec_ok(*c, std::string("UPDATE company_settings SET ") + k.settings + " WHERE id = 1");
+        upgrade_to_latest_checked(*c);
+        EXPECT_EQ(query_text(*c, "SELECT COALESCE(group_concat(state_code || '=' || employer_id), '') FROM "
+                                 "employer_tax_ids"),
+                  k.rows)
+            << k.settings;
+        // The settings row itself is left as it was.
+        EXPECT_EQ(qv::test::query_int(*c, "SELECT COUNT(*) FROM company_settings WHERE id = 1"), 1);
+    }
+    for (const auto& [staff, rows] :
+         {std::pair{"(1, 'A', 'B', 20, 'KY')", "KY=51-234567"},
+          std::pair{"(1, 'A', 'B', 20, 'KY'), (2, 'C', 'D', 20, 'IN')", ""}}) {
+        qv::test::TempDir dir;
+        auto c = company_file_at_step(dir / "accounting.db", 155);
+        ASSERT_TRUE(c);
+        exec_ok(*c, "INSERT OR IGNORE INTO company_settings (id, company_name) VALUES (1, 'Acme')");
+        exec_ok(*c, "UPDATE company_settings SET state = '', state_employer_id = '51-234567' WHERE id = 1");
+        exec_ok(*c, std::string("INSERT INTO employees (id, first_name, last_name, pay_rate, state) VALUES ") + staff);
+        exec_ok(*c, "INSERT INTO pay_runs (id, pay_run_number, pay_period_start, pay_period_end, pay_date) VALUES "
+                    "(1, 'PR-1', '2026-01-01', '2026-01-07', '2026-01-09')");
+        exec_ok(*c, "INSERT INTO payroll_items (pay_run_id, employee_id, work_state) SELECT 1, id, 'XX' FROM employees");
+        upgrade_to_latest_checked(*c);
+        EXPECT_EQ(query_text(*c, "SELECT COALESCE(group_concat(state_code || '=' || employer_id), '') FROM "
+                                 "employer_tax_ids"),
+                  rows)
+            << staff;
+    }
+}
 
 TEST(SchemaSteps156On, LinesGainTheirTagsAndOrderedEstimatesAreConverted) {
     qv::test::TempDir dir;

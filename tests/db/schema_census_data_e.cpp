@@ -27,7 +27,15 @@ constexpr CensusTable kTablesE[] = {
         updated_at TEXT = datetime('now')
         standard_deduction_married_separately REAL = 0
         additional_allowance_value REAL NN = 0
+        exempt_income_threshold REAL NN = 0
         UNIQUE state_code,tax_year
+    )"},
+    {"employer_tax_ids", R"(
+        id INTEGER PK AI
+        state_code TEXT
+        local_tax_id INTEGER -> local_tax_definitions CASCADE
+        employer_id TEXT NN
+        updated_at TEXT = datetime('now')
     )"},
     {"state_tax_brackets", R"(
         id INTEGER PK AI

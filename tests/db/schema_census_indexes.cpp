@@ -58,6 +58,8 @@ std::string_view census_indexes() {
         idx_email_log_entity email_log entity_type,entity_id
         idx_email_log_status email_log status
         idx_employee_local_taxes_employee employee_local_taxes employee_id
+        idx_employer_tax_ids_local employer_tax_ids local_tax_id UNIQUE
+        idx_employer_tax_ids_state employer_tax_ids state_code UNIQUE
         idx_employee_local_taxes_tax employee_local_taxes local_tax_id
         idx_employee_pay_lines_employee employee_pay_lines employee_id
         idx_employees_active employees is_active

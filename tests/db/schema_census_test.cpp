@@ -242,18 +242,18 @@ protected:
 };
 
 TEST_F(SchemaCensus, VersionAndChecks) {
-    EXPECT_EQ(count("PRAGMA user_version"), 156);
-    EXPECT_EQ(qv::db::latest_schema_version(), 156);
+    EXPECT_EQ(count("PRAGMA user_version"), 158);
+    EXPECT_EQ(qv::db::latest_schema_version(), 158);
     EXPECT_EQ(texts("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
 }
 
 TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
     const auto expected = all_tables();
-    ASSERT_EQ(expected.size(), 130u);
+    ASSERT_EQ(expected.size(), 131u);
     std::set<std::string> expected_names;
     for (const auto& t : expected) expected_names.insert(std::string(t.name));
-    ASSERT_EQ(expected_names.size(), 130u) << "a table is listed twice";
+    ASSERT_EQ(expected_names.size(), 131u) << "a table is listed twice";
 
     auto actual = texts("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
                         "ORDER BY name");
@@ -274,8 +274,8 @@ TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) "
                     "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence'"),
-              1684);
-    const std::map<std::string, std::int64_t> by_type{{"TEXT", 831}, {"INTEGER", 567}, {"REAL", 285}, {"BLOB", 1}};
+              1690);
+    const std::map<std::string, std::int64_t> by_type{{"TEXT", 834}, {"INTEGER", 569}, {"REAL", 286}, {"BLOB", 1}};
     for (const auto& [type, n] : by_type) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) p "
                         "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence' AND p.type = '" +
@@ -288,7 +288,7 @@ TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
 TEST_F(SchemaCensus, NamedIndexes) {
     std::vector<std::string> expected = split(qv::test::census_indexes(), '\n');
     std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(expected.size(), 172u);
+    ASSERT_EQ(expected.size(), 174u);
 
     std::vector<std::string> actual;
     auto rows = conn_->query_all(
@@ -351,7 +351,7 @@ TEST_F(SchemaCensus, RowVersionTriggers) {
 
 // Opening a company adds read-only speed objects beside the schema steps:
 // each is named "qv_perf_...", listed here apart from the census, and the
-// schema version stays 155. So are the side tables (qv_side_...), rows of
+// schema version stays the latest. So are the side tables (qv_side_...), rows of
 // the company's own that no schema step has a column for.
 TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
     qv::test::TempDir dir;
@@ -667,7 +667,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "trigger qv_perf_regkeys_on_vendor_renamed\n");
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
-    EXPECT_EQ(*version, 156);
+    EXPECT_EQ(*version, 158);
 }
 
 TEST_F(SchemaCensus, SalesTaxActivityView) {

@@ -192,6 +192,12 @@ $('[data-test=save-order]').click();
     check([money(s) for s in shown] == [round(run["total_gross_pay"], 2), round(run["total_net_pay"], 2), round(run["total_employer_taxes"], 2)],
           f"the detail's Gross Pay, Net Pay and employer taxes are the run's ({shown})")
     check(text_of(wd, "[data-test=status]") == "Processed", "the detail shows the run processed")
+    # the run's whole cost is the program's one figure: gross pay, employer taxes and what goes to plans
+    cost = money(js(wd, "return $('[data-view=pay-run-detail] [data-test=total-cost]').textContent.trim();"))
+    plans = round(sum(i["retirement_employer"] + i["employer_fringe_cost"] for i in run["items"]), 2)
+    check(cost == round(run["total_cost"], 2) == round(run["total_gross_pay"] + run["total_employer_taxes"] + plans, 2)
+          and round(run["total_employer_contributions"], 2) == plans,
+          f"the detail's Total Cost to Company counts the employer's plan contributions ({cost}, {plans})")
     screenshot(wd, shots, "pay-run-detail", "pay-run-detail")
 
     # the run's one journal entry: wages and the employer's taxes on the debit

@@ -389,6 +389,27 @@ def w2(wd, shots):
     check(bool(missing) == bool(without) and all(s in missing for s in without),
           f"the page names the states printed without an employer ID ({without}: {missing[:90]})")
 
+    # each state has the employer's own ID: entered under the company's settings, it is on that state's lines
+    if without:
+        code = without[0]
+        goto(wd, "/settings", "settings")
+        settle(wd, "return $('input[name=company_name]').value !== '';", "the stored company settings")
+        js(wd, "$('[data-tab=company]').click();")
+        settle(wd, f"return !!$('[data-id-row=\"state:{code}\"]');", f"the {code} employer ID row")
+        js(wd, f"const r = $('[data-id-row=\"state:{code}\"]'); fill($('input', r), 'ST-{code}-77'); $('[data-test=save-employer-id]', r).click();")
+        settle(wd, f"const r = $('[data-id-row=\"state:{code}\"]'); return r && !r.querySelector('.badge.red');", "the saved ID")
+        js(wd, "$('[data-test=employer-tax-ids]').scrollIntoView();")
+        screenshot(wd, shots, "employer-tax-ids", "settings")
+        report = ok(invoke(wd, "get_w2_report", {"taxYear": this_year}), "get_w2_report")
+        ids = {l["state_code"]: l.get("employer_state_id") for e in report["employees"] for l in e.get("state_lines") or []}
+        check(ids.get(code) == f"ST-{code}-77" and code not in (report.get("states_without_employer_id") or []),
+              f"the {code} lines carry the employer's {code} ID once it is saved ({ids})")
+        goto(wd, "/payroll/w2", "w2-forms")
+        settle(wd, "return $('[data-test=figures]') && $('[data-w2]') ? true : null;", "the W-2 page once more")
+        missing = js(wd, "const w = $('[data-test=missing-state-ids]'); return w ? w.textContent.trim() : '';")
+        check(f"{code}," not in missing and not missing.startswith(f"No employer state ID is set for {code}:"),
+              f"the page no longer names {code} ({missing[:90]})")
+
     # the Tax Liability screen shows each state's own figures of the year, as the summary has them
     summary = ok(invoke(wd, "get_tax_liability_summary", {"year": this_year}), "get_tax_liability_summary")
     lines = summary["ytd_totals"]["state_lines"]

@@ -13,7 +13,7 @@ namespace {
 TEST(CommandTable, CountsAndNames) {
     const auto rows = command_table();
     ASSERT_EQ(rows.size(), kCommandCount);
-    EXPECT_EQ(rows.size(), 703u);
+    EXPECT_EQ(rows.size(), 705u);
 
     std::size_t sync = 0;
     std::set<std::string_view> names;

@@ -514,7 +514,7 @@ TEST_F(LanStateLines, TheW2LinesAndTheObligationsByStateAndLocalTaxOverTheLanAre
               std::string::npos)
         << casey;
     const std::string city = std::to_string(louisville);
-    EXPECT_NE(casey.find(R"("local_lines":[{"local_tax":140.8,"local_tax_id":)" + city +
+    EXPECT_NE(casey.find(R"("local_lines":[{"employer_local_id":null,"local_tax":140.8,"local_tax_id":)" + city +
                          R"(,"local_wages":6400.0,"locality":"Louisville Metro Occupational"}])"),
               std::string::npos)
         << casey;

@@ -76,6 +76,7 @@ export interface W2LocalLineReply {
   locality: string
   local_wages: number
   local_tax: number
+  employer_local_id?: string | null
 }
 
 export interface W2EmployeeReply {
@@ -113,6 +114,7 @@ export interface W2ReportReply {
   employer_address?: string | null
   employees: W2EmployeeReply[]
   states_without_employer_id?: string[]
+  localities_without_employer_id?: string[]
 }
 
 /** The employee's state lines; a reply without them gives its flat boxes as one line. */
@@ -388,6 +390,7 @@ export function w3Values(report: W2ReportReply, company: FormCompany): FormValue
     box7SsTips: sum((e) => e.box7_ss_tips),
     box12aDeferredComp: roundCents(deferred),
     box15State: states.size > 1 ? 'X' : states.size === 1 ? [...states][0] : '',
+    box15EmployerStateId: states.size === 1 ? stateIdOf(report, [...states][0]) : '',
     box16StateWages: lineSum((l) => l.state_wages),
     box17StateTax: lineSum((l) => l.state_tax),
     contactPerson: txt(company.company_name),
@@ -396,18 +399,28 @@ export function w3Values(report: W2ReportReply, company: FormCompany): FormValue
   }
 }
 
+/** The employer's ID with `state` as the report's lines carry it ("" when none has one). */
+function stateIdOf(report: W2ReportReply, state: string): string {
+  for (const e of report.employees)
+    for (const l of w2StateLines(e)) if (l.state_code === state && l.employer_state_id) return l.employer_state_id
+  return ''
+}
+
 /**
- * The words to say before W-2s are filed when some state line has no employer
- * ID for its state; "" when every line has one.
+ * The words to say before W-2s are filed when some state or local line has no
+ * employer ID for its state or locality; "" when every line has one.
  */
 export function missingStateIdText(report: W2ReportReply): string {
-  const missing = report.states_without_employer_id ?? []
+  const states = report.states_without_employer_id ?? []
+  const localities = report.localities_without_employer_id ?? []
+  const missing = [...states, ...localities]
   if (missing.length === 0) return ''
   const list = missing.join(', ')
+  const kind = states.length > 0 && localities.length > 0 ? 'state or local' : states.length > 0 ? 'state' : 'local'
   return (
-    `No employer state ID is set for ${list}: the W-2 lines of ${missing.length > 1 ? 'those states' : 'that state'} ` +
-    "are printed without one. Only your own state's ID (Settings → Company) is on file: write your withholding account " +
-    `number for ${list} in box 15 of those lines before filing.`
+    `No employer ${kind} ID is set for ${list}: the W-2 lines of ${missing.length > 1 ? 'those' : 'that one'} ` +
+    'are printed without one. Enter your withholding account number for each under Settings → Company → ' +
+    'State and local employer IDs before filing.'
   )
 }
 

@@ -17,7 +17,7 @@ const MONEY_COLUMNS: ReadonlySet<string> = new Set([
   'employer_suta', 'exempt_sales', 'extra_withholding', 'federal_amount', 'federal_tax', 'fee_total', 'flat_amount',
   'freight_amount', 'garnishment_amount', 'gross_pay', 'gross_sales', 'gross_wages', 'health_insurance',
   'health_insurance_premium', 'health_welfare_rate', 'hourly_rate', 'hsa_contribution', 'late_fee_amount', 'line_total',
-  'max_income', 'medicare', 'medicare_taxable_wages', 'min_income', 'minimum_withholding_threshold', 'net_pay',
+  'max_income', 'medicare', 'medicare_taxable_wages', 'min_income', 'minimum_withholding_threshold', 'exempt_income_threshold', 'net_pay',
   'other_deductions', 'other_fringe_rate', 'other_income', 'overtime_pay', 'paid_amount', 'pay_rate', 'pension_rate',
   'prior_depreciation', 'rate_per_mile', 'refunded_amount', 'regular_pay', 'reimbursements', 'retirement_employee',
   'retirement_employer', 'salvage_value', 'shareholder_health', 'shareholder_health_insurance', 'sick_pay',

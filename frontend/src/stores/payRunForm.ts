@@ -46,6 +46,9 @@ export interface PayRun {
   total_deductions: number
   total_net_pay: number
   total_employer_taxes: number
+  /** Computed by the program from the paychecks, never summed here: the plans' share and the run's whole cost. */
+  total_employer_contributions: number
+  total_cost: number
   run_type?: string
   status: string
   posting_version?: number
@@ -208,17 +211,6 @@ export function payrollInput(item: PayrollItem, supplementalFlat: boolean, alloc
   }
 }
 
-/** The run's totals summed again from its items. */
-export function runTotals(items: PayrollItem[]): Pick<PayRun, 'total_gross_pay' | 'total_deductions' | 'total_net_pay' | 'total_employer_taxes'> {
-  const sum = (f: (i: PayrollItem) => number) => roundCents(items.reduce((s, i) => s + f(i), 0))
-  return {
-    total_gross_pay: sum((i) => fieldNumber(i.gross_pay)),
-    total_deductions: sum((i) => fieldNumber(i.total_deductions)),
-    total_net_pay: sum((i) => fieldNumber(i.net_pay)),
-    total_employer_taxes: sum((i) => fieldNumber(i.employer_social_security) + fieldNumber(i.employer_medicare) + fieldNumber(i.employer_futa) + fieldNumber(i.employer_suta)),
-  }
-}
-
 /** The sum of one item field over the items. */
 export function itemSum(items: PayrollItem[], field: string): number {
   return roundCents(items.reduce((s, i) => s + fieldNumber(i[field]), 0))
@@ -249,12 +241,12 @@ export function splitSummary(lines: SplitLine[], className: (id: number | null) 
   return lines.map((l) => `${className(l.class_id)} ${fieldNumber(l.hours)}h`).join(' · ')
 }
 
-/** What the tax summary adds up: the employer's side and the total cost. */
-export function employerCost(run: Pick<PayRun, 'total_gross_pay' | 'total_employer_taxes'>, items: PayrollItem[]): { match: number; fringes: number; employerTotal: number; totalCost: number } {
+/** What the tax summary shows: the plans' lines from the paychecks, the totals as the program computed them. */
+export function employerCost(run: Pick<PayRun, 'total_employer_taxes' | 'total_employer_contributions' | 'total_cost'>, items: PayrollItem[]): { match: number; fringes: number; employerTotal: number; totalCost: number } {
   const match = itemSum(items, 'retirement_employer')
   const fringes = itemSum(items, 'employer_fringe_cost')
-  const employerTotal = roundCents(fieldNumber(run.total_employer_taxes) + match + fringes)
-  return { match, fringes, employerTotal, totalCost: roundCents(fieldNumber(run.total_gross_pay) + employerTotal) }
+  const employerTotal = roundCents(fieldNumber(run.total_employer_taxes) + fieldNumber(run.total_employer_contributions))
+  return { match, fringes, employerTotal, totalCost: fieldNumber(run.total_cost) }
 }
 
 /** The message after filling hours from time tracking. */

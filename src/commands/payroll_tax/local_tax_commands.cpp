@@ -6,8 +6,11 @@
 
 #include "commands/payroll_tax/register.hpp"
 #include "lib/command_binding.hpp"
+#include "models/payroll_tax/employer_tax_id.hpp"
 #include "models/payroll_tax/local_tax.hpp"
+#include "repositories/payroll_tax/employer_tax_id_rows.hpp"
 #include "repositories/payroll_tax/local_tax_rows.hpp"
+#include "services/payroll_tax/employer_tax_ids.hpp"
 #include "services/payroll_tax/rate_checks.hpp"
 #include "services/payroll_tax/tax_table_edits.hpp"
 
@@ -83,6 +86,15 @@ Result<std::vector<models::LocalTaxSummaryRow>> get_local_tax_summary(db::Databa
     return repo::local_tax_summary(db, *start, *end);
 }
 
+Result<std::vector<models::EmployerTaxId>> get_employer_tax_ids(db::Database& db) {
+    return repo::list_employer_tax_ids(db);
+}
+
+Result<std::vector<models::EmployerTaxId>> save_employer_tax_id(db::Database& db,
+                                                                lib::Arg<"id", models::EmployerTaxIdArgs> id) {
+    return payroll_tax::save_employer_tax_id(db, *id);
+}
+
 }  // namespace
 
 void register_local_tax_commands(lib::CommandRegistry& r) {
@@ -98,6 +110,8 @@ void register_local_tax_commands(lib::CommandRegistry& r) {
     lib::add_command(r, "remove_local_tax_from_employee", &remove_local_tax_from_employee);
     lib::add_command(r, "get_payroll_item_local_taxes", &get_payroll_item_local_taxes);
     lib::add_command(r, "get_local_tax_summary", &get_local_tax_summary);
+    lib::add_command(r, "get_employer_tax_ids", &get_employer_tax_ids);
+    lib::add_command(r, "save_employer_tax_id", &save_employer_tax_id);
 }
 
 }  // namespace qv::commands::payroll_tax_detail

@@ -1,5 +1,7 @@
 #include "models/payroll/paycheck.hpp"
 
+#include "util/money.hpp"
+
 #include "json/record.hpp"
 
 namespace qv::models {
@@ -74,6 +76,17 @@ QV_JSON_RECORD(PayRun, field("id", &Self::id), field("pay_run_number", &Self::pa
                field("run_type", &Self::run_type), field("posting_version", &Self::posting_version),
                field("voided_at", &Self::voided_at), field("void_reason", &Self::void_reason),
                field("voids_run_id", &Self::voids_run_id), field("items", &Self::items),
-               field("created_at", &Self::created_at), field("updated_at", &Self::updated_at));
+               field("created_at", &Self::created_at), field("updated_at", &Self::updated_at),
+               field("total_employer_contributions", &Self::total_employer_contributions, money),
+               field("total_cost", &Self::total_cost, money));
+
+double employer_contributions_of(const PayrollItem& p) { return p.retirement_employer + p.employer_fringe_cost; }
+
+void fill_pay_run_cost(PayRun& run) {
+    double contributions = 0.0;
+    for (const auto& item : run.items) contributions += employer_contributions_of(item);
+    run.total_employer_contributions = round_cents(contributions);
+    run.total_cost = round_cents(run.total_gross_pay + run.total_employer_taxes + run.total_employer_contributions);
+}
 
 }  // namespace qv::models

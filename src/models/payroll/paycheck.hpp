@@ -153,8 +153,22 @@ struct PayRun {
     std::vector<PayrollItem> items;
     std::optional<std::string> created_at;
     std::optional<std::string> updated_at;
+    // Computed by fill_pay_run_cost, never stored.
+    double total_employer_contributions = 0.0;
+    double total_cost = 0.0;
 };
 // Written in field order, `status` lower case, `items` as PayrollItem. Not read.
 QV_JSON_RECORD_DECLARE(PayRun);
+
+// What the employer pays into plans for one paycheck: the retirement match
+// and the prevailing-wage fringes paid to plans (the amount the run's journal
+// entry books as employer benefits).
+double employer_contributions_of(const PayrollItem& p);
+
+// The run's cost to the company, the one figure every screen shows: its
+// employer contributions (the paychecks' employer_contributions_of, summed
+// and rounded once) and total_cost = gross pay + employer taxes (employer-paid
+// local taxes included) + those contributions, in cents.
+void fill_pay_run_cost(PayRun& run);
 
 }  // namespace qv::models

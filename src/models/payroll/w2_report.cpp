@@ -11,7 +11,8 @@ QV_JSON_RECORD(W2StateLine, field("state_code", &Self::state_code),
                field("employer_state_id", &Self::employer_state_id), field("state_wages", &Self::state_wages, money),
                field("state_tax", &Self::state_tax, money));
 QV_JSON_RECORD(W2LocalLine, field("local_tax_id", &Self::local_tax_id), field("locality", &Self::locality),
-               field("local_wages", &Self::local_wages, money), field("local_tax", &Self::local_tax, money));
+               field("local_wages", &Self::local_wages, money), field("local_tax", &Self::local_tax, money),
+               field("employer_local_id", &Self::employer_local_id));
 
 QV_JSON_RECORD(W2Employee,
                field("employee_id", &Self::employee_id),
@@ -54,6 +55,7 @@ QV_JSON_RECORD(W2Report,
                field("total_ss_tax", &Self::total_ss_tax, money),
                field("total_medicare_tax", &Self::total_medicare_tax, money),
                field("total_state_tax", &Self::total_state_tax, money),
-               field("states_without_employer_id", &Self::states_without_employer_id, defaulted));
+               field("states_without_employer_id", &Self::states_without_employer_id, defaulted),
+               field("localities_without_employer_id", &Self::localities_without_employer_id, defaulted));
 
 }  // namespace qv::models

@@ -45,6 +45,7 @@ struct W2LocalLine {
     std::string locality;  // box 20: the local tax's name
     double local_wages = 0.0;  // box 18, rounded to cents
     double local_tax = 0.0;    // box 19, rounded to cents
+    std::optional<std::string> employer_local_id;  // the employer's ID with the locality; none when not kept
 };
 QV_JSON_RECORD_DECLARE(W2LocalLine);
 
@@ -94,6 +95,8 @@ struct W2Report {
     // States on some employee's line without the employer's ID for that
     // state, upper-cased, in text order: their lines are printed without one.
     std::vector<std::string> states_without_employer_id;
+    // The same of the localities on some employee's lines, by name.
+    std::vector<std::string> localities_without_employer_id;
 };
 QV_JSON_RECORD_DECLARE(W2Report);
 

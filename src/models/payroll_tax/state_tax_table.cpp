@@ -38,7 +38,8 @@ QV_JSON_RECORD(StateTaxTable,
                field("notes", &Self::notes),
                field("is_active", &Self::is_active),
                field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at));
+               field("updated_at", &Self::updated_at),
+               field("exempt_income_threshold", &Self::exempt_income_threshold, defaulted | money));
 
 QV_JSON_RECORD(StateTaxBracket,
                field("id", &Self::id),

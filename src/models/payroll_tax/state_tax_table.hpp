@@ -19,9 +19,17 @@ QV_JSON_ENUM_DECLARE(StateTaxType);
 // The stored text of a kind: "no_tax", "flat_rate", "bracketed", "federal_percentage".
 const char* state_tax_type_text(StateTaxType t);
 
-// One state_tax_tables row (18 fields). Read: `id`, `flat_rate`,
+// One state_tax_tables row (19 fields). Read: `id`, `flat_rate`,
 // `supplemental_rate`, `notes`, `created_at`, `updated_at` optional,
-// `additional_allowance_value` absent reads 0, everything else required.
+// `additional_allowance_value` and `exempt_income_threshold` absent read 0,
+// everything else required.
+//
+// The two thresholds say different things, both in annual taxable income
+// (wages less the standard deduction and the certificate's exemptions):
+// `minimum_withholding_threshold` is a floor, below which nothing is withheld
+// and at or above which the whole taxable income is taxed;
+// `exempt_income_threshold` is the amount above which the rate falls, on the
+// excess only (a band taxed at nothing, so there is no step at it).
 struct StateTaxTable {
     std::optional<std::int64_t> id;
     std::string state_code;
@@ -35,12 +43,13 @@ struct StateTaxTable {
     double allowance_value = 0.0;
     double additional_exemption = 0.0;
     double additional_allowance_value = 0.0;
-    double minimum_withholding_threshold = 0.0;
+    double minimum_withholding_threshold = 0.0;  // floor: nothing withheld below it
     std::optional<double> supplemental_rate;
     std::optional<std::string> notes;
     bool is_active = true;
     std::optional<std::string> created_at;  // set by the database, never written from here
     std::optional<std::string> updated_at;
+    double exempt_income_threshold = 0.0;  // the rate falls on the taxable income above it
 };
 QV_JSON_RECORD_DECLARE(StateTaxTable);
 

@@ -182,6 +182,7 @@ Result<models::PayRun> load_pay_run(db::Database& db, std::int64_t pay_run_id) {
         [&](const db::Stmt& st) { return read_pay_item_with(st, cols); }, pay_run_id);
     if (!items) return fail(AppError::from_sqlite(items.error()));
     run->items = std::move(*items);
+    models::fill_pay_run_cost(*run);
     return run;
 }
 

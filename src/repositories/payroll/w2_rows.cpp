@@ -154,7 +154,6 @@ DbResult<W2Employer> read_w2_employer(const db::Stmt& st) {
     const auto city = r.opt_text(3).value_or("");
     const auto state = r.opt_text(4).value_or("");
     const auto zip = r.opt_text(5).value_or("");
-    e.state_id = w2_unless_blank(r.opt_text(6));
     e.home_state = normalized_state_code(state);
     std::string city_line = city.empty() ? "" : city + ",";
     for (const auto& part : {state, zip})
@@ -244,8 +243,7 @@ Result<std::vector<W2LocalTaxes>> w2_local_taxes(db::Database& db, std::int32_t 
 Result<W2Employer> w2_employer(db::Database& db) {
     auto guard = db::lock_connection(db);
     auto row = guard->query_optional(
-        "SELECT tax_id, company_name, address_line1, city, state, postal_code, state_employer_id "
-        "FROM company_settings WHERE id = 1",
+        "SELECT tax_id, company_name, address_line1, city, state, postal_code FROM company_settings WHERE id = 1",
         read_w2_employer);
     if (!row) return fail(AppError::from_sqlite(row.error()));
     return row->value_or(W2Employer{});

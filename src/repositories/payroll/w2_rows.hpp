@@ -88,10 +88,10 @@ struct W2Employer {
     std::optional<std::string> ein;       // tax_id, none when blank
     std::optional<std::string> name;      // company_name
     std::optional<std::string> address;   // first address line, line break, "City, ST ZIP"; none when empty
-    std::optional<std::string> state_id;  // state_employer_id as stored, none when blank
     std::string home_state;               // the company's state, trimmed and upper-cased ("" when not set)
 };
-// No settings row gives an employer with every field empty.
+// No settings row gives an employer with every field empty. The employer's
+// IDs by state and locality are repo::employer_tax_id_maps.
 Result<W2Employer> w2_employer(db::Database& db);
 
 }  // namespace qv::repo

@@ -52,23 +52,26 @@ Result<std::vector<double>> year_to_date_pay_figures(db::Database& db, std::int6
         g->query_row(ytd_pay_sql(), read_year_to_date_pay_figures, employee_id, year, through_pay_date));
 }
 
-Result<double> paycheck_employee_local_taxes(db::Database& db, std::int64_t payroll_item_id) {
+Result<std::vector<StubLocalTax>> stub_local_taxes(db::Database& db, std::int64_t employee_id,
+                                                   std::int64_t payroll_item_id, std::string_view year,
+                                                   std::string_view through_pay_date) {
     auto g = db::lock_connection(db);
-    return rows::mapped(g->query_row(
-        "SELECT COALESCE(SUM(tax_amount), 0) FROM payroll_local_taxes WHERE payroll_item_id = ?1 AND "
-        "is_employer_paid = 0",
-        [](const db::Stmt& st) { return rows::read_real(st, 0); }, payroll_item_id));
-}
-
-Result<double> year_to_date_employee_local_taxes(db::Database& db, std::int64_t employee_id, std::string_view year,
-                                                 std::string_view through_pay_date) {
-    auto g = db::lock_connection(db);
-    return rows::mapped(g->query_row(
-        "SELECT COALESCE(SUM(plt.tax_amount), 0) FROM payroll_local_taxes plt JOIN payroll_items pi ON "
-        "pi.id = plt.payroll_item_id JOIN pay_runs pr ON pr.id = pi.pay_run_id WHERE pi.employee_id = ?1 AND "
-        "pr.status = 'processed' AND substr(pr.pay_date, 1, 4) = ?2 AND pr.pay_date <= ?3 AND "
-        "plt.is_employer_paid = 0",
-        [](const db::Stmt& st) { return rows::read_real(st, 0); }, employee_id, year, through_pay_date));
+    return rows::mapped(g->query_all(
+        "SELECT ltd.id, COALESCE(ltd.name, ''), "
+        "COALESCE(SUM(CASE WHEN plt.payroll_item_id = ?4 THEN plt.tax_amount ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN pr.status = 'processed' AND substr(pr.pay_date, 1, 4) = ?2 AND pr.pay_date <= ?3 "
+        "THEN plt.tax_amount ELSE 0 END), 0) "
+        "FROM payroll_local_taxes plt JOIN payroll_items pi ON pi.id = plt.payroll_item_id "
+        "JOIN pay_runs pr ON pr.id = pi.pay_run_id JOIN local_tax_definitions ltd ON ltd.id = plt.local_tax_id "
+        "WHERE pi.employee_id = ?1 AND plt.is_employer_paid = 0 AND (plt.payroll_item_id = ?4 OR "
+        "(pr.status = 'processed' AND substr(pr.pay_date, 1, 4) = ?2 AND pr.pay_date <= ?3)) "
+        "GROUP BY ltd.id ORDER BY MIN(ltd.display_order), MIN(ltd.name), ltd.id",
+        [](const db::Stmt& st) -> DbResult<StubLocalTax> {
+            rows::RowReader r(st);
+            StubLocalTax t{r.integer(0), r.text(1), r.real(2), r.real(3)};
+            return r.finish(std::move(t));
+        },
+        employee_id, year, through_pay_date, payroll_item_id));
 }
 
 }  // namespace qv::repo

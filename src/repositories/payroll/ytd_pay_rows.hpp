@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <string>
 #include <vector>
 
 #include "app_error.hpp"
@@ -37,10 +38,20 @@ DbResult<std::vector<double>> read_year_to_date_pay_figures(const db::Stmt& st);
 Result<std::vector<double>> year_to_date_pay_figures(db::Database& db, std::int64_t employee_id,
                                                      std::string_view year, std::string_view through_pay_date);
 
-// The employee-paid local taxes of one paycheck (0 without rows), and their
-// sum over the same year-to-date set.
-Result<double> paycheck_employee_local_taxes(db::Database& db, std::int64_t payroll_item_id);
-Result<double> year_to_date_employee_local_taxes(db::Database& db, std::int64_t employee_id, std::string_view year,
-                                                 std::string_view through_pay_date);
+// One employee-paid local tax of a stub: this paycheck's amount and the sum
+// over the same year-to-date set.
+struct StubLocalTax {
+    std::int64_t local_tax_id = 0;
+    std::string name;
+    double current = 0.0;
+    double ytd = 0.0;
+};
+
+// The employee-paid local taxes on the paycheck `payroll_item_id` (none: -1)
+// or on the employee's year-to-date set, one per tax, in the definitions'
+// display order, then name.
+Result<std::vector<StubLocalTax>> stub_local_taxes(db::Database& db, std::int64_t employee_id,
+                                                   std::int64_t payroll_item_id, std::string_view year,
+                                                   std::string_view through_pay_date);
 
 }  // namespace qv::repo

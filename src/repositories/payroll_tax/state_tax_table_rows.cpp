@@ -17,7 +17,7 @@ constexpr std::string_view kTableColumns =
     "SELECT id, state_code, tax_year, tax_type, flat_rate, standard_deduction_single, standard_deduction_married, "
     "standard_deduction_married_separately, standard_deduction_head_of_household, allowance_value, "
     "additional_exemption, minimum_withholding_threshold, supplemental_rate, notes, is_active, created_at, "
-    "updated_at, COALESCE(additional_allowance_value, 0) FROM state_tax_tables";
+    "updated_at, COALESCE(additional_allowance_value, 0), COALESCE(exempt_income_threshold, 0) FROM state_tax_tables";
 
 const std::string kLoadSql = std::string(kTableColumns) + " WHERE state_code = ?1 AND tax_year = ?2";
 const std::string kListSql = std::string(kTableColumns) + " ORDER BY state_code, tax_year DESC";
@@ -28,14 +28,15 @@ constexpr std::string_view kInsertSql =
     "INSERT INTO state_tax_tables (state_code, tax_year, tax_type, flat_rate, standard_deduction_single, "
     "standard_deduction_married, standard_deduction_married_separately, standard_deduction_head_of_household, "
     "allowance_value, additional_exemption, minimum_withholding_threshold, supplemental_rate, notes, is_active, "
-    "additional_allowance_value) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)";
+    "additional_allowance_value, exempt_income_threshold) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+    "?13, ?14, ?15, ?16)";
 
 constexpr std::string_view kUpdateSql =
     "UPDATE state_tax_tables SET state_code = ?1, tax_year = ?2, tax_type = ?3, flat_rate = ?4, "
     "standard_deduction_single = ?5, standard_deduction_married = ?6, standard_deduction_married_separately = ?7, "
     "standard_deduction_head_of_household = ?8, allowance_value = ?9, additional_exemption = ?10, "
     "minimum_withholding_threshold = ?11, supplemental_rate = ?12, notes = ?13, is_active = ?14, "
-    "additional_allowance_value = ?16, updated_at = datetime('now') WHERE id = ?15";
+    "additional_allowance_value = ?16, exempt_income_threshold = ?17, updated_at = datetime('now') WHERE id = ?15";
 
 constexpr std::string_view kBracketColumns =
     "SELECT id, state_tax_table_id, filing_status, threshold, rate, base_tax, bracket_order FROM state_tax_brackets";
@@ -45,7 +46,7 @@ const std::string kBracketsSql = std::string(kBracketColumns) +
 const std::string kBracketsByStatusSql = std::string(kBracketColumns) +
                                          " WHERE state_tax_table_id = ?1 AND filing_status = ?2 ORDER BY bracket_order";
 
-// The 18 columns of kTableColumns, in select order.
+// The 19 columns of kTableColumns, in select order.
 DbResult<models::StateTaxTable> read_state_tax_table_row(const db::Stmt& st) {
     rows::RowReader r(st);
     models::StateTaxTable t;
@@ -67,6 +68,7 @@ DbResult<models::StateTaxTable> read_state_tax_table_row(const db::Stmt& st) {
     t.created_at = r.opt_text(15);
     t.updated_at = r.opt_text(16);
     t.additional_allowance_value = r.real(17);
+    t.exempt_income_threshold = r.real(18);
     return r.finish(std::move(t));
 }
 
@@ -123,6 +125,7 @@ Result<std::int64_t> insert_state_tax_table(db::Database& db, const models::Stat
     if (!st) return fail(AppError::from_sqlite(st.error()));
     if (auto b = bind_table_columns(*st, *code, table); !b) return fail(AppError::from_sqlite(b.error()));
     if (auto b = st->bind(15, table.additional_allowance_value); !b) return fail(AppError::from_sqlite(b.error()));
+    if (auto b = st->bind(16, table.exempt_income_threshold); !b) return fail(AppError::from_sqlite(b.error()));
     if (auto run = st->run(); !run) return fail(table_write_refusal(run.error(), *code, table.tax_year));
     return guard->last_insert_rowid();
 }
@@ -136,6 +139,7 @@ Status store_state_tax_table(db::Database& db, const models::StateTaxTable& tabl
     if (auto b = bind_table_columns(*st, *code, table); !b) return fail(AppError::from_sqlite(b.error()));
     if (auto b = st->bind(15, table.id); !b) return fail(AppError::from_sqlite(b.error()));
     if (auto b = st->bind(16, table.additional_allowance_value); !b) return fail(AppError::from_sqlite(b.error()));
+    if (auto b = st->bind(17, table.exempt_income_threshold); !b) return fail(AppError::from_sqlite(b.error()));
     if (auto run = st->run(); !run) return fail(table_write_refusal(run.error(), *code, table.tax_year));
     return {};
 }

@@ -20,42 +20,8 @@ namespace qv::documents {
 
 namespace {
 
-struct YearToDate {
-    double gross = 0, federal = 0, state = 0, social_security = 0, medicare = 0, deductions = 0, net = 0;
-};
-
 // Money as the screens write it, in the company's currency.
 std::string stub_money(std::string_view currency, double v) { return payroll::stub_money_text(currency, v); }
-
-// The first four characters of the pay date: empty when they are fewer or a
-// multi-byte character straddles the fifth byte.
-std::string pay_year(const std::string& pay_date) {
-    if (pay_date.size() < 4) return {};
-    if (pay_date.size() > 4 && (static_cast<unsigned char>(pay_date[4]) & 0xC0) == 0x80) return {};
-    return pay_date.substr(0, 4);
-}
-
-Result<YearToDate> year_to_date(db::Database& db, std::int64_t employee_id, const std::string& pay_date) {
-    auto g = db::lock_connection(db);
-    return rows::mapped(g->query_row(
-        "SELECT COALESCE(SUM(pi.gross_pay), 0), COALESCE(SUM(pi.federal_tax), 0), COALESCE(SUM(pi.state_tax), 0), "
-        "COALESCE(SUM(pi.social_security), 0), COALESCE(SUM(pi.medicare), 0), COALESCE(SUM(pi.total_deductions), 0), "
-        "COALESCE(SUM(pi.net_pay), 0) FROM payroll_items pi JOIN pay_runs pr ON pr.id = pi.pay_run_id "
-        "WHERE pi.employee_id = ?1 AND pr.status NOT IN ('draft', 'void') AND substr(pr.pay_date, 1, 4) = ?2 "
-        "AND pr.pay_date <= ?3",
-        [](const db::Stmt& st) -> DbResult<YearToDate> {
-            rows::RowReader r(st);
-            YearToDate y{r.real(0), r.real(1), r.real(2), r.real(3), r.real(4), r.real(5), r.real(6)};
-            return r.finish(std::move(y));
-        },
-        employee_id, pay_year(pay_date), pay_date));
-}
-
-void stub_row(PdfLayer layer, PdfFont font, const std::string& label, const std::string& amount, float y) {
-    draw_text(layer, font, 10, 20, y, label);
-    draw_text(layer, font, 10, 95, y, amount);
-    draw_text(layer, font, 10, 160, y, "");
-}
 
 void stub_row_ytd(PdfLayer layer, PdfFont font, std::string_view currency, const std::string& label, double current,
                   double ytd, float y) {
@@ -95,8 +61,6 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     if (!employee) return fail(employee.error());
     auto company = settings::load_company_settings(db);
     if (!company) return fail(company.error());
-    auto ytd = year_to_date(db, employee_id, run->pay_date);
-    if (!ytd) return fail(ytd.error());
     auto figures = payroll::paycheck_stub_figures(db, *run, *item);
     if (!figures) return fail(figures.error());
     const std::string& cur = company->currency_code;
@@ -158,20 +122,14 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
     draw_text(layer, bold, 10, 95, y, "Current");
     draw_text(layer, bold, 10, 160, y, "YTD");
     y -= 6;
-    const std::tuple<const char*, double, double> taxes[] = {
-        {"Federal Income Tax", item->federal_tax, ytd->federal},
-        {"State Income Tax", item->state_tax, ytd->state},
-        {"Social Security", item->social_security, ytd->social_security},
-        {"Medicare", item->medicare, ytd->medicare}};
-    for (const auto& [label, current, year] : taxes) {
-        stub_row_ytd(layer, regular, cur, label, current, year, y);
+    // Every tax and deduction on a line of its own, from the same stub
+    // figures as the check's voucher: the lines add up to the total.
+    for (const auto& line : figures->taxes_and_deductions) {
+        stub_row_ytd(layer, regular, cur, line.label, line.current, line.ytd, y);
         y -= 5;
     }
-    if (item->other_deductions > 0) {
-        stub_row(layer, regular, "Other Deductions", stub_money(cur, item->other_deductions), y);
-        y -= 5;
-    }
-    stub_row_ytd(layer, bold, cur, "Total Deductions", item->total_deductions, ytd->deductions, y);
+    stub_row_ytd(layer, bold, cur, "Total Deductions", figures->deductions_total.current,
+                 figures->deductions_total.ytd, y);
 
     y -= 12;
     // What lies between net earnings and the check (cash tips already in
@@ -181,11 +139,9 @@ Result<std::vector<std::uint8_t>> build_pay_stub_pdf(db::Database& db, std::int6
         y -= 5;
     }
     if (!figures->adjustments.empty()) y -= 2;
-    stub_row_ytd(layer, bold, cur, "NET PAY", item->net_pay, ytd->net, y);
+    stub_row_ytd(layer, bold, cur, "NET PAY", figures->net.current, figures->net.ytd, y);
 
-    auto pto = payroll::pto_stub_summary(db, pay_run_id, employee_id);
-    if (!pto) return fail(pto.error());
-    if (*pto) draw_text(layer, regular, 9, 20, y - 10, payroll::pto_summary_text(**pto));
+    if (figures->pto) draw_text(layer, regular, 9, 20, y - 10, payroll::pto_summary_text(*figures->pto));
     return doc.bytes();
 }
 

@@ -106,7 +106,9 @@ void draw_w2_page(PdfDocument& doc, PdfLayer layer, const models::W2Report& repo
     for (const auto& line : w2_local_lines_of(e)) {
         p.row("18", "Local wages, tips, etc.", line.local_wages);
         p.row("19", "Local income tax", line.local_tax);
-        p.row("20", "Locality: " + line.locality, std::nullopt);
+        std::string locality = "Locality: " + line.locality;
+        if (line.employer_local_id) locality += " — employer ID " + *line.employer_local_id;
+        p.row("20", locality, std::nullopt);
     }
     // p.y is where a next row would go: the notice sits 5 mm below it.
     doc.text(layer, doc.font(false), 8, 20, p.y - 5.0f,

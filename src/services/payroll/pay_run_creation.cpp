@@ -216,6 +216,7 @@ Result<models::PayRun> create_pay_run(db::Database& db, const models::CreatePayR
         run.total_deductions = round_cents(deductions);
         run.total_net_pay = round_cents(net);
         run.total_employer_taxes = round_cents(employer);
+        models::fill_pay_run_cost(run);
         if (auto s = repo::update_pay_run_totals(db, run); !s) return fail(s.error());
         return run;
     });

@@ -2,6 +2,7 @@
 #include "util/money_text.hpp"
 
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -24,7 +25,7 @@ using models::StubLine;
 using namespace repo;
 
 struct StubSource {
-    const char* label;
+    std::string label;
     double current;
     double ytd;
     std::optional<double> hours;
@@ -81,10 +82,8 @@ Result<models::PaycheckStubFigures> paycheck_stub_figures(db::Database& db, cons
     const std::string year = run.pay_date.size() >= 4 ? run.pay_date.substr(0, 4) : std::string();
     auto y = year_to_date_pay_figures(db, i.employee_id, year, run.pay_date);
     if (!y) return fail(y.error());
-    auto local = i.id ? paycheck_employee_local_taxes(db, *i.id) : Result<double>(0.0);
-    if (!local) return fail(local.error());
-    auto local_ytd = year_to_date_employee_local_taxes(db, i.employee_id, year, run.pay_date);
-    if (!local_ytd) return fail(local_ytd.error());
+    auto locals = stub_local_taxes(db, i.employee_id, i.id.value_or(-1), year, run.pay_date);
+    if (!locals) return fail(locals.error());
     const auto& t = *y;
 
     models::PaycheckStubFigures f;
@@ -102,21 +101,26 @@ Result<models::PaycheckStubFigures> paycheck_stub_figures(db::Database& db, cons
             {"S-corp health insurance", i.shareholder_health, t[kYtdShareholderHealth], std::nullopt},
         },
         "Other taxable", i.gross_pay, t[kYtdGrossPay]);
-    f.taxes_and_deductions = stub_lines_with_rest(
-        {
-            {"Federal income tax", i.federal_tax, t[kYtdFederalTax], std::nullopt},
-            {"State income tax", i.state_tax, t[kYtdStateTax], std::nullopt},
-            {"Social Security", i.social_security, t[kYtdSocialSecurity], std::nullopt},
-            {"Medicare", i.medicare, t[kYtdMedicare], std::nullopt},
-            {"Local tax", *local, *local_ytd, std::nullopt},
-            {"Additional withholding", i.other_deductions, t[kYtdOtherDeductions], std::nullopt},
-            {"Retirement", i.retirement_employee, t[kYtdRetirementEmployee], std::nullopt},
-            {"Health insurance", i.health_insurance, t[kYtdHealthInsurance], std::nullopt},
-            {"Dental insurance", i.dental_insurance, t[kYtdDentalInsurance], std::nullopt},
-            {"Vision insurance", i.vision_insurance, t[kYtdVisionInsurance], std::nullopt},
-            {"HSA", i.hsa_contribution, t[kYtdHsaContribution], std::nullopt},
-        },
-        "Other", i.total_deductions, t[kYtdTotalDeductions]);
+    // Every tax and deduction on a line of its own, each local tax under its
+    // name; "Other" takes what they leave of the total (0 when they add up).
+    std::vector<StubSource> deductions{
+        {"Federal income tax", i.federal_tax, t[kYtdFederalTax], std::nullopt},
+        {"State income tax", i.state_tax, t[kYtdStateTax], std::nullopt},
+        {"Social Security", i.social_security, t[kYtdSocialSecurity], std::nullopt},
+        {"Medicare", i.medicare, t[kYtdMedicare], std::nullopt},
+    };
+    for (const auto& l : *locals)
+        deductions.push_back({l.name.empty() ? std::string("Local tax") : l.name, l.current, l.ytd, std::nullopt});
+    for (auto&& s : std::vector<StubSource>{
+             {"Additional withholding", i.other_deductions, t[kYtdOtherDeductions], std::nullopt},
+             {"Retirement", i.retirement_employee, t[kYtdRetirementEmployee], std::nullopt},
+             {"Health insurance", i.health_insurance, t[kYtdHealthInsurance], std::nullopt},
+             {"Dental insurance", i.dental_insurance, t[kYtdDentalInsurance], std::nullopt},
+             {"Vision insurance", i.vision_insurance, t[kYtdVisionInsurance], std::nullopt},
+             {"HSA", i.hsa_contribution, t[kYtdHsaContribution], std::nullopt},
+         })
+        deductions.push_back(std::move(s));
+    f.taxes_and_deductions = stub_lines_with_rest(deductions, "Other", i.total_deductions, t[kYtdTotalDeductions]);
     for (const auto& s : std::vector<StubSource>{
              {"Reimbursements", i.reimbursements, t[kYtdReimbursements], std::nullopt},
              {"Cash advance", i.advance_amount, t[kYtdAdvanceAmount], std::nullopt},

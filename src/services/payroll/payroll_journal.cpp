@@ -157,7 +157,7 @@ Result<std::vector<models::JournalEntryLine>> build_payroll_journal_lines(
                            local_tax_of(p.employee_id);
                 case JournalGroup::EmployerBenefits: break;
             }
-            return p.retirement_employer + p.employer_fringe_cost;
+            return models::employer_contributions_of(p);
         };
         double sum = 0.0;
         for (const auto* item : items) sum += amount_of(*item);

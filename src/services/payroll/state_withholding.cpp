@@ -145,7 +145,8 @@ double standard_calculation(const StateWithholdingInput& in, const LoadedStateTa
     const double annual = in.wages * periods;
     const double sd = standard_deduction_for_state(in, t, annual);
     if (below_withholding_threshold(in, t, annual, sd)) return 0.0;
-    const double taxable = annual_taxable_income(in, t, annual, deduction_d);
+    // The rate falls only on the income above the state's exempt amount.
+    const double taxable = std::max(annual_taxable_income(in, t, annual, deduction_d) - t.exempt_income_threshold, 0.0);
     const double credit = cert.allowances * t.additional_exemption;
     double tax = 0.0;
     if (t.tax_type == models::StateTaxType::FlatRate) {

@@ -8,6 +8,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/payroll/w2_rows.hpp"
+#include "repositories/payroll_tax/employer_tax_id_rows.hpp"
 #include "services/crypto/encrypted_values.hpp"
 #include "services/payroll/prior_payroll.hpp"
 #include "services/payroll_tax/federal_figures.hpp"
@@ -91,23 +92,12 @@ void add_to_state_line(std::vector<models::W2StateLine>& lines, const std::strin
     it->state_tax += tax;
 }
 
-// The state whose lines carry the company's one state employer ID: its own
-// state; without one set, the only state of the year's lines (none when there
-// are several).
-std::string state_of_company_id(const repo::W2Employer& employer,
-                                const std::unordered_map<std::int64_t, std::vector<models::W2StateLine>>& lines) {
-    if (!employer.home_state.empty()) return employer.home_state;
-    std::set<std::string> states;
-    for (const auto& [id, list] : lines)
-        for (const auto& l : list) states.insert(l.state_code);
-    return states.size() == 1 ? *states.begin() : std::string();
-}
-
-// Rounds the state lines, gives the company's ID to the line of `id_state`,
-// notes each other state with a line in `without_id`, and fills the summed
-// boxes 16 and 17 and the first line's state and ID.
-void fill_w2_state_boxes(models::W2Employee& e, const std::optional<std::string>& state_id,
-                         const std::string& id_state, std::set<std::string>& without_id) {
+// Rounds the state lines, gives each line the employer's ID with its state
+// and each local line the ID with its locality, notes each state and
+// locality without one, and fills the summed boxes 16 and 17 and the first
+// line's state and ID.
+void fill_w2_state_boxes(models::W2Employee& e, const repo::EmployerTaxIdMaps& ids,
+                         std::set<std::string>& states_without_id, std::set<std::string>& localities_without_id) {
     e.box16_state_wages = 0.0;
     e.box17_state_tax = 0.0;
     for (auto& l : e.state_lines) {
@@ -116,10 +106,15 @@ void fill_w2_state_boxes(models::W2Employee& e, const std::optional<std::string>
     }
     std::erase_if(e.state_lines, [](const auto& l) { return l.state_wages == 0.0 && l.state_tax == 0.0; });
     for (auto& l : e.state_lines) {
-        if (!id_state.empty() && l.state_code == id_state) l.employer_state_id = state_id;
-        if (!l.employer_state_id && !l.state_code.empty()) without_id.insert(l.state_code);
+        if (auto it = ids.by_state.find(l.state_code); it != ids.by_state.end()) l.employer_state_id = it->second;
+        if (!l.employer_state_id && !l.state_code.empty()) states_without_id.insert(l.state_code);
         e.box16_state_wages += l.state_wages;
         e.box17_state_tax += l.state_tax;
+    }
+    for (auto& l : e.local_lines) {
+        if (auto it = ids.by_local_tax.find(l.local_tax_id); it != ids.by_local_tax.end())
+            l.employer_local_id = it->second;
+        if (!l.employer_local_id) localities_without_id.insert(l.locality);
     }
     if (!e.state_lines.empty()) {
         e.state_code = e.state_lines.front().state_code;
@@ -176,14 +171,15 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
         local_sums_of[t.employee_id].first += t.taxable_wages;
         local_sums_of[t.employee_id].second += t.tax;
     }
-    const std::string id_state = state_of_company_id(*employer, state_lines_of);
+    auto ids = repo::employer_tax_id_maps(db);
+    if (!ids) return fail(ids.error());
 
     models::W2Report report;
     report.tax_year = tax_year;
     report.employer_ein = employer->ein;
     report.employer_name = employer->name;
     report.employer_address = employer->address;
-    std::set<std::string> without_id;
+    std::set<std::string> without_id, localities_without_id;
     for (auto& s : sources) {
         models::W2Employee& e = s.entry;
         if (full) {
@@ -202,7 +198,7 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
             e.box19_local_tax = round_cents(local_sums_of[e.employee_id].second);
             e.box20_locality = e.local_lines.front().locality;
         }
-        fill_w2_state_boxes(e, employer->state_id, id_state, without_id);
+        fill_w2_state_boxes(e, *ids, without_id, localities_without_id);
         round_w2_boxes(e);
         report.total_wages += e.box1_wages;
         report.total_federal_tax += e.box2_federal_tax;
@@ -212,6 +208,7 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
         report.employees.push_back(std::move(e));
     }
     report.states_without_employer_id.assign(without_id.begin(), without_id.end());
+    report.localities_without_employer_id.assign(localities_without_id.begin(), localities_without_id.end());
     // Sums of cents: rounding again only drops the floating-point dust.
     for (double* total : {&report.total_wages, &report.total_federal_tax, &report.total_ss_tax,
                           &report.total_medicare_tax, &report.total_state_tax})

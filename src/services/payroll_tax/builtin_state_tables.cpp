@@ -15,8 +15,13 @@ using T = models::StateTaxType;
 constexpr std::string_view kNoIncomeTax = "No state income tax";
 
 // state, type, flat rate, deductions single / married / head of household,
-// allowance, additional exemption, additional allowance, minimum threshold,
-// supplemental rate, notes.
+// allowance, additional exemption, additional allowance, minimum threshold
+// (a floor: nothing withheld below it), supplemental rate, notes, and where
+// the state's rule taxes only the income above an amount, that amount.
+// Of the published 2026 rules only California's low-income exemption and
+// Maryland's minimum are floors; Ohio's $26,050 is the top of a band taxed at
+// nothing (2.75% of the income above it), and the zero bands of the graduated
+// states are their first bracket.
 const std::array<BuiltinStateTable, 51> kTables{{
     {"AK", T::NoTax, std::nullopt, 0, 0, 0, 0, 0, 0, 0, std::nullopt, kNoIncomeTax},
     {"FL", T::NoTax, std::nullopt, 0, 0, 0, 0, 0, 0, 0, std::nullopt, kNoIncomeTax},
@@ -93,8 +98,8 @@ const std::array<BuiltinStateTable, 51> kTables{{
      "NYS-50-T-NYS (1/26) Method II/III withholding schedules; 2026 rate cuts included"},
     {"ND", T::Bracketed, std::nullopt, 0, 0, 0, 0, 0, 0, 0, 0.025,
      "0/1.95/2.5% (2026 ND booklet Sections 1+2; HOH row pending 2026 confirmation)"},
-    {"OH", T::FlatRate, 0.0275, 0, 0, 0, 2500, 0, 0, 26050, 0.0275,
-     "2.75% flat rate on income above $26,050 (budget bill, effective 2026)"},
+    {"OH", T::FlatRate, 0.0275, 0, 0, 0, 2500, 0, 0, 0, 0.0275,
+     "2.75% flat rate on income above $26,050 (budget bill, effective 2026)", 26050},
     {"OK", T::Bracketed, std::nullopt, 0, 0, 0, 1000, 0, 0, 0, 0.045,
      "0/2.5/3.5/4.5% withholding formula (Packet OW-2 2026); std deduction embedded in thresholds"},
     {"OR", T::Bracketed, std::nullopt, 2910, 5820, 2910, 0, 263, 0, 0, 0.08,

@@ -21,9 +21,10 @@ struct BuiltinStateTable {
     double allowance_value;
     double additional_exemption;
     double additional_allowance_value;
-    double minimum_withholding_threshold;
+    double minimum_withholding_threshold;  // a floor: nothing withheld below it
     std::optional<double> supplemental_rate;
     std::string_view notes;
+    double exempt_income_threshold = 0;  // the rate falls on the excess above it
 };
 
 // One bracket; a table's brackets stand together, each filing status's list

@@ -27,6 +27,7 @@ models::StateTaxTable table_record(const BuiltinStateTable& b) {
     t.additional_exemption = b.additional_exemption;
     t.additional_allowance_value = b.additional_allowance_value;
     t.minimum_withholding_threshold = b.minimum_withholding_threshold;
+    t.exempt_income_threshold = b.exempt_income_threshold;
     t.supplemental_rate = b.supplemental_rate;
     t.notes = std::string(b.notes);
     t.is_active = true;

@@ -127,7 +127,7 @@ models::PayrollItem paycheck_figures(const models::Employee& e, const models::Pa
     item.federal_tax = round_cents(withholding + std::max(e.additional_withholding, 0.0));
 
     // State income tax, Social Security and Medicare.
-    item.state_tax = paycheck_state_tax(books.state_tables, e, in, federal_taxable);
+    item.state_tax = paycheck_state_tax(books.state_tables, e, in, federal_taxable, item.gross_pay);
     const FederalPayrollFigures& fed = federal_payroll_figures(tax_year);
     const double base = fed.social_security_wage_base;
     const double ytd = in.ytd_fica_wages;

@@ -103,8 +103,48 @@ models::FilingStatus state_filing_status_of(const models::Employee& e) {
     return e.filing_status;
 }
 
+std::vector<std::pair<std::string, double>> paycheck_state_wages(const models::Employee& e,
+                                                                 const models::PayrollInput& in, double gross_pay,
+                                                                 double state_wages) {
+    const std::string primary = paycheck_primary_state(e, in);
+    const std::int64_t total_cents = to_cents(std::max(state_wages, 0.0));
+    std::map<std::string, double, std::less<>> shares;
+    if (any_allocation_state(in)) {
+        double assigned = 0.0;
+        for (const auto& a : in.wage_allocations) {
+            const double pay = std::max(allocation_cash_pay(a), 0.0);
+            shares[has_text(a.work_state) ? *a.work_state : primary] += pay;
+            assigned += pay;
+        }
+        if (gross_pay - assigned > 0.0) shares[primary] += gross_pay - assigned;
+    }
+    double weight = 0.0;
+    for (const auto& [code, share] : shares) weight += share;
+    if (!(weight > 0.0)) {
+        shares = {{primary, 1.0}};
+        weight = 1.0;
+    }
+
+    std::vector<std::pair<std::string, double>> out;
+    std::int64_t given = 0;
+    std::size_t primary_at = 0;
+    for (const auto& [code, share] : shares) {
+        if (!(share > 0.0)) continue;
+        const std::int64_t cents = to_cents(static_cast<double>(total_cents) * share / weight / 100.0);
+        if (code == primary) primary_at = out.size();
+        out.emplace_back(code, from_cents(cents));
+        given += cents;
+    }
+    // The primary state (else the first) takes what rounding left over.
+    if (!out.empty() && given != total_cents) {
+        if (shares.find(primary) == shares.end()) primary_at = 0;
+        out[primary_at].second = from_cents(to_cents(out[primary_at].second) + total_cents - given);
+    }
+    return out;
+}
+
 double paycheck_state_tax(const payroll::StateTaxTables& tables, const models::Employee& e,
-                          const models::PayrollInput& in, double federal_taxable_wages) {
+                          const models::PayrollInput& in, double state_wages, double gross_pay) {
     const std::string primary = paycheck_primary_state(e, in);
     const models::FilingStatus status = state_filing_status_of(e);
     auto withhold = [&](std::string_view code, double wages) {
@@ -118,24 +158,12 @@ double paycheck_state_tax(const payroll::StateTaxTables& tables, const models::E
         return payroll::state_withholding_for_state(s);
     };
 
+    if (e.state_withholding_exempt && !any_allocation_state(in)) return 0.0;
     double sum = 0.0;
-    if (!any_allocation_state(in)) {
-        if (e.state_withholding_exempt) return 0.0;
-        sum = withhold(primary, federal_taxable_wages);
-    } else {
-        std::map<std::string, double, std::less<>> by_state;
-        double assigned = 0.0;
-        for (const auto& a : in.wage_allocations) {
-            const double pay = allocation_cash_pay(a);
-            by_state[has_text(a.work_state) ? *a.work_state : primary] += pay;
-            assigned += pay;
-        }
-        if (federal_taxable_wages - assigned > 0.0) by_state[primary] += federal_taxable_wages - assigned;
-        for (const auto& [code, wages] : by_state) {
-            if (!(wages > 0.0)) continue;
-            if (e.state_withholding_exempt && code == primary) continue;
-            sum += withhold(code, wages);
-        }
+    for (const auto& [code, wages] : paycheck_state_wages(e, in, gross_pay, state_wages)) {
+        if (!(wages > 0.0)) continue;
+        if (e.state_withholding_exempt && code == primary) continue;
+        sum += withhold(code, wages);
     }
     if (e.state_withholding_exempt) return round_cents(sum);
     if (same_letters(primary, "CT")) sum = std::max(sum - std::max(e.state_reduced_withholding, 0.0), 0.0);

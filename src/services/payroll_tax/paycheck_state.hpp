@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "app_error.hpp"
@@ -49,14 +51,26 @@ void adjust_georgia_table(models::StateTaxTable& t, std::string_view pay_date);
 // text or an unknown one gives the federal filing status.
 models::FilingStatus state_filing_status_of(const models::Employee& e);
 
-// The state income tax of the paycheck, rounded to cents: the federal
-// taxable wages go to the primary state, or, when an allocation names a work
-// state, each allocation's cash pay goes to its state and the rest to the
-// primary state. An exempt employee is withheld only for other states, with
+// The paycheck's state wages by state, in cents, adding up to `state_wages`
+// rounded (gross pay less the pre-tax deductions: the one figure of boxes 1
+// and 16, with allocation lines or without). Without an allocation naming a
+// work state it all goes to the primary state. Otherwise gross pay is split
+// first, each allocation's cash pay to its state (the primary one when it
+// names none) and what gross pay holds beyond them to the primary state,
+// and the state wages follow those shares, so each state bears its part of
+// the pre-tax deductions; the primary state takes the rounding cent. States
+// with no share are left out; sorted by code.
+std::vector<std::pair<std::string, double>> paycheck_state_wages(const models::Employee& e,
+                                                                 const models::PayrollInput& in, double gross_pay,
+                                                                 double state_wages);
+
+// The state income tax of the paycheck, rounded to cents: each state's
+// formula on its part of paycheck_state_wages. An exempt employee is withheld
+// only for other states (and nothing without an allocation naming one), with
 // no reduction or extra; otherwise a CT employee's reduced withholding comes
 // off (not below 0) and the extra withholding is added.
 double paycheck_state_tax(const payroll::StateTaxTables& tables, const models::Employee& e,
-                          const models::PayrollInput& in, double federal_taxable_wages);
+                          const models::PayrollInput& in, double state_wages, double gross_pay);
 
 // The employer's rate notice in force for a state and year.
 struct SutaRateInForce {

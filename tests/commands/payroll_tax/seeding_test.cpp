@@ -20,7 +20,11 @@ TEST_F(BuiltinTaxTables, NewCompanyHoldsTheWhole2026Set) {
               1);
     EXPECT_EQ(text("SELECT group_concat(state_code || '=' || minimum_withholding_threshold) FROM "
                    "(SELECT * FROM state_tax_tables WHERE minimum_withholding_threshold <> 0 ORDER BY state_code)"),
-              "CA=13190.0,MD=1600.0,OH=26050.0");
+              "CA=13190.0,MD=1600.0");
+    // Ohio taxes only the income above its amount: no floor, no step.
+    EXPECT_EQ(text("SELECT group_concat(state_code || '=' || exempt_income_threshold) FROM "
+                   "(SELECT * FROM state_tax_tables WHERE exempt_income_threshold <> 0 ORDER BY state_code)"),
+              "OH=26050.0");
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT b.filing_status) FROM state_tax_brackets b JOIN state_tax_tables t "
                      "ON t.id = b.state_tax_table_id WHERE t.state_code = 'NJ'"),
               5);

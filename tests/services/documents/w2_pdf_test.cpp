@@ -112,7 +112,7 @@ TEST(W2Pdf, EachStateAndLocalityLineHasItsOwnBoxes) {
     e.box16_state_wages = 11800;
     e.box17_state_tax = 430.9;
     e.state_lines = {{"NJ", "0123456789", 5700, 208.5}, {"KY", std::nullopt, 6100, 222.4}};
-    e.local_lines = {{1, "Louisville Metro Occupational", 6400, 140.8}};
+    e.local_lines = {{1, "Louisville Metro Occupational", 6400, 140.8, "LM-5"}, {2, "Jefferson County", 6400, 10}};
     r.employees = {e};
     auto bytes = documents::compose_w2_pdf(r);
     ASSERT_TRUE(bytes) << format_app_error(bytes.error());
@@ -131,7 +131,9 @@ TEST(W2Pdf, EachStateAndLocalityLineHasItsOwnBoxes) {
     EXPECT_NEAR(page.word("$208.50")->y_mm, nj - 14, 0.5);
     EXPECT_NEAR(page.word("$222.40")->y_mm, ky - 14, 0.5);
     EXPECT_EQ(page.word("$11,800.00"), nullptr);
-    EXPECT_TRUE(page.has("Locality: Louisville Metro Occupational"));
+    EXPECT_TRUE(page.has("Locality: Louisville Metro Occupational — employer ID LM-5"));
+    EXPECT_TRUE(page.has("Locality: Jefferson County"));
+    EXPECT_FALSE(page.has("Jefferson County — employer ID"));
     EXPECT_NE(page.word("$140.80"), nullptr);
 }
 

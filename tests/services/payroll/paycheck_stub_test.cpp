@@ -187,6 +187,46 @@ TEST_F(PaycheckStub, EarningsLinesAddUpToGrossOnEveryPaper) {
     }
 }
 
+// Every tax and deduction of a paycheck has a line of its own on the pay
+// statement and on the check's voucher, each city tax under its name, and
+// the lines add up to the total printed under them: no "Other" left over.
+TEST_F(PaycheckStub, DeductionLinesAddUpToTheTotalOnEveryPaper) {
+    const auto run = run_on("2026-03-06");
+    company.exec("INSERT INTO local_tax_definitions (id, name, default_rate, is_employer_paid) VALUES "
+                 "(71, 'Columbus City Tax', 0.025, 0), (72, 'Dublin City Tax', 0.02, 0), (73, 'Transit', 0.01, 1)");
+    const auto item = item_id(ann, run);
+    company.exec("INSERT INTO payroll_local_taxes (payroll_item_id, local_tax_id, taxable_wages, tax_amount, "
+                 "is_employer_paid) VALUES (" + std::to_string(item) + ", 71, 1534, 38.35, 0), (" +
+                 std::to_string(item) + ", 72, 1534, 30.68, 0), (" + std::to_string(item) + ", 73, 1534, 15.34, 1)");
+    company.exec("UPDATE payroll_items SET gross_pay = 1734, regular_pay = 1734, overtime_pay = 0, federal_tax = 140.12, "
+                 "state_tax = 21.28, social_security = 107.51, medicare = 25.14, retirement_employee = 104.04, "
+                 "health_insurance = 95.96, total_deductions = 563.08, net_pay = 1170.92, check_number = '2001' "
+                 "WHERE id = " + std::to_string(item));
+    const auto f = figures(run, ann);
+    EXPECT_EQ(labels(f.taxes_and_deductions), "Federal income tax,State income tax,Social Security,Medicare,"
+                                              "Columbus City Tax,Dublin City Tax,Retirement,Health insurance");
+    std::int64_t lines = 0;
+    for (const auto& l : f.taxes_and_deductions) lines += qv::to_cents(l.current);
+    EXPECT_EQ(lines, qv::to_cents(f.deductions_total.current));
+    EXPECT_EQ(f.deductions_total.current, 563.08);
+
+    auto statement = qv::documents::build_pay_stub_pdf(db(), run, ann);
+    ASSERT_TRUE(statement) << format_app_error(statement.error());
+    auto pages = qv::documents::build_paycheck_pages(db(), run, {ann});
+    ASSERT_TRUE(pages) << format_app_error(pages.error());
+    for (const auto* bytes : {&*statement, &*pages}) {
+        const auto read = qv::test::read_pdf(*bytes);
+        ASSERT_TRUE(read.ok);
+        for (const auto& l : f.taxes_and_deductions) {
+            EXPECT_TRUE(read.has(l.label)) << l.label << " not in\n" << read.all_text();
+            EXPECT_TRUE(read.has(stub_money_text("USD", l.current))) << l.label << " not in\n" << read.all_text();
+        }
+        EXPECT_TRUE(read.has("$563.08")) << read.all_text();
+        EXPECT_TRUE(read.has("$1,170.92")) << read.all_text();
+        EXPECT_FALSE(read.has("Transit")) << read.all_text();
+    }
+}
+
 TEST(PaycheckStubLine, MoneyTextsAndRightAlignment) {
     EXPECT_EQ(stub_money_text("USD", -12.5), "-$12.50");
     EXPECT_EQ(stub_money_text("USD", -0.004), "$0.00");

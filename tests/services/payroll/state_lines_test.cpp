@@ -13,6 +13,7 @@
 #include "services/payroll/state_mover_year.hpp"
 #include "services/payroll/tax_liability.hpp"
 #include "services/payroll/w2_figures.hpp"
+#include "services/payroll_tax/employer_tax_ids.hpp"
 #include "services/payroll_tax/tax_payments.hpp"
 
 namespace qv::test {
@@ -89,6 +90,44 @@ TEST_F(StateLines, TheMoversW2HasALinePerStateAndTheCompanyIdOnlyOnItsOwn) {
 
     EXPECT_DOUBLE_EQ(r.total_state_tax, 751.30);
     EXPECT_EQ(r.states_without_employer_id, std::vector<std::string>{"KY"});
+}
+
+// Each state and locality has the employer's own ID with it: saved under the
+// company's settings, printed on its lines; until then the W-2 screen names
+// each one without.
+TEST_F(StateLines, EachStateAndLocalityCarriesItsOwnEmployerId) {
+    auto r = w2();
+    EXPECT_EQ(r.states_without_employer_id, std::vector<std::string>{"KY"});
+    EXPECT_EQ(r.localities_without_employer_id, std::vector<std::string>{"Louisville Metro Occupational"});
+    qv::models::EmployerTaxIdArgs ky{" ky ", std::nullopt, " KY-77 "};
+    ASSERT_TRUE(qv::payroll_tax::save_employer_tax_id(db(), ky));
+    qv::models::EmployerTaxIdArgs metro{std::nullopt, louisville, "LM-5"};
+    auto list = qv::payroll_tax::save_employer_tax_id(db(), metro);
+    ASSERT_TRUE(list) << format_app_error(list.error());
+    std::string listed;
+    for (const auto& t : *list) listed += t.name + "=" + t.employer_id.value_or("-") + ";";
+    EXPECT_EQ(listed, "KY=KY-77;NJ=0123456789;Louisville Metro Occupational=LM-5;");
+
+    r = w2();
+    const auto& c = entry(r, mover);
+    ASSERT_EQ(c.state_lines.size(), 2u);
+    EXPECT_EQ(c.state_lines[0].employer_state_id, "0123456789");
+    EXPECT_EQ(c.state_lines[1].employer_state_id, "KY-77");
+    ASSERT_EQ(c.local_lines.size(), 1u);
+    EXPECT_EQ(c.local_lines[0].employer_local_id, "LM-5");
+    EXPECT_TRUE(r.states_without_employer_id.empty());
+    EXPECT_TRUE(r.localities_without_employer_id.empty());
+
+    // Refusals in words, the books as they were; a blank ID removes one.
+    const qv::models::EmployerTaxIdArgs bad[] = {{std::nullopt, std::nullopt, "1"},
+                                                 {"KY", louisville, "1"},
+                                                 {"ZZ", std::nullopt, "1"},
+                                                 {std::nullopt, 9999, "1"},
+                                                 {"OH", std::nullopt, std::string(41, '7')}};
+    for (const auto& b : bad) EXPECT_FALSE(qv::payroll_tax::save_employer_tax_id(db(), b));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM employer_tax_ids"), 3);
+    ASSERT_TRUE(qv::payroll_tax::save_employer_tax_id(db(), {"KY", std::nullopt, "  "}));
+    EXPECT_EQ(w2().states_without_employer_id, std::vector<std::string>{"KY"});
 }
 
 TEST_F(StateLines, OpeningBalancesCountInTheEmployeesStateBeforeThePaychecks) {

@@ -24,8 +24,8 @@ protected:
     std::int64_t louisville = 0;
 
     void SetUp() override {
-        company.exec("UPDATE company_settings SET company_name = 'Garden Tools', state = 'NJ', "
-                     "state_employer_id = '0123456789'");
+        company.exec("UPDATE company_settings SET company_name = 'Garden Tools', state = 'NJ'");
+        company.exec("INSERT INTO employer_tax_ids (state_code, employer_id) VALUES ('NJ', '0123456789')");
         company.exec("INSERT INTO local_tax_definitions (name, jurisdiction, default_rate) "
                      "VALUES ('Louisville Metro Occupational', 'Louisville, KY', 0.022)");
         louisville = scalar("SELECT MAX(id) FROM local_tax_definitions");

@@ -195,19 +195,23 @@ TEST_F(W2Figures, SocialSecurityNumberFullOnlyWhenReadable) {
     }
 }
 
-TEST_F(W2Figures, StateEmployerIdAndEmployerFromTheCompanySettings) {
+TEST_F(W2Figures, StateEmployerIdByStateAndEmployerFromTheCompanySettings) {
     company.exec("UPDATE company_settings SET company_name = 'Acme', tax_id = '12-3456789', address_line1 = "
-                 "'1 Main St', city = 'Salem', state = 'OR', postal_code = '97301', state_employer_id = '   '");
+                 "'1 Main St', city = 'Salem', state = 'OR', postal_code = '97301', state_employer_id = '0099'");
     const auto e = hire("Ann", "Zed");
     paid(e, ", gross_pay", ", 100");
     auto r = w2();
     EXPECT_EQ(r.employer_name, "Acme");
     EXPECT_EQ(r.employer_ein, "12-3456789");
     EXPECT_EQ(r.employer_address, "1 Main St\nSalem, OR 97301");
+    // The IDs are kept by state: the settings' old single column is not read.
     EXPECT_EQ(r.employees[0].box15_employer_state_id, std::nullopt);
-    company.exec("UPDATE company_settings SET state_employer_id = ' 0012345 ', tax_id = NULL");
+    EXPECT_EQ(r.states_without_employer_id, std::vector<std::string>{"OR"});
+    company.exec("INSERT INTO employer_tax_ids (state_code, employer_id) VALUES ('OR', '0012345')");
+    company.exec("UPDATE company_settings SET tax_id = NULL");
     r = w2();
-    EXPECT_EQ(r.employees[0].box15_employer_state_id, " 0012345 ");
+    EXPECT_EQ(r.employees[0].box15_employer_state_id, "0012345");
+    EXPECT_TRUE(r.states_without_employer_id.empty());
     EXPECT_EQ(r.employer_ein, std::nullopt);
 }
 

@@ -70,15 +70,55 @@ TEST(PaycheckState, WagesSplitAcrossWorkStates) {
     PayrollInput in;
     in.wage_allocations = {allocation(10, 30, "OR"), allocation(20, 30, std::nullopt)};
     // OR 300 x 10 % = 30.00; ID 600 + the remainder 300 = 900 x 1 % = 9.00.
-    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 1200), 39.00);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 1200, 1200), 39.00);
 
     e.state_extra_withholding = 5;
-    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 1200), 44.00);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 1200, 1200), 44.00);
     // Exempt: only the other state, without the extra.
     e.state_withholding_exempt = true;
-    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 1200), 30.00);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 1200, 1200), 30.00);
     in.wage_allocations.clear();
-    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 1200), 0.0);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 1200, 1200), 0.0);
+}
+
+// A state's wages are the paycheck's one state-wage figure, gross pay less
+// the pre-tax deductions, with allocation lines or without: two Ohio jobs of
+// 2,634.00 with a 200.00 pre-tax premium are taxed on 2,434.00, as box 16
+// counts them; jobs in two states share the deductions by their pay.
+TEST(PaycheckState, AllocationLinesAreTaxedOnTheWagesLessPreTaxDeductions) {
+    StateTaxTables tables;
+    tables.emplace("OH", LoadedStateTaxTable{paycheck_flat_table("OH", 0.10), {}});
+    tables.emplace("KY", LoadedStateTaxTable{paycheck_flat_table("KY", 0.01), {}});
+    Employee e;
+    e.state = "OH";
+    e.pay_frequency = qv::models::PayFrequency::Monthly;
+    PayrollInput in;
+    in.wage_allocations = {allocation(40, 40, "OH"), allocation(34, 30.4117647, "OH")};  // 1,600.00 + 1,034.00
+    const auto one = pt::paycheck_state_wages(e, in, 2634, 2434);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].first, "OH");
+    EXPECT_DOUBLE_EQ(one[0].second, 2434.00);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 2434, 2634), 243.40);
+    // Without allocation lines: the same figure.
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, PayrollInput{}, 2434, 2634), 243.40);
+
+    // 1,000.00 in KY, 1,000.00 in OH and 500.00 of other pay (OH), 250.00 of
+    // pre-tax deductions: KY 900.00, OH 1,350.00, adding up to 2,250.00.
+    in.wage_allocations = {allocation(25, 40, "KY"), allocation(25, 40, std::nullopt)};
+    const auto two = pt::paycheck_state_wages(e, in, 2500, 2250);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].first, "KY");
+    EXPECT_DOUBLE_EQ(two[0].second, 900.00);
+    EXPECT_EQ(two[1].first, "OH");
+    EXPECT_DOUBLE_EQ(two[1].second, 1350.00);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(tables, e, in, 2250, 2500), 144.00);  // 9.00 + 135.00
+    // Thirds that do not fall on cents: the primary state takes the cent.
+    in.wage_allocations = {allocation(1, 1, "KY"), allocation(1, 1, "IN"), allocation(1, 1, "OH")};
+    const auto thirds = pt::paycheck_state_wages(e, in, 3, 1);
+    ASSERT_EQ(thirds.size(), 3u);
+    EXPECT_DOUBLE_EQ(thirds[0].second, 0.33);  // IN
+    EXPECT_DOUBLE_EQ(thirds[1].second, 0.33);  // KY
+    EXPECT_DOUBLE_EQ(thirds[2].second, 0.34);  // OH
 }
 
 TEST(PaycheckState, HomeAndWorkStatesAndConnecticutReduction) {
@@ -87,17 +127,17 @@ TEST(PaycheckState, HomeAndWorkStatesAndConnecticutReduction) {
     e.state = "NJ";
     e.work_state = "NY";
     PayrollInput in;
-    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(none, e, in, 1000), 65.00);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(none, e, in, 1000, 1000), 65.00);
     in.work_state = "PA";
-    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(none, e, in, 1000), 30.70);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(none, e, in, 1000, 1000), 30.70);
 
     Employee ct;
     ct.work_state = "CT";
     ct.state_reduced_withholding = 100;  // more than the 69.90 computed
     ct.state_extra_withholding = 7;
-    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(none, ct, PayrollInput{}, 1000), 7.00);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(none, ct, PayrollInput{}, 1000, 1000), 7.00);
     ct.state_reduced_withholding = 9.90;
-    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(none, ct, PayrollInput{}, 1000), 67.00);
+    EXPECT_DOUBLE_EQ(pt::paycheck_state_tax(none, ct, PayrollInput{}, 1000, 1000), 67.00);
 }
 
 TEST(PaycheckState, GeorgiaFiguresBeforeTheMayChange) {

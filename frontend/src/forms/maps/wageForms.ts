@@ -96,6 +96,7 @@ export const FORM_W3_MAP: FieldMap = {
   box7SsTips: { kind: 'moneyFan', fields: [w3('Boxes1-14[0].', 'f1_14')] },
   box12aDeferredComp: { kind: 'moneyFan', fields: [w3('Boxes1-14[0].Line12_ReadOrder[0].', 'f1_19')] },
   box15State: { kind: 'text', field: w3('', 'f1_23') },
+  box15EmployerStateId: { kind: 'text', field: w3('', 'f1_24') },
   box16StateWages: { kind: 'moneyFan', fields: [w3('', 'f1_25')] },
   box17StateTax: { kind: 'moneyFan', fields: [w3('', 'f1_26')] },
   contactPerson: { kind: 'text', field: w3('', 'f1_29') },
