@@ -125,7 +125,9 @@ def scenario(wd, shots):
                 pass
             wd.session = None
             check(took < 2.0, f"{name} trial {i} ({signo.name}): the program ended in {took:.2f} s")
-            wait_until("the books to be let go", lambda: not os.path.exists(books + "-wal"), 5)
+            let_go = time.monotonic() + 5
+            while os.path.exists(books + "-wal") and time.monotonic() < let_go:
+                time.sleep(0.05)
             check(not os.path.exists(books + "-wal"), f"{name} trial {i}: the books' log was closed")
             bad = leftovers(folder)
             check(not bad, f"{name} trial {i}: nothing half-written {bad}")
