@@ -249,7 +249,7 @@ fill($('input[name=split_amount]', b), '39.99');
     drop_file(wd, "pending.csv", SKIPPING_STATEMENT)
     review = settle(wd, "const s = $('[data-test=skipped]'); return s ? [$('[data-test=found]').textContent.trim(), s.textContent.trim()] : null;",
                     "the Review step naming the line passed over")
-    check(review == ["Found 1 transactions", "1 line was not imported: line 3 has no amount."],
+    check(review == ["Found 1 transaction", "1 line was not imported: line 3 has no amount."],
           f"a line without an amount is named as not imported ({review})")
     screenshot(wd, shots, "import-skipped-line", "bank-import")
     js(wd, "byText('[data-test=review] button', 'Upload Different File').click();")

@@ -164,7 +164,7 @@ def scenario(wd, shots):
     check(row is not None and row[1] == "Harbor Books" and row[4] == "Draft" and row[5] == "$311.03" and row[6] == "$311.03",
           f"the list shows the draft with its badge, total and balance ({row})")
     heading = text_of(wd, "[data-test=invoice-count]")
-    check(heading == "1 invoices | Outstanding: $0.00", f"the heading counts the rows; a draft is not on the books ({heading})")
+    check(heading == "1 invoice | Outstanding: $0.00", f"the heading counts the rows; a draft is not on the books ({heading})")
     saved = text_of(wd, "[data-test=draft-saved] span")
     check(saved == "Saved as a draft. It isn't on the books until you send it." and bool(js(wd, "return !!$('[data-test=draft-mark-sent]');")),
           f"the list says the invoice was stored as a draft, with Mark Sent beside it ({saved})")

@@ -15,6 +15,7 @@
 #include "lib/app_state.hpp"
 #include "lib/dispatch.hpp"
 #include "support/banking_company.hpp"
+#include "support/lan_words.hpp"
 #include "support/remote_harness.hpp"
 #include "support/table_digest.hpp"
 
@@ -46,7 +47,8 @@ public:
         EXPECT_TRUE(parsed) << args;
         auto r = boundary::run_remote_command(test::RemoteHarness::admin(), db(), command,
                                               parsed ? std::move(*parsed) : json::Value());
-        if (!r) return {false, r.error().message};
+        // The host's reply names the kind by its code; the window's words put it before the message.
+        if (!r) return {false, test::window_words(r.error().code, r.error().message)};
         return {true, json::write(*r)};
     }
 
