@@ -158,7 +158,11 @@ StatementReadResult parse_ofx_statement(std::string_view content);
 // line naming "date", "amount", "description" or "transaction", or holding two
 // cells or more of which none is a date or an amount (column names in any
 // language), is a header; any other first line is data and the columns are
-// 0 date, 1 description, 2 amount. Lines end at LF, CR LF
+// 0 date, 1 description, 2 amount, which the statement says
+// (`columns_assumed`, a blank name per column and the first row's cells)
+// for the screen to show before the import. Roles that several header
+// cells fit are settled by the rows' cells (settle_csv_columns), and
+// `picks` then replace any role's column. Lines end at LF, CR LF
 // or a lone CR; a quoted cell over line breaks is one row
 // (util::join_quoted_line_breaks). The header is the first of the first 30
 // rows whose cells name a date and an amount column, comma-separated (lines
@@ -168,7 +172,9 @@ StatementReadResult parse_ofx_statement(std::string_view content);
 // on its text: it is added to that transaction's description, not skipped.
 // A row holding the header's cells again (any case) is passed over. Amounts
 // written without a sign take it from a column that says debit or credit
-// (find_debit_credit_column), whatever that column's header.
+// (find_debit_credit_column), whatever that column's header; where that
+// column marks one direction only ("CR" beside the payments of a card file),
+// a blank cell is the other.
 // Refused: a first line that
 // names an amount column but no date column; a file with data rows whose
 // header names no date and amount columns, or without a header and with no
@@ -189,7 +195,8 @@ StatementReadResult parse_csv_statement(std::string_view content, const models::
 
 // The column map from the first line in lower case, cut into cells like a
 // data row. Each cell takes the first role it fits; the last of several cells
-// fitting one role holds it, except the payee (description): its names are
+// fitting one role holds it until the rows settle it (settle_csv_columns;
+// every cell fitting is listed), except the payee (description): its names are
 // ranked ("description", "payee", "merchant name" before "name", "desc",
 // "details", before a cell that only contains "description", "payee",
 // "merchant" or "narrative"), and the best, first among equals, holds it.
