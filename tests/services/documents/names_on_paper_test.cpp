@@ -63,6 +63,28 @@ struct NamedWriter {
     Writer write;
 };
 
+// How many glyphs the content streams draw as glyph 0 (a face's missing-
+// letter box): every hex string of four-digit glyphs in the streams.
+int missing_letters_drawn(const std::string& ops) {
+    int missing = 0;
+    for (std::size_t at = ops.find('<'); at != std::string::npos; at = ops.find('<', at + 1)) {
+        if (at + 1 < ops.size() && ops[at + 1] == '<') {  // a dictionary, not a string
+            ++at;
+            continue;
+        }
+        const std::size_t end = ops.find('>', at);
+        if (end == std::string::npos) break;
+        const std::string hex = ops.substr(at + 1, end - at - 1);
+        // A ToUnicode map's code space (<0000> <FFFF>) is no glyph drawn.
+        const bool code_space = ops.compare(end + 1, 7, " <FFFF>") == 0;
+        if (hex.size() % 4 == 0 && !code_space)
+            for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
+                if (hex.compare(i, 4, "0000") == 0) ++missing;
+        at = end;
+    }
+    return missing;
+}
+
 // The payroll writers print from a processed run of Ann Lee and Bob Stone
 // (paid on 2026-03-06), Ann's paycheck numbered 1001.
 class NamesOnPaper : public test::PaycheckCompanyTest {
@@ -237,6 +259,16 @@ TEST_F(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
             if (name == "王芳" || name.starts_with("Nguyễn")) {
                 EXPECT_EQ(test::pdf_tool_complaints(*bytes), "") << w.writer << " " << name;
             }
+        }
+        // Scripts no bundled face has: drawn in the installed font found for
+        // them, never as the missing-letter glyph (id 0) under a hidden text
+        // layer that still says the name.
+        for (const std::string name : {"บริษัท สยามพาณิชย์ จำกัด", "ក្រុមហ៊ុន សុខា", "ნინო ბერიძე", "አበበ ከበደ"}) {
+            auto bytes = w.write(books, name);
+            ASSERT_TRUE(bytes) << w.writer << ": " << bytes.error().message();
+            const auto read = test::read_pdf(*bytes);
+            EXPECT_TRUE(read.has(name)) << w.writer << " lost " << name << " in\n" << read.all_text();
+            EXPECT_EQ(missing_letters_drawn(test::pdf_content_streams(*bytes)), 0) << w.writer << " " << name;
         }
     }
 }
