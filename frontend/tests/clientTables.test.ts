@@ -21,12 +21,12 @@ const hostNames = new Set([...hostSource.matchAll(/\{"([a-z0-9_]+)", /g)].map((m
 
 describe('client-mode tables', () => {
   it('hold the listed numbers of names', () => {
-    expect(hostNames.size).toBe(554)
+    expect(hostNames.size).toBe(555)
     // 61 of this machine's commands and the access log of its own host.
     expect(LOCAL_COMMANDS.size).toBe(62)
     expect(LOCAL_COMMANDS.has('list_access_log')).toBe(true)
     expect(Object.keys(HOST_NAMES)).toHaveLength(38)
-    expect(SAME_NAME_COMMANDS.size).toBe(481)
+    expect(SAME_NAME_COMMANDS.size).toBe(482)
     expect(Object.keys(DOCUMENT_COMMANDS)).toHaveLength(34)
     expect(TRANSFER_COMMANDS.size).toBe(5)
   })

@@ -1,4 +1,4 @@
-// The remote command table: the 554 commands a LAN client may ask the host
+// The remote command table: the 555 commands a LAN client may ask the host
 // for, each with the access kind it needs and the area it belongs to. The
 // names, kinds and areas are fixed data (command_table_data.cpp, 17 tables in
 // list order); handlers are bound to names by their families
@@ -37,7 +37,7 @@ struct RemoteCommandGroup {
     std::span<const RemoteCommandSpec> rows;
 };
 
-inline constexpr std::size_t kRemoteCommandCount = 554;
+inline constexpr std::size_t kRemoteCommandCount = 555;
 inline constexpr std::size_t kRemoteTableCount = 17;
 
 // The 17 static tables, in list order.

@@ -1,4 +1,4 @@
-// The 554 remote commands: name, access kind and area, in 17 tables in list
+// The 555 remote commands: name, access kind and area, in 17 tables in list
 // order. Data only; the lookup and the handler binding live in
 // command_table.cpp. Within a table, rows are grouped by area and kind.
 #include "boundary/remote_command_table.hpp"
@@ -22,8 +22,8 @@ constexpr Area K = Area::Books;
 // The area of administrator and any-user rows.
 constexpr Area NONE = Area::Sales;
 
-// Sales (66).
-constexpr std::array<RemoteCommandSpec, 66> kTable1 = {{
+// Sales (67).
+constexpr std::array<RemoteCommandSpec, 67> kTable1 = {{
     // sales read
     {"list_customers", R, S},
     {"get_customer", R, S},
@@ -66,6 +66,7 @@ constexpr std::array<RemoteCommandSpec, 66> kTable1 = {{
     {"delete_estimate", W, S},
     {"convert_estimate_to_invoice", W, S},
     {"create_sales_order", W, S},
+    {"draft_sales_order_from_estimate", W, S},
     {"update_sales_order", W, S},
     {"cancel_sales_order", W, S},
     {"delete_sales_order", W, S},

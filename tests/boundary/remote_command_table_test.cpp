@@ -20,19 +20,19 @@ SessionActor grants_actor(AreaSet read, AreaSet write, bool admin = false) {
     return a;
 }
 
-TEST(RemoteCommandTable, HoldsEachOf554NamesOnceInSeventeenTables) {
+TEST(RemoteCommandTable, HoldsEachOf555NamesOnceInSeventeenTables) {
     const auto groups = remote_command_groups();
     ASSERT_EQ(groups.size(), 17u);
-    const std::size_t expected[] = {66, 47, 38, 45, 83, 15, 38, 41, 50, 44, 24, 14, 19, 12, 6, 7, 5};
+    const std::size_t expected[] = {67, 47, 38, 45, 83, 15, 38, 41, 50, 44, 24, 14, 19, 12, 6, 7, 5};
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         EXPECT_EQ(groups[i].rows.size(), expected[i]) << groups[i].title;
         for (const auto& row : groups[i].rows) EXPECT_TRUE(names.insert(row.name).second) << row.name << " twice";
     }
-    EXPECT_EQ(names.size(), 554u);
+    EXPECT_EQ(names.size(), 555u);
 
     const auto& registry = remote_command_registry();
-    ASSERT_EQ(registry.size(), 554u);
+    ASSERT_EQ(registry.size(), 555u);
     std::size_t i = 0;
     for (const auto& g : groups) {
         for (const auto& row : g.rows) EXPECT_EQ(registry[i++].name, row.name) << "registry keeps list order";

@@ -27,7 +27,8 @@ need are made through the command bridge.
   estimate, whose "Order total (after tax)" of $7,515.00 is the one its page
   shows; the estimate then says "Converted to sales order ..." and offers no
   conversion, a second one is refused by the program, and the invoice of the
-  order keeps the line's item, class and location.
+  order keeps the line's item, class and location, and its 7,200.00 is the
+  revenue of Remodeling on the comparative P&L screen with that class chosen.
 A screenshot of each view is saved in the given folder.
 
     python3 sales_documents_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -349,6 +350,20 @@ def estimate_into_order(wd, shots):
     remodeling = [c["id"] for c in classes if c["name"] == "Remodeling"][0]
     check(line["class_id"] == remodeling and line["location_id"] is not None and line["service_id"] == labor["id"],
           f"the order's invoice line keeps the class, location and item ({line})")
+
+    # Posted, its 7,200.00 of revenue is Remodeling's in the P&L of the class chosen on the comparative report's screen.
+    invoice = ok(invoke(wd, "get_invoice", {"id": inv["id"]}), "get_invoice")
+    if invoice["status"] == "draft":
+        ok(invoke(wd, "update_invoice", {"invoice": {**invoice, "status": "sent"}}), "update_invoice (sent)")
+    goto(wd, "/reports/comparison", "comparative-reports")
+    settle(wd, "const s = $('[data-test=class]'); return !!s && [...s.options].some(o => o.textContent === 'Remodeling');",
+           "the report's class choice")
+    choose(wd, "[data-test=class]", "Remodeling")
+    js(wd, "$('[data-test=run]').click();")
+    income = settle(wd, "const r = $('[data-test=comparative-table] tr[data-row=\"Total Income\"]');"
+                        " return r && $('[data-test=basis-line]').textContent.includes('Remodeling') ? r.textContent : null;",
+                    "the Remodeling P&L", 15)
+    check("7,200.00" in income, f"the P&L of the class Remodeling counts the order's invoice ({income.strip()})")
 
 
 def later_words(wd, shots):

@@ -18,7 +18,9 @@ person would, reading every check back from the page:
   deleting the project alerts its history;
 - typed time: 4.5 hours typed for 12/14/2026 on the New Time Entry form for a
   project whose service is Carpentry; billed from the project page, its line
-  carries Carpentry and reads "(4h 30m on Dec 14, 2026)" on the form and page;
+  carries Carpentry and reads "(4h 30m on Dec 14, 2026)" on the form, the page
+  and the customer's PDF (read back with pdftotext); sent, its 382.50 posts to
+  4100 Service Revenue, none to 4000;
 - settings: e-mail saved against the local server, the password comes back
   masked, "Send Test" delivers, a cancelled template edit changes nothing;
   Stripe keys saved with encryption on come back masked and are stored "ENC:";
@@ -385,6 +387,37 @@ def typed_time(wd, shots):
     page = settle(wd, "const t = document.body.innerText; return t.includes('Dec 14, 2026') ? t : null;", "the invoice page's line")
     check("(4h 30m on Dec 14, 2026)" in page and "2026-12-14" not in page, "the invoice page writes the day as the screens do")
     screenshot(wd, shots, "time-invoice-page", None)
+
+    # Sent, the time's 382.50 (4.5 h at 85) is income of Carpentry's account, 4100, and none of it 4000's.
+    before = revenue_credits(wd)
+    settle(wd, "return !!$('[data-test=mark-sent]');", "Mark Sent on the invoice page")
+    js(wd, "$('[data-test=mark-sent]').click();")
+    settle(wd, "return !$('[data-test=mark-sent]');", "the invoice marked sent")
+    after = revenue_credits(wd)
+    check(round(after["4100"] - before["4100"], 2) == 382.50 and round(after["4000"] - before["4000"], 2) == 0,
+          f"the sent time posts 382.50 to 4100 Service Revenue and nothing to 4000 ({before} -> {after})")
+    # The customer's PDF prints the day as the screens write it.
+    printed = pdf_text(ok(invoke(wd, "generate_invoice_pdf", {"invoiceId": int(saved_id)}), "generate_invoice_pdf"))
+    check("(4h 30m on Dec 14, 2026)" in printed and "2026-12-14" not in printed,
+          f"the invoice PDF writes the time's day as the screens do ({printed[:400]!r})")
+
+
+def revenue_credits(wd):
+    """Credit less debit of 4000 and 4100 in today's trial balance (the invoice's date; 0 when an account has no row)."""
+    tb = ok(invoke(wd, "get_trial_balance", {"asOfDate": datetime.date.today().isoformat()}), "get_trial_balance")
+    rows = {e["account_number"]: e for e in tb["entries"]}
+    return {n: round(rows[n]["credit_balance"] - rows[n]["debit_balance"], 2) if n in rows else 0.0 for n in ("4000", "4100")}
+
+
+def pdf_text(data):
+    """pdftotext's reading of a PDF the program answered (bytes as a list or base64), its white space made single spaces."""
+    raw = base64.b64decode(data) if isinstance(data, str) else bytes(data)
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "invoice.pdf")
+        with open(path, "wb") as f:
+            f.write(raw)
+        out = subprocess.run(["pdftotext", path, "-"], capture_output=True, check=True, timeout=30).stdout
+    return " ".join(out.decode("utf-8", "replace").split())
 
 
 def open_tab(wd, tab):

@@ -95,7 +95,7 @@ export const SAVES_READ_AGAIN: Readonly<Record<string, string>> = {
 export const SAME_NAME_COMMANDS: ReadonlySet<string> = new Set([
   'search_customers', 'search_vendors', 'get_customer', 'create_customer', 'update_customer', 'delete_customer', 'create_customer_contact',
   'update_customer_contact', 'delete_customer_contact', 'get_estimate', 'create_estimate', 'update_estimate',
-  'delete_estimate', 'get_sales_order', 'create_sales_order', 'update_sales_order', 'cancel_sales_order',
+  'delete_estimate', 'get_sales_order', 'create_sales_order', 'draft_sales_order_from_estimate', 'update_sales_order', 'cancel_sales_order',
   'delete_sales_order', 'close_sales_order_short', 'create_invoice_from_sales_order', 'get_invoice', 'count_invoices',
   'create_invoice', 'update_invoice', 'delete_invoice', 'void_invoice', 'record_payment', 'delete_payment',
   'freight_tax_rate', 'get_open_invoices_for_payment', 'receive_customer_payment', 'get_received_payments',

@@ -56,7 +56,8 @@ struct EstimateArgs {
 };
 QV_JSON_RECORD_DECLARE(EstimateArgs);
 
-// convert_estimate_to_invoice / render_estimate_pdf of the LAN host (1 element).
+// convert_estimate_to_invoice / render_estimate_pdf / draft_sales_order_from_estimate
+// of the LAN host (1 element).
 struct EstimateIdArgs {
     std::int64_t estimate_id = 0;  // required
 };

@@ -175,4 +175,50 @@ TEST_F(TimeEntryStore, ChangesWriteTheirAuditRows) {
     EXPECT_FALSE(projects::load_time_entry(db(), id)->is_billable);
 }
 
+// Time billed from its entry takes the service the entry is billed as (the
+// project's, else the employee's) and that service's income account: 4.5 h at
+// 85 is 382.50 of 4100 Service Revenue once the invoice is sent, none of 4000
+// Sales Revenue, and the entry is billed on the invoice.
+TEST_F(TimeEntryStore, BilledTimeIsIncomeOfItsServicesAccount) {
+    const auto service_revenue = scalar("SELECT id FROM accounts WHERE account_number = '4100'");
+    company.exec("INSERT INTO services (code, name, income_account_id) VALUES ('CARP', 'Carpentry', " +
+                 std::to_string(service_revenue) + "), ('HELP', 'Helper', " + std::to_string(service_revenue) + ")");
+    const auto carpentry = scalar("SELECT id FROM services WHERE code = 'CARP'");
+    const auto helper = scalar("SELECT id FROM services WHERE code = 'HELP'");
+    const auto cust = customer("Oak Street Owners");
+    const auto ben = employee("Ben", "Carver");
+    company.exec("UPDATE employees SET service_id = " + std::to_string(helper) + " WHERE id = " + std::to_string(ben));
+    const auto deck = project("Deck", 85, cust);
+    company.exec("UPDATE projects SET service_id = " + std::to_string(carpentry) + " WHERE id = " + std::to_string(deck));
+    const auto plain = project("Plain", 85, cust);
+    struct Case {
+        const char* what;
+        std::int64_t project_id;
+        std::int64_t service;
+    };
+    const std::string income = "SELECT printf('%.2f', COALESCE(SUM(l.credit_amount - l.debit_amount), 0)) "
+                               "FROM journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                               "JOIN accounts a ON a.id = l.account_id WHERE e.source_type = 'invoice' AND a.account_number = ";
+    for (const Case& c : {Case{"the project's service", deck, carpentry}, Case{"the employee's service", plain, helper}}) {
+        SCOPED_TRACE(c.what);
+        const auto id = entry(c.project_id, 270, std::nullopt, "2026-12-14", ben);
+        qv::models::TimeEntryFilter on_project;
+        on_project.project_id = c.project_id;
+        auto listed = projects::list_time_entries(db(), on_project);
+        ASSERT_TRUE(listed && listed->size() == 1u);
+        ASSERT_EQ(listed->at(0).billing_service_id, c.service);
+        const auto before = text(income + "'4100'");
+        ok("create_invoice", R"({"invoice":{"invoice_number":"","customer_id":)" + std::to_string(cust) +
+                                 R"(,"invoice_date":"2026-12-20","due_date":"2027-01-19","status":"sent",)"
+                                 R"("subtotal":382.5,"total":382.5,"line_items":[{"service_id":)" +
+                                 std::to_string(*listed->at(0).billing_service_id) +
+                                 R"j(,"description":"Framing — (4h 30m on Dec 14, 2026)","quantity":4.5,)j"
+                                 R"("unit_price":85,"line_total":382.5}]},"timeEntryIds":[)" + std::to_string(id) + "]}");
+        EXPECT_DOUBLE_EQ(std::stod(text(income + "'4100'")) - std::stod(before), 382.5);
+        EXPECT_EQ(text(income + "'4000'"), "0.00");
+        EXPECT_EQ(text("SELECT is_billed || ':' || (invoice_id IS NOT NULL) FROM time_entries WHERE id = " + std::to_string(id)),
+                  "1:1");
+    }
+}
+
 }  // namespace

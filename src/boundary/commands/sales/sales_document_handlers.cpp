@@ -4,7 +4,8 @@
 // changes, calls the same service as the local command, then books the
 // change (author stamp, audit row, notice, release of the writer's leases).
 // The two conversions into invoices announce the source record and book the
-// new invoice as created.
+// new invoice as created. The order drafted from an estimate stores nothing
+// (the order's create converts the estimate), so it takes no lease.
 #include "boundary/bookkeeping.hpp"
 #include "boundary/versioned_save.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -23,6 +24,7 @@
 #include "services/documents/document_builders.hpp"
 #include "services/documents/estimate_document.hpp"
 #include "services/sales/customer_merge.hpp"
+#include "services/sales/estimate_conversion.hpp"
 #include "services/sales/estimates.hpp"
 #include "services/sales/sales_order_invoicing.hpp"
 #include "services/sales/sales_orders.hpp"
@@ -131,6 +133,14 @@ RemoteResult remote_create_sales_order(const SessionActor& actor, db::Database& 
     if (!stored) return std::unexpected(std::move(stored.error()));
     if (stored->id) record_remote_create(actor, db, kSalesOrdersLeaseTable, *stored->id);
     return with_stored_row_version(db, kSalesOrdersLeaseTable, stored->id.value_or(0), record_result(*stored));
+}
+
+// The new-order form's fields from an estimate; it asks the sales write grant,
+// as the order's create does, since it is the first step of that create.
+RemoteResult remote_draft_sales_order_from_estimate(const SessionActor&, db::Database& db, json::Value args) {
+    auto a = read_remote_args<models::EstimateIdArgs>(args);
+    if (!a) return std::unexpected(std::move(a.error()));
+    return remote_record(sales::draft_sales_order_from_estimate(db, a->estimate_id));
 }
 
 RemoteResult remote_update_sales_order(const SessionActor& actor, db::Database& db, json::Value args) {
@@ -255,6 +265,7 @@ void register_sales_document_handlers(RemoteHandlerBinder& binder) {
     binder.bind("list_sales_orders", &remote_list_sales_orders);
     binder.bind("get_sales_order", &remote_get_sales_order);
     binder.bind("create_sales_order", &remote_create_sales_order);
+    binder.bind("draft_sales_order_from_estimate", &remote_draft_sales_order_from_estimate);
     binder.bind("update_sales_order", &remote_update_sales_order);
     binder.bind("cancel_sales_order", &remote_sales_order_change<&sales::cancel_existing_sales_order>);
     binder.bind("delete_sales_order", &remote_sales_order_change<&sales::delete_existing_sales_order>);

@@ -8,6 +8,8 @@
 namespace qv {
 namespace {
 
+using boundary::Area;
+using boundary::area_bit;
 using boundary::kAllAreas;
 using test::RemoteHarness;
 
@@ -83,6 +85,38 @@ TEST(SalesDocumentHandlers, SalesOrdersAreInvoicedUnderTheOrdersLease) {
     EXPECT_EQ(h.err(writer, "update_sales_order", R"({"order":{"order_number":"x","customer_id":1,"order_date":"2026-03-02"}})")
                   .message,
               "Sales order ID required");
+}
+
+// The new-order form's fields from an estimate: asked with the sales write
+// grant as the order's create is, nothing stored, each line's class and item
+// carried, and refused once the estimate is an order.
+TEST(SalesDocumentHandlers, AnEstimateDraftsAnOrderForTheSalesWriterOnly) {
+    RemoteHarness h;
+    h.exec("INSERT INTO customers (id, company_name) VALUES (1, 'Acme');"
+           "INSERT INTO classes (id, name) VALUES (7, 'Remodeling')");
+    const auto writer = RemoteHarness::user(kAllAreas, kAllAreas, false, "Wri Ter", 5);
+    const auto reader = RemoteHarness::user(kAllAreas, static_cast<boundary::AreaSet>(kAllAreas & ~area_bit(Area::Sales)), false, "Rea Der", 6);
+    auto estimate = h.ok(writer, "create_estimate",
+                         R"({"estimate":{"estimate_number":"","customer_id":1,"estimate_date":"2026-03-02",)"
+                         R"("line_items":[{"description":"Framing","quantity":3,"unit_price":40,"class_id":7}]}})");
+    const std::string ask = R"({"estimate_id":)" + std::to_string(id_of(estimate)) + "}";
+
+    const auto refused = h.err(reader, "draft_sales_order_from_estimate", ask);
+    EXPECT_EQ(refused.code, "not_permitted");
+    EXPECT_EQ(refused.message, h.err(reader, "create_sales_order", R"({"order":{}})").message);
+
+    auto draft = h.ok(writer, "draft_sales_order_from_estimate", ask);
+    EXPECT_EQ(*draft.find("estimate_id")->unsigned_if(), static_cast<std::uint64_t>(id_of(estimate)));
+    ASSERT_EQ(draft.find("line_items")->size(), 1u);
+    EXPECT_EQ(*draft.find("line_items")->array_if()->at(0).find("class_id")->unsigned_if(), 7u);
+    EXPECT_EQ(sales_docs_count(h, "SELECT COUNT(*) FROM sales_orders"), 0);
+    EXPECT_EQ(h.err(writer, "draft_sales_order_from_estimate", R"({"estimate_id":99})").code, "not_found");
+    EXPECT_EQ(h.err(writer, "draft_sales_order_from_estimate", R"({"estimateId":1})").code, "invalid_args");
+
+    h.ok(writer, "create_sales_order", R"({"order":)" + json::write(draft) + "}");
+    const auto again = h.err(writer, "draft_sales_order_from_estimate", ask);
+    EXPECT_EQ(again.code, "validation");
+    EXPECT_NE(again.message.find("already converted to sales order SO-1001"), std::string::npos) << again.message;
 }
 
 TEST(SalesDocumentHandlers, MergeAndFreightAnswerAsTheLocalCommands) {
