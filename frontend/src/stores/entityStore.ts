@@ -1,5 +1,5 @@
 import { ref, type Ref } from 'vue'
-import { invokeCommand } from '../bridge/invoke'
+import { invokeCommand, STALE_SAVE_START } from '../bridge/invoke'
 import { createCallState } from './callState'
 import { errorText } from '../composables/errorText'
 import { BridgeError } from '../bridge/bridgeError'
@@ -32,7 +32,7 @@ export function versionArgs(record: unknown): { expectedRowVersion?: number } {
 }
 
 /** The opening words of the refusal of a save made over a later change (the same locally and from a host). */
-export const STALE_SAVE_START = 'This record changed while you were editing'
+export { STALE_SAVE_START }
 
 // Fields that change with every save, or name the record, not what a person changed.
 const NOT_NEWS = new Set(['id', 'row_version', 'created_at', 'updated_at', 'created_by', 'updated_by'])
