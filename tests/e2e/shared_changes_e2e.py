@@ -155,6 +155,9 @@ def scenario(host, client, shots):
 
 STALE_START = "This record changed while you were editing"
 TABLES = {"product": "products", "invoice": "invoices", "estimate": "estimates"}
+# What a refusal on a form saving through its record's store says changed (the lines, written again by
+# the other save with new ids, are not named: none of them changed).
+SAYS_CHANGED = {"bill": "notes", "estimate": "notes", "invoice": "notes", "vendor": "phone"}
 
 
 def stale_saves_said_once(host, bob, product_id, shots):
@@ -227,6 +230,10 @@ def stale_saves_said_once(host, bob, product_id, shots):
         time.sleep(1.5)  # anything said after it
         said = js(host, count)
         check(said == 1, f"the {name} form shows the refusal once ({said} times)")
+        if name in SAYS_CHANGED:
+            words = f"Changed since you opened it: {SAYS_CHANGED[name]}."
+            check(js(host, "return document.body.innerText.includes(arguments[0]);", words),
+                  f"the {name} form's refusal says what changed ({words})")
         if said != 1:
             print(js(host, "return document.body.innerText;"))
             screenshot(host, shots, f"stale-{name}")
