@@ -4,6 +4,7 @@ import { effectScope, nextTick, ref } from 'vue'
 import { useRemoteStore, type CatchUpAnswer } from '../src/stores/remote'
 import { changedWhileOpenText, editingElsewhereText, useLease } from '../src/composables/useLease'
 import { followChanges, followsNotices } from '../src/navigation/followNotices'
+import { invokeCommand } from '../src/bridge/invoke'
 import { useClosedPeriodStore } from '../src/stores/closedPeriod'
 
 // A fake window shell for this machine's own books: hosted_catch_up answers
@@ -22,6 +23,7 @@ beforeEach(() => {
       invoke: async (name: string) => {
         calls.push(name)
         if (name === 'hosted_catch_up') return ownAnswers.shift() ?? { seen: 9, start_over: false, notices: [] }
+        if (name === 'update_customer') throw STALE
         return null
       },
     },
@@ -32,6 +34,7 @@ afterEach(() => {
   vi.unstubAllGlobals()
 })
 
+const STALE = 'Business rule violation: This record changed while you were editing — someone else saved it first. Reload to see the latest before saving again.'
 const busy = (seq: number, id: number, holder: string) => ({ seq, kind: 'record_busy', table: 'customers', id, holder })
 const changed = (seq: number, id: number) => ({ seq, kind: 'row_changed', table: 'customers', id })
 
@@ -64,6 +67,27 @@ describe("this machine's own books' notices", () => {
     const asked = calls.filter((c) => c === 'hosted_catch_up').length
     await vi.advanceTimersByTimeAsync(10_000)
     expect(calls.filter((c) => c === 'hosted_catch_up').length).toBe(asked) // stopped with the frame
+  })
+
+  it('say the change once: a save refused over it says it, and the notice gives way for good', async () => {
+    const remote = useRemoteStore()
+    ownAnswers = [
+      { seen: 1, start_over: false, notices: [busy(1, 7, 'Ann')] },
+      { seen: 2, start_over: false, notices: [changed(2, 7)] },
+      { seen: 3, start_over: false, notices: [changed(3, 7)] },
+    ]
+    const scope = effectScope()
+    const hold = scope.run(() => useLease('customers', ref<number | null>(7)))!
+    const stop = remote.followOwnBooks()
+    await vi.advanceTimersByTimeAsync(3_000)
+    expect(hold.changedBy.value).toBe('Ann')
+    await expect(invokeCommand('update_customer', { customer: { id: 7 } })).rejects.toBe(STALE)
+    expect(hold.changedBy.value).toBeNull()
+    // The notice of the change (or of another) coming after the refusal does not bring it back.
+    await vi.advanceTimersByTimeAsync(3_000)
+    expect(hold.changedBy.value).toBeNull()
+    stop()
+    scope.stop()
   })
 
   it('a freed record is no longer said to be edited; a start-over reads every screen again', async () => {

@@ -11,8 +11,10 @@ namespace qv::lib {
 // Out of line so that the Database type is complete where the pointer dies.
 AppState::AppState() = default;
 namespace {
-// How long the end of the program waits for the LAN requests under way to
-// finish and be answered before it cuts the connections.
+// How long the states' end waits for the LAN requests under way to finish
+// and be answered before it cuts the connections. The program's own end
+// (lib/program_end.hpp) has drained the host within its shorter limit
+// before, so this wait is met at once there.
 constexpr std::chrono::seconds kHostDrainLimit{10};
 }  // namespace
 

@@ -16,16 +16,20 @@ company with a customer and a sent invoice, the second signed in to it as
   the customer's form is told who is editing it; a change Bob saves while the
   desktop's form is open is said on the form, naming Bob, with what the
   desktop typed kept; saving it anyway is refused once, saying what changed.
+- The same on the desktop's bill, estimate, journal entry, product, invoice
+  and vendor forms: a save over a later change is refused once, on the form or
+  in a message, and the form's notice that the record changed gives way to it.
 
     python3 shared_changes_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import datetime
 import os
+import time
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (  # noqa: E402
-    check, follow, goto, invoke, js, main, ok, screenshot, settle, text_of, wait_until)
+    check, follow, goto, invoke, js, main, ok, screenshot, settle, take_message, text_of, wait_until)
 import lan_client  # noqa: E402
 
 ANN_PASSWORD = "ann-password-1"
@@ -142,8 +146,107 @@ def scenario(host, client, shots):
               == 1, "the refusal is shown once")
         kept = js(host, "const t = $('input[name=notes], textarea[name=notes]') || $('textarea'); return t.value;")
         check(kept == "Typed on the desktop", f"what the desktop typed is kept after the refusal ({kept})")
+
+        # --- the desktop's other forms: a save over a later change refused once --
+        stale_saves_said_once(host, bob, product_id, shots)
     finally:
         bob.close()
+
+
+STALE_START = "This record changed while you were editing"
+TABLES = {"product": "products", "invoice": "invoices", "estimate": "estimates"}
+# What a refusal on a form saving through its record's store says changed (the lines, written again by
+# the other save with new ids, are not named: none of them changed).
+SAYS_CHANGED = {"bill": "notes", "estimate": "notes", "invoice": "notes", "vendor": "phone"}
+
+
+def stale_saves_said_once(host, bob, product_id, shots):
+    """Each form that saves with the edit version it read, open on the desktop while the record is changed
+    (by Bob over the LAN, holding its edit lease, or by the desktop itself where Bob's grants stop him): its
+    save is refused, and the refusal is on the screen once, whether said on the form or in a message, the
+    form's notice that the record changed giving way to it."""
+    vendor = ok(invoke(host, "create_vendor", {"vendor": {"company_name": "Mill Supply", "is_active": True}}),
+                "create_vendor")
+    vendor_id = vendor["id"] if isinstance(vendor, dict) else vendor
+    customer = ok(invoke(host, "create_customer", {"customer": {"company_name": "Dock Cafe", "is_active": True}}),
+                  "create_customer")
+    customer_id = customer["id"] if isinstance(customer, dict) else customer
+    invoice = ok(invoke(host, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-03", "due_date": "2099-12-31",
+        "status": "sent", "line_items": [{"description": "Rolls", "quantity": 2, "unit_price": 15}]}}),
+        "create_invoice")
+    invoice_id = invoice["id"] if isinstance(invoice, dict) else invoice
+    expense = next(a for a in ok(invoke(host, "get_accounts", {}), "get_accounts")
+                   if a["account_number"].startswith("6"))
+    cash = next(a for a in ok(invoke(host, "get_accounts", {}), "get_accounts")
+                if a["account_number"].startswith("1"))
+    bill = ok(invoke(host, "create_bill", {"bill": {
+        "bill_number": "MS-0303", "vendor_id": vendor_id, "bill_date": "2026-03-03", "due_date": "2099-12-31",
+        "status": "unpaid", "subtotal": 40, "tax_amount": 0, "total": 40, "amount_paid": 0, "balance_due": 40,
+        "currency_code": "USD", "exchange_rate": 1, "line_items": [{"line_order": 1, "description": "Flour",
+                                                                     "quantity": 1, "unit_price": 40, "line_total": 40,
+                                                                     "account_id": expense["id"]}]}}), "create_bill")
+    bill_id = bill["id"] if isinstance(bill, dict) else bill
+    estimate = ok(invoke(host, "create_estimate", {"estimate": {
+        "estimate_number": "", "customer_id": customer_id, "estimate_date": "2026-03-03", "subtotal": 10,
+        "total": 10, "line_items": [{"description": "Quote", "quantity": 1, "unit_price": 10, "line_total": 10}]}}),
+        "create_estimate")
+    estimate_id = estimate["id"] if isinstance(estimate, dict) else estimate
+    entry = ok(invoke(host, "create_journal_entry", {"entry": {
+        "entry_number": "SC-1", "entry_date": "2026-03-03", "description": "Float", "is_posted": True,
+        "lines": [{"account_id": expense["id"], "debit_amount": 5, "credit_amount": 0, "line_order": 0},
+                  {"account_id": cash["id"], "debit_amount": 0, "credit_amount": 5, "line_order": 1}]}}),
+        "create_journal_entry")
+    entry_id = entry["id"] if isinstance(entry, dict) else entry
+    forms = (
+        ("bill", f"/bills/{bill_id}/edit", "bill-form", "save-bill", "get_bill", "update_bill",
+         "bill", bill_id, "notes", "Changed here", None),
+        ("estimate", f"/estimates/{estimate_id}/edit", "estimate-form", "save-estimate", "get_estimate",
+         "update_estimate", "estimate", estimate_id, "notes", "Changed by Bob", bob),
+        ("journal entry", f"/ledger/journal-entries/{entry_id}/edit", "journal-entry-form", "save-entry",
+         "get_journal_entry", "update_journal_entry", "entry", entry_id, "description", "Float changed", None),
+        ("product", f"/inventory/{product_id}/edit", "product-form", "save-product", "get_product", "update_product",
+         "product", product_id, "unit_price", 8.25, bob),
+        ("invoice", f"/invoices/{invoice_id}/edit", "invoice-form", "save-invoice", "get_invoice", "update_invoice",
+         "invoice", invoice_id, "notes", "Changed by Bob", bob),
+        ("vendor", f"/vendors/{vendor_id}/edit", "vendor-form", "save-vendor", "get_vendor", "update_vendor",
+         "vendor", vendor_id, "phone", "555-0177", None),
+    )
+    count = f"return document.body.innerText.split('{STALE_START}').length - 1;"
+    for name, path, view, button, get, update, key, record_id, field, value, by in forms:
+        follow(host, path, view)
+        settle(host, f"return !!$('[data-test={button}]');", f"the {name} form's Save")
+        time.sleep(1.0)  # the form has read its record
+        if by is not None:
+            by.call("acquire_lease", {"table": TABLES[name], "id": record_id})
+            record = by.call(get, {"id": record_id})
+            by.call(update, {key: {**record, field: value}})
+        else:
+            record = ok(invoke(host, get, {"id": record_id}), get)
+            ok(invoke(host, update, {key: {**record, field: value}}), update)
+        time.sleep(0.5)
+        js(host, f"$('[data-test={button}]').click();")
+        wait_until(f"the {name} form's refused save", lambda: js(host, count) > 0, 15, 0.25)
+        time.sleep(1.5)  # anything said after it
+        said = js(host, count)
+        check(said == 1, f"the {name} form shows the refusal once ({said} times)")
+        if name in SAYS_CHANGED:
+            words = f"Changed since you opened it: {SAYS_CHANGED[name]}."
+            check(js(host, "return document.body.innerText.includes(arguments[0]);", words),
+                  f"the {name} form's refusal says what changed ({words})")
+        if said != 1:
+            print(js(host, "return document.body.innerText;"))
+            screenshot(host, shots, f"stale-{name}")
+        check(not js(host, "return !!$('[data-test=record-changed-notice]');"),
+              f"the {name} form's notice that the record changed gives way to the refusal")
+        if by is not None:
+            by.call("release_lease", {"table": TABLES[name], "id": record_id})
+        messages = []
+        while js(host, "return !!$('[data-dialog] .dialog-message');"):
+            messages.append(take_message(host))
+            time.sleep(0.5)  # a message queued behind it
+        again = [m for m in messages[1:] if STALE_START in m] + ([] if js(host, count) == 0 else ["on the form"])
+        check(not (messages and again), f"the {name} form says the refusal once ({len(messages)} messages, again {again})")
 
 
 if __name__ == "__main__":

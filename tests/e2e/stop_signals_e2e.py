@@ -4,6 +4,9 @@ asked through the page's bridge and, while it runs, the program sent SIGTERM
 or SIGINT. The program ends within 2 s, its books and their log closed
 (no -wal left), nothing half-written (every backup kept has its digest, no
 staging copy is left under a temporary name), and the books open whole.
+Then the company hosted on the LAN, a LAN user saving customers as fast as
+the host answers when SIGTERM comes: the program ends within 2 s as well,
+and every save it answered is stored, once.
 
     python3 stop_signals_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 
@@ -18,7 +21,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import check, finish_first_run, main, wait_until  # noqa: E402
+from harness import check, finish_first_run, invoke, main, ok, wait_until  # noqa: E402
+import lan_client  # noqa: E402
+import threading  # noqa: E402
 
 state = {}
 FILLER_ROWS = 25000  # some 100 MiB of 4 KB blobs
@@ -139,6 +144,59 @@ def scenario(wd, shots):
                       os.path.join(folder, "accounting.db.restore-staged.sha256")):
                 if os.path.exists(p):
                     os.remove(p)
+
+    hosted_sigterm(wd, books)
+
+
+def hosted_sigterm(wd, books):
+    if wd.session is None:
+        wd.start(state["binary"])
+        wd.set_script_timeout(15000)
+    wait_until("the window", lambda: wd.execute("return !!document.querySelector('#app main[data-route]');"), 60)
+    pid = program_pid(wd)
+    answer = ok(invoke(wd, "start_hosting", {"port": 0}), "start_hosting")
+    port = (answer or {}).get("port") or ok(invoke(wd, "hosting_status"), "hosting_status")["port"]
+    ok(invoke(wd, "create_company_user", {"login": "bob", "displayName": "Bob", "password": "bob-password-1",
+                                           "isAdmin": False,
+                                           "grants": [{"area": "sales", "can_read": True, "can_write": True}]}),
+       "create_company_user")
+    token = lan_client.pair("127.0.0.1", port, ok(invoke(wd, "begin_pairing"), "begin_pairing"), "Bob's desk")
+    bob = lan_client.Session("127.0.0.1", port, "bob", "bob-password-1", token)
+    answered = []
+
+    def save_on():
+        try:
+            for k in range(100000):
+                name = f"Stop Test Customer {k}"
+                bob.call("create_customer", {"customer": {"company_name": name, "is_active": True}})
+                answered.append(name)
+        except Exception:  # noqa: BLE001 - the host closed: refused or cut off
+            pass
+
+    saver = threading.Thread(target=save_on)
+    saver.start()
+    wait_until("Bob's saves", lambda: len(answered) >= 20, 30)
+    t0 = time.monotonic()
+    os.kill(pid, signal.SIGTERM)
+    while not gone(pid) and time.monotonic() - t0 < 15:
+        time.sleep(0.005)
+    took = time.monotonic() - t0
+    saver.join(15)
+    try:
+        wd.stop(timeout=10)
+    except Exception:  # noqa: BLE001 - the program is gone with its page
+        pass
+    wd.session = None
+    check(took < 2.0, f"hosted, Bob saving (SIGTERM): the program ended in {took:.2f} s")
+    let_go = time.monotonic() + 5
+    while os.path.exists(books + "-wal") and time.monotonic() < let_go:
+        time.sleep(0.05)
+    check(not os.path.exists(books + "-wal"), "hosted: the books' log was closed")
+    with contextlib.closing(sqlite3.connect(books)) as c:
+        counts = dict(c.execute("SELECT company_name, COUNT(*) FROM customers WHERE company_name LIKE "
+                                "'Stop Test Customer %' GROUP BY company_name").fetchall())
+    check(all(counts.get(n) == 1 for n in answered), f"each of Bob's {len(answered)} answered saves is stored once")
+    check(all(v == 1 for v in counts.values()), "no save is stored twice")
 
 
 if __name__ == "__main__":

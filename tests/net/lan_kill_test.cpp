@@ -80,7 +80,10 @@ protected:
     std::int64_t count(const std::string& sql) const { return count_in(db_path, sql); }
 
     pid_t start_host(std::optional<RequestStop> kill_at) {
-        const pid_t pid = test::start_host_process(lan.company_folder(), db_path, port, kill_at);
+        return start_host(kill_at ? std::optional<std::string>(test::kill_point_name(*kill_at)) : std::nullopt);
+    }
+    pid_t start_host(std::optional<std::string> mode) {
+        const pid_t pid = test::start_host_process(lan.company_folder(), db_path, port, mode);
         EXPECT_GT(pid, 0);
         EXPECT_TRUE(test::wait_for_port(port, std::chrono::seconds(20), pid)) << "the host process did not start";
         return pid;
@@ -92,6 +95,7 @@ protected:
         EXPECT_TRUE(end.ended);
         EXPECT_EQ(end.status, test::kHostProcessStopped);
     }
+    void sigterm_under_clients(bool long_request);
 };
 
 // One kill a point by default (each starts two host processes); as many as
@@ -137,7 +141,7 @@ TEST_F(LanKills, AHostKilledAtEachPointOfASaveStoresItOnceAndTellsTheTruth) {
         ++killed_at[p.name];
         ASSERT_EQ(count(stored_count_sql(description)), p.stored ? 1 : 0);
 
-        const pid_t host = start_host(std::nullopt);
+        const pid_t host = start_host(std::optional<std::string>());
         auto again = lan.sign_in("sam0");
         ASSERT_TRUE(again.has_value()) << again.error();
         ASSERT_EQ(again->lost_requests.size(), 1u);
@@ -162,13 +166,17 @@ TEST_F(LanKills, AHostKilledAtEachPointOfASaveStoresItOnceAndTellsTheTruth) {
               0);
 }
 
-// Eight clients saving as fast as they can while the host is sent SIGTERM:
-// the host ends by itself; every save answered was stored once, every save
-// refused as the host closed was not; each client signs in again on the host
-// started again, is told truly what became of a save cut off, and sends
-// every save not answered as saved again: each invoice is then there once.
-TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice) {
-    constexpr int kClients = 8;
+// Eight clients saving as fast as they can while the host is sent SIGTERM
+// (with `long_request`, a ninth client's save is under way in a statement
+// only an interrupt ends, holding the books, when it comes): the host ends
+// by itself within 2 s; every save answered was stored once, every save
+// refused as the host closed was not; each client signs in again on the
+// host started again, is told truly what became of a save cut off, and
+// sends every save not answered as saved again: each is then there once.
+void LanKills::sigterm_under_clients(bool long_request) {
+    // A host takes eight connections from one address: seven saving beside the long one.
+    const int kClients = long_request ? 7 : 8;
+    const int all = kClients + (long_request ? 1 : 0);
     auto profile = load_host_profile(lan.client_dir());
     ASSERT_TRUE(profile);
     struct Client {
@@ -180,13 +188,18 @@ TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice)
         std::string other;                  // anything else (a failure)
     };
     std::vector<std::unique_ptr<Client>> clients;
-    for (int i = 0; i < kClients; ++i) {
+    for (int i = 0; i < all; ++i) {
         clients.push_back(std::make_unique<Client>());
         ASSERT_TRUE(save_host_profile(clients.back()->dir.path(), *profile).has_value());
     }
+    const std::string slow_name = "Slow Supply Co";
+    const std::string slow_args =
+        R"({"customer":{"company_name":")" + slow_name + R"(","shipping_same_as_billing":true,)"
+        R"("tax_exempt":false,"is_active":true}})";
+    const std::string slow_count = "SELECT COUNT(*) FROM customers WHERE company_name = '" + slow_name + "'";
 
-    const pid_t host = start_host(std::nullopt);
-    for (int i = 0; i < kClients; ++i) {
+    const pid_t host = start_host(long_request ? std::optional<std::string>("long-customer-save") : std::nullopt);
+    for (int i = 0; i < all; ++i) {
         auto s = sign_in_to_host(clients[i]->dir.path(), clients[i]->state, "sam" + std::to_string(i),
                                  test::kLanPassword);
         ASSERT_TRUE(s.has_value()) << s.error();
@@ -213,11 +226,25 @@ TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice)
         });
     }
     while (saves.load() < 4 * kClients) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (long_request) {
+        threads.emplace_back([&, at = clients[kClients].get()] {
+            Client& slow = *at;
+            auto r = relay_command(slow.state, "create_customer", *json::parse(slow_args));
+            const json::Value reply = r ? *r : json::Value();
+            if (LanFixture::err_code(reply) == "transport") slow.cut = slow_name;
+            else slow.other = "the long save was answered: " + (r ? json::write(*r) : r.error());
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const auto signalled = std::chrono::steady_clock::now();
     ::kill(host, SIGTERM);
-    for (auto& t : threads) t.join();
     const auto end = test::wait_for_end(host);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    for (auto& t : threads) t.join();
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.status, test::kHostProcessStopped) << "signal " << end.signal;
+    EXPECT_LT(took, 2.0) << "the host took " << took << " s to end after the stop signal";
+    if (long_request) EXPECT_EQ(count(slow_count), 0) << "the save cut off was kept";
 
     int refused = 0, cut = 0;
     for (auto& c : clients) {
@@ -229,18 +256,19 @@ TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice)
         }
         if (!c->cut.empty()) ++cut;
     }
-    std::printf("lan sigterm: %d saves answered, %d refused as the host closed, %d cut off\n", saves.load(), refused,
-                cut);
+    std::printf("lan sigterm: %d saves answered, %d refused as the host closed, %d cut off; ended in %.2f s\n",
+                saves.load(), refused, cut, took);
 
-    const pid_t again = start_host(std::nullopt);
+    const pid_t again = start_host(std::optional<std::string>());
     int cut_stored = 0;
-    for (int i = 0; i < kClients; ++i) {
+    for (int i = 0; i < all; ++i) {
         Client& c = *clients[i];
         SCOPED_TRACE("client " + std::to_string(i));
         auto s = sign_in_to_host(c.dir.path(), c.state, "sam" + std::to_string(i), test::kLanPassword);
         ASSERT_TRUE(s.has_value()) << s.error();
+        const bool is_slow = long_request && i == kClients;
         if (!c.cut.empty()) {
-            const bool stored = count(stored_count_sql(c.cut)) == 1;
+            const bool stored = count(is_slow ? slow_count : stored_count_sql(c.cut)) == 1;
             cut_stored += stored ? 1 : 0;
             // A request cut before any of it left (the host had closed the
             // connection already) is no lost request: it was never stored.
@@ -248,10 +276,27 @@ TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice)
             if (s->lost_requests.empty()) {
                 EXPECT_FALSE(stored) << "a stored save the client is not told of";
             } else {
-                EXPECT_EQ(s->lost_requests[0], stored ? kSavedWords : kUnknownWords);
+                if (is_slow) {
+                    EXPECT_FALSE(stored) << "the long save cut off was kept";
+                    EXPECT_TRUE(s->lost_requests[0].starts_with(
+                        "The host has no record of your request \u201Ccreate customer\u201D"))
+                        << s->lost_requests[0];
+                } else {
+                    EXPECT_EQ(s->lost_requests[0], stored ? kSavedWords : kUnknownWords);
+                }
             }
         } else {
             EXPECT_TRUE(s->lost_requests.empty());
+        }
+        if (is_slow) {
+            if (!c.cut.empty()) {
+                auto r = relay_command(c.state, "create_customer", *json::parse(slow_args));
+                ASSERT_TRUE(r.has_value()) << r.error();
+                EXPECT_TRUE(r->find("ok")) << json::write(*r);
+                EXPECT_EQ(count(slow_count), 1);
+            }
+            c.state.exchange(nullptr);
+            continue;
         }
         for (const std::string* d : {&c.refused, &c.cut}) {
             if (d->empty()) continue;
@@ -268,6 +313,12 @@ TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice)
                         "HAVING COUNT(*) > 1)"),
               0);
 }
+
+TEST_F(LanKills, ASigtermUnderEightClientsLosesNoAnsweredSaveAndStoresNoneTwice) { sigterm_under_clients(false); }
+
+// The stop's 2 s hold though a LAN request under way would run for minutes:
+// it is cut short and rolls back, its client told the host has no record.
+TEST_F(LanKills, ASigtermWithALongRequestUnderWayEndsWithinTwoSeconds) { sigterm_under_clients(true); }
 
 }  // namespace
 }  // namespace qv::net

@@ -33,7 +33,7 @@ namespace qv::test {
 // Exit statuses of the host program besides a signal's end.
 inline constexpr int kHostProcessStopped = 0;     // a stop signal, every thread ended
 inline constexpr int kHostProcessNotStarted = 3;  // the books or the host did not open
-inline constexpr int kHostProcessStuck = 4;       // a stop signal, threads still running after the drain
+// A stop signal with threads still running at the end: 128 + the signal.
 
 // The host program's name for a kill point.
 inline const char* kill_point_name(net::RequestStop p) {
@@ -53,12 +53,14 @@ inline const char* kill_point_name(net::RequestStop p) {
 // create_invoice reaches that point. Its pid; -1 when it could not be started.
 // Call from the thread that outlives the host: it is killed when that thread
 // (or the test process) ends.
+// `mode` is the host program's last argument itself (a kill point's name,
+// or "long-customer-save").
 inline pid_t start_host_process(const std::filesystem::path& folder, const std::filesystem::path& db_path,
-                                std::uint16_t port, std::optional<net::RequestStop> kill_at) {
+                                std::uint16_t port, std::optional<std::string> mode) {
     std::error_code ec;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "qv_lan_test_host";
     std::vector<std::string> args = {program.string(), folder.string(), db_path.string(), std::to_string(port)};
-    if (kill_at) args.emplace_back(kill_point_name(*kill_at));
+    if (mode) args.push_back(*mode);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -73,6 +75,12 @@ inline pid_t start_host_process(const std::filesystem::path& folder, const std::
     ::execv(argv[0], argv.data());
     std::fprintf(stderr, "could not start %s\n", argv[0]);
     ::_exit(127);
+}
+
+inline pid_t start_host_process(const std::filesystem::path& folder, const std::filesystem::path& db_path,
+                                std::uint16_t port, std::optional<net::RequestStop> kill_at) {
+    return start_host_process(folder, db_path, port,
+                              kill_at ? std::optional<std::string>(kill_point_name(*kill_at)) : std::nullopt);
 }
 
 // A free loopback port at the time of asking.

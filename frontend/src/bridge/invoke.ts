@@ -20,6 +20,30 @@ export type CommandArgs = Record<string, unknown>
  * BridgeError {code, message} (client mode).
  */
 export function invokeCommand<T = unknown>(name: string, args?: CommandArgs): Promise<T> {
-  if (!isClientMode() || LOCAL_COMMANDS.has(name)) return shellInvoke<T>(name, args)
-  return routeToHost<T>(name, args)
+  const call = !isClientMode() || LOCAL_COMMANDS.has(name) ? shellInvoke<T>(name, args) : routeToHost<T>(name, args)
+  if (staleListeners.size === 0) return call
+  return call.catch((e: unknown) => {
+    if (isStaleRefusal(e)) for (const listener of [...staleListeners]) listener()
+    throw e
+  })
+}
+
+/** How the refusal of a save made over another person's later save begins, on this machine and from a host. */
+export const STALE_SAVE_START = 'This record changed while you were editing'
+
+/** Whether a failure is that refusal (its text, with or without its kind in front). */
+export function isStaleRefusal(e: unknown): boolean {
+  return (e instanceof Error ? e.message : String(e)).includes(STALE_SAVE_START)
+}
+
+const staleListeners = new Set<() => void>()
+
+/**
+ * Calls `listener` each time a command is refused as a save over a later change, before the caller hears of
+ * it (the open form's notice that its record changed gives way to the refusal, which says the same and what
+ * changed). Returns the function that stops it.
+ */
+export function onStaleRefusal(listener: () => void): () => void {
+  staleListeners.add(listener)
+  return () => staleListeners.delete(listener)
 }

@@ -1,5 +1,6 @@
 import { computed, getCurrentScope, onScopeDispose, ref, watch, type Ref } from 'vue'
 import { useRemoteStore } from '../stores/remote'
+import { onStaleRefusal } from '../bridge/invoke'
 import { notify } from './dialogs'
 
 // The edit lease of one form's record while working in a hosted company: the
@@ -38,10 +39,19 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
   const editingElsewhere = computed(() =>
     remote.connected || id.value === null ? null : remote.busyHolder(table, id.value),
   )
+  let refusedStale = false // see stopStale below
   const stopRows = remote.onRowChanged((t, changed) => {
     if (t !== table || id.value === null || changed !== id.value) return
     if (heldId === changed) return // held here: the change is this form's own save
+    if (refusedStale) return
     changedBy.value = remote.busyHolder(table, changed) ?? remote.lastHolder(table, changed) ?? ''
+  })
+  // A save refused over the change says it itself, with what changed: the notice is not said beside it,
+  // nor brought back by a notice of the change coming after the refusal (the form's copy is known to be out
+  // of date until the record is opened again; a further save is refused again, saying what changed).
+  const stopStale = onStaleRefusal(() => {
+    refusedStale = true
+    changedBy.value = null
   })
   let heldId: number | null = null
   let timer: ReturnType<typeof setInterval> | null = null
@@ -102,6 +112,7 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
       heldBy.value = null
       lost.value = false
       changedBy.value = null
+      refusedStale = false
       if (next !== null) await acquire()
     },
     { immediate: true },
@@ -109,6 +120,7 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
   if (getCurrentScope())
     onScopeDispose(() => {
       stopRows()
+      stopStale()
       void release()
     })
 

@@ -1,5 +1,5 @@
 import { ref, type Ref } from 'vue'
-import { invokeCommand } from '../bridge/invoke'
+import { invokeCommand, STALE_SAVE_START } from '../bridge/invoke'
 import { createCallState } from './callState'
 import { errorText } from '../composables/errorText'
 import { BridgeError } from '../bridge/bridgeError'
@@ -32,10 +32,19 @@ export function versionArgs(record: unknown): { expectedRowVersion?: number } {
 }
 
 /** The opening words of the refusal of a save made over a later change (the same locally and from a host). */
-export const STALE_SAVE_START = 'This record changed while you were editing'
+export { STALE_SAVE_START }
 
 // Fields that change with every save, or name the record, not what a person changed.
 const NOT_NEWS = new Set(['id', 'row_version', 'created_at', 'updated_at', 'created_by', 'updated_by'])
+
+/** A value as a person changes it: the keys that are not news left out at every depth (a save writes a
+ * document's lines again, with new ids and times, though none of them changed). */
+function asChanged(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map(asChanged)
+  if (value !== null && typeof value === 'object')
+    return Object.fromEntries(Object.entries(value).filter(([k]) => !NOT_NEWS.has(k)).map(([k, v]) => [k, asChanged(v)]))
+  return value ?? null
+}
 
 /**
  * The fields of a record whose stored value now differs from what was read when its form opened, as words
@@ -48,7 +57,7 @@ export function changedFieldNames(read: unknown, stored: unknown): string[] {
   const out: string[] = []
   for (const key of Object.keys(after)) {
     if (NOT_NEWS.has(key) || !(key in before)) continue
-    if (JSON.stringify(before[key] ?? null) !== JSON.stringify(after[key] ?? null)) out.push(key.replace(/_/g, ' '))
+    if (JSON.stringify(asChanged(before[key])) !== JSON.stringify(asChanged(after[key]))) out.push(key.replace(/_/g, ' '))
   }
   return out
 }
