@@ -13,24 +13,6 @@ namespace qv::documents {
 
 namespace text_shaping_detail {
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 struct Letter {
     char32_t cp;
     std::uint32_t at;  // byte offset in the cleaned text
@@ -174,7 +156,7 @@ ShapedText shape_pdf_text(std::string_view text, bool bold) {
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // controls print nothing
         letters.push_back({c, static_cast<std::uint32_t>(out.text.size()), hb_unicode_script(uf, c),
                            hb_unicode_general_category(uf, c)});
-        append_utf8(out.text, c);
+        append_code_point(out.text, c);
     }
     const std::size_t n = letters.size();
     if (n == 0) return out;
@@ -217,6 +199,11 @@ ShapedText shape_pdf_text(std::string_view text, bool bold) {
         // A letter none of them has: a face the installed fonts have for it.
         if (!has)
             if (const auto found = pdf_found_face(l.cp, bold)) face[i] = *found;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& l = letters[i];
+        if (l.category == HB_UNICODE_GENERAL_CATEGORY_FORMAT || face_has(face[i], l.cp)) continue;
+        if (out.missing.find(l.cp) == std::u32string::npos) out.missing += l.cp;
     }
 
     std::vector<ShapedRun> runs;
