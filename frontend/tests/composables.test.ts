@@ -213,7 +213,7 @@ describe('useDocumentPdf', () => {
 })
 
 describe('letters no installed font can draw', () => {
-  const notice = 'This document has letters no installed font can draw: \uE000 \uE001. Install a font that has them '
+  const notice = 'This document has letters no installed font can draw: \uE000 (U+E000), \uE001 (U+E001). Install a font that has them '
     + '(for example a Noto font for that script) and make the document again.'
 
   it('says which letters after the preview, the save and the print, and nothing when every letter was drawn', async () => {
@@ -244,5 +244,6 @@ describe('letters no installed font can draw', () => {
       expect(missingLettersNotice(answer)).toBeNull()
     }
     expect(missingLettersNotice({ missing_letters: '\uE000 \uE001' })).toBe(notice)
+    expect(missingLettersNotice({ missing_letters: '\u{1E800}' })).toContain('draw: \u{1E800} (U+1E800). Install')
   })
 })

@@ -22,7 +22,7 @@ OPENER = """#!/bin/sh
 printf '%s\\n' "$1" >> "{rec}/opened.txt"
 """
 
-NOTICE = ("This document has letters no installed font can draw: \uE000 \uE001. Install a font that has them "
+NOTICE = ("This document has letters no installed font can draw: \uE000 (U+E000), \uE001 (U+E001). Install a font that has them "
           "(for example a Noto font for that script) and make the document again.")
 
 recorded = {}
@@ -74,9 +74,10 @@ def preview(wd):
 def scenario(wd, shots):
     invoice_page_for(wd, "Acme \uE000\uE001 Ltd")
     preview(wd)
+    settle(wd, "return !!$('[data-dialog] .dialog-message');", "the notice", 30)
+    screenshot(wd, shots, "missing-letters-notice", "invoice-detail")
     said = take_message(wd, 30)
     check(said.strip() == NOTICE, f"the preview says which letters are missing ({said!r})")
-    screenshot(wd, shots, "missing-letters-notice", "invoice-detail")
 
     invoice_page_for(wd, "\u0e1a\u0e23\u0e34\u0e29\u0e31\u0e17 \u0e2a\u0e22\u0e32\u0e21")
     preview(wd)
