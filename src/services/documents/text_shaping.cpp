@@ -72,6 +72,17 @@ std::span<const PdfFaceId> chain_of(hb_script_t script, bool bold) {
     }
 }
 
+// Characters HarfBuzz hides when the face lacks them (Unicode's default
+// ignorables): joiners and other format characters, variation selectors,
+// the combining grapheme joiner, Hangul fillers, Mongolian variation
+// selectors. They draw nothing, so no face lacking them draws a box.
+bool draws_nothing(const Letter& l) {
+    const char32_t c = l.cp;
+    return l.category == HB_UNICODE_GENERAL_CATEGORY_FORMAT || c == 0x034F || c == 0x115F || c == 0x1160 ||
+           c == 0x3164 || c == 0xFFA0 || (c >= 0x180B && c <= 0x180F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 bool face_has(PdfFaceId id, char32_t c) {
     const PdfFace* f = pdf_face(id);
     return f && f->glyph(c) != 0;
@@ -202,7 +213,7 @@ ShapedText shape_pdf_text(std::string_view text, bool bold) {
     }
     for (std::size_t i = 0; i < n; ++i) {
         const auto& l = letters[i];
-        if (l.category == HB_UNICODE_GENERAL_CATEGORY_FORMAT || face_has(face[i], l.cp)) continue;
+        if (draws_nothing(l) || face_has(face[i], l.cp)) continue;
         if (out.missing.find(l.cp) == std::u32string::npos) out.missing += l.cp;
     }
 

@@ -46,8 +46,9 @@ struct ShapedText {
     std::vector<ShapedRun> runs;  // in visual order, left to right
     int advance = 0;              // thousandths of an em, all runs
     // The characters no face has (drawn as the missing-letter box), each
-    // once, in the order of the text; format characters (joiners, marks of
-    // direction) are not among them, as they draw nothing.
+    // once, in the order of the text; characters that draw nothing when a
+    // face lacks them (joiners, marks of direction, variation selectors) are
+    // not among them.
     std::u32string missing;
 };
 

@@ -45,6 +45,7 @@ TEST_F(MissingLettersTest, TheShapingNamesOnlyLettersNoFaceHas) {
              {kThai, U""},
              {"\xE1\x9E\x80\xE1\x9E\xB6 \xE1\x83\x90\xE1\x83\x91 \xE1\x88\x80 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", U""},
              {"a\xE2\x80\x8D" "b\xE2\x80\x8F", U""},  // joiners and marks of direction draw nothing
+             {"x\xEF\xB8\x8F y\xCD\x8F", U""},  // nor do a variation selector and U+034F
          }) {
         for (const bool bold : {false, true}) {
             EXPECT_EQ(shape_pdf_text(c.text, bold).missing, c.missing) << c.text << (bold ? " bold" : "");
