@@ -10,6 +10,7 @@ import { isExpenseAccount, isRevenueAccount } from '../src/composables/accountKi
 import { useDocumentLocation } from '../src/composables/useDocumentLocation'
 import { useDocumentPdf } from '../src/composables/useDocumentPdf'
 import { VIEWER_NOTICE } from '../src/composables/useFileDialog'
+import { missingLettersNotice } from '../src/composables/missingLetters'
 
 function fakeStorage(initial: Record<string, string> = {}) {
   const data = new Map(Object.entries(initial))
@@ -208,5 +209,41 @@ describe('useDocumentPdf', () => {
     ])
     expect(invoke.mock.calls.filter((c) => c[0] === 'save_quote_pdf').map((c) => c[1]))
       .toEqual([{ quoteId: 7, filePath: saved }, { quoteId: 7, filePath: saved }])
+  })
+})
+
+describe('letters no installed font can draw', () => {
+  const notice = 'This document has letters no installed font can draw: \uE000 (U+E000), \uE001 (U+E001). Install a font that has them '
+    + '(for example a Noto font for that script) and make the document again.'
+
+  it('says which letters after the preview, the save and the print, and nothing when every letter was drawn', async () => {
+    let answer: unknown = { missing_letters: '\uE000 \uE001' }
+    const invoke = vi.fn(async (name: string, _args?: Record<string, unknown>) => {
+      if (name === 'save_file_or_documents_parented') return { path: '/tmp/Q-7.pdf', in_documents: false }
+      if (name === 'temp_print_path') return '/run/quorvane-print/Q-7-1a2b3c4d.pdf'
+      if (name === 'print_pdf_file') return 'portal'
+      return answer
+    })
+    vi.stubGlobal('window', { __QUORVANE__: { invoke } })
+    const reported: string[] = []
+    const pdf = useDocumentPdf({ preview: 'preview_quote_pdf', save: 'save_quote_pdf' }, () => ({ quoteId: 7 }),
+      (text) => { reported.push(text) })
+    await pdf.preview()
+    await pdf.save('Q-7.pdf', 'Failed to save the quote')
+    await pdf.print('Q-7.pdf')
+    expect(reported).toEqual([notice, notice, notice])
+    answer = null
+    await pdf.preview()
+    await pdf.save('Q-7.pdf', 'Failed to save the quote')
+    await pdf.print('Q-7.pdf')
+    expect(reported).toHaveLength(3)
+  })
+
+  it('reads only a non-empty text of letters from the answer', () => {
+    for (const answer of [null, undefined, 'portal', {}, { missing_letters: '' }, { missing_letters: 7 }]) {
+      expect(missingLettersNotice(answer)).toBeNull()
+    }
+    expect(missingLettersNotice({ missing_letters: '\uE000 \uE001' })).toBe(notice)
+    expect(missingLettersNotice({ missing_letters: '\u{1E800}' })).toContain('draw: \u{1E800} (U+1E800). Install')
   })
 })

@@ -2,6 +2,7 @@ import { invokeCommand } from '../bridge/invoke'
 import { getCompanySettings } from './companySettings'
 import { todayIso } from './useDates'
 import { errorText, isDesktopSentence } from './errorText'
+import { tellingMissingLetters } from './missingLetters'
 import { printOwnPdf } from './printOwnPdf'
 import { saveOutputFile, showSaveNotice } from './saveOutput'
 import { collectReportRows, CSV_LINE_ATTR, type ExportRow } from './useReportExport'
@@ -85,7 +86,7 @@ export async function saveReportPdf(source: ReportRowSource, head: ReportPaperHe
       await report(NOTHING_TO_PRINT)
       return
     }
-    await saveOutputFile(reportPdfFileName(head.stem), PDF_FILTERS, (path) => invokeCommand('write_report_pdf', { ...args, path }), report)
+    await saveOutputFile(reportPdfFileName(head.stem), PDF_FILTERS, (path) => tellingMissingLetters(() => invokeCommand('write_report_pdf', { ...args, path }), report), report)
   } catch (e) {
     await report(led('Failed to save PDF', e))
   }
@@ -99,7 +100,7 @@ export async function printReportPdf(source: ReportRowSource, head: ReportPaperH
       await report(NOTHING_TO_PRINT)
       return
     }
-    await printOwnPdf(reportPdfFileName(head.stem), (path) => invokeCommand('write_report_pdf', { ...args, path }), report)
+    await printOwnPdf(reportPdfFileName(head.stem), (path) => tellingMissingLetters(() => invokeCommand('write_report_pdf', { ...args, path }), report), report)
   } catch (e) {
     await report(led('Printing failed', e))
   }

@@ -3,6 +3,7 @@ import { invokeCommand } from '../bridge/invoke'
 import { errorText, isDesktopSentence } from './errorText'
 import { saveOutputFile } from './saveOutput'
 import { printOwnPdf } from './printOwnPdf'
+import { tellingMissingLetters } from './missingLetters'
 
 // The Preview, save-as-PDF and Print actions of one document page. `args`
 // names the document for both commands (the save adds `filePath`); a failure
@@ -10,7 +11,9 @@ import { printOwnPdf } from './printOwnPdf'
 // dialog does nothing. On a desktop without a file chooser the PDF goes to
 // the user's Documents folder and `report` is told where. Print sends the
 // same PDF the save writes to the print dialog (printOwnPdf). `previewing`,
-// `saving` and `printing` tell which action runs, `busy` any.
+// `saving` and `printing` tell which action runs, `busy` any. A document
+// with letters no installed font can draw has `report` say which
+// (missingLetters.ts).
 
 export interface DocumentPdfCommands {
   preview: string
@@ -38,7 +41,7 @@ export function useDocumentPdf(
   async function preview(failure = 'Failed to open the preview'): Promise<void> {
     previewing.value = true
     try {
-      await invokeCommand(commands.preview, args())
+      await tellingMissingLetters(() => invokeCommand(commands.preview, args()), report)
     } catch (e) {
       await report(led(failure, e))
     } finally {
@@ -49,7 +52,7 @@ export function useDocumentPdf(
   async function save(fileName: string, failure: string): Promise<void> {
     saving.value = true
     try {
-      await saveOutputFile(fileName, PDF_FILTERS, (filePath) => invokeCommand(commands.save, { ...args(), filePath }), report)
+      await saveOutputFile(fileName, PDF_FILTERS, (filePath) => tellingMissingLetters(() => invokeCommand(commands.save, { ...args(), filePath }), report), report)
     } catch (e) {
       await report(led(failure, e))
     } finally {
@@ -60,7 +63,7 @@ export function useDocumentPdf(
   async function print(fileName: string, failure = 'Printing failed'): Promise<void> {
     printing.value = true
     try {
-      await printOwnPdf(fileName, (filePath) => invokeCommand(commands.save, { ...args(), filePath }), report)
+      await printOwnPdf(fileName, (filePath) => tellingMissingLetters(() => invokeCommand(commands.save, { ...args(), filePath }), report), report)
     } catch (e) {
       await report(led(failure, e))
     } finally {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "commands/banking/register.hpp"
+#include "commands/documents/pdf_replies.hpp"
 #include "lib/command_binding.hpp"
 #include "models/banking/deposit.hpp"
 #include "services/banking/deposits.hpp"
 #include "services/documents/deposit_slip_pdf.hpp"
-#include "services/documents/pdf_files.hpp"
 
 namespace qv::commands::banking_detail {
 
@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::int64_t kDefaultDepositListLimit = 100;
 
-using SlipReply = std::expected<void, std::string>;
+using SlipReply = DocReply;
 
 Result<std::vector<models::UndepositedItem>> get_undeposited_items(db::Database& db) {
     return banking::list_undeposited_items(db);
@@ -48,17 +48,13 @@ Status delete_deposit(db::Database& db, lib::Arg<"id", std::int64_t> id) { retur
 SlipReply preview_deposit_slip_pdf(db::Database& db, lib::Arg<"id", std::int64_t> id) {
     auto deposit = banking::load_deposit(db, *id);
     if (!deposit) return std::unexpected(format_app_error(deposit.error()));
-    auto bytes = documents::compose_deposit_slip_pdf(db, *deposit);
-    if (!bytes) return std::unexpected(format_app_error(bytes.error()));
-    return documents::preview_file_helper(*bytes, "deposit-" + deposit->deposit_number);
+    return preview_built_pdf([&] { return documents::compose_deposit_slip_pdf(db, *deposit); },
+                             "deposit-" + deposit->deposit_number);
 }
 
 SlipReply save_deposit_slip_pdf(db::Database& db, lib::Arg<"id", std::int64_t> id,
                                 lib::Arg<"filePath", std::string> path) {
-    auto bytes = documents::build_deposit_slip_pdf(db, *id);
-    if (!bytes) return std::unexpected(format_app_error(bytes.error()));
-    if (auto w = documents::write_file_replacing(*path, *bytes); !w) return std::unexpected("Failed to save PDF: " + w.error());
-    return {};
+    return save_built_pdf([&] { return documents::build_deposit_slip_pdf(db, *id); }, *path);
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ Failable write_ods_file(lib::Arg<"path", std::string> path, lib::Arg<"sheetName"
 
 // The rows a report screen shows, as its PDF (documents/report_pdf.hpp),
 // written to `path` as a whole; Print and Export PDF both write it here.
-Failable write_report_pdf(lib::Arg<"path", std::string> path, lib::Arg<"title", std::string> title,
+DocReply write_report_pdf(lib::Arg<"path", std::string> path, lib::Arg<"title", std::string> title,
                           lib::Arg<"subtitle", std::string> subtitle,
                           lib::Arg<"country", std::optional<std::string>> country,
                           lib::Arg<"rows", std::vector<models::OdsRow>> rows) {
-    return save_built_pdf(documents::build_report_pdf(*title, *subtitle, *country, *rows), *path);
+    return save_built_pdf([&] { return documents::build_report_pdf(*title, *subtitle, *country, *rows); }, *path);
 }
 
 Failable write_text_file(lib::Arg<"path", std::string> path, lib::Arg<"content", std::string> content) {

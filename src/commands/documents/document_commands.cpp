@@ -26,24 +26,24 @@ Result<std::vector<std::uint8_t>> generate_invoice_pdf(db::Database& db, lib::Ar
 
 DocReply save_invoice_pdf(db::Database& db, lib::Arg<"invoiceId", std::int64_t> id,
                           lib::Arg<"filePath", std::string> path) {
-    return save_built_pdf(documents::build_invoice_pdf(db, *id), *path);
+    return save_built_pdf([&] { return documents::build_invoice_pdf(db, *id); }, *path);
 }
 
 DocReply preview_invoice_pdf(db::Database& db, lib::Arg<"invoiceId", std::int64_t> id) {
     auto invoice = repo::load_invoice(db, *id);
     if (!invoice) return std::unexpected(format_app_error(invoice.error()));
-    return preview_built_pdf(documents::build_invoice_pdf(db, *id), "invoice-" + invoice->invoice_number);
+    return preview_built_pdf([&] { return documents::build_invoice_pdf(db, *id); }, "invoice-" + invoice->invoice_number);
 }
 
 DocReply save_credit_memo_pdf(db::Database& db, lib::Arg<"creditId", std::int64_t> id,
                               lib::Arg<"filePath", std::string> path) {
-    return save_built_pdf(documents::layout_credit_memo_pdf(db, *id), *path);
+    return save_built_pdf([&] { return documents::layout_credit_memo_pdf(db, *id); }, *path);
 }
 
 DocReply preview_credit_memo_pdf(db::Database& db, lib::Arg<"creditId", std::int64_t> id) {
     auto credit = repo::load_customer_credit(db, *id);
     if (!credit) return std::unexpected(format_app_error(credit.error()));
-    return preview_built_pdf(documents::layout_credit_memo_pdf(db, *id), "credit-memo-" + credit->credit_number);
+    return preview_built_pdf([&] { return documents::layout_credit_memo_pdf(db, *id); }, "credit-memo-" + credit->credit_number);
 }
 
 }  // namespace

@@ -1,20 +1,37 @@
 #include "commands/documents/pdf_replies.hpp"
 
+#include "services/documents/missing_letters.hpp"
 #include "services/documents/pdf_files.hpp"
 
 namespace qv::commands {
 
-DocReply save_built_pdf(Result<std::vector<std::uint8_t>> built, const std::string& path) {
+namespace {
+
+// What the answer says of the letters the build could not draw.
+std::optional<models::PdfMade> made_of(const documents::MissingLetters& missing) {
+    auto letters = missing.text();
+    if (letters.empty()) return std::nullopt;
+    return models::PdfMade{std::move(letters)};
+}
+
+}  // namespace
+
+DocReply save_built_pdf(const PdfBuild& build, const std::string& path) {
+    const documents::MissingLetters missing;
+    const auto built = build();
     if (!built) return std::unexpected(format_app_error(built.error()));
     if (auto w = documents::write_file_replacing(path, *built); !w) {
         return std::unexpected("Failed to save PDF: " + w.error());
     }
-    return {};
+    return made_of(missing);
 }
 
-DocReply preview_built_pdf(Result<std::vector<std::uint8_t>> built, const std::string& name) {
+DocReply preview_built_pdf(const PdfBuild& build, const std::string& name) {
+    const documents::MissingLetters missing;
+    const auto built = build();
     if (!built) return std::unexpected(format_app_error(built.error()));
-    return documents::preview_file_helper(*built, name);
+    if (auto shown = documents::preview_file_helper(*built, name); !shown) return std::unexpected(shown.error());
+    return made_of(missing);
 }
 
 }  // namespace qv::commands

@@ -33,19 +33,19 @@ DocReply save_paycheck_pdf(db::Database& db, lib::Arg<"payRunId", std::int64_t> 
                            lib::Arg<"employeeId", std::int64_t> employee, lib::Arg<"filePath", std::string> path) {
     auto copy = payroll::paycheck_pdf_bytes(db, *run, *employee);
     if (!copy) return std::unexpected(format_app_error(copy.error()));
-    return save_built_pdf(std::move(copy->second), *path);
+    return save_built_pdf([&] { return std::move(copy->second); }, *path);
 }
 
 DocReply preview_paycheck_pdf(db::Database& db, lib::Arg<"payRunId", std::int64_t> run,
                               lib::Arg<"employeeId", std::int64_t> employee) {
     auto copy = payroll::paycheck_pdf_bytes(db, *run, *employee);
     if (!copy) return std::unexpected(format_app_error(copy.error()));
-    return preview_built_pdf(std::move(copy->second), "Paycheck-" + copy->first);
+    return preview_built_pdf([&] { return std::move(copy->second); }, "Paycheck-" + copy->first);
 }
 
 DocReply save_pay_stub_pdf(db::Database& db, lib::Arg<"payRunId", std::int64_t> run,
                            lib::Arg<"employeeId", std::int64_t> employee, lib::Arg<"filePath", std::string> path) {
-    return save_built_pdf(documents::build_pay_stub_pdf(db, *run, *employee), *path);
+    return save_built_pdf([&] { return documents::build_pay_stub_pdf(db, *run, *employee); }, *path);
 }
 
 // [37, 80, 68, 70, ...]: one number per byte.

@@ -41,15 +41,15 @@ Result<models::Form940Figures> get_form_940(db::Database& db, Year year) {
 }
 
 DocReply save_form_941_pdf(db::Database& db, Year year, Quarter quarter, FilePath path) {
-    return save_built_pdf(documents::build_form_941_pdf(db, *year, *quarter), *path);
+    return save_built_pdf([&] { return documents::build_form_941_pdf(db, *year, *quarter); }, *path);
 }
 
 DocReply save_form_940_pdf(db::Database& db, Year year, FilePath path) {
-    return save_built_pdf(documents::build_form_940_pdf(db, *year), *path);
+    return save_built_pdf([&] { return documents::build_form_940_pdf(db, *year); }, *path);
 }
 
 DocReply save_form_94x_pdf(db::Database& db, Year year, lib::Arg<"formName", std::string> form_name, FilePath path) {
-    return save_built_pdf(documents::build_form_94x_pdf(db, *year, *form_name), *path);
+    return save_built_pdf([&] { return documents::build_form_94x_pdf(db, *year, *form_name); }, *path);
 }
 
 Status set_941_adjustments(db::Database& db, Year year, Quarter quarter, lib::Arg<"sickPay", double> sick_pay,

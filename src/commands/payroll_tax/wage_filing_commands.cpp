@@ -40,12 +40,12 @@ Result<models::W2Report> get_w2_report(db::Database& db, net::SessionKey& key,
 DocReply save_w2_pdf(db::Database& db, net::SessionKey& key, lib::Arg<"year", std::int32_t> year,
                      lib::Arg<"employeeId", std::optional<std::int64_t>> employee,
                      lib::Arg<"filePath", std::string> path) {
-    return save_built_pdf(documents::build_w2_pdf(db, &key, *year, *employee), *path);
+    return save_built_pdf([&] { return documents::build_w2_pdf(db, &key, *year, *employee); }, *path);
 }
 
 DocReply save_1099nec_pdf(db::Database& db, lib::Arg<"year", std::int32_t> year,
                           lib::Arg<"filePath", std::string> path) {
-    return save_built_pdf(documents::build_1099nec_copy_b_pdf(db, *year), *path);
+    return save_built_pdf([&] { return documents::build_1099nec_copy_b_pdf(db, *year); }, *path);
 }
 
 // Without a year: the current year of the local clock.

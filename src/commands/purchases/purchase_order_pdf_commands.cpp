@@ -23,14 +23,14 @@ Result<std::vector<std::uint8_t>> generate_purchase_order_pdf(db::Database& db,
 
 DocReply save_purchase_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id,
                                  lib::Arg<"filePath", std::string> path) {
-    return save_built_pdf(documents::build_purchase_order_pdf(db, *id), *path);
+    return save_built_pdf([&] { return documents::build_purchase_order_pdf(db, *id); }, *path);
 }
 
 // The preview is named "po-{po_number}" (po-PO-0007), made safe by the helper.
 DocReply preview_purchase_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id) {
     auto order = purchases::load_purchase_order(db, *id);
     if (!order) return std::unexpected(format_app_error(order.error()));
-    return preview_built_pdf(documents::build_purchase_order_pdf(db, *id), "po-" + order->po_number);
+    return preview_built_pdf([&] { return documents::build_purchase_order_pdf(db, *id); }, "po-" + order->po_number);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/documents/pdf_replies.hpp"
 #include "commands/sales/register.hpp"
 #include "lib/command_binding.hpp"
 #include "models/sales/giving.hpp"
@@ -21,7 +22,6 @@ namespace qv::commands::sales_detail {
 
 namespace {
 
-using DocumentReply = std::expected<void, std::string>;
 using CountReply = std::expected<std::int64_t, std::string>;
 
 template <class T>
@@ -29,7 +29,7 @@ std::unexpected<std::string> refusal(const Result<T>& r) {
     return std::unexpected(format_app_error(r.error()));
 }
 
-DocumentReply save_document(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+std::expected<void, std::string> save_document(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     if (auto w = documents::write_file_replacing(path, bytes); !w) return std::unexpected("Failed to save PDF: " + w.error());
     return {};
 }
@@ -46,23 +46,20 @@ Result<models::CustomerStatement> get_customer_statement(db::Database& db, lib::
     return sales::build_customer_statement(db, *id, *start, *end);
 }
 
-DocumentReply preview_customer_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
+DocReply preview_customer_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
                                              lib::Arg<"startDate", std::string> start,
                                              lib::Arg<"endDate", std::string> end) {
     auto statement = sales::build_customer_statement(db, *id, *start, *end);
     if (!statement) return refusal(statement);
-    auto bytes = documents::build_statement_pdf(db, *statement);
-    if (!bytes) return refusal(bytes);
-    return documents::preview_file_helper(*bytes, "statement-" + std::to_string(*id) + "-" + *end);
+    return preview_built_pdf([&] { return documents::build_statement_pdf(db, *statement); },
+                             "statement-" + std::to_string(*id) + "-" + *end);
 }
 
-DocumentReply save_customer_statements_pdf(db::Database& db, lib::Arg<"customerIds", std::vector<std::int64_t>> ids,
+DocReply save_customer_statements_pdf(db::Database& db, lib::Arg<"customerIds", std::vector<std::int64_t>> ids,
                                            lib::Arg<"startDate", std::string> start,
                                            lib::Arg<"endDate", std::string> end,
                                            lib::Arg<"filePath", std::string> path) {
-    auto bytes = documents::build_customer_statements_pdf(db, *ids, *start, *end);
-    if (!bytes) return refusal(bytes);
-    return save_document(*path, *bytes);
+    return save_built_pdf([&] { return documents::build_customer_statements_pdf(db, *ids, *start, *end); }, *path);
 }
 
 Result<std::vector<models::GivingDonor>> get_giving_donors(db::Database& db, lib::Arg<"startDate", std::string> start,
@@ -83,21 +80,18 @@ Result<std::vector<std::uint8_t>> giving_statement_bytes(db::Database& db, std::
     return documents::build_giving_pdf(db, *statement, false);
 }
 
-DocumentReply preview_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
+DocReply preview_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
                                            lib::Arg<"startDate", std::string> start,
                                            lib::Arg<"endDate", std::string> end) {
-    auto bytes = giving_statement_bytes(db, *id, *start, *end);
-    if (!bytes) return refusal(bytes);
-    return documents::preview_file_helper(*bytes, "giving-" + std::to_string(*id) + "-" + dates::file_name_date(*start));
+    return preview_built_pdf([&] { return giving_statement_bytes(db, *id, *start, *end); },
+                             "giving-" + std::to_string(*id) + "-" + dates::file_name_date(*start));
 }
 
-DocumentReply save_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
+DocReply save_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std::int64_t> id,
                                         lib::Arg<"startDate", std::string> start,
                                         lib::Arg<"endDate", std::string> end,
                                         lib::Arg<"filePath", std::string> path) {
-    auto bytes = giving_statement_bytes(db, *id, *start, *end);
-    if (!bytes) return refusal(bytes);
-    return save_document(*path, *bytes);
+    return save_built_pdf([&] { return giving_statement_bytes(db, *id, *start, *end); }, *path);
 }
 
 CountReply preview_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::string> start,
@@ -117,13 +111,12 @@ CountReply save_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::st
     return static_cast<std::int64_t>(batch->count);
 }
 
-DocumentReply preview_gift_receipt_pdf(db::Database& db, lib::Arg<"sourceType", std::string> type,
+DocReply preview_gift_receipt_pdf(db::Database& db, lib::Arg<"sourceType", std::string> type,
                                        lib::Arg<"sourceId", std::int64_t> id) {
     auto receipt = sales::build_gift_receipt(db, *type, *id);
     if (!receipt) return refusal(receipt);
-    auto bytes = documents::build_giving_pdf(db, *receipt, true);
-    if (!bytes) return refusal(bytes);
-    return documents::preview_file_helper(*bytes, "receipt-of-giving-" + *type + "-" + std::to_string(*id));
+    return preview_built_pdf([&] { return documents::build_giving_pdf(db, *receipt, true); },
+                             "receipt-of-giving-" + *type + "-" + std::to_string(*id));
 }
 
 }  // namespace

@@ -56,13 +56,13 @@ Result<std::vector<std::uint8_t>> generate_estimate_pdf(db::Database& db, lib::A
 
 DocReply save_estimate_pdf(db::Database& db, lib::Arg<"estimateId", std::int64_t> id,
                            lib::Arg<"filePath", std::string> path) {
-    return save_built_pdf(documents::build_estimate_pdf(db, *id), *path);
+    return save_built_pdf([&] { return documents::build_estimate_pdf(db, *id); }, *path);
 }
 
 DocReply preview_estimate_pdf(db::Database& db, lib::Arg<"estimateId", std::int64_t> id) {
     auto estimate = sales::load_estimate(db, *id);
     if (!estimate) return std::unexpected(format_app_error(estimate.error()));
-    return preview_built_pdf(documents::build_estimate_pdf(db, *id), "estimate-" + estimate->estimate_number);
+    return preview_built_pdf([&] { return documents::build_estimate_pdf(db, *id); }, "estimate-" + estimate->estimate_number);
 }
 
 }  // namespace

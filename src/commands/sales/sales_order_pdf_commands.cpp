@@ -25,14 +25,14 @@ Result<std::vector<std::uint8_t>> generate_sales_order_pdf(db::Database& db, lib
 // Renders first, so an unknown order never touches the file.
 DocReply save_sales_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id,
                               lib::Arg<"filePath", std::string> path) {
-    return save_built_pdf(documents::build_sales_order_pdf(db, *id), *path);
+    return save_built_pdf([&] { return documents::build_sales_order_pdf(db, *id); }, *path);
 }
 
 // The preview is named after the order ("so-{order_number}").
 DocReply preview_sales_order_pdf(db::Database& db, lib::Arg<"orderId", std::int64_t> id) {
     auto order = repo::load_sales_order(db, *id);
     if (!order) return std::unexpected(format_app_error(order.error()));
-    return preview_built_pdf(documents::build_sales_order_pdf(db, *id), "so-" + order->order_number);
+    return preview_built_pdf([&] { return documents::build_sales_order_pdf(db, *id); }, "so-" + order->order_number);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "services/documents/missing_letters.hpp"
 #include "services/documents/pdf_faces.hpp"
 #include "services/documents/pdf_fonts.hpp"
 #include "services/documents/text_shaping.hpp"
@@ -144,7 +145,8 @@ bool needs_actual_text(const PdfFontSet& fonts, const ShapedRun& run, std::strin
 
 }  // namespace pdf_writer_detail
 
-PdfDocument::PdfDocument(std::string_view title) : title_(title), fonts_(std::make_unique<PdfFontSet>()) {
+PdfDocument::PdfDocument(std::string_view title)
+    : title_(title), fonts_(std::make_unique<PdfFontSet>()), missing_(MissingLetters::current()) {
     regular_ = {fonts_.get(), false};
     bold_ = {fonts_.get(), true};
 }
@@ -183,6 +185,7 @@ void PdfDocument::text(PdfLayer layer, PdfFont font, float size_pt, float x_mm, 
     }
     const auto kept = shape_pdf_text_kept(text, font.bold);
     const ShapedText& shaped = *kept;
+    if (missing_ && !shaped.missing.empty()) missing_->note(shaped.missing);
     if (shaped.runs.empty()) return;
     fonts_->note(shaped);
     ops += "BT ";

@@ -30,6 +30,7 @@ namespace qv::documents {
 
 inline constexpr float kPointsPerMm = 2.834646f;
 
+class MissingLetters;
 class PdfDocument;
 class PdfFontSet;
 
@@ -63,6 +64,9 @@ std::string to_win_ansi(std::string_view text);
 class PdfDocument {
 public:
     // A document titled `title` (the PDF information title) with no page yet.
+    // The letters its text cannot draw are noted in the missing-letters
+    // record current on this thread now (missing_letters.hpp), which must
+    // stay open while the document is drawn on.
     explicit PdfDocument(std::string_view title);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
@@ -98,6 +102,7 @@ private:
     struct Image;
     std::string title_;
     std::unique_ptr<PdfFontSet> fonts_;
+    MissingLetters* missing_ = nullptr;  // not owned; null: noted nowhere
     PdfFont regular_;
     PdfFont bold_;
     std::vector<std::unique_ptr<PdfPageContent>> pages_;

@@ -13,24 +13,6 @@ namespace qv::documents {
 
 namespace text_shaping_detail {
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 struct Letter {
     char32_t cp;
     std::uint32_t at;  // byte offset in the cleaned text
@@ -88,6 +70,17 @@ std::span<const PdfFaceId> chain_of(hb_script_t script, bool bold) {
         case HB_SCRIPT_DEVANAGARI: return bold ? list(deva_b, 3) : list(deva, 3);
         default: return bold ? list(other_b, 5) : list(other, 5);
     }
+}
+
+// Characters HarfBuzz hides when the face lacks them (Unicode's default
+// ignorables): joiners and other format characters, variation selectors,
+// the combining grapheme joiner, Hangul fillers, Mongolian variation
+// selectors. They draw nothing, so no face lacking them draws a box.
+bool draws_nothing(const Letter& l) {
+    const char32_t c = l.cp;
+    return l.category == HB_UNICODE_GENERAL_CATEGORY_FORMAT || c == 0x034F || c == 0x115F || c == 0x1160 ||
+           c == 0x3164 || c == 0xFFA0 || (c >= 0x180B && c <= 0x180F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
 bool face_has(PdfFaceId id, char32_t c) {
@@ -174,7 +167,7 @@ ShapedText shape_pdf_text(std::string_view text, bool bold) {
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // controls print nothing
         letters.push_back({c, static_cast<std::uint32_t>(out.text.size()), hb_unicode_script(uf, c),
                            hb_unicode_general_category(uf, c)});
-        append_utf8(out.text, c);
+        append_code_point(out.text, c);
     }
     const std::size_t n = letters.size();
     if (n == 0) return out;
@@ -217,6 +210,11 @@ ShapedText shape_pdf_text(std::string_view text, bool bold) {
         // A letter none of them has: a face the installed fonts have for it.
         if (!has)
             if (const auto found = pdf_found_face(l.cp, bold)) face[i] = *found;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& l = letters[i];
+        if (draws_nothing(l) || face_has(face[i], l.cp)) continue;
+        if (out.missing.find(l.cp) == std::u32string::npos) out.missing += l.cp;
     }
 
     std::vector<ShapedRun> runs;

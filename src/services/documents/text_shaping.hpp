@@ -10,7 +10,7 @@
 // a letter none of them has, the face the installed fonts have for it:
 // pdf_found_face); spaces, punctuation and marks stay in the face before
 // them when it has them. A character no face has is the main face's
-// missing-letter box.
+// missing-letter box, and is named in `missing`.
 //
 // Every figure is in whole thousandths of an em, each glyph's advance
 // rounded down, so a measured width is the sum a viewer adds up.
@@ -45,6 +45,11 @@ struct ShapedText {
     std::string text;             // the cleaned text
     std::vector<ShapedRun> runs;  // in visual order, left to right
     int advance = 0;              // thousandths of an em, all runs
+    // The characters no face has (drawn as the missing-letter box), each
+    // once, in the order of the text; characters that draw nothing when a
+    // face lacks them (joiners, marks of direction, variation selectors) are
+    // not among them.
+    std::u32string missing;
 };
 
 // `text` (UTF-8) shaped in the regular or the bold faces; no runs when it

@@ -1,9 +1,10 @@
 // Stepping through UTF-8 text one code point at a time, for the PDF text
-// shaping and the line breakers. An ill-formed byte is one code point of its
+// shaping and the line breakers, and back. An ill-formed byte is one code point of its
 // own, U+FFFD, one byte long.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qv::documents {
@@ -31,6 +32,25 @@ inline CodePoint next_code_point(std::string_view s, std::size_t pos) {
     }
     if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return {0xFFFD, 1};
     return {v, n};
+}
+
+// Appends `c` to `out` in UTF-8.
+inline void append_code_point(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 }  // namespace qv::documents

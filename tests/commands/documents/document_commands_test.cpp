@@ -13,6 +13,7 @@
 
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
+#include "services/documents/pdf_faces.hpp"
 #include "services/documents/pdf_files.hpp"
 #include "services/documents/print_files.hpp"
 #include "support/dispatch_call.hpp"
@@ -192,6 +193,31 @@ TEST_F(DocumentCommands, PreviewsUseOneSanitisedNameInThePrivateFolder) {
     opener_failure.clear();
     auto unwritable = call("preview_invoice_pdf", args);
     EXPECT_EQ(unwritable.body, "Could not write the preview file: That file or folder is not there: it may have been moved, renamed or removed. Choose it again.");
+}
+
+// A document with letters no installed font can draw says which when it is
+// saved or previewed; one whose letters all have a font answers null.
+TEST_F(DocumentCommands, NamesTheLettersNoInstalledFontCanDraw) {
+    if (!documents::pdf_faces_embedded()) GTEST_SKIP() << "Liberation Sans is not installed";
+    struct Case {
+        std::string name, answer;
+    };
+    int made = 0;
+    for (const auto& c : std::vector<Case>{
+             {"\xE0\xB8\x9A\xE0\xB8\xA3\xE0\xB8\xB4\xE0\xB8\xA9\xE0\xB8\xB1\xE0\xB8\x97 Siam", "null"},
+             {"Acme \xEE\x80\x80\xEE\x80\x81", "{\"missing_letters\":\"\xEE\x80\x80 \xEE\x80\x81\"}"},
+         }) {
+        books.exec("UPDATE customers SET company_name = '" + c.name + "' WHERE id = 1");
+        const auto id = std::to_string(books.invoice("INV-L" + std::to_string(++made), books.acme));
+        const auto saved = call("save_invoice_pdf", "{\"invoiceId\":" + id + ",\"filePath\":" + path_arg(tmp / "l.pdf") + "}");
+        ASSERT_TRUE(saved.ok) << saved.body;
+        EXPECT_EQ(saved.body, c.answer) << c.name;
+        EXPECT_EQ(read_doc_file(tmp / "l.pdf").rfind("%PDF", 0), 0u);
+        const auto shown = call("preview_invoice_pdf", "{\"invoiceId\":" + id + "}");
+        ASSERT_TRUE(shown.ok) << shown.body;
+        EXPECT_EQ(shown.body, c.answer) << c.name;
+    }
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST(PreviewFileName, KeepsLettersAndDigitsOfEveryScript) {

@@ -1,6 +1,7 @@
 import { invokeCommand } from '../../bridge/invoke'
 import { printOwnPdf } from '../../composables/printOwnPdf'
 import { saveOutputFile } from '../../composables/saveOutput'
+import { tellingMissingLetters } from '../../composables/missingLetters'
 
 // The employees' W-2 copies for a year, in one PDF the user saves or prints.
 
@@ -19,14 +20,15 @@ export function w2OfFileName(year: number, first: string, last: string): string 
   return `W2_${part(last)}_${part(first)}_${year}.pdf`
 }
 
-/** Prints one employee's W-2 page, the copies' own page for them; `report` hears the viewer notice. */
+/** Prints one employee's W-2 page, the copies' own page for them; `report` hears the viewer notice and which letters no font can draw. */
 export function printW2Of(year: number, employee: { employee_id: number; employee_first_name: string; employee_last_name: string },
   report: (text: string) => unknown): Promise<void> {
   return printOwnPdf(w2OfFileName(year, employee.employee_first_name, employee.employee_last_name), (filePath) =>
-    invokeCommand('save_w2_pdf', { year, employeeId: employee.employee_id, filePath }), report)
+    tellingMissingLetters(() => invokeCommand('save_w2_pdf', { year, employeeId: employee.employee_id, filePath }), report), report)
 }
 
-/** Prints the very PDF saveW2Copies writes; `report` hears the viewer notice. */
+/** Prints the very PDF saveW2Copies writes; `report` hears the viewer notice and which letters no font can draw. */
 export function printW2Copies(year: number, report: (text: string) => unknown): Promise<void> {
-  return printOwnPdf(w2CopiesFileName(year), (filePath) => invokeCommand('save_w2_pdf', { year, filePath }), report)
+  return printOwnPdf(w2CopiesFileName(year), (filePath) =>
+    tellingMissingLetters(() => invokeCommand('save_w2_pdf', { year, filePath }), report), report)
 }
