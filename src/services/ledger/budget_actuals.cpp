@@ -129,6 +129,34 @@ void read_items_totals(db::Connection& c, ActualsCache& cache, const std::vector
                             accounts);
 }
 
+// Whether the spending of line `later` lies wholly within what line `first`
+// counts: the same account, a period inside `first`'s, and filters inside
+// `first`'s (a line without a class or location counts every one).
+bool counted_within(const models::BudgetItem& first, const models::BudgetItem& later) {
+    return first.account_id == later.account_id && first.period_start <= later.period_start &&
+           later.period_end <= first.period_end && (!first.class_id || first.class_id == later.class_id) &&
+           (!first.location_id || first.location_id == later.location_id);
+}
+
+// The ids of the lines whose spending another line of the same budget
+// already counts wholly: a line inside another's (or, for two alike, the
+// later by id). Such lines are refused when added, but books an older build
+// saved may hold them; each counts 0 of its own, so the budget's total counts
+// the account's spending once, on the line that holds it.
+std::set<std::int64_t> lines_counted_by_another(const std::vector<models::BudgetItem>& items) {
+    std::set<std::int64_t> shared;
+    for (const auto& k : items) {
+        if (!k.id) continue;
+        for (const auto& j : items) {
+            if (!j.id || *j.id == *k.id || !counted_within(j, k)) continue;
+            if (counted_within(k, j) && *j.id > *k.id) continue;  // alike: the earlier one counts
+            shared.insert(*k.id);
+            break;
+        }
+    }
+    return shared;
+}
+
 // Works out the current figures of one budget from the books (adding them
 // to `out`) and stores those that differ from what is stored: the items'
 // actual amounts and variances, then the budget's totals. Nothing is written
@@ -149,10 +177,13 @@ Status sync_budget(db::Connection& c, ActualsCache& cache, std::int64_t budget_i
         }
         return fail(AppError::from_sqlite(up.error()));
     };
+    const std::set<std::int64_t> shared = lines_counted_by_another(*items);
     for (auto& item : *items) {
         if (!item.id) continue;
-        const double actual = cached_activity(c, cache, item.account_id, item.class_id, item.location_id,
-                                              item.period_start, item.period_end);
+        const double actual = shared.contains(*item.id)
+                                  ? 0.0
+                                  : cached_activity(c, cache, item.account_id, item.class_id, item.location_id,
+                                                    item.period_start, item.period_end);
         const double variance = budget_line_variance(item.is_income.value_or(false), item.budgeted_amount, actual);
         out.items[*item.id] = BudgetItemFigures{actual, variance};
         const bool stale = actual != item.actual_amount || variance != item.variance;

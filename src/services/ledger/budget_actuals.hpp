@@ -107,7 +107,11 @@ struct CurrentBudgetFigures {
 
 // Brings the stored figures of the budgets current with the books and gives
 // them: every item's actual amount is its activity over its period (with its
-// variance), and each budget's totals the sums of its items. Only figures
+// variance), and each budget's totals the sums of its items. A line whose
+// spending another line of its budget wholly counts (same account, a period
+// and filters inside the other's; of two alike, the later; only books an
+// older build saved hold such lines) counts 0 of its own, so the budget
+// counts that spending once. Only figures
 // that differ are written, so a current budget is read without a write. One
 // transaction (joining the caller's). Books that may not be written (opened
 // read-only, or a file the system will not let this program change) are not

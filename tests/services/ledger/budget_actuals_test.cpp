@@ -57,6 +57,54 @@ TEST(BudgetActuals, RecomputeStoresActualsByClassAndRefreshesTotals) {
     EXPECT_TRUE(recompute_budget_actuals(books.db(), 42));
 }
 
+// Books an older build saved may hold two lines counting the same spending
+// (new ones are refused): a line inside another's, or the later of two
+// alike, counts none of its own, so the budget's total spent is the ledger's.
+TEST(BudgetActuals, SavedLinesSharingSpendingCountItOnce) {
+    test::BudgetBooks books;
+    books.exec("INSERT INTO classes (id, name) VALUES (7, 'East')");
+    const auto rent = books.expense();
+    const auto b = books.budget("Plan");
+    books.post("2026-03-01", rent, 120, 0, true, "7");
+    books.post("2026-08-01", rent, 90, 0);
+    const auto saved = [&](double budgeted, const std::string& class_id, const std::string& start,
+                           const std::string& end) {
+        books.exec("INSERT INTO budget_items (budget_id, account_id, class_id, period_start, period_end, "
+                   "budgeted_amount, actual_amount, variance) VALUES (" + std::to_string(b) + ", " +
+                   std::to_string(rent) + ", " + class_id + ", '" + start + "', '" + end + "', " +
+                   std::to_string(budgeted) + ", 0, 0)");
+        return books.real("SELECT MAX(id) FROM budget_items");
+    };
+    const auto first = saved(300, "NULL", "2026-01-01", "2026-12-31");
+    const auto twin = saved(200, "NULL", "2026-01-01", "2026-12-31");     // the same spending again
+    const auto east = saved(50, "7", "2026-01-01", "2026-06-30");         // inside the first line's
+    ASSERT_TRUE(recompute_budget_actuals(books.db(), b));
+    const auto item = [&](const char* column, double id) {
+        return books.real(std::string("SELECT ") + column + " FROM budget_items WHERE id = " +
+                          std::to_string(static_cast<std::int64_t>(id)));
+    };
+    EXPECT_DOUBLE_EQ(item("actual_amount", first), 210);
+    EXPECT_DOUBLE_EQ(item("actual_amount", twin), 0);
+    EXPECT_DOUBLE_EQ(item("actual_amount", east), 0);
+    EXPECT_DOUBLE_EQ(item("variance", twin), 200);
+    EXPECT_DOUBLE_EQ(books.real("SELECT total_spent FROM budgets WHERE id = " + std::to_string(b)), 210);
+    auto r = budget_vs_actual(books.db(), b);
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(r->total_actual, 210);
+    EXPECT_DOUBLE_EQ(r->total_budgeted, 550);
+    EXPECT_DOUBLE_EQ(r->total_variance, r->total_budgeted - r->total_actual);
+
+    // The line holding the other counts the spending, whichever was saved first.
+    const auto other = books.budget("Other plan");
+    books.exec("INSERT INTO budget_items (budget_id, account_id, period_start, period_end, budgeted_amount) "
+               "VALUES (" + std::to_string(other) + ", " + std::to_string(rent) + ", '2026-07-01', '2026-12-31', 0),"
+               "(" + std::to_string(other) + ", " + std::to_string(rent) + ", '2026-01-01', '2026-12-31', 0)");
+    ASSERT_TRUE(recompute_budget_actuals(books.db(), other));
+    EXPECT_DOUBLE_EQ(books.real("SELECT total_spent FROM budgets WHERE id = " + std::to_string(other)), 210);
+    EXPECT_DOUBLE_EQ(books.real("SELECT actual_amount FROM budget_items WHERE budget_id = " + std::to_string(other) +
+                                " AND period_start = '2026-01-01'"), 210);
+}
+
 TEST(BudgetActuals, AFailedItemUpdateChangesNoItem) {
     test::BudgetBooks books;
     const auto b = books.budget("Plan");

@@ -135,8 +135,8 @@ TEST(BudgetHandlers, ConcurrentRefreshesLeaveOneConsistentSet) {
     for (auto& t : refreshers) t.join();
     EXPECT_EQ(budget_text(h, "SELECT group_concat(actual_amount || '/' || variance, ' ') FROM "
                              "(SELECT actual_amount, variance FROM budget_items ORDER BY id)"),
-              "250.0/750.0 250.0/-150.0");
-    EXPECT_EQ(budget_text(h, "SELECT total_budgeted || '/' || total_spent FROM budgets WHERE id = 1"), "1100.0/500.0");
+              "250.0/750.0 0.0/100.0");  // March's line lies inside the year's, which counts its spending
+    EXPECT_EQ(budget_text(h, "SELECT total_budgeted || '/' || total_spent FROM budgets WHERE id = 1"), "1100.0/250.0");
     const auto report = h.ok(kBudgetAnn, "get_budget_vs_actual", R"({"budget_id":1})");
     EXPECT_EQ(report.find("items")->size(), 2u);
 }
