@@ -57,6 +57,8 @@ export interface BudgetItem {
   class_name?: string | null
   location_name?: string | null
   is_income?: boolean | null
+  /** The line whose actual already counts this line's spending (this one's actual is then 0); read only. */
+  shares_spending_of?: number | null
   /** As the budget's: the version of the line's edited fields, as read. */
   row_version?: number
 }

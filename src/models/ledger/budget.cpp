@@ -42,7 +42,8 @@ QV_JSON_RECORD(BudgetItem,
                field("account_name", &Self::account_name),
                field("class_name", &Self::class_name),
                field("location_name", &Self::location_name),
-               field("is_income", &Self::is_income, defaulted));
+               field("is_income", &Self::is_income, defaulted),
+               field("shares_spending_of", &Self::shares_spending_of, not_read));
 
 QV_JSON_RECORD(BudgetAlert,
                field("id", &Self::id),

@@ -64,6 +64,10 @@ struct BudgetItem {
     // Whether the account's type is "revenue"; absent when the type is unknown
     // (read from the database), and when an incoming record leaves it out.
     std::optional<bool> is_income;
+    // The line whose figure already counts this line's spending (its own
+    // actual is then 0), when another line of the budget wholly holds it;
+    // written only.
+    std::optional<std::int64_t> shares_spending_of;
 };
 QV_JSON_RECORD_DECLARE(BudgetItem);
 

@@ -138,19 +138,19 @@ bool counted_within(const models::BudgetItem& first, const models::BudgetItem& l
            (!first.location_id || first.location_id == later.location_id);
 }
 
-// The ids of the lines whose spending another line of the same budget
+// The lines (with the line counting it) whose spending another line of the same budget
 // already counts wholly: a line inside another's (or, for two alike, the
 // later by id). Such lines are refused when added, but books an older build
 // saved may hold them; each counts 0 of its own, so the budget's total counts
 // the account's spending once, on the line that holds it.
-std::set<std::int64_t> lines_counted_by_another(const std::vector<models::BudgetItem>& items) {
-    std::set<std::int64_t> shared;
+std::map<std::int64_t, std::int64_t> lines_counted_by_another(const std::vector<models::BudgetItem>& items) {
+    std::map<std::int64_t, std::int64_t> shared;  // line id -> the line counting its spending
     for (const auto& k : items) {
         if (!k.id) continue;
         for (const auto& j : items) {
             if (!j.id || *j.id == *k.id || !counted_within(j, k)) continue;
             if (counted_within(k, j) && *j.id > *k.id) continue;  // alike: the earlier one counts
-            shared.insert(*k.id);
+            shared[*k.id] = *j.id;
             break;
         }
     }
@@ -177,7 +177,7 @@ Status sync_budget(db::Connection& c, ActualsCache& cache, std::int64_t budget_i
         }
         return fail(AppError::from_sqlite(up.error()));
     };
-    const std::set<std::int64_t> shared = lines_counted_by_another(*items);
+    const auto shared = lines_counted_by_another(*items);
     for (auto& item : *items) {
         if (!item.id) continue;
         const double actual = shared.contains(*item.id)
@@ -185,7 +185,10 @@ Status sync_budget(db::Connection& c, ActualsCache& cache, std::int64_t budget_i
                                   : cached_activity(c, cache, item.account_id, item.class_id, item.location_id,
                                                     item.period_start, item.period_end);
         const double variance = budget_line_variance(item.is_income.value_or(false), item.budgeted_amount, actual);
-        out.items[*item.id] = BudgetItemFigures{actual, variance};
+        const auto holder = shared.find(*item.id);
+        out.items[*item.id] = BudgetItemFigures{
+            actual, variance,
+            holder == shared.end() ? std::nullopt : std::optional<std::int64_t>(holder->second)};
         const bool stale = actual != item.actual_amount || variance != item.variance;
         item.actual_amount = actual;
         item.variance = variance;
@@ -279,6 +282,7 @@ void CurrentBudgetFigures::apply(models::BudgetItem& item) const {
     if (found == items.end()) return;
     item.actual_amount = found->second.actual_amount;
     item.variance = found->second.variance;
+    item.shares_spending_of = found->second.shares_spending_of;
 }
 
 BudgetHeadline budget_headline(const std::vector<BudgetLineFigures>& lines) {

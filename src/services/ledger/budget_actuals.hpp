@@ -54,6 +54,7 @@ Result<double> account_actual_amount(db::Database& db, std::int64_t account_id, 
 struct BudgetItemFigures {
     double actual_amount = 0.0;
     double variance = 0.0;
+    std::optional<std::int64_t> shares_spending_of;  // the line that counts this one's spending
 };
 struct BudgetTotalsFigures {
     double total_budgeted = 0.0;

@@ -93,6 +93,13 @@ TEST(BudgetActuals, SavedLinesSharingSpendingCountItOnce) {
     EXPECT_DOUBLE_EQ(r->total_actual, 210);
     EXPECT_DOUBLE_EQ(r->total_budgeted, 550);
     EXPECT_DOUBLE_EQ(r->total_variance, r->total_budgeted - r->total_actual);
+    // The page's lines say which line counts a shared line's spending.
+    auto shown = load_budget_with_items(books.db(), b);
+    ASSERT_TRUE(shown);
+    for (const auto& i : shown->items) {
+        SCOPED_TRACE(*i.id);
+        EXPECT_EQ(i.shares_spending_of, *i.id == first ? std::nullopt : std::optional<std::int64_t>(first));
+    }
 
     // The line holding the other counts the spending, whichever was saved first.
     const auto other = books.budget("Other plan");
