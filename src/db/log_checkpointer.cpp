@@ -67,9 +67,11 @@ int LogCheckpointer::on_commit(void* self, sqlite3*, const char* name, int log_p
 std::int64_t LogCheckpointer::uncopied() const { return log_pages_ > copied_ ? log_pages_ - copied_ : 0; }
 
 // On the committing thread, under the connection lock: a note and at most a
-// wake, never a wait for the checkpoint.
+// wake, never a wait for the checkpoint thread; a log past
+// kLogPagesCopiedByTheCommit is copied here.
 void LogCheckpointer::noted_commit(int log_pages) {
     bool wake = false;
+    bool copy_here = false;
     {
         std::lock_guard guard(mutex_);
         if (stop_ || path_.empty()) return;
@@ -85,8 +87,19 @@ void LogCheckpointer::noted_commit(int log_pages) {
         }
         const std::int64_t now = uncopied();
         wake = had == 0 || (had < kLogPagesBeforeCheckpoint && now >= kLogPagesBeforeCheckpoint);
+        copy_here = now >= kLogPagesCopiedByTheCommit;
     }
     if (wake) woken_.notify_all();
+    if (!copy_here) return;
+    // Still under the lock: no commit comes meanwhile. A passive copy on the
+    // books' own connection (the thread's copy, if one runs, makes it busy:
+    // then that one goes on). The next commit starts the log over once every
+    // reader has left it.
+    int log = -1;
+    int copied = -1;
+    if (sqlite3_wal_checkpoint_v2(books_, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) != SQLITE_OK) return;
+    std::lock_guard guard(mutex_);
+    if (log == log_pages_ && copied >= 0) copied_ = copied;
 }
 
 void LogCheckpointer::run() {

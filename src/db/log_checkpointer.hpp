@@ -58,6 +58,10 @@ inline constexpr std::int64_t kLogPagesBeforeCheckpoint = 2048;
 // A log this long (8 MiB) that a passive checkpoint left pages of is
 // finished under the connection lock.
 inline constexpr std::int64_t kLogPagesFinishedUnderLock = 2048;
+// A log this long (40 MiB) still not copied when a commit ends is copied by
+// that commit's own thread before it returns, so the log stays bounded even
+// when the checkpoint thread is starved of the processor.
+inline constexpr std::int64_t kLogPagesCopiedByTheCommit = 10240;
 // The size a restarted log is cut back to (4 MiB).
 inline constexpr std::int64_t kLogSizeLimitBytes = 4 << 20;
 inline constexpr auto kQuietBeforeCheckpoint = std::chrono::milliseconds(250);

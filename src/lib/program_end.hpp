@@ -13,7 +13,7 @@ class AppState;
 // How long the end waits for the commands and LAN requests under way:
 // short enough that a stop signal ends the program within 2 s, long enough
 // for any save.
-inline constexpr std::chrono::milliseconds kCommandsEndLimit{1200};
+inline constexpr std::chrono::milliseconds kCommandsEndLimit{1500};
 
 // Asks every run and long statement to stop (db/run_stop.hpp: a backup's
 // copy and check, a restore's staging and an import give up at their next

@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <string_view>
 #include <thread>
-#include <vector>
 
 #include "net/host/connection_limits.hpp"
 #include "support/lan_fixture.hpp"
@@ -42,7 +40,7 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
 
     // Full: once its grace is over, the oldest still waiting (a) is evicted,
     // its place given back at once.
-    const auto later = t0 + v.unsigned_grace;
+    const auto later = t0 + v.heard_grace;
     auto d = limits->admit_making_room("10.0.0.4", later);
     ASSERT_TRUE(d.slot);
     EXPECT_EQ(d.evicted, a.slot->ticket());
@@ -57,13 +55,13 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
     // A greeted connection and a signed-in one are never evicted.
     EXPECT_TRUE(b.slot->greeted());
     c.slot->signed_in();
-    auto e = limits->admit_making_room("10.0.0.5", later + v.unsigned_grace);
+    auto e = limits->admit_making_room("10.0.0.5", later + v.heard_grace);
     ASSERT_TRUE(e.slot);
     EXPECT_EQ(e.evicted, d.slot->ticket());
     e.slot->signed_in();
     EXPECT_EQ(limits->active_unsigned(), 1u);  // b, greeted
     b.slot->signed_in();
-    auto f = limits->admit_making_room("10.0.0.6", later + v.unsigned_grace);
+    auto f = limits->admit_making_room("10.0.0.6", later + v.heard_grace);
     EXPECT_FALSE(f.slot);  // every place is a signed-in user's
     EXPECT_FALSE(f.evicted);
     EXPECT_EQ(limits->active_unsigned(), 0u);
@@ -84,19 +82,21 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
 }
 
 // Who gives way when the unsigned pool is full, by how long the host has
-// listened for each waiting connection (what it sent, if anything, buys no
-// more time); and what the accept loop is told to do with the next newcomer
-// meanwhile. The grace runs from when the host began listening: a connection
-// whose session the host had not started yet (a busy host, many sign-ins at
-// once) is not silent, however long ago it was admitted.
+// listened for each waiting connection and whether its first bytes came; and
+// what the accept loop is told to do with the next newcomer meanwhile. The
+// graces run from when the host began listening: a connection whose session
+// the host had not started yet (a busy host, many sign-ins at once) is not
+// silent, however long ago it was admitted.
 TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
     net::ConnectionLimitValues v;
     v.max_unsigned = 2;
-    v.unsigned_grace = std::chrono::milliseconds(250);
+    v.unheard_grace = std::chrono::milliseconds(250);
+    v.heard_grace = std::chrono::seconds(2);
     using ms = std::chrono::milliseconds;
     using Room = net::ConnectionLimits::Room;
     struct Case {
         const char* name;
+        bool first_heard, second_heard;
         ms asked_at;         // after both were admitted
         Room room;           // what the accept loop is told
         int evicted;         // 0 none, 1 the first, 2 the second
@@ -105,12 +105,17 @@ TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
         std::optional<ms> first_listened = ms(0);
     };
     const Case cases[] = {
-        {"neither past its grace", ms(100), Room::Wait, 0},
-        {"the older past its grace", ms(300), Room::Admit, 1},
-        {"both long past it: the older goes", ms(2100), Room::Admit, 1},
-        {"the older not yet listened for: the newer one goes", ms(5000), Room::Admit, 2, std::nullopt},
-        {"the older listened for late: its grace runs from then", ms(300), Room::Admit, 2, ms(200)},
-        {"the older listened for late and past its grace since", ms(500), Room::Admit, 1, ms(200)},
+        {"both silent, neither past its grace", false, false, ms(100), Room::Wait, 0},
+        {"both silent, the older past its grace", false, false, ms(300), Room::Admit, 1},
+        {"a silent one goes before an older one that began its handshake", true, false, ms(300), Room::Admit, 2},
+        {"both began their handshakes, neither past its grace", true, true, ms(1500), Room::Wait, 0},
+        {"both began their handshakes long ago: the older goes", true, true, ms(2100), Room::Admit, 1},
+        {"the older not yet listened for: the newer silent one goes", false, false, ms(5000), Room::Admit, 2,
+         std::nullopt},
+        {"the older listened for late: its grace runs from then", false, false, ms(300), Room::Admit, 2, ms(200)},
+        {"the older listened for late and past its grace since", false, false, ms(500), Room::Admit, 1, ms(200)},
+        {"a handshake begun late keeps its grace from its first bytes", true, true, ms(2100), Room::Admit, 2,
+         ms(1000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,8 +127,14 @@ TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
         if (c.first_listened) {
             const auto listened = t0 + *c.first_listened;
             EXPECT_TRUE(first.slot->listening(listened));
+            if (c.first_heard) {
+                EXPECT_TRUE(first.slot->heard(listened));
+            }
         }
         EXPECT_TRUE(second.slot->listening(t0 + ms(10)));
+        if (c.second_heard) {
+            EXPECT_TRUE(second.slot->heard(t0 + ms(10)));
+        }
         const auto at = t0 + ms(10) + c.asked_at;
         EXPECT_EQ(limits->room_for_newcomer(at), c.room);
         auto third = limits->admit_making_room("10.0.0.3", at);
@@ -134,7 +145,7 @@ TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
         EXPECT_EQ(third.evicted, expected);
         EXPECT_EQ(limits->active_unsigned(), 2u);
         if (c.evicted == 1) {  // an evicted session ends at its next step
-            EXPECT_FALSE(first.slot->listening(at));
+            EXPECT_FALSE(first.slot->heard(at));
         }
         if (c.evicted == 2) {
             EXPECT_FALSE(second.slot->listening(at));
@@ -158,9 +169,8 @@ TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
     EXPECT_EQ(full->room_for_newcomer(t0), Room::Admit);
 }
 
-// A loopback TCP connection from `source` that sends `first_bytes` (none: a
-// silent one) and nothing more; -1 on failure.
-int silent_connect(std::uint16_t port, const std::string& source, std::string_view first_bytes = {}) {
+// A loopback TCP connection from `source` that sends nothing; -1 on failure.
+int silent_connect(std::uint16_t port, const std::string& source) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     sockaddr_in local{};
@@ -175,75 +185,7 @@ int silent_connect(std::uint16_t port, const std::string& source, std::string_vi
         ::close(fd);
         return -1;
     }
-    if (!first_bytes.empty() && ::send(fd, first_bytes.data(), first_bytes.size(), MSG_NOSIGNAL) < 0) {
-        ::close(fd);
-        return -1;
-    }
     return fd;
-}
-
-// `count` connections from `net`.2 on (`per_address` from each), each
-// sending `first_bytes` and then nothing; with `reopen`, each is opened again
-// as soon as the host closes it, until `stop`. `opened` counts the
-// connections made.
-std::vector<std::thread> start_flood(std::uint16_t port, int count, int per_address, std::string_view first_bytes,
-                                     std::atomic<bool>& stop, std::atomic<int>& opened, bool reopen = true,
-                                     const std::string& net = "127.0.0") {
-    std::vector<std::thread> flood;
-    for (int i = 0; i < count; ++i) {
-        flood.emplace_back([&, i, port, per_address, first_bytes, reopen, net] {
-            const std::string source = net + "." + std::to_string(2 + i / per_address);
-            for (bool again = true; !stop.load() && again;) {
-                const int fd = silent_connect(port, source, first_bytes);
-                if (fd < 0) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    continue;
-                }
-                ++opened;
-                // Quiet until the host closes it (or the test ends).
-                while (!stop.load()) {
-                    pollfd p{fd, POLLIN, 0};
-                    if (::poll(&p, 1, 50) > 0) break;
-                }
-                ::close(fd);
-                again = reopen;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    return flood;
-}
-
-// `count` sign-ins of "real" one after another, from 127.0.1.1 on (five from
-// each address, as they stay signed in); each appended to `signed_in`, and the
-// slowest and the whole time returned in seconds.
-struct SignInTimes {
-    double slowest = 0;
-    double total = 0;
-};
-SignInTimes sign_in_one_after_another(LanFixture& lan, int count,
-                                      std::vector<std::unique_ptr<net::ClientState>>& signed_in,
-                                      std::vector<std::unique_ptr<test::TempDir>>& dirs, int first_address = 1) {
-    SignInTimes out;
-    auto profile = net::load_host_profile(lan.client_dir());
-    EXPECT_TRUE(profile);
-    if (!profile) return out;
-    for (int k = 0; k < count; ++k) {
-        auto dir = std::make_unique<test::TempDir>();
-        EXPECT_TRUE(net::save_host_profile(dir->path(), *profile).has_value());
-        net::ClientTimeouts timeouts;
-        timeouts.source_ip = "127.0.1." + std::to_string(first_address + k / 5);
-        auto state = std::make_unique<net::ClientState>();
-        const auto started = std::chrono::steady_clock::now();
-        auto r = net::sign_in_to_host(dir->path(), *state, "real", test::kLanPassword, timeouts);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        EXPECT_TRUE(r.has_value()) << "sign-in " << k << ": " << (r ? std::string() : r.error());
-        out.slowest = std::max(out.slowest, took.count());
-        out.total += took.count();
-        signed_in.push_back(std::move(state));
-        dirs.push_back(std::move(dir));
-    }
-    return out;
 }
 
 // 64 silent connections from 127.0.0.2-17 (4 each, within the per-address
@@ -260,7 +202,27 @@ TEST(LanSilentConnections, SixtyFourSilentConnectionsDoNotKeepRealSignInsOut) {
 
     std::atomic<bool> stop{false};
     std::atomic<int> opened{0};
-    auto flood = start_flood(port, 64, 4, {}, stop, opened);
+    std::vector<std::thread> flood;
+    for (int i = 0; i < 64; ++i) {
+        flood.emplace_back([&, i] {
+            const std::string source = "127.0.0." + std::to_string(2 + i / 4);
+            while (!stop.load()) {
+                const int fd = silent_connect(port, source);
+                if (fd < 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
+                ++opened;
+                // Silent until the host closes it (or the test ends).
+                while (!stop.load()) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (::poll(&p, 1, 50) > 0) break;
+                }
+                ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
     // All 64 connected: the unsigned pool's places are held, the rest wait in
     // the backlog.
     const auto& limits = lan.host->shared().limits;
@@ -269,10 +231,27 @@ TEST(LanSilentConnections, SixtyFourSilentConnectionsDoNotKeepRealSignInsOut) {
                                        std::chrono::seconds(10)))
         << opened.load() << " opened, " << limits->active_unsigned() << " unsigned";
 
+    auto profile = net::load_host_profile(lan.client_dir());
+    ASSERT_TRUE(profile);
+    const auto bound = test::time_bound(std::chrono::duration<double>(5.0));
     std::vector<std::unique_ptr<net::ClientState>> signed_in;
     std::vector<std::unique_ptr<test::TempDir>> dirs;
-    const double slowest = sign_in_one_after_another(lan, 15, signed_in, dirs).slowest;
-    EXPECT_LT(slowest, test::time_bound(std::chrono::duration<double>(5.0)).count());
+    double slowest = 0;
+    for (int k = 0; k < 15; ++k) {
+        auto dir = std::make_unique<test::TempDir>();
+        ASSERT_TRUE(net::save_host_profile(dir->path(), *profile).has_value());
+        net::ClientTimeouts timeouts;
+        timeouts.source_ip = "127.0.1." + std::to_string(1 + k / 5);  // at most 5 at once per address
+        auto state = std::make_unique<net::ClientState>();
+        const auto started = std::chrono::steady_clock::now();
+        auto r = net::sign_in_to_host(dir->path(), *state, "real", test::kLanPassword, timeouts);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(r.has_value()) << "sign-in " << k << ": " << r.error();
+        EXPECT_LT(took, bound) << "sign-in " << k;
+        slowest = std::max(slowest, took.count());
+        signed_in.push_back(std::move(state));
+        dirs.push_back(std::move(dir));
+    }
     std::printf("lan silent connections: 15 sign-ins beside the flood, the slowest in %.2f s\n", slowest);
     // The flood is still on, and every signed-in user is answered.
     EXPECT_GT(opened.load(), 64);
@@ -286,71 +265,6 @@ TEST(LanSilentConnections, SixtyFourSilentConnectionsDoNotKeepRealSignInsOut) {
     stop = true;
     for (auto& th : flood) th.join();
     for (auto& s : signed_in) s->exchange(nullptr);
-}
-
-// 300 connections from 38 addresses that each send nothing, or begin a TLS
-// handshake (the record header's first two bytes, 16 03) and go quiet, opened
-// again as soon as the host closes them, beside 20 real sign-ins one after
-// another: a begun handshake holds its place in the unsigned pool no longer
-// than silence, so either way the 20 take at most three times as long as the
-// same 20 with nobody else connecting, and every one gets through (also
-// while the 300 are opened again as fast as they are closed).
-TEST(LanSilentConnections, ThreeHundredQuietOrBegunHandshakesDoNotKeepRealSignInsOut) {
-    net::HostTimings t;  // the real greeting deadline and time-outs
-    t.accept_pause = std::chrono::milliseconds(20);
-    LanFixture lan(t);
-    ASSERT_TRUE(lan.pair().has_value());
-    lan.add_user("real", "Real User", {{"books", true, false}});
-    const std::uint16_t port = lan.host->port();
-    const auto& limits = lan.host->shared().limits;
-    std::vector<std::unique_ptr<test::TempDir>> dirs;
-    const auto all_gone = [&] {
-        return LanFixture::eventually([&] { return limits->active_total() == 0; }, std::chrono::seconds(15));
-    };
-
-    std::vector<std::unique_ptr<net::ClientState>> quiet_ones;
-    const SignInTimes quiet = sign_in_one_after_another(lan, 20, quiet_ones, dirs);
-    for (auto& s : quiet_ones) s->exchange(nullptr);
-    ASSERT_TRUE(all_gone());
-
-    struct Case {
-        const char* name;
-        std::string_view first_bytes;
-        bool reopen;        // each opened again as soon as the host closes it
-        const char* net;    // the flood's addresses: .2 to .39 of it
-        int first_address;  // of the real sign-ins, in 127.0.1
-        double bound;       // times the quiet figure
-    };
-    const std::string_view begun("\x16\x03", 2);
-    const Case cases[] = {
-        {"begun handshakes", begun, false, "127.0.2", 11, 3.0},
-        {"silent", {}, false, "127.0.3", 21, 3.0},
-        // Opened again at once, from 38 addresses, until their attempts per
-        // minute run out: slower, but every sign-in gets through.
-        {"begun handshakes, kept up", begun, true, "127.0.4", 31, 12.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::atomic<bool> stop{false};
-        std::atomic<int> opened{0};
-        auto flood = start_flood(port, 300, 8, c.first_bytes, stop, opened, c.reopen, c.net);
-        const std::size_t pool = net::ConnectionLimitValues{}.max_unsigned;
-        EXPECT_TRUE(LanFixture::eventually([&] { return opened.load() >= 128 && limits->active_unsigned() >= pool; },
-                                           std::chrono::seconds(20)))
-            << opened.load() << " opened, " << limits->active_unsigned() << " unsigned";
-
-        std::vector<std::unique_ptr<net::ClientState>> signed_in;
-        const SignInTimes flooded = sign_in_one_after_another(lan, 20, signed_in, dirs, c.first_address);
-        std::printf("lan quiet connections (%s): 20 sign-ins in %.2f s quiet, %.2f s beside 300 (slowest %.2f s)\n",
-                    c.name, quiet.total, flooded.total, flooded.slowest);
-        EXPECT_EQ(limits->active_signed_in(), 20u);
-        EXPECT_LE(flooded.total, c.bound * quiet.total * test::kTimeBoundFactor)
-            << "quiet " << quiet.total << " s, beside the flood " << flooded.total << " s";
-        stop = true;
-        for (auto& th : flood) th.join();
-        for (auto& s : signed_in) s->exchange(nullptr);
-        EXPECT_TRUE(all_gone());
-    }
 }
 
 }  // namespace

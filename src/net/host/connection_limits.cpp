@@ -9,7 +9,11 @@ ConnectionSlot::~ConnectionSlot() {
 }
 
 bool ConnectionSlot::listening(std::chrono::steady_clock::time_point now) {
-    return limits_ ? limits_->mark_listening(ticket_, now) : true;
+    return limits_ ? limits_->mark_waiting(ticket_, now, false) : true;
+}
+
+bool ConnectionSlot::heard(std::chrono::steady_clock::time_point now) {
+    return limits_ ? limits_->mark_waiting(ticket_, now, true) : true;
 }
 
 bool ConnectionSlot::greeted() { return limits_ ? limits_->mark_greeted(ticket_) : true; }
@@ -43,7 +47,7 @@ std::unique_ptr<ConnectionSlot> ConnectionLimits::take_place(const std::string& 
     ++active_unsigned_;
     const std::uint64_t ticket = next_ticket_++;
     // No grace runs yet: they count from listening, not from admission.
-    places_.emplace(ticket, Place{address, Stage::Waiting, std::nullopt});
+    places_.emplace(ticket, Place{address, Stage::Waiting, std::nullopt, std::nullopt});
     waiting_.push_back(ticket);
     return std::make_unique<ConnectionSlot>(shared_from_this(), address, ticket);
 }
@@ -65,12 +69,17 @@ std::unique_ptr<ConnectionSlot> ConnectionLimits::admit(const std::string& addre
 }
 
 std::optional<std::uint64_t> ConnectionLimits::eviction_candidate(std::chrono::steady_clock::time_point now) const {
+    std::optional<std::uint64_t> heard;
     for (const std::uint64_t ticket : waiting_) {  // oldest first
         const Place& place = places_.at(ticket);
         if (!place.listening_since) continue;  // the host has not listened for it yet
-        if (now - *place.listening_since >= values_.unsigned_grace) return ticket;
+        if (!place.heard_since) {
+            if (now - *place.listening_since >= values_.unheard_grace) return ticket;
+        } else if (!heard && now - *place.heard_since >= values_.heard_grace) {
+            heard = ticket;
+        }
     }
-    return std::nullopt;
+    return heard;
 }
 
 ConnectionLimits::Room ConnectionLimits::room_for_newcomer(std::chrono::steady_clock::time_point now) const {
@@ -122,12 +131,13 @@ void ConnectionLimits::release_slot(std::uint64_t ticket, const std::string& add
     give_back(address);
 }
 
-bool ConnectionLimits::mark_listening(std::uint64_t ticket, std::chrono::steady_clock::time_point now) {
+bool ConnectionLimits::mark_waiting(std::uint64_t ticket, std::chrono::steady_clock::time_point now, bool heard) {
     std::lock_guard lock(mutex_);
     auto it = places_.find(ticket);
     if (it == places_.end()) return true;
     if (it->second.stage == Stage::Evicted) return false;
     if (!it->second.listening_since) it->second.listening_since = now;
+    if (heard && !it->second.heard_since) it->second.heard_since = now;
     return true;
 }
 

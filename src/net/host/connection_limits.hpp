@@ -7,22 +7,19 @@
 //
 // Silent or half-open connections cannot take the places of signed-in users
 // or of users signing in: when the unsigned pool (or the whole) is full, a
-// new connection evicts the oldest one still waiting for its greeting whose
-// grace is over (admit_making_room), and takes its place. Every connection
-// not yet greeted has the one grace, `unsigned_grace`, whatever it sent: one
-// that never sent a byte and one that began its TLS handshake (or sent part
-// of its greeting) and went quiet hold a place equally long, so bytes that
-// begin a handshake buy no more of the pool than silence (a real client's
-// handshake and greeting come within a few round trips of its first bytes).
-// The grace counts from when the host began listening for the connection's
-// first bytes (`listening`), not from its admission: a host slow to start a
-// session (a busy machine, many sign-ins at once) must not take its own delay
-// for the peer's silence, so a connection the host is not yet listening to is
-// never evicted. A connection that has sent its greeting is never evicted,
-// nor is a signed-in session. While the pool is full and no connection in it
+// new connection evicts the oldest one still waiting for its greeting that
+// may be evicted by now (admit_making_room), whose place it takes. The graces
+// count from when the host began listening for the connection's first bytes
+// (`listening`), not from its admission: a host slow to start a session (a
+// busy machine, many sign-ins at once) must not take its own delay for the
+// peer's silence, so a connection the host is not yet listening to is never
+// evicted. A connection that never sent a byte ("unheard") may be evicted once
+// the host has listened `unheard_grace` for it, one whose handshake began
+// once `heard_grace` has passed since its first bytes came; a connection that
+// has sent its greeting is never evicted, nor is a signed-in session. While the pool is full and no connection in it
 // may be evicted yet, the accept loop leaves newcomers in the system's
 // backlog (room_for_newcomer says Wait) instead of refusing them, so a real
-// client is taken as soon as a waiting one's grace is over or a place frees.
+// client is taken as soon as a silent one's grace is over or a place frees.
 //
 // One mutex, held only for one admission, one change of a slot's stage or
 // one release: no I/O, no other lock. Slots keep the limits alive
@@ -49,15 +46,15 @@ struct ConnectionLimitValues {
     std::size_t max_per_address = 8;
     // Of those, connections admitted and not yet signed in (waiting for their
     // greeting, or checking it). Sign-ins beyond it wait their turn in the
-    // backlog; each takes a place for a few milliseconds. While quiet peers
-    // hold the pool, the backlog drains at max_unsigned / unsigned_grace
-    // connections a second (240): 300 of them are past in under 2 s.
-    std::size_t max_unsigned = 48;
-    // How long an admitted connection that has not sent its greeting keeps
-    // its place against a newcomer, from when the host began listening for
-    // it: silent, or with a handshake begun, the same (a real client's TLS
-    // bytes and greeting come within a few round trips of its connect).
-    std::chrono::steady_clock::duration unsigned_grace = std::chrono::milliseconds(200);
+    // backlog; each takes a place for a few milliseconds.
+    std::size_t max_unsigned = 16;
+    // How long an admitted connection that has sent no byte keeps its place
+    // against a newcomer (a real client's first TLS bytes come within a
+    // round trip of its connect).
+    std::chrono::steady_clock::duration unheard_grace = std::chrono::milliseconds(250);
+    // How long one whose handshake began and whose greeting has not arrived
+    // keeps it (a handshake takes milliseconds; a trickler is cut off).
+    std::chrono::steady_clock::duration heard_grace = std::chrono::seconds(2);
 };
 
 class ConnectionLimits;
@@ -76,8 +73,13 @@ public:
     std::uint64_t ticket() const { return ticket_; }
 
     // The host begins waiting for the peer's first bytes at `now`: from here
-    // the grace runs. False when it was already evicted (the session must end).
+    // the unheard grace runs. False when it was already evicted (the session
+    // must end).
     bool listening(std::chrono::steady_clock::time_point now);
+    // The peer's first bytes arrived (its handshake began) at `now`: the
+    // connection keeps its place for heard_grace from here rather than
+    // unheard_grace. False when it was already evicted (the session must end).
+    bool heard(std::chrono::steady_clock::time_point now);
     // The greeting was read: the connection can no longer be evicted. False
     // when it already was (the session must end).
     bool greeted();
@@ -111,7 +113,8 @@ public:
     };
     // As admit, but when the only rule in the way is the total or the
     // unsigned pool, the oldest connection still waiting for its greeting
-    // whose grace is over by `now` is evicted and this one admitted in its place. A refusal by the rate or
+    // that may be evicted by `now` (unheard ones first, see the graces) is
+    // evicted and this one admitted in its place. A refusal by the rate or
     // the per-address rule evicts nothing.
     Admission admit_making_room(const std::string& address, std::chrono::steady_clock::time_point now);
 
@@ -139,9 +142,10 @@ private:
     struct Place {
         std::string address;
         Stage stage = Stage::Waiting;
-        // Waiting: when the host began listening for its first bytes; the
-        // grace runs only once it is set.
+        // Waiting: when the host began listening for its first bytes, and
+        // when they came; a grace runs only once the first is set.
         std::optional<std::chrono::steady_clock::time_point> listening_since;
+        std::optional<std::chrono::steady_clock::time_point> heard_since;
     };
     // Under the lock: whether the attempt passes the rate rule (and records it).
     bool record_attempt(const std::string& address, std::chrono::steady_clock::time_point now);
@@ -152,8 +156,9 @@ private:
     std::optional<std::uint64_t> eviction_candidate(std::chrono::steady_clock::time_point now) const;
     void give_back(const std::string& address);
     void release_slot(std::uint64_t ticket, const std::string& address);
-    // A waiting place listened for by `now`; false once it was evicted.
-    bool mark_listening(std::uint64_t ticket, std::chrono::steady_clock::time_point now);
+    // A waiting place listened for by `now` (and, when `heard`, its first
+    // bytes come); false once it was evicted.
+    bool mark_waiting(std::uint64_t ticket, std::chrono::steady_clock::time_point now, bool heard);
     bool mark_greeted(std::uint64_t ticket);
     void mark_signed_in(std::uint64_t ticket);
     bool is_evicted(std::uint64_t ticket) const;

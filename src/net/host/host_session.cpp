@@ -271,11 +271,11 @@ void host_session(SessionContext ctx) {
     stream.set_write_timeout(host.timings.io_timeout);
     const auto deadline = TlsClock::now() + host.timings.greeting_deadline;
     stream.set_deadline(deadline);
-    // The grace runs from here, not from the admission: the time this thread
-    // took to start is the host's, not the peer's.
+    // The unheard grace runs from here, not from the admission: the time this
+    // thread took to start is the host's, not the peer's.
     if (ctx.slot && !ctx.slot->listening(host.now())) return;  // evicted before it was heard
     if (!first_bytes_by(ctx.fd, deadline)) return;             // silent until its deadline
-    if (ctx.slot && ctx.slot->evicted()) return;               // evicted while silent
+    if (ctx.slot && !ctx.slot->heard(host.now())) return;      // evicted while silent
     std::string error;
     if (!stream.accept_handshake(error)) return;
     std::string body;

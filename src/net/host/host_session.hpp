@@ -5,9 +5,8 @@
 // that greeting must arrive within greeting_deadline in all (a peer that
 // trickles bytes cannot hold its slot; one that sends nothing is closed at
 // that deadline). Until the greeting has arrived a newer connection may
-// evict this one once its grace is over, silent or with its handshake begun
-// alike (connection_limits.hpp): the session marks its slot listened for
-// when it starts waiting for the peer's first bytes. Any failure
+// evict this one (connection_limits.hpp): the session marks its slot heard
+// once the peer's first bytes came, before the handshake. Any failure
 // there ends the session silently; an unreadable greeting is refused
 // without a log row.
 //   pair  -> the pairing window's proof check, a device row, the token once;
