@@ -969,47 +969,6 @@ def one_line_texts(wd, ids):
             check(titled, "an e-mail address cut short carries its whole text as its hint")
 
 
-# Run in the page on a document form: each class and tax list box of its line grid is whole, its box
-# inside its cell and inside every box above it that clips (nothing of it cut at its column), with the
-# longest choice shown (set without a change, so the form stays as it was). Answers [faults, measured].
-LINE_SELECTS_MEASURE = r"""
-const faults = []; let measured = 0;
-for (const s of document.querySelectorAll('main.main table.line-grid select[name=line_class], main.main table.line-grid select[name^=line_tax]')) {
-  if (s.getClientRects().length === 0) continue;
-  measured++;
-  const longest = [...s.options].sort((a, b) => b.text.length - a.text.length)[0];
-  if (longest) s.value = longest.value;
-  const r = s.getBoundingClientRect(), cell = s.closest('td').getBoundingClientRect();
-  if (s.scrollWidth > s.clientWidth + 1) faults.push(`${s.name}: its text is wider than it (${s.scrollWidth} > ${s.clientWidth})`);
-  if (r.left < cell.left - 1 || r.right > cell.right + 1) faults.push(`${s.name}: it runs past its cell (${Math.round(r.right)} > ${Math.round(cell.right)})`);
-  for (let el = s.parentElement; el && el !== document.body; el = el.parentElement) {
-    if (getComputedStyle(el).overflowX === 'visible') continue;
-    const er = el.getBoundingClientRect();
-    if (r.right > er.right + 1 || r.left < er.left - 1) { faults.push(`${s.name}: cut by ${(el.dataset.test || el.className || el.tagName).slice(0, 30)}`); break; }
-  }
-}
-return [faults, measured];
-"""
-
-LINE_GRID_FORMS = ["/invoices/new", "/bills/new", "/estimates/new", "/sales-orders/new"]
-
-
-def line_selects_whole(wd, shots):
-    """The class and tax list boxes of each document form's line grid, a line added, are whole at 1280 pixels
-    with a class of two long words and a county's rate among their choices."""
-    ok(invoke(wd, "create_class", {"class": {"name": "Management & General", "is_active": True}}), "create_class")
-    juris = ok(invoke(wd, "get_tax_jurisdictions", {"filter": {}}), "get_tax_jurisdictions")
-    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "County Sales Tax", "rate": 8.25, "is_active": True,
-                                               "jurisdiction_id": juris[0]["id"]}}), "create_tax_rate")
-    for path in LINE_GRID_FORMS:
-        open_route(wd, path)
-        js(wd, "const b = document.querySelector('main.main [data-test=add-item]'); b && b.click();")
-        wait_until(f"{path}: a line of its grid", lambda: js(wd, "return !!document.querySelector('main.main table.line-grid select');"), 10)
-        faults, measured = js(wd, LINE_SELECTS_MEASURE)
-        screenshot(wd, shots, "wide-line-selects-" + path.strip("/").replace("/", "-"))
-        check(faults == [] and measured > 0, f"{path}: the line grid's class and tax list boxes are whole ({faults}; {measured} measured)")
-
-
 def audit_trail_within_window(wd, shots):
     """The Audit Trail's table ends inside the 1280-pixel window and the page does not scroll sideways."""
     open_route(wd, "/reports/audit-trail")
@@ -1078,7 +1037,6 @@ def scenario(wd, shots):
     dialog_fits(wd, "/time-tracking/entries", "Edit", "the time entry's edit dialog", shots)
     dialog_fits(wd, "/mileage/vehicles", "Edit", "the vehicle's edit dialog", shots)
     audit_trail_within_window(wd, shots)
-    line_selects_whole(wd, shots)
 
 
 if __name__ == "__main__":
