@@ -106,6 +106,9 @@ def host_books(host):
     ok(invoke(host, "issue_customer_credit", {"credit": {
         "credit_number": "", "customer_id": customer_id, "credit_date": "2026-03-03", "amount": 15,
         "income_account_id": None, "location_id": None, "notes": "Stale loaves", "lines": []}}), "issue_customer_credit")
+    # A row of each books list a reader walks (Classes, Locations; the jurisdictions are above, the currencies built in).
+    ok(invoke(host, "create_class", {"class": {"name": "Wholesale", "is_active": True}}), "create_class")
+    ok(invoke(host, "create_location", {"location": {"name": "Downtown", "is_active": True}}), "create_location")
     ok(invoke(host, "create_company_user", {
         "login": "sal", "displayName": "Sal", "password": SAL_PASSWORD, "isAdmin": False,
         "grants": [{"area": "sales", "can_read": True, "can_write": True}]}), "create_company_user sal")
@@ -446,6 +449,36 @@ def names_the_hosts_books(client, who):
     says_nothing_wrong(client, "/settings/companies", text)
 
 
+def withheld_drawn_grey(client, who, path, read_only, rows=False):
+    """On the list at `path`, no change is offered; each withheld change says why as its hint, a withheld row
+    link is drawn grey (not a live link's blue or red) and the list says above it what the grant allows.
+    `rows`: the list has rows, so at least one withheld row link must be there to be measured."""
+    offered = js(client, OFFERED)
+    check(offered == [], f"{who}: {path} offers no change ({offered})")
+    hints = js(client, "return [...new Set($$('main.main [data-refused=change]').map(e => e.title))];")
+    check(all(h == read_only for h in hints), f"{who}: {path}: a withheld change says why as its hint ({hints})")
+    colours = js(client, "return $$('main.main .link[data-refused=change]').map(e => getComputedStyle(e).color);")
+    live = [c for c in colours if c != "rgb(156, 163, 175)"]
+    check(live == [] and (colours or not rows),
+          f"{who}: {path}: a withheld row link is drawn grey ({len(colours)} measured, live: {live})")
+    note = settle(client, "const n = $('main.main [data-test=grant-note]'); return n ? n.textContent.trim() : null;",
+                  f"{who}: {path}: what the grant allows")
+    check(note.startswith(read_only) and WHO_GRANTS in note, f"{who}: {path}: the list says what the grant allows ({note})")
+
+
+def books_lists_read_only(client):
+    """Nell reads books: the rows of Classes, Locations, Tax Jurisdictions and Currencies offer her no change,
+    their Edit and Delete drawn grey, with the grant note shown."""
+    read_only = "You can look at books, but not change it."
+    for path, row in [("/settings/classes", "Wholesale"), ("/settings/locations", "Downtown"),
+                      ("/settings/tax-jurisdictions", "Austin"), ("/settings/currencies", "Euro")]:
+        text = visit(client, path)
+        wait_until(f"Nell: the host's rows on {path}",
+                   lambda: (lambda t: t if t and row in t else None)(js(client, SHOWN, path)), 15)
+        withheld_drawn_grey(client, "Nell", path, read_only, rows=True)
+        says_nothing_wrong(client, path, text)
+
+
 def walk_as_reader(client, who, area, shown, refused):
     """`shown`: (path, a text the host's rows put there or None), each shown with no change offered;
     `refused`: (path, area), each showing only its refusal."""
@@ -456,17 +489,7 @@ def walk_as_reader(client, who, area, shown, refused):
         if rows:
             text = wait_until(f"{who}: the host's rows on {path}",
                               lambda: (lambda t: t if t and rows in t else None)(js(client, SHOWN, path)), 15)
-        offered = js(client, OFFERED)
-        check(offered == [], f"{who}: {path} offers no change ({offered})")
-        hints = js(client, "return [...new Set($$('main.main [data-refused=change]').map(e => e.title))];")
-        check(all(h == read_only for h in hints), f"{who}: {path}: a withheld change says why as its hint ({hints})")
-        # A withheld row action is drawn grey, not in a live link's blue or red, and the list says why above it.
-        live = js(client, "return $$('main.main .link[data-refused=change]').map(e => getComputedStyle(e).color)"
-                          ".filter(c => c !== 'rgb(156, 163, 175)');")
-        check(live == [], f"{who}: {path}: a withheld row action is drawn grey ({live})")
-        note = settle(client, "const n = $('main.main [data-test=grant-note]'); return n ? n.textContent.trim() : null;",
-                      f"{who}: {path}: what the grant allows")
-        check(note.startswith(read_only) and WHO_GRANTS in note, f"{who}: {path}: the list says what the grant allows ({note})")
+        withheld_drawn_grey(client, who, path, read_only)
         says_nothing_wrong(client, path, text)
     # The sidebar offers the areas the grant reads: the others are left off.
     groups = js(client, "return $$('nav.sidebar .group-label').map(e => e.textContent.trim());")
@@ -605,6 +628,7 @@ def scenario(host, client, shots):
     reports(client, shots)
     tax_summary(client)
     settings(client)
+    books_lists_read_only(client)
     shared_table_notice(host, client, port)
     names_the_hosts_books(client, "Nell")
     sales_user(client, shots)

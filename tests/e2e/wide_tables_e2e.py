@@ -969,6 +969,17 @@ def one_line_texts(wd, ids):
             check(titled, "an e-mail address cut short carries its whole text as its hint")
 
 
+def audit_trail_within_window(wd, shots):
+    """The Audit Trail's table ends inside the 1280-pixel window and the page does not scroll sideways."""
+    open_route(wd, "/reports/audit-trail")
+    wait_until("the audit trail's rows", lambda: js(wd, "return !!document.querySelector('main.main table tbody tr');"), 15)
+    right, page, width = js(wd, "const t = document.querySelector('main.main table');"
+                                "return [t.getBoundingClientRect().right, document.documentElement.scrollWidth, window.innerWidth];")
+    screenshot(wd, shots, "wide-audit-trail-edge")
+    check(right <= width + 1 and page <= width + 1,
+          f"the Audit Trail's table stays inside the window (it ends at {right:.0f}, the page {page} wide, the window {width})")
+
+
 def dialog_fits(wd, path, opener, what, shots):
     """Opens `path`, clicks the first button reading `opener` (the row of a long-named
     record) and holds the dialog it opens to DIALOG_MEASURE; closes it with Escape."""
@@ -1025,6 +1036,7 @@ def scenario(wd, shots):
     one_line_texts(wd, ids)
     dialog_fits(wd, "/time-tracking/entries", "Edit", "the time entry's edit dialog", shots)
     dialog_fits(wd, "/mileage/vehicles", "Edit", "the vehicle's edit dialog", shots)
+    audit_trail_within_window(wd, shots)
 
 
 if __name__ == "__main__":

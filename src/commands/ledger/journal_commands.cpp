@@ -66,7 +66,7 @@ Reply<void> update_journal_entry(db::Database& db, lib::Arg<"entry", models::Jou
     const models::JournalEntry& entry = *arg;
     if (!entry.id) return rejected(std::string("Journal entry ID required"));
     const std::int64_t id = *entry.id;
-    std::optional<std::string> invalid;
+    // The service names a closed period before what the entry lacks (its lines, its balance).
     auto done = db::with_transaction(db, [&](db::Connection& c) -> Status {
         if (ledger::read_accountant_copy_marker(c)) {
             auto type = c.query_optional("SELECT source_type FROM journal_entries WHERE id = ?1",
@@ -75,12 +75,9 @@ Reply<void> update_journal_entry(db::Database& db, lib::Arg<"entry", models::Jou
             if (!*type || !**type || ***type != "accountant")
                 return fail(AppError::business_rule(kAccountantCopyRefusal));
         }
-        invalid = ledger::validate_journal_entry(entry);
-        if (invalid) return {};
         return ledger::edit_journal_entry(db, entry);
     });
     if (!done) return rejected(done.error());
-    if (invalid) return rejected(*invalid);
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "services/audit/audit_log.hpp"
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/journal_edit.hpp"
+#include "services/ledger/journal_validation.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/ledger/posting_keys.hpp"
@@ -129,6 +130,10 @@ Status edit_journal_entry(db::Database& db, const models::JournalEntry& wanted) 
         if (posting_changed) {
             if (auto r = ensure_open_period(c, stored->entry_date, "editing the amounts of an entry"); !r) return r;
             if (auto r = ensure_open_period(c, wanted.entry_date, "moving an entry to a date"); !r) return r;
+        }
+        // The first thing wrong is named first: a closed period above, then what the entry itself lacks.
+        if (auto msg = validate_journal_entry(wanted)) return fail(AppError::validation(*msg));
+        if (posting_changed) {
             if (count_reconciled_lines(db, id) > 0)
                 return fail(AppError::validation(
                     "This entry has a line that's part of a finalized bank reconciliation, so its accounts, amounts, "

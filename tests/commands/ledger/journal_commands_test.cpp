@@ -101,6 +101,33 @@ TEST(JournalCommands, CreateRefusalsComeInTheirOrder) {
               "intend).");
 }
 
+TEST(JournalCommands, UpdateRefusalsComeInTheirOrder) {
+    LedgerCommands co;
+    const auto cash = co.account("1010"), sales = co.account("4000");
+    const auto closed = co.ok("create_journal_entry", entry_args("C-1", "2025-03-10", two_lines(cash, sales, "40.0", "40.0")));
+    const auto open = co.ok("create_journal_entry", entry_args("O-1", "2025-04-10", two_lines(cash, sales, "5.0", "5.0")));
+    co.close_through("2025-03-31");
+    // An entry of the closed period, or one moved into it, is refused for that before its missing lines;
+    // in an open period its missing lines are refused in the program's form. Nothing is written.
+    EXPECT_EQ(co.refused("update_journal_entry", entry_args("C-1", "2025-03-10", "[]", "", closed)),
+              "Validation error: The books are closed through Mar 31, 2025, so editing the amounts of an entry dated "
+              "Mar 10, 2025 is not allowed. The closed period must keep the figures that were reported and filed. Post "
+              "a correcting entry in the current open period instead (or reopen the period first, if that is genuinely "
+              "what you intend).");
+    EXPECT_EQ(co.refused("update_journal_entry", entry_args("O-1", "2025-02-01", "[]", "", open)),
+              "Validation error: The books are closed through Mar 31, 2025, so moving an entry to a date dated "
+              "Feb 1, 2025 is not allowed. The closed period must keep the figures that were reported and filed. Post "
+              "a correcting entry in the current open period instead (or reopen the period first, if that is genuinely "
+              "what you intend).");
+    EXPECT_EQ(co.refused("update_journal_entry", entry_args("O-1", "2025-04-10", "[]", "", open)),
+              "Validation error: Journal entry must have at least one line");
+    EXPECT_EQ(co.refused("update_journal_entry",
+                         entry_args("O-1", "2025-04-10", two_lines(cash, sales, "5.0", "4.0"), "", open)),
+              "Validation error: Journal entry does not balance: debits (5.00) != credits (4.00)");
+    EXPECT_DOUBLE_EQ(co.balance(cash), 45.0);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entry_lines"), 4);
+}
+
 TEST(JournalCommands, ListingOrderPagingAndIgnoredSourceType) {
     LedgerCommands co;
     const auto cash = co.account("1010"), sales = co.account("4000");
