@@ -22,6 +22,9 @@ constexpr int kLogPagesBehind = 3 * kLogPagesFinishedUnderLock;  // 24 MiB
 // How long the truncation under the lock waits for the readers still inside
 // the log (a list's page takes a millisecond or so).
 constexpr int kReadersWaitMs = 10;
+// The same for a log already behind its copies (readers slowed by a loaded
+// machine keep it from starting over): commands wait a little longer once.
+constexpr int kReadersWaitBehindMs = 50;
 // The books' page size (SQLite's default, which the schema steps keep).
 constexpr std::int64_t kPageBytes = 4096;
 
@@ -173,7 +176,7 @@ bool LogCheckpointer::checkpoint(std::unique_lock<std::mutex>& guard, int& log, 
             log = last_log;
             copied = last_copied;
             if (copied == log) {
-                sqlite3_busy_timeout(own, kReadersWaitMs);
+                sqlite3_busy_timeout(own, behind ? kReadersWaitBehindMs : kReadersWaitMs);
                 emptied = checkpoint_on(own, SQLITE_CHECKPOINT_TRUNCATE, last_log, last_copied) == SQLITE_OK &&
                           last_log == 0;
                 sqlite3_busy_timeout(own, 0);
