@@ -10,6 +10,7 @@
 
 #include "db/connection.hpp"
 #include "db/log_checkpointer.hpp"
+#include "db/read_connection.hpp"
 #include "services/ledger/posting.hpp"
 #include "support/company_template.hpp"
 #include "support/ledger_company.hpp"
