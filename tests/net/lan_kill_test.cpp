@@ -244,7 +244,9 @@ void LanKills::sigterm_under_clients(bool long_request) {
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.status, test::kHostProcessStopped) << "signal " << end.signal;
     EXPECT_LT(took, 2.0) << "the host took " << took << " s to end after the stop signal";
-    if (long_request) EXPECT_EQ(count(slow_count), 0) << "the save cut off was kept";
+    if (long_request) {
+        EXPECT_EQ(count(slow_count), 0) << "the save cut off was kept";
+    }
 
     int refused = 0, cut = 0;
     for (auto& c : clients) {

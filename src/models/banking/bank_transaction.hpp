@@ -109,11 +109,11 @@ QV_JSON_RECORD_DECLARE(SkippedStatementLine);
 // none: the reader's own choice). A pick of the amount, the withdrawal or the
 // deposit replaces the reader's choice of all three.
 struct StatementColumnPicks {
-    std::optional<std::int64_t> date;
-    std::optional<std::int64_t> payee;
-    std::optional<std::int64_t> amount;
-    std::optional<std::int64_t> withdrawal;
-    std::optional<std::int64_t> deposit;
+    std::optional<std::int64_t> date{};
+    std::optional<std::int64_t> payee{};
+    std::optional<std::int64_t> amount{};
+    std::optional<std::int64_t> withdrawal{};
+    std::optional<std::int64_t> deposit{};
     bool any() const { return date || payee || amount || withdrawal || deposit; }
 };
 QV_JSON_RECORD_DECLARE(StatementColumnPicks);

@@ -45,7 +45,7 @@ struct W2LocalLine {
     std::string locality;  // box 20: the local tax's name
     double local_wages = 0.0;  // box 18, rounded to cents
     double local_tax = 0.0;    // box 19, rounded to cents
-    std::optional<std::string> employer_local_id;  // the employer's ID with the locality; none when not kept
+    std::optional<std::string> employer_local_id{};  // the employer's ID with the locality; none when not kept
 };
 QV_JSON_RECORD_DECLARE(W2LocalLine);
 

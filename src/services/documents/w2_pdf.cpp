@@ -59,7 +59,7 @@ std::vector<models::W2StateLine> w2_state_lines_of(const models::W2Employee& e) 
 std::vector<models::W2LocalLine> w2_local_lines_of(const models::W2Employee& e) {
     if (!e.local_lines.empty()) return e.local_lines;
     if (!(e.box19_local_tax > 0.005)) return {};
-    return {{0, e.box20_locality.value_or(""), e.box18_local_wages, e.box19_local_tax}};
+    return {{0, e.box20_locality.value_or(""), e.box18_local_wages, e.box19_local_tax, std::nullopt}};
 }
 
 void draw_w2_page(PdfDocument& doc, PdfLayer layer, const models::W2Report& report, const models::W2Employee& e) {

@@ -167,7 +167,7 @@ Result<models::W2Report> assemble_w2_report(db::Database& db, std::int32_t tax_y
     for (const auto& t : *locals) {
         if (!(t.tax > 0.005)) continue;
         local_lines_of[t.employee_id].push_back(
-            {t.local_tax_id, t.locality, round_cents(t.taxable_wages), round_cents(t.tax)});
+            {t.local_tax_id, t.locality, round_cents(t.taxable_wages), round_cents(t.tax), std::nullopt});
         local_sums_of[t.employee_id].first += t.taxable_wages;
         local_sums_of[t.employee_id].second += t.tax;
     }

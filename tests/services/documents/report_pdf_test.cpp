@@ -197,7 +197,7 @@ TEST(ReportPdf, TheCommandWritesTheBuildersBytesAndRefusesAFolderThatIsMissing) 
 
     // A folder named as the file (a path ending in "/", or a folder that is there, holding files) is refused
     // in the program's words, never the system's "Directory not empty"; the folder keeps what it held.
-    for (const std::string folder : {dir.path().string() + "/", dir.path().string()}) {
+    for (const std::string& folder : {dir.path().string() + "/", dir.path().string()}) {
         auto onto = dispatch_and_wait(state, "write_report_pdf",
                                       R"({"path":")" + folder + R"(","title":"T","subtitle":"","country":null,"rows":[]})");
         EXPECT_FALSE(onto.ok) << folder;

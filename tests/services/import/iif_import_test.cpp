@@ -1139,7 +1139,9 @@ TEST_F(IifImportTest, RefusedBlocksAmongImportedOnesAreNamedByLine) {
         for (const bool previewed : {false, true}) {
             test::CompanyDb books;
             const std::string text = file(refused);
-            if (previewed) ASSERT_TRUE(preview_iif_text(books.db(), text, {})) << name;
+            if (previewed) {
+                ASSERT_TRUE(preview_iif_text(books.db(), text, {})) << name;
+            }
             auto r = import_iif_text(books.db(), text, {});
             ASSERT_TRUE(r) << name;
             std::vector<std::string> expected;

@@ -300,8 +300,10 @@ TEST(BudgetActualsProperty, EveryItemsActualIsThePostedLinesOfItsPeriod) {
         // A line that would count another line's spending again is refused in words; the rest are stored.
         const auto add = [&](std::int64_t budget) {
             auto id = insert_budget_item(books.db(), books.random_item(budget));
-            if (!id) EXPECT_NE(id.error().message().find("already has a line for account"), std::string::npos)
-                << id.error().message();
+            if (!id) {
+                EXPECT_NE(id.error().message().find("already has a line for account"), std::string::npos)
+                    << id.error().message();
+            }
         };
         for (int k = 0; k < 14; ++k) add(b);
         for (int k = 0; k < 6; ++k) add(other);

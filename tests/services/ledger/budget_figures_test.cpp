@@ -199,8 +199,9 @@ TEST(BudgetFigures, EveryPageIsCurrentWithTheBooksAfterEachChange) {
             } else if (what == 3 && !ids.empty()) {
                 auto i = b.random_item();
                 i.id = ids[b.pick(int(ids.size()))];
-                if (auto up = update_budget_item_row(b.db(), i); !up)
+                if (auto up = update_budget_item_row(b.db(), i); !up) {
                     EXPECT_TRUE(refused_as_counted_twice(up.error())) << up.error().message();
+                }
                 name = "item changed";
             } else if (!ids.empty()) {
                 const auto at = ids.begin() + b.pick(int(ids.size()));

@@ -78,8 +78,9 @@ protected:
     qv::payroll::StateTaxTables tables;
 
     void SetUp() override {
-        if (scalar("SELECT COUNT(*) FROM state_tax_tables") == 0)
+        if (scalar("SELECT COUNT(*) FROM state_tax_tables") == 0) {
             ASSERT_TRUE(qv::company_files::seed_default_data(db()));
+        }
         for (const char* code : kStates) {
             auto loaded = pt::load_paycheck_state_table(db(), code, "2026-03-02");
             ASSERT_TRUE(loaded && *loaded) << code;
