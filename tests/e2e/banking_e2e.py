@@ -477,7 +477,10 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
     check(rest == ["220 of 230 entries · payments $0.00 · deposits $26,510.00", "$66.00", False],
           f"scrolling loads the range's last 20 matches, down to its first day ({rest})")
     js(wd, "byText('.filters button', 'Clear').click();")
-    settle(wd, "return $('[data-test=count-line]').textContent.trim() === '230 entries · newest 200 loaded, more as you scroll';",
+    # The window is still scrolled to the end of the range, so the register's
+    # next page may follow its first at once: either count is the whole register.
+    settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); const r = $$('[data-test=register-table] tbody tr').length;"
+               "return (c === '230 entries · newest 200 loaded, more as you scroll' && r === 200) || (c === '230 entries' && r === 230);",
            "the register after the filters are cleared")
     js(wd, "byText('[data-test=register-table] th button', 'Deposit').click();")
     top = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); const r = $$('[data-test=register-table] tbody tr');"
