@@ -15,6 +15,7 @@
 #include "support/company_template.hpp"
 #include "support/ledger_company.hpp"
 #include "support/temp_dir.hpp"
+#include "support/time_bound.hpp"  // bounds a log size under load: run in the optimised pass too
 #include "support/write_counting_vfs.hpp"
 
 using namespace qv;

@@ -27,6 +27,14 @@ std::error_code copy_whole_file(const fs::path& from, const fs::path& to, util::
     }
     std::vector<char> buffer(1 << 20);
     std::error_code failed;
+    // The copy's pages are sent to the disk as it goes, and the copy waits
+    // for those written kSyncBehind earlier: at most that much is waiting
+    // for the disk when the caller flushes, so that flush is short and a
+    // stop asked meanwhile is looked at after each buffer, not after the
+    // disk took in the whole file. (A hint only: the caller's flush is what
+    // makes the copy durable.)
+    constexpr off_t kSyncBehind = off_t{8} << 20;
+    off_t written_to = 0;
     for (;;) {
         // The program is ending: the copy is given up (the caller removes it).
         if (db::every_run_stop_asked()) {
@@ -48,6 +56,11 @@ std::error_code copy_whole_file(const fs::path& from, const fs::path& to, util::
             else done += wrote;
         }
         if (failed) break;
+        (void)::sync_file_range(out, written_to, got, SYNC_FILE_RANGE_WRITE);
+        written_to += got;
+        if (written_to > kSyncBehind)
+            (void)::sync_file_range(out, 0, written_to - kSyncBehind,
+                                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
     }
     ::close(in);
     if (::close(out) != 0 && !failed) failed = error(errno);

@@ -17,9 +17,10 @@ namespace qv::company_files {
 // file-size limit), where the library's copy reports a short copy as EIO. A
 // write that stops short without an error counts as a full disk. `from` is
 // opened without following a link (ELOOP when it is one). When `digest` is
-// given, every byte read is added to it. Not flushed. Once the program's end
-// asked every run to stop (db/run_stop.hpp) the copy stops short with
-// ECANCELED.
+// given, every byte read is added to it. Not flushed (its pages are sent to
+// the disk as it goes, so that the caller's flush has little left to do).
+// Once the program's end asked every run to stop (db/run_stop.hpp) the copy
+// stops short with ECANCELED.
 std::error_code copy_whole_file(const std::filesystem::path& from, const std::filesystem::path& to,
                                 util::Sha256Stream* digest = nullptr);
 
