@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <span>
 #include <vector>
@@ -64,6 +65,25 @@ std::error_code copy_whole_file(const fs::path& from, const fs::path& to, util::
     }
     ::close(in);
     if (::close(out) != 0 && !failed) failed = error(errno);
+    return failed;
+}
+
+std::error_code send_file_to_disk(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::error_code(errno, std::generic_category());
+    struct stat st {};
+    const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    constexpr off_t kPiece = off_t{8} << 20;
+    std::error_code failed;
+    for (off_t at = 0; at < size; at += kPiece) {
+        if (db::every_run_stop_asked()) {
+            failed = std::error_code(ECANCELED, std::generic_category());
+            break;
+        }
+        (void)::sync_file_range(fd, at, std::min(kPiece, size - at),
+                                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    }
+    ::close(fd);
     return failed;
 }
 
