@@ -191,8 +191,8 @@ SignInRun sign_in_all(std::vector<std::unique_ptr<SignInClient>>& clients, const
 
 // 300 connections from 38 addresses (at most 8 each), held silent after
 // `16 03` or trickling a byte every 200 ms, beside 20 real sign-ins at once
-// from 20 other addresses: every one signs in, and not much later than with
-// no one else there.
+// from 20 other addresses and 20 one after another: every one signs in, and
+// not much later than with no one else there.
 TEST(LanHalfBegunHandshakes, ThreeHundredHalfBegunHandshakesDoNotKeepTwentySignInsOut) {
     net::HostTimings t;  // the real graces, deadlines and time-outs
     t.accept_pause = std::chrono::milliseconds(20);
@@ -201,9 +201,26 @@ TEST(LanHalfBegunHandshakes, ThreeHundredHalfBegunHandshakesDoNotKeepTwentySignI
     lan.add_user("real", "Real User", {{"books", true, false}});
     const auto source = [](int i) { return "127.0.1." + std::to_string(1 + i); };
 
+    // 20 at once, and 20 one after another from one more address (each run
+    // its own: the host's attempt rate rule allows 30 a minute).
+    int in_turn_runs = 0;
+    const auto in_turn = [&] {
+        const std::string from = "127.0.1." + std::to_string(30 + in_turn_runs++);
+        auto one_by_one = make_sign_in_clients(lan, 1, [&](int) { return from; });
+        SignInRun all;
+        for (int k = 0; k < 20; ++k) {
+            const SignInRun one = sign_in_all(one_by_one, "real");
+            all.seconds += one.seconds;
+            all.failures.insert(all.failures.end(), one.failures.begin(), one.failures.end());
+        }
+        return all;
+    };
     auto quiet_clients = make_sign_in_clients(lan, 20, source);
+    (void)sign_in_all(quiet_clients, "real");  // the first run pays the host's warming up
     const SignInRun quiet = sign_in_all(quiet_clients, "real");
     ASSERT_TRUE(quiet.failures.empty()) << quiet.failures.front();
+    const SignInRun quiet_in_turn = in_turn();
+    ASSERT_TRUE(quiet_in_turn.failures.empty()) << quiet_in_turn.failures.front();
 
     for (const auto kind : {HeldConnections::Kind::HalfBegun, HeldConnections::Kind::Trickling}) {
         const bool trickling = kind == HeldConnections::Kind::Trickling;
@@ -221,12 +238,17 @@ TEST(LanHalfBegunHandshakes, ThreeHundredHalfBegunHandshakesDoNotKeepTwentySignI
             << held.opened() << " opened";
         auto clients = make_sign_in_clients(lan, 20, source);
         const SignInRun run = sign_in_all(clients, "real");
-        std::printf("lan half-begun handshakes: 20 sign-ins at once in %.2f s quiet, %.2f s beside 300 %s (%d "
-                    "connections opened)\n",
-                    quiet.seconds, run.seconds, trickling ? "trickling" : "silent after 16 03", held.opened());
+        const SignInRun run_in_turn = in_turn();
+        std::printf("lan half-begun handshakes: 20 sign-ins at once in %.2f s quiet, %.2f s beside 300 %s; one "
+                    "after another %.2f s quiet, %.2f s beside them (%d connections opened)\n",
+                    quiet.seconds, run.seconds, trickling ? "trickling" : "silent after 16 03",
+                    quiet_in_turn.seconds, run_in_turn.seconds, held.opened());
         EXPECT_TRUE(run.failures.empty()) << run.failures.front();
-        // About twice the quiet figure; the margin is for a busy machine.
-        EXPECT_LT(Seconds(run.seconds), 3 * Seconds(quiet.seconds) + test::time_bound(std::chrono::seconds(2)));
+        EXPECT_TRUE(run_in_turn.failures.empty()) << run_in_turn.failures.front();
+        // About twice the quiet figures; the margin is for a busy machine.
+        const auto margin = test::time_bound(std::chrono::seconds(2));
+        EXPECT_LT(Seconds(run.seconds), 3 * Seconds(quiet.seconds) + margin);
+        EXPECT_LT(Seconds(run_in_turn.seconds), 3 * Seconds(quiet_in_turn.seconds) + margin);
         EXPECT_GT(held.opened(), 300);  // the held ones were given up and came again
     }
 }
