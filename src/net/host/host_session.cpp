@@ -274,7 +274,7 @@ void host_session(SessionContext ctx) {
     stream.set_read_timeout(host.timings.io_timeout);
     stream.set_write_timeout(host.timings.io_timeout);
     stream.set_deadline(TlsClock::now() + host.timings.greeting_deadline);
-    // The graces run only while the host waits for the peer (from its first
+    // The grace runs only while the host waits for the peer (from its first
     // wait on, not from the admission): the time this thread took to start
     // and the host's own handshake work are the host's, not the peer's.
     std::optional<SlotWaits> waits;
