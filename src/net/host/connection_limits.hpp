@@ -52,7 +52,7 @@ struct ConnectionLimitValues {
     std::size_t max_per_address = 8;
     // Of those, connections admitted and not yet signed in (waiting for their
     // greeting, or checking it). Sign-ins beyond it wait their turn in the
-    // backlog; each takes a place for a few milliseconds.
+    // accept loop (newcomers.hpp); each takes a place for a few milliseconds.
     std::size_t max_unsigned = 16;
     // How long one wait of the host for a not-yet-greeted peer (for its first
     // bytes, its next handshake flight, its greeting) may last before the
