@@ -108,9 +108,11 @@ def scenario(wd, shots):
         "create_bank_register_entry")
     queue_state(wd, bank_id, lacking_id)
     print_queue(wd)
+    settle(wd, "const d = $('[data-dialog] .dialog-message'); return d && d.textContent.includes('U+E000');",
+           "the missing-letter notice", 30)
+    screenshot(wd, shots, "check-missing-letters", "bank-register")
     said = take_message(wd, 30)
     check(said.strip() == LETTERS_NOTICE, f"the check print says which letter is missing ({said!r})")
-    screenshot(wd, shots, "check-missing-letters", "bank-register")
     take_message(wd, 30)  # the viewer's note
     settle(wd, "return !$('[data-test=print-checks-dialog]');", "the dialog closed after printing", 30)
 
