@@ -13,6 +13,7 @@
 
 #include "models/banking/bank_register.hpp"
 #include "models/banking/deposit.hpp"
+#include "models/purchases/purchase_args.hpp"
 #include "models/company_files/maintenance_records.hpp"
 #include "models/sales/giving.hpp"
 #include "models/payroll/w2_report.hpp"
@@ -34,11 +35,13 @@
 #include "services/documents/tax_form_pdfs.hpp"
 #include "services/documents/w2_pdf.hpp"
 #include "services/payroll/paycheck_company.hpp"
+#include "services/purchases/vendor_payments.hpp"
 #include "services/sales/customers.hpp"
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
 #include "support/pdf_streams.hpp"
 #include "support/pdf_tool_checks.hpp"
+#include "support/payables_company.hpp"
 #include "support/purchases_company.hpp"
 
 namespace qv::documents {
@@ -59,6 +62,7 @@ std::string quoted(const std::string& s) {
 struct PaperBooks {
     test::DocumentCompany documents;
     test::PurchasesCompany purchases;
+    test::PayablesCompany payables;
 };
 
 using Writer = std::function<Result<std::vector<std::uint8_t>>(PaperBooks&, const std::string&)>;
@@ -293,6 +297,21 @@ std::vector<NamedWriter> NamesOnPaper::party_writers() {
              g.customer_name = name;
              g.start_date = g.end_date = "2026-05-01";
              return build_giving_pdf(books.documents.db(), g, true);
+         }},
+        {"vendor checks",
+         [](PaperBooks& books, const std::string& name) -> Result<std::vector<std::uint8_t>> {
+             auto& co = books.payables;
+             co.exec("UPDATE vendors SET company_name = " + quoted(name) + " WHERE id = " + std::to_string(co.acme));
+             const auto n = co.scalar_int("SELECT COUNT(*) FROM bills") + 1;
+             models::PayBills pay;
+             pay.payment_date = "2026-03-05";
+             pay.bank_account_id = co.bank;
+             pay.payment_method = "check";
+             pay.first_check_number = std::to_string(700 + n);
+             pay.bills = {{co.open_bill(co.acme, "VB-" + std::to_string(n), 60.0), 60.0, 0}};
+             auto paid = purchases::run_pay_bills(co.db(), pay);
+             if (!paid) return fail(paid.error());
+             return build_vendor_checks_pdf(co.db(), {paid->at(0).id});
          }},
         {"report",
          [](PaperBooks&, const std::string& name) {
