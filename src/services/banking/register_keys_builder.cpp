@@ -106,6 +106,24 @@ void hold_register_keys_in_background(db::Database& db, std::optional<std::int64
     builder.wake(db);
 }
 
+bool keep_register_lines(db::Database& db, std::int64_t ledger, std::chrono::milliseconds most) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    bool failed_once = false;
+    for (;;) {
+        auto g = db::lock_connection(db);
+        const auto through = refresh_register_keys_through(g.conn(), ledger);
+        if (!through) return false;
+        if (*through == kRegisterKeptWhole) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        // False also when the step held the account's last lines (no other
+        // account is held in steps): the next look tells which.
+        const bool more = step_register_keys(
+            g.conn(), [&db] { return db.connection_lock().others_waiting(); }, std::chrono::milliseconds(0), ledger);
+        if (!more && failed_once) return false;
+        failed_once = !more;
+    }
+}
+
 void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query,
                             std::int64_t ledger) {
     if (register_keys_answer(query) && register_keys_building(conn)) hold_register_keys_in_background(db, ledger);

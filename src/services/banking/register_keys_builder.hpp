@@ -14,6 +14,7 @@
 // one before. While it runs the connection checkpoints its log less often.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -43,5 +44,17 @@ void hold_register_keys_in_background(db::Database& db, std::optional<std::int64
 // long way, or read the lines not yet held from the books), `ledger` first.
 void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query,
                             std::int64_t ledger);
+
+// For a searched or reordered page of ledger account `ledger` (a bank
+// account's): brings its kept lines up to date and, while it is held in
+// steps, takes the steps itself, this account's first, each under a hold
+// of the connection lock of its own (so that saves and the register's date
+// page go on between them; the company's builder takes its turns too), until
+// the account is held whole. True then; false when the keys can't be kept
+// (not in the file, a read-only or busy file, a step that failed twice in a
+// row) or `most` has passed: the caller reads the long way. Call without
+// the lock or with it (a caller holding it holds it throughout).
+bool keep_register_lines(db::Database& db, std::int64_t ledger,
+                         std::chrono::milliseconds most = std::chrono::seconds(30));
 
 }  // namespace qv::banking

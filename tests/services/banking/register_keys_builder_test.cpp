@@ -1,7 +1,7 @@
-// The first searched page of a large account is the one pass's, and starts
-// the company's builder, which holds the account's lines on its own thread
-// until the keys answer; a company closed while its builder runs waits for
-// the step under way and closes.
+// The company's builder holds a large account's lines on its own thread, in
+// steps taken in turn with the commands, until they are kept whole; a
+// company closed while its builder runs waits for the step under way and
+// closes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
+#include "services/banking/register_keys_builder.hpp"
 #include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_view.hpp"
 #include "support/register_books.hpp"
@@ -30,18 +31,23 @@ bool building(RegisterBooks& b) {
     return banking::register_keys_building(g.conn());
 }
 
+// Bank A's lines (more than are held at once) held in steps from none by
+// the company's builder, as the books' own refresh starts them when a
+// change reaches most kept lines.
+void hold_in_background(RegisterBooks& b) {
+    auto g = db::lock_connection(b.db());
+    EXPECT_FALSE(banking::refresh_register_keys(g.conn(), b.checking));
+    EXPECT_TRUE(banking::register_keys_building(g.conn()));
+    banking::hold_register_keys_in_background(b.db(), b.checking);
+}
+
 }  // namespace
 
 TEST(RegisterKeysBuilder, HoldsALargeAccountInTheBackground) {
     test::RegisterKeysLimitsFor limits({40, 5});
     RegisterBooks b;
     test::shuffled_books(b, 11u);
-    const auto q = test::register_query("payee", "asc", "harbor");
-    const auto first = banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0);
-    ASSERT_TRUE(first) << format_app_error(first.error());
-    const auto passed = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, q, 10, 0);
-    ASSERT_TRUE(passed);
-    EXPECT_EQ(json::write(*first), json::write(*passed));
+    hold_in_background(b);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (building(b) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -62,13 +68,11 @@ TEST(RegisterKeysBuilder, ACompanyClosesWhileItsBuilderRuns) {
     for (int round = 0; round < 3; ++round) {
         RegisterBooks b;
         test::shuffled_books(b, 54u);
-        models::RegisterQuery q;
-        q.sort = "memo";
         {
             // Held across the call, the lock keeps the builder from its first
             // step, so it is surely still running when this looks.
             auto g = db::lock_connection(b.db());
-            ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
+            hold_in_background(b);
             EXPECT_TRUE(banking::register_keys_building(g.conn()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 15));
@@ -90,9 +94,7 @@ TEST(RegisterKeysBuilder, TheCheckpointThresholdIsBackOnceTheAccountIsHeld) {
         {
             // The first step runs once this lets go of the lock.
             auto g = db::lock_connection(b.db());
-            models::RegisterQuery q;
-            q.sort = "memo";
-            ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
+            hold_in_background(b);
         }
         // Asked for again at once, the lock comes to this loop as each step
         // lets go of it (it is taken in turn), so a look falls between every
@@ -123,9 +125,7 @@ TEST(RegisterKeysBuilder, HoldsBehindCommandsBackToBack) {
     test::shuffled_books(b, 54u);
     test::many_entries(b, "MANY-", 2000, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
                        {b.rent, 1250, 0});
-    models::RegisterQuery q;
-    q.sort = "payee";
-    ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
+    hold_in_background(b);
     using clock = std::chrono::steady_clock;
     clock::duration longest{};
     int commands = 0;
