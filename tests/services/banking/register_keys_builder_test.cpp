@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
@@ -146,4 +147,46 @@ TEST(RegisterKeysBuilder, HoldsBehindCommandsBackToBack) {
     EXPECT_LT(longest, test::time_bound(std::chrono::milliseconds(300)));
     test::expect_pages_equal_the_pass(b, b.bank_a, "held behind commands");
     test::expect_day_sums_in_step(b, "held behind commands");
+}
+
+// A searched page asked while nothing of a large account is kept waits for
+// its lines to be kept, taking the steps itself, and lets go of the lock
+// between two of them: saves asked meanwhile (postings into the account)
+// are made between the steps, none waiting much longer than a step; the
+// page answers, and the pages after it are the pass's, the saves in them.
+TEST(RegisterKeysBuilder, APageWaitingForTheKeepingLetsSavesInBetweenItsSteps) {
+    // Runs of one line, one run a step: many steps.
+    test::RegisterKeysLimitsFor limits({40, 1, 0});
+    RegisterBooks b;
+    test::shuffled_books(b, 54u);
+    test::many_entries(b, "MANY-", 600, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
+                       {b.rent, 1250, 0});
+    std::atomic<bool> done{false};
+    Result<std::vector<models::BankRegisterLine>> page = std::vector<models::BankRegisterLine>{};
+    std::thread reader([&] {
+        page = banking::list_bank_register_matching(b.db(), b.bank_a, test::register_query("payee", "asc", "harbor"),
+                                                    10, 0);
+        done = true;
+    });
+    using clock = std::chrono::steady_clock;
+    clock::duration longest{};
+    int saves = 0, between = 0;  // between: made with some of the lines kept, not all
+    const auto until = clock::now() + std::chrono::seconds(60);
+    while (!done && clock::now() < until) {
+        const auto asked = clock::now();
+        auto e = b.entry("check", 10.0 + saves, b.rent, "2024-03-0" + std::to_string(1 + saves % 9));
+        e.payee = "Harbor save " + std::to_string(saves);
+        ASSERT_GT(b.create(e), 0);
+        longest = std::max(longest, clock::now() - asked);
+        ++saves;
+        if (test::kept_through(b, b.checking) > 0) ++between;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    reader.join();
+    ASSERT_TRUE(page) << format_app_error(page.error());
+    EXPECT_FALSE(building(b));
+    EXPECT_GE(between, 2) << saves << " saves, made while the page waited for the keeping";
+    EXPECT_LT(longest, test::time_bound(std::chrono::milliseconds(300)));
+    test::expect_pages_equal_the_pass(b, b.bank_a, "kept by a page, saves between its steps", {"", "harbor"});
+    test::expect_day_sums_in_step(b, "kept by a page, saves between its steps");
 }
