@@ -16,18 +16,16 @@
 // Before: the one pass over the account
 // (list_bank_register_matching_by_pass). After: the page from the kept keys.
 // Each on a copy of its own.
-// The first searched page on the copy is timed apart (the long way on a
-// large account), and how long its kept lines then take to be held in the
-// background, with the date pages asked meanwhile. Figures: the first
+// The first searched page on the copy is timed apart (it waits while the
+// account's lines are kept), and how long the keeping takes, with the date
+// pages asked meanwhile. Figures: the first
 // round's call and the best of the later ones, then the large book's warm
 // figure over the small one's and over the date-ordered page's.
 //
-// Then the holding while searched pages (matching nothing: each reads the
-// lines not yet held from the books) follow one another
-// back to back, each way on a fresh copy: before (each search the long
-// way), a step taken only when
-// the lock is free (as the builder took them); after, the builder, which
-// takes its turn between two searches. Figures: the time until every line
+// Then the holding while searched pages (matching nothing) follow one
+// another back to back, each way on a fresh copy: before (each search the
+// long way), a step taken only when the lock is free; after, the first
+// search waits for the keeping (taking the steps itself). Figures: the time until every line
 // was held (or QV_BENCH_HOLD_SECONDS, 30, passed), how far the holding got,
 // and the searches meanwhile.
 //
@@ -360,29 +358,34 @@ void run_book(BookFigures& out, int lines, int rounds) {
     // QV_BENCH_HALF_ONLY: only the pages while half held (to profile them).
     const bool half_only = std::getenv("QV_BENCH_HALF_ONLY") != nullptr;
     if (!half_only) {
-    // The first searched page on the copy: read the long way when the
-    // account is larger than is held at once, its kept lines then held in
-    // the background. Until they are, a date page every 20 ms, each timed
-    // (it waits for the builder's step under way).
-    qv::bench::time_growth(out.build, true, [&] {
-        return rows_of(qv::banking::list_bank_register_matching(db, bank, cases[0].query, 200, 0));
-    });
-    out.build.warm_ms = out.build.first_ms;
+    // The first searched page on the copy, which waits while the account's
+    // lines are kept (taking the steps itself, the builder helping), asked
+    // on a thread of its own; meanwhile, and until no account is held in
+    // steps, a date page every 20 ms, each timed (it waits for the step
+    // under way).
     {
         using clock = std::chrono::steady_clock;
         const auto start = clock::now();
+        std::atomic<bool> answered{false};
+        std::thread first([&] {
+            qv::bench::time_growth(out.build, true, [&] {
+                return rows_of(qv::banking::list_bank_register_matching(db, bank, cases[0].query, 200, 0));
+            });
+            answered = true;
+        });
         std::vector<double> waits;
         for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             // The wait for the lock counts: it is the step under way's.
             const auto t0 = clock::now();
             fixture_check(qv::banking::list_bank_register(db, bank, 200, 0).has_value(), "date page while held");
             waits.push_back(std::chrono::duration<double, std::milli>(clock::now() - t0).count());
-            {
-                auto g = qv::db::lock_connection(db);
-                if (!qv::banking::register_keys_building(g.conn())) break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!answered) continue;
+            auto g = qv::db::lock_connection(db);
+            if (!qv::banking::register_keys_building(g.conn())) break;
         }
+        first.join();
+        out.build.warm_ms = out.build.first_ms;
         out.held_ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
         std::sort(waits.begin(), waits.end());
         out.pages_while_held = waits.size();
@@ -644,7 +647,7 @@ int main() {
                                                                       {"first searched page", large.build}};
     print_table("the register's own order", small, large, s_date, l_date);
     for (const BookFigures* b : {&small, &large})
-        std::fprintf(stderr, "%d lines: kept lines held in the background in %.0f ms; %zu date pages meanwhile, "
+        std::fprintf(stderr, "%d lines: kept lines kept (first searched page and builder) in %.0f ms; %zu date pages meanwhile, "
                      "median %.2f ms, worst %.2f ms\n",
                      b->lines, b->held_ms, b->pages_while_held, b->page_while_held_median_ms,
                      b->page_while_held_worst_ms);
