@@ -8,10 +8,11 @@
 // A step gives way to a command waiting for the lock once it has run
 // RegisterKeysLimits::yield_ms, and as long as it waited for its turn (up
 // to 400 ms): a command asked while the builder runs alone waits about
-// yield_ms and one run of lines; behind searches back to back each step
-// takes about as long as the search before it, so the builder has about
-// half the lock and each search reads fewer lines not yet held than the
-// one before. While it runs the connection checkpoints its log less often.
+// yield_ms and one run of lines; behind commands back to back each step
+// takes about as long as the command before it, so the builder has about
+// half the lock. While it runs the connection checkpoints its log less
+// often. A searched or reordered page of an account held in steps takes
+// the steps itself meanwhile (keep_register_lines).
 #pragma once
 
 #include <chrono>
@@ -40,8 +41,8 @@ void hold_register_keys_in_background(db::Database& db, std::optional<std::int64
 
 // After a read of `query` of ledger account `ledger` from `db`, still under
 // the lock (`conn`): starts the builder when the kept keys answer such a
-// query and some account is being held in steps (the read then went the
-// long way, or read the lines not yet held from the books), `ledger` first.
+// query and some account is still being held in steps (one the page did
+// not ask for), `ledger` first.
 void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query,
                             std::int64_t ledger);
 

@@ -90,8 +90,8 @@ bool register_keys_building(db::Connection& conn);
 // the step's longest time at least that (a builder that waited that long
 // for its turn takes as long a one). `first`: the ledger account whose
 // lines the step holds when it is among those held in steps (the account a
-// page asked for last, so that its pages read fewer lines not yet held);
-// else the one of the lowest id.
+// page asked for last, or the one a page waits for); else the one of the
+// lowest id.
 bool step_register_keys(db::Connection& conn, const std::function<bool()>& waited = {},
                         std::chrono::milliseconds share = std::chrono::milliseconds(0),
                         std::optional<std::int64_t> first = std::nullopt);
