@@ -151,4 +151,9 @@ Status ensure_open_period(db::Database& db, std::string_view date, std::string_v
     return ensure_open_period(g.conn(), date, action);
 }
 
+Status ensure_date_open_first(db::Database& db, std::string_view date, std::string_view action) {
+    if (!dates::parse_civil_date(date)) return {};
+    return ensure_open_period(db, date, action);
+}
+
 }  // namespace qv::ledger

@@ -45,6 +45,15 @@ bool date_is_closed(std::string_view date, const std::optional<std::string>& clo
 Status ensure_open_period(db::Database& db, std::string_view date, std::string_view action);
 Status ensure_open_period(db::Connection& conn, std::string_view date, std::string_view action);
 
+// The first check of a document or entry a person saves, the same for every
+// kind and through every door (window, LAN, import): a date that is a real
+// "YYYY-MM-DD" day and lies in the closed period is refused, in
+// ensure_open_period's words with `action`, before anything the document
+// itself lacks (its lines, amounts, party). A form wrong in both ways names its
+// date, in the words it gets when it lacks nothing. A date that is no real day
+// passes, for the document's own date check to name. Writes nothing.
+Status ensure_date_open_first(db::Database& db, std::string_view date, std::string_view action);
+
 // The guard of a posted document whose figures are about to change: none when
 // the journal entry `entry_id` is dated after the closed-through date (or no
 // period is closed); else Validation "The books are closed through {closed},
