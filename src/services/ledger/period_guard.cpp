@@ -151,6 +151,11 @@ Status ensure_open_period(db::Database& db, std::string_view date, std::string_v
     return ensure_open_period(g.conn(), date, action);
 }
 
+bool is_document_refusal(const AppError& e) {
+    using K = AppError::Kind;
+    return e.kind() == K::Validation || e.kind() == K::NotFound || e.kind() == K::BusinessRule;
+}
+
 Status ensure_date_open_first(db::Database& db, std::string_view date, std::string_view action) {
     if (!dates::parse_civil_date(date)) return {};
     return ensure_open_period(db, date, action);

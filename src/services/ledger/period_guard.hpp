@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app_error.hpp"
 
@@ -53,6 +54,34 @@ Status ensure_open_period(db::Connection& conn, std::string_view date, std::stri
 // date, in the words it gets when it lacks nothing. A date that is no real day
 // passes, for the document's own date check to name. Writes nothing.
 Status ensure_date_open_first(db::Database& db, std::string_view date, std::string_view action);
+
+// True for a refusal of what a document itself lacks or names: Validation,
+// NotFound and BusinessRule (a database or disk fault is no such thing).
+bool is_document_refusal(const AppError& e);
+
+// The one order of a document save's refusals, for every kind and every door
+// (window, LAN, import): a save refused for what the document lacks or names
+// (is_document_refusal: its lines, amounts, party, number) is refused for the
+// closed period instead when `guard` refuses its date, the words a document
+// that lacks nothing gets, since a person moves the date before mending the
+// rest. Anything else passes unchanged. A refused save has already rolled
+// back; the guard only reads.
+template <class T, class Guard>
+Result<T> closed_period_first(Result<T> saved, Guard&& guard) {
+    if (saved || !is_document_refusal(saved.error())) return saved;
+    if (Status open = guard(); !open) return fail(open.error());
+    return saved;
+}
+
+// The same with the posting's own guard: ensure_date_open_first with the
+// action words of `source_type` (closed_period_action: "a bill").
+template <class T>
+Result<T> closed_period_first(db::Database& db, std::string_view date, std::string_view source_type,
+                              Result<T> saved) {
+    return closed_period_first(std::move(saved), [&] {
+        return ensure_date_open_first(db, date, closed_period_action(std::string(source_type)));
+    });
+}
 
 // The guard of a posted document whose figures are about to change: none when
 // the journal entry `entry_id` is dated after the closed-through date (or no
