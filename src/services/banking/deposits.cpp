@@ -21,11 +21,11 @@
 #include "services/audit/audit_log.hpp"
 #include "services/ledger/chart_of_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"
-#include "services/ledger/period_guard.hpp"
 
 namespace qv::banking {
 

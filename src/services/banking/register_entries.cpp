@@ -12,9 +12,9 @@
 #include "models/banking/register_description.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "util/money.hpp"
-#include "services/ledger/period_guard.hpp"
 
 namespace qv::banking {
 

@@ -22,6 +22,7 @@
 #include "services/items/stock.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/entry_numbers.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/purchases/bills.hpp"
 #include "util/amount_limit.hpp"
@@ -29,7 +30,6 @@
 #include "util/money.hpp"
 #include "util/unicode_space.hpp"
 #include "util/word_list.hpp"
-#include "services/ledger/period_guard.hpp"
 
 namespace qv::purchases {
 

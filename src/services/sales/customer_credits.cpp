@@ -17,6 +17,7 @@
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/journal_edit.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/sales_tax/collected_rows.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
@@ -25,7 +26,6 @@
 #include "util/money.hpp"
 #include "util/text.hpp"
 #include "util/unicode_space.hpp"
-#include "services/ledger/period_guard.hpp"
 
 namespace qv::sales {
 

@@ -14,6 +14,7 @@
 #include "repositories/sales/sales_receipt_rows.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/sales/sales_receipt_store.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "util/amount_limit.hpp"
