@@ -40,6 +40,11 @@ TEST(ClosedPeriodFirst, EveryDocumentKindAndDoorNamesTheClosedPeriodFirst) {
         R"({"invoice":{"invoice_number":"I-9","customer_id":1,"invoice_date":"2026-02-10","due_date":"2026-03-10",)"
         R"("status":"sent","line_items":[{"description":"Box","quantity":1,"unit_price":10}]}})");
     ASSERT_TRUE(stored.ok) << stored.body;
+    const auto closed_invoice = test::dispatch_and_wait(
+        state, "create_invoice",
+        R"({"invoice":{"invoice_number":"I-8","customer_id":1,"invoice_date":"2026-01-10","due_date":"2026-03-10",)"
+        R"("status":"sent","line_items":[{"description":"Box","quantity":1,"unit_price":10}]}})");
+    ASSERT_TRUE(closed_invoice.ok) << closed_invoice.body;
     const auto entries_before = count(h.db(), "SELECT COUNT(*) FROM journal_entries");
     h.exec("UPDATE company_settings SET period_closed_through = '2026-01-31' WHERE id = 1");
 
@@ -50,9 +55,10 @@ TEST(ClosedPeriodFirst, EveryDocumentKindAndDoorNamesTheClosedPeriodFirst) {
         std::string closed;  // how the closed period names the document
     };
     // The invoice stored above, emptied of its lines and dated again.
-    const std::string edited = R"({"invoice":{"id":)" + std::to_string(count(h.db(), "SELECT id FROM invoices")) +
-                               R"(,"invoice_number":"I-9","customer_id":1,"invoice_date":"{D}","due_date":"2026-03-15",)"
-                               R"("status":"sent","line_items":[]}})";
+    const std::string edited =
+        R"({"invoice":{"id":)" + std::to_string(count(h.db(), "SELECT id FROM invoices WHERE invoice_number = 'I-9'")) +
+        R"(,"invoice_number":"I-9","customer_id":1,"invoice_date":"{D}","due_date":"2026-03-15",)"
+        R"("status":"sent","line_items":[]}})";
     const Case cases[] = {
         {"create_invoice",
          R"({"invoice":{"invoice_number":"I-1","customer_id":1,"invoice_date":"{D}","due_date":"2026-03-15",)"
@@ -92,6 +98,14 @@ TEST(ClosedPeriodFirst, EveryDocumentKindAndDoorNamesTheClosedPeriodFirst) {
             << c.command;
         EXPECT_EQ(h.err(lan, c.command, in_open).message, c.lacks) << c.command;
     }
+    // An invoice of the closed period moved within it: the refusal its save gives, naming the change, stays.
+    const std::string moved =
+        R"({"invoice":{"id":)" + std::to_string(count(h.db(), "SELECT id FROM invoices WHERE invoice_number = 'I-8'")) +
+        R"(,"invoice_number":"I-8","customer_id":1,"invoice_date":"2026-01-20","due_date":"2026-03-10",)"
+        R"("status":"sent","line_items":[{"description":"Box","quantity":1,"unit_price":10}]}})";
+    const std::string change = "changing the amounts, accounts or date of invoice I-8, dated Jan 10, 2026";
+    EXPECT_NE(test::dispatch_and_wait(state, "update_invoice", moved).body.find(change), std::string::npos);
+    EXPECT_NE(h.err(lan, "update_invoice", moved).message.find(change), std::string::npos);
     EXPECT_EQ(count(h.db(), "SELECT COUNT(*) FROM journal_entries"), entries_before);
 }
 

@@ -207,7 +207,9 @@ Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::Vend
                                               {"accounts", credit.expense_account_id, "Expense account"}});
                 !r)
                 return fail(r.error());
-            if (auto r = db::require_unused(c, "vendor_credits", "credit_number", credit.credit_number, "Credit number"); !r)
+            if (auto r = db::require_unused(c, "vendor_credits", "credit_number", credit.credit_number,
+                                            "Credit number");
+                !r)
                 return fail(r.error());
             auto payables = ledger::account_id_for_default_number(db, "2000");
             if (!payables) return fail(payables.error());
