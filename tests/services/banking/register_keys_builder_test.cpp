@@ -172,7 +172,10 @@ TEST(RegisterKeysBuilder, APageWaitingForTheKeepingLetsSavesInBetweenItsSteps) {
     clock::duration longest{};
     int saves = 0, between = 0;  // between: made with some of the lines kept, not all
     const auto until = clock::now() + std::chrono::seconds(60);
-    while (!done && clock::now() < until) {
+    // A bounded stream: with one line kept a step, saves made without end
+    // on a loaded machine could add lines as fast as the steps keep them.
+    constexpr int kMostSaves = 150;
+    while (!done && saves < kMostSaves && clock::now() < until) {
         const auto asked = clock::now();
         auto e = b.entry("check", 10.0 + saves, b.rent, "2024-03-0" + std::to_string(1 + saves % 9));
         e.payee = "Harbor save " + std::to_string(saves);
