@@ -83,7 +83,7 @@ struct BudgetItem {
     // The parts of this line's spending that earlier lines of the budget
     // count, when they overlap it in part (its actual leaves them out);
     // written only.
-    std::vector<BudgetLinePart> counted_elsewhere;
+    std::vector<BudgetLinePart> counted_elsewhere{};
 };
 QV_JSON_RECORD_DECLARE(BudgetItem);
 
