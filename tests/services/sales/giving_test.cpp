@@ -403,6 +403,18 @@ TEST_F(GivingBooks, TheValueStatedInReturnIsLeftOutOfTheGift) {
     EXPECT_TRUE(read.has("Gala tickets with dinner")) << read.all_text();
     EXPECT_TRUE(read.has("good-faith")) << read.all_text();
     EXPECT_TRUE(read.has("For the other contributions listed: No goods or services")) << read.all_text();
+    // A gift receipt is the statement's gift: the gala's 150 in return beside its 450 gift.
+    const auto receipt_on = [&](const char* date) {
+        return co.scalar_int(std::string("SELECT id FROM sales_receipts WHERE receipt_date = '") + date + "'");
+    };
+    auto gala = sales::build_gift_receipt(co.db(), "sales_receipt", receipt_on("2026-05-04"));
+    ASSERT_TRUE(gala && gala->gifts.size() == 1u);
+    EXPECT_DOUBLE_EQ(gala->gifts[0].goods_value, 150);
+    EXPECT_DOUBLE_EQ(gala->total, 450);
+    auto bought = sales::build_gift_receipt(co.db(), "sales_receipt", receipt_on("2026-05-07"));
+    ASSERT_FALSE(bought);
+    EXPECT_NE(bought.error().message().find("Goods or services in return"), std::string::npos)
+        << bought.error().message();
     // The gift made whole by its stated 0 stands alone with the blanket sentence.
     auto whole = sales::build_giving_statement(co.db(), books.acme, "2026-05-05", "2026-05-05");
     ASSERT_TRUE(whole && whole->gifts.size() == 1u);
