@@ -16,32 +16,30 @@
 // Before: the one pass over the account
 // (list_bank_register_matching_by_pass). After: the page from the kept keys.
 // Each on a copy of its own.
-// The first searched page on the copy is timed apart (the long way on a
-// large account), and how long its kept lines then take to be held in the
-// background, with the date pages asked meanwhile. Figures: the first
+// The first searched page on the copy is timed apart (it waits while the
+// account's lines are kept), and how long the keeping takes, with the date
+// pages asked meanwhile. Figures: the first
 // round's call and the best of the later ones, then the large book's warm
 // figure over the small one's and over the date-ordered page's.
 //
-// Then the holding while searched pages (matching nothing: each reads the
-// lines not yet held from the books) follow one another
-// back to back, each way on a fresh copy: before (each search the long
-// way), a step taken only when
-// the lock is free (as the builder took them); after, the builder, which
-// takes its turn between two searches. Figures: the time until every line
+// Then the holding while searched pages (matching nothing) follow one
+// another back to back, each way on a fresh copy: before (each search the
+// long way), a step taken only when the lock is free; after, the first
+// search waits for the keeping (taking the steps itself). Figures: the time until every line
 // was held (or QV_BENCH_HOLD_SECONDS, 30, passed), how far the holding got,
 // and the searches meanwhile.
 //
 // Then, on a fresh copy whose holding is stopped once half the account's
 // entries are held (QV_BENCH_HELD_PERCENT another share), the searches,
 // a reorder and a Show kind both ways: the
-// one pass, and the held lines with a read of the entries not yet held.
+// one pass, and the page from the kept lines (the first one keeps the rest).
 //
 // Then, once the account is held whole, entries posted into it one by one,
 // each followed by a searched page (which holds the new lines first).
 //
 // First of all, on a fresh copy, the pages from the open: the first
-// searched page (which starts the holding), then, in turns until the
-// account is held (at most QV_BENCH_FROM_OPEN_ROUNDS rounds, 40), the date
+// searched page (which waits for the account's lines to be kept), then,
+// in turns (QV_BENCH_FROM_OPEN_ROUNDS rounds, 10), the date
 // page and searched and reordered pages of 200, each timed as asked
 // (waiting for the builder's step under way counts). Figures: each case's
 // first time, median and worst over the rounds, its median over the date
@@ -77,7 +75,6 @@
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
 #include "services/banking/register_keys_refresh.hpp"
-#include "services/banking/register_unheld_texts.hpp"
 #include "services/banking/register_view.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/growth_figures.hpp"
@@ -230,8 +227,6 @@ struct BookFigures {
     // When the account's searchable texts were first found kept (looked
     // at after each page, so at most a page late), from the open; -1: not
     // within the rounds.
-    double texts_kept_ms = -1.0;
-    std::string texts_kept_after;
 };
 
 constexpr int kPostings = 41;
@@ -316,41 +311,26 @@ void pages_from_open(BookFigures& out, const fs::path& kept, std::int64_t bank) 
         return std::chrono::duration<double, std::milli>(clock::now() - t0).count();
     };
     const auto opened = clock::now();
-    auto& texts = d.shared_state<qv::banking::UnheldTextsStore>();
-    const auto note_texts = [&](const std::string& after) {
-        if (out.texts_kept_ms >= 0) return;
-        std::lock_guard<std::mutex> hold(texts.mutex);
-        if (!texts.kept) return;
-        out.texts_kept_ms = std::chrono::duration<double, std::milli>(clock::now() - opened).count();
-        out.texts_kept_after = after;
-    };
     out.from_open.push_back({"first searched page", {timed([&] {
                                  rows_of(qv::banking::list_bank_register_matching(d, bank, cases[0].second, 200, 0));
                              })}});
-    note_texts("the first searched page");
     out.from_open.push_back({"date page", {}});
     for (const auto& c : cases) out.from_open.push_back({c.first, {}});
-    const int most = env_int("QV_BENCH_FROM_OPEN_ROUNDS", 40);
+    const int most = env_int("QV_BENCH_FROM_OPEN_ROUNDS", 10);
     // Rounds start no sooner than this long after the first searched page
     // was asked (so that builds whose first page takes unlike times meet
     // the holding at the same point), and may time one case alone.
     std::this_thread::sleep_until(opened + std::chrono::milliseconds(env_int("QV_BENCH_FROM_OPEN_START_MS", 0)));
     const int only_case = env_int("QV_BENCH_FROM_OPEN_CASE", -1);
     for (int round = 0; round < most; ++round) {
-        {
-            auto g = qv::db::lock_connection(d);
-            if (!qv::banking::register_keys_building(g.conn())) break;
-        }
         ++out.from_open_rounds;
         const std::string of_round = " of round " + std::to_string(round + 1);
         out.from_open[1].ms.push_back(timed([&] { rows_of(qv::banking::list_bank_register(d, bank, 200, 0)); }));
-        note_texts("the date page" + of_round);
         for (std::size_t k = 0; k < cases.size(); ++k)
             if (only_case < 0 || static_cast<std::size_t>(only_case) == k) {
                 out.from_open[k + 2].ms.push_back(timed([&] {
                     rows_of(qv::banking::list_bank_register_matching(d, bank, cases[k].second, 200, 0));
                 }));
-                note_texts(cases[k].first + of_round);
             }
     }
     std::tie(out.from_open_held, out.from_open_of) = held_through(d, bank);
@@ -378,29 +358,34 @@ void run_book(BookFigures& out, int lines, int rounds) {
     // QV_BENCH_HALF_ONLY: only the pages while half held (to profile them).
     const bool half_only = std::getenv("QV_BENCH_HALF_ONLY") != nullptr;
     if (!half_only) {
-    // The first searched page on the copy: read the long way when the
-    // account is larger than is held at once, its kept lines then held in
-    // the background. Until they are, a date page every 20 ms, each timed
-    // (it waits for the builder's step under way).
-    qv::bench::time_growth(out.build, true, [&] {
-        return rows_of(qv::banking::list_bank_register_matching(db, bank, cases[0].query, 200, 0));
-    });
-    out.build.warm_ms = out.build.first_ms;
+    // The first searched page on the copy, which waits while the account's
+    // lines are kept (taking the steps itself, the builder helping), asked
+    // on a thread of its own; meanwhile, and until no account is held in
+    // steps, a date page every 20 ms, each timed (it waits for the step
+    // under way).
     {
         using clock = std::chrono::steady_clock;
         const auto start = clock::now();
+        std::atomic<bool> answered{false};
+        std::thread first([&] {
+            qv::bench::time_growth(out.build, true, [&] {
+                return rows_of(qv::banking::list_bank_register_matching(db, bank, cases[0].query, 200, 0));
+            });
+            answered = true;
+        });
         std::vector<double> waits;
         for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             // The wait for the lock counts: it is the step under way's.
             const auto t0 = clock::now();
             fixture_check(qv::banking::list_bank_register(db, bank, 200, 0).has_value(), "date page while held");
             waits.push_back(std::chrono::duration<double, std::milli>(clock::now() - t0).count());
-            {
-                auto g = qv::db::lock_connection(db);
-                if (!qv::banking::register_keys_building(g.conn())) break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!answered) continue;
+            auto g = qv::db::lock_connection(db);
+            if (!qv::banking::register_keys_building(g.conn())) break;
         }
+        first.join();
+        out.build.warm_ms = out.build.first_ms;
         out.held_ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
         std::sort(waits.begin(), waits.end());
         out.pages_while_held = waits.size();
@@ -513,8 +498,6 @@ void run_book(BookFigures& out, int lines, int rounds) {
                     return rows_of(qv::banking::list_bank_register_matching(d, bank, c.query, c.limit, c.offset));
                 });
             }
-        const auto still = held_through(d, bank);
-        fixture_check(still.first == out.half_through, "still half held");
         for (std::size_t k = 0; k < half_cases.size(); ++k) {
             out.half_before.emplace_back(half_cases[k].name, hb[k]);
             out.half_after.emplace_back(half_cases[k].name, ha[k]);
@@ -654,11 +637,6 @@ int main() {
                          *std::max_element(c.ms.begin(), c.ms.end()), date_page > 0 ? med / date_page : 0.0,
                          date_page > 0 ? c.ms.front() / date_page : 0.0);
         }
-        if (b->texts_kept_ms >= 0)
-            std::fprintf(stderr, "texts kept by %.1f ms from the open (seen after %s)\n", b->texts_kept_ms,
-                         b->texts_kept_after.c_str());
-        else
-            std::fprintf(stderr, "texts not kept within the rounds\n");
     }
     if (std::getenv("QV_BENCH_FROM_OPEN_ONLY")) return 0;
     const std::vector<std::pair<std::string, GrowthFigure>> s_date = {{"date page, newest", small.date_page},
@@ -669,7 +647,7 @@ int main() {
                                                                       {"first searched page", large.build}};
     print_table("the register's own order", small, large, s_date, l_date);
     for (const BookFigures* b : {&small, &large})
-        std::fprintf(stderr, "%d lines: kept lines held in the background in %.0f ms; %zu date pages meanwhile, "
+        std::fprintf(stderr, "%d lines: kept lines kept (first searched page and builder) in %.0f ms; %zu date pages meanwhile, "
                      "median %.2f ms, worst %.2f ms\n",
                      b->lines, b->held_ms, b->pages_while_held, b->page_while_held_median_ms,
                      b->page_while_held_worst_ms);
@@ -696,7 +674,7 @@ int main() {
                      "searched page after it %s\n",
                      b->lines, kPostings, median_range(b->post_ms).c_str(), median_range(b->page_after_post_ms).c_str());
     print_table("while half held, before (the one pass)", small, large, small.half_before, large.half_before);
-    print_table("while half held, after (held lines and the rest)", small, large, small.half_after, large.half_after);
+    print_table("while half held, after (the rest kept by the first page, then the kept lines)", small, large, small.half_after, large.half_after);
     print_table("before (the one pass)", small, large, small.before, large.before);
     print_table("after (the kept keys)", small, large, small.after, large.after);
     return 0;

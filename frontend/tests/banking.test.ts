@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { formatCurrency } from '../src/composables/useMoneyFormat'
 import {
-  amountInWords, appendRegisterPage, blankSplit, countLine, exportFileName, registerPageArgs, registerQuery, registerTotalsArgs, queuedChecksArgs, REGISTER_PAGE, showMoreLabel, exportRows, shortcutAccount, splitStatus,
+  amountInWords, appendRegisterPage, blankSplit, countLine, exportFileName, registerPageArgs, registerQuery, registerTotalsArgs, queuedChecksArgs, REGISTER_PAGE, PREPARING_AFTER_MS, showMoreLabel, whenSlow, exportRows, shortcutAccount, splitStatus,
   splitsRecordable, voidTarget, type RegisterRow, type SplitLine,
 } from '../src/stores/bankRegister'
 import {
@@ -253,5 +253,20 @@ describe('a new bank account whose opening balance is refused', () => {
     const out = await submitBankAccount({ editingId: 0, openingPending: false }, emptyBankAccount(), '2025-12-31')
     expect(out.error).toBe('Please select a ledger account')
     expect(invoke).not.toHaveBeenCalled()
+  })
+})
+
+describe('the register being prepared', () => {
+  afterEach(() => vi.useRealTimers())
+  it('is said only of a page that is slow to come, once, and never after the page came', () => {
+    vi.useFakeTimers()
+    const said: string[] = []
+    const slowCancel = whenSlow(() => said.push('slow'))
+    const quickCancel = whenSlow(() => said.push('quick'))
+    vi.advanceTimersByTime(PREPARING_AFTER_MS - 1)
+    quickCancel()
+    vi.advanceTimersByTime(10 * PREPARING_AFTER_MS)
+    slowCancel()
+    expect(said).toEqual(['slow'])
   })
 })

@@ -191,7 +191,10 @@ describe('invokeCommand in client mode', () => {
           ? { ok: { file: 'RkE=', result: { records: 2 } } }
           : { ok: 'JVBE' }
     await expect(invokeCommand('preview_invoice_pdf', { invoiceId: 42 })).resolves.toBeNull()
-    await expect(invokeCommand('print_paychecks', { payRunId: 9, filePath: '/tmp/c.pdf' })).resolves.toBe(3)
+    await expect(invokeCommand('print_paychecks', { payRunId: 9, filePath: '/tmp/c.pdf' })).resolves.toEqual({
+      checks: 3,
+      missing_letters: null,
+    })
     await expect(invokeCommand('save_efw2_file', { taxYear: 2026, filePath: '/home/a/W2REPORT' })).resolves.toEqual({
       records: 2,
     })

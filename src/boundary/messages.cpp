@@ -150,6 +150,12 @@ bool Codec<boundary::BoundaryReply>::read(Source& s, void* p) {
                 if (!Codec<boundary::BoundaryError>::read(s, &e)) return false;
                 r.outcome = std::move(e);
             }
+        } else if (key == "missing_letters") {
+            Value v;
+            if (!s.read_value(v)) return false;
+            const std::string* text = v.string_if();
+            if (!text) return s.fail("`missing_letters` is not a text");
+            r.missing_letters = *text;
         } else if (!s.skip()) {
             return false;
         }
@@ -171,6 +177,11 @@ void Codec<boundary::BoundaryReply>::write(Writer& w, const void* p) {
         w.key("err");
         Codec<boundary::BoundaryError>::write(w, &std::get<boundary::BoundaryError>(r.outcome));
     }
+    if (!r.missing_letters.empty()) {
+        w.key("missing_letters");
+        const Value letters(r.missing_letters);
+        Codec<Value>::write(w, &letters);
+    }
     w.end_object();
 }
 
@@ -185,6 +196,7 @@ void Codec<boundary::BoundaryReply>::build(Value& v, const void* p) {
         Codec<boundary::BoundaryError>::build(e, &std::get<boundary::BoundaryError>(r.outcome));
         v.set("err", std::move(e));
     }
+    if (!r.missing_letters.empty()) v.set("missing_letters", Value(r.missing_letters));
 }
 
 void Codec<boundary::BoundaryReply>::sample(Sampler& sm, void* p) {
@@ -197,6 +209,8 @@ void Codec<boundary::BoundaryReply>::sample(Sampler& sm, void* p) {
         Codec<boundary::BoundaryError>::sample(sm, &e);
         r.outcome = std::move(e);
     }
+    if (sm.coin()) r.missing_letters = sm.text();
+    else r.missing_letters.clear();
 }
 
 }  // namespace qv::json

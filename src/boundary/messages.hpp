@@ -85,10 +85,14 @@ struct BoundaryRequest {
 QV_JSON_RECORD_DECLARE(BoundaryRequest);
 
 // The host's answer to one request: `id` (0 when the request could not be
-// read) and exactly one of the handler's value (`ok`) or its error (`err`).
+// read) and exactly one of the handler's value (`ok`) or its error (`err`),
+// and the letters a document the command made could not draw (no installed
+// font of the host has them; services/documents/missing_letters.hpp), UTF-8
+// separated by spaces, empty when none or when nothing was drawn.
 struct BoundaryReply {
     std::uint64_t id = 0;
     std::variant<json::Value, BoundaryError> outcome;
+    std::string missing_letters;
     bool operator==(const BoundaryReply&) const = default;
 };
 
@@ -98,7 +102,8 @@ std::string write_host_greeting(const HostGreeting& greeting);
 std::optional<FrameError> send_refusal(ByteStream& stream, std::string_view message);
 // The compact text of a reply: `id` first, then `ok` (objects inside with
 // their keys in ascending byte order, as json::Value keeps them) or `err`
-// {code, message[, details]} (details written only when present).
+// {code, message[, details]} (details written only when present), then
+// `missing_letters` when there are any.
 std::string write_boundary_reply(const BoundaryReply& reply);
 
 }  // namespace qv::boundary
@@ -116,7 +121,8 @@ struct Codec<boundary::BoundaryError> {
 };
 
 // {id, ok} or {id, err}: `id` required, exactly one of `ok` and `err`
-// ("a reply carries exactly one of `ok` and `err`"); unknown keys skipped.
+// ("a reply carries exactly one of `ok` and `err`"), `missing_letters` (a
+// text) optional; unknown keys skipped.
 template <>
 struct Codec<boundary::BoundaryReply> {
     static bool read(Source& s, void* p);

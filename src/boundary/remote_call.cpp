@@ -17,6 +17,7 @@
 #include "services/audit/audit_log.hpp"
 #include "services/audit/recorded_changes.hpp"
 #include "services/audit/row_audit.hpp"
+#include "services/documents/missing_letters.hpp"
 #include "util/day_arguments.hpp"
 
 namespace qv::boundary {
@@ -182,10 +183,11 @@ RemoteResult run_audited_command(const SessionActor& actor, db::Database& db, co
 BoundaryReply serve_request_body(const SessionActor& actor, db::Database& db, std::string_view body,
                                  const MaintenanceQuestion& maintenance) {
     auto request = read_boundary_request(body);
-    if (!request) return BoundaryReply{0, invalid_request_error(request.error())};
+    if (!request) return BoundaryReply{0, invalid_request_error(request.error()), {}};
+    const documents::MissingLetters missing;
     auto answer = run_remote_command(actor, db, request->command, std::move(request->args), maintenance);
-    if (!answer) return BoundaryReply{request->id, std::move(answer.error())};
-    return BoundaryReply{request->id, std::move(*answer)};
+    if (!answer) return BoundaryReply{request->id, std::move(answer.error()), missing.text()};
+    return BoundaryReply{request->id, std::move(*answer), missing.text()};
 }
 
 }  // namespace qv::boundary

@@ -53,7 +53,8 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
 
 // One request frame body to its reply: unreadable (a member given twice
 // anywhere included) -> id 0 with `invalid_request`; otherwise the request's
-// id with run_remote_command's answer.
+// id with run_remote_command's answer, and the letters no installed font
+// could draw in the documents it made (noted while it ran).
 BoundaryReply serve_request_body(const SessionActor& actor, db::Database& db, std::string_view body,
                                  const MaintenanceQuestion& maintenance = {});
 

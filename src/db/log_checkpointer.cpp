@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "db/busy_timeout.hpp"
 #include "db/connection.hpp"
 
 namespace qv::db {
@@ -75,6 +76,7 @@ std::int64_t LogCheckpointer::uncopied() const { return log_pages_ > copied_ ? l
 void LogCheckpointer::noted_commit(int log_pages) {
     bool wake = false;
     bool copy_here = false;
+    bool truncate_here = false;
     {
         std::lock_guard guard(mutex_);
         if (stop_ || path_.empty()) return;
@@ -91,8 +93,28 @@ void LogCheckpointer::noted_commit(int log_pages) {
         const std::int64_t now = uncopied();
         wake = had == 0 || (had < kLogPagesBeforeCheckpoint && now >= kLogPagesBeforeCheckpoint);
         copy_here = now >= kLogPagesCopiedByTheCommit;
+        truncate_here = log_pages_ >= kLogPagesTruncatedByTheCommit;
     }
     if (wake) woken_.notify_all();
+    if (truncate_here) {
+        // Still under the lock, out of the transaction that just ended: the
+        // whole log copied and truncated once its readers have left it.
+        int log = -1;
+        int copied = -1;
+        sqlite3_busy_timeout(books_, kReadersWaitLastMs);
+        const bool emptied =
+            sqlite3_wal_checkpoint_v2(books_, "main", SQLITE_CHECKPOINT_TRUNCATE, &log, &copied) == SQLITE_OK &&
+            log == 0;
+        sqlite3_busy_timeout(books_, kOpenBusyTimeoutMs);
+        std::lock_guard guard(mutex_);
+        if (emptied) {
+            log_pages_ = copied_ = 0;
+            ++restarts_;
+        } else if (log == log_pages_ && copied >= 0) {
+            copied_ = copied;
+        }
+        return;
+    }
     if (!copy_here) return;
     // Still under the lock: no commit comes meanwhile. A passive copy on the
     // books' own connection (the thread's copy, if one runs, makes it busy:

@@ -62,6 +62,13 @@ inline constexpr std::int64_t kLogPagesFinishedUnderLock = 2048;
 // that commit's own thread before it returns, so the log stays bounded even
 // when the checkpoint thread is starved of the processor.
 inline constexpr std::int64_t kLogPagesCopiedByTheCommit = 10240;
+// A log this long (48 MiB) when a commit ends is copied whole and
+// truncated by that commit's thread, which waits for the readers still
+// inside it (kReadersWaitLastMs at most): the hard stop that keeps the log
+// under 64 MiB when readers slowed by a loaded machine keep every passive
+// copy from finishing.
+inline constexpr std::int64_t kLogPagesTruncatedByTheCommit = 12288;
+inline constexpr int kReadersWaitLastMs = 1000;
 // The size a restarted log is cut back to (4 MiB).
 inline constexpr std::int64_t kLogSizeLimitBytes = 4 << 20;
 inline constexpr auto kQuietBeforeCheckpoint = std::chrono::milliseconds(250);

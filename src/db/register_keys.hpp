@@ -44,8 +44,8 @@
 //   qv_perf_regkeys_accounts(account_id, held_through)   the ledger accounts
 //       whose lines are held: every line when held_through is NULL; else
 //       the account is being held in steps, and only the lines of its
-//       entries up to id held_through are (the register then reads those
-//       and the account's later lines from the books).
+//       entries up to id held_through are (no page reads them until the
+//       account is held whole).
 //   qv_perf_regkeys_stale(entry_id)        entries whose held lines may be out of date
 //   qv_perf_regkeys_mark(through_line)     journal lines above this id are not yet held
 //

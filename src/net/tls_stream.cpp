@@ -120,6 +120,16 @@ void TlsStream::stop_reading() {
 }
 
 bool TlsStream::wait_for(Wait what, std::string& error) {
+    struct Reported {
+        PeerWaitWatch* watch;
+        ~Reported() {
+            if (watch) watch->woke();
+        }
+    } reported{watch_};
+    if (watch_) {
+        watch_->waiting(steps_at_wait_ != steps_);
+        steps_at_wait_ = steps_;
+    }
     const auto& per_call = what == Wait::Read ? read_timeout_ : write_timeout_;
     const auto started = TlsClock::now();
     for (;;) {
@@ -188,7 +198,9 @@ bool TlsStream::accept_handshake(std::string& error) {
     for (;;) {
         ERR_clear_error();
         errno = 0;
+        const auto state = SSL_get_state(ssl_);
         const int rc = SSL_accept(ssl_);
+        if (SSL_get_state(ssl_) != state) ++steps_;
         if (rc == 1) return true;
         Wait what = Wait::Read;
         if (!retryable(rc, what, error)) return false;
@@ -202,7 +214,9 @@ bool TlsStream::connect_handshake(const std::optional<std::string>& server_name,
     for (;;) {
         ERR_clear_error();
         errno = 0;
+        const auto state = SSL_get_state(ssl_);
         const int rc = SSL_connect(ssl_);
+        if (SSL_get_state(ssl_) != state) ++steps_;
         if (rc == 1) return true;
         Wait what = Wait::Read;
         if (!retryable(rc, what, error)) return false;
@@ -232,6 +246,7 @@ bool TlsStream::read_some(char* buf, std::size_t size, std::size_t& got, std::st
         const int rc = SSL_read_ex(ssl_, buf, size, &n);
         if (rc == 1) {
             got = n;
+            if (n > 0) ++steps_;
             return true;
         }
         const int e = SSL_get_error(ssl_, rc);
@@ -257,6 +272,7 @@ bool TlsStream::write_all(const char* data, std::size_t size, std::string& error
         const int rc = SSL_write_ex(ssl_, data + done, size - done, &n);
         if (rc == 1) {
             done += n;
+            ++steps_;
             continue;
         }
         Wait what = Wait::Write;

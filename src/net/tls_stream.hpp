@@ -65,6 +65,22 @@ std::expected<std::shared_ptr<TlsConfig>, std::string> make_server_tls(std::span
 // caller pins it by fingerprint afterwards. Failure: the library's text.
 std::expected<std::shared_ptr<TlsConfig>, std::string> make_client_tls();
 
+// Told of each wait of a stream's calls for its peer (for its bytes, or for
+// room to write to it), on the stream's own thread: `waiting` as one begins,
+// `advanced` when the exchange moved on since the stream's last wait (a
+// handshake step done, application bytes read or written; true for the
+// first wait), and `woke` as it ends, however it ended. Bytes that move
+// nothing on (part of a handshake message) end a wait without advancing, so
+// the next one is the same wait resumed.
+class PeerWaitWatch {
+public:
+    virtual void waiting(bool advanced) = 0;
+    virtual void woke() = 0;
+
+protected:
+    ~PeerWaitWatch() = default;
+};
+
 class TlsStream final : public boundary::ByteStream {
 public:
     // Takes the connected socket `fd` (closed by the destructor).
@@ -82,6 +98,8 @@ public:
     void set_read_timeout(std::optional<std::chrono::milliseconds> per_call) { read_timeout_ = per_call; }
     void set_write_timeout(std::optional<std::chrono::milliseconds> per_call) { write_timeout_ = per_call; }
     void set_deadline(std::optional<TlsClock::time_point> deadline) { deadline_ = deadline; }
+    // Reports every later wait to `watch` (it must outlive them); nullptr stops.
+    void watch_peer_waits(PeerWaitWatch* watch) { watch_ = watch; }
 
     // Handshakes; on failure `error` holds the library's or the wait's text.
     bool accept_handshake(std::string& error);
@@ -120,6 +138,11 @@ private:
     std::optional<std::chrono::milliseconds> write_timeout_;
     std::optional<TlsClock::time_point> deadline_;
     std::optional<LinkFault> last_fault_;
+    PeerWaitWatch* watch_ = nullptr;
+    // Steps the exchange made (handshake states passed, calls that moved
+    // bytes), and their count at the last wait (none before the first).
+    std::uint64_t steps_ = 0;
+    std::optional<std::uint64_t> steps_at_wait_;
 };
 
 // TCP no-delay on (failures ignored) and the socket non-blocking.

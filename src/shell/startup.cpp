@@ -25,6 +25,7 @@
 #include "lib/runtime.hpp"
 #include "lib/setup_hook.hpp"
 #include "lib/startup.hpp"
+#include "services/banking/register_keys_refresh.hpp"
 #include "services/settings/service_addresses.hpp"
 #include "shell/app_context.hpp"
 #include "shell/bridge.hpp"
@@ -64,6 +65,23 @@ void apply_automation_service_overrides() {
     settings::set_service_addresses(std::move(addresses));
     if (const char* trust = std::getenv("QV_AUTOMATION_TRUST_FILE"); trust != nullptr && *trust != '\0')
         util::set_https_test_trust_file(std::string(trust));
+}
+
+// Under --automation only, a window test keeps a bank account's register
+// lines in steps from QV_AUTOMATION_REGISTER_KEEPING lines on (a count; one
+// line a step), so that its small books show what a long register shows
+// while its lines are kept. An ordinary start ignores it.
+void apply_automation_register_keeping() {
+    const char* lines = std::getenv("QV_AUTOMATION_REGISTER_KEEPING");
+    if (lines == nullptr || *lines == '\0') return;
+    char* end = nullptr;
+    const long long at_once = std::strtoll(lines, &end, 10);
+    if (end == lines || *end != '\0' || at_once < 1) return;
+    banking::RegisterKeysLimits limits = banking::register_keys_limits();
+    limits.at_once = at_once;
+    limits.per_step = 1;
+    limits.step_ms = 0;
+    banking::set_register_keys_limits(limits);
 }
 
 // Set on the main thread when a command asked for a restart; read after the
@@ -194,7 +212,10 @@ std::expected<void, lib::StartRefusal> open_books_while_page_loads(lib::AppState
 
 int run(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
-    if (options.automation) apply_automation_service_overrides();
+    if (options.automation) {
+        apply_automation_service_overrides();
+        apply_automation_register_keeping();
+    }
     // Before GTK takes its own options out of argv: a restart repeats them all.
     const std::vector<std::string> original_args(argv, argv + argc);
 

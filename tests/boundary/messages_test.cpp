@@ -104,26 +104,30 @@ TEST(LanMessages, ARequestsFieldsAreRefusedInWordsNamingTheField) {
 
 TEST(LanMessages, ReplyWriterPutsIdFirstSortsOkObjectsAndWritesDetailsOnlyWhenPresent) {
     const std::uint8_t pdf[] = {37, 80, 68};
-    EXPECT_EQ(write_boundary_reply({7, pdf_result_json(pdf)}), R"({"id":7,"ok":"JVBE"})");
+    EXPECT_EQ(write_boundary_reply({7, pdf_result_json(pdf), {}}), R"({"id":7,"ok":"JVBE"})");
     json::Value ok = json::Value::object();
     ok.set("zeta", 1);
     ok.set("alpha", json::Value());
     ok.set("Beta", true);
-    EXPECT_EQ(write_boundary_reply({3, ok}), R"({"id":3,"ok":{"Beta":true,"alpha":null,"zeta":1}})");
-    EXPECT_EQ(write_boundary_reply({4, json::Value()}), R"({"id":4,"ok":null})");
+    EXPECT_EQ(write_boundary_reply({3, ok, {}}), R"({"id":3,"ok":{"Beta":true,"alpha":null,"zeta":1}})");
+    EXPECT_EQ(write_boundary_reply({4, json::Value(), {}}), R"({"id":4,"ok":null})");
 
-    EXPECT_EQ(write_boundary_reply({0, boundary_error("invalid_request", "bad")}),
+    EXPECT_EQ(write_boundary_reply({0, boundary_error("invalid_request", "bad"), {}}),
               R"({"id":0,"err":{"code":"invalid_request","message":"bad"}})");
-    EXPECT_EQ(write_boundary_reply({9, boundary_error_with_details("lease_lost", "gone", json::Value())}),
+    EXPECT_EQ(write_boundary_reply({9, boundary_error_with_details("lease_lost", "gone", json::Value()), {}}),
               R"({"id":9,"err":{"code":"lease_lost","message":"gone","details":null}})");
+    // The letters a document of the reply could not draw come last, only when there are any.
+    EXPECT_EQ(write_boundary_reply({5, pdf_result_json(pdf), "\xEE\x80\x80"}),
+              "{\"id\":5,\"ok\":\"JVBE\",\"missing_letters\":\"\xEE\x80\x80\"}");
 }
 
 TEST(LanMessages, RepliesReadBackAsClientsReadThem) {
     const BoundaryReply replies[] = {
-        {7, json::Value("JVBE")},
-        {1, json::Value()},
-        {2, boundary_error("not_found", "Not found: x")},
-        {3, boundary_error_with_details("lease_lost", "gone", json::Value())},
+        {7, json::Value("JVBE"), {}},
+        {1, json::Value(), {}},
+        {2, boundary_error("not_found", "Not found: x"), {}},
+        {3, boundary_error_with_details("lease_lost", "gone", json::Value()), {}},
+        {8, json::Value("JVBE"), "\xEE\x80\x80 \xF0\x90\x80\x80"},
     };
     for (const auto& r : replies) {
         const std::string text = write_boundary_reply(r);

@@ -15,7 +15,7 @@
 #include "support/company_template.hpp"
 #include "support/ledger_company.hpp"
 #include "support/temp_dir.hpp"
-#include "support/time_bound.hpp"
+#include "support/time_bound.hpp"  // bounds a log size under load: run in the optimised pass too
 #include "support/write_counting_vfs.hpp"
 
 using namespace qv;
@@ -187,12 +187,10 @@ TEST(LogCheckpointer, TheLogStaysBoundedThroughAStreamOfSaves) {
     saving.store(false);
     watcher.join();
     reader.join();
-    // The bound rests on the copying thread keeping pace with the saves: in
-    // the optimised build it is the plain 64 MiB; the sanitizer build on a
-    // machine with every core busy lets the thread and the readers fall
-    // behind, so there it is four times that (the log without the copies in
-    // step grew past 750 MB).
-    const std::uintmax_t bound = (std::uintmax_t{64} << 20) * (qv::test::kTimeBoundFactor == 1 ? 1 : 4);
+    // 64 MiB at every moment, however far the copying thread and the readers
+    // fall behind on a loaded machine: past 48 MiB a commit truncates the log
+    // itself (the log without the copies in step grew past 750 MB).
+    const std::uintmax_t bound = std::uintmax_t{64} << 20;
     EXPECT_LT(largest.load(), bound) << "the log reached " << largest.load() << " bytes";
     EXPECT_GE(cut_back.load(), 2) << "the log was not given back while the saves went on";
     std::printf("%d saves, the log at most %.1f MiB, cut back %d times, %llu checkpoints complete\n", saved,

@@ -151,12 +151,30 @@ TEST(SchemaSteps156On, LinesGainTheirTagsAndOrderedEstimatesAreConverted) {
     EXPECT_EQ(query_int(*c, "SELECT COUNT(*) FROM employees WHERE service_id IS NULL"), 1);
 }
 
+// A paycheck copy stored before the copies kept their missing letters reads as
+// drawn whole, its PDF byte for byte as stored.
+TEST(SchemaSteps156On, StoredPaycheckCopiesKeepTheirPdfAndNameNoLetters) {
+    qv::test::TempDir dir;
+    auto c = company_file_at_step(dir / "accounting.db", 158);
+    ASSERT_TRUE(c);
+    exec_ok(*c, R"(
+        INSERT INTO employees (id, first_name, last_name, pay_rate) VALUES (1, 'Ann', 'Lee', 52000);
+        INSERT INTO pay_runs (id, pay_run_number, pay_period_start, pay_period_end, pay_date) VALUES
+            (1, 'PR-1', '2026-01-01', '2026-01-07', '2026-01-09');
+        INSERT INTO payroll_items (id, pay_run_id, employee_id, check_number) VALUES (1, 1, 1, '1001');
+        INSERT INTO paycheck_copies (payroll_item_id, check_number, printed_at, pdf) VALUES
+            (1, '1001', '2026-01-09 10:00:00', X'255044462D');
+    )");
+    upgrade_to_latest_checked(*c);
+    EXPECT_EQ(query_text(*c, "SELECT hex(pdf) || '|' || missing_letters FROM paycheck_copies"), "255044462D|");
+}
+
 // Receipts and invoices gain the value of what was given in return, none on
 // every document already saved (giving statements then work it out as they
 // did), and the rows are otherwise as they were.
 TEST(SchemaSteps156On, DocumentsGainTheirValueInReturnUnstated) {
     qv::test::TempDir dir;
-    auto c = company_file_at_step(dir / "accounting.db", 158);
+    auto c = company_file_at_step(dir / "accounting.db", 159);
     ASSERT_TRUE(c);
     exec_ok(*c, R"(
         INSERT INTO customers (company_name) VALUES ('Acme');

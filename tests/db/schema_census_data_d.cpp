@@ -293,6 +293,7 @@ constexpr CensusTable kTablesD[] = {
         check_number TEXT
         printed_at TEXT NN
         pdf BLOB NN
+        missing_letters TEXT NN = ''
     )"},
     {"pay_run_hidden_columns", R"(
         column_key TEXT PK

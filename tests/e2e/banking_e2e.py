@@ -22,7 +22,9 @@ from the page:
 - voiding the check from the register tags the row VOID with no Print or Void;
 - Make Deposit deposits an undeposited sales receipt and lists the deposit;
 - a register of 230 lines opens with its newest 200 and, scrolled to the end,
-  loads the next page down to the first line's balance;
+  loads the next page down to the first line's balance; a search asked
+  while its lines are kept says the register is being prepared, the newest
+  page shown meanwhile, then shows its match;
 - the first statement of an account with a 12,000.00 opening balance begins at
   12,000.00 with the two lines the bank feed reconciled already ticked, and
   finalizes as it opens.
@@ -31,13 +33,33 @@ A screenshot of each view is saved in the given folder.
     python3 banking_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import datetime
+import glob
 import os
+import sqlite3
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (answer_question, check, drop_file, goto, invoke, js, main, ok, screenshot,  # noqa: E402
                      set_date, settle, take_message, text_of)
 
+
+
+SANDBOX = {}
+
+
+def environment(sandbox, env):
+    """Notes the sandbox's data folder, where the company file is; a register
+    of more than 40 lines is kept in steps, a line a step."""
+    SANDBOX["data"] = sandbox.data_home
+    env["QV_AUTOMATION_REGISTER_KEEPING"] = "40"
+
+
+def company_db():
+    """The company file the program opened in the test's data folder."""
+    files = [f for f in glob.glob(os.path.join(SANDBOX["data"], "**", "*"), recursive=True)
+             if os.path.isfile(f) and open(f, "rb").read(16) == b"SQLite format 3\x00"]
+    return next(f for f in files if "qv_perf_regkeys_stale" in str(sqlite3.connect(f).execute(
+        "SELECT group_concat(name) FROM sqlite_master WHERE type='table'").fetchone()[0]))
 
 
 def register_rows(wd):
@@ -463,6 +485,34 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
           f"a search finds a line older than the first page, with its running balance ({found})")
     js(wd, "fill($('input[name=register_search]'), '');")
     settle(wd, "return $$('[data-test=register-table] tbody tr').length === 200;", "the register after the search is cleared")
+    # a search asked while the account's lines are kept anew (their account
+    # row gone from the file, as before the first search after an open; the
+    # program here keeps them a line a step from 40 lines on): no failure,
+    # the newest page stays until the match shows, and the window says the
+    # register is being prepared whenever the answer takes a moment (here a
+    # few tenths of a second, so the note may or may not be seen)
+    with sqlite3.connect(company_db(), timeout=10) as other:
+        other.execute("DELETE FROM qv_perf_regkeys_accounts WHERE account_id = (SELECT ledger_account_id FROM "
+                      "bank_accounts WHERE id = ?)", (savings_id,))
+    js(wd, "window.qvSeen = []; window.qvWatch = new MutationObserver(() => {"
+           "  const n = $('[data-test=register-preparing]'); const r = $$('[data-test=register-table] tbody tr').length;"
+           "  if (n) window.qvSeen.push([n.textContent.trim(), r]); });"
+           "window.qvWatch.observe(document.body, {childList: true, subtree: true, characterData: true});")
+    js(wd, "fill($('input[name=register_search]'), '$4.00');")
+    shown = settle(wd, "const r = $$('[data-test=register-table] tbody tr');"
+                       "return r.length === 1 && !$('[data-test=register-preparing]') ? r[0].querySelector('[data-test=running-balance]').textContent.trim() : null;",
+                   "the search's page once the register is prepared")
+    seen = js(wd, "window.qvWatch.disconnect(); return window.qvSeen;")
+    failure = js(wd, "const e = $('[data-test=error]'); return e ? e.textContent : '';")
+    check(shown == "$10.00" and failure == "", f"a search asked while the lines are kept shows its match, no failure ({shown}, {failure!r})")
+    check(all("being prepared" in text and rows == 200 for text, rows in seen),
+          f"while it waited the window said the register is being prepared, the newest page shown meanwhile ({len(seen)} looks: {seen[:1]})")
+    with sqlite3.connect(company_db(), timeout=10) as other:
+        held = other.execute("SELECT held_through FROM qv_perf_regkeys_accounts WHERE account_id = (SELECT "
+                             "ledger_account_id FROM bank_accounts WHERE id = ?)", (savings_id,)).fetchall()
+    check(held == [(None,)], f"the search kept the account's lines whole before it answered ({held})")
+    js(wd, "fill($('input[name=register_search]'), '');")
+    settle(wd, "return $$('[data-test=register-table] tbody tr').length === 200;", "the register after the search is cleared")
     # a filter with more matches than a page: its first page, its totals over every match, the rest as it scrolls
     js(wd, "typeDate(byText('.filters label', 'From'), '2026-01-06');")
     paged = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); const r = $$('[data-test=register-table] tbody tr');"
@@ -477,7 +527,10 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
     check(rest == ["220 of 230 entries · payments $0.00 · deposits $26,510.00", "$66.00", False],
           f"scrolling loads the range's last 20 matches, down to its first day ({rest})")
     js(wd, "byText('.filters button', 'Clear').click();")
-    settle(wd, "return $('[data-test=count-line]').textContent.trim() === '230 entries · newest 200 loaded, more as you scroll';",
+    # The window is still scrolled to the end of the range, so the register's
+    # next page may follow its first at once: either count is the whole register.
+    settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); const r = $$('[data-test=register-table] tbody tr').length;"
+               "return (c === '230 entries · newest 200 loaded, more as you scroll' && r === 200) || (c === '230 entries' && r === 230);",
            "the register after the filters are cleared")
     js(wd, "byText('[data-test=register-table] th button', 'Deposit').click();")
     top = settle(wd, "const c = $('[data-test=count-line]').textContent.trim(); const r = $$('[data-test=register-table] tbody tr');"
@@ -572,4 +625,4 @@ return at >= 0 && row ? row.cells[at].textContent.trim() : null;""", "the rent l
 
 
 if __name__ == "__main__":
-    sys.exit(main(scenario, __doc__))
+    sys.exit(main(scenario, __doc__, environment=environment))

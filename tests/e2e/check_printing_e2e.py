@@ -10,8 +10,12 @@ Checks (1)" and the dialog's Print:
   PDF"; the check still reads "To print", the queue still counts it, and the
   next check number is the one it was before: nothing was recorded;
 - with the viewer back the same print goes through: the dialog closes, the
-  row carries the number the check was printed with, and the queue is gone.
-A screenshot of the refused print is saved in the given folder.
+  row carries the number the check was printed with, and the queue is gone;
+- a check to a payee whose name holds U+E000 (private use: no installed font
+  has it) prints, and the screen says which letter the check lacks and what
+  to do, before the viewer's note.
+Screenshots of the refused print and of the missing-letter notice are saved in
+the given folder.
 
     python3 check_printing_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
@@ -30,6 +34,9 @@ exit 0
 """
 
 flags = {}
+
+LETTERS_NOTICE = ("This document has letters no installed font can draw: \uE000 (U+E000). Install a font that has them "
+                  "(for example a Noto font for that script) and make the document again.")
 
 
 def environment(sandbox, env):
@@ -93,6 +100,21 @@ def scenario(wd, shots):
     printed = queue_state(wd, bank_id, check_id)
     check(printed[0] == "1001" and printed[1] == "" and printed[2] == "1002",
           f"the printed check carries its number and the queue is empty ({printed})")
+
+    # A payee's letter no installed font has: the check prints, and says so.
+    lacking_id = ok(invoke(wd, "create_bank_register_entry", {"entry": {
+        "bank_account_id": bank_id, "entry_type": "check", "date": today, "amount": 80,
+        "category_account_id": rent["id"], "payee": "Dana \uE000 Lopez", "to_print": True}}),
+        "create_bank_register_entry")
+    queue_state(wd, bank_id, lacking_id)
+    print_queue(wd)
+    settle(wd, "const d = $('[data-dialog] .dialog-message'); return d && d.textContent.includes('U+E000');",
+           "the missing-letter notice", 30)
+    screenshot(wd, shots, "check-missing-letters", "bank-register")
+    said = take_message(wd, 30)
+    check(said.strip() == LETTERS_NOTICE, f"the check print says which letter is missing ({said!r})")
+    take_message(wd, 30)  # the viewer's note
+    settle(wd, "return !$('[data-test=print-checks-dialog]');", "the dialog closed after printing", 30)
 
 
 if __name__ == "__main__":

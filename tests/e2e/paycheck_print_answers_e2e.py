@@ -125,7 +125,7 @@ def scenario(wd, shots):
           f"each answer comes in well under half of the print's {printed['ms']:.0f} ms (longest {longest})")
 
     check("err" not in printed, f"the print completes ({printed.get('err')})")
-    numbers = [str(p["check_number"]) for p in printed.get("ok") or []]
+    numbers = [str(p["check_number"]) for p in (printed.get("ok") or {}).get("checks") or []]
     check(numbers == [str(n) for n in range(FIRST_CHECK, FIRST_CHECK + PAYCHECKS)],
           f"the print numbers all {PAYCHECKS} checks {FIRST_CHECK} to {FIRST_CHECK + PAYCHECKS - 1} "
           f"({numbers[:2]} … {numbers[-2:]}, {len(numbers)})")

@@ -30,7 +30,9 @@ in turn (a route with an id opens the seeded record). On each one:
 - no visible text outside input fields shows a refusal's kind ("Validation
   error:", "Not found:", "Database error:"), an ISO date or a snake_case key.
 After the tour the invoice form's line grid, with a long service picked and
-a second line, is held to its card: each line's total and remove button in view.
+a second line, is held to its card: each line's total and remove button in view;
+and on every form with a line grid, a class and a tax rate of a big firm's
+longest names are shown whole in the line's list boxes, the grid inside its card.
 Before the tour the check is shown to catch a planted raw key. Screenshots of
 the screens named in SHOTS (and of any screen that fails) go to the folder.
 
@@ -44,7 +46,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import HarnessError, check, goto, invoke, js, main, ok, screenshot, wait_until  # noqa: E402
+from harness import HarnessError, check, goto, invoke, js, main, ok, rate_jurisdiction, screenshot, wait_until  # noqa: E402
 
 LONG_CUSTOMER = "Northwestern Regional Community Development Association of the Greater Valley"
 LONG_VENDOR = "Consolidated Office Furniture and Commercial Interiors Supply Company"
@@ -969,6 +971,72 @@ def one_line_texts(wd, ids):
             check(titled, "an e-mail address cut short carries its whole text as its hint")
 
 
+# Run in the page on a document form with its line grid showing a line: each class and tax list box
+# shows its longest choice whole (the choice's text, in the box's font, within the box less its padding and
+# arrow), the box lies inside its cell, and the grid ends inside its card with nothing scrolling sideways.
+# The longest choice is shown without a change, so the form stays as it was. Answers [faults, measured].
+LINE_SELECTS_MEASURE = r"""
+const faults = []; let measured = 0;
+const grid = [...document.querySelectorAll('main.main table.line-grid')].find(t => t.getClientRects().length > 0);
+if (!grid) return [['no line grid'], 0];
+const ctx = document.createElement('canvas').getContext('2d');
+for (const s of grid.querySelectorAll('select[name=line_class], select[name^=line_tax]')) {
+  if (s.getClientRects().length === 0) continue;
+  measured++;
+  const longest = [...s.options].sort((a, b) => b.text.length - a.text.length)[0];
+  if (longest) s.value = longest.value;
+  const cs = getComputedStyle(s);
+  ctx.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
+  const text = ctx.measureText(longest ? longest.text : '').width;
+  const room = s.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
+  if (text > room + 0.5) faults.push(`${s.name}: "${longest.text}" is cut (${Math.round(text)} px of text in ${Math.round(room)})`);
+  const r = s.getBoundingClientRect(), cell = s.closest('td').getBoundingClientRect();
+  if (r.left < cell.left - 1 || r.right > cell.right + 1) faults.push(`${s.name}: it runs past its cell (${Math.round(r.right)} > ${Math.round(cell.right)})`);
+}
+const card = grid.closest('.card'), ccs = getComputedStyle(card), cr = card.getBoundingClientRect();
+const inner = cr.right - parseFloat(ccs.borderRightWidth) - parseFloat(ccs.paddingRight);
+const gr = grid.getBoundingClientRect();
+if (gr.right > inner + 1) faults.push(`the grid ends past its card (${Math.round(gr.right)} > ${Math.round(inner)})`);
+for (let el = grid.parentElement; el && el !== card; el = el.parentElement) {
+  if (el.scrollWidth > el.clientWidth + 1) faults.push(`the grid scrolls sideways in its box (${el.scrollWidth} > ${el.clientWidth})`);
+}
+if (document.documentElement.scrollWidth > window.innerWidth + 1) faults.push('the page scrolls sideways');
+return [faults, measured];
+"""
+
+# Every form with a line grid, the button that shows its first line (none: the form opens with one), and
+# how many class and tax list boxes its line shows at least.
+LINE_GRID_FORMS = [
+    ("/invoices/new", "add-item", 2), ("/estimates/new", "add-item", 2), ("/sales-orders/new", "add-item", 2),
+    ("/bills/new", None, 1), ("/purchase-orders/new", None, 1), ("/sales/receipts", "itemize", 1),
+    ("/sales/customer-credits", "itemize", 1), ("/ledger/journal-entries/new", None, 1),
+    ("/recurring-invoices/new", None, 0),
+]
+
+
+def line_selects_whole(wd, shots):
+    """On every line-grid form, a line with a seven-figure price, the class and tax list boxes show a big
+    firm's longest class and rate whole at 1280 pixels, and the grid fits its card without scrolling sideways."""
+    ok(invoke(wd, "create_class", {"class": {"name": "Management & General", "is_active": True}}), "create_class")
+    ok(invoke(wd, "create_tax_rate", {"rate": {"name": "County Sales Tax", "rate": 8.25, "is_active": True,
+                                               "jurisdiction_id": rate_jurisdiction(wd)}}), "create_tax_rate")
+    for path, opener, boxes in LINE_GRID_FORMS:
+        open_route(wd, path)
+        if opener:
+            js(wd, "const b = document.querySelector(`main.main [data-test=${arguments[0]}]`); b && b.click();", opener)
+        wait_until(f"{path}: a line of its grid", lambda: js(
+            wd, "return !!document.querySelector('main.main table.line-grid tr[data-line]');"), 10)
+        js(wd, "for (const i of document.querySelectorAll('main.main table.line-grid input[name=line_price],"
+               " main.main table.line-grid input[name=line_debit]')) {"
+               " i.value = '1234567.89'; i.dispatchEvent(new Event('input', {bubbles: true})); }")
+        faults, measured = js(wd, LINE_SELECTS_MEASURE)
+        js(wd, "document.querySelector('main.main table.line-grid').scrollIntoView({block: 'center'});")
+        screenshot(wd, shots, "wide-line-selects-" + path.strip("/").replace("/", "-"))
+        check(faults == [] and measured >= boxes,
+              f"{path}: the line grid's class and tax list boxes show their longest choice whole and the grid fits its card"
+              f" ({faults}; {measured} measured)")
+
+
 def audit_trail_within_window(wd, shots):
     """The Audit Trail's table ends inside the 1280-pixel window and the page does not scroll sideways."""
     open_route(wd, "/reports/audit-trail")
@@ -1037,6 +1105,7 @@ def scenario(wd, shots):
     dialog_fits(wd, "/time-tracking/entries", "Edit", "the time entry's edit dialog", shots)
     dialog_fits(wd, "/mileage/vehicles", "Edit", "the vehicle's edit dialog", shots)
     audit_trail_within_window(wd, shots)
+    line_selects_whole(wd, shots)
 
 
 if __name__ == "__main__":

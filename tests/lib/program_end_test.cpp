@@ -26,6 +26,7 @@
 #include "services/company_files/staged_restore.hpp"
 #include "support/company_template.hpp"
 #include "support/temp_dir.hpp"
+#include "support/time_bound.hpp"
 
 using namespace qv;
 namespace fs = std::filesystem;
@@ -208,7 +209,7 @@ void signal_during(LongCompany& company, const std::string& command, const std::
         const std::string trial = std::string(what) + " trial " + std::to_string(i) + " (signal " +
                                   std::to_string(signo) + " " + std::to_string(at) + " s in)";
         ASSERT_TRUE(e.ended) << trial << ": the program never ended";
-        EXPECT_LT(e.seconds, 2.0) << trial;
+        EXPECT_LT(e.seconds, test::kStopEndSeconds) << trial;
         EXPECT_TRUE(e.status == 0 || e.signal == signo) << trial << ": status " << e.status << " signal " << e.signal
                                                         << "\n" << e.output;
         std::error_code ec;

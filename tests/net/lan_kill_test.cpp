@@ -18,6 +18,7 @@
 #include "net/host/host_session.hpp"
 #include "support/lan_fixture.hpp"
 #include "support/lan_host_process.hpp"
+#include "support/time_bound.hpp"
 
 namespace qv::net {
 namespace {
@@ -243,7 +244,7 @@ void LanKills::sigterm_under_clients(bool long_request) {
     for (auto& t : threads) t.join();
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.status, test::kHostProcessStopped) << "signal " << end.signal;
-    EXPECT_LT(took, 2.0) << "the host took " << took << " s to end after the stop signal";
+    EXPECT_LT(took, test::kStopEndSeconds) << "the host took " << took << " s to end after the stop signal";
     if (long_request) {
         EXPECT_EQ(count(slow_count), 0) << "the save cut off was kept";
     }

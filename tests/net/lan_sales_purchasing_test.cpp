@@ -75,5 +75,27 @@ TEST(LanSalesPurchasing, AUserWithoutPurchasingIsRefusedItsCommands) {
     EXPECT_EQ(lan.count("SELECT COUNT(*) FROM vendors"), 0);
 }
 
+// A document the host renders with a letter none of its fonts has reaches the
+// client with the letters beside its answer, through the host's request loop
+// and the client's relay; one whose letters were all drawn carries none.
+TEST(LanSalesPurchasing, ARenderedDocumentCarriesTheLettersNoHostFontHas) {
+    LanFixture lan;
+    ASSERT_TRUE(lan.pair().has_value());
+    lan.add_user("pat", "Pat Client", {{"purchasing", true, true}});
+    ASSERT_TRUE(lan.sign_in("pat").has_value());
+    for (const auto& [payee, letters] : {std::pair<std::string, const char*>{"Dana \xEE\x80\x80 Lopez", "\xEE\x80\x80"},
+                                         std::pair<std::string, const char*>{"Dana Lopez", nullptr}}) {
+        const auto r = lan.relay("render_check_pdf", R"({"payee":")" + payee + R"(","amount":12.5,"date":"2026-03-05"})");
+        ASSERT_NE(r.find("ok"), nullptr) << json::write(r);
+        const auto* named = r.find("missing_letters");
+        if (letters) {
+            ASSERT_NE(named, nullptr) << json::write(r);
+            EXPECT_EQ(*named->string_if(), letters);
+        } else {
+            EXPECT_EQ(named, nullptr) << json::write(r);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

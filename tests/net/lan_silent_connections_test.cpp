@@ -35,16 +35,16 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
     auto c = limits->admit_making_room("10.0.0.3", t0);
     ASSERT_TRUE(a.slot && b.slot && c.slot);
     EXPECT_FALSE(a.evicted || b.evicted || c.evicted);
-    for (auto* s : {&a, &b, &c}) EXPECT_TRUE(s->slot->listening(t0));
+    for (auto* s : {&a, &b, &c}) EXPECT_TRUE(s->slot->waiting_for_peer(t0, true));
     EXPECT_FALSE(limits->admit("10.0.0.4", t0));  // the plain rule still refuses a full host
 
     // Full: once its grace is over, the oldest still waiting (a) is evicted,
     // its place given back at once.
-    const auto later = t0 + v.heard_grace;
+    const auto later = t0 + v.peer_grace;
     auto d = limits->admit_making_room("10.0.0.4", later);
     ASSERT_TRUE(d.slot);
     EXPECT_EQ(d.evicted, a.slot->ticket());
-    EXPECT_TRUE(d.slot->listening(later));
+    EXPECT_TRUE(d.slot->waiting_for_peer(later, true));
     EXPECT_TRUE(a.slot->evicted());
     EXPECT_FALSE(a.slot->greeted());  // a greeting arriving after the eviction ends the session
     EXPECT_EQ(limits->active_total(), 3u);
@@ -55,13 +55,13 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
     // A greeted connection and a signed-in one are never evicted.
     EXPECT_TRUE(b.slot->greeted());
     c.slot->signed_in();
-    auto e = limits->admit_making_room("10.0.0.5", later + v.heard_grace);
+    auto e = limits->admit_making_room("10.0.0.5", later + v.peer_grace);
     ASSERT_TRUE(e.slot);
     EXPECT_EQ(e.evicted, d.slot->ticket());
     e.slot->signed_in();
     EXPECT_EQ(limits->active_unsigned(), 1u);  // b, greeted
     b.slot->signed_in();
-    auto f = limits->admit_making_room("10.0.0.6", later + v.heard_grace);
+    auto f = limits->admit_making_room("10.0.0.6", later + v.peer_grace);
     EXPECT_FALSE(f.slot);  // every place is a signed-in user's
     EXPECT_FALSE(f.evicted);
     EXPECT_EQ(limits->active_unsigned(), 0u);
@@ -82,60 +82,80 @@ TEST(LanSilentConnections, TheOldestWaitingConnectionGivesWayAndNoOtherDoes) {
 }
 
 // Who gives way when the unsigned pool is full, by how long the host has
-// listened for each waiting connection and whether its first bytes came; and
-// what the accept loop is told to do with the next newcomer meanwhile. The
-// graces run from when the host began listening: a connection whose session
-// the host had not started yet (a busy host, many sign-ins at once) is not
-// silent, however long ago it was admitted.
-TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
+// waited for each connection not yet greeted; and what the accept loop is
+// told to do with the next newcomer meanwhile. Only the host's waits for the
+// peer count: its own work between them (a busy host, a slow key exchange)
+// never does, a flight that moves the handshake on starts the grace afresh,
+// bytes that move nothing (`16 03` and silence, a trickle) only pause it, and
+// all the waits together are capped.
+TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItKeptTheHostWaitingTooLong) {
     net::ConnectionLimitValues v;
     v.max_unsigned = 2;
-    v.unheard_grace = std::chrono::milliseconds(250);
-    v.heard_grace = std::chrono::seconds(2);
+    v.peer_grace = std::chrono::milliseconds(250);
+    v.peer_wait_cap = std::chrono::seconds(2);
     using ms = std::chrono::milliseconds;
     using Room = net::ConnectionLimits::Room;
+    // What the session tells its slot, from the test's start: the host
+    // begins a wait (after the exchange moved on, or not) or the peer acted.
+    struct Step {
+        int at_ms;
+        enum { Waits, WaitsOn, Acted } what;
+    };
+    using Steps = std::vector<Step>;
+    // A peer moving its handshake on every 210 ms, each wait 200 ms (within
+    // the grace each time), in `waits` waits, the last still going on.
+    const auto stepper = [](int waits) {
+        Steps steps;
+        for (int i = 0; i < waits; ++i) {
+            steps.push_back({i * 210, Step::Waits});
+            steps.push_back({i * 210 + 200, Step::Acted});
+        }
+        steps.pop_back();
+        return steps;
+    };
     struct Case {
         const char* name;
-        bool first_heard, second_heard;
-        ms asked_at;         // after both were admitted
-        Room room;           // what the accept loop is told
-        int evicted;         // 0 none, 1 the first, 2 the second
-        // When the host began listening for the first, after its admission;
-        // none: not yet. The second is listened for when admitted.
-        std::optional<ms> first_listened = ms(0);
+        Steps first, second;  // the first admitted before the second
+        int asked_ms;
+        Room room;
+        int evicted;  // 0 none, 1 the first, 2 the second
     };
     const Case cases[] = {
-        {"both silent, neither past its grace", false, false, ms(100), Room::Wait, 0},
-        {"both silent, the older past its grace", false, false, ms(300), Room::Admit, 1},
-        {"a silent one goes before an older one that began its handshake", true, false, ms(300), Room::Admit, 2},
-        {"both began their handshakes, neither past its grace", true, true, ms(1500), Room::Wait, 0},
-        {"both began their handshakes long ago: the older goes", true, true, ms(2100), Room::Admit, 1},
-        {"the older not yet listened for: the newer silent one goes", false, false, ms(5000), Room::Admit, 2,
-         std::nullopt},
-        {"the older listened for late: its grace runs from then", false, false, ms(300), Room::Admit, 2, ms(200)},
-        {"the older listened for late and past its grace since", false, false, ms(500), Room::Admit, 1, ms(200)},
-        {"a handshake begun late keeps its grace from its first bytes", true, true, ms(2100), Room::Admit, 2,
-         ms(1000)},
+        {"both silent, neither past its grace", {{0, Step::Waits}}, {{10, Step::Waits}}, 100, Room::Wait, 0},
+        {"both silent, the older past its grace", {{0, Step::Waits}}, {{10, Step::Waits}}, 300, Room::Admit, 1},
+        {"the host not yet waiting for the older: the newer silent one goes", {}, {{10, Step::Waits}}, 5000,
+         Room::Admit, 2},
+        {"the host busy with the older's bytes however long: the newer silent one goes",
+         {{0, Step::Waits}, {50, Step::Acted}}, {{10, Step::Waits}}, 5000, Room::Admit, 2},
+        {"`16 03` and then silence: the same grace as silence",
+         {{0, Step::Waits}, {20, Step::Acted}, {25, Step::WaitsOn}},
+         {{10, Step::Waits}, {20, Step::Acted}, {200, Step::Waits}}, 260, Room::Admit, 1},
+        {"a flight that moved the handshake on starts the grace afresh",
+         {{0, Step::Waits}, {200, Step::Acted}, {1000, Step::Waits}},
+         {{10, Step::Waits}, {20, Step::Acted}, {900, Step::Waits}}, 1100, Room::Wait, 0},
+        {"a trickle that moves nothing keeps the one wait going",
+         {{0, Step::Waits}, {100, Step::Acted}, {110, Step::WaitsOn}, {210, Step::Acted}, {220, Step::WaitsOn}},
+         {{10, Step::Waits}, {20, Step::Acted}, {100, Step::Waits}}, 280, Room::Admit, 1},
+        {"a step at a time, each within its grace, until the cap", stepper(11), {{2000, Step::Waits}}, 2150,
+         Room::Admit, 1},
+        {"a step at a time, each within its grace, short of the cap", stepper(10), {{2000, Step::Waits}}, 2040,
+         Room::Wait, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto limits = std::make_shared<net::ConnectionLimits>(v);
         const auto t0 = LimitClock::now();
         auto first = limits->admit_making_room("10.0.0.1", t0);
-        auto second = limits->admit_making_room("10.0.0.2", t0 + ms(10));
+        auto second = limits->admit_making_room("10.0.0.2", t0);
         ASSERT_TRUE(first.slot && second.slot);
-        if (c.first_listened) {
-            const auto listened = t0 + *c.first_listened;
-            EXPECT_TRUE(first.slot->listening(listened));
-            if (c.first_heard) {
-                EXPECT_TRUE(first.slot->heard(listened));
+        for (const auto& [slot, steps] : {std::pair{first.slot.get(), &c.first}, {second.slot.get(), &c.second}}) {
+            for (const Step& step : *steps) {
+                const auto at = t0 + ms(step.at_ms);
+                EXPECT_TRUE(step.what == Step::Acted ? slot->peer_acted(at)
+                                                     : slot->waiting_for_peer(at, step.what == Step::Waits));
             }
         }
-        EXPECT_TRUE(second.slot->listening(t0 + ms(10)));
-        if (c.second_heard) {
-            EXPECT_TRUE(second.slot->heard(t0 + ms(10)));
-        }
-        const auto at = t0 + ms(10) + c.asked_at;
+        const auto at = t0 + ms(c.asked_ms);
         EXPECT_EQ(limits->room_for_newcomer(at), c.room);
         auto third = limits->admit_making_room("10.0.0.3", at);
         EXPECT_EQ(third.slot != nullptr, c.evicted != 0);
@@ -145,12 +165,29 @@ TEST(LanSilentConnections, AWaitingConnectionGivesWayOnlyOnceItsGraceIsOver) {
         EXPECT_EQ(third.evicted, expected);
         EXPECT_EQ(limits->active_unsigned(), 2u);
         if (c.evicted == 1) {  // an evicted session ends at its next step
-            EXPECT_FALSE(first.slot->heard(at));
+            EXPECT_FALSE(first.slot->peer_acted(at));
         }
         if (c.evicted == 2) {
-            EXPECT_FALSE(second.slot->listening(at));
+            EXPECT_FALSE(second.slot->waiting_for_peer(at, true));
         }
     }
+
+    // Of those past their grace, the address holding the most unsigned
+    // places gives one up first, however old the others.
+    v.max_unsigned = 3;
+    auto shared = std::make_shared<net::ConnectionLimits>(v);
+    const auto t1 = LimitClock::now();
+    auto lone = shared->admit_making_room("10.0.0.1", t1);
+    auto many1 = shared->admit_making_room("10.0.0.9", t1);
+    auto many2 = shared->admit_making_room("10.0.0.9", t1);
+    for (auto* s : {&lone, &many1, &many2}) EXPECT_TRUE(s->slot->waiting_for_peer(t1, true));
+    EXPECT_EQ(shared->unsigned_from("10.0.0.9"), 2u);
+    auto newcomer = shared->admit_making_room("10.0.0.2", t1 + ms(300));
+    EXPECT_EQ(newcomer.evicted, many1.slot->ticket());
+    EXPECT_EQ(shared->unsigned_from("10.0.0.9"), 1u);
+    newcomer.slot->signed_in();
+    EXPECT_EQ(shared->unsigned_from("10.0.0.2"), 0u);
+    EXPECT_FALSE(lone.slot->evicted());
 
     // Signed-in users holding every place: the newcomer is taken and closed,
     // not left waiting; a greeted one checking its password makes it wait.

@@ -16,6 +16,7 @@
 #include "json/json.hpp"
 #include "models/banking/bank_register.hpp"
 #include "models/banking/register_query.hpp"
+#include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_view.hpp"
 #include "services/ledger/journal_entries.hpp"
 #include "support/register_books.hpp"
@@ -88,6 +89,22 @@ inline void expect_pages_equal_the_pass(RegisterBooks& b, std::int64_t bank, con
         }
     }
     EXPECT_GT(lines_seen, 2 * all_lines) << books;
+}
+
+// How far ledger account `ledger`'s lines are held (-1: whole, or not at all).
+inline std::int64_t kept_through(RegisterBooks& b, std::int64_t ledger) {
+    return b.scalar_int("SELECT COALESCE((SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE "
+                        "account_id = " + std::to_string(ledger) + "), -1)");
+}
+
+// The keeping of ledger account `ledger`'s lines started (in steps, under
+// limits the caller set small) and stopped after `steps` of them, as a stop
+// signal or a kill leaves it; the account still held in steps there.
+inline void stop_keeping_at(RegisterBooks& b, std::int64_t ledger, int steps, const std::string& at) {
+    auto g = db::lock_connection(b.db());
+    ASSERT_FALSE(banking::refresh_register_keys(g.conn(), ledger)) << at;
+    for (int i = 0; i < steps; ++i) ASSERT_TRUE(banking::step_register_keys(g.conn())) << at << ", step " << i;
+    ASSERT_GE(kept_through(b, ledger), steps > 0 ? 1 : 0) << at;
 }
 
 // The needle's trigrams (ASCII needles) as the full-text query of lines

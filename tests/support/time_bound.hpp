@@ -13,6 +13,11 @@ inline constexpr int kTimeBoundFactor = 10;
 inline constexpr int kTimeBoundFactor = 1;
 #endif
 
+// How long the program may take to end after a stop signal: the plain 2 s
+// in the optimised build; the sanitizer build, with every core busy, is let
+// half as long again (what it must leave behind is checked the same).
+inline constexpr double kStopEndSeconds = kTimeBoundFactor == 1 ? 2.0 : 3.0;
+
 template <class Rep, class Period>
 constexpr auto time_bound(std::chrono::duration<Rep, Period> plain) {
     return plain * kTimeBoundFactor;

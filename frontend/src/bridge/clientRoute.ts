@@ -64,10 +64,18 @@ function lastPathPart(path: string): string {
  * rejects with its text.
  */
 export async function callHost<T = unknown>(wire: string, args: Args): Promise<T> {
-  const answer = await shellInvoke<{ ok?: T; err?: { code?: string; message?: string } }>('remote_invoke', {
-    command: wire,
-    args,
-  })
+  return (await callHostNoting<T>(wire, args)).ok
+}
+
+/**
+ * callHost, with the letters the host's reply names as missing from the documents it made (no font of the host has
+ * them; UTF-8, separated by spaces): null when it names none.
+ */
+async function callHostNoting<T>(wire: string, args: Args): Promise<{ ok: T; missingLetters: string | null }> {
+  const answer = await shellInvoke<{ ok?: T; err?: { code?: string; message?: string }; missing_letters?: unknown }>(
+    'remote_invoke',
+    { command: wire, args },
+  )
   if (answer && answer.err) {
     const code = answer.err.code || 'unknown'
     const message = answer.err.message ?? ''
@@ -75,7 +83,8 @@ export async function callHost<T = unknown>(wire: string, args: Args): Promise<T
     if (code === 'transport') rememberLost(message)
     throw new BridgeError(code, message)
   }
-  return (answer?.ok ?? null) as T
+  const letters = answer?.missing_letters
+  return { ok: (answer?.ok ?? null) as T, missingLetters: typeof letters === 'string' && letters !== '' ? letters : null }
 }
 
 const IMAGE_TYPES: Record<string, string> = {
@@ -132,16 +141,23 @@ export function previewName(name: string, args: Args): string {
   return `${base}-${first ?? ''}`
 }
 
+/**
+ * A document rendered by the host, saved or shown here, answered as the desktop command answers: a document's
+ * {missing_letters} (or null when every letter was drawn), a print's {[resultField], missing_letters}, or a file's
+ * own result.
+ */
 async function document(name: string, route: DocumentRoute, args: Args): Promise<unknown> {
   const { filePath, ...rest } = args
   const sent = toSnakeKeys(rest)
   if (route.sendsFileName) sent.file_name = lastPathPart(String(filePath ?? ''))
-  const answer = await callHost<Record<string, unknown>>(route.wire, sent)
+  const { ok: answer, missingLetters } = await callHostNoting<Record<string, unknown>>(route.wire, sent)
   const doc = route.documentField === null ? answer : answer?.[route.documentField]
   const dataBase64 = toBase64(doc)
   if (route.mode === 'save') await shellInvoke('write_file_bytes', { path: filePath, dataBase64 })
   else await shellInvoke('open_pdf_bytes', { name: previewName(name, args), dataBase64 })
-  return route.resultField === null ? null : (answer?.[route.resultField] ?? null)
+  if (route.resultField === null) return missingLetters === null ? null : { missing_letters: missingLetters }
+  const result = answer?.[route.resultField] ?? null
+  return route.lettered ? { [route.resultField]: result, missing_letters: missingLetters } : result
 }
 
 /**

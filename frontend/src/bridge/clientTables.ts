@@ -214,16 +214,23 @@ export interface DocumentRoute {
   resultField: string | null
   /** Whether `file_name` (the last part of `filePath`) is sent to the host. */
   sendsFileName: boolean
+  /** Whether the desktop command answers {[resultField]: value, missing_letters} rather than the value alone. */
+  lettered: boolean
 }
 
 type Field = string | null
 
 function save(wire: string, documentField: Field = null, resultField: Field = null, sendsFileName = false) {
-  return { wire, mode: 'save', documentField, resultField, sendsFileName } as const
+  return { wire, mode: 'save', documentField, resultField, sendsFileName, lettered: false } as const
 }
 
 function preview(wire: string, documentField: Field = null, resultField: Field = null) {
-  return { wire, mode: 'preview', documentField, resultField, sendsFileName: false } as const
+  return { wire, mode: 'preview', documentField, resultField, sendsFileName: false, lettered: false } as const
+}
+
+/** A print whose answer names the letters no font could draw beside its `resultField` (checks, a batch's count). */
+function lettered<R extends DocumentRoute>(route: R): DocumentRoute {
+  return { ...route, lettered: true }
 }
 
 /** Document commands: rendered by the host, saved or shown on this machine. */
@@ -241,17 +248,17 @@ export const DOCUMENT_COMMANDS: Readonly<Record<string, DocumentRoute>> = {
   preview_credit_memo_pdf: preview('render_credit_memo_pdf'),
   save_giving_statement_pdf: save('render_giving_statement_pdf'),
   preview_giving_statement_pdf: preview('render_giving_statement_pdf'),
-  save_giving_batch_pdf: save('render_giving_batch_pdf', 'pdf', 'count'),
-  preview_giving_batch_pdf: preview('render_giving_batch_pdf', 'pdf', 'count'),
+  save_giving_batch_pdf: lettered(save('render_giving_batch_pdf', 'pdf', 'count')),
+  preview_giving_batch_pdf: lettered(preview('render_giving_batch_pdf', 'pdf', 'count')),
   preview_gift_receipt_pdf: preview('render_gift_receipt_pdf'),
   save_deposit_slip_pdf: save('render_deposit_slip_pdf'),
   preview_deposit_slip_pdf: preview('render_deposit_slip_pdf'),
   save_check_pdf: save('render_check_pdf'),
   save_vendor_checks_pdf: save('render_vendor_checks_pdf'),
-  print_register_checks: save('render_register_checks_pdf', 'pdf', 'printed'),
+  print_register_checks: lettered(save('render_register_checks_pdf', 'pdf', 'printed')),
   save_check_alignment_test_pdf: save('render_check_alignment_test_pdf'),
   save_1099nec_pdf: save('render_1099nec_pdf'),
-  print_paychecks: save('render_paychecks_pdf', 'pdf', 'checks'),
+  print_paychecks: lettered(save('render_paychecks_pdf', 'pdf', 'checks')),
   save_pay_stub_pdf: save('render_pay_stub_pdf'),
   save_paycheck_pdf: save('render_paycheck_pdf'),
   preview_paycheck_pdf: preview('render_paycheck_pdf'),

@@ -2,6 +2,7 @@ import { invokeCommand } from '../bridge/invoke'
 import { readStored, writeStored } from './storage'
 import { chooseOutputFile, showSaveNotice } from './saveOutput'
 import { NO_PDF_VIEWER_TEXT, NO_PRINT_SERVICE_TEXT, errorText } from './errorText'
+import { missingLettersNotice } from './missingLetters'
 
 // Where printed checks go: saved as a PDF, or sent to the printer.
 
@@ -66,12 +67,13 @@ export async function prepareCheckOutput(defaultName: string): Promise<CheckTarg
  * prints through this one rule: the file is written unrecorded first, with the numbers the checks will have; checks
  * for a printer are then sent; and only then a second write records them (for a file of the user's, once that file
  * was written, also when the file is written by another machine's answer). A failure anywhere rejects, and a failed
- * print or write leaves nothing recorded. */
-export async function outputChecks<T>(target: CheckTarget, write: (record: boolean) => Promise<T>): Promise<{ answer: T; notice: string }> {
-  await write(false)
+ * print or write leaves nothing recorded. `letters` is the notice of letters no installed font could draw on the
+ * checks (missingLetters.ts), from the first write's answer; null when every letter was drawn. */
+export async function outputChecks<T>(target: CheckTarget, write: (record: boolean) => Promise<T>): Promise<{ answer: T; notice: string; letters: string | null }> {
+  const letters = missingLettersNotice(await write(false))
   const printed = target.toPrinter ? await target.finish() : null
   const answer = await write(true)
-  return { answer, notice: printed ?? await target.finish() }
+  return { answer, notice: printed ?? await target.finish(), letters }
 }
 
 /** The writer of a check that carries no printed mark of its own (a bill's own payment, a prepayment): its file is

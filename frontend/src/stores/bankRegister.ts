@@ -357,6 +357,19 @@ export const REGISTER_FIRST_LOAD = 1000
 /** Rows per request and per step of the list as it scrolls. */
 export const REGISTER_PAGE = 200
 
+/** How long a searched or reordered page may take before the screen says the
+ * register is being prepared: the first such page after an open waits while
+ * the account's lines are kept for them (seconds on a long register). */
+export const PREPARING_AFTER_MS = 300
+export const PREPARING_TEXT = 'The register is being prepared for searching and sorting — this takes a few seconds the first time. The entries shown meanwhile are the newest.'
+
+/** Calls `slow` once `ms` have passed, unless the returned cancel comes first
+ * (the page came, or a newer request took its place). */
+export function whenSlow(slow: () => void, ms = PREPARING_AFTER_MS): () => void {
+  const timer = setTimeout(slow, ms)
+  return () => clearTimeout(timer)
+}
+
 /** The arguments of the register page after `loaded` rows (newest first). */
 export function registerPageArgs(bankAccountId: number, loaded: number, size = REGISTER_PAGE,
   query: RegisterQuery | null = null): { bankAccountId: number; limit: number; offset: number; query?: RegisterQuery } {

@@ -2,7 +2,9 @@
 // single check, the register checks waiting to print and a printed batch,
 // and the checks of vendor payments. Every PDF goes to the user's file
 // through a temporary file beside it, renamed onto it, so a failed write
-// leaves an existing file whole.
+// leaves an existing file whole; the save answers as every document's does
+// (commands/documents/pdf_replies.hpp), naming the letters no installed font
+// could draw.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "commands/banking/register.hpp"
+#include "commands/documents/pdf_replies.hpp"
 #include "db/connection.hpp"
 #include "lib/command_binding.hpp"
 #include "models/banking/bank_register.hpp"
@@ -18,25 +21,12 @@
 #include "services/banking/register_check_printing.hpp"
 #include "services/banking/register_view.hpp"
 #include "services/documents/check_documents.hpp"
-#include "services/documents/pdf_files.hpp"
+#include "services/documents/missing_letters.hpp"
 #include "services/purchases/vendor_check_printing.hpp"
 
 namespace qv::commands::banking_detail {
 
 namespace {
-
-using CheckFileReply = std::expected<void, std::string>;
-
-// Builder failures answer the service error's text; write failures
-// `write_failure` followed by the system's text.
-CheckFileReply write_check_file(Result<documents::CheckPdfBytes> built, const std::string& path,
-                                std::string_view write_failure) {
-    if (!built) return std::unexpected(format_app_error(built.error()));
-    if (auto w = documents::write_file_replacing(path, *built); !w) {
-        return std::unexpected(std::string(write_failure) + w.error());
-    }
-    return {};
-}
 
 Result<models::CheckAlignment> get_check_alignment(db::Database& db) { return banking::load_check_alignment(db); }
 
@@ -45,17 +35,19 @@ Result<models::CheckAlignment> save_check_alignment(db::Database& db,
     return banking::store_check_alignment(db, *alignment);
 }
 
-CheckFileReply save_check_alignment_test_pdf(db::Database& db, lib::Arg<"filePath", std::string> path) {
-    return write_check_file(documents::build_check_alignment_test_pdf(db), *path, "Failed to save the test page: ");
+DocReply save_check_alignment_test_pdf(db::Database& db, lib::Arg<"filePath", std::string> path) {
+    return save_built_pdf([&] { return documents::build_check_alignment_test_pdf(db); }, *path,
+                          "Failed to save the test page: ");
 }
 
-CheckFileReply save_check_pdf(db::Database& db, lib::Arg<"payee", std::string> payee,
+DocReply save_check_pdf(db::Database& db, lib::Arg<"payee", std::string> payee,
                               lib::Arg<"payeeAddress", std::optional<std::string>> address,
                               lib::Arg<"amount", double> amount, lib::Arg<"date", std::string> date,
                               lib::Arg<"memo", std::string> memo, lib::Arg<"checkNumber", std::string> number,
                               lib::Arg<"filePath", std::string> path) {
-    return write_check_file(documents::build_check_pdf(db, *payee, *address, *amount, *date, *memo, *number), *path,
-                            "Failed to save check PDF: ");
+    return save_built_pdf(
+        [&] { return documents::build_check_pdf(db, *payee, *address, *amount, *date, *memo, *number); }, *path,
+        "Failed to save check PDF: ");
 }
 
 Result<std::vector<std::int64_t>> get_register_checks_to_print(db::Database& db,
@@ -67,16 +59,19 @@ Result<std::vector<std::int64_t>> get_register_checks_to_print(db::Database& db,
 // stay only once the file was written, and with false only the file is
 // written (checks sent to a printer are recorded by a second call once they
 // printed; documents::run_check_print).
-Result<std::vector<models::PrintedRegisterCheck>> print_register_checks(
+Result<models::RegisterChecksPrinted> print_register_checks(
     db::Database& db, lib::Arg<"request", models::PrintRegisterChecks> request,
     lib::Arg<"filePath", std::string> path, lib::Arg<"recordPrinted", std::optional<bool>> record) {
-    return banking::print_register_checks_to_file(db, *request, *path, record->value_or(true));
+    const documents::MissingLetters missing;
+    auto printed = banking::print_register_checks_to_file(db, *request, *path, record->value_or(true));
+    if (!printed) return fail(printed.error());
+    return models::RegisterChecksPrinted{std::move(*printed), missing_letters_of(missing)};
 }
 
-Status save_vendor_checks_pdf(db::Database& db, lib::Arg<"ids", std::vector<std::int64_t>> ids,
-                              lib::Arg<"filePath", std::string> path,
-                              lib::Arg<"recordPrinted", std::optional<bool>> record) {
-    return purchases::print_vendor_checks_to_file(db, *ids, *path, record->value_or(true));
+DocReply save_vendor_checks_pdf(db::Database& db, lib::Arg<"ids", std::vector<std::int64_t>> ids,
+                                lib::Arg<"filePath", std::string> path,
+                                lib::Arg<"recordPrinted", std::optional<bool>> record) {
+    return printed_pdf([&] { return purchases::print_vendor_checks_to_file(db, *ids, *path, record->value_or(true)); });
 }
 
 }  // namespace

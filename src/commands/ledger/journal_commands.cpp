@@ -14,10 +14,6 @@
 #include "services/accountant/copy_marker.hpp"
 #include "services/audit/audit_log.hpp"
 #include "services/ledger/journal_entries.hpp"
-#include "services/ledger/journal_validation.hpp"
-#include "services/ledger/period_guard.hpp"
-#include "services/ledger/posting.hpp"
-#include "util/dates.hpp"
 
 namespace qv::commands::ledger_detail {
 
@@ -42,16 +38,8 @@ Reply<std::int64_t> create_journal_entry(db::Database& db, lib::Arg<"entry", mod
         entry.source_type = "accountant";
         entry.source_id.reset();
     }
-    if (auto msg = ledger::validate_journal_entry(entry)) {
-        // The first thing wrong is named first: an entry dated in the closed period is refused for that,
-        // whatever else it lacks.
-        if (dates::parse_civil_date(entry.entry_date))
-            if (auto open = ledger::ensure_open_period(db, entry.entry_date, "a new journal entry"); !open)
-                return rejected(format_app_error(open.error()));
-        return rejected(*msg);
-    }
     return replied(db::with_transaction(db, [&]() -> Result<std::int64_t> {
-        auto posted = ledger::post_new_journal_entry(db, entry);
+        auto posted = ledger::add_journal_entry(db, entry);
         if (!posted) return posted;
         json::Value v = json::Value::object();
         v.set("description", entry.description ? json::Value(*entry.description) : json::Value());

@@ -13,6 +13,7 @@
 #include "models/email/email_send.hpp"
 #include "models/payroll/paycheck_printing.hpp"
 #include "net/session_key.hpp"
+#include "services/documents/missing_letters.hpp"
 #include "services/documents/pay_stub_pdf.hpp"
 #include "services/email/email_settings_service.hpp"
 #include "services/email/pay_stub_email.hpp"
@@ -22,25 +23,35 @@ namespace qv::commands::payroll_detail {
 
 namespace {
 
-Result<std::vector<models::PrintedPaycheck>> print_paychecks(db::Database& db,
-                                                             lib::Arg<"request", models::PrintPaychecksRequest> request,
-                                                             lib::Arg<"filePath", std::string> path,
-                                                             lib::Arg<"recordPrinted", std::optional<bool>> record) {
-    return payroll::print_paychecks_to_file(db, *request, *path, record->value_or(true));
+Result<models::PaychecksPrinted> print_paychecks(db::Database& db,
+                                                 lib::Arg<"request", models::PrintPaychecksRequest> request,
+                                                 lib::Arg<"filePath", std::string> path,
+                                                 lib::Arg<"recordPrinted", std::optional<bool>> record) {
+    const documents::MissingLetters missing;
+    auto printed = payroll::print_paychecks_to_file(db, *request, *path, record->value_or(true));
+    if (!printed) return fail(printed.error());
+    return models::PaychecksPrinted{std::move(*printed), missing_letters_of(missing)};
+}
+
+// A stored copy, handed on as it was printed, names the letters it was
+// printed without.
+Result<std::vector<std::uint8_t>> handed_on(payroll::PaycheckCopy& copy) {
+    documents::note_missing_letters(copy.missing_letters);
+    return std::move(copy.pdf);
 }
 
 DocReply save_paycheck_pdf(db::Database& db, lib::Arg<"payRunId", std::int64_t> run,
                            lib::Arg<"employeeId", std::int64_t> employee, lib::Arg<"filePath", std::string> path) {
     auto copy = payroll::paycheck_pdf_bytes(db, *run, *employee);
     if (!copy) return std::unexpected(format_app_error(copy.error()));
-    return save_built_pdf([&] { return std::move(copy->second); }, *path);
+    return save_built_pdf([&] { return handed_on(*copy); }, *path);
 }
 
 DocReply preview_paycheck_pdf(db::Database& db, lib::Arg<"payRunId", std::int64_t> run,
                               lib::Arg<"employeeId", std::int64_t> employee) {
     auto copy = payroll::paycheck_pdf_bytes(db, *run, *employee);
     if (!copy) return std::unexpected(format_app_error(copy.error()));
-    return preview_built_pdf([&] { return std::move(copy->second); }, "Paycheck-" + copy->first);
+    return preview_built_pdf([&] { return handed_on(*copy); }, "Paycheck-" + copy->check_number);
 }
 
 DocReply save_pay_stub_pdf(db::Database& db, lib::Arg<"payRunId", std::int64_t> run,

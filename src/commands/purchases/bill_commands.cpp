@@ -38,14 +38,12 @@ Result<models::Bill> get_bill(db::Database& db, lib::Arg<"id", std::int64_t> id)
 Result<std::string> get_next_bill_number(db::Database& db) { return purchases::compute_next_bill_number(db); }
 
 std::expected<std::int64_t, std::string> create_bill(db::Database& db, lib::Arg<"bill", models::Bill> bill) {
-    if (auto refusal = purchases::validate_bill(*bill)) return std::unexpected(*refusal);
     auto id = purchases::save_new_bill(db, *bill);
     if (!id) return std::unexpected(format_app_error(id.error()));
     return *id;
 }
 
 std::expected<void, std::string> update_bill(db::Database& db, lib::Arg<"bill", models::Bill> bill) {
-    if (auto refusal = purchases::validate_bill(*bill)) return std::unexpected(*refusal);
     if (auto r = purchases::save_bill_changes(db, *bill); !r) return std::unexpected(format_app_error(r.error()));
     return {};
 }

@@ -12,6 +12,7 @@
 #include "lib/command_binding.hpp"
 #include "models/sales/giving.hpp"
 #include "models/sales/customer_statement.hpp"
+#include "services/documents/missing_letters.hpp"
 #include "services/documents/pdf_files.hpp"
 #include "services/documents/statement_documents.hpp"
 #include "services/sales/customer_statements.hpp"
@@ -22,7 +23,7 @@ namespace qv::commands::sales_detail {
 
 namespace {
 
-using CountReply = std::expected<std::int64_t, std::string>;
+using BatchReply = std::expected<models::GivingBatchMade, std::string>;
 
 template <class T>
 std::unexpected<std::string> refusal(const Result<T>& r) {
@@ -94,21 +95,24 @@ DocReply save_giving_statement_pdf(db::Database& db, lib::Arg<"customerId", std:
     return save_built_pdf([&] { return giving_statement_bytes(db, *id, *start, *end); }, *path);
 }
 
-CountReply preview_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::string> start,
+// The batch's donors and the letters its statements could not draw.
+BatchReply preview_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::string> start,
                                     lib::Arg<"endDate", std::string> end) {
+    const documents::MissingLetters missing;
     auto batch = documents::build_giving_statements_pdf(db, *start, *end);
     if (!batch) return refusal(batch);
     if (auto shown = documents::preview_file_helper(batch->pdf, "giving-statements-" + dates::file_name_date(*start) + "-to-" + dates::file_name_date(*end)); !shown)
         return std::unexpected(shown.error());
-    return static_cast<std::int64_t>(batch->count);
+    return models::GivingBatchMade{static_cast<std::int64_t>(batch->count), missing_letters_of(missing)};
 }
 
-CountReply save_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::string> start,
+BatchReply save_giving_batch_pdf(db::Database& db, lib::Arg<"startDate", std::string> start,
                                  lib::Arg<"endDate", std::string> end, lib::Arg<"filePath", std::string> path) {
+    const documents::MissingLetters missing;
     auto batch = documents::build_giving_statements_pdf(db, *start, *end);
     if (!batch) return refusal(batch);
     if (auto saved = save_document(*path, batch->pdf); !saved) return std::unexpected(saved.error());
-    return static_cast<std::int64_t>(batch->count);
+    return models::GivingBatchMade{static_cast<std::int64_t>(batch->count), missing_letters_of(missing)};
 }
 
 DocReply preview_gift_receipt_pdf(db::Database& db, lib::Arg<"sourceType", std::string> type,

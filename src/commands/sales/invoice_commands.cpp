@@ -62,7 +62,6 @@ Result<models::Invoice> get_invoice(db::Database& db, lib::Arg<"id", std::int64_
 std::expected<models::Invoice, std::string> create_invoice(
     db::Database& db, lib::Arg<"invoice", models::Invoice> invoice,
     lib::Arg<"timeEntryIds", std::optional<std::vector<std::int64_t>>> time_entry_ids) {
-    if (auto refusal = sales::validate_invoice(*invoice, false)) return std::unexpected(*refusal);
     const std::vector<std::int64_t> ids = time_entry_ids->value_or(std::vector<std::int64_t>{});
     auto saved = sales::save_new_invoice_with_time(db, *invoice, ids);
     if (!saved) return std::unexpected(format_app_error(saved.error()));
@@ -74,7 +73,6 @@ std::expected<models::Invoice, std::string> create_invoice(
 
 std::expected<models::Invoice, std::string> update_invoice(db::Database& db,
                                                            lib::Arg<"invoice", models::Invoice> invoice) {
-    if (auto refusal = sales::validate_invoice(*invoice, true)) return std::unexpected(*refusal);
     auto before = repo::load_invoice(db, invoice->id.value_or(0));
     auto saved = sales::update_existing_invoice(db, *invoice);
     if (!saved) return std::unexpected(format_app_error(saved.error()));

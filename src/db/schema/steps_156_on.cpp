@@ -69,6 +69,13 @@ SELECT home.code, TRIM(cs.state_employer_id) FROM company_settings cs,
  WHERE cs.id = 1 AND home.code IS NOT NULL AND TRIM(COALESCE(cs.state_employer_id, '')) <> '';
 )sql";
 
+// A printed paycheck's stored copy keeps the letters no installed font could
+// draw on it (UTF-8, separated by spaces), so the copy shown again says what
+// the paper lacked. Copies stored before read as drawn whole.
+constexpr std::string_view kStep159 = R"sql(
+ALTER TABLE paycheck_copies ADD COLUMN missing_letters TEXT NOT NULL DEFAULT '';
+)sql";
+
 // What a donor received in return for a payment, as the receipt or invoice
 // states it: the value (dollars) of the goods or services given for it, which
 // a written acknowledgment of the gift must state. None (every existing
@@ -83,7 +90,8 @@ constexpr Step kSteps[] = {
     {156, kStep156},
     {157, kStep157},
     {158, kStep158},
-    {159, kGoodsInReturnStep},
+    {159, kStep159},
+    {160, kGoodsInReturnStep},
 };
 
 }  // namespace

@@ -14,6 +14,10 @@ QV_JSON_RECORD(PrintedRegisterCheck,
                field("journal_entry_id", &Self::journal_entry_id),
                field("check_number", &Self::check_number));
 
+QV_JSON_RECORD(RegisterChecksPrinted,
+               field("printed", &Self::printed),
+               field("missing_letters", &Self::missing_letters));
+
 QV_JSON_RECORD(RecordPrintedArgs, field("record_printed", &Self::record_printed));
 
 }  // namespace qv::models

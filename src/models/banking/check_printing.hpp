@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json/declare.hpp"
 
@@ -35,6 +36,16 @@ struct PrintedRegisterCheck {
     std::string check_number;  // "" when the check carries none
 };
 QV_JSON_RECORD_DECLARE(PrintedRegisterCheck);
+
+// What a print of register checks answers: the checks in print order, and
+// the letters no installed font could draw on them (UTF-8, separated by
+// spaces; none when every letter was drawn).
+struct RegisterChecksPrinted {
+    std::vector<PrintedRegisterCheck> printed;
+    std::optional<std::string> missing_letters;
+};
+// JSON: {"printed": [...], "missing_letters": string|null} (written only).
+QV_JSON_RECORD_DECLARE(RegisterChecksPrinted);
 
 // Read beside the own arguments of the host's check prints
 // (render_vendor_checks_pdf, render_register_checks_pdf,

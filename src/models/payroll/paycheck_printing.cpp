@@ -13,6 +13,7 @@ QV_JSON_RECORD(PrintedPaycheck, field("payroll_item_id", &Self::payroll_item_id)
                field("employee_id", &Self::employee_id), field("employee_name", &Self::employee_name),
                field("check_number", &Self::check_number), field("bank_account_id", &Self::bank_account_id),
                field("amount", &Self::amount, money));
+QV_JSON_RECORD(PaychecksPrinted, field("checks", &Self::checks), field("missing_letters", &Self::missing_letters));
 QV_JSON_RECORD(VoidRunArgs, field("id", &Self::id), field("reason", &Self::reason, defaulted));
 QV_JSON_RECORD(StubLine, field("label", &Self::label), field("hours", &Self::hours),
                field("current", &Self::current, money), field("ytd", &Self::ytd, money));

@@ -42,6 +42,16 @@ struct PrintedPaycheck {
 };
 QV_JSON_RECORD_DECLARE(PrintedPaycheck);
 
+// What a print of paychecks answers: the paychecks in printing order, and the
+// letters no installed font could draw on them (UTF-8, separated by spaces;
+// none when every letter was drawn).
+struct PaychecksPrinted {
+    std::vector<PrintedPaycheck> checks;
+    std::optional<std::string> missing_letters;
+};
+// JSON: {"checks": [...], "missing_letters": string|null} (written only).
+QV_JSON_RECORD_DECLARE(PaychecksPrinted);
+
 // Remote void_pay_run; an absent reason is empty.
 struct VoidRunArgs {
     std::int64_t id = 0;  // required

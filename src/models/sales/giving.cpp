@@ -15,6 +15,7 @@ QV_JSON_RECORD(GivingGift, field("source_type", &Self::source_type), field("sour
                field("goods_value", &Self::goods_value, money), field("goods_provided", &Self::goods_provided),
                field("deductible", &Self::deductible, money));
 
+QV_JSON_RECORD(GivingBatchMade, field("count", &Self::count), field("missing_letters", &Self::missing_letters));
 QV_JSON_RECORD(GivingStatement, field("customer_id", &Self::customer_id),
                field("customer_name", &Self::customer_name), field("email", &Self::email),
                field("address_lines", &Self::address_lines), field("start_date", &Self::start_date),

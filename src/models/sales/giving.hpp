@@ -52,4 +52,14 @@ struct GivingStatement {
 };
 QV_JSON_RECORD_DECLARE(GivingStatement);
 
+// What a batch of giving statements answers once made: how many donors it
+// holds, and the letters no installed font could draw in it (UTF-8,
+// separated by spaces; none when every letter was drawn).
+struct GivingBatchMade {
+    std::int64_t count = 0;
+    std::optional<std::string> missing_letters;
+};
+// JSON: {"count": n, "missing_letters": string|null} (written only).
+QV_JSON_RECORD_DECLARE(GivingBatchMade);
+
 }  // namespace qv::models

@@ -362,6 +362,8 @@ std::expected<json::Value, std::string> relay_command(ClientState& state, std::s
             const json::Value* ok = reply->find("ok");
             outcome = json::Value::object();
             outcome.set("ok", ok ? *ok : json::Value());
+            if (const json::Value* letters = reply->find("missing_letters"); letters && letters->string_if())
+                outcome.set("missing_letters", *letters);
         }
     }
     if (failed) {

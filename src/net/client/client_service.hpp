@@ -91,7 +91,8 @@ inline constexpr std::string_view kNotConnectedText = "Not connected to a host. 
 // purpose (this computer's own books are then the ones open).
 std::optional<std::string> cut_off_refusal(const ClientState& state);
 
-// One relayed command: {"ok": value} or {"err": {"code", "message"}}. A
+// One relayed command: {"ok": value} or {"err": {"code", "message"}}, the
+// ok one with the host's "missing_letters" when its reply named some. A
 // `transport` outcome ends the session; its message says the host stopped
 // answering (or did not answer in time) and how to sign in again when the
 // connection failed. No session: rejected with cut_off_refusal (why the last

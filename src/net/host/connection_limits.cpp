@@ -8,12 +8,12 @@ ConnectionSlot::~ConnectionSlot() {
     if (limits_) limits_->release_slot(ticket_, address_);
 }
 
-bool ConnectionSlot::listening(std::chrono::steady_clock::time_point now) {
-    return limits_ ? limits_->mark_waiting(ticket_, now, false) : true;
+bool ConnectionSlot::waiting_for_peer(std::chrono::steady_clock::time_point now, bool advanced) {
+    return limits_ ? limits_->mark_wait(ticket_, now, true, advanced) : true;
 }
 
-bool ConnectionSlot::heard(std::chrono::steady_clock::time_point now) {
-    return limits_ ? limits_->mark_waiting(ticket_, now, true) : true;
+bool ConnectionSlot::peer_acted(std::chrono::steady_clock::time_point now) {
+    return limits_ ? limits_->mark_wait(ticket_, now, false, false) : true;
 }
 
 bool ConnectionSlot::greeted() { return limits_ ? limits_->mark_greeted(ticket_) : true; }
@@ -45,9 +45,10 @@ std::unique_ptr<ConnectionSlot> ConnectionLimits::take_place(const std::string& 
     ++active_by_address_[address];
     ++active_total_;
     ++active_unsigned_;
+    count_unsigned(address, true);
     const std::uint64_t ticket = next_ticket_++;
-    // No grace runs yet: they count from listening, not from admission.
-    places_.emplace(ticket, Place{address, Stage::Waiting, std::nullopt, std::nullopt});
+    // No grace runs yet: it counts from the host's first wait for the peer.
+    places_.emplace(ticket, Place{address, Stage::Waiting, std::nullopt, {}, {}});
     waiting_.push_back(ticket);
     return std::make_unique<ConnectionSlot>(shared_from_this(), address, ticket);
 }
@@ -68,18 +69,37 @@ std::unique_ptr<ConnectionSlot> ConnectionLimits::admit(const std::string& addre
     return take_place(address);
 }
 
+void ConnectionLimits::count_unsigned(const std::string& address, bool up) {
+    if (up) {
+        ++unsigned_by_address_[address];
+        return;
+    }
+    auto it = unsigned_by_address_.find(address);
+    if (it == unsigned_by_address_.end()) return;
+    if (it->second <= 1) unsigned_by_address_.erase(it);
+    else --it->second;
+}
+
+bool ConnectionLimits::overstayed(const Place& place, std::chrono::steady_clock::time_point now) const {
+    if (!place.waiting_since) return false;  // the host works, or has not waited for it yet
+    const auto current = now - *place.waiting_since;
+    return place.this_wait + current >= values_.peer_grace || place.waited + current >= values_.peer_wait_cap;
+}
+
 std::optional<std::uint64_t> ConnectionLimits::eviction_candidate(std::chrono::steady_clock::time_point now) const {
-    std::optional<std::uint64_t> heard;
-    for (const std::uint64_t ticket : waiting_) {  // oldest first
+    std::optional<std::uint64_t> best;
+    std::size_t best_held = 0;
+    for (const std::uint64_t ticket : waiting_) {  // oldest first: a later one must hold more to go first
         const Place& place = places_.at(ticket);
-        if (!place.listening_since) continue;  // the host has not listened for it yet
-        if (!place.heard_since) {
-            if (now - *place.listening_since >= values_.unheard_grace) return ticket;
-        } else if (!heard && now - *place.heard_since >= values_.heard_grace) {
-            heard = ticket;
+        if (!overstayed(place, now)) continue;
+        const auto it = unsigned_by_address_.find(place.address);
+        const std::size_t held = it == unsigned_by_address_.end() ? 0 : it->second;
+        if (!best || held > best_held) {
+            best = ticket;
+            best_held = held;
         }
     }
-    return heard;
+    return best;
 }
 
 ConnectionLimits::Room ConnectionLimits::room_for_newcomer(std::chrono::steady_clock::time_point now) const {
@@ -103,6 +123,10 @@ ConnectionLimits::Admission ConnectionLimits::admit_making_room(const std::strin
         Place& place = places_.at(victim);
         place.stage = Stage::Evicted;
         if (active_unsigned_ > 0) --active_unsigned_;
+        count_unsigned(place.address, false);
+        auto& evictions = evicted_by_address_[place.address];
+        while (!evictions.empty() && !(evictions.front() > now - values_.window)) evictions.pop_front();
+        evictions.push_back(now);
         give_back(place.address);
         out.evicted = victim;
         if (pool_full()) return out;  // signed-in users hold every other place
@@ -127,17 +151,31 @@ void ConnectionLimits::release_slot(std::uint64_t ticket, const std::string& add
     places_.erase(it);
     if (stage == Stage::Evicted) return;  // given back when it was evicted
     if (stage == Stage::Waiting) waiting_.remove(ticket);
-    if (stage != Stage::SignedIn && active_unsigned_ > 0) --active_unsigned_;
+    if (stage != Stage::SignedIn) {
+        if (active_unsigned_ > 0) --active_unsigned_;
+        count_unsigned(address, false);
+    }
     give_back(address);
 }
 
-bool ConnectionLimits::mark_waiting(std::uint64_t ticket, std::chrono::steady_clock::time_point now, bool heard) {
+bool ConnectionLimits::mark_wait(std::uint64_t ticket, std::chrono::steady_clock::time_point now, bool begins,
+                                 bool advanced) {
     std::lock_guard lock(mutex_);
     auto it = places_.find(ticket);
     if (it == places_.end()) return true;
-    if (it->second.stage == Stage::Evicted) return false;
-    if (!it->second.listening_since) it->second.listening_since = now;
-    if (heard && !it->second.heard_since) it->second.heard_since = now;
+    Place& place = it->second;
+    if (place.stage == Stage::Evicted) return false;
+    if (place.stage != Stage::Waiting) return true;  // greeted: its waits no longer count
+    if (place.waiting_since) {  // the wait so far ends here (a pause, or a wait begun twice)
+        const auto span = std::max(now - *place.waiting_since, std::chrono::steady_clock::duration::zero());
+        place.this_wait += span;
+        place.waited += span;
+        place.waiting_since.reset();
+    }
+    if (begins) {
+        if (advanced) place.this_wait = {};
+        place.waiting_since = now;
+    }
     return true;
 }
 
@@ -160,6 +198,7 @@ void ConnectionLimits::mark_signed_in(std::uint64_t ticket) {
     if (it->second.stage == Stage::Waiting) waiting_.remove(ticket);
     it->second.stage = Stage::SignedIn;
     if (active_unsigned_ > 0) --active_unsigned_;
+    count_unsigned(it->second.address, false);
 }
 
 bool ConnectionLimits::is_evicted(std::uint64_t ticket) const {
@@ -182,6 +221,23 @@ std::size_t ConnectionLimits::active_from(const std::string& address) const {
 std::size_t ConnectionLimits::active_unsigned() const {
     std::lock_guard lock(mutex_);
     return active_unsigned_;
+}
+
+std::size_t ConnectionLimits::unsigned_from(const std::string& address) const {
+    std::lock_guard lock(mutex_);
+    auto it = unsigned_by_address_.find(address);
+    return it == unsigned_by_address_.end() ? 0 : it->second;
+}
+
+std::size_t ConnectionLimits::queue_rank(const std::string& address,
+                                         std::chrono::steady_clock::time_point now) const {
+    std::lock_guard lock(mutex_);
+    std::size_t rank = 0;
+    if (auto it = unsigned_by_address_.find(address); it != unsigned_by_address_.end()) rank += it->second;
+    if (auto it = evicted_by_address_.find(address); it != evicted_by_address_.end())
+        rank += static_cast<std::size_t>(std::count_if(it->second.begin(), it->second.end(),
+                                                       [&](const auto& at) { return at > now - values_.window; }));
+    return rank;
 }
 
 std::size_t ConnectionLimits::active_signed_in() const {

@@ -7,19 +7,25 @@
 //
 // Silent or half-open connections cannot take the places of signed-in users
 // or of users signing in: when the unsigned pool (or the whole) is full, a
-// new connection evicts the oldest one still waiting for its greeting that
-// may be evicted by now (admit_making_room), whose place it takes. The graces
-// count from when the host began listening for the connection's first bytes
-// (`listening`), not from its admission: a host slow to start a session (a
-// busy machine, many sign-ins at once) must not take its own delay for the
-// peer's silence, so a connection the host is not yet listening to is never
-// evicted. A connection that never sent a byte ("unheard") may be evicted once
-// the host has listened `unheard_grace` for it, one whose handshake began
-// once `heard_grace` has passed since its first bytes came; a connection that
-// has sent its greeting is never evicted, nor is a signed-in session. While the pool is full and no connection in it
-// may be evicted yet, the accept loop leaves newcomers in the system's
-// backlog (room_for_newcomer says Wait) instead of refusing them, so a real
-// client is taken as soon as a silent one's grace is over or a place frees.
+// new connection evicts one still waiting for its greeting that has kept the
+// host waiting too long (admit_making_room), and takes its place. Only the
+// time the host spends waiting for the peer counts (waiting_for_peer to
+// peer_acted, as the session reports them): the host's own work (starting
+// the session, its key exchange, sending its flight) never does, so a slow,
+// busy host does not take its own delay for the peer's silence, and a
+// connection the host has not begun to wait for is never evicted. One grace,
+// `peer_grace`, for each wait, whatever the peer sent before it: a wait
+// begins afresh once the exchange moved on (the peer's flight completed a
+// handshake step), while bytes that move nothing (a handshake begun with two
+// bytes, a trickle of one byte at a time) only pause it. However it spends
+// its waits, a connection keeps its place for at most `peer_wait_cap` of
+// waiting in all. A connection that has sent its greeting is never evicted,
+// nor is a signed-in session. Among those that may be evicted, the one whose
+// address holds the most unsigned places goes first (then the oldest), so a
+// peer holding many places gives them up before others give up theirs.
+// While the pool is full and no connection in it may be evicted yet, the
+// accept loop keeps newcomers waiting (room_for_newcomer says Wait) instead
+// of refusing them, so a real client is taken as soon as a place frees.
 //
 // One mutex, held only for one admission, one change of a slot's stage or
 // one release: no I/O, no other lock. Slots keep the limits alive
@@ -46,15 +52,16 @@ struct ConnectionLimitValues {
     std::size_t max_per_address = 8;
     // Of those, connections admitted and not yet signed in (waiting for their
     // greeting, or checking it). Sign-ins beyond it wait their turn in the
-    // backlog; each takes a place for a few milliseconds.
+    // accept loop (newcomers.hpp); each takes a place for a few milliseconds.
     std::size_t max_unsigned = 16;
-    // How long an admitted connection that has sent no byte keeps its place
-    // against a newcomer (a real client's first TLS bytes come within a
-    // round trip of its connect).
-    std::chrono::steady_clock::duration unheard_grace = std::chrono::milliseconds(250);
-    // How long one whose handshake began and whose greeting has not arrived
-    // keeps it (a handshake takes milliseconds; a trickler is cut off).
-    std::chrono::steady_clock::duration heard_grace = std::chrono::seconds(2);
+    // How long one wait of the host for a not-yet-greeted peer (for its first
+    // bytes, its next handshake flight, its greeting) may last before the
+    // connection gives way to a newcomer: a real client answers each within
+    // a round trip.
+    std::chrono::steady_clock::duration peer_grace = std::chrono::milliseconds(250);
+    // All of a connection's waits together, however briefly it answers each
+    // (a peer moving its handshake on one small step at a time).
+    std::chrono::steady_clock::duration peer_wait_cap = std::chrono::seconds(2);
 };
 
 class ConnectionLimits;
@@ -72,14 +79,16 @@ public:
     // Names this connection among the running ones (the session list's key).
     std::uint64_t ticket() const { return ticket_; }
 
-    // The host begins waiting for the peer's first bytes at `now`: from here
-    // the unheard grace runs. False when it was already evicted (the session
-    // must end).
-    bool listening(std::chrono::steady_clock::time_point now);
-    // The peer's first bytes arrived (its handshake began) at `now`: the
-    // connection keeps its place for heard_grace from here rather than
-    // unheard_grace. False when it was already evicted (the session must end).
-    bool heard(std::chrono::steady_clock::time_point now);
+    // The host begins waiting for the peer at `now` (its bytes, or room to
+    // write to it): the grace runs from here. `advanced`: the exchange moved
+    // on since the last wait, which therefore ended (the grace starts
+    // afresh); otherwise this wait goes on from where the last one paused.
+    // False when it was already evicted (the session must end).
+    bool waiting_for_peer(std::chrono::steady_clock::time_point now, bool advanced);
+    // The wait ended at `now` (the peer's bytes came, or room to write): the
+    // host works, and no grace runs until it waits again. False when it was
+    // already evicted (the session must end).
+    bool peer_acted(std::chrono::steady_clock::time_point now);
     // The greeting was read: the connection can no longer be evicted. False
     // when it already was (the session must end).
     bool greeted();
@@ -112,14 +121,14 @@ public:
         std::optional<std::uint64_t> evicted;
     };
     // As admit, but when the only rule in the way is the total or the
-    // unsigned pool, the oldest connection still waiting for its greeting
-    // that may be evicted by `now` (unheard ones first, see the graces) is
-    // evicted and this one admitted in its place. A refusal by the rate or
+    // unsigned pool, a connection still waiting for its greeting that has
+    // overstayed by `now` (of the address holding the most unsigned places,
+    // the oldest) is evicted and this one admitted in its place. A refusal by the rate or
     // the per-address rule evicts nothing.
     Admission admit_making_room(const std::string& address, std::chrono::steady_clock::time_point now);
 
-    // Asked by the accept loop before it takes the next connection from the
-    // backlog. Admit: there is a place, or one admit_making_room may take by
+    // Asked by the accept loop before it admits the next waiting newcomer.
+    // Admit: there is a place, or one admit_making_room may take by
     // `now`. Wait: the places are held, some by connections not signed in,
     // none of which may be evicted yet (leave the newcomer queued and ask
     // again shortly). Refuse: signed-in users hold every place (take the
@@ -135,6 +144,15 @@ public:
     std::size_t active_from(const std::string& address) const;
     std::size_t active_unsigned() const;
     std::size_t active_signed_in() const;
+    // The unsigned places `address` holds.
+    std::size_t unsigned_from(const std::string& address) const;
+    // Where a newcomer from `address` stands in the queue for a place (the
+    // accept loop admits the lowest first, newcomers.hpp): the unsigned
+    // places the address holds plus its connections evicted within `window`
+    // before `now`. An address whose peers the host had to cut off for
+    // keeping it waiting waits behind those whose peers answered.
+    std::size_t queue_rank(const std::string& address, std::chrono::steady_clock::time_point now) const;
+    const ConnectionLimitValues& values() const { return values_; }
 
 private:
     friend class ConnectionSlot;
@@ -142,10 +160,12 @@ private:
     struct Place {
         std::string address;
         Stage stage = Stage::Waiting;
-        // Waiting: when the host began listening for its first bytes, and
-        // when they came; a grace runs only once the first is set.
-        std::optional<std::chrono::steady_clock::time_point> listening_since;
-        std::optional<std::chrono::steady_clock::time_point> heard_since;
+        // Waiting: since when the host waits for the peer (none: it works,
+        // or has not begun), what the current wait lasted before its last
+        // pause, and what every earlier pause ended in all.
+        std::optional<std::chrono::steady_clock::time_point> waiting_since;
+        std::chrono::steady_clock::duration this_wait{};
+        std::chrono::steady_clock::duration waited{};
     };
     // Under the lock: whether the attempt passes the rate rule (and records it).
     bool record_attempt(const std::string& address, std::chrono::steady_clock::time_point now);
@@ -156,9 +176,12 @@ private:
     std::optional<std::uint64_t> eviction_candidate(std::chrono::steady_clock::time_point now) const;
     void give_back(const std::string& address);
     void release_slot(std::uint64_t ticket, const std::string& address);
-    // A waiting place listened for by `now` (and, when `heard`, its first
-    // bytes come); false once it was evicted.
-    bool mark_waiting(std::uint64_t ticket, std::chrono::steady_clock::time_point now, bool heard);
+    // Whether a waiting place has kept the host waiting past a bound by `now`.
+    bool overstayed(const Place& place, std::chrono::steady_clock::time_point now) const;
+    // A wait of the host begins (or, `begins` false, pauses) at `now`; false
+    // once the place was evicted.
+    bool mark_wait(std::uint64_t ticket, std::chrono::steady_clock::time_point now, bool begins, bool advanced);
+    void count_unsigned(const std::string& address, bool up);
     bool mark_greeted(std::uint64_t ticket);
     void mark_signed_in(std::uint64_t ticket);
     bool is_evicted(std::uint64_t ticket) const;
@@ -168,6 +191,8 @@ private:
     std::size_t active_total_ = 0;
     std::size_t active_unsigned_ = 0;
     std::map<std::string, std::size_t> active_by_address_;
+    std::map<std::string, std::size_t> unsigned_by_address_;
+    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> evicted_by_address_;
     std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> recent_by_address_;
     std::uint64_t next_ticket_ = 1;
     std::map<std::uint64_t, Place> places_;

@@ -1,9 +1,6 @@
 #include "net/host/host_session.hpp"
 
-#include <poll.h>
-
-#include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <variant>
 
 #include "app_error.hpp"
@@ -205,19 +202,24 @@ std::optional<boundary::SessionActor> sign_in(HostShared& host, TlsStream& strea
     return actor;
 }
 
-// Waits until the peer's first bytes (its TLS hello), the end of the
-// connection or an interruption arrive, at most until `deadline`; false when
-// the deadline came first.
-bool first_bytes_by(int fd, TlsClock::time_point deadline) {
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TlsClock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
-        if (r > 0) return true;
-        if (r < 0 && errno != EINTR) return true;  // the handshake's read tells the failure
+std::atomic<HandshakeWorkHook> g_handshake_work_hook{nullptr};
+
+// Tells the connection's slot when the host waits for a not-yet-greeted peer
+// and when it works, so that only the peer's share of the time counts
+// against its grace.
+class SlotWaits final : public PeerWaitWatch {
+public:
+    SlotWaits(HostShared& host, ConnectionSlot& slot) : host_(host), slot_(slot) {}
+    void waiting(bool advanced) override { (void)slot_.waiting_for_peer(host_.now(), advanced); }
+    void woke() override {
+        (void)slot_.peer_acted(host_.now());
+        if (const HandshakeWorkHook hook = g_handshake_work_hook.load()) hook();
     }
-}
+
+private:
+    HostShared& host_;
+    ConnectionSlot& slot_;
+};
 
 }  // namespace
 
@@ -256,6 +258,8 @@ std::optional<boundary::SessionActor> current_actor(db::Database& db, std::int64
     return actor;
 }
 
+void set_handshake_work_hook_for_tests(HandshakeWorkHook hook) { g_handshake_work_hook = hook; }
+
 void host_session(SessionContext ctx) {
     HostShared& host = *ctx.host;
     prepare_stream_socket(ctx.fd);
@@ -269,18 +273,18 @@ void host_session(SessionContext ctx) {
 
     stream.set_read_timeout(host.timings.io_timeout);
     stream.set_write_timeout(host.timings.io_timeout);
-    const auto deadline = TlsClock::now() + host.timings.greeting_deadline;
-    stream.set_deadline(deadline);
-    // The unheard grace runs from here, not from the admission: the time this
-    // thread took to start is the host's, not the peer's.
-    if (ctx.slot && !ctx.slot->listening(host.now())) return;  // evicted before it was heard
-    if (!first_bytes_by(ctx.fd, deadline)) return;             // silent until its deadline
-    if (ctx.slot && !ctx.slot->heard(host.now())) return;      // evicted while silent
+    stream.set_deadline(TlsClock::now() + host.timings.greeting_deadline);
+    // The grace runs only while the host waits for the peer (from its first
+    // wait on, not from the admission): the time this thread took to start
+    // and the host's own handshake work are the host's, not the peer's.
+    std::optional<SlotWaits> waits;
+    if (ctx.slot) stream.watch_peer_waits(&waits.emplace(host, *ctx.slot));
     std::string error;
     if (!stream.accept_handshake(error)) return;
     std::string body;
     if (boundary::read_frame(stream, body, host.timings.greeting_frame_limit)) return;
     stream.set_deadline(std::nullopt);  // the bound covers the handshake and the greeting only
+    stream.watch_peer_waits(nullptr);
     if (ctx.slot && !ctx.slot->greeted()) return;  // evicted as the greeting came
     auto hello = json::read_text_unique_keys<boundary::ClientHello>(body);
     if (!hello) {

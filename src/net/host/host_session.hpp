@@ -5,8 +5,8 @@
 // that greeting must arrive within greeting_deadline in all (a peer that
 // trickles bytes cannot hold its slot; one that sends nothing is closed at
 // that deadline). Until the greeting has arrived a newer connection may
-// evict this one (connection_limits.hpp): the session marks its slot heard
-// once the peer's first bytes came, before the handshake. Any failure
+// evict this one (connection_limits.hpp): the session tells its slot each
+// time the host begins and ends a wait for the peer. Any failure
 // there ends the session silently; an unreadable greeting is refused
 // without a log row.
 //   pair  -> the pairing window's proof check, a device row, the token once;
@@ -112,6 +112,12 @@ void set_request_stop_hook_for_tests(RequestStopHook hook);
 // connection there, as a network that went away then. nullptr removes it.
 using ReplyDropHook = bool (*)(std::string_view command);
 void set_reply_drop_hook_for_tests(ReplyDropHook hook);
+
+// Tests only: called on a session's thread each time a not-yet-greeted
+// peer's bytes came, before the host works on them (a slow host played out
+// by a pause there). nullptr removes it.
+using HandshakeWorkHook = void (*)();
+void set_handshake_work_hook_for_tests(HandshakeWorkHook hook);
 
 // The request loop after the welcome (host_session calls it).
 void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::SessionActor& signed_in,

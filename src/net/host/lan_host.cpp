@@ -17,6 +17,7 @@
 
 #include "db/company_files.hpp"
 #include "net/host/host_session.hpp"
+#include "net/host/newcomers.hpp"
 #include "net/identity.hpp"
 #include "net/link_words.hpp"
 #include "net/tls_stream.hpp"
@@ -28,6 +29,11 @@ namespace {
 
 // How often the accept loop looks again while the unsigned pool is full.
 constexpr std::chrono::milliseconds kFullPoolPause{10};
+// Connections taken from the backlog and held until there is a place for
+// them (newcomers.hpp): enough for several hundred quiet peers at once.
+constexpr std::size_t kMaxHeldNewcomers = 512;
+// Connections taken from the backlog before the loop admits again.
+constexpr std::size_t kAcceptRound = 64;
 
 // A failure of the listener's or the accept thread's set-up, in words
 // without the error number.
@@ -62,45 +68,68 @@ void run_session_thread(SessionContext ctx) {
     host->thread_ended();
 }
 
+// Starts the session of an admitted connection, or closes it.
+void start_session(const std::shared_ptr<HostShared>& host, Newcomers::Newcomer newcomer) {
+    auto admission = host->limits->admit_making_room(newcomer.address, host->now());
+    if (admission.evicted) host->interrupt_connection(*admission.evicted);
+    if (!admission.slot) {
+        ::close(newcomer.fd);  // refused before any TLS byte, unlogged
+        return;
+    }
+    SessionContext ctx{host, newcomer.fd, std::move(newcomer.address), std::move(admission.slot)};
+    host->thread_starting();
+    try {
+        std::thread(run_session_thread, std::move(ctx)).detach();
+    } catch (const std::system_error&) {
+        host->thread_ended();
+        // A context not moved into a thread is dropped here: slot back, socket closed.
+        if (ctx.fd >= 0) ::close(ctx.fd);
+    }
+}
+
 void host_accept_loop(int listener, std::shared_ptr<HostShared> host) {
     name_this_thread("quoracct-host-accept");
+    ConnectionLimits& limits = *host->limits;
+    Newcomers newcomers(kMaxHeldNewcomers, limits.values().max_per_address);
+    const auto rank = [&](const std::string& address) { return limits.queue_rank(address, host->now()); };
     while (!host->stop.load()) {
-        // The unsigned pool is full of connections that keep their places a
-        // moment more: the newcomer waits in the backlog rather than being
-        // refused (connection_limits.hpp).
-        if (host->limits->room_for_newcomer(host->now()) == ConnectionLimits::Room::Wait) {
-            std::this_thread::sleep_for(std::min(host->timings.accept_pause, kFullPoolPause));
-            continue;
+        // The connections the system has queued are taken at once (a round
+        // at a time, so that peers connecting again as fast as they are
+        // closed cannot keep the loop from admitting), so that its backlog
+        // never fills; the newcomers wait here for a place.
+        bool took = false;
+        for (std::size_t n = 0; n < kAcceptRound; ++n) {
+            sockaddr_storage addr{};
+            socklen_t len = sizeof addr;
+            const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR) continue;
+                break;  // none queued, or a failure: looked at again after the pause
+            }
+            took = true;
+            const auto address = peer_address_text(addr);
+            if (!address) {
+                ::close(fd);
+                continue;
+            }
+            newcomers.hold(fd, *address);
         }
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR) continue;
-            std::this_thread::sleep_for(host->timings.accept_pause);
-            continue;
+        // The unsigned pool full of connections that keep their places a
+        // moment more: the newcomers wait rather than being refused
+        // (connection_limits.hpp).
+        bool waiting = false;
+        while (!newcomers.empty() && !host->stop.load()) {
+            const auto room = limits.room_for_newcomer(host->now());
+            if (room == ConnectionLimits::Room::Wait) {
+                waiting = true;
+                break;
+            }
+            auto newcomer = newcomers.next(rank);
+            if (room == ConnectionLimits::Room::Refuse) ::close(newcomer->fd);  // signed-in users hold every place
+            else start_session(host, std::move(*newcomer));
         }
-        const auto address = peer_address_text(addr);
-        if (!address) {
-            ::close(fd);
-            std::this_thread::sleep_for(host->timings.accept_pause);
-            continue;
-        }
-        auto admission = host->limits->admit_making_room(*address, host->now());
-        if (admission.evicted) host->interrupt_connection(*admission.evicted);
-        if (!admission.slot) {
-            ::close(fd);  // refused before any TLS byte, unlogged
-            continue;
-        }
-        SessionContext ctx{host, fd, *address, std::move(admission.slot)};
-        host->thread_starting();
-        try {
-            std::thread(run_session_thread, std::move(ctx)).detach();
-        } catch (const std::system_error&) {
-            host->thread_ended();
-            // A context not moved into a thread is dropped here: slot back, socket closed.
-            if (ctx.fd >= 0) ::close(ctx.fd);
-        }
+        if (!took) std::this_thread::sleep_for(waiting ? std::min(host->timings.accept_pause, kFullPoolPause)
+                                                       : host->timings.accept_pause);
     }
     ::close(listener);
     host->accept_ended();

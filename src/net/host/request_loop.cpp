@@ -20,6 +20,7 @@
 #include "net/host/request_memory.hpp"
 #include "net/tls_stream.hpp"
 #include "services/crypto/credential_slot.hpp"
+#include "services/documents/missing_letters.hpp"
 
 namespace qv::net {
 
@@ -73,7 +74,8 @@ bool send_reply(TlsStream& stream, const boundary::BoundaryReply& reply) {
                       std::string(boundary::codes::kInternal),
                       fmt::format("The answer to this request is too large to send over the network ({} bytes). Ask "
                                   "for less at once, or do it on the host machine.",
-                                  text.size()))};
+                                  text.size())),
+        {}};
     return !boundary::write_frame(stream, boundary::write_boundary_reply(refusal));
 }
 
@@ -158,12 +160,12 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
             (void)boundary::write_frame(
                 stream, boundary::write_boundary_reply(
                             {request_id_of(body),
-                             boundary::static_boundary_error(boundary::codes::kBusinessRule, kHostClosingText)}));
+                             boundary::static_boundary_error(boundary::codes::kBusinessRule, kHostClosingText), {}}));
             break;
         }
         if (device_revoked(db, device_id)) {
             (void)boundary::write_frame(
-                stream, boundary::write_boundary_reply({request_id_of(body), boundary::device_revoked_error()}));
+                stream, boundary::write_boundary_reply({request_id_of(body), boundary::device_revoked_error(), {}}));
             end_detail = "the machine's pairing was revoked";
             break;
         }
@@ -173,16 +175,17 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
             (void)boundary::write_frame(
                 stream, boundary::write_boundary_reply(
                             {request_id_of(body), boundary::static_boundary_error(boundary::codes::kNotPermitted,
-                                                                                  kUserTurnedOffText)}));
+                                                                                  kUserTurnedOffText),
+                             {}}));
             end_detail = "the user was deactivated";
             break;
         }
         auto request = boundary::read_boundary_request(body);
         boundary::BoundaryReply reply;
         if (!request) {
-            reply = {0, boundary::invalid_request_error(request.error())};
+            reply = {0, boundary::invalid_request_error(request.error()), {}};
         } else if (request->command == kRequestOutcomesCommand) {
-            reply = {request->id, outcomes_of(*host.requests, who, request->args, host.now())};
+            reply = {request->id, outcomes_of(*host.requests, who, request->args, host.now()), {}};
         } else {
             reply.id = request->id;
             // A request that may change the books is carried out once per id:
@@ -225,9 +228,11 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
                         return noted_now;
                     });
                 }
+                const documents::MissingLetters missing;
                 auto answer = boundary::run_remote_command(*actor, db, request->command, std::move(request->args),
                                                            maintenance);
                 noted.reset();
+                reply.missing_letters = missing.text();
                 if (stopped || (remembered && stop_here(RequestStop::AfterCommit, request->command))) break;
                 if (answer) reply.outcome = std::move(*answer);
                 else reply.outcome = std::move(answer.error());

@@ -72,26 +72,20 @@ Result<EmployerTaxIdMaps> employer_tax_id_maps(db::Database& db) {
     return maps;
 }
 
-Status set_state_employer_id(db::Database& db, const std::string& state_code, const std::string& employer_id) {
+Status set_employer_id(db::Database& db, const EmployerTaxKey& key, const std::string& employer_id) {
+    // The key's column, one of two names written here (never outside input); its value is bound.
+    const std::string column = std::holds_alternative<std::string>(key) ? "state_code" : "local_tax_id";
     auto g = db::lock_connection(db);
-    auto done = employer_id.empty()
-                    ? g->execute("DELETE FROM employer_tax_ids WHERE state_code = ?1", state_code)
-                    : g->execute("INSERT INTO employer_tax_ids (state_code, employer_id) VALUES (?1, ?2) "
-                                 "ON CONFLICT(state_code) DO UPDATE SET employer_id = excluded.employer_id, "
-                                 "updated_at = datetime('now')",
-                                 state_code, employer_id);
-    if (!done) return fail(AppError::from_sqlite(done.error()));
-    return {};
-}
-
-Status set_local_employer_id(db::Database& db, std::int64_t local_tax_id, const std::string& employer_id) {
-    auto g = db::lock_connection(db);
-    auto done = employer_id.empty()
-                    ? g->execute("DELETE FROM employer_tax_ids WHERE local_tax_id = ?1", local_tax_id)
-                    : g->execute("INSERT INTO employer_tax_ids (local_tax_id, employer_id) VALUES (?1, ?2) "
-                                 "ON CONFLICT(local_tax_id) DO UPDATE SET employer_id = excluded.employer_id, "
-                                 "updated_at = datetime('now')",
-                                 local_tax_id, employer_id);
+    auto done = std::visit(
+        [&](const auto& value) {
+            return employer_id.empty()
+                       ? g->execute("DELETE FROM employer_tax_ids WHERE " + column + " = ?1", value)
+                       : g->execute("INSERT INTO employer_tax_ids (" + column + ", employer_id) VALUES (?1, ?2) "
+                                    "ON CONFLICT(" + column + ") DO UPDATE SET employer_id = excluded.employer_id, "
+                                    "updated_at = datetime('now')",
+                                    value, employer_id);
+        },
+        key);
     if (!done) return fail(AppError::from_sqlite(done.error()));
     return {};
 }

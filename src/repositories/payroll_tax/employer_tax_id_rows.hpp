@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app_error.hpp"
@@ -31,9 +32,12 @@ struct EmployerTaxIdMaps {
 };
 Result<EmployerTaxIdMaps> employer_tax_id_maps(db::Database& db);
 
-// Keeps `employer_id` for the state (upper case) or the local tax, replacing
-// the one kept; set_... with an empty text removes it.
-Status set_state_employer_id(db::Database& db, const std::string& state_code, const std::string& employer_id);
-Status set_local_employer_id(db::Database& db, std::int64_t local_tax_id, const std::string& employer_id);
+// Whom an employer ID is kept for: a state's code (upper case) or a local
+// tax's id.
+using EmployerTaxKey = std::variant<std::string, std::int64_t>;
+
+// Keeps `employer_id` for the state or the local tax, replacing the one kept;
+// an empty text removes it.
+Status set_employer_id(db::Database& db, const EmployerTaxKey& key, const std::string& employer_id);
 
 }  // namespace qv::repo

@@ -88,7 +88,7 @@ std::optional<std::string> money_problem(const models::SentEntry& entry) {
         lines.push_back(std::move(jl));
     }
     auto cents = ledger::lines_in_cents(lines);
-    if (!cents || cents->empty() || !ledger::check_entry_balance(*cents, ledger::BalanceWording::Posting)) {
+    if (!cents || cents->empty() || !ledger::check_entry_balance(*cents)) {
         return std::string("It doesn't balance.");
     }
     return std::nullopt;

@@ -21,6 +21,7 @@
 #include "services/audit/audit_log.hpp"
 #include "services/ledger/chart_of_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
@@ -216,8 +217,10 @@ Result<std::vector<models::UndepositedItem>> list_undeposited_items(db::Database
 }
 
 Result<models::Deposit> make_deposit(db::Database& db, const models::NewDeposit& request) {
-    if (auto r = check_deposit_request(request); !r) return fail(r.error());
-    return db::with_transaction(db, [&]() -> Result<models::Deposit> { return make_deposit_tx(db, request); });
+    return ledger::closed_period_first(db, request.deposit_date, "deposit", [&]() -> Result<models::Deposit> {
+        if (auto r = check_deposit_request(request); !r) return fail(r.error());
+        return db::with_transaction(db, [&]() -> Result<models::Deposit> { return make_deposit_tx(db, request); });
+    }());
 }
 
 Status remove_deposit(db::Database& db, std::int64_t deposit_id) {

@@ -12,6 +12,7 @@
 #include "models/banking/register_description.hpp"
 #include "services/ledger/journal_edit.hpp"
 #include "services/ledger/journal_entries.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "util/money.hpp"
 
@@ -54,7 +55,7 @@ Result<std::optional<StoredRegisterDetails>> read_register_details(db::Connectio
 }  // namespace
 
 Result<std::int64_t> create_register_entry(db::Database& db, const models::BankRegisterEntry& entry) {
-    return db::with_transaction(db, [&]() -> Result<std::int64_t> {
+    auto saved = db::with_transaction(db, [&]() -> Result<std::int64_t> {
         if (auto r = check_register_entry_rows(db, entry); !r) return fail(r.error());
         auto built = build_register_journal_entry(db, entry);
         if (!built) return fail(built.error());
@@ -65,12 +66,13 @@ Result<std::int64_t> create_register_entry(db::Database& db, const models::BankR
         if (auto d = repo::save_register_details(db, *id, entry); !d) return fail(d.error());
         return *id;
     });
+    return ledger::closed_period_first(db, entry.date, "bank_register", std::move(saved));
 }
 
 Status update_register_entry(db::Database& db, std::int64_t journal_entry_id, const models::BankRegisterEntry& entry) {
     // One transaction from the load to the rewrite, so a void committed by
     // another thread in between cannot be written over.
-    return db::with_transaction(db, [&](db::Connection& conn) -> Status {
+    auto saved = db::with_transaction(db, [&](db::Connection& conn) -> Status {
         auto stored = ledger::load_journal_entry(db, journal_entry_id);
         if (!stored) return fail(stored.error());
         if (stored->source_type.value_or("") != "bank_register")
@@ -102,6 +104,7 @@ Status update_register_entry(db::Database& db, std::int64_t journal_entry_id, co
         }
         return ledger::apply_register_entry_edit(db, *built, journal_entry_id, entry);
     });
+    return ledger::closed_period_first(db, entry.date, "bank_register", std::move(saved));
 }
 
 Result<std::optional<BankAccountRef>> find_bank_account_by_ledger_account(db::Database& db,

@@ -26,29 +26,25 @@ namespace qv::banking {
 bool register_keys_answer(const models::RegisterQuery& query);
 
 // The page list_bank_register_matching gives for such a query, under the
-// caller's lock; none when the kept keys can't be brought up to date (the
-// caller then reads the long way). `texts_of`: the company whose kept texts
-// of the entries not yet held (register_unheld_texts.hpp) the page may use,
-// when the call is no part of a transaction of the caller's.
-struct UnheldTextsUse;
+// caller's lock, the account's kept lines brought up to date first; none
+// when they are not kept whole (the caller waits for the keeping, or reads
+// the long way when the keys can't be written).
 Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& query,
-    std::int64_t limit, std::int64_t offset, db::Database* texts_of = nullptr);
+    std::int64_t limit, std::int64_t offset);
 
-// The same from the kept keys as they are, the account's held lines read
-// through entry `through` (refresh_register_keys_through's or
-// register_keys_through_as_kept's answer; none: the long way), without
-// writing: for the company's reading connection, inside the read
-// transaction `through` was read in (else in one of its own). `texts`:
-// the kept texts' use for this read (its count read before the read began).
+// The same from the kept keys as they are, `through` being
+// refresh_register_keys_through's or register_keys_through_as_kept's answer
+// (the page only when it is kRegisterKeptWhole), without writing: for the
+// company's reading connection, inside the read transaction `through` was
+// read in (else in one of its own).
 Result<std::optional<std::vector<models::BankRegisterLine>>> register_page_from_keys_through(
     db::Connection& conn, std::int64_t bank_account_id, std::int64_t ledger, const models::RegisterQuery& query,
-    std::int64_t limit, std::int64_t offset, std::optional<std::int64_t> through,
-    const UnheldTextsUse* texts = nullptr);
+    std::int64_t limit, std::int64_t offset, std::optional<std::int64_t> through);
 
 // The totals of every line such a query matches (its order aside), under
 // the caller's lock: the lines the query's pages show, all of them; none when
-// the kept keys can't be brought up to date.
+// the account's lines are not kept whole.
 Result<std::optional<models::RegisterTotals>> register_totals_from_keys(db::Connection& conn, std::int64_t ledger,
                                                                         const models::RegisterQuery& query);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "db/background_steps.hpp"
 #include "db/checkpoint_spacing.hpp"
@@ -104,6 +105,39 @@ void hold_register_keys_in_background(db::Database& db, std::optional<std::int64
     auto& builder = db.shared_state<RegisterKeysBuilder>();
     if (asked_ledger) builder.asked->store(*asked_ledger);
     builder.wake(db);
+}
+
+bool keep_register_lines(db::Database& db, std::int64_t ledger, std::chrono::milliseconds most) {
+    const auto until = std::chrono::steady_clock::now() + most;
+    // While it takes steps the connection checkpoints less often, as the
+    // builder's do (a checkpoint inside a step's commit is waited for by
+    // the command asked meanwhile); put back once it is done.
+    std::optional<std::int64_t> spaced;
+    const auto done = [&](db::Connection& conn, bool kept) {
+        if (spaced) db::restore_checkpoint_spacing(conn, *spaced, kKeepingCheckpointPages);
+        return kept;
+    };
+    bool failed_once = false;
+    for (;;) {
+        {
+            auto g = db::lock_connection(db);
+            const auto through = refresh_register_keys_through(g.conn(), ledger);
+            if (!through) return done(g.conn(), false);
+            if (*through == kRegisterKeptWhole) return done(g.conn(), true);
+            if (std::chrono::steady_clock::now() >= until) return done(g.conn(), false);
+            if (!spaced) spaced = db::raise_checkpoint_spacing(g.conn(), kKeepingCheckpointPages);
+            // False also when the step held the account's last lines (no
+            // other account is held in steps): the next look tells which.
+            const bool more = step_register_keys(
+                g.conn(), [&db] { return db.connection_lock().others_waiting(); }, std::chrono::milliseconds(0),
+                ledger);
+            if (!more && failed_once) return done(g.conn(), false);
+            failed_once = !more;
+        }
+        // As between the builder's steps: a command that takes the lock
+        // again (a page's second read) goes first.
+        if (!db.connection_lock().held_by_this_thread()) std::this_thread::sleep_for(kPauseBetweenSteps);
+    }
 }
 
 void hold_register_keys_for(db::Database& db, db::Connection& conn, const models::RegisterQuery& query,

@@ -20,7 +20,6 @@
 #include "services/banking/register_pass.hpp"
 #include "services/banking/register_query.hpp"
 #include "services/banking/register_rows.hpp"
-#include "services/banking/register_unheld_texts.hpp"
 
 namespace qv::banking {
 
@@ -356,15 +355,14 @@ struct AccountLineSource {
     RegisterAccountNames names;
 };
 
-Result<AccountLineSource> account_line_source(db::Connection& conn, std::int64_t account,
-                                              const UnheldLineRead& what = {}) {
+Result<AccountLineSource> account_line_source(db::Connection& conn, std::int64_t account) {
     AccountLineSource out;
     auto count = repo::register_line_count(conn, account);
     if (!count) return fail(AppError::from_sqlite(count.error()));
     auto dense = register_dense_entry_range(conn, account, *count);
     if (!dense) return fail(dense.error());
     out.dense = *dense;
-    if (out.dense && what.texts) {
+    if (out.dense) {
         auto got = read_register_account_names(conn);
         if (!got) return fail(got.error());
         out.names = std::move(*got);
@@ -375,12 +373,10 @@ Result<AccountLineSource> account_line_source(db::Connection& conn, std::int64_t
 // Every line of the account (only of the window's entries, when given), as
 // `source` says to read them (through the account's index for all of them,
 // through the entries' index for a window, when row by row).
-// Each line goes to `put` as put_finished_rows gives it (with no fields, a
-// null, for a line what.piece tells is no match).
-// `what`: as read_unheld_register_lines reads them (held lines: the texts).
+// Each line goes to `put` as put_finished_rows gives it, with its texts.
 template <class Put>
 Status read_account_lines(db::Connection& conn, const AccountLineSource& source, std::int64_t account,
-                          const std::optional<EntryWindow>& window, Put&& put, const UnheldLineRead& what = {}) {
+                          const std::optional<EntryWindow>& window, Put&& put) {
     if (source.dense) {
         RegisterRangeRead read;
         read.ledger = account;
@@ -390,28 +386,12 @@ Status read_account_lines(db::Connection& conn, const AccountLineSource& source,
             read.range.last = std::min(window->last, read.range.last);
             if (read.range.first > read.range.last) return {};
         }
-        read.texts = what.texts;
-        read.cleared = what.cleared;
-        read.to_print = what.to_print;
-        read.categories = what.categories;
+        read.texts = true;
         RegisterFieldTexts texts;
         Status written;
         auto done = read_register_range(conn, read, source.names, [&](const RegisterPassRow& row) {
             if (!written || !row.posted) return;
-            if (what.texts && !what.piece.empty() && !register_row_may_hold(row, what.piece)) {
-                written = put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit,
-                              static_cast<const RegisterLineFields*>(nullptr));
-                return;
-            }
-            RegisterLineFields fields;
-            if (what.texts) {
-                fields = register_pass_fields(row, 0, texts);
-            } else {
-                fields.date = row.date;
-                fields.deposit = row.debit;
-                fields.payment = row.credit;
-                fields.to_print = row.to_print;
-            }
+            RegisterLineFields fields = register_pass_fields(row, 0, texts);
             fields.cleared = row.cleared;
             written = put(account, row.date, row.entry_id, row.line_id, row.debit, row.credit, &fields);
         });
@@ -420,8 +400,7 @@ Status read_account_lines(db::Connection& conn, const AccountLineSource& source,
     }
     auto st = conn.prepare(held_rows_sql(window ? "jel.journal_entry_id > ?2 AND jel.journal_entry_id <= ?3 AND "
                                                   "+jel.account_id = ?1"
-                                                : "jel.account_id = ?1",
-                                         what.cleared));
+                                                : "jel.account_id = ?1"));
     if (!st) return fail(AppError::from_sqlite(st.error()));
     auto bound = window ? st->bind_all(account, window->after, window->last) : st->bind_all(account);
     if (!bound) return fail(AppError::from_sqlite(bound.error()));
@@ -430,10 +409,10 @@ Status read_account_lines(db::Connection& conn, const AccountLineSource& source,
 
 template <class Put>
 Status read_account_lines(db::Connection& conn, std::int64_t account, const std::optional<EntryWindow>& window,
-                          Put&& put, const UnheldLineRead& what = {}) {
-    auto source = account_line_source(conn, account, what);
+                          Put&& put) {
+    auto source = account_line_source(conn, account);
     if (!source) return fail(source.error());
-    return read_account_lines(conn, *source, account, window, std::forward<Put>(put), what);
+    return read_account_lines(conn, *source, account, window, std::forward<Put>(put));
 }
 
 // A read_account_lines put that writes each line (every one finished: no
@@ -605,9 +584,6 @@ Status bring_held_current(db::Connection& conn, HeldState& state, HeldLineWriter
     auto stale = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterStale));
     if (!stale) return fail(AppError::from_sqlite(stale.error()));
     bool again = !state.through;
-    // A change of the books taken in (or everything held anew): counted
-    // before it commits, for the texts kept of entries not yet held.
-    if (again || *stale > 0) note_register_keys_change();
     if (!again && *stale > kStaleEntriesOneByOne) {
         auto lines = count_of(conn, fmt::format("SELECT COUNT(*) FROM {}", db::kRegisterLines));
         if (!lines) return fail(AppError::from_sqlite(lines.error()));
@@ -667,7 +643,7 @@ Status close_refresh(db::Connection& conn, const HeldState& state, HeldLineWrite
 }
 
 // Held through every entry: the account is held whole.
-constexpr std::int64_t kHeldWhole = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kHeldWhole = kRegisterKeptWhole;
 
 // The refresh's writes, inside the caller's savepoint: the id of the last
 // entry whose lines of the ledger are held after them (kHeldWhole: all).
@@ -836,13 +812,11 @@ std::atomic<std::int64_t> g_at_once{RegisterKeysLimits{}.at_once};
 std::atomic<std::int64_t> g_per_step{RegisterKeysLimits{}.per_step};
 std::atomic<std::int64_t> g_step_ms{RegisterKeysLimits{}.step_ms};
 std::atomic<std::int64_t> g_yield_ms{RegisterKeysLimits{}.yield_ms};
-std::atomic<std::int64_t> g_first_unheld{RegisterKeysLimits{}.first_unheld_entries};
 
 }  // namespace
 
 RegisterKeysLimits register_keys_limits() {
-    return RegisterKeysLimits{g_at_once.load(), g_per_step.load(), g_step_ms.load(), g_yield_ms.load(),
-                              g_first_unheld.load()};
+    return RegisterKeysLimits{g_at_once.load(), g_per_step.load(), g_step_ms.load(), g_yield_ms.load()};
 }
 
 void set_register_keys_limits(RegisterKeysLimits limits) {
@@ -850,7 +824,6 @@ void set_register_keys_limits(RegisterKeysLimits limits) {
     g_per_step.store(std::max<std::int64_t>(limits.per_step, 1));
     g_step_ms.store(std::max<std::int64_t>(limits.step_ms, 0));
     g_yield_ms.store(std::max<std::int64_t>(limits.yield_ms, 0));
-    g_first_unheld.store(std::max<std::int64_t>(limits.first_unheld_entries, 1));
 }
 
 std::optional<std::int64_t> refresh_register_keys_through(db::Connection& conn, std::int64_t ledger) {
@@ -884,70 +857,6 @@ std::optional<std::int64_t> register_keys_through_as_kept(db::Connection& conn, 
 
 bool refresh_register_keys(db::Connection& conn, std::int64_t ledger) {
     return refresh_register_keys_through(conn, ledger) == kHeldWhole;
-}
-
-Status read_unheld_register_lines(db::Connection& conn, std::int64_t ledger, std::int64_t after,
-                                  const UnheldLineRead& what, const UnheldLineSink& put,
-                                  std::optional<std::int64_t> last) {
-    const std::int64_t through = last.value_or(kHeldWhole);
-    if (!what.texts) {
-        // The day, the amounts and the marks asked for alone, through the
-        // lines' entry index from the first entry not held ("+": never the
-        // account's index, which would walk the held lines too).
-        std::string sql = "SELECT jel.id, jel.journal_entry_id, COALESCE(jel.debit_amount, 0), "
-                          "COALESCE(jel.credit_amount, 0), je.entry_date, ";
-        sql += what.cleared ? "EXISTS (SELECT 1 FROM bank_reconciliation_items i JOIN bank_reconciliations r ON "
-                              "r.id = i.reconciliation_id WHERE i.journal_entry_line_id = jel.id AND r.status = "
-                              "'finalized'), "
-                            : "0, ";
-        sql += what.to_print ? "COALESCE((SELECT d.to_print FROM bank_register_details d WHERE je.source_type = "
-                               "'bank_register' AND d.journal_entry_id = je.id), 0) "
-                             : "0 ";
-        sql += "FROM journal_entry_lines jel CROSS JOIN journal_entries je ON je.id = jel.journal_entry_id WHERE "
-               "jel.journal_entry_id > ?2 AND jel.journal_entry_id <= ?3 AND +jel.account_id = ?1 AND "
-               "je.is_posted = 1 ORDER BY jel.journal_entry_id, jel.id";
-        auto st = conn.prepare(sql);
-        if (!st) return fail(AppError::from_sqlite(st.error()));
-        if (auto b = st->bind_all(ledger, after, through); !b) return fail(AppError::from_sqlite(b.error()));
-        RegisterLineFields fields;
-        for (;;) {
-            auto has = st->step();
-            if (!has) return fail(AppError::from_sqlite(has.error()));
-            if (!*has) return {};
-            const std::string_view date = st->text_view(4);
-            fields.date = date;
-            fields.deposit = st->get_double(2);
-            fields.payment = st->get_double(3);
-            fields.cleared = st->get_int64(5) != 0;
-            fields.to_print = st->get_int64(6) != 0;
-            if (auto r = put(date, st->get_int64(1), st->get_int64(0), fields.deposit, fields.payment, &fields); !r)
-                return r;
-        }
-    }
-    return read_account_lines(
-        conn, ledger, EntryWindow{after, through},
-        [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line, double debit, double credit,
-            const RegisterLineFields* fields) { return put(date, entry, line, debit, credit, fields); },
-        what);
-}
-
-Status read_register_entry_lines(db::Connection& conn, std::int64_t ledger, const std::vector<std::int64_t>& entries,
-                                 bool cleared, const UnheldLineSink& put) {
-    if (entries.empty()) return {};
-    // "+": the entry's lines through the entry index, never the account's.
-    auto st = conn.prepare(held_rows_sql("jel.journal_entry_id = ?2 AND +jel.account_id = ?1", cleared) +
-                           " ORDER BY jel.id");
-    if (!st) return fail(AppError::from_sqlite(st.error()));
-    const auto each = [&](std::int64_t, std::string_view date, std::int64_t entry, std::int64_t line, double debit,
-                          double credit, const RegisterLineFields* fields) {
-        return put(date, entry, line, debit, credit, fields);
-    };
-    for (const auto entry : entries) {
-        st->reset();
-        if (auto b = st->bind_all(ledger, entry); !b) return fail(AppError::from_sqlite(b.error()));
-        if (auto r = put_finished_rows(*st, ledger, each); !r) return r;
-    }
-    return {};
 }
 
 bool register_keys_building(db::Connection& conn) {

@@ -1,5 +1,6 @@
 // A searched, filtered or reordered register page: from the register's kept
-// keys when they answer the query (register_key_pages.hpp); else one pass
+// keys when they answer the query (register_key_pages.hpp), the account's
+// lines kept first; else (the keys can't be written) one pass
 // over the query's days finds the lines the filter shows, each one's running
 // balance over the whole history and its value in the query's order; then
 // only the page's own lines are read in full.
@@ -20,7 +21,6 @@
 #include "repositories/banking/register_window.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/banking/register_key_pages.hpp"
-#include "services/banking/register_unheld_texts.hpp"
 #include "services/banking/register_keys_builder.hpp"
 #include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_pass.hpp"
@@ -482,8 +482,7 @@ Result<std::vector<models::BankRegisterLine>> register_matching_page(db::Connect
                                                                     std::int64_t ledger,
                                                                     const models::RegisterQuery& query,
                                                                     std::int64_t limit, std::int64_t offset,
-                                                                    bool from_keys,
-                                                                    db::Database* texts_of = nullptr) {
+                                                                    bool from_keys) {
     // The whole register oldest first is the register's own page from the
     // other end, when the totals know how many lines it has.
     if (util::trim_blanks(query.search).empty() && query.from.empty() && query.to.empty() && query.show == "all" &&
@@ -499,7 +498,7 @@ Result<std::vector<models::BankRegisterLine>> register_matching_page(db::Connect
         }
     }
     if (from_keys) {
-        auto page = register_page_from_keys(conn, bank_account_id, ledger, query, limit, offset, texts_of);
+        auto page = register_page_from_keys(conn, bank_account_id, ledger, query, limit, offset);
         if (!page) return fail(page.error());
         if (*page) return std::move(**page);
     }
@@ -511,17 +510,16 @@ Result<std::vector<models::BankRegisterLine>> register_matching_page(db::Connect
 }
 
 // A page the kept keys answer, read on the company's reading connection
-// (db/read_connection.hpp) while they need no bringing up to date: the
-// account, the keys' state, the held lines, those not yet held and the
-// day totals in one read transaction, so that they agree (the books as
-// last committed), and no step of the background holding is waited for.
-// While none of the account's lines is held yet it is read the long way
-// there too. `building`: the account read, when some account is being held
-// in steps.
+// (db/read_connection.hpp) while the account is kept whole and its keys
+// need no bringing up to date: the account, the keys' state, the kept
+// lines and the day totals in one read transaction, so that they agree
+// (the books as last committed), and no step of the background holding is
+// waited for. `building`: the account read, when some account is being
+// held in steps.
 // None when the reads would go to the books' connection (or the reading one
-// is not open yet) or the keys need bringing up to date (an entry changed or
-// posted since they last were, an account asked for the first time): the
-// caller asks under the lock.
+// is not open yet), or the keys need bringing up to date (an entry changed
+// or posted since they last were, an account asked for the first time or
+// still held in steps): the caller asks under the lock.
 using PageAsKept = std::optional<std::vector<models::BankRegisterLine>>;
 Result<PageAsKept> page_as_kept(db::Database& db, std::int64_t bank_account_id, const models::RegisterQuery& query,
                                 std::int64_t limit, std::int64_t offset,
@@ -532,21 +530,12 @@ Result<PageAsKept> page_as_kept(db::Database& db, std::int64_t bank_account_id, 
     auto read = db::lock_for_reading(db);
     if (!read.on_reader()) return PageAsKept{};
     db::Connection& conn = read.conn();
-    // Counted before the read transaction begins (register_unheld_texts.hpp).
-    const UnheldTextsUse texts = unheld_texts_use(db);
     return db::with_transaction(conn, [&]() -> Result<PageAsKept> {
         auto ledger = bank_ledger_account_id(conn, bank_account_id);
         if (!ledger) return fail(ledger.error());
         const auto through = register_keys_through_as_kept(conn, *ledger);
-        if (!through) return PageAsKept{};
         if (register_keys_building(conn)) building = *ledger;
-        auto page =
-            register_page_from_keys_through(conn, bank_account_id, *ledger, query, limit, offset, through, &texts);
-        if (!page) return fail(page.error());
-        if (*page) return std::move(*page);
-        auto lines = register_matching_page(conn, bank_account_id, *ledger, query, limit, offset, false);
-        if (!lines) return fail(lines.error());
-        return PageAsKept(std::move(*lines));
+        return register_page_from_keys_through(conn, bank_account_id, *ledger, query, limit, offset, through);
     });
 }
 
@@ -555,7 +544,8 @@ Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, s
                                                              std::int64_t offset, bool from_keys) {
     if (auto ok = check_register_query(query); !ok) return fail(ok.error());
     if (register_query_is_plain(query)) return list_bank_register(db, bank_account_id, limit, offset);
-    if (from_keys && register_keys_answer(query)) {
+    const bool keyed = from_keys && register_keys_answer(query);
+    if (keyed) {
         std::optional<std::int64_t> building;
         auto page = page_as_kept(db, bank_account_id, query, limit, offset, building);
         if (!page) return fail(page.error());
@@ -567,10 +557,13 @@ Result<std::vector<models::BankRegisterLine>> matching_lines(db::Database& db, s
     }
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
+    // The account's lines kept first (the first such page after an open
+    // waits for them; saves and date pages go on meanwhile); the long way
+    // only when they can't be kept.
+    if (keyed) (void)keep_register_lines(db, *ledger);
     auto g = db::lock_connection(db);
-    auto page = register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys, &db);
-    // A large account asked for the first time is held from now on: this
-    // call reads it the long way, the next ones its held lines and the rest.
+    auto page = register_matching_page(g.conn(), bank_account_id, *ledger, query, limit, offset, from_keys);
+    // Any other account still held in steps is held on in the background.
     if (from_keys) hold_register_keys_for(db, g.conn(), query, *ledger);
     return page;
 }

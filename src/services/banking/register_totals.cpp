@@ -60,7 +60,7 @@ Result<models::RegisterTotals> sum_lines(db::Connection& conn, const std::vector
 }
 
 // The kept keys as a read on the company's reading connection found them:
-// held through entry `through` (register_keys_through_as_kept's answer).
+// held whole (register_keys_through_as_kept's answer, kRegisterKeptWhole).
 struct KeysAsKept {
     std::optional<std::int64_t> through;
 };
@@ -93,9 +93,9 @@ Result<models::RegisterTotals> totals_of(db::Connection& conn, std::int64_t bank
 
 // `read` of the account's ledger account, the query checked and the
 // account found first: for a query the kept keys answer, on the company's
-// reading connection in one read transaction while the keys need no
-// bringing up to date (as the register's pages read them: no step of the
-// background holding is waited for); else under the lock.
+// reading connection in one read transaction while the account is kept
+// whole and its keys need no bringing up to date (as the register's pages
+// read them); else under the lock, its lines kept first.
 template <class T, class F>
 Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const models::RegisterQuery& query, F read) {
     if (auto ok = check_register_query(query); !ok) return fail(ok.error());
@@ -110,7 +110,7 @@ Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const mod
                     auto ledger = bank_ledger_account_id(conn, bank_account_id);
                     if (!ledger) return fail(ledger.error());
                     const KeysAsKept kept{register_keys_through_as_kept(conn, *ledger)};
-                    if (!kept.through) return std::optional<T>{};
+                    if (kept.through != kRegisterKeptWhole) return std::optional<T>{};
                     if (register_keys_building(conn)) building = *ledger;
                     auto out = read(conn, *ledger, &kept);
                     if (!out) return fail(out.error());
@@ -126,6 +126,8 @@ Result<T> read_checked(db::Database& db, std::int64_t bank_account_id, const mod
     }
     auto ledger = bank_ledger_account_id(db, bank_account_id);
     if (!ledger) return fail(ledger.error());
+    // As the register's pages: the account's lines kept first.
+    if (register_keys_answer(query)) (void)keep_register_lines(db, *ledger);
     auto g = db::lock_connection(db);
     Result<T> out = read(g.conn(), *ledger, nullptr);
     hold_register_keys_for(db, g.conn(), query, *ledger);  // as the register's pages do

@@ -149,10 +149,16 @@ std::expected<void, std::string> write_backup_file(db::Database& db, const fs::p
         auto copied = copy_damaged_books(db, target);
         return std::unexpected(copied ? *copied : copied.error());
     }
-    if (auto flushed = db::flush_file_and_folder(target); !flushed) {
+    // Sent to the disk in pieces first: a stop signal meanwhile gives the
+    // backup up at the next piece instead of waiting for the whole file.
+    std::error_code sent = send_file_to_disk(target);
+    if (!sent) {
+        if (auto flushed = db::flush_file_and_folder(target); !flushed) sent = flushed.error();
+    }
+    if (sent) {
         undo();
         const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        return std::unexpected(db::file_failure_words(flushed.error(), db::StorageWork::Backup, folder, "Backup failed: "));
+        return std::unexpected(db::file_failure_words(sent, db::StorageWork::Backup, folder, "Backup failed: "));
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <span>
 #include <vector>
@@ -27,6 +28,14 @@ std::error_code copy_whole_file(const fs::path& from, const fs::path& to, util::
     }
     std::vector<char> buffer(1 << 20);
     std::error_code failed;
+    // The copy's pages are sent to the disk as it goes, and the copy waits
+    // for those written kSyncBehind earlier: at most that much is waiting
+    // for the disk when the caller flushes, so that flush is short and a
+    // stop asked meanwhile is looked at after each buffer, not after the
+    // disk took in the whole file. (A hint only: the caller's flush is what
+    // makes the copy durable.)
+    constexpr off_t kSyncBehind = off_t{8} << 20;
+    off_t written_to = 0;
     for (;;) {
         // The program is ending: the copy is given up (the caller removes it).
         if (db::every_run_stop_asked()) {
@@ -48,9 +57,33 @@ std::error_code copy_whole_file(const fs::path& from, const fs::path& to, util::
             else done += wrote;
         }
         if (failed) break;
+        (void)::sync_file_range(out, written_to, got, SYNC_FILE_RANGE_WRITE);
+        written_to += got;
+        if (written_to > kSyncBehind)
+            (void)::sync_file_range(out, 0, written_to - kSyncBehind,
+                                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
     }
     ::close(in);
     if (::close(out) != 0 && !failed) failed = error(errno);
+    return failed;
+}
+
+std::error_code send_file_to_disk(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::error_code(errno, std::generic_category());
+    struct stat st {};
+    const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    constexpr off_t kPiece = off_t{8} << 20;
+    std::error_code failed;
+    for (off_t at = 0; at < size; at += kPiece) {
+        if (db::every_run_stop_asked()) {
+            failed = std::error_code(ECANCELED, std::generic_category());
+            break;
+        }
+        (void)::sync_file_range(fd, at, std::min(kPiece, size - at),
+                                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    }
+    ::close(fd);
     return failed;
 }
 

@@ -17,11 +17,19 @@ namespace qv::company_files {
 // file-size limit), where the library's copy reports a short copy as EIO. A
 // write that stops short without an error counts as a full disk. `from` is
 // opened without following a link (ELOOP when it is one). When `digest` is
-// given, every byte read is added to it. Not flushed. Once the program's end
-// asked every run to stop (db/run_stop.hpp) the copy stops short with
-// ECANCELED.
+// given, every byte read is added to it. Not flushed (its pages are sent to
+// the disk as it goes, so that the caller's flush has little left to do).
+// Once the program's end asked every run to stop (db/run_stop.hpp) the copy
+// stops short with ECANCELED.
 std::error_code copy_whole_file(const std::filesystem::path& from, const std::filesystem::path& to,
                                 util::Sha256Stream* digest = nullptr);
+
+// Sends a file just written (a backup SQLite wrote unsynced) to the disk a
+// few MiB at a time, waiting for each, so that the flush after it is short;
+// stops short with ECANCELED once the program's end asked every run to stop
+// (looked at between the pieces). Not a flush: the caller's flush is what
+// makes the file durable. The system's error when the file can't be opened.
+std::error_code send_file_to_disk(const std::filesystem::path& file);
 
 // The same as `from`: same device and inode, whatever the names (a hard link
 // or a link to it counts). False when either cannot be looked at.

@@ -27,6 +27,18 @@ std::u32string MissingLetters::letters() const {
     return letters_;
 }
 
+void note_missing_letters(std::string_view text) {
+    MissingLetters* record = MissingLetters::current();
+    if (!record) return;
+    std::u32string letters;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = next_code_point(text, at);
+        if (c.value != U' ') letters += c.value;
+        at += c.length;
+    }
+    record->note(letters);
+}
+
 std::string MissingLetters::text() const {
     std::string out;
     for (const char32_t c : letters()) {

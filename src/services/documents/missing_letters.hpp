@@ -12,6 +12,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace qv::documents {
 
@@ -37,5 +38,11 @@ private:
     std::u32string letters_;
     MissingLetters* outer_ = nullptr;
 };
+
+// Notes `text` (letters as MissingLetters::text() writes them: UTF-8,
+// separated by spaces) in this thread's current record, if one is open: how
+// a document made earlier and kept (a stored paycheck copy) names again, when
+// it is handed on, the letters it was drawn without.
+void note_missing_letters(std::string_view text);
 
 }  // namespace qv::documents

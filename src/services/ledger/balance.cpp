@@ -30,7 +30,7 @@ Status require_entry_lines(std::span<const models::JournalEntryLine> lines) {
     return {};
 }
 
-Status check_entry_balance(std::span<const models::JournalEntryLine> lines, BalanceWording wording) {
+Status check_entry_balance(std::span<const models::JournalEntryLine> lines) {
     // Each amount is within the limit, so the sums stay far inside int64.
     std::int64_t debits = 0;
     std::int64_t credits = 0;
@@ -39,18 +39,16 @@ Status check_entry_balance(std::span<const models::JournalEntryLine> lines, Bala
         credits += to_cents(l.credit_amount);
     }
     if (debits == credits) return {};
-    const bool capital = wording == BalanceWording::NewEntry;
-    return fail(AppError::validation(fmt::format("Journal entry does not balance: {} ({}) != {} ({})",
-                                                 capital ? "Debits" : "debits", format_cents(debits),
-                                                 capital ? "Credits" : "credits", format_cents(credits))));
+    return fail(AppError::validation(
+        fmt::format("Journal entry does not balance: debits total {} and credits total {}. Make the two totals equal.",
+                    format_cents(debits), format_cents(credits))));
 }
 
-Result<std::vector<models::JournalEntryLine>> balanced_lines(std::span<const models::JournalEntryLine> lines,
-                                                             BalanceWording wording) {
+Result<std::vector<models::JournalEntryLine>> balanced_lines(std::span<const models::JournalEntryLine> lines) {
     auto stored = lines_in_cents(lines);
     if (!stored) return stored;
     if (auto r = require_entry_lines(*stored); !r) return fail(r.error());
-    if (auto r = check_entry_balance(*stored, wording); !r) return fail(r.error());
+    if (auto r = check_entry_balance(*stored); !r) return fail(r.error());
     return stored;
 }
 

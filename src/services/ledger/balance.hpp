@@ -25,12 +25,6 @@ struct JournalEntryLine;
 
 namespace qv::ledger {
 
-// The two wordings of the refusal; the amounts are the sums in cents, printed
-// with two decimals:
-//   Posting   "Journal entry does not balance: debits (100.00) != credits (99.98)"
-//   NewEntry  "Journal entry does not balance: Debits (100.00) != Credits (99.98)"
-enum class BalanceWording { Posting, NewEntry };
-
 // Steps 1 to 3: the lines as they are stored (amounts in cents, zero lines
 // gone, everything else as given), or the limit refusal.
 Result<std::vector<models::JournalEntryLine>> lines_in_cents(std::span<const models::JournalEntryLine> lines);
@@ -38,11 +32,13 @@ Result<std::vector<models::JournalEntryLine>> lines_in_cents(std::span<const mod
 // Step 4: "Journal entry must have at least one line" for an empty list.
 Status require_entry_lines(std::span<const models::JournalEntryLine> lines);
 
-// Step 5: Validation refusal when the debit and credit cents differ.
-Status check_entry_balance(std::span<const models::JournalEntryLine> lines, BalanceWording wording);
+// Step 5: when the debit and credit cents differ, Validation "Journal entry
+// does not balance: debits total 100.00 and credits total 99.98. Make the two
+// totals equal." (the sums in cents with two decimals), the one wording of
+// every path: a new entry, an edit, an import.
+Status check_entry_balance(std::span<const models::JournalEntryLine> lines);
 
 // Steps 1 to 5 in order: the lines to store, or the first refusal.
-Result<std::vector<models::JournalEntryLine>> balanced_lines(std::span<const models::JournalEntryLine> lines,
-                                                             BalanceWording wording);
+Result<std::vector<models::JournalEntryLine>> balanced_lines(std::span<const models::JournalEntryLine> lines);
 
 }  // namespace qv::ledger

@@ -99,6 +99,17 @@ std::string entry_audit_snapshot(const models::JournalEntry& e) {
     return json::write(v);
 }
 
+Result<std::int64_t> add_journal_entry(db::Database& db, const models::JournalEntry& entry) {
+    return db::with_transaction(db, [&]() -> Result<std::int64_t> {
+        // The words post_new_journal_entry's own guard would use.
+        const std::string_view action =
+            entry.source_type ? closed_period_action(entry.source_type) : "a new journal entry";
+        if (auto r = ensure_date_open_first(db, entry.entry_date, action); !r) return fail(r.error());
+        if (auto r = validate_journal_entry(entry); !r) return fail(r.error());
+        return post_new_journal_entry(db, entry);
+    });
+}
+
 Status edit_journal_entry(db::Database& db, const models::JournalEntry& wanted) {
     if (!wanted.id) return fail(AppError::validation("Journal entry ID required"));
     const std::int64_t id = *wanted.id;
@@ -132,7 +143,7 @@ Status edit_journal_entry(db::Database& db, const models::JournalEntry& wanted) 
             if (auto r = ensure_open_period(c, wanted.entry_date, "moving an entry to a date"); !r) return r;
         }
         // The first thing wrong is named first: a closed period above, then what the entry itself lacks.
-        if (auto msg = validate_journal_entry(wanted)) return fail(AppError::validation(*msg));
+        if (auto r = validate_journal_entry(wanted); !r) return r;
         if (posting_changed) {
             if (count_reconciled_lines(db, id) > 0)
                 return fail(AppError::validation(

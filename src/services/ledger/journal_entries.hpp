@@ -46,13 +46,21 @@ Result<std::vector<models::JournalEntry>> query_journal_entries(db::Database& db
 // sum rounded to cents).
 std::string entry_audit_snapshot(const models::JournalEntry& entry);
 
+// A journal entry a person makes (the window's form, a LAN client), checked
+// in this order through every door: a date in the closed period (action "a new
+// journal entry", or the words of its source type), validate_journal_entry,
+// then post_new_journal_entry's checks; posted as given. One transaction;
+// gives the new id. The caller writes its audit row.
+Result<std::int64_t> add_journal_entry(db::Database& db, const models::JournalEntry& entry);
+
 // Edits the stored entry `wanted.id` toward `wanted` (number, source, posted
 // and closing marks never change). When the date or the posting (lines as
 // account and cents, sorted) changed: both dates must be open and no line may
 // lie in a finalized reconciliation, then the lines are replaced; otherwise
 // only the memo and the descriptions of lines that carry their id are
 // written. A change of is_adjusting needs the stored date open (ignored for
-// "bank_register" entries). The checks, the writes and the "UPDATE" audit row
+// "bank_register" entries). A closed period is named before what the entry
+// itself lacks (validate_journal_entry). The checks, the writes and the "UPDATE" audit row
 // (snapshots before and after) are one transaction.
 Status edit_journal_entry(db::Database& db, const models::JournalEntry& wanted);
 

@@ -11,6 +11,9 @@ namespace qv::ledger {
 
 namespace {
 
+// The lead of every refusal of the closed period.
+constexpr std::string_view kClosedLead = "The books are closed through ";
+
 constexpr std::array<std::pair<std::string_view, std::string_view>, 33> kActions{{
     {"invoice", "an invoice"},
     {"bill", "a bill"},
@@ -103,7 +106,7 @@ Status ensure_open_period(db::Connection& conn, std::string_view date, std::stri
     const auto closed = load_period_closed_through(conn);
     if (!date_is_closed(date, closed)) return {};
     return fail(AppError::validation(
-        "The books are closed through " + dates::display_date(*closed) + ", so " + std::string(action) + " dated " +
+        std::string(kClosedLead) + dates::display_date(*closed) + ", so " + std::string(action) + " dated " +
         dates::display_date(date) + " is not allowed. The closed period must keep the figures that were reported and filed. Post a correcting "
         "entry in the current open period instead (or reopen the period first, if that is genuinely what you "
         "intend)."));
@@ -119,7 +122,7 @@ Status ensure_document_changeable(db::Connection& conn, std::int64_t entry_id, s
     if (!*date || !date_is_closed(**date, *closed)) return {};
     const std::string through = dates::display_date(**closed);
     return fail(AppError::validation(
-        "The books are closed through " + through + ", so changing the amounts, accounts or date of " +
+        std::string(kClosedLead) + through + ", so changing the amounts, accounts or date of " +
         std::string(document) + ", dated " + dates::display_date(**date) +
         ", is not allowed: the closed period keeps the figures that were reported and filed. Its memo and notes can "
         "still be changed. To correct its figures, void it (the reversal posts in the open period) or post a "
@@ -131,7 +134,7 @@ Status ensure_document_date_open(db::Connection& conn, std::string_view date, st
     if (!closed) return fail(closed.error());
     if (!date_is_closed(date, *closed)) return {};
     const std::string through = dates::display_date(**closed);
-    return fail(AppError::validation("The books are closed through " + through + ", so " + std::string(document) +
+    return fail(AppError::validation(std::string(kClosedLead) + through + ", so " + std::string(document) +
                                      " can't be dated " + dates::display_date(date) +
                                      ": nothing new is added to the closed period, a draft included. Date it after " +
                                      through + ", or reopen the period first."));
@@ -140,7 +143,7 @@ Status ensure_document_date_open(db::Connection& conn, std::string_view date, st
 AppError correction_in_closed_period(std::string_view closed_through, std::string_view today,
                                      std::string_view entry_date, std::string_view doing) {
     return AppError::validation(
-        "The books are closed through " + dates::display_date(closed_through) + ", a day not yet come, so \"" +
+        std::string(kClosedLead) + dates::display_date(closed_through) + ", a day not yet come, so \"" +
         std::string(doing) + "\" can't be done for the entry dated " + dates::display_date(entry_date) +
         ": its reversal would post today (" + dates::display_date(today) +
         "), inside the closed period. Reopen the books through a day before today first.");
@@ -149,6 +152,17 @@ AppError correction_in_closed_period(std::string_view closed_through, std::strin
 Status ensure_open_period(db::Database& db, std::string_view date, std::string_view action) {
     auto g = db::lock_connection(db);
     return ensure_open_period(g.conn(), date, action);
+}
+
+bool is_document_refusal(const AppError& e) {
+    using K = AppError::Kind;
+    const bool lacks = e.kind() == K::Validation || e.kind() == K::NotFound || e.kind() == K::BusinessRule;
+    return lacks && !e.message().starts_with(kClosedLead);
+}
+
+Status ensure_date_open_first(db::Database& db, std::string_view date, std::string_view action) {
+    if (!dates::parse_civil_date(date)) return {};
+    return ensure_open_period(db, date, action);
 }
 
 }  // namespace qv::ledger

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app_error.hpp"
 
@@ -44,6 +45,46 @@ bool date_is_closed(std::string_view date, const std::optional<std::string>& clo
 // write them ("Dec 10, 2026"). Writes nothing.
 Status ensure_open_period(db::Database& db, std::string_view date, std::string_view action);
 Status ensure_open_period(db::Connection& conn, std::string_view date, std::string_view action);
+
+// The closed-period guard that comes before what a document or entry itself
+// lacks (its lines, amounts, party), the same for every kind and through every
+// door (window, LAN, import): a date that is a real "YYYY-MM-DD" day and lies
+// in the closed period is refused in ensure_open_period's words with `action`,
+// so a form wrong in both ways names its date, in the words it gets when it
+// lacks nothing. A date that is no real day passes, for the document's own
+// date check to name. Writes nothing.
+Status ensure_date_open_first(db::Database& db, std::string_view date, std::string_view action);
+
+// True for a refusal of what a document itself lacks or names: Validation,
+// NotFound and BusinessRule (a database or disk fault is no such thing), other
+// than the closed period's own refusals (every guard of this file words them
+// "The books are closed through ...").
+bool is_document_refusal(const AppError& e);
+
+// The one order of a document save's refusals, for every kind and every door
+// (window, LAN, import): a save refused for what the document lacks or names
+// (is_document_refusal: its lines, amounts, party, number) is refused for the
+// closed period instead when `guard` refuses its date (a closed-period refusal
+// the save gave, naming what the change would do, is kept), the words a document
+// that lacks nothing gets, since a person moves the date before mending the
+// rest. Anything else passes unchanged. A refused save has already rolled
+// back; the guard only reads.
+template <class T, class Guard>
+Result<T> closed_period_first(Result<T> saved, Guard&& guard) {
+    if (saved || !is_document_refusal(saved.error())) return saved;
+    if (Status open = guard(); !open) return fail(open.error());
+    return saved;
+}
+
+// The same with the posting's own guard: ensure_date_open_first with the
+// action words of `source_type` (closed_period_action: "a bill").
+template <class T>
+Result<T> closed_period_first(db::Database& db, std::string_view date, std::string_view source_type,
+                              Result<T> saved) {
+    return closed_period_first(std::move(saved), [&] {
+        return ensure_date_open_first(db, date, closed_period_action(std::string(source_type)));
+    });
+}
 
 // The guard of a posted document whose figures are about to change: none when
 // the journal entry `entry_id` is dated after the closed-through date (or no

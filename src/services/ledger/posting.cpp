@@ -278,11 +278,11 @@ Result<std::int64_t> insert_journal_entry(db::Connection& c, const models::Journ
 // closed-period guard runs first with those words (post_new_journal_entry);
 // otherwise after the money rule, with the words of the source type.
 Result<std::int64_t> post_entry(db::Database& db, const models::JournalEntry& entry, const PostOptions& options,
-                                BalanceWording wording, std::optional<std::string_view> new_entry_action) {
+                                std::optional<std::string_view> new_entry_action) {
     return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         if (new_entry_action)
             if (auto r = ensure_open_period(c, entry.entry_date, *new_entry_action); !r) return fail(r.error());
-        auto lines = balanced_lines(entry.lines, wording);
+        auto lines = balanced_lines(entry.lines);
         if (!lines) return fail(lines.error());
         if (!new_entry_action)
             if (auto r = ensure_open_period(c, entry.entry_date, closed_period_action(entry.source_type)); !r)
@@ -296,7 +296,7 @@ Result<std::int64_t> post_entry(db::Database& db, const models::JournalEntry& en
 
 Result<std::int64_t> post_journal_entry(db::Database& db, const models::JournalEntry& entry,
                                         const PostOptions& options) {
-    return post_entry(db, entry, options, BalanceWording::Posting, std::nullopt);
+    return post_entry(db, entry, options, std::nullopt);
 }
 
 Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::JournalEntry& entry,
@@ -304,12 +304,12 @@ Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::Jour
     // A document's entry is named by its document ("a sales receipt"), a
     // manual one (no source type) as a new journal entry.
     const std::string_view action = entry.source_type ? closed_period_action(entry.source_type) : "a new journal entry";
-    return post_entry(db, entry, options, BalanceWording::NewEntry, action);
+    return post_entry(db, entry, options, action);
 }
 
 Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry) {
     if (!entry.id) return fail(AppError::validation("Journal entry ID required"));
-    auto lines = balanced_lines(entry.lines, BalanceWording::Posting);
+    auto lines = balanced_lines(entry.lines);
     if (!lines) return fail(lines.error());
     const std::int64_t id = *entry.id;
     return db::with_transaction(db, [&](db::Connection& c) -> Status {

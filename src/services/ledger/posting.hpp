@@ -46,7 +46,7 @@ struct PostOptions {
 // Checks and posts one entry, in this order: the money rule of balance.hpp
 // (amount limit, rounding to cents, zero lines dropped, at least one line
 // "Journal entry must have at least one line", debit cents equal to credit
-// cents, BalanceWording::Posting); the closed-period guard with the action
+// cents); the closed-period guard with the action
 // words of its source_type; every account, class and location of the lines
 // exists (NotFound "Account {id} not found", "Class ...", "Location ...");
 // a number the user typed is not in use (Validation "Journal entry number
@@ -63,7 +63,7 @@ Result<std::int64_t> post_journal_entry(db::Database& db, const models::JournalE
 // first (so an empty entry in a closed period gets that message), its action
 // the words of the entry's source type (closed_period_action: "a sales
 // receipt"), "a new journal entry" for an entry without one; then the checks and writes of
-// post_journal_entry with BalanceWording::NewEntry. Same transaction rules.
+// post_journal_entry. Same transaction rules.
 Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::JournalEntry& entry,
                                             const PostOptions& options = {});
 
@@ -75,7 +75,7 @@ Result<std::int64_t> post_new_journal_entry(db::Database& db, const models::Jour
 // stay); the stored lines no given line names are deleted, the other given
 // lines inserted. Refuses an entry without id ("Journal entry ID
 // required"), an unknown id (NotFound "Journal entry {id} not found"), lines
-// failing the money rule (Posting wording) or naming an unknown account,
+// failing the money rule or naming an unknown account,
 // class or location. No closed-period check: the edit service checks both
 // dates first.
 Status rewrite_journal_entry(db::Database& db, const models::JournalEntry& entry);

@@ -11,6 +11,7 @@
 #include "db/undone_changes.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
+#include "services/documents/missing_letters.hpp"
 #include "services/documents/paycheck_pages.hpp"
 #include "services/documents/pdf_files.hpp"
 #include "services/payroll/paycheck_service.hpp"
@@ -26,17 +27,33 @@ std::vector<std::int64_t> copies_employee_ids(const std::vector<models::PrintedP
     return ids;
 }
 
+// One paycheck's own document and the letters it could not draw, noted in
+// a record of its own (on whichever thread lays it out).
+struct PageCopy {
+    std::vector<std::uint8_t> pdf;
+    std::string missing_letters;
+};
+
+Result<PageCopy> render_page_copy(const documents::PaycheckPrintRun& print, const documents::PaycheckPage& page) {
+    const documents::MissingLetters missing;
+    auto pdf = documents::render_paycheck_pages(print, {&page});
+    if (!pdf) return fail(pdf.error());
+    return PageCopy{std::move(*pdf), missing.text()};
+}
+
+constexpr const char* kInsertCopy =
+    "INSERT INTO paycheck_copies (payroll_item_id, check_number, printed_at, pdf, missing_letters) SELECT id, "
+    "check_number, datetime('now'), ?3, ?4 FROM payroll_items WHERE pay_run_id = ?1 AND employee_id = ?2";
+
 // Stores one copy per page, each the one-page document of that paycheck.
 Status store_page_copies(db::Database& db, const documents::PaycheckPrintRun& print,
                          const std::vector<documents::PaycheckPage>& pages) {
     auto g = db::lock_connection(db);
     for (const auto& page : pages) {
-        const auto pdf = documents::render_paycheck_pages(print, {&page});
-        if (!pdf) return fail(pdf.error());
-        auto ins = g->execute(
-            "INSERT INTO paycheck_copies (payroll_item_id, check_number, printed_at, pdf) SELECT id, check_number, "
-            "datetime('now'), ?3 FROM payroll_items WHERE pay_run_id = ?1 AND employee_id = ?2",
-            *print.run.id, page.item->employee_id, db::Blob{*pdf});
+        const auto copy = render_page_copy(print, page);
+        if (!copy) return fail(copy.error());
+        auto ins = g->execute(kInsertCopy, *print.run.id, page.item->employee_id, db::Blob{copy->pdf},
+                              copy->missing_letters);
         if (!ins) return fail(AppError::from_sqlite(ins.error()));
     }
     return {};
@@ -64,11 +81,9 @@ Status store_paycheck_copies(db::Database& db, std::int64_t pay_run_id, const st
     return store_page_copies(db, *print, *pages);
 }
 
-Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes(db::Database& db,
-                                                                             std::int64_t pay_run_id,
-                                                                             std::int64_t employee_id) {
+Result<PaycheckCopy> paycheck_pdf_bytes(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id) {
     std::optional<std::string> number;
-    std::optional<std::vector<std::uint8_t>> stored;
+    std::optional<PaycheckCopy> stored;
     {
         auto g = db::lock_connection(db);
         auto item = g->query_optional("SELECT check_number FROM payroll_items WHERE pay_run_id = ?1 AND employee_id = ?2",
@@ -78,12 +93,12 @@ Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes(db:
         if (!*item) return fail(AppError::not_found("That employee isn't paid on this run."));
         number = **item;
         auto copy = g->query_optional(
-            "SELECT c.pdf FROM paycheck_copies c JOIN payroll_items pi ON pi.id = c.payroll_item_id WHERE "
-            "pi.pay_run_id = ?1 AND pi.employee_id = ?2 ORDER BY c.id DESC LIMIT 1",
-            [](const db::Stmt& st) -> DbResult<std::vector<std::uint8_t>> {
+            "SELECT c.pdf, c.missing_letters FROM paycheck_copies c JOIN payroll_items pi ON pi.id = "
+            "c.payroll_item_id WHERE pi.pay_run_id = ?1 AND pi.employee_id = ?2 ORDER BY c.id DESC LIMIT 1",
+            [](const db::Stmt& st) -> DbResult<PaycheckCopy> {
                 if (st.column_type(0) != db::ColumnType::Blob)
                     return std::unexpected(DbError{1, "A stored paycheck copy is not a PDF blob", false});
-                return st.get_blob(0);
+                return PaycheckCopy{{}, st.get_blob(0), st.get_text(1)};
             },
             pay_run_id, employee_id);
         if (!copy) return fail(AppError::from_sqlite(copy.error()));
@@ -91,17 +106,18 @@ Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes(db:
     }
     if (!number || number->empty())
         return fail(AppError::business_rule("This paycheck hasn't been printed, so there's no check to show."));
-    if (stored) return std::pair{*number, std::move(*stored)};
+    if (stored) {
+        stored->check_number = *number;
+        return std::move(*stored);
+    }
+    const documents::MissingLetters missing;
     auto fresh = documents::build_paycheck_pages(db, pay_run_id, {employee_id});
     if (!fresh) return fail(fresh.error());
-    return std::pair{*number, std::move(*fresh)};
+    return PaycheckCopy{*number, std::move(*fresh), missing.text()};
 }
 
-Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes_kept(db::Database& db,
-                                                                                  std::int64_t pay_run_id,
-                                                                                  std::int64_t employee_id) {
-    using Out = std::pair<std::string, std::vector<std::uint8_t>>;
-    return db::with_transaction(db, [&](db::Connection& c) -> Result<Out> {
+Result<PaycheckCopy> paycheck_pdf_bytes_kept(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id) {
+    return db::with_transaction(db, [&](db::Connection& c) -> Result<PaycheckCopy> {
         auto copies = c.query_row(
             "SELECT COUNT(*) FROM paycheck_copies c JOIN payroll_items pi ON pi.id = c.payroll_item_id WHERE "
             "pi.pay_run_id = ?1 AND pi.employee_id = ?2",
@@ -109,10 +125,7 @@ Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes_kep
         if (!copies) return fail(AppError::from_sqlite(copies.error()));
         auto pdf = paycheck_pdf_bytes(db, pay_run_id, employee_id);
         if (!pdf || *copies > 0) return pdf;
-        auto ins = c.execute(
-            "INSERT INTO paycheck_copies (payroll_item_id, check_number, printed_at, pdf) SELECT id, check_number, "
-            "datetime('now'), ?3 FROM payroll_items WHERE pay_run_id = ?1 AND employee_id = ?2",
-            pay_run_id, employee_id, db::Blob{pdf->second});
+        auto ins = c.execute(kInsertCopy, pay_run_id, employee_id, db::Blob{pdf->pdf}, pdf->missing_letters);
         if (!ins) return fail(AppError::from_sqlite(ins.error()));
         return pdf;
     });
@@ -147,7 +160,7 @@ Result<std::unique_ptr<PreparedPrint>> prepare_print(db::Database& db, const mod
 // The print's document and, with `copies`, each page's one-page document.
 struct RenderedPrint {
     std::vector<std::uint8_t> pdf;
-    std::vector<std::vector<std::uint8_t>> copies;  // by page
+    std::vector<PageCopy> copies;  // by page
 };
 
 // Each page's one-page document, by page. Every copy lays out its own
@@ -155,12 +168,11 @@ struct RenderedPrint {
 // print's time, so the pages are laid out on a few threads at once: they
 // share only the immutable faces and the kept shapes and font files, which
 // are made to be shared. The first failure, in page order, is the answer.
-Result<std::vector<std::vector<std::uint8_t>>> render_page_copies(const PreparedPrint& prepared) {
+Result<std::vector<PageCopy>> render_page_copies(const PreparedPrint& prepared) {
     const std::size_t n = prepared.pages.size();
-    std::vector<std::optional<Result<std::vector<std::uint8_t>>>> made(n);
+    std::vector<std::optional<Result<PageCopy>>> made(n);
     const auto lay_out = [&](std::size_t first, std::size_t step) {
-        for (std::size_t k = first; k < n; k += step)
-            made[k] = documents::render_paycheck_pages(prepared.print, {&prepared.pages[k]});
+        for (std::size_t k = first; k < n; k += step) made[k] = render_page_copy(prepared.print, prepared.pages[k]);
     };
     constexpr std::size_t kMostThreads = 4;
     constexpr std::size_t kPagesPerThread = 8;
@@ -172,7 +184,7 @@ Result<std::vector<std::vector<std::uint8_t>>> render_page_copies(const Prepared
         for (std::size_t t = 1; t < threads; ++t) others.emplace_back(lay_out, t, threads);
         lay_out(0, threads);
     }
-    std::vector<std::vector<std::uint8_t>> copies;
+    std::vector<PageCopy> copies;
     copies.reserve(n);
     for (auto& one : made) {
         if (!*one) return fail(one->error());
@@ -198,10 +210,9 @@ Result<RenderedPrint> render_print(const PreparedPrint& prepared, bool copies) {
 
 Status insert_page_copies(db::Connection& c, const PreparedPrint& prepared, const RenderedPrint& rendered) {
     for (std::size_t i = 0; i < prepared.pages.size(); ++i) {
-        auto ins = c.execute(
-            "INSERT INTO paycheck_copies (payroll_item_id, check_number, printed_at, pdf) SELECT id, check_number, "
-            "datetime('now'), ?3 FROM payroll_items WHERE pay_run_id = ?1 AND employee_id = ?2",
-            *prepared.print.run.id, prepared.pages[i].item->employee_id, db::Blob{rendered.copies.at(i)});
+        const PageCopy& copy = rendered.copies.at(i);
+        auto ins = c.execute(kInsertCopy, *prepared.print.run.id, prepared.pages[i].item->employee_id,
+                             db::Blob{copy.pdf}, copy.missing_letters);
         if (!ins) return fail(AppError::from_sqlite(ins.error()));
     }
     return {};

@@ -55,25 +55,31 @@ Result<std::pair<std::vector<models::PrintedPaycheck>, std::vector<std::uint8_t>
     db::Database& db, const models::PrintPaychecksRequest& request, bool record = true);
 
 // One stored copy per employee just printed (in order), each laid out alone
-// and stored with the number the paycheck carries now. Inside the print's
-// transaction.
+// and stored with the number the paycheck carries now and the letters it
+// could not draw. Inside the print's transaction.
 Status store_paycheck_copies(db::Database& db, std::int64_t pay_run_id, const std::vector<std::int64_t>& employee_ids);
 
-// The paycheck's check number and the newest stored copy unchanged, else a
-// fresh rendering that is not stored. No paycheck: not found "That employee
-// isn't paid on this run."; no number: business rule "This paycheck hasn't
-// been printed, so there's no check to show."
-Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes(db::Database& db,
-                                                                             std::int64_t pay_run_id,
-                                                                             std::int64_t employee_id);
+// A printed paycheck's document: the number it carries, the PDF, and the
+// letters no installed font could draw on it (UTF-8, separated by spaces;
+// empty when every letter was drawn), as noted when it was laid out.
+struct PaycheckCopy {
+    std::string check_number;
+    std::vector<std::uint8_t> pdf;
+    std::string missing_letters;
+};
+
+// The paycheck's check number and the newest stored copy unchanged (with the
+// letters stored beside it), else a fresh rendering that is not stored. No
+// paycheck: not found "That employee isn't paid on this run."; no number:
+// business rule "This paycheck hasn't been printed, so there's no check to
+// show."
+Result<PaycheckCopy> paycheck_pdf_bytes(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id);
 
 // The same, keeping the fresh rendering as the paycheck's stored copy when
 // it had none: the look-up and the insert run in one db::with_transaction
 // (joining a caller's), so of two first calls at once one stores the copy
 // and the other answers it; both answer the same bytes.
-Result<std::pair<std::string, std::vector<std::uint8_t>>> paycheck_pdf_bytes_kept(db::Database& db,
-                                                                                  std::int64_t pay_run_id,
-                                                                                  std::int64_t employee_id);
+Result<PaycheckCopy> paycheck_pdf_bytes_kept(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id);
 
 // Replaces a printed paycheck's check that has not cleared by a new number on
 // the same bank account, dated on or after the pay date: a two-line entry on

@@ -24,15 +24,17 @@ Result<std::vector<models::EmployerTaxId>> save_employer_tax_id(db::Database& db
         return fail(AppError::validation("An employer ID has at most 40 characters; this one has " +
                                          std::to_string(id.size()) + "."));
     return db::with_transaction(db, [&]() -> Result<std::vector<models::EmployerTaxId>> {
+        repo::EmployerTaxKey key;
         if (state) {
             auto code = repo::checked_state_code(*args.state_code);
             if (!code) return fail(code.error());
-            if (auto s = repo::set_state_employer_id(db, *code, id); !s) return fail(s.error());
+            key = std::move(*code);
         } else {
             auto tax = repo::load_local_tax_definition(db, *args.local_tax_id);
             if (!tax) return fail(tax.error());
-            if (auto s = repo::set_local_employer_id(db, *args.local_tax_id, id); !s) return fail(s.error());
+            key = *args.local_tax_id;
         }
+        if (auto s = repo::set_employer_id(db, key, id); !s) return fail(s.error());
         return repo::list_employer_tax_ids(db);
     });
 }

@@ -15,7 +15,7 @@ namespace qv::purchases {
 // The bill with subtotal, tax amount, total and each line's total rounded to
 // cents; on a new bill (no id) amount paid 0, balance due the total and the
 // status unpaid (void stays void), since only payments and credits change
-// them. Refusals (after validate_bill's on the command paths), in this order:
+// them. Refusals (after validate_bill's in save_new_bill and save_bill_changes), in this order:
 //   no vendor chosen (id 0 or less)      Validation "Choose a vendor"
 //   a figure outside the amount limit    Validation "{Label} must be an amount between ..."
 //                                        ("Total", "Line 2 quantity", ...)

@@ -93,19 +93,19 @@ std::string bill_status_total_values(models::BillStatus status, double total) {
 
 }  // namespace
 
-std::optional<std::string> validate_bill(const models::Bill& b) {
-    if (auto r = require_non_empty(b.bill_number, "Bill number"); !r) return format_app_error(r.error());
-    if (auto r = parse_calendar_date_field(b.bill_date, "Bill date"); !r) return format_app_error(r.error());
-    if (auto r = parse_calendar_date_field(b.due_date, "Due date"); !r) return format_app_error(r.error());
+Status validate_bill(const models::Bill& b) {
+    if (auto r = require_non_empty(b.bill_number, "Bill number"); !r) return r;
+    if (auto r = parse_calendar_date_field(b.bill_date, "Bill date"); !r) return r;
+    if (auto r = parse_calendar_date_field(b.due_date, "Due date"); !r) return r;
     const std::pair<double, std::string_view> amounts[] = {{b.subtotal, "Subtotal"},
                                                            {b.tax_amount, "Tax amount"},
                                                            {b.total, "Total"},
                                                            {b.amount_paid, "Amount paid"},
                                                            {b.balance_due, "Balance due"}};
     for (const auto& [value, label] : amounts)
-        if (value < 0) return format_app_error(AppError::validation(std::string(label) + " cannot be negative"));
-    if (b.line_items.empty()) return format_app_error(AppError::validation("Bill must have at least one line item"));
-    return std::nullopt;
+        if (value < 0) return fail(AppError::validation(std::string(label) + " cannot be negative"));
+    if (b.line_items.empty()) return fail(AppError::validation("Bill must have at least one line item"));
+    return {};
 }
 
 Status resolve_bill_exchange_rate(db::Database& db, models::Bill& bill) {
@@ -183,9 +183,12 @@ namespace {
 
 Result<std::int64_t> create_bill_keyed(db::Database& db, models::Bill bill,
                                        std::optional<std::string_view> import_key) {
-    if (auto r = resolve_bill_exchange_rate(db, bill); !r) return fail(r.error());
-    return db::with_transaction(db,
-                                [&](db::Connection& c) { return detail::insert_and_post_bill(db, c, bill, import_key); });
+    const std::string date = bill.bill_date;
+    return ledger::closed_period_first(db, date, "bill", [&]() -> Result<std::int64_t> {
+        if (auto r = resolve_bill_exchange_rate(db, bill); !r) return fail(r.error());
+        return db::with_transaction(
+            db, [&](db::Connection& c) { return detail::insert_and_post_bill(db, c, bill, import_key); });
+    }());
 }
 
 }  // namespace
@@ -366,27 +369,36 @@ Result<std::int64_t> import_bill_tx(db::Database& db, std::int64_t vendor_id, co
 }
 
 Result<std::int64_t> save_new_bill(db::Database& db, models::Bill bill) {
-    if (auto r = resolve_bill_exchange_rate(db, bill); !r) return fail(r.error());
-    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        auto id = detail::insert_and_post_bill(db, c, bill);
-        if (!id) return id;
-        (void)ledger::write_audit_log(db, kBillTable, *id, ledger::kAuditInsert, std::nullopt,
-                                      bill_number_total_values(bill.bill_number, bill.total));
-        return id;
-    });
+    const std::string date = bill.bill_date;
+    return ledger::closed_period_first(db, date, "bill", [&]() -> Result<std::int64_t> {
+        if (auto r = validate_bill(bill); !r) return fail(r.error());
+        if (auto r = resolve_bill_exchange_rate(db, bill); !r) return fail(r.error());
+        return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+            auto id = detail::insert_and_post_bill(db, c, bill);
+            if (!id) return id;
+            (void)ledger::write_audit_log(db, kBillTable, *id, ledger::kAuditInsert, std::nullopt,
+                                          bill_number_total_values(bill.bill_number, bill.total));
+            return id;
+        });
+    }());
 }
 
 Status save_bill_changes(db::Database& db, models::Bill bill) {
-    if (!bill.id) return fail(AppError::validation("Bill ID required"));
-    if (auto r = resolve_bill_exchange_rate(db, bill); !r) return r;
-    return db::with_transaction(db, [&](db::Connection& c) -> Status {
-        auto before = repo::load_bill(c, *bill.id);
-        const std::string old_values = before ? bill_status_total_values(before->status, before->total) : std::string();
-        if (auto u = detail::apply_bill_update(db, c, bill); !u) return u;
-        (void)ledger::write_audit_log(db, kBillTable, *bill.id, ledger::kAuditUpdate, old_values,
-                                      bill_status_total_values(bill.status, bill.total));
-        return {};
-    });
+    const std::string date = bill.bill_date;
+    return ledger::closed_period_first(db, date, "bill", [&]() -> Status {
+        if (auto r = validate_bill(bill); !r) return r;
+        if (!bill.id) return fail(AppError::validation("Bill ID required"));
+        if (auto r = resolve_bill_exchange_rate(db, bill); !r) return r;
+        return db::with_transaction(db, [&](db::Connection& c) -> Status {
+            auto before = repo::load_bill(c, *bill.id);
+            const std::string old_values =
+                before ? bill_status_total_values(before->status, before->total) : std::string();
+            if (auto u = detail::apply_bill_update(db, c, bill); !u) return u;
+            (void)ledger::write_audit_log(db, kBillTable, *bill.id, ledger::kAuditUpdate, old_values,
+                                          bill_status_total_values(bill.status, bill.total));
+            return {};
+        });
+    }());
 }
 
 Status remove_bill(db::Database& db, std::int64_t bill_id) {

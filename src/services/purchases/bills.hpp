@@ -26,14 +26,14 @@ class Database;
 
 namespace qv::purchases {
 
-// None when the bill may be stored; otherwise the first refusal's text:
-//   "Validation error: Bill number cannot be empty" (blank after trimming)
+// Nothing when the bill may be stored; otherwise the first Validation refusal:
+//   "Bill number cannot be empty" (blank after trimming)
 //   the bill date, then the due date, as real "YYYY-MM-DD" days
-//       ("Validation error: Bill date must be a valid date in YYYY-MM-DD format" ...)
+//       ("Bill date must be a valid date in YYYY-MM-DD format" ...)
 //   subtotal, tax amount, total, amount paid, balance due below 0:
-//       "Validation error: {Label} cannot be negative"
-//   no line: "Bill must have at least one line item" (no prefix)
-std::optional<std::string> validate_bill(const models::Bill& bill);
+//       "{Label} cannot be negative"
+//   no line: "Bill must have at least one line item"
+Status validate_bill(const models::Bill& bill);
 
 // Settles the bill's currency: blank becomes the home currency (the company's
 // currency_code, "USD" when unreadable); the home currency in any ASCII case
@@ -120,7 +120,8 @@ Result<std::int64_t> import_bill_tx(db::Database& db, std::int64_t vendor_id, co
 //   new bill   "INSERT", new {"bill_number","total"} as sent
 //   update     "UPDATE", old {"status","total"} stored, new the same as sent
 //   delete     "DELETE", old {"bill_number","total"}
-// The caller has run validate_bill.
+// Checked first by validate_bill; a bill dated in the closed period is refused
+// for that ahead of anything else it lacks (ledger::closed_period_first).
 Result<std::int64_t> save_new_bill(db::Database& db, models::Bill bill);
 Status save_bill_changes(db::Database& db, models::Bill bill);
 Status remove_bill(db::Database& db, std::int64_t bill_id);

@@ -10,10 +10,9 @@ struct Bill;
 
 namespace qv::purchases {
 
-// validate_bill's first refusal as a Validation error with the same display
-// text ("Validation error: Bill date must be a valid date in YYYY-MM-DD
-// format"; the no-line refusal gains the prefix). The bill's number is not
-// checked: it is drawn later, inside the storing transaction.
+// validate_bill's first refusal ("Bill date must be a valid date in
+// YYYY-MM-DD format"). The bill's number is not checked: it is drawn later,
+// inside the storing transaction.
 Status validate_generated_bill(const models::Bill& bill);
 
 }  // namespace qv::purchases

@@ -22,6 +22,7 @@
 #include "services/items/stock.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/entry_numbers.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/purchases/bills.hpp"
 #include "util/amount_limit.hpp"
@@ -192,26 +193,30 @@ Result<repo::VendorCreditFigures> credit_figures(db::Connection& conn, std::int6
 
 Result<std::int64_t> issue_vendor_credit_tx(db::Database& db, const models::VendorCredit& request,
                                             std::optional<std::string_view> import_key) {
-    if (auto d = parse_calendar_date_field(request.credit_date, "Credit date"); !d) return fail(d.error());
-    if (auto r = check_amount_limit(request.amount, "Amount"); !r) return fail(r.error());
-    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
-        models::VendorCredit credit = request;
-        if (util::trim_unicode_space(credit.credit_number).empty()) {
-            auto next = repo::next_series_number(c, repo::DocumentSeries::VendorCredit);
-            if (!next) return fail(next.error());
-            credit.credit_number = std::move(*next);
-        }
-        if (auto r = db::require_rows(c, {{"vendors", credit.vendor_id, "Vendor"},
-                                          {"accounts", credit.expense_account_id, "Expense account"}});
-            !r)
-            return fail(r.error());
-        if (auto r = db::require_unused(c, "vendor_credits", "credit_number", credit.credit_number, "Credit number"); !r)
-            return fail(r.error());
-        auto payables = ledger::account_id_for_default_number(db, "2000");
-        if (!payables) return fail(payables.error());
-        if (credit.lines.empty()) return issue_plain(db, c, credit, *payables, import_key);
-        return issue_itemized(db, c, credit, *payables, import_key);
-    });
+    return ledger::closed_period_first(db, request.credit_date, "vendor_credit", [&]() -> Result<std::int64_t> {
+        if (auto d = parse_calendar_date_field(request.credit_date, "Credit date"); !d) return fail(d.error());
+        if (auto r = check_amount_limit(request.amount, "Amount"); !r) return fail(r.error());
+        return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+            models::VendorCredit credit = request;
+            if (util::trim_unicode_space(credit.credit_number).empty()) {
+                auto next = repo::next_series_number(c, repo::DocumentSeries::VendorCredit);
+                if (!next) return fail(next.error());
+                credit.credit_number = std::move(*next);
+            }
+            if (auto r = db::require_rows(c, {{"vendors", credit.vendor_id, "Vendor"},
+                                              {"accounts", credit.expense_account_id, "Expense account"}});
+                !r)
+                return fail(r.error());
+            if (auto r = db::require_unused(c, "vendor_credits", "credit_number", credit.credit_number,
+                                            "Credit number");
+                !r)
+                return fail(r.error());
+            auto payables = ledger::account_id_for_default_number(db, "2000");
+            if (!payables) return fail(payables.error());
+            if (credit.lines.empty()) return issue_plain(db, c, credit, *payables, import_key);
+            return issue_itemized(db, c, credit, *payables, import_key);
+        });
+    }());
 }
 
 namespace {

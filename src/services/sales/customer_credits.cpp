@@ -17,6 +17,7 @@
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/entry_numbers.hpp"
 #include "services/ledger/journal_edit.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/ledger/posting.hpp"
 #include "services/sales_tax/collected_rows.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
@@ -237,7 +238,7 @@ Result<std::int64_t> issue_priced_credit(db::Database& db, const models::Custome
 
 Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::CustomerCredit& request,
                                               std::optional<std::string_view> import_key) {
-    return db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
+    auto saved = db::with_transaction(db, [&](db::Connection& c) -> Result<std::int64_t> {
         models::CustomerCredit credit = request;
         if (util::trim_unicode_space(credit.credit_number).empty()) {
             auto next = repo::next_series_number(c, repo::DocumentSeries::CreditMemo);
@@ -247,6 +248,7 @@ Result<std::int64_t> issue_customer_credit_tx(db::Database& db, const models::Cu
         if (auto r = check_credit_request(c, credit); !r) return fail(r.error());
         return issue_priced_credit(db, credit, import_key);
     });
+    return ledger::closed_period_first(db, request.credit_date, "customer_credit", std::move(saved));
 }
 
 

@@ -34,16 +34,7 @@ models::SalesOrder sales_order_from_estimate(const models::Estimate& e, std::str
     o.terms = e.terms;
     for (const auto& el : e.line_items) {
         models::SalesOrderLineItem l;
-        models::copy_line_tags(el, l);
-        l.line_order = el.line_order;
-        l.description = el.description;
-        l.attributes = el.attributes;
-        l.quantity = el.quantity;
-        l.unit_price = el.unit_price;
-        l.discount_percent = el.discount_percent;
-        l.tax_rate_id = el.tax_rate_id;
-        l.tax_amount = el.tax_amount;
-        l.line_total = el.line_total;
+        models::copy_line_fields(el, l);
         o.line_items.push_back(std::move(l));
     }
     return o;

@@ -89,16 +89,7 @@ models::Invoice invoice_from_estimate(const models::Estimate& e, std::string tod
     inv.footer = e.footer;
     for (const auto& el : e.line_items) {
         models::InvoiceLineItem l;
-        models::copy_line_tags(el, l);
-        l.tax_rate_id = el.tax_rate_id;
-        l.description = el.description;
-        l.attributes = el.attributes;
-        l.quantity = el.quantity;
-        l.unit_price = el.unit_price;
-        l.discount_percent = el.discount_percent;
-        l.tax_amount = el.tax_amount;
-        l.line_total = el.line_total;
-        l.line_order = el.line_order;
+        models::copy_line_fields(el, l);
         inv.line_items.push_back(std::move(l));
     }
     return inv;

@@ -6,6 +6,7 @@
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_loader.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/sales/goods_in_return.hpp"
 #include "services/sales/invoice_balance.hpp"
 #include "services/sales/invoice_status.hpp"
@@ -16,30 +17,32 @@
 
 namespace qv::sales {
 
-std::optional<std::string> validate_invoice(const models::Invoice& inv, bool is_update) {
-    auto refusal = [](const std::string& m) { return format_app_error(AppError::validation(m)); };
+Status validate_invoice(const models::Invoice& inv, bool is_update) {
+    auto refusal = [](const std::string& m) { return fail(AppError::validation(m)); };
     if (is_update)
-        if (auto r = require_non_empty(inv.invoice_number, "Invoice number"); !r) return format_app_error(r.error());
-    if (auto r = parse_calendar_date_field(inv.invoice_date, "Invoice date"); !r) return format_app_error(r.error());
-    if (auto r = parse_calendar_date_field(inv.due_date, "Due date"); !r) return format_app_error(r.error());
+        if (auto r = require_non_empty(inv.invoice_number, "Invoice number"); !r) return r;
+    if (auto r = parse_calendar_date_field(inv.invoice_date, "Invoice date"); !r) return r;
+    if (auto r = parse_calendar_date_field(inv.due_date, "Due date"); !r) return r;
     const std::pair<double, const char*> amounts[] = {
         {inv.subtotal, "Subtotal"},       {inv.tax_amount, "Tax amount"},   {inv.total, "Total"},
         {inv.amount_paid, "Amount paid"}, {inv.balance_due, "Balance due"}, {inv.discount_amount, "Discount amount"}};
     for (const auto& [value, label] : amounts)
         if (value < 0) return refusal(std::string(label) + " cannot be negative");
-    if (auto s = require_percent_range(inv.discount_percent, "Discount percent"); !s)
-        return format_app_error(s.error());
+    if (auto s = require_percent_range(inv.discount_percent, "Discount percent"); !s) return s;
     if (inv.line_items.empty()) return refusal("Invoice must have at least one line item");
     for (std::size_t i = 0; i < inv.line_items.size(); ++i) {
         const auto& l = inv.line_items[i];
         const std::string n = "Line item " + std::to_string(i + 1);
-        if (auto r = require_non_empty(l.description, n + " description"); !r) return format_app_error(r.error());
+        if (auto r = require_non_empty(l.description, n + " description"); !r) return r;
         if (!(l.quantity > 0)) return refusal(n + " quantity must be greater than zero");
     }
-    return std::nullopt;
+    return {};
 }
 
-Result<models::Invoice> update_existing_invoice(db::Database& db, models::Invoice inv) {
+namespace {
+
+// update_existing_invoice's checks and writes, in their own order.
+Result<models::Invoice> rewrite_invoice(db::Database& db, models::Invoice inv) {
     if (auto r = validate_invoice_lines(inv); !r) return fail(r.error());
     if (auto r = parse_calendar_date_field(inv.invoice_date, "Invoice date"); !r) return fail(r.error());
     if (auto r = resolve_invoice_currency(db, inv); !r) return fail(r.error());
@@ -80,6 +83,16 @@ Result<models::Invoice> update_existing_invoice(db::Database& db, models::Invoic
         inv.status = fresh->status;
         return inv;
     });
+}
+
+}  // namespace
+
+Result<models::Invoice> update_existing_invoice(db::Database& db, models::Invoice inv) {
+    const std::string date = inv.invoice_date;
+    return ledger::closed_period_first(db, date, "invoice", [&]() -> Result<models::Invoice> {
+        if (auto r = validate_invoice(inv, true); !r) return fail(r.error());
+        return rewrite_invoice(db, std::move(inv));
+    }());
 }
 
 Result<models::Invoice> void_existing_invoice(db::Database& db, std::int64_t invoice_id) {

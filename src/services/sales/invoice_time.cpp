@@ -6,19 +6,26 @@
 #include "db/connection.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
+#include "services/ledger/period_guard.hpp"
+#include "services/sales/invoice_changes.hpp"
 #include "services/sales/new_invoice.hpp"
 
 namespace qv::sales {
 
 Result<models::Invoice> save_new_invoice_with_time(db::Database& db, models::Invoice invoice,
                                                    std::span<const std::int64_t> time_entry_ids) {
-    return db::with_transaction(db, [&]() -> Result<models::Invoice> {
-        auto saved = save_new_invoice(db, std::move(invoice), LineTaxes::Checked);
-        if (!saved) return saved;
-        if (saved->id)
-            if (auto b = bill_time_entries(db, *saved->id, time_entry_ids); !b) return fail(b.error());
-        return saved;
-    });
+    const std::string date = invoice.invoice_date;
+    auto saved = [&]() -> Result<models::Invoice> {
+        if (auto r = validate_invoice(invoice, false); !r) return fail(r.error());
+        return db::with_transaction(db, [&]() -> Result<models::Invoice> {
+            auto stored = save_new_invoice(db, std::move(invoice), LineTaxes::Checked);
+            if (!stored) return stored;
+            if (stored->id)
+                if (auto b = bill_time_entries(db, *stored->id, time_entry_ids); !b) return fail(b.error());
+            return stored;
+        });
+    }();
+    return ledger::closed_period_first(std::move(saved), [&] { return new_invoice_date_open(db, date); });
 }
 
 Status bill_time_entries(db::Database& db, std::int64_t invoice_id, std::span<const std::int64_t> ids) {

@@ -16,8 +16,10 @@ struct Invoice;
 
 namespace qv::sales {
 
-// save_new_invoice and the marking of its time entries, in one transaction
-// (joining the caller's): neither stays without the other.
+// A new invoice from a form (the window's, a LAN client's): validate_invoice,
+// then save_new_invoice and the marking of its time entries, in one
+// transaction (joining the caller's): neither stays without the other. A
+// date in the closed period is refused for that ahead of anything else.
 Result<models::Invoice> save_new_invoice_with_time(db::Database& db, models::Invoice invoice,
                                                    std::span<const std::int64_t> time_entry_ids);
 

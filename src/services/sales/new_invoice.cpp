@@ -471,8 +471,8 @@ Result<std::string> invoice_due_date_after_terms(std::optional<std::int32_t> pay
 
 namespace {
 
-Result<models::Invoice> save_new_invoice_keyed(db::Database& db, models::Invoice inv,
-                                               std::optional<std::string_view> import_key, LineTaxes taxes) {
+Result<models::Invoice> save_new_invoice_unordered(db::Database& db, models::Invoice inv,
+                                                   std::optional<std::string_view> import_key, LineTaxes taxes) {
     if (auto r = validate_invoice_lines(inv); !r) return fail(r.error());
     if (auto r = parse_calendar_date_field(inv.invoice_date, "Invoice date"); !r) return fail(r.error());
     if (auto r = resolve_invoice_currency(db, inv); !r) return fail(r.error());
@@ -511,7 +511,21 @@ Result<models::Invoice> save_new_invoice_keyed(db::Database& db, models::Invoice
     });
 }
 
+// Every new invoice's road: a closed period named before what else it lacks.
+Result<models::Invoice> save_new_invoice_keyed(db::Database& db, models::Invoice inv,
+                                               std::optional<std::string_view> import_key, LineTaxes taxes) {
+    const std::string date = inv.invoice_date;
+    return ledger::closed_period_first(save_new_invoice_unordered(db, std::move(inv), import_key, taxes),
+                                       [&] { return new_invoice_date_open(db, date); });
+}
+
 }  // namespace
+
+Status new_invoice_date_open(db::Database& db, std::string_view date) {
+    if (!dates::parse_civil_date(date)) return {};
+    auto g = db::lock_connection(db);
+    return ledger::ensure_document_date_open(g.conn(), date, "an invoice");
+}
 
 Result<models::Invoice> save_new_invoice(db::Database& db, models::Invoice inv, LineTaxes taxes) {
     return save_new_invoice_keyed(db, std::move(inv), std::nullopt, taxes);

@@ -40,6 +40,11 @@ namespace qv::sales {
 // nothing. Issue a credit memo instead."
 Status validate_invoice_lines(const models::Invoice& invoice);
 
+// The guard of a new invoice's date for ledger::closed_period_first: the
+// refusal of ledger::ensure_document_date_open ("an invoice") when `date` is a
+// real day in the closed period, else nothing. Reads only.
+Status new_invoice_date_open(db::Database& db, std::string_view date);
+
 // Blank currency: the home currency (settings, "USD" when unreadable); the
 // home currency in any ASCII case: rate 1.0; another: the rate on file for
 // invoice_date ("No exchange rate on file for {cur} to {home} on {date}. Add

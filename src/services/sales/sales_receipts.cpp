@@ -14,6 +14,7 @@
 #include "repositories/sales/sales_receipt_rows.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
+#include "services/ledger/period_guard.hpp"
 #include "services/sales/goods_in_return.hpp"
 #include "services/sales/sales_receipt_store.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
@@ -160,53 +161,55 @@ Status check_receipt_request(db::Connection& c, const models::SalesReceipt& r) {
 }  // namespace
 
 Result<models::SalesReceipt> create_receipt(db::Database& db, const models::SalesReceipt& given) {
-    models::SalesReceipt r = given;
-    if (r.customer_id <= 0) return fail(AppError::validation("Choose who the money came from"));
-    if (!dates::parse_civil_date(r.receipt_date)) return fail(AppError::validation("A valid date is required"));
-    auto customer = read_receipt_customer(db, r.customer_id);
-    if (!customer) return fail(customer.error());
-    {
-        auto g = db::lock_connection(db);
-        if (auto c = check_receipt_request(g.conn(), r); !c) return fail(c.error());
-    }
+    return ledger::closed_period_first(db, given.receipt_date, "sales_receipt", [&]() -> Result<models::SalesReceipt> {
+        models::SalesReceipt r = given;
+        if (r.customer_id <= 0) return fail(AppError::validation("Choose who the money came from"));
+        if (!dates::parse_civil_date(r.receipt_date)) return fail(AppError::validation("A valid date is required"));
+        auto customer = read_receipt_customer(db, r.customer_id);
+        if (!customer) return fail(customer.error());
+        {
+            auto g = db::lock_connection(db);
+            if (auto c = check_receipt_request(g.conn(), r); !c) return fail(c.error());
+        }
 
-    if (!r.lines.empty()) {
-        auto chain = load_sales_tax_chain(db, r.customer_id, std::nullopt);
-        if (!chain) return fail(chain.error());
-        if (auto p = price_receipt_lines(r, *chain); !p) return fail(p.error());
-    } else {
-        r.tax_amount = 0;
-        if (r.income_account_id < 1) return fail(AppError::validation("Choose the income account this belongs to"));
-    }
-    if (!(r.amount > 0)) return fail(AppError::validation("Amount must be greater than zero"));
-    r.amount = round_cents(r.amount);
-    if (auto v = settle_goods_in_return(r.goods_services_value, r.amount, "receipt"); !v) return fail(v.error());
-    r.payment_method = sales_receipt_text_or_none(r.payment_method);
-    r.reference_number = sales_receipt_text_or_none(r.reference_number);
-    r.memo = sales_receipt_text_or_none(r.memo);
+        if (!r.lines.empty()) {
+            auto chain = load_sales_tax_chain(db, r.customer_id, std::nullopt);
+            if (!chain) return fail(chain.error());
+            if (auto p = price_receipt_lines(r, *chain); !p) return fail(p.error());
+        } else {
+            r.tax_amount = 0;
+            if (r.income_account_id < 1) return fail(AppError::validation("Choose the income account this belongs to"));
+        }
+        if (!(r.amount > 0)) return fail(AppError::validation("Amount must be greater than zero"));
+        r.amount = round_cents(r.amount);
+        if (auto v = settle_goods_in_return(r.goods_services_value, r.amount, "receipt"); !v) return fail(v.error());
+        r.payment_method = sales_receipt_text_or_none(r.payment_method);
+        r.reference_number = sales_receipt_text_or_none(r.reference_number);
+        r.memo = sales_receipt_text_or_none(r.memo);
 
-    return db::with_transaction(db, [&]() -> Result<models::SalesReceipt> {
-        // Default accounts resolve inside the transaction: a refused posting
-        // also undoes the reactivation of a retired built-in account.
-        if (r.income_account_id < 1) {
-            auto income = ledger::account_id_for_default_number(db, "4000");
+        return db::with_transaction(db, [&]() -> Result<models::SalesReceipt> {
+            // Default accounts resolve inside the transaction: a refused posting
+            // also undoes the reactivation of a retired built-in account.
+            if (r.income_account_id < 1) {
+                auto income = ledger::account_id_for_default_number(db, "4000");
+                if (!income) return fail(income.error());
+                r.income_account_id = *income;
+            }
+            auto deposit = r.bank_account_id ? banking::bank_ledger_account_id(db, *r.bank_account_id)
+                                             : ledger::account_id_for_default_number(db, "1050");
+            if (!deposit) return fail(deposit.error());
+            auto income = income_groups(db, r);
             if (!income) return fail(income.error());
-            r.income_account_id = *income;
-        }
-        auto deposit = r.bank_account_id ? banking::bank_ledger_account_id(db, *r.bank_account_id)
-                                         : ledger::account_id_for_default_number(db, "1050");
-        if (!deposit) return fail(deposit.error());
-        auto income = income_groups(db, r);
-        if (!income) return fail(income.error());
-        std::optional<std::int64_t> tax_account;
-        if (r.tax_amount > 0.005) {
-            auto t = ledger::account_id_for_default_number(db, "2200");
-            if (!t) return fail(t.error());
-            tax_account = *t;
-        }
-        const ReceiptBooking booking{r, customer->name, *deposit, *income, tax_account};
-        return create_sales_receipt_tx(db, booking);
-    });
+            std::optional<std::int64_t> tax_account;
+            if (r.tax_amount > 0.005) {
+                auto t = ledger::account_id_for_default_number(db, "2200");
+                if (!t) return fail(t.error());
+                tax_account = *t;
+            }
+            const ReceiptBooking booking{r, customer->name, *deposit, *income, tax_account};
+            return create_sales_receipt_tx(db, booking);
+        });
+    }());
 }
 
 Result<std::vector<models::SalesReceipt>> list_receipts(db::Database& db, const models::SalesReceiptFilter& filter) {

@@ -90,15 +90,15 @@ TEST(CheckPrintingCommands, RegisterChecksListedAndPrinted) {
               0u);
     EXPECT_EQ(co.ok("get_register_checks_to_print", "{\"bankAccountId\":" + bank + "}"), "[" + a + "," + b + "]");
     EXPECT_EQ(co.ok("print_register_checks", req(a + "," + b, co.quoted(dir / "c.pdf"))),
-              "[{\"journal_entry_id\":" + a + ",\"check_number\":\"0998\"},{\"journal_entry_id\":" + b +
-                  ",\"check_number\":\"0999\"}]");
+              "{\"printed\":[{\"journal_entry_id\":" + a + ",\"check_number\":\"0998\"},{\"journal_entry_id\":" + b +
+                  ",\"check_number\":\"0999\"}],\"missing_letters\":null}");
     EXPECT_TRUE(std::filesystem::exists(dir / "c.pdf"));
     EXPECT_EQ(co.ok("get_register_checks_to_print", "{\"bankAccountId\":" + bank + "}"), "[]");
     // The array form of the request, without a first number.
     const auto c = co.queued_check();
     EXPECT_EQ(co.ok("print_register_checks", "{\"request\":[" + bank + ",[" + c + "]],\"filePath\":" +
                                                  co.quoted(dir / "d.pdf") + "}"),
-              "[{\"journal_entry_id\":" + c + ",\"check_number\":\"1000\"}]");
+              "{\"printed\":[{\"journal_entry_id\":" + c + ",\"check_number\":\"1000\"}],\"missing_letters\":null}");
 }
 
 }  // namespace

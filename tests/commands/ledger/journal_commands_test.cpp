@@ -85,7 +85,8 @@ TEST(JournalCommands, CreateRefusalsComeInTheirOrder) {
               "entry in the current open period instead (or reopen the period first, if that is genuinely what you "
               "intend).");
     EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-04-01", two_lines(cash, sales, "100.0", "99.98"))),
-              "Validation error: Journal entry does not balance: Debits (100.00) != Credits (99.98)");
+              "Validation error: Journal entry does not balance: debits total 100.00 and credits total 99.98. Make "
+              "the two totals equal.");
     co.ok("create_journal_entry", entry_args("E-1", "2025-04-01", two_lines(cash, sales, "100.0", "100.0")));
     EXPECT_EQ(co.refused("create_journal_entry", entry_args("E-1", "2025-04-02", two_lines(cash, sales, "1.0", "1.0"))),
               "Validation error: Journal entry number E-1 is already used");
@@ -123,7 +124,12 @@ TEST(JournalCommands, UpdateRefusalsComeInTheirOrder) {
               "Validation error: Journal entry must have at least one line");
     EXPECT_EQ(co.refused("update_journal_entry",
                          entry_args("O-1", "2025-04-10", two_lines(cash, sales, "5.0", "4.0"), "", open)),
-              "Validation error: Journal entry does not balance: debits (5.00) != credits (4.00)");
+              "Validation error: Journal entry does not balance: debits total 5.00 and credits total 4.00. Make the "
+              "two totals equal.");
+    // One wording of an entry that does not balance, new or edited.
+    EXPECT_EQ(co.refused("create_journal_entry", entry_args("N-1", "2025-04-10", two_lines(cash, sales, "5.0", "4.0"))),
+              co.refused("update_journal_entry",
+                         entry_args("O-1", "2025-04-10", two_lines(cash, sales, "5.0", "4.0"), "", open)));
     EXPECT_DOUBLE_EQ(co.balance(cash), 45.0);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM journal_entry_lines"), 4);
 }

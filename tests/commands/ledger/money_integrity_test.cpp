@@ -51,9 +51,11 @@ TEST(MoneyIntegrity, EntriesPostOnlyInWholeBalancedCents) {
         {"debit and credit on one line", {{cash, "5", "5"}},
          "Validation error: Line 1 has both a debit and a credit. Enter each amount on a line of its own."},
         {"250.00 vs 249.99", {{cash, "250.00", "0"}, {sales, "0", "249.99"}},
-         "Validation error: Journal entry does not balance: Debits (250.00) != Credits (249.99)"},
+         "Validation error: Journal entry does not balance: debits total 250.00 and credits total 249.99. Make "
+         "the two totals equal."},
         {"half-cent residue", {{cash, "100.00", "0"}, {sales, "0", "99.994"}},
-         "Validation error: Journal entry does not balance: Debits (100.00) != Credits (99.99)"},
+         "Validation error: Journal entry does not balance: debits total 100.00 and credits total 99.99. Make "
+         "the two totals equal."},
         {"1e13", {{cash, "1e13", "0"}, {sales, "0", "1e13"}},
          "Validation error: Line 1 debit amount must be an amount between -9,999,999,999,999.99 and "
          "9,999,999,999,999.99."},

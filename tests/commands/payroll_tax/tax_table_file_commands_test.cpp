@@ -72,7 +72,7 @@ TEST_F(TaxTableFileCommands, ImportNumbersEachStatusAndReplacesBrackets) {
     EXPECT_EQ(refused("import_state_tax_table",
                       "{\"parsed\":{\"state_code\":\"NM\",\"tax_type\":\"bracketed\",\"rows\":[{\"rate\":0.1}],"
                       "\"errors\":[],\"warnings\":[]}}"),
-              db::kBooksFaultText);
+              qv::db::kBooksFaultText);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM state_tax_tables WHERE state_code = 'NM'"), 0);
 }
 
@@ -99,7 +99,7 @@ TEST_F(TaxTableFileCommands, DefaultTablesOverwriteTheSameRows) {
     company.exec("CREATE TEMP TRIGGER no_nh BEFORE UPDATE ON state_tax_tables WHEN NEW.state_code = 'NH' "
                  "BEGIN SELECT RAISE(ABORT, 'nh'); END;"
                  "UPDATE state_tax_tables SET notes = 'mine' WHERE state_code = 'KY'");
-    EXPECT_EQ(refused("import_default_state_tables"), db::kBooksFaultText);
+    EXPECT_EQ(refused("import_default_state_tables"), qv::db::kBooksFaultText);
     EXPECT_EQ(text("SELECT notes FROM state_tax_tables WHERE state_code = 'KY'"), "mine");
 }
 

@@ -86,7 +86,7 @@ TEST_F(StatementAndGivingCommands, GivingDocumentsAndTheBatchCount) {
     ASSERT_TRUE(call("preview_giving_statement_pdf", id_period()).ok);
     auto batch = call("preview_giving_batch_pdf", R"({"startDate":"2026-01-01","endDate":"2026-12-31"})");
     ASSERT_TRUE(batch.ok) << batch.body;
-    EXPECT_EQ(batch.body, "1");
+    EXPECT_EQ(batch.body, R"({"count":1,"missing_letters":null})");
     ASSERT_TRUE(call("preview_gift_receipt_pdf", R"({"sourceType":"sales_receipt","sourceId":)" +
                                                      std::to_string(receipt) + "}")
                     .ok);
@@ -101,7 +101,7 @@ TEST_F(StatementAndGivingCommands, GivingDocumentsAndTheBatchCount) {
     EXPECT_GT(std::filesystem::file_size(file("g.pdf")), 500u);
     auto saved = call("save_giving_batch_pdf", R"({"startDate":"2026-01-01","endDate":"2026-12-31","filePath":")" +
                                                    file("b.pdf") + "\"}");
-    EXPECT_EQ(saved.body, "1");
+    EXPECT_EQ(saved.body, R"({"count":1,"missing_letters":null})");
     EXPECT_EQ(call("save_giving_batch_pdf", R"({"startDate":"2025-01-01","endDate":"2025-12-31","filePath":")" +
                                                 file("n.pdf") + "\"}")
                   .body,

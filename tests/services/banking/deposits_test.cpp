@@ -175,8 +175,10 @@ TEST_F(DepositTest, RefusalsInOrderLeaveNothingStored) {
     auto unknown_bank = books.request({payment(p)});
     unknown_bank.bank_account_id = 777;
     cases.push_back({unknown_bank, "Not found: bank account 777 not found"});
-    books.close_through("2026-03-31");
+    // Closed before the other cases' day (Mar 20): a deposit dated in it is refused for that first.
+    books.close_through("2026-03-16");
     cases.push_back({books.request({payment(p)}, "2026-03-15"), ""});  // the closed-period message, checked below
+    cases.push_back({books.request({}, "2026-03-15"), ""});
 
     const auto deposits = books.count("deposits");
     const auto entries = books.count("journal_entries");
@@ -184,7 +186,7 @@ TEST_F(DepositTest, RefusalsInOrderLeaveNothingStored) {
         auto d = make_deposit(books.db(), c.request);
         ASSERT_FALSE(d) << c.request.deposit_date;
         if (!c.refusal.empty()) EXPECT_EQ(test::refusal_text(d), c.refusal);
-        else EXPECT_NE(test::refusal_text(d).find("The books are closed through Mar 31, 2026"), std::string::npos)
+        else EXPECT_NE(test::refusal_text(d).find("The books are closed through Mar 16, 2026"), std::string::npos)
             << test::refusal_text(d);
     }
     EXPECT_EQ(books.count("deposits"), deposits);

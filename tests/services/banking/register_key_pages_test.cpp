@@ -77,194 +77,65 @@ TEST(RegisterKeyPages, EveryPageIsThePassesPageAsTheBooksChange) {
     }
 }
 
-// While an account is held in steps, a page is read from its held lines and
-// the entries not yet held from the first step on, whatever share is held,
-// and is the pass's page: stopped at the first and second steps (few lines
-// held), a tenth, a third of the way, three quarters and one step before
-// the end, with every search, order, Show kind and range of days, and again
-// after edits between steps (held lines made stale, entries added past the
-// held ones).
+// A page asked while the account is held in steps (the keeping stopped
+// there, as a stop or a kill leaves it) waits for the account's lines to be
+// kept whole from where the steps got to, and is the pass's page: stopped
+// before the first step, at the first and second steps (few lines held), a
+// tenth, a third of the way, three quarters and one step before the end,
+// with every search, order, Show kind and range of days, and again with
+// edits made at the stop (held lines made stale, entries added past the
+// held ones). Its totals are the pass's too.
 TEST(RegisterKeyPages, APartlyHeldAccountsPagesAreThePasses) {
     for (const std::uint32_t seed : {11u, 54u}) {
         const std::string books = "seed " + std::to_string(seed);
         test::RegisterKeysLimitsFor limits({40, 7, 0});
-        RegisterBooks b;
-        qv::test::shuffled_books(b, seed);
-        qv::test::edge_entries(b);
-        // Held by this thread throughout: no step but the test's own.
-        auto g = db::lock_connection(b.db());
-        const auto held_through = [&] {
-            return b.scalar_int("SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE account_id = " +
-                                std::to_string(b.checking));
+        const auto make = [&](RegisterBooks& b) {
+            qv::test::shuffled_books(b, seed);
+            qv::test::edge_entries(b);
         };
-        // Asked for once: bank A is held in steps from none.
-        expect_pages_equal_the_pass(b, b.bank_a, books, {"", "harbor"});
-        ASSERT_EQ(held_through(), 0);
         int steps = 0;
         {
             // How many steps hold it whole, counted on a copy of the books.
             RegisterBooks copy;
-            qv::test::shuffled_books(copy, seed);
-            qv::test::edge_entries(copy);
+            make(copy);
             auto gc = db::lock_connection(copy.db());
-            models::RegisterQuery q;
-            q.search = "harbor";
-            ASSERT_TRUE(banking::list_bank_register_matching(copy.db(), copy.bank_a, q, 5, 0));
+            ASSERT_FALSE(banking::refresh_register_keys(gc.conn(), copy.checking));
             while (banking::step_register_keys(gc.conn())) ++steps;
         }
         ASSERT_GT(steps, 6) << books;
         std::mt19937 rng(seed);
-        int done = 0;
-        int answered = 0;
-        const auto lines_of = [&](const std::string& where) {
-            return b.scalar_int("SELECT COUNT(*) FROM " + where + std::to_string(b.checking));
-        };
-        bool low_share = false;  // a stop with less than a third held
-        for (const int stop : {1, 2, steps / 10, steps / 3, 3 * steps / 4, steps - 1}) {
-            if (stop <= done) continue;
-            while (done < stop) {
-                banking::step_register_keys(g.conn());
-                ++done;
+        for (const int stop : {0, 1, 2, steps / 10, steps / 3, 3 * steps / 4, steps - 1}) {
+            for (const bool edits : {false, true}) {
+                const std::string at = books + ", " + std::to_string(stop) + " of " + std::to_string(steps) +
+                                       " steps" + (edits ? ", after edits" : "");
+                RegisterBooks b;
+                make(b);
+                qv::test::stop_keeping_at(b, b.checking, stop, at);
+                if (edits) {
+                    // Stale held lines, new entries after them. The void goes
+                    // first, and a line is added to an entry (which then no
+                    // longer balances, and can't be voided) at the last stop.
+                    for (const int kind : {7, 0, 1, 2, 3, 5, 6, 8, 9, 10}) random_edit(b, rng, kind, stop);
+                    if (stop == steps - 1) random_edit(b, rng, 4, stop);
+                }
+                if (!edits && stop == 3 * steps / 4) {
+                    expect_pages_equal_the_pass(b, b.bank_a, at, kEverySearch);
+                } else {
+                    expect_pages_equal_the_pass(b, b.bank_a, at, kSomeSearches);
+                }
+                // The first page kept the account whole.
+                EXPECT_EQ(qv::test::kept_through(b, b.checking), -1) << at;
+                if (!edits && stop != 3 * steps / 4)
+                    expect_pages_equal_the_pass(b, b.bank_a, at, {"", "harbor", "$19.99"}, qv::test::kKindsAndDays);
             }
-            const std::string at = books + ", " + std::to_string(done) + " of " + std::to_string(steps) + " steps";
-            ASSERT_GT(held_through(), 0) << at;
-            // The held lines answer, with the rest read from the books, at
-            // any share held.
-            low_share = low_share || 3 * lines_of("qv_perf_regkeys_lines WHERE account_id = ") <
-                                         lines_of("journal_entry_lines l JOIN journal_entries e ON e.id = "
-                                                  "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = ");
-            for (const char* sort : {"date", "payee", "deposit", "num"}) {
-                models::RegisterQuery q;
-                q.sort = sort;
-                q.search = "harbor";
-                const auto page = banking::register_page_from_keys(g.conn(), b.bank_a, b.checking, q, 5, 0);
-                ASSERT_TRUE(page) << format_app_error(page.error());
-                EXPECT_TRUE(page->has_value()) << at << ", " << sort;
-                answered += page->has_value() ? 1 : 0;
-            }
-            if (done == 3 * steps / 4) {
-                expect_pages_equal_the_pass(b, b.bank_a, at, kEverySearch);
-            } else {
-                expect_pages_equal_the_pass(b, b.bank_a, at, kSomeSearches);
-            }
-            if (done != 3 * steps / 4)
-                expect_pages_equal_the_pass(b, b.bank_a, at, {"", "harbor", "$19.99"}, qv::test::kKindsAndDays);
-            // Edits between steps: stale held lines, new entries after them.
-            // The void goes first, and a line is added to an entry (which
-            // then no longer balances, and can't be voided) at the last stop.
-            for (const int kind : {7, 0, 1, 2, 3, 5, 6, 8, 9, 10}) random_edit(b, rng, kind, done);
-            if (done == steps - 1) random_edit(b, rng, 4, done);
-            ASSERT_GT(held_through(), 0) << at;
-            expect_pages_equal_the_pass(b, b.bank_a, at + ", after edits", kSomeSearches);
         }
-        EXPECT_GE(answered, 4 * 4) << books;
-        EXPECT_TRUE(low_share) << books;
     }
 }
 
-// A page newest first asked while the account is held in steps, from the
-// call that starts the holding on, reads only the newest of the entries not
-// yet held (a few at a time here: the first read of 1 or 3 entry ids, the
-// next ones up to four times the last) and is, line for line with its balances, the page the
-// same query gives once the account is held whole, as are its totals: at
-// the start, the middle and past the end of the matches, with searches that
-// many, few or no lines match, a Show kind and a range of days, on books
-// whose entry ids are not in date order. A column order is asked beside
-// them (it reads every unheld line).
-TEST(RegisterKeyPages, APageWhileTheAccountIsHeldInStepsIsThePageOnceHeldWhole) {
-    struct Asked {
-        std::string name;
-        models::RegisterQuery q;
-        std::int64_t limit, offset;
-    };
-    std::vector<Asked> asked;
-    for (const char* search : {"harbor", "1250", "$19.99", "zzz no match", "h", "ann"})
-        for (const auto& [limit, offset] : {std::pair<std::int64_t, std::int64_t>{5, 0}, {7, 3}, {200, 0}, {3, 40}})
-            asked.push_back({std::string(search) + " " + std::to_string(limit) + "@" + std::to_string(offset),
-                             test::register_query("date", "desc", search), limit, offset});
-    auto payments = test::register_query("date", "desc", "");
-    payments.show = "payments";
-    asked.push_back({"payments", payments, 6, 2});
-    auto days = test::register_query("date", "desc", "a");
-    days.from = "2024-01-20";
-    days.to = "2024-03-01";
-    asked.push_back({"days", days, 4, 1});
-    asked.push_back({"by payee", test::register_query("payee", "asc", "harbor"), 5, 2});
-    for (const std::uint32_t seed : {11u, 54u})
-        for (const std::int64_t first_read : {1, 3}) {
-            const std::string books = "seed " + std::to_string(seed) + ", first read " + std::to_string(first_read);
-            test::RegisterKeysLimitsFor limits({40, 7, 0, 12, first_read});
-            RegisterBooks b;
-            qv::test::shuffled_books(b, seed);
-            qv::test::edge_entries(b);
-            auto g = db::lock_connection(b.db());
-            const auto held_through = [&] {
-                return b.scalar_int("SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE "
-                                    "account_id = " + std::to_string(b.checking));
-            };
-            // Each query's page and totals as JSON, or "" when the keys did
-            // not answer.
-            const auto answers = [&](const Asked& a) {
-                auto page = banking::register_page_from_keys(g.conn(), b.bank_a, b.checking, a.q, a.limit, a.offset);
-                auto totals = banking::register_totals_from_keys(g.conn(), b.checking, a.q);
-                EXPECT_TRUE(page && totals) << books << ", " << a.name;
-                if (!page || !totals) return std::pair<std::string, std::string>{};
-                return std::pair{*page ? json::write(**page) : std::string(),
-                                 *totals ? std::to_string((*totals)->lines) + " " +
-                                               std::to_string((*totals)->payment_cents) + " " +
-                                               std::to_string((*totals)->deposit_cents)
-                                         : std::string()};
-            };
-            std::vector<std::vector<std::pair<std::string, std::string>>> during;
-            int done = 0;
-            for (;;) {
-                during.emplace_back();
-                for (const auto& a : asked) during.back().push_back(answers(a));
-                if (during.size() == 1) {
-                    // The first call started the holding; the pages newest
-                    // first answered from it on.
-                    ASSERT_EQ(held_through(), 0) << books;
-                    for (std::size_t k = 0; k + 1 < asked.size(); ++k)
-                        EXPECT_FALSE(during.back()[k].first.empty()) << books << ", " << asked[k].name;
-                }
-                // A few stops: after 1, 2, 4, 8... steps.
-                const int next = done == 0 ? 1 : 2 * done;
-                bool more = true;
-                while (more && done < next) {
-                    more = banking::step_register_keys(g.conn());
-                    ++done;
-                }
-                if (!more) break;
-            }
-            ASSERT_GE(during.size(), 4u) << books;
-            ASSERT_EQ(held_through(), -1) << books;  // held whole
-            for (std::size_t k = 0; k < asked.size(); ++k) {
-                const auto whole = answers(asked[k]);
-                ASSERT_FALSE(whole.first.empty()) << books << ", " << asked[k].name;
-                for (std::size_t stop = 0; stop < during.size(); ++stop) {
-                    SCOPED_TRACE(books + ", " + asked[k].name + ", stop " + std::to_string(stop));
-                    if (!during[stop][k].first.empty()) {
-                        EXPECT_EQ(during[stop][k].first, whole.first);
-                    }
-                    if (!during[stop][k].second.empty()) {
-                        EXPECT_EQ(during[stop][k].second, whole.second);
-                    }
-                }
-                const auto passed = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, asked[k].q,
-                                                                                 asked[k].limit, asked[k].offset);
-                ASSERT_TRUE(passed);
-                EXPECT_EQ(whole.first, json::write(*passed)) << books << ", " << asked[k].name;
-            }
-        }
-}
-
-// A searched page by payee while the account is held in steps reads only
-// the candidates not yet held whose payee may put them on the page (a
-// register entry's details payee, known before it is read): every such page,
-// at every stop of the holding, each way, at the start, middle and end of
-// the matches, is the pass's. The books' payees differ in case only, are
-// blank, or are not ASCII; some entries name theirs by a vendor or by a
-// description read back.
+// A searched page by payee asked with the keeping stopped at any step is
+// the pass's, each way, at the start, middle and end of the matches. The
+// books' payees differ in case only, are blank, or are not ASCII; some
+// entries name theirs by a vendor or by a description read back.
 TEST(RegisterKeyPages, ASearchedPageByPayeeWhileHeldInStepsIsThePasses) {
     struct Asked {
         std::string search, dir;
@@ -277,36 +148,31 @@ TEST(RegisterKeyPages, ASearchedPageByPayeeWhileHeldInStepsIsThePasses) {
                  {std::pair<std::int64_t, std::int64_t>{3, 0}, {5, 2}, {200, 0}, {1, 12}, {4, 30}})
                 asked.push_back({search, dir, limit, offset});
     for (const std::uint32_t seed : {7u, 54u}) {
-        test::RegisterKeysLimitsFor limits({40, 7, 0, 12, 2});
-        RegisterBooks b;
-        qv::test::shuffled_books(b, seed);
-        qv::test::edge_entries(b);
-        std::vector<std::string> passed;
-        for (const auto& a : asked) {
-            auto page = banking::list_bank_register_matching_by_pass(
-                b.db(), b.bank_a, test::register_query("payee", a.dir.c_str(), a.search.c_str()), a.limit, a.offset);
-            ASSERT_TRUE(page);
-            passed.push_back(json::write(*page));
-        }
-        auto g = db::lock_connection(b.db());
-        int answered = 0, stops = 0;
-        for (bool more = true; more; more = banking::step_register_keys(g.conn())) {
-            ++stops;
+        test::RegisterKeysLimitsFor limits({40, 7, 0});
+        for (const int stop : {0, 1, 4}) {
+            RegisterBooks b;
+            qv::test::shuffled_books(b, seed);
+            qv::test::edge_entries(b);
+            std::vector<std::string> passed;
+            for (const auto& a : asked) {
+                auto page = banking::list_bank_register_matching_by_pass(
+                    b.db(), b.bank_a, test::register_query("payee", a.dir.c_str(), a.search.c_str()), a.limit,
+                    a.offset);
+                ASSERT_TRUE(page);
+                passed.push_back(json::write(*page));
+            }
+            qv::test::stop_keeping_at(b, b.checking, stop, "seed " + std::to_string(seed));
             for (std::size_t k = 0; k < asked.size(); ++k) {
                 const auto& a = asked[k];
-                auto page = banking::register_page_from_keys(
-                    g.conn(), b.bank_a, b.checking, test::register_query("payee", a.dir.c_str(), a.search.c_str()),
-                    a.limit, a.offset);
+                auto page = banking::list_bank_register_matching(
+                    b.db(), b.bank_a, test::register_query("payee", a.dir.c_str(), a.search.c_str()), a.limit,
+                    a.offset);
                 ASSERT_TRUE(page) << a.search;
-                if (!*page) continue;
-                ++answered;
-                EXPECT_EQ(json::write(**page), passed[k])
-                    << "seed " << seed << ", stop " << stops << ", '" << a.search << "' " << a.dir << " " << a.limit
+                EXPECT_EQ(json::write(*page), passed[k])
+                    << "seed " << seed << ", stop " << stop << ", '" << a.search << "' " << a.dir << " " << a.limit
                     << "@" << a.offset;
             }
         }
-        EXPECT_GE(stops, 4) << seed;
-        EXPECT_GT(answered, static_cast<int>(asked.size())) << seed;
     }
 }
 
@@ -314,7 +180,7 @@ TEST(RegisterKeyPages, ASearchedPageByPayeeWhileHeldInStepsIsThePasses) {
 // posting into the account is written but not yet committed, answer without
 // waiting for that write (the posting holds the books until they have) and
 // show the books as last committed: the pages and totals the pass gave
-// before the posting began, with the account held whole or in steps. Once
+// before the posting began, the account held whole. Once
 // the posting commits they are the pass's again, its check among them.
 TEST(RegisterKeyPages, APageWhileAPostingIsWrittenShowsTheBooksAsLastCommitted) {
     struct Asked {
@@ -331,7 +197,7 @@ TEST(RegisterKeyPages, APageWhileAPostingIsWrittenShowsTheBooksAsLastCommitted) 
         banking::RegisterKeysLimits limits;
         int steps;  // taken by hand once the holding started
     };
-    for (const Held& held : {Held{"held whole", banking::register_keys_limits(), 0}, Held{"in steps", {40, 7, 0}, 2}}) {
+    for (const Held& held : {Held{"held whole", banking::register_keys_limits(), 0}}) {
         SCOPED_TRACE(held.name);
         test::RegisterKeysLimitsFor limits(held.limits);
         RegisterBooks b;

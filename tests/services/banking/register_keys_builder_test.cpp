@@ -1,7 +1,7 @@
-// The first searched page of a large account is the one pass's, and starts
-// the company's builder, which holds the account's lines on its own thread
-// until the keys answer; a company closed while its builder runs waits for
-// the step under way and closes.
+// The company's builder holds a large account's lines on its own thread, in
+// steps taken in turn with the commands, until they are kept whole; a
+// company closed while its builder runs waits for the step under way and
+// closes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +9,11 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "db/connection.hpp"
 #include "json/json.hpp"
+#include "services/banking/register_keys_builder.hpp"
 #include "services/banking/register_keys_refresh.hpp"
 #include "services/banking/register_view.hpp"
 #include "support/register_books.hpp"
@@ -30,18 +32,23 @@ bool building(RegisterBooks& b) {
     return banking::register_keys_building(g.conn());
 }
 
+// Bank A's lines (more than are held at once) held in steps from none by
+// the company's builder, as the books' own refresh starts them when a
+// change reaches most kept lines.
+void hold_in_background(RegisterBooks& b) {
+    auto g = db::lock_connection(b.db());
+    EXPECT_FALSE(banking::refresh_register_keys(g.conn(), b.checking));
+    EXPECT_TRUE(banking::register_keys_building(g.conn()));
+    banking::hold_register_keys_in_background(b.db(), b.checking);
+}
+
 }  // namespace
 
 TEST(RegisterKeysBuilder, HoldsALargeAccountInTheBackground) {
     test::RegisterKeysLimitsFor limits({40, 5});
     RegisterBooks b;
     test::shuffled_books(b, 11u);
-    const auto q = test::register_query("payee", "asc", "harbor");
-    const auto first = banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0);
-    ASSERT_TRUE(first) << format_app_error(first.error());
-    const auto passed = banking::list_bank_register_matching_by_pass(b.db(), b.bank_a, q, 10, 0);
-    ASSERT_TRUE(passed);
-    EXPECT_EQ(json::write(*first), json::write(*passed));
+    hold_in_background(b);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (building(b) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -62,13 +69,11 @@ TEST(RegisterKeysBuilder, ACompanyClosesWhileItsBuilderRuns) {
     for (int round = 0; round < 3; ++round) {
         RegisterBooks b;
         test::shuffled_books(b, 54u);
-        models::RegisterQuery q;
-        q.sort = "memo";
         {
             // Held across the call, the lock keeps the builder from its first
             // step, so it is surely still running when this looks.
             auto g = db::lock_connection(b.db());
-            ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
+            hold_in_background(b);
             EXPECT_TRUE(banking::register_keys_building(g.conn()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 15));
@@ -90,9 +95,7 @@ TEST(RegisterKeysBuilder, TheCheckpointThresholdIsBackOnceTheAccountIsHeld) {
         {
             // The first step runs once this lets go of the lock.
             auto g = db::lock_connection(b.db());
-            models::RegisterQuery q;
-            q.sort = "memo";
-            ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
+            hold_in_background(b);
         }
         // Asked for again at once, the lock comes to this loop as each step
         // lets go of it (it is taken in turn), so a look falls between every
@@ -123,9 +126,7 @@ TEST(RegisterKeysBuilder, HoldsBehindCommandsBackToBack) {
     test::shuffled_books(b, 54u);
     test::many_entries(b, "MANY-", 2000, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
                        {b.rent, 1250, 0});
-    models::RegisterQuery q;
-    q.sort = "payee";
-    ASSERT_TRUE(banking::list_bank_register_matching(b.db(), b.bank_a, q, 10, 0));
+    hold_in_background(b);
     using clock = std::chrono::steady_clock;
     clock::duration longest{};
     int commands = 0;
@@ -146,4 +147,46 @@ TEST(RegisterKeysBuilder, HoldsBehindCommandsBackToBack) {
     EXPECT_LT(longest, test::time_bound(std::chrono::milliseconds(300)));
     test::expect_pages_equal_the_pass(b, b.bank_a, "held behind commands");
     test::expect_day_sums_in_step(b, "held behind commands");
+}
+
+// A searched page asked while nothing of a large account is kept waits for
+// its lines to be kept, taking the steps itself, and lets go of the lock
+// between two of them: saves asked meanwhile (postings into the account)
+// are made between the steps, none waiting much longer than a step; the
+// page answers, and the pages after it are the pass's, the saves in them.
+TEST(RegisterKeysBuilder, APageWaitingForTheKeepingLetsSavesInBetweenItsSteps) {
+    // Runs of one line, one run a step: many steps.
+    test::RegisterKeysLimitsFor limits({40, 1, 0});
+    RegisterBooks b;
+    test::shuffled_books(b, 54u);
+    test::many_entries(b, "MANY-", 600, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
+                       {b.rent, 1250, 0});
+    std::atomic<bool> done{false};
+    Result<std::vector<models::BankRegisterLine>> page = std::vector<models::BankRegisterLine>{};
+    std::thread reader([&] {
+        page = banking::list_bank_register_matching(b.db(), b.bank_a, test::register_query("payee", "asc", "harbor"),
+                                                    10, 0);
+        done = true;
+    });
+    using clock = std::chrono::steady_clock;
+    clock::duration longest{};
+    int saves = 0, between = 0;  // between: made with some of the lines kept, not all
+    const auto until = clock::now() + std::chrono::seconds(60);
+    while (!done && clock::now() < until) {
+        const auto asked = clock::now();
+        auto e = b.entry("check", 10.0 + saves, b.rent, "2024-03-0" + std::to_string(1 + saves % 9));
+        e.payee = "Harbor save " + std::to_string(saves);
+        ASSERT_GT(b.create(e), 0);
+        longest = std::max(longest, clock::now() - asked);
+        ++saves;
+        if (test::kept_through(b, b.checking) > 0) ++between;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    reader.join();
+    ASSERT_TRUE(page) << format_app_error(page.error());
+    EXPECT_FALSE(building(b));
+    EXPECT_GE(between, 2) << saves << " saves, made while the page waited for the keeping";
+    EXPECT_LT(longest, test::time_bound(std::chrono::milliseconds(300)));
+    test::expect_pages_equal_the_pass(b, b.bank_a, "kept by a page, saves between its steps", {"", "harbor"});
+    test::expect_day_sums_in_step(b, "kept by a page, saves between its steps");
 }

@@ -1,5 +1,5 @@
-// An account of more lines than are held at once is held in steps: its pages
-// are the one pass's meanwhile, every step leaves the held lines of the
+// An account of more lines than are held at once is held in steps: a page
+// asked at a step keeps the rest and is the one pass's, every step leaves the held lines of the
 // entries it reached right (day sums and full-text rows included) while the
 // books change between steps, and the last step leaves exactly the lines a
 // hold at once writes.
@@ -86,10 +86,10 @@ TEST(RegisterKeysRefresh, AnAccountHeldInStepsAsTheBooksChangeEndsAsHeldAtOnce) 
         test::edge_entries(b);
         // Held by this thread throughout: the steps are the test's own.
         auto g = db::lock_connection(b.db());
-        // Bank B's few lines are held at once; bank A's many in steps, and
-        // its pages read the long way until the last.
+        // Bank B's few lines are held at once; bank A's many in steps.
+        EXPECT_TRUE(banking::refresh_register_keys(g.conn(), b.savings_ledger));
+        EXPECT_FALSE(banking::refresh_register_keys(g.conn(), b.checking));
         test::expect_pages_equal_the_pass(b, b.bank_b, books);
-        test::expect_pages_equal_the_pass(b, b.bank_a, books);
         EXPECT_EQ(held_through(b, b.savings_ledger), -1);
         EXPECT_EQ(held_through(b, b.checking), 0);
         EXPECT_EQ(b.scalar_int("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = " +
@@ -100,11 +100,12 @@ TEST(RegisterKeysRefresh, AnAccountHeldInStepsAsTheBooksChangeEndsAsHeldAtOnce) 
             test::random_edit(b, rng, step % 11, step);
             test::expect_day_sums_in_step(b, books + ", step " + std::to_string(step));
             if (step == 6) {
-                test::expect_pages_equal_the_pass(b, b.bank_a, books + ", mid-way");
                 test::expect_text_index_in_step(b, books + ", mid-way");
+                // The first page keeps the rest of the account's lines.
+                test::expect_pages_equal_the_pass(b, b.bank_a, books + ", mid-way");
             }
         });
-        EXPECT_GT(steps, 9);
+        EXPECT_EQ(steps, 6);
         EXPECT_EQ(held_through(b, b.checking), -1);
         test::expect_pages_equal_the_pass(b, b.bank_a, books + ", held in steps");
         test::expect_pages_equal_the_pass(b, b.bank_b, books + ", held in steps");
@@ -147,8 +148,8 @@ TEST(RegisterKeysRefresh, ManyChangedEntriesStartTheStepsAgain) {
     RegisterBooks b;
     test::shuffled_books(b, 77u);
     auto g = db::lock_connection(b.db());
-    test::expect_pages_equal_the_pass(b, b.bank_b, "seed 77");
-    test::expect_pages_equal_the_pass(b, b.bank_a, "seed 77");
+    EXPECT_TRUE(banking::refresh_register_keys(g.conn(), b.savings_ledger));
+    EXPECT_FALSE(banking::refresh_register_keys(g.conn(), b.checking));
     banking::step_register_keys(g.conn());
     ASSERT_GT(held_through(b, b.checking), 0);
     test::many_entries(b, "MANY-", 2500, "'2024-02-1' || (i % 10)", "'Harbor batch ' || i", {b.checking, 0, 1250},
@@ -192,7 +193,7 @@ TEST(RegisterKeysRefresh, AStepHoldsRunsUntilItsTimeIsUp) {
         RegisterBooks b;
         test::shuffled_books(b, 54u);
         auto g = db::lock_connection(b.db());
-        test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54");
+        EXPECT_FALSE(banking::refresh_register_keys(g.conn(), b.checking));
         ASSERT_EQ(held_through(b, b.checking), 0);
         const bool more =
             banking::step_register_keys(g.conn(), [&] { return c.waited; }, std::chrono::milliseconds(c.share_ms));
@@ -230,8 +231,8 @@ TEST(RegisterKeysRefresh, ARefusedStepLeavesTheKeptKeysAsTheyWere) {
         RegisterBooks b;
         test::shuffled_books(b, 54u);
         auto g = db::lock_connection(b.db());
-        test::expect_pages_equal_the_pass(b, b.bank_b, "seed 54");
-        test::expect_pages_equal_the_pass(b, b.bank_a, "seed 54");
+        EXPECT_TRUE(banking::refresh_register_keys(g.conn(), b.savings_ledger));
+        EXPECT_FALSE(banking::refresh_register_keys(g.conn(), b.checking));
         ASSERT_TRUE(banking::step_register_keys(g.conn()));
         ASSERT_TRUE(banking::step_register_keys(g.conn()));
         // Changes the next step holds first: a line of a held entry of each
@@ -288,8 +289,8 @@ TEST(RegisterKeysRefresh, AStepHoldsTheAccountAskedForFirst) {
         ASSERT_GT(b.create(e), 0);
     }
     auto g = db::lock_connection(b.db());
-    for (const auto bank : {b.bank_a, b.bank_b})
-        ASSERT_TRUE(banking::list_bank_register_matching(b.db(), bank, test::register_query("payee", "asc", ""), 5, 0));
+    for (const auto ledger : {b.checking, b.savings_ledger})
+        ASSERT_FALSE(banking::refresh_register_keys(g.conn(), ledger));
     ASSERT_EQ(held_through(b, b.checking), 0);
     ASSERT_EQ(held_through(b, b.savings_ledger), 0);
     const std::int64_t lowest = std::min(b.checking, b.savings_ledger);

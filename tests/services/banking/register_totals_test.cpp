@@ -19,6 +19,7 @@
 #include "services/banking/register_key_pages.hpp"
 #include "services/banking/register_keys_refresh.hpp"
 #include "support/register_books.hpp"
+#include "support/register_key_checks.hpp"
 #include "support/register_keys_limits.hpp"
 #include "support/register_random_books.hpp"
 #include "util/money.hpp"
@@ -159,43 +160,35 @@ TEST(RegisterTotals, RefuseWhatThePagesRefuse) {
               "Not found: bank account 999 not found");
 }
 
-// While an account is held in steps the totals are read from its held lines
-// and the entries not yet held, from the first step on: the pass's, at
-// stops from a few lines held to most of them.
+// Asked while the account is held in steps (the keeping stopped there, as
+// a stop or a kill leaves it), the totals wait for its lines to be kept
+// whole from where the steps got to: the pass's, at stops from none held
+// and a few lines to two thirds of them.
 TEST(RegisterTotals, AreThePassesWhileTheAccountIsHeldInSteps) {
     for (const std::uint32_t seed : {11u, 54u}) {
         test::RegisterKeysLimitsFor limits({40, 7, 0});
-        RegisterBooks b;
-        qv::test::shuffled_books(b, seed);
-        qv::test::edge_entries(b);
-        const std::string books = "seed " + std::to_string(seed);
-        // Held by this thread throughout: no step but the test's own.
-        auto g = db::lock_connection(b.db());
-        ASSERT_TRUE(banking::register_totals(b.db(), b.bank_a, query_of("harbor")));
-        const auto count = [&](const std::string& sql) { return b.scalar_int(sql + std::to_string(b.checking)); };
-        const auto all = count("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
-                               "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = ");
-        ASSERT_TRUE(banking::step_register_keys(g.conn()));
-        for (int stop = 0; stop < 5; ++stop) {
-            // Stops 0 and 1 a step each (few lines held); then two thirds held, and a step on each time.
-            if (stop == 2) {
-                while (3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") < 2 * all) {
-                    ASSERT_TRUE(banking::step_register_keys(g.conn()));
-                }
-            } else if (stop > 0) {
-                banking::step_register_keys(g.conn());
-            }
-            if (stop < 2) {
+        for (const int stop : {0, 1, 2, -1}) {
+            const std::string books = "seed " + std::to_string(seed) + ", stop " + std::to_string(stop);
+            RegisterBooks b;
+            qv::test::shuffled_books(b, seed);
+            qv::test::edge_entries(b);
+            const auto count = [&](const std::string& sql) { return b.scalar_int(sql + std::to_string(b.checking)); };
+            const auto all = count("SELECT COUNT(*) FROM journal_entry_lines l JOIN journal_entries e ON e.id = "
+                                   "l.journal_entry_id WHERE e.is_posted = 1 AND l.account_id = ");
+            if (stop >= 0) {
+                qv::test::stop_keeping_at(b, b.checking, stop, books);
                 EXPECT_LT(3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = "), all);
+            } else {
+                // Two thirds held.
+                qv::test::stop_keeping_at(b, b.checking, 1, books);
+                auto g = db::lock_connection(b.db());
+                while (3 * count("SELECT COUNT(*) FROM qv_perf_regkeys_lines WHERE account_id = ") < 2 * all) {
+                    ASSERT_TRUE(banking::step_register_keys(g.conn())) << books;
+                }
+                ASSERT_GT(qv::test::kept_through(b, b.checking), 0) << books;
             }
-            const auto through = b.scalar_int(
-                "SELECT COALESCE(held_through, -1) FROM qv_perf_regkeys_accounts WHERE account_id = " +
-                std::to_string(b.checking));
-            ASSERT_GT(through, 0) << books << ", stop " << stop;
-            const auto keyed = banking::register_totals_from_keys(g.conn(), b.checking, query_of("harbor"));
-            ASSERT_TRUE(keyed) << format_app_error(keyed.error());
-            EXPECT_TRUE(keyed->has_value()) << books << ", stop " << stop;
-            expect_totals_of_the_pass(b, b.bank_a, books + ", stop " + std::to_string(stop));
+            expect_totals_of_the_pass(b, b.bank_a, books);
+            EXPECT_EQ(qv::test::kept_through(b, b.checking), -1) << books;
         }
     }
 }

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "models/banking/bank_register.hpp"
 #include "models/banking/deposit.hpp"
+#include "models/purchases/purchase_args.hpp"
+#include "models/company_files/maintenance_records.hpp"
+#include "models/sales/giving.hpp"
 #include "models/payroll/w2_report.hpp"
 #include "models/sales/customer.hpp"
 #include "models/sales/customer_statement.hpp"
@@ -24,16 +28,20 @@
 #include "services/documents/pay_stub_pdf.hpp"
 #include "services/documents/paycheck_pages.hpp"
 #include "services/documents/pdf_faces.hpp"
+#include "services/documents/missing_letters.hpp"
 #include "services/documents/pdf_fonts.hpp"
+#include "services/documents/report_pdf.hpp"
 #include "services/documents/statement_documents.hpp"
 #include "services/documents/tax_form_pdfs.hpp"
 #include "services/documents/w2_pdf.hpp"
 #include "services/payroll/paycheck_company.hpp"
+#include "services/purchases/vendor_payments.hpp"
 #include "services/sales/customers.hpp"
 #include "support/document_company.hpp"
 #include "support/pdf_pages.hpp"
 #include "support/pdf_streams.hpp"
 #include "support/pdf_tool_checks.hpp"
+#include "support/payables_company.hpp"
 #include "support/purchases_company.hpp"
 
 namespace qv::documents {
@@ -54,6 +62,7 @@ std::string quoted(const std::string& s) {
 struct PaperBooks {
     test::DocumentCompany documents;
     test::PurchasesCompany purchases;
+    test::PayablesCompany payables;
 };
 
 using Writer = std::function<Result<std::vector<std::uint8_t>>(PaperBooks&, const std::string&)>;
@@ -99,11 +108,15 @@ protected:
         company.exec("UPDATE employees SET first_name = " + quoted(name) + ", last_name = '' WHERE id = " +
                      std::to_string(ann));
     }
+    std::vector<NamedWriter> party_writers();
     std::int64_t run = 0;
 };
 
-TEST_F(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
-    const NamedWriter writers[] = {
+// Every writer that prints a party's name, each giving the name to its party
+// (a customer, vendor, payee, employee, donor or the company) and making its
+// document: the same table for every test of names on paper.
+std::vector<NamedWriter> NamesOnPaper::party_writers() {
+    return {
         {"invoice",
          [](PaperBooks& books, const std::string& name) {
              auto& co = books.documents;
@@ -244,7 +257,72 @@ TEST_F(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
              company.exec("UPDATE company_settings SET company_name = " + quoted(name) + " WHERE id = 1");
              return build_form_940_pdf(db(), 2026);
          }},
+        {"944",
+         [this](PaperBooks&, const std::string& name) {
+             company.exec("UPDATE company_settings SET company_name = " + quoted(name) + " WHERE id = 1");
+             return build_form_94x_pdf(db(), 2026, "944");
+         }},
+        {"check alignment test page",
+         [](PaperBooks& books, const std::string& name) {
+             auto& co = books.documents;
+             co.exec("UPDATE company_settings SET company_name = " + quoted(name) + " WHERE id = 1");
+             return build_check_alignment_test_pdf(co.db());
+         }},
+        {"register checks",
+         [](PaperBooks& books, const std::string& name) {
+             models::RegisterEntryDetail d;
+             d.journal_entry_id = 1;
+             d.entry.entry_type = "check";
+             d.entry.date = "2026-03-05";
+             d.entry.amount = 42.5;
+             d.entry.payee = name;
+             d.entry.reference = "1042";
+             d.category_account_name = "Rent";
+             return build_register_checks_pdf(books.documents.db(), {d});
+         }},
+        {"giving statement",
+         [](PaperBooks& books, const std::string& name) {
+             models::GivingStatement g;
+             g.customer_id = 1;
+             g.customer_name = name;
+             g.start_date = "2026-01-01";
+             g.end_date = "2026-12-31";
+             g.total = 0;
+             return build_giving_pdf(books.documents.db(), g, false);
+         }},
+        {"gift receipt",
+         [](PaperBooks& books, const std::string& name) {
+             models::GivingStatement g;
+             g.customer_id = 1;
+             g.customer_name = name;
+             g.start_date = g.end_date = "2026-05-01";
+             return build_giving_pdf(books.documents.db(), g, true);
+         }},
+        {"vendor checks",
+         [](PaperBooks& books, const std::string& name) -> Result<std::vector<std::uint8_t>> {
+             auto& co = books.payables;
+             co.exec("UPDATE vendors SET company_name = " + quoted(name) + " WHERE id = " + std::to_string(co.acme));
+             const auto n = co.scalar_int("SELECT COUNT(*) FROM bills") + 1;
+             models::PayBills pay;
+             pay.payment_date = "2026-03-05";
+             pay.bank_account_id = co.bank;
+             pay.payment_method = "check";
+             pay.first_check_number = std::to_string(700 + n);
+             pay.bills = {{co.open_bill(co.acme, "VB-" + std::to_string(n), 60.0), 60.0, 0}};
+             auto paid = purchases::run_pay_bills(co.db(), pay);
+             if (!paid) return fail(paid.error());
+             return build_vendor_checks_pdf(co.db(), {paid->at(0).id});
+         }},
+        {"report",
+         [](PaperBooks&, const std::string& name) {
+             return build_report_pdf("Sales by Customer", "2026", std::nullopt,
+                                     {models::OdsRow{{"Customer", "Total"}, true}, models::OdsRow{{name, "$25.00"}, false}});
+         }},
     };
+}
+
+TEST_F(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
+    const auto writers = party_writers();
     for (const auto& w : writers) {
         PaperBooks books;
         for (const auto& name : kNames) {
@@ -263,12 +341,24 @@ TEST_F(NamesOnPaper, EveryWriterPrintsEachNameAsWritten) {
         // Scripts no bundled face has: drawn in the installed font found for
         // them, never as the missing-letter glyph (id 0) under a hidden text
         // layer that still says the name.
+        // ...and so the document says nothing is missing.
         for (const std::string name : {"บริษัท สยามพาณิชย์ จำกัด", "ក្រុមហ៊ុន សុខា", "ნინო ბერიძე", "አበበ ከበደ"}) {
+            const MissingLetters missing;
             auto bytes = w.write(books, name);
             ASSERT_TRUE(bytes) << w.writer << ": " << bytes.error().message();
             const auto read = test::read_pdf(*bytes);
             EXPECT_TRUE(read.has(name)) << w.writer << " lost " << name << " in\n" << read.all_text();
             EXPECT_EQ(missing_letters_drawn(test::pdf_content_streams(*bytes)), 0) << w.writer << " " << name;
+            EXPECT_EQ(missing.text(), "") << w.writer << " " << name;
+        }
+        // A letter no installed font has (private use U+E000, unassigned
+        // U+0378) is named by the document as it is made.
+        for (const auto& [name, letters] : std::vector<std::pair<std::string, std::string>>{
+                 {"Acme \xEE\x80\x80 Ltd", "\xEE\x80\x80"}, {"Zeta \xCD\xB8 Co", "\xCD\xB8"}}) {
+            const MissingLetters missing;
+            auto bytes = w.write(books, name);
+            ASSERT_TRUE(bytes) << w.writer << ": " << bytes.error().message();
+            EXPECT_EQ(missing.text(), letters) << w.writer << " " << name;
         }
     }
 }
@@ -377,7 +467,7 @@ struct ShapedName {
 };
 
 // A name in Arabic, Hebrew, Devanagari, Thai, Khmer, Georgian or Ethiopic on
-// an invoice and on a pay stub is drawn with the glyphs HarfBuzz gives for it
+// every document that prints a party's name is drawn with the glyphs HarfBuzz gives for it
 // in its script's face (bundled, or found among the installed fonts), glyph by
 // glyph at HarfBuzz's positions, the right-to-left names in visual order
 // (left to right on the page), and reads back as the name written.
@@ -395,25 +485,9 @@ TEST_F(NamesOnPaper, ScriptNamesAreDrawnAsHarfBuzzShapesThem) {
         {"Georgian", "ნინო ბერიძე", {}, {}, U'\u10DC'},
         {"Ethiopic", "አበበ ከበደ", {}, {}, U'\u12A0'},
     };
-    // Each writer with the text it draws around the name (the pay stub
-    // writes the first name, a space and the empty last name).
-    const struct {
-        const char* writer;
-        const char* after;
-        Writer write;
-    } writers[] = {
-        {"invoice", "",
-         [](PaperBooks& books, const std::string& name) {
-             auto& co = books.documents;
-             co.exec("UPDATE customers SET company_name = " + quoted(name) + " WHERE id = 1");
-             return build_invoice_pdf(co.db(), co.invoice("INV-" + std::to_string(co.last_id("invoices") + 1), 1));
-         }},
-        {"pay stub", " ",
-         [this](PaperBooks&, const std::string& name) {
-             name_ann(name);
-             return build_pay_stub_pdf(db(), run, ann);
-         }},
-    };
+    // Every writer of a party's name; a writer draws the name alone or, where
+    // an empty part follows it (the employee's last name), with a space.
+    const auto writers = party_writers();
     for (const auto& w : writers) {
         PaperBooks books;
         for (const auto& n : names) {
@@ -431,9 +505,10 @@ TEST_F(NamesOnPaper, ScriptNamesAreDrawnAsHarfBuzzShapesThem) {
                 faces = {*regular, *bold};
             }
             for (const auto id : faces) {
-                const PdfFace* face = pdf_face(id);
-                ASSERT_NE(face, nullptr) << n.what << ": scripts/install-deps.sh installs its font";
-                const auto want = harfbuzz_shape(face->file, n.name + w.after);
+              const PdfFace* face = pdf_face(id);
+              ASSERT_NE(face, nullptr) << n.what << ": scripts/install-deps.sh installs its font";
+              for (const char* after : {"", " "}) {
+                const auto want = harfbuzz_shape(face->file, n.name + after);
                 ASSERT_FALSE(want.gids.empty());
                 const auto width = [&](unsigned gid) {
                     for (std::size_t i = 0; i < want.gids.size(); ++i)
@@ -453,6 +528,7 @@ TEST_F(NamesOnPaper, ScriptNamesAreDrawnAsHarfBuzzShapesThem) {
                         }
                     }
                 }
+              }
             }
             EXPECT_GE(found, 1) << w.writer << ": " << n.what << " is not drawn as HarfBuzz shapes it\n" << ops;
         }

@@ -76,5 +76,8 @@ TEST(JournalValidation, FirstFailureWins) {
         {negative, "Validation error: Line 2 debit amount cannot be negative"},
         {empty, "Validation error: Journal entry must have at least one line"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ledger::validate_journal_entry(c.e), c.message);
+    for (const auto& c : cases) {
+        const auto r = ledger::validate_journal_entry(c.e);
+        EXPECT_EQ(r ? std::nullopt : std::optional(format_app_error(r.error())), c.message);
+    }
 }

@@ -45,20 +45,18 @@ TEST(LedgerBalance, PostsOnlyWhenBalancedToTheCent) {
         std::vector<models::JournalEntryLine> lines;
         for (double d : c.debits) lines.push_back(line(1, d, 0));
         for (double k : c.credits) lines.push_back(line(2, 0, k));
-        EXPECT_EQ(ledger::check_entry_balance(lines, ledger::BalanceWording::Posting).has_value(), c.posts)
+        EXPECT_EQ(ledger::check_entry_balance(lines).has_value(), c.posts)
             << c.debits.front();
     }
 }
 
-TEST(LedgerBalance, RefusalTextsOfBothWordings) {
+TEST(LedgerBalance, RefusalTextIsOneWording) {
     std::vector<models::JournalEntryLine> lines{line(1, 100.0, 0), line(2, 0, 99.98)};
-    auto p = ledger::check_entry_balance(lines, ledger::BalanceWording::Posting);
+    auto p = ledger::check_entry_balance(lines);
     ASSERT_FALSE(p);
     EXPECT_EQ(format_app_error(p.error()),
-              "Validation error: Journal entry does not balance: debits (100.00) != credits (99.98)");
-    auto n = ledger::check_entry_balance(lines, ledger::BalanceWording::NewEntry);
-    ASSERT_FALSE(n);
-    EXPECT_EQ(n.error().message(), "Journal entry does not balance: Debits (100.00) != Credits (99.98)");
+              "Validation error: Journal entry does not balance: debits total 100.00 and credits total 99.98. Make "
+              "the two totals equal.");
 }
 
 TEST(LedgerPosting, UpdatesBalancesAndTrialBalanceMatchesLines) {

@@ -163,8 +163,8 @@ TEST_F(PaycheckPrinting, StoredCopiesAnswerTheNewestPrint) {
     company.exec("UPDATE paycheck_copies SET pdf = X'25504446AA' WHERE id = (SELECT MAX(id) FROM paycheck_copies)");
     auto shown = paycheck_pdf_bytes(db(), run, ann);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->first, "2001");
-    EXPECT_EQ(shown->second, (std::vector<std::uint8_t>{0x25, 0x50, 0x44, 0x46, 0xAA}));
+    EXPECT_EQ(shown->check_number, "2001");
+    EXPECT_EQ(shown->pdf, (std::vector<std::uint8_t>{0x25, 0x50, 0x44, 0x46, 0xAA}));
     company.exec("UPDATE paycheck_copies SET pdf = 'text' WHERE id = (SELECT MAX(id) FROM paycheck_copies)");
     EXPECT_EQ(paycheck_pdf_bytes(db(), run, ann).error().kind(), qv::AppError::Kind::Database);
 
@@ -173,7 +173,7 @@ TEST_F(PaycheckPrinting, StoredCopiesAnswerTheNewestPrint) {
     ASSERT_TRUE(numbered);
     auto fresh = paycheck_pdf_bytes(db(), run, bob);
     ASSERT_TRUE(fresh) << format_app_error(fresh.error());
-    EXPECT_EQ(std::string(fresh->second.begin(), fresh->second.begin() + 4), "%PDF");
+    EXPECT_EQ(std::string(fresh->pdf.begin(), fresh->pdf.begin() + 4), "%PDF");
     EXPECT_EQ(count("paycheck_copies WHERE payroll_item_id = " + std::to_string(item_id(bob, run))), 0);
 
     company.exec("DELETE FROM payroll_items WHERE id = " + std::to_string(item_id(ann, run)));

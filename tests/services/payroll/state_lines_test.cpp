@@ -128,6 +128,8 @@ TEST_F(StateLines, EachStateAndLocalityCarriesItsOwnEmployerId) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM employer_tax_ids"), 3);
     ASSERT_TRUE(qv::payroll_tax::save_employer_tax_id(db(), {"KY", std::nullopt, "  "}));
     EXPECT_EQ(w2().states_without_employer_id, std::vector<std::string>{"KY"});
+    ASSERT_TRUE(qv::payroll_tax::save_employer_tax_id(db(), {std::nullopt, louisville, ""}));
+    EXPECT_EQ(w2().localities_without_employer_id, std::vector<std::string>{"Louisville Metro Occupational"});
 }
 
 TEST_F(StateLines, OpeningBalancesCountInTheEmployeesStateBeforeThePaychecks) {

@@ -17,8 +17,9 @@ export async function printVendorChecks(ids: number[], paymentDate: string): Pro
   try {
     const target = await prepareCheckOutput(`Checks-${paymentDate}.pdf`)
     if (!target) return
-    const { notice } = await outputChecks(target, (recordPrinted) =>
+    const { notice, letters } = await outputChecks(target, (recordPrinted) =>
       invokeCommand('save_vendor_checks_pdf', { ids, filePath: target.path, recordPrinted }))
+    if (letters) await showAlert(letters)
     if (notice === CHECK_VIEWER_NOTICE) await showAlert(notice)
   } catch (e) {
     await showAlert(`Could not print the checks: ${errorText(e)}`)

@@ -15,10 +15,8 @@
 #include "models/ledger/ledger_args.hpp"
 #include "services/ledger/chart_of_accounts.hpp"
 #include "services/ledger/journal_entries.hpp"
-#include "services/ledger/journal_validation.hpp"
 #include "services/ledger/period_close.hpp"
 #include "services/ledger/period_guard.hpp"
-#include "services/ledger/posting.hpp"
 #include "services/audit/row_audit.hpp"
 #include "services/ledger/row_version.hpp"
 
@@ -101,8 +99,7 @@ RemoteResult remote_list_journal_entries(const SessionActor&, db::Database& db, 
 RemoteResult remote_create_journal_entry(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::JournalEntryArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto msg = ledger::validate_journal_entry(a->entry)) return std::unexpected(books_validation(*msg));
-    auto id = remote(ledger::post_new_journal_entry(db, a->entry));
+    auto id = remote(ledger::add_journal_entry(db, a->entry));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_create(actor, db, kEntriesTable, *id);
     return integer_result(*id);
@@ -111,7 +108,6 @@ RemoteResult remote_create_journal_entry(const SessionActor& actor, db::Database
 RemoteResult remote_update_journal_entry(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::JournalEntryArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto msg = ledger::validate_journal_entry(a->entry)) return std::unexpected(books_validation(*msg));
     if (a->entry.id) {
         if (auto held = check_record_not_held(actor, db, kEntriesTable, *a->entry.id)) return std::unexpected(std::move(*held));
     }

@@ -33,6 +33,7 @@
 #include "models/payroll/payroll_requests.hpp"
 #include "models/payroll/prevailing_wage.hpp"
 #include "services/documents/check_print_record.hpp"
+#include "services/documents/missing_letters.hpp"
 #include "services/documents/pay_stub_pdf.hpp"
 #include "services/payroll/paycheck_service.hpp"
 #include "services/payroll/prevailing_wage.hpp"
@@ -83,7 +84,8 @@ RemoteResult remote_render_paycheck_pdf(const SessionActor&, db::Database& db, j
     if (!a) return std::unexpected(std::move(a.error()));
     auto copy = remote(payroll::paycheck_pdf_bytes_kept(db, a->pay_run_id, a->employee_id));
     if (!copy) return std::unexpected(std::move(copy.error()));
-    return pdf_result_json(copy->second);
+    documents::note_missing_letters(copy->missing_letters);
+    return pdf_result_json(copy->pdf);
 }
 
 RemoteResult remote_render_pay_stub_pdf(const SessionActor&, db::Database& db, json::Value args) {

@@ -1,5 +1,5 @@
 // The LAN host's vendor and bill commands. Each write runs the record's
-// check first (validate_vendor, validate_bill: their texts are the answer),
+// check first (validate_vendor: its text is the answer; a bill's checks are its service's),
 // then for a stored record the edit lease and the row version the client
 // sends, the local command's audited service once, and the bookkeeping of its
 // kind (author stamp, audit row naming the remote user, notice, release of
@@ -131,7 +131,6 @@ RemoteResult remote_next_bill_number(const SessionActor&, db::Database& db, json
 RemoteResult remote_create_bill(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BillArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto text = purchases::validate_bill(a->bill)) return std::unexpected(payables_refusal(*text));
     auto id = remote(purchases::save_new_bill(db, a->bill));
     if (!id) return std::unexpected(std::move(id.error()));
     record_remote_create(actor, db, kBillHandlerTable, *id);
@@ -141,7 +140,6 @@ RemoteResult remote_create_bill(const SessionActor& actor, db::Database& db, jso
 RemoteResult remote_update_bill(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::BillArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto text = purchases::validate_bill(a->bill)) return std::unexpected(payables_refusal(*text));
     return payables_save(actor, db, kBillHandlerTable, a->bill.id, a->expected_row_version, [&]() -> RemoteResult {
         if (auto r = remote(purchases::save_bill_changes(db, a->bill)); !r) return std::unexpected(std::move(r.error()));
         if (a->bill.id) record_remote_update(actor, db, kBillHandlerTable, *a->bill.id);

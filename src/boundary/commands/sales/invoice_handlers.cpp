@@ -74,7 +74,6 @@ RemoteResult remote_get_invoice(const SessionActor&, db::Database& db, json::Val
 RemoteResult remote_create_invoice(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::InvoiceArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto text = sales::validate_invoice(a->invoice, false)) return std::unexpected(invoice_handler_refusal(*text));
     auto saved = remote(sales::save_new_invoice_with_time(db, a->invoice, a->time_entry_ids));
     if (!saved) return std::unexpected(std::move(saved.error()));
     if (saved->id) record_remote_create(actor, db, kInvoiceHandlerTable, *saved->id);
@@ -84,7 +83,6 @@ RemoteResult remote_create_invoice(const SessionActor& actor, db::Database& db, 
 RemoteResult remote_update_invoice(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::InvoiceArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (auto text = sales::validate_invoice(a->invoice, true)) return std::unexpected(invoice_handler_refusal(*text));
     if (a->invoice.id) {
         if (auto held = invoice_handler_not_held(actor, db, *a->invoice.id)) return std::unexpected(std::move(*held));
     }

@@ -7,6 +7,7 @@
 
 #include "models/banking/bank_register.hpp"
 #include "services/banking/register_entries.hpp"
+#include "services/documents/pdf_faces.hpp"
 #include "support/remote_harness.hpp"
 #include "util/base64.hpp"
 
@@ -142,6 +143,46 @@ TEST(OutputHandlers, AlignmentAndStatementDocuments) {
     EXPECT_EQ(h.err(clerk, "render_credit_memo_pdf", R"({"credit_id":999})").code, "not_found");
     EXPECT_EQ(h.err(clerk, "render_deposit_slip_pdf", R"({"id":999})").code, "not_found");
     EXPECT_TRUE(is_pdf_text(h.ok(clerk, "render_vendor_checks_pdf", R"({"ids":[]})")));
+}
+
+// A document rendered for a LAN client carries in its reply the letters no
+// font of the host can draw, as the desktop's answer does: a private-use
+// letter is named, a Thai name (an installed font has it) names nothing, and
+// a reply without a document names nothing.
+TEST(OutputHandlers, RepliesNameTheLettersNoInstalledFontCanDraw) {
+    if (!documents::pdf_faces_embedded()) GTEST_SKIP() << "Liberation Sans is not installed";
+    RemoteHarness h;
+    const auto clerk = RemoteHarness::user(kAllAreas, kAllAreas, false, "Pat", 4);
+    const auto [bank, entry] = queued_register_check(h);
+    h.exec("INSERT INTO customers (company_name) VALUES ('Acme')");
+    const auto customer = std::to_string(output_count(h, "SELECT MAX(id) FROM customers"));
+    struct Case {
+        const char* name;
+        std::string missing;
+    };
+    for (const auto& c : {Case{"Acme \xEE\x80\x80 Ltd", "\xEE\x80\x80"}, Case{"\xE0\xB8\x9A\xE0\xB8\xA3\xE0\xB8\xB4 Siam", ""}}) {
+        const std::string name = json::write(json::Value(std::string(c.name)));
+        const std::string text = "'" + std::string(c.name) + "'";  // the names hold no quote
+        h.exec("UPDATE company_settings SET company_name = " + text + " WHERE id = 1");
+        h.exec("UPDATE bank_register_details SET payee = " + text + ", to_print = 1, printed_at = NULL, "
+               "check_number = NULL WHERE journal_entry_id = " + std::to_string(entry));
+        h.exec("UPDATE customers SET company_name = " + text + " WHERE id = " + customer);
+        const std::pair<const char*, std::string> renders[] = {
+            {"render_check_pdf", R"({"payee":)" + name + R"(,"amount":12.5,"date":"2026-03-05"})"},
+            {"render_check_alignment_test_pdf", "null"},
+            {"render_register_checks_pdf", R"({"request":{"bank_account_id":)" + std::to_string(bank) +
+                                               R"(,"journal_entry_ids":[)" + std::to_string(entry) +
+                                               R"(],"first_number":"0998"}})"},
+            {"render_customer_statement_pdf",
+             R"({"customer_id":)" + customer + R"(,"start_date":"2026-01-01","end_date":"2026-03-31"})"},
+        };
+        for (const auto& [command, args] : renders) {
+            const auto reply = h.reply(clerk, command, args);
+            ASSERT_TRUE(std::holds_alternative<json::Value>(reply.outcome)) << command << " " << c.name;
+            EXPECT_EQ(reply.missing_letters, c.missing) << command << " " << c.name;
+        }
+        EXPECT_EQ(h.reply(clerk, "get_check_alignment").missing_letters, "");
+    }
 }
 
 TEST(OutputHandlers, FormCopiesOfTheYearNeedPurchasingAndARecipient) {

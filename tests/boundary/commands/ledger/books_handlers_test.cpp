@@ -97,6 +97,16 @@ TEST(BooksHandlers, JournalEntriesPeriodsOpeningBalancesAndAssets) {
                     R"({"entry":{"entry_number":"R-3","entry_date":"2026-03-02","is_posted":true,"lines":)" + lines + "}}")
                   .code,
               "validation");
+    // Over the LAN too a closed period is named before missing lines, new or edited (the service's order).
+    const std::string closed = "The books are closed through Mar 31, 2026, so ";
+    EXPECT_EQ(h.err(writer, "create_journal_entry",
+                    R"({"entry":{"entry_number":"R-4","entry_date":"2026-03-02","is_posted":true,"lines":[]}})")
+                  .message.substr(0, closed.size() + 21),
+              closed + "a new journal entry d");
+    EXPECT_EQ(h.err(writer, "update_journal_entry",
+                    R"({"entry":{"id":)" + eid + R"(,"entry_number":"R-1","entry_date":"2026-03-03","is_posted":true,"lines":[]}})")
+                  .message.substr(0, closed.size() + 30),
+              closed + "editing the amounts of an entr");
     EXPECT_TRUE(h.ok(writer, "reopen_period", R"({"date":null})").is_null());
 
     EXPECT_TRUE(h.ok(writer, "get_opening_balances").is_object());

@@ -9,6 +9,7 @@
 
 #include "boundary/news_log.hpp"
 #include "boundary/notices.hpp"
+#include "services/documents/pdf_faces.hpp"
 #include "util/base64.hpp"
 #include "payroll_remote_books.hpp"
 
@@ -111,6 +112,28 @@ TEST_F(PaycheckDocumentHandlers, BatchIsNumberedMarkedAndCopiedTogetherOrNotAtAl
     const auto reissues = h.ok(kPayrollReader, "get_paycheck_reissues", R"({"pay_run_id":)" + std::to_string(run) + "}");
     ASSERT_EQ(reissues.size(), 1u);
     EXPECT_EQ(test::str(test::arr(&reissues).at(0).find("old_check_number")), "1002");
+}
+
+// Paychecks printed for a LAN client, and their stored copy shown again after
+// the name changed, carry in the reply the letters no font of the host has;
+// a Thai name carries none.
+TEST_F(PaycheckDocumentHandlers, PrintsAndStoredCopiesNameTheLettersNoInstalledFontCanDraw) {
+    if (!documents::pdf_faces_embedded()) GTEST_SKIP() << "Liberation Sans is not installed";
+    const auto ann = hire("Acme \xEE\x80\x80", "Lee");
+    const auto bob = hire("\xE0\xB8\x9A\xE0\xB8\xA3\xE0\xB8\xB4", "Stone");
+    bank = payroll_bank();
+    const auto run = processed_run("2026-03-13");
+    EXPECT_EQ(h.reply(kPayrollWriter, "render_paychecks_pdf", print_args(run, {ann}, "1001", true)).missing_letters,
+              "\xEE\x80\x80");
+    EXPECT_EQ(h.reply(kPayrollWriter, "render_paychecks_pdf", print_args(run, {bob}, "1002", true)).missing_letters,
+              "");
+    h.exec("UPDATE employees SET first_name = 'Ann' WHERE id = " + std::to_string(ann));
+    const auto copy = [&](std::int64_t employee) {
+        return h.reply(kPayrollReader, "render_paycheck_pdf",
+                       R"({"pay_run_id":)" + std::to_string(run) + R"(,"employee_id":)" + std::to_string(employee) + "}");
+    };
+    EXPECT_EQ(copy(ann).missing_letters, "\xEE\x80\x80");
+    EXPECT_EQ(copy(bob).missing_letters, "");
 }
 
 TEST_F(PaycheckDocumentHandlers, TwoFirstCallsForACopyStoreOneAndAnswerTheSameBytes) {
