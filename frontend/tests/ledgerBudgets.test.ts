@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest'
 import {
   BUDGET_LIST_COLUMNS, budgetListCells, budgetFigures, budgetFilter, favorableLines, formTotals, groupByCategory, itemSavePlan, itemToSave, lineFromItem, lineBarTone, linePercent,
   fiscalYearOf, lineStatusWord, newLine, thresholdError, typeDates, unfavorableLines, usedBarTone, yearChoices, type FormLine,
+  countedElsewhereNote,
 } from '../src/views/ledger/budgetRules'
 import { formatLongDate } from '../src/composables/useDates'
 import type { Budget, BudgetItem, BudgetListEntry, BudgetVsActualLine } from '../src/stores/ledgerBudgets'
@@ -174,3 +175,19 @@ describe('budget list columns', () => {
     expect([c.hasIncome, c.hasSpending, c.incomeTone, c.spendingTone, c.varianceTone]).toEqual(expected)
   })
 })
+
+describe('budget lines that overlap in part', () => {
+  const first = item({ id: 4, period_start: '2026-01-01', period_end: '2026-06-30', class_id: 7, class_name: 'East' })
+  const later = item({ id: 9, period_start: '2026-04-01', period_end: '2026-12-31', location_id: 21, location_name: 'Shop' })
+  it.each([
+    ['the days alone', { line_id: 4, period_start: '2026-04-01', period_end: '2026-06-30' },
+      '2026-04-01 to 2026-06-30 counted in the line of 2026-01-01 to 2026-06-30'],
+    ['the earlier line\'s class and the later one\'s location', { line_id: 4, period_start: '2026-04-01', period_end: '2026-06-30', class_id: 7, location_id: 21 },
+      '2026-04-01 to 2026-06-30 (class East, location Shop) counted in the line of 2026-01-01 to 2026-06-30'],
+    ['a line no longer listed', { line_id: 5, period_start: '2026-04-01', period_end: '2026-06-30' },
+      '2026-04-01 to 2026-06-30 counted in the line of another line'],
+  ])('names %s', (_name, part, words) => {
+    expect(countedElsewhereNote([first, later], later, part)).toBe(words)
+  })
+})
+

@@ -94,6 +94,17 @@ describe('sales receipts', () => {
     expect(receiptForSave({ ...f, itemized: false, amount: '50', deposit_to: '6' }, rule)).toMatchObject({ amount: 50, lines: [], bank_account_id: 6 })
   })
 
+  it.each([
+    ['blank: not stated', '', null],
+    ['white space: not stated', '  ', null],
+    ['a stated nothing', '0', 0],
+    ['a dinner of 60', '60', 60],
+    ['rounded to the cent', '12.345', 12.35],
+  ])('the value given in return sent: %s', (_name, typed, sent) => {
+    const f = { ...newReceiptForm('2026-05-04'), customer_id: 3, income_account_id: 12, amount: 600, goods_in_return: typed }
+    expect(receiptForSave(f, rule).goods_services_value).toBe(sent)
+  })
+
   it('revenue accounts by category, else account types 12 and 13', () => {
     const accounts = [
       { id: 1, name: 'Sales', category: 'revenue' }, { id: 2, name: 'Rent', category: 'expense' },

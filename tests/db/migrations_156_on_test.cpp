@@ -168,3 +168,27 @@ TEST(SchemaSteps156On, StoredPaycheckCopiesKeepTheirPdfAndNameNoLetters) {
     upgrade_to_latest_checked(*c);
     EXPECT_EQ(query_text(*c, "SELECT hex(pdf) || '|' || missing_letters FROM paycheck_copies"), "255044462D|");
 }
+
+// Receipts and invoices gain the value of what was given in return, none on
+// every document already saved (giving statements then work it out as they
+// did), and the rows are otherwise as they were.
+TEST(SchemaSteps156On, DocumentsGainTheirValueInReturnUnstated) {
+    qv::test::TempDir dir;
+    auto c = company_file_at_step(dir / "accounting.db", 159);
+    ASSERT_TRUE(c);
+    exec_ok(*c, R"(
+        INSERT INTO customers (company_name) VALUES ('Acme');
+        INSERT INTO accounts (account_number, name, account_type_id) VALUES ('4500', 'Fundraising Events', 12);
+        INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, income_account_id) VALUES
+            ('SR-1000', 1, '2026-05-04', 600, (SELECT id FROM accounts WHERE account_number = '4500'));
+        INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, total) VALUES
+            ('INV-1004', 1, '2026-05-02', '2026-05-31', 450);
+    )");
+    upgrade_to_latest_checked(*c);
+    EXPECT_EQ(query_text(*c, "SELECT receipt_number || '|' || amount || '|' || COALESCE(goods_services_value, 'none') "
+                             "FROM sales_receipts"),
+              "SR-1000|600.0|none");
+    EXPECT_EQ(query_text(*c, "SELECT invoice_number || '|' || total || '|' || COALESCE(goods_services_value, 'none') "
+                             "FROM invoices"),
+              "INV-1004|450.0|none");
+}

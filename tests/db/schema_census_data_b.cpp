@@ -198,6 +198,7 @@ constexpr CensusTable kTablesB[] = {
         row_version INTEGER NN = 0
         created_by TEXT
         updated_by TEXT
+        goods_services_value REAL
     )"},
     {"invoice_line_items", R"(
         id INTEGER PK AI
@@ -371,6 +372,7 @@ constexpr CensusTable kTablesB[] = {
         row_version INTEGER NN = 0
         tax_amount REAL NN = 0
         location_id INTEGER -> locations
+        goods_services_value REAL
     )"},
     {"sales_receipt_lines", R"(
         id INTEGER PK AI

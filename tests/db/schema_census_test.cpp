@@ -242,8 +242,8 @@ protected:
 };
 
 TEST_F(SchemaCensus, VersionAndChecks) {
-    EXPECT_EQ(count("PRAGMA user_version"), 159);
-    EXPECT_EQ(qv::db::latest_schema_version(), 159);
+    EXPECT_EQ(count("PRAGMA user_version"), 160);
+    EXPECT_EQ(qv::db::latest_schema_version(), 160);
     EXPECT_EQ(texts("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
 }
@@ -274,8 +274,8 @@ TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) "
                     "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence'"),
-              1691);
-    const std::map<std::string, std::int64_t> by_type{{"TEXT", 835}, {"INTEGER", 569}, {"REAL", 286}, {"BLOB", 1}};
+              1693);
+    const std::map<std::string, std::int64_t> by_type{{"TEXT", 835}, {"INTEGER", 569}, {"REAL", 288}, {"BLOB", 1}};
     for (const auto& [type, n] : by_type) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) p "
                         "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence' AND p.type = '" +
@@ -667,7 +667,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "trigger qv_perf_regkeys_on_vendor_renamed\n");
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
-    EXPECT_EQ(*version, 159);
+    EXPECT_EQ(*version, 160);
 }
 
 TEST_F(SchemaCensus, SalesTaxActivityView) {

@@ -14,15 +14,20 @@ every check back from the screens:
   listed, its actuals current with the books when it opens, an item alert at
   100 % reaches the list's banner, the alert dialog refuses 150 with its
   field rule, the budget-versus-actual report shows the net figures and the
-  over-budget line, and deleting the budget empties the list.
+  over-budget line, and deleting the budget empties the list;
+- two lines an older build saved on one account overlapping in part count
+  the overlap once, in the line saved first, and the other says which months
+  that line counts; the page's total spent and Budget vs Actual agree.
 Screenshots of each screen are saved in the given folder.
 
     python3 dashboard_budgets_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
 """
 import datetime
+import glob
 import json
 import os
 import re
+import sqlite3
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -361,6 +366,43 @@ choose($('select[name=budget_type]'), 'Quarterly');
     check(not js(wd, "return !!$('[data-test=alert-banner]');"), "the banner is gone with the budget")
 
 
+def company_db():
+    """The company file the program opened in the test's data folder."""
+    files = [f for f in glob.glob(os.path.join(SANDBOX["data"], "**", "*"), recursive=True)
+             if os.path.isfile(f) and open(f, "rb").read(16) == b"SQLite format 3\x00"]
+    return next(f for f in files if "budget_items" in str(sqlite3.connect(f).execute(
+        "SELECT group_concat(name) FROM sqlite_master WHERE type='table'").fetchone()[0]))
+
+
+def overlapping_lines(wd, shots, accounts):
+    """Two lines on 6400 that an older build saved overlapping in part (January to June, then April to December):
+    the page counts the 650 of June once, in the first line, and the second says which months the first counts."""
+    y = PLAN_YEAR
+    post_entry(wd, f"{y}-02-10", "Paper in February", accounts["6400"], accounts["1000"], 100)
+    post_entry(wd, f"{y}-09-10", "Paper in September", accounts["6400"], accounts["1000"], 200)
+    budget_id = ok(invoke(wd, "create_budget", {"budget": {
+        "name": "Overlap Plan", "fiscal_year": int(y), "start_date": f"{y}-01-01", "end_date": f"{y}-12-31",
+        "budget_type": "annual", "status": "active", "total_budgeted": 0, "total_spent": 0}}), "create_budget")
+    ok(invoke(wd, "create_budget_item", {"item": {
+        "budget_id": budget_id, "account_id": accounts["6400"], "period_start": f"{y}-01-01", "period_end": f"{y}-06-30",
+        "budgeted_amount": 800, "actual_amount": 0, "variance": 0}}), "create_budget_item")
+    with sqlite3.connect(company_db()) as db:
+        db.execute("INSERT INTO budget_items (budget_id, account_id, period_start, period_end, budgeted_amount) "
+                   "VALUES (?, ?, ?, ?, 300)", (budget_id, accounts["6400"], f"{y}-04-01", f"{y}-12-31"))
+    goto(wd, f"/budgets/{budget_id}", "budget-detail")
+    settle(wd, "return $$('[data-item=\"6400\"]').length === 2;", "the two lines on 6400")
+    shown = js(wd, """return [$$('[data-item="6400"] [data-test=actual]').map(c => c.firstChild.textContent.trim()),
+        $$('[data-item="6400"] [data-test=counted-elsewhere]').map(c => c.textContent.trim()),
+        $('[data-card=spent] .card-value').textContent.trim()];""")
+    check(shown[0] == ["$750.00", "$200.00"] and shown[2] == "$950.00",
+          f"the June spending is counted once, in the line saved first: 750 and 200 of the 950 spent ({shown})")
+    check(shown[1] == [f"{y}-04-01 to {y}-06-30 counted in the line of {y}-01-01 to {y}-06-30"],
+          f"the second line says which months the first counts ({shown[1]})")
+    screenshot(wd, shots, "budget-overlapping-lines", "budget-detail", scroll_to="[data-test=items-table]")
+    report = ok(invoke(wd, "get_budget_vs_actual", {"budgetId": budget_id}), "get_budget_vs_actual")
+    check(abs(report["total_actual"] - 950) < 0.005, f"Budget vs Actual counts the same 950 ({report['total_actual']})")
+
+
 def scenario(wd, shots):
     goto(wd, "/budgets", "budgets")
     listed = ok(invoke(wd, "get_accounts", {}), "get_accounts")
@@ -379,7 +421,16 @@ def scenario(wd, shots):
     dashboard(wd, shots, accounts)
     budget_year_dates(wd)
     budgets(wd, shots, accounts, names)
+    overlapping_lines(wd, shots, accounts)
+
+
+SANDBOX = {}
+
+
+def environment(sandbox, env):
+    """Notes the sandbox's data folder, where the company file is."""
+    SANDBOX["data"] = sandbox.data_home
 
 
 if __name__ == "__main__":
-    sys.exit(main(scenario, __doc__))
+    sys.exit(main(scenario, __doc__, environment))

@@ -6,7 +6,8 @@ result back from the screen and checking the books through the bridge:
 - a new invoice of two lines (a picked service and a typed line) with a tax
   rate is listed with its total and balance;
 - an edit opens at custom terms without the remember tick, and saving it
-  keeps the due date;
+  keeps the due date; the value of goods or services given in return typed
+  on it is stored and shown when the form opens again;
 - a negative unit price is refused with the command's text in the banner and
   the typed lines are kept; taxing a line for a tax-exempt customer warns;
 - a draft shows Mark Sent and Record Payment but not Write Off;
@@ -177,11 +178,19 @@ def scenario(wd, shots):
                "return [$('select[name=payment_terms]').selectedOptions[0].textContent.trim(), r ? r.checked : null];")
     check(terms == ["Net 30", False], f"an edit starts at the Net 30 its dates show, the remember tick off ({terms})")
     check(text_of(wd, "h1") == "Edit Invoice" and text_of(wd, "[data-test=save-invoice]") == "Update Invoice", "the edit form's heading and button")
+    check(js(wd, "return $('input[name=goods_services_value]').value;") == "",
+          "an invoice that states nothing in return opens with the field blank")
+    js(wd, "fill($('input[name=goods_services_value]'), '100');")
     js(wd, "$('[data-test=save-invoice]').click();")
     settle(wd, "return !!$('[data-view=invoices]') && $$('[data-invoice]').length === 1;", "the list after the update", timeout=15)
     again = ok(invoke(wd, "get_invoice", {"id": invoice_id}), "get_invoice")
     check(again["due_date"] == created["due_date"] and abs(again["total"] - 311.03) < 0.005,
           f"saving the edit keeps the due date and the total ({again['due_date']}, {again['total']})")
+    check(again.get("goods_services_value") == 100, f"the edit stores the 100.00 given in return ({again.get('goods_services_value')})")
+    goto(wd, f"/invoices/{invoice_id}/edit", "invoice-form")
+    shown = settle(wd, "const i = $('input[name=goods_services_value]'); return i && i.value !== '' ? i.value : null;",
+                   "the value in return on the edit form")
+    check(shown == "100", f"the edit form shows the value given in return it stored ({shown})")
 
     # --- a negative price is a credit line, but credits above the charges are refused; the form keeps what was typed --
     goto(wd, "/invoices/new", "invoice-form")

@@ -14,8 +14,11 @@ commands, every check reads the result back from the page:
 - the customer's statement for this month shows what was brought forward and
   the balance, and opened shows the invoice and payment lines with running
   balances;
-- "Show donors" for this year lists the receipts' customer with 1 gift and
-  $26.63 (the voided receipt does not count).
+- a receipt of 600.00 stating 700.00 given in return is refused in words;
+  stating 150.00 it is recorded with that value;
+- "Show donors" for this year lists the receipts' customer with 2 gifts and
+  $476.63: 26.63 and the 450.00 beyond the dinner (the voided receipt does
+  not count).
 A screenshot of each view is saved in the given folder.
 
     python3 receivables_e2e.py PATH_TO_QUORVANE SCREENSHOT_DIR
@@ -97,6 +100,23 @@ return [r.querySelector('[data-test=deposited]').textContent.trim(), getComputed
     check(voided[4] == "2 receipts · $26.63", f"the summary reads 2 receipts · $26.63 ({voided[4]})")
     screenshot(wd, shots, "sales-receipts", "sales-receipts", "[data-test=receipt-summary]")
 
+    # --- a gala ticket of one amount, with the dinner's value stated in return ------------
+    js(wd, "$('input[name=include_void]').click();")
+    js(wd, "choose($('select[name=customer_id]'), 'Grace Hall'); fill($('input[name=amount]'), '600');"
+           "fill($('input[name=memo]'), 'Gala tickets with dinner'); fill($('input[name=goods_in_return]'), '700');")
+    settle(wd, "return !$('[data-test=record-receipt]').disabled;", "the Record button")
+    js(wd, "$('[data-test=record-receipt]').click();")
+    refusal = settle(wd, "const e = $('[data-test=receipt-error]'); return e ? e.textContent.trim() : null;",
+                     "the refusal of a value beyond the amount")
+    check("between 0.00 and the receipt's amount, 600.00" in refusal, f"a value in return beyond the amount is refused in words ({refusal})")
+    js(wd, "fill($('input[name=goods_in_return]'), '150');")
+    js(wd, "$('[data-test=record-receipt]').click();")
+    settle(wd, "return !!$('[data-receipt=\"SR-1002\"]');", "the gala receipt SR-1002 in the list")
+    stored = ok(invoke(wd, "get_sales_receipts", {"filter": {}}), "get_sales_receipts")
+    gala = [r for r in stored if r.get("memo") == "Gala tickets with dinner"]
+    check(len(gala) == 1 and gala[0].get("goods_services_value") == 150,
+          f"the receipt keeps the 150.00 given in return ({[(r.get('receipt_number'), r.get('goods_services_value')) for r in gala]})")
+
     # --- 3. receive payment ------------------------------------------------------
     goto(wd, "/sales/receive-payment", "receive-payment")
     settle(wd, "return !!$('input[name=customer_id]');", "the customer choice")
@@ -150,7 +170,8 @@ return [r.querySelector('[data-test=deposited]').textContent.trim(), getComputed
     js(wd, "$('[data-test=show-donors]').click();")
     settle(wd, "return !!$('[data-donor=\"Grace Hall\"]');", "Grace Hall among the donors")
     donor = cells(wd, "[data-donor=\"Grace Hall\"]")
-    check(donor[2] == "1" and donor[3] == "$26.63", f"the donor has 1 gift of $26.63, the voided one not counted ({donor})")
+    check(donor[2] == "2" and donor[3] == "$476.63",
+          f"the donor has 2 gifts, $26.63 and the gala's 450.00 beyond its dinner, the voided one not counted ({donor})")
     screenshot(wd, shots, "giving-statements", "giving-statements")
 
     # --- customer credits: issue one, apply it, no more Void ---------------------------------

@@ -184,7 +184,7 @@ std::vector<json::test::WrittenRow> written_form_rows() {
                      .payment_method = "card", .reference_number = "AUTH-88", .memo = "Counter sale",
                      .bank_account_id = 7, .deposit_id = 12, .journal_entry_id = 415,
                      .voided_at = "2026-03-04 10:00:00", .lines = {full_receipt_line()}, .tax_amount = 3.9,
-                     .created_at = "2026-03-03 15:20:00", .customer_name = "Harbor Cafe",
+                     .goods_services_value = 20.0, .created_at = "2026-03-03 15:20:00", .customer_name = "Harbor Cafe",
                      .income_account_name = "Sales", .class_name = "Retail", .bank_account_name = "Checking",
                      .deposit_number = "DEP-0012"},
         [] {

@@ -90,6 +90,12 @@ export function fieldNumber(value: unknown): number {
   return toNumber(value) ?? 0
 }
 
+/** An amount that may be left unstated: null when blank (or unreadable), else its value rounded to cents. */
+export function statedAmount(value: unknown): number | null {
+  const n = toNumber(value)
+  return n === null ? null : roundCents(n)
+}
+
 /** How a currency's amounts are written: the symbol before the amount and
  * the decimal places, as the currencies table holds them. */
 export interface CurrencyForm {

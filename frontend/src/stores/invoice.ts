@@ -41,6 +41,8 @@ export interface Invoice {
   bill_to: string
   ship_to: string
   footer: string
+  /** The value of goods or services given in return (an auction lot); null: not stated, the income accounts say. */
+  goods_services_value?: number | null
   line_items: InvoiceLine[]
   currency_code: string
   exchange_rate: number

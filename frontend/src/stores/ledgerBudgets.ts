@@ -59,8 +59,19 @@ export interface BudgetItem {
   is_income?: boolean | null
   /** The line whose actual already counts this line's spending (this one's actual is then 0); read only. */
   shares_spending_of?: number | null
+  /** The parts of this line's spending that earlier lines of the budget count (its actual leaves them out); read only. */
+  counted_elsewhere?: BudgetLinePart[]
   /** As the budget's: the version of the line's edited fields, as read. */
   row_version?: number
+}
+
+/** A part of a line's spending that another line counts: the days (both included) and the class and location it is narrowed to. */
+export interface BudgetLinePart {
+  line_id: number
+  period_start: string
+  period_end: string
+  class_id?: number | null
+  location_id?: number | null
 }
 
 export interface BudgetAlert {

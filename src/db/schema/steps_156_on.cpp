@@ -76,11 +76,22 @@ constexpr std::string_view kStep159 = R"sql(
 ALTER TABLE paycheck_copies ADD COLUMN missing_letters TEXT NOT NULL DEFAULT '';
 )sql";
 
+// What a donor received in return for a payment, as the receipt or invoice
+// states it: the value (dollars) of the goods or services given for it, which
+// a written acknowledgment of the gift must state. None (every existing
+// document): not stated, and the program works it out from the document's
+// lines and income accounts as before.
+constexpr std::string_view kGoodsInReturnStep = R"sql(
+ALTER TABLE sales_receipts ADD COLUMN goods_services_value REAL;
+ALTER TABLE invoices ADD COLUMN goods_services_value REAL;
+)sql";
+
 constexpr Step kSteps[] = {
     {156, kStep156},
     {157, kStep157},
     {158, kStep158},
     {159, kStep159},
+    {160, kGoodsInReturnStep},
 };
 
 }  // namespace

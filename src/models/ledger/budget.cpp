@@ -24,6 +24,13 @@ QV_JSON_RECORD(Budget,
                field("created_at", &Self::created_at),
                field("updated_at", &Self::updated_at));
 
+QV_JSON_RECORD(BudgetLinePart,
+               field("line_id", &Self::line_id),
+               field("period_start", &Self::period_start),
+               field("period_end", &Self::period_end),
+               field("class_id", &Self::class_id),
+               field("location_id", &Self::location_id));
+
 QV_JSON_RECORD(BudgetItem,
                field("id", &Self::id),
                field("budget_id", &Self::budget_id),
@@ -43,7 +50,9 @@ QV_JSON_RECORD(BudgetItem,
                field("class_name", &Self::class_name),
                field("location_name", &Self::location_name),
                field("is_income", &Self::is_income, defaulted),
-               field("shares_spending_of", &Self::shares_spending_of, not_read));
+               field("shares_spending_of", &Self::shares_spending_of, not_read),
+               field("counted_elsewhere", &Self::counted_elsewhere, not_read));
+
 
 QV_JSON_RECORD(BudgetAlert,
                field("id", &Self::id),

@@ -41,6 +41,18 @@ struct Budget {
 };
 QV_JSON_RECORD_DECLARE(Budget);
 
+// A part of a budget line's spending that another line counts: that line's
+// id, the days of the overlap ("YYYY-MM-DD", both included) and the class and
+// location it is narrowed to (none: every one the line counts). Written only.
+struct BudgetLinePart {
+    std::int64_t line_id = 0;
+    std::string period_start;
+    std::string period_end;
+    std::optional<std::int64_t> class_id;
+    std::optional<std::int64_t> location_id;
+};
+QV_JSON_RECORD_DECLARE(BudgetLinePart);
+
 // The budgeted amount of one account (optionally one class and location) for
 // one period, with the names of the rows it refers to (18 fields).
 struct BudgetItem {
@@ -68,6 +80,10 @@ struct BudgetItem {
     // actual is then 0), when another line of the budget wholly holds it;
     // written only.
     std::optional<std::int64_t> shares_spending_of;
+    // The parts of this line's spending that earlier lines of the budget
+    // count, when they overlap it in part (its actual leaves them out);
+    // written only.
+    std::vector<BudgetLinePart> counted_elsewhere{};
 };
 QV_JSON_RECORD_DECLARE(BudgetItem);
 

@@ -42,7 +42,8 @@ QV_JSON_RECORD(Invoice, field("id", &Self::id), field("invoice_number", &Self::i
                field("next_reminder_date", &Self::next_reminder_date),
                field("late_fee_amount", &Self::late_fee_amount, defaulted | money),
                field("late_fee_applied_at", &Self::late_fee_applied_at), field("created_at", &Self::created_at),
-               field("updated_at", &Self::updated_at), field("row_version", &Self::row_version, defaulted));
+               field("updated_at", &Self::updated_at), field("row_version", &Self::row_version, defaulted),
+               field("goods_services_value", &Self::goods_services_value, defaulted | money));
 
 QV_JSON_RECORD(InvoiceArgs, field("invoice", &Self::invoice),
                field("expected_row_version", &Self::expected_row_version, defaulted),

@@ -37,10 +37,11 @@ struct InvoiceLineItem {
 };
 QV_JSON_RECORD_DECLARE(InvoiceLineItem);
 
-// One invoice (41 fields). Required in the object form: invoice_number,
+// One invoice (43 fields). Required in the object form: invoice_number,
 // customer_id, invoice_date and due_date (the first missing one, in this
 // order, is named). Dates are "%Y-%m-%d" text, not checked here. The array
-// form needs all 41 elements (the last field has no default).
+// form needs at least the first 41 elements (updated_at, the 41st, has no
+// default).
 struct Invoice {
     std::optional<std::int64_t> id;
     std::string invoice_number;               // required; empty asks the create service for the next number
@@ -87,6 +88,10 @@ struct Invoice {
     // so that an edit form can send it back as expected_row_version; never
     // stored from a record. Absent elsewhere.
     std::optional<std::int64_t> row_version;
+    // Dollars of the goods or services the customer receives in return (an
+    // auction lot's stay), as the invoice states it: 0 to `total`; none when
+    // not stated, and giving statements work it out from the income accounts.
+    std::optional<double> goods_services_value{};  // defaults to absent
 };
 QV_JSON_RECORD_DECLARE(Invoice);
 

@@ -24,6 +24,7 @@ QV_JSON_RECORD(SalesReceipt, field("id", &Self::id), field("receipt_number", &Se
                field("journal_entry_id", &Self::journal_entry_id, defaulted),
                field("voided_at", &Self::voided_at, defaulted), field("lines", &Self::lines, defaulted),
                field("tax_amount", &Self::tax_amount, defaulted | money),
+               field("goods_services_value", &Self::goods_services_value, defaulted | money),
                field("created_at", &Self::created_at, defaulted),
                field("customer_name", &Self::customer_name, defaulted),
                field("income_account_name", &Self::income_account_name, defaulted),

@@ -50,6 +50,10 @@ struct SalesReceipt {
     std::optional<std::string> voided_at;
     std::vector<SalesReceiptLine> lines;
     double tax_amount = 0;
+    // Dollars of the goods or services the payer received in return (a gala
+    // ticket's dinner), as the receipt states it: 0 to `amount`; none when
+    // not stated, and giving statements work it out from the lines.
+    std::optional<double> goods_services_value{};
     std::optional<std::string> created_at;
     std::optional<std::string> customer_name;
     std::optional<std::string> income_account_name;

@@ -51,15 +51,19 @@ namespace {
     ".name, '') NOT LIKE '%donat%' AND COALESCE(" a ".name, '') NOT LIKE '%gift%' AND COALESCE(" a ".name, " \
     "'') NOT LIKE '%grant%')"
 
-// What receipt r paid for besides gifts, in dollars: its itemized goods
-// (g, QV_RECEIPT_GOODS_SQL); a receipt of no lines at all, the whole of it
-// when booked to a selling account (a, its income account): a gala ticket
-// sold as one amount is a sale unless its lines say what part is a gift.
+// What receipt r paid for besides gifts, in dollars: the value of the goods
+// or services in return that the receipt states (goods_services_value), else
+// its itemized goods (g, QV_RECEIPT_GOODS_SQL); a receipt of no lines at all,
+// the whole of it when booked to a selling account (a, its income account): a
+// gala ticket sold as one amount is a sale unless the receipt or its lines
+// say what part is a gift. What they were: the goods lines, else (a stated
+// value) the memo, else the selling account's name.
 #define QV_RECEIPT_VALUE_SQL                                                                              \
-    "COALESCE(g.value, CASE WHEN NOT EXISTS (SELECT 1 FROM sales_receipt_lines x WHERE x.receipt_id = r.id) " \
-    "AND " QV_SELLING_ACCOUNT_SQL("a") " THEN r.amount ELSE 0 END)"
+    "COALESCE(r.goods_services_value, g.value, CASE WHEN NOT EXISTS (SELECT 1 FROM sales_receipt_lines x "   \
+    "WHERE x.receipt_id = r.id) AND " QV_SELLING_ACCOUNT_SQL("a") " THEN r.amount ELSE 0 END)"
 #define QV_RECEIPT_WHAT_SQL                                                                               \
-    "COALESCE(g.what, CASE WHEN NOT EXISTS (SELECT 1 FROM sales_receipt_lines x WHERE x.receipt_id = r.id) " \
+    "COALESCE(g.what, CASE WHEN r.goods_services_value IS NOT NULL THEN COALESCE(NULLIF(TRIM(r.memo), ''), "  \
+    "a.name) WHEN NOT EXISTS (SELECT 1 FROM sales_receipt_lines x WHERE x.receipt_id = r.id) "              \
     "AND " QV_SELLING_ACCOUNT_SQL("a") " THEN a.name END)"
 
 // A receipt is listed while something of it is a gift: more than half a cent
@@ -75,8 +79,13 @@ namespace {
     "JOIN accounts ia ON ia.id = jl.account_id JOIN account_types it ON it.id = ia.account_type_id "          \
     "WHERE jl.journal_entry_id = i.journal_entry_id AND it.category = 'revenue'), 0)))"
 
-// What a payment on invoice i paid for besides giving, in dollars: that share of it.
-#define QV_PAYMENT_VALUE_SQL "ROUND(p.amount * " QV_INVOICE_GOODS_SHARE_SQL ", 2)"
+// What a payment on invoice i paid for besides giving, in dollars: its share
+// of the goods or services in return the invoice states (goods_services_value
+// of its total), else its share of the income on selling accounts.
+#define QV_PAYMENT_VALUE_SQL                                                                               \
+    "ROUND(p.amount * CASE WHEN i.goods_services_value IS NOT NULL THEN "                                   \
+    "COALESCE(MIN(1, MAX(0, i.goods_services_value / NULLIF(i.total, 0))), 0) ELSE " QV_INVOICE_GOODS_SHARE_SQL \
+    " END, 2)"
 
 // What the invoice sold: the descriptions of its lines whose item is not a
 // donation item (as for receipts; a line naming no item is listed), in order.

@@ -29,7 +29,7 @@ std::string invoice_header_sql() {
          "i.project_id, i.sales_order_id, i.tax_rate_id, i.ship_via, "
          "COALESCE(i.freight_amount, 0) AS freight_amount, COALESCE(i.currency_code, 'USD') AS currency_code, "
          "COALESCE(i.exchange_rate, 1.0) AS exchange_rate, i.customer_po_number, i.expected_date, i.bill_to, "
-         "i.ship_to, i.row_version FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE i.id = ?1";
+         "i.ship_to, i.row_version, i.goods_services_value FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE i.id = ?1";
     return s;
 }
 
@@ -41,6 +41,8 @@ DbResult<models::Invoice> read_invoice_header(const db::Stmt& st, InvoiceRowColu
     fill_invoice_header(r, st, cols, inv);
     inv.project_id = r.opt_integer(29);
     if (const int at = rows::find_column(st, "row_version"); at >= 0) inv.row_version = st.get_int64(at);
+    if (const int at = rows::find_column(st, "goods_services_value"); at >= 0 && !st.is_null(at))
+        inv.goods_services_value = st.get_double(at);
     return r.finish(std::move(inv));
 }
 

@@ -17,7 +17,8 @@ const std::string_view kSalesReceiptHeaderSql =
     "r.voided_at, r.created_at, "
     "COALESCE(NULLIF(TRIM(c.company_name), ''), "
     "NULLIF(TRIM(COALESCE(c.first_name, '') || ' ' || COALESCE(c.last_name, '')), '')), "
-    "a.name, cl.name, b.name, d.deposit_number, COALESCE(r.tax_amount, 0), r.location_id "
+    "a.name, cl.name, b.name, d.deposit_number, COALESCE(r.tax_amount, 0), r.location_id, "
+    "r.goods_services_value "
     "FROM sales_receipts r JOIN customers c ON c.id = r.customer_id "
     "JOIN accounts a ON a.id = r.income_account_id "
     "LEFT JOIN classes cl ON cl.id = r.class_id "
@@ -58,6 +59,7 @@ DbResult<models::SalesReceipt> read_sales_receipt_header_row(const db::Stmt& st)
     sr.deposit_number = r.opt_text(19);
     sr.tax_amount = r.real(20);
     sr.location_id = r.opt_integer(21);
+    sr.goods_services_value = r.opt_real(22);
     return r.finish(std::move(sr));
 }
 

@@ -36,7 +36,8 @@ extern const std::string_view kSalesReceiptHeaderSql;
 // 9 memo, 10 bank_account_id, 11 deposit_id, 12 journal_entry_id, 13
 // voided_at, 14 created_at, 15 customer name (NULL when nameless), 16 income
 // account name, 17 class name, 18 bank account name, 19 deposit number, 20
-// tax_amount (NULL read as 0), 21 location_id. Lines are left empty.
+// tax_amount (NULL read as 0), 21 location_id, 22 goods_services_value. Lines
+// are left empty.
 DbResult<models::SalesReceipt> read_sales_receipt_header_row(const db::Stmt& st);
 
 // Positions: 0 id, 1 product_id, 2 service_id, 3 description, 4 quantity,

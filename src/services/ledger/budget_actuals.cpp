@@ -18,6 +18,7 @@
 #include "models/ledger/budget.hpp"
 #include "repositories/ledger/account_totals_rows.hpp"
 #include "repositories/ledger/budget_rows.hpp"
+#include "services/ledger/budget_overlaps.hpp"
 #include "services/ledger/budgets.hpp"
 #include "util/field_checks.hpp"
 #include "util/read_date.hpp"
@@ -129,32 +130,15 @@ void read_items_totals(db::Connection& c, ActualsCache& cache, const std::vector
                             accounts);
 }
 
-// Whether the spending of line `later` lies wholly within what line `first`
-// counts: the same account, a period inside `first`'s, and filters inside
-// `first`'s (a line without a class or location counts every one).
-bool counted_within(const models::BudgetItem& first, const models::BudgetItem& later) {
-    return first.account_id == later.account_id && first.period_start <= later.period_start &&
-           later.period_end <= first.period_end && (!first.class_id || first.class_id == later.class_id) &&
-           (!first.location_id || first.location_id == later.location_id);
-}
-
-// The lines (with the line counting it) whose spending another line of the same budget
-// already counts wholly: a line inside another's (or, for two alike, the
-// later by id). Such lines are refused when added, but books an older build
-// saved may hold them; each counts 0 of its own, so the budget's total counts
-// the account's spending once, on the line that holds it.
-std::map<std::int64_t, std::int64_t> lines_counted_by_another(const std::vector<models::BudgetItem>& items) {
-    std::map<std::int64_t, std::int64_t> shared;  // line id -> the line counting its spending
-    for (const auto& k : items) {
-        if (!k.id) continue;
-        for (const auto& j : items) {
-            if (!j.id || *j.id == *k.id || !counted_within(j, k)) continue;
-            if (counted_within(k, j) && *j.id > *k.id) continue;  // alike: the earlier one counts
-            shared[*k.id] = *j.id;
-            break;
-        }
-    }
-    return shared;
+// The actual of one line from its count (budget_overlaps.hpp): 0 when held
+// by another line, else the sum of its terms' activity (one term, its own
+// activity, when it overlaps no earlier line). Not rounded, as no activity is.
+double counted_actual(db::Connection& c, ActualsCache& cache, std::int64_t account_id, const BudgetLineCount& n) {
+    double sum = 0.0;
+    for (const auto& t : n.terms)
+        sum += t.sign * cached_activity(c, cache, account_id, t.slice.class_id, t.slice.location_id, t.slice.start,
+                                        t.slice.end);
+    return sum;
 }
 
 // Works out the current figures of one budget from the books (adding them
@@ -177,18 +161,17 @@ Status sync_budget(db::Connection& c, ActualsCache& cache, std::int64_t budget_i
         }
         return fail(AppError::from_sqlite(up.error()));
     };
-    const auto shared = lines_counted_by_another(*items);
+    const auto counts = plan_budget_line_counts(*items);
     for (auto& item : *items) {
         if (!item.id) continue;
-        const double actual = shared.contains(*item.id)
-                                  ? 0.0
-                                  : cached_activity(c, cache, item.account_id, item.class_id, item.location_id,
-                                                    item.period_start, item.period_end);
+        const BudgetLineCount& n = counts.at(*item.id);
+        const double actual = counted_actual(c, cache, item.account_id, n);
         const double variance = budget_line_variance(item.is_income.value_or(false), item.budgeted_amount, actual);
-        const auto holder = shared.find(*item.id);
-        out.items[*item.id] = BudgetItemFigures{
-            actual, variance,
-            holder == shared.end() ? std::nullopt : std::optional<std::int64_t>(holder->second)};
+        BudgetItemFigures f{actual, variance, n.held_by, {}};
+        for (const auto& e : n.elsewhere)
+            f.counted_elsewhere.push_back(models::BudgetLinePart{e.line_id, e.part.start, e.part.end,
+                                                                 e.part.class_id, e.part.location_id});
+        out.items[*item.id] = std::move(f);
         const bool stale = actual != item.actual_amount || variance != item.variance;
         item.actual_amount = actual;
         item.variance = variance;
@@ -283,6 +266,7 @@ void CurrentBudgetFigures::apply(models::BudgetItem& item) const {
     item.actual_amount = found->second.actual_amount;
     item.variance = found->second.variance;
     item.shares_spending_of = found->second.shares_spending_of;
+    item.counted_elsewhere = found->second.counted_elsewhere;
 }
 
 BudgetHeadline budget_headline(const std::vector<BudgetLineFigures>& lines) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app_error.hpp"
+#include "models/ledger/budget.hpp"
 
 namespace qv::db {
 class Connection;
@@ -55,6 +56,7 @@ struct BudgetItemFigures {
     double actual_amount = 0.0;
     double variance = 0.0;
     std::optional<std::int64_t> shares_spending_of;  // the line that counts this one's spending
+    std::vector<models::BudgetLinePart> counted_elsewhere;  // the parts earlier lines count
 };
 struct BudgetTotalsFigures {
     double total_budgeted = 0.0;
@@ -108,11 +110,11 @@ struct CurrentBudgetFigures {
 
 // Brings the stored figures of the budgets current with the books and gives
 // them: every item's actual amount is its activity over its period (with its
-// variance), and each budget's totals the sums of its items. A line whose
-// spending another line of its budget wholly counts (same account, a period
-// and filters inside the other's; of two alike, the later; only books an
-// older build saved hold such lines) counts 0 of its own, so the budget
-// counts that spending once. Only figures
+// variance), and each budget's totals the sums of its items. Lines of one
+// budget that overlap (only books an older build saved hold such lines)
+// count each posting once, by plan_budget_line_counts (budget_overlaps.hpp):
+// a line another wholly holds counts 0 of its own; of two that overlap in
+// part the earlier saved counts the overlap. Only figures
 // that differ are written, so a current budget is read without a write. One
 // transaction (joining the caller's). Books that may not be written (opened
 // read-only, or a file the system will not let this program change) are not

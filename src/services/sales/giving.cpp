@@ -95,11 +95,13 @@ Result<models::GivingStatement> build_gift_receipt(db::Database& db, std::string
     if (kept.empty())
         return fail(AppError::validation(
             source_type == "payment"
-                ? "This payment paid only for goods or services (its invoice's income is on sales accounts), so it "
-                  "is not a gift and has no gift receipt. Invoice a gift with a donation item or to a contributions "
-                  "account."
+                ? "This payment paid only for goods or services (its invoice's income is on sales accounts, or the "
+                  "invoice says so in Goods or services in return), so it is not a gift and has no gift receipt. "
+                  "Where part was a gift, type the value of what was given in return on the invoice."
                 : "This sales receipt paid only for goods or services, so it is not a gift and has no gift receipt. "
-                  "Record a gift with a donation item, or as one amount to a contributions or other income account."));
+                  "Where part was a gift, void it and record it again with the value of what was given in return "
+                  "in Goods or services in return, or record a gift with a donation item or as one amount to a "
+                  "contributions or other income account."));
     s->gifts = std::move(kept);
     s->total = total;
     return s;

@@ -193,13 +193,13 @@ Status update_invoice_tx(db::Database& db, std::int64_t invoice_id, models::Invo
             "subtotal = ?6, tax_amount = ?7, discount_amount = ?8, discount_percent = ?9, total = ?10, "
             "amount_paid = ?11, balance_due = ?12, notes = ?13, terms = ?14, footer = ?15, project_id = ?16, "
             "tax_rate_id = ?17, ship_via = ?18, freight_amount = ?19, currency_code = ?20, exchange_rate = ?21, "
-            "customer_po_number = ?22, expected_date = ?23, bill_to = ?24, ship_to = ?25, updated_at = datetime('now') "
-            "WHERE id = ?26",
+            "customer_po_number = ?22, expected_date = ?23, bill_to = ?24, ship_to = ?25, goods_services_value = ?27, "
+            "updated_at = datetime('now') WHERE id = ?26",
             inv.invoice_number, inv.customer_id, inv.invoice_date, inv.due_date,
             std::string(invoice_status_word(inv.status)), inv.subtotal, inv.tax_amount, inv.discount_amount,
             inv.discount_percent, inv.total, inv.amount_paid, inv.balance_due, inv.notes, inv.terms, inv.footer,
             inv.project_id, inv.tax_rate_id, inv.ship_via, inv.freight_amount, inv.currency_code, inv.exchange_rate,
-            inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to, invoice_id);
+            inv.customer_po_number, inv.expected_date, inv.bill_to, inv.ship_to, invoice_id, inv.goods_services_value);
         if (!r) return fail(AppError::from_sqlite(r.error()));
         if (auto d = rows::written(g->execute("DELETE FROM invoice_line_items WHERE invoice_id = ?1", invoice_id)); !d)
             return d;

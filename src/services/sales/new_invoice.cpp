@@ -22,6 +22,7 @@
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "repositories/settings/document_numbers.hpp"
+#include "services/sales/goods_in_return.hpp"
 #include "services/sales/invoice_balance.hpp"
 #include "services/sales/invoice_status.hpp"
 #include "services/sales/invoice_sync.hpp"
@@ -405,7 +406,7 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
             inv.exchange_rate, text(inv.customer_po_number), text(inv.expected_date), text(inv.bill_to),
             text(inv.ship_to), row_version,
             import_key ? db::MultiRowInsert::Value(std::string(*import_key)) : db::MultiRowInsert::Value(nullptr),
-            db::multi_row_value(stored.journal_entry_id)};
+            db::multi_row_value(stored.journal_entry_id), db::multi_row_value(inv.goods_services_value)};
         auto added = held->invoices.take(g.conn(), row);
         if (!added) return fail(AppError::from_sqlite(added.error()));
         if (*added != id) return fail(AppError::database("A held invoice took id " + std::to_string(*added) +
@@ -418,14 +419,16 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
             "INSERT INTO invoices (id, invoice_number, customer_id, estimate_id, invoice_date, due_date, status, "
             "subtotal, tax_amount, discount_amount, discount_percent, total, amount_paid, balance_due, notes, terms, "
             "footer, project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, currency_code, exchange_rate, "
-            "customer_po_number, expected_date, bill_to, ship_to, row_version, external_ref, journal_entry_id) VALUES "
+            "customer_po_number, expected_date, bill_to, ship_to, row_version, external_ref, journal_entry_id, "
+            "goods_services_value) VALUES "
             "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, "
-            "?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31)",
+            "?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)",
             id, inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date, status,
             inv.subtotal, inv.tax_amount, inv.discount_amount, inv.discount_percent, inv.total, inv.amount_paid,
             inv.balance_due, inv.notes, inv.terms, inv.footer, inv.project_id, inv.sales_order_id, inv.tax_rate_id,
             inv.ship_via, inv.freight_amount, inv.currency_code, inv.exchange_rate, inv.customer_po_number,
-            inv.expected_date, inv.bill_to, inv.ship_to, row_version, import_key, stored.journal_entry_id);
+            inv.expected_date, inv.bill_to, inv.ship_to, row_version, import_key, stored.journal_entry_id,
+            inv.goods_services_value);
         if (!r) return fail(AppError::from_sqlite(r.error()));
     }
     for (auto& l : inv.line_items) l.invoice_id = id;
@@ -490,6 +493,7 @@ Result<models::Invoice> save_new_invoice_unordered(db::Database& db, models::Inv
         auto freight_tax = invoice_freight_tax(db, inv);
         if (!freight_tax) return fail(freight_tax.error());
         recalculate_invoice_totals(inv, *freight_tax);
+        if (auto v = settle_goods_in_return(inv.goods_services_value, inv.total, "invoice"); !v) return fail(v.error());
         if (auto r = insert_invoice_keyed(db, inv, import_key); !r) return fail(r.error());
         if (settle) {
             // It reads the invoice back: a held one is written first.

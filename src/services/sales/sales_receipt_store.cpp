@@ -102,9 +102,10 @@ Result<models::SalesReceipt> create_sales_receipt_tx(db::Database& db, const Rec
         if (auto w = rows::written(conn.execute(
                 "INSERT INTO sales_receipts (receipt_number, customer_id, receipt_date, amount, income_account_id, "
                 "class_id, payment_method, reference_number, memo, bank_account_id, journal_entry_id, tax_amount, "
-                "location_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)",
+                "location_id, goods_services_value) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
                 *number, r.customer_id, r.receipt_date, r.amount, r.income_account_id, r.class_id, r.payment_method,
-                r.reference_number, r.memo, r.bank_account_id, *entry_id, r.tax_amount, r.location_id));
+                r.reference_number, r.memo, r.bank_account_id, *entry_id, r.tax_amount, r.location_id,
+                r.goods_services_value));
             !w)
             return fail(w.error());
         id = conn.last_insert_rowid();

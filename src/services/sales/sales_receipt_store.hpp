@@ -38,8 +38,8 @@ struct ReceiptIncomePosting {
 // A receipt whose checks passed and whose amounts, lines and accounts the
 // caller has prepared. `receipt` supplies customer_id, receipt_date, amount,
 // income_account_id, class_id, location_id, payment_method,
-// reference_number, memo, bank_account_id, tax_amount and lines (stored as
-// given); its number and ids are ignored.
+// reference_number, memo, bank_account_id, tax_amount, goods_services_value
+// and lines (stored as given); its number and ids are ignored.
 struct ReceiptBooking {
     const models::SalesReceipt& receipt;
     std::string_view customer_name;  // display name, for the entry's description

@@ -15,6 +15,7 @@
 #include "services/banking/bank_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
 #include "services/ledger/period_guard.hpp"
+#include "services/sales/goods_in_return.hpp"
 #include "services/sales/sales_receipt_store.hpp"
 #include "services/sales_tax/line_tax_rate.hpp"
 #include "util/amount_limit.hpp"
@@ -181,6 +182,7 @@ Result<models::SalesReceipt> create_receipt(db::Database& db, const models::Sale
         }
         if (!(r.amount > 0)) return fail(AppError::validation("Amount must be greater than zero"));
         r.amount = round_cents(r.amount);
+        if (auto v = settle_goods_in_return(r.goods_services_value, r.amount, "receipt"); !v) return fail(v.error());
         r.payment_method = sales_receipt_text_or_none(r.payment_method);
         r.reference_number = sales_receipt_text_or_none(r.reference_number);
         r.memo = sales_receipt_text_or_none(r.memo);

@@ -80,7 +80,7 @@ TEST(LedgerRecords, EveryRecordHasItsFieldsAndRoundTrips) {
         QV_ENTRY(ServiceSummary, "ServiceSummary", 7),
         QV_ENTRY(ServiceCodeArgs, "ServiceCodeArgs", 1),
         QV_ENTRY(Budget, "Budget", 18),
-        QV_ENTRY(BudgetItem, "BudgetItem", 19),
+        QV_ENTRY(BudgetItem, "BudgetItem", 20),
         QV_ENTRY(BudgetAlert, "BudgetAlert", 10),
         QV_ENTRY(BudgetRow, "BudgetRow", 18),
         QV_ENTRY(BudgetVsActualItem, "BudgetVsActualItem", 10),

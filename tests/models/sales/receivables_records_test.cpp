@@ -81,7 +81,7 @@ TEST(ReceivablesRecords, FieldCountsAndNames) {
     };
 #define QV_COUNT(T, N) CountEntry{#T, N, json::record_desc<T>()}
     const CountEntry entries[] = {
-        QV_COUNT(Invoice, 42),             QV_COUNT(InvoiceLineItem, 16),       QV_COUNT(InvoiceArgs, 3),
+        QV_COUNT(Invoice, 43),             QV_COUNT(InvoiceLineItem, 16),       QV_COUNT(InvoiceArgs, 3),
         QV_COUNT(InvoiceFilter, 10),       QV_COUNT(InvoiceListRow, 12),        QV_COUNT(OpenInvoiceForPayment, 7),
         QV_COUNT(Payment, 18),             QV_COUNT(CustomerPaymentRow, 10),    QV_COUNT(ReceivedPayment, 20),
         QV_COUNT(ReceivedPaymentLine, 4),  QV_COUNT(NewReceivedPayment, 10),    QV_COUNT(ReceivePaymentArgs, 1),
@@ -93,7 +93,7 @@ TEST(ReceivablesRecords, FieldCountsAndNames) {
         QV_COUNT(TermsArgs, 2),            QV_COUNT(GivingLabels, 6),           QV_COUNT(GivingLabelsArgs, 1),
         QV_COUNT(EstimateLineItem, 15),    QV_COUNT(SalesOrderLineItem, 16),    QV_COUNT(SalesOrder, 25),
         QV_COUNT(CustomerCreditLine, 13),  QV_COUNT(CreditUse, 3),              QV_COUNT(PaymentApplication, 2),
-        QV_COUNT(InvoiceFromOrderLine, 2), QV_COUNT(SalesReceipt, 23),          QV_COUNT(SalesReceiptLine, 12),
+        QV_COUNT(InvoiceFromOrderLine, 2), QV_COUNT(SalesReceipt, 24),          QV_COUNT(SalesReceiptLine, 12),
         QV_COUNT(InvoicePaymentLink, 10),  QV_COUNT(payment_link::InvoiceArgs, 1), QV_COUNT(UndepositedItem, 12),
     };
 #undef QV_COUNT
@@ -146,11 +146,13 @@ TEST(ReceivablesRecords, InvoiceReading) {
         {receivable_outcome<Invoice>, invoice_with(R"(,"row_version":3,"external_ref":{"a":[1]})"),
          R"(ok {"id":null,"invoice_number":"INV-1",)"},
         {receivable_outcome<Invoice>, receivable_array<Invoice>(40),
-         "invalid length 40, expected struct Invoice with 42 elements"},
-        {receivable_outcome<Invoice>, receivable_array<Invoice>(41), R"(ok "updated_at":null,"row_version":null})"},
-        {receivable_outcome<Invoice>, receivable_array<Invoice>(42), R"(ok "updated_at":null,"row_version":null})"},
+         "invalid length 40, expected struct Invoice with 43 elements"},
+        {receivable_outcome<Invoice>, receivable_array<Invoice>(41),
+         R"(ok "updated_at":null,"row_version":null,"goods_services_value":null})"},
         {receivable_outcome<Invoice>, receivable_array<Invoice>(43),
-         "invalid length 43, expected fewer elements in array"},
+         R"(ok "updated_at":null,"row_version":null,"goods_services_value":null})"},
+        {receivable_outcome<Invoice>, receivable_array<Invoice>(44),
+         "invalid length 44, expected fewer elements in array"},
         {receivable_outcome<Invoice>, "7", "invalid type: integer `7`, expected struct Invoice"},
     };
     run_receivable_cases(cases, std::size(cases));

@@ -3,7 +3,9 @@
 // the statements do count, never reaches an actual amount.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -372,6 +374,144 @@ TEST(BudgetActuals, AnEditBetweenTwoReadsShowsAtOnce) {
         ASSERT_TRUE(report);
         EXPECT_DOUBLE_EQ(report->items.at(0).actual_amount, c.actual);
         EXPECT_DOUBLE_EQ(report->total_actual, c.actual);
+    }
+}
+
+// Two saved lines of one account that overlap in part (neither holds the
+// other) count each posting once: the earlier saved line counts the overlap,
+// the later its own part alone and names the part the earlier line counts.
+TEST(BudgetActuals, LinesOverlappingInPartCountTheOverlapInTheEarlierLine) {
+    RandomActualsBooks books(1);
+    const auto rent = books.expense();
+    const auto cash = books.account("1000");
+    const auto spend = [&](const char* date, double amount, const char* cls, const char* loc) {
+        const auto e = books.entry(date, 1);
+        books.line(e, rent, amount, 0, cls, loc);
+        books.line(e, cash, 0, amount, "NULL", "NULL");
+    };
+    spend("2026-01-15", 100, "7", "21");
+    spend("2026-02-15", 50, "8", "21");
+    spend("2026-04-15", 200, "8", "NULL");
+    spend("2026-07-15", 400, "NULL", "22");
+    spend("2026-10-15", 800, "7", "22");
+    spend("2026-11-15", 25, "NULL", "NULL");
+    struct Line {
+        const char* start;
+        const char* end;
+        const char* cls;
+        const char* loc;
+    };
+    struct Case {
+        const char* name;
+        Line first, later;
+        double first_actual, later_actual;
+        const char* part_start;  // the part the first line counts of the later one; null: none
+        const char* part_end;
+        std::optional<std::int64_t> part_class, part_location;
+    } cases[] = {
+        {"overlap at the later line's start", {"2026-01-01", "2026-06-30", "NULL", "NULL"},
+         {"2026-04-01", "2026-12-31", "NULL", "NULL"}, 350, 1225, "2026-04-01", "2026-06-30", {}, {}},
+        {"overlap at the later line's end", {"2026-04-01", "2026-12-31", "NULL", "NULL"},
+         {"2026-01-01", "2026-06-30", "NULL", "NULL"}, 1425, 150, "2026-04-01", "2026-06-30", {}, {}},
+        {"a class within a longer period", {"2026-01-01", "2026-06-30", "NULL", "NULL"},
+         {"2026-01-01", "2026-12-31", "7", "NULL"}, 350, 800, "2026-01-01", "2026-06-30", 7, {}},
+        {"a location's half year", {"2026-01-01", "2026-12-31", "NULL", "22"},
+         {"2026-07-01", "2026-12-31", "NULL", "NULL"}, 1200, 25, "2026-07-01", "2026-12-31", {}, 22},
+        {"a class against a location", {"2026-01-01", "2026-12-31", "7", "NULL"},
+         {"2026-01-01", "2026-12-31", "NULL", "21"}, 900, 50, "2026-01-01", "2026-12-31", 7, 21},
+        {"periods apart", {"2026-01-01", "2026-03-31", "NULL", "NULL"},
+         {"2026-04-01", "2026-12-31", "NULL", "NULL"}, 150, 1425, nullptr, nullptr, {}, {}},
+        {"classes apart", {"2026-01-01", "2026-12-31", "7", "NULL"},
+         {"2026-01-01", "2026-12-31", "8", "NULL"}, 900, 250, nullptr, nullptr, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto b = books.budget(c.name);
+        for (const Line& l : {c.first, c.later})
+            books.exec("INSERT INTO budget_items (budget_id, account_id, class_id, location_id, period_start, "
+                       "period_end, budgeted_amount) VALUES (" + std::to_string(b) + ", " + std::to_string(rent) +
+                       ", " + l.cls + ", " + l.loc + ", '" + l.start + "', '" + l.end + "', 1000)");
+        auto shown = load_budget_with_items(books.db(), b);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->items.size(), 2u);
+        const auto& first = *std::ranges::min_element(shown->items, {}, [](const auto& i) { return *i.id; });
+        const auto& later = *std::ranges::max_element(shown->items, {}, [](const auto& i) { return *i.id; });
+        EXPECT_DOUBLE_EQ(first.actual_amount, c.first_actual);
+        EXPECT_DOUBLE_EQ(later.actual_amount, c.later_actual);
+        EXPECT_DOUBLE_EQ(shown->budget.total_spent, c.first_actual + c.later_actual);
+        EXPECT_TRUE(first.counted_elsewhere.empty());
+        EXPECT_FALSE(later.shares_spending_of);
+        if (!c.part_start) {
+            EXPECT_TRUE(later.counted_elsewhere.empty());
+        } else {
+            ASSERT_EQ(later.counted_elsewhere.size(), 1u);
+            const auto& part = later.counted_elsewhere.front();
+            EXPECT_EQ(part.line_id, *first.id);
+            EXPECT_EQ(part.period_start, c.part_start);
+            EXPECT_EQ(part.period_end, c.part_end);
+            EXPECT_EQ(part.class_id, c.part_class);
+            EXPECT_EQ(part.location_id, c.part_location);
+        }
+        auto report = budget_vs_actual(books.db(), b);
+        ASSERT_TRUE(report);
+        EXPECT_DOUBLE_EQ(report->total_actual, c.first_actual + c.later_actual);
+    }
+}
+
+// However saved lines overlap (in part, wholly, alike, across classes and
+// locations), the actuals of one account's lines add up to its posted
+// spending that any of them counts, each posting once; a line that overlaps
+// no other counts its own activity.
+TEST(BudgetActualsProperty, OverlappingLinesAddUpToTheSpendingOnce) {
+    for (const unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomActualsBooks books(seed);
+        for (int k = 0; k < 60; ++k) books.post_random();
+        const auto b = books.budget("Plan");
+        std::vector<models::BudgetItem> lines;
+        for (int k = 0; k < 12; ++k) {
+            auto i = books.random_item(b);
+            i.account_id = books.accounts[books.pick(2) ? 2 : 3];  // two accounts, so lines meet often
+            books.exec("INSERT INTO budget_items (budget_id, account_id, class_id, location_id, period_start, "
+                       "period_end, budgeted_amount) VALUES (" + std::to_string(b) + ", " +
+                       std::to_string(i.account_id) + ", " +
+                       (i.class_id ? std::to_string(*i.class_id) : "NULL") + ", " +
+                       (i.location_id ? std::to_string(*i.location_id) : "NULL") + ", '" + i.period_start +
+                       "', '" + i.period_end + "', 100)");
+            i.id = books.scalar_int("SELECT MAX(id) FROM budget_items");
+            lines.push_back(i);
+        }
+        auto shown = load_budget_with_items(books.db(), b);
+        ASSERT_TRUE(shown);
+        std::map<std::int64_t, double> summed;
+        for (const auto& i : shown->items) summed[i.account_id] += i.actual_amount;
+        for (const auto account : {books.accounts[2], books.accounts[3]}) {
+            // The posted lines any budget line of the account counts, each once.
+            auto g = db::lock_connection(books.db());
+            std::string any = "0";
+            for (const auto& i : lines) {
+                if (i.account_id != account) continue;
+                any += " OR (e.entry_date BETWEEN '" + i.period_start + "' AND '" + i.period_end + "'" +
+                       (i.class_id ? " AND l.class_id = " + std::to_string(*i.class_id) : "") +
+                       (i.location_id ? " AND l.location_id = " + std::to_string(*i.location_id) : "") + ")";
+            }
+            auto once = g->query_row("SELECT COALESCE(SUM(l.debit_amount - l.credit_amount), 0) FROM "
+                                     "journal_entry_lines l JOIN journal_entries e ON e.id = l.journal_entry_id "
+                                     "WHERE e.is_posted = 1 AND l.account_id = ?1 AND (" + any + ")",
+                                     [](db::Stmt& s) { return s.get_double(0); }, account);
+            ASSERT_TRUE(once);
+            EXPECT_NEAR(summed[account], *once, 1e-6) << "account " << account;
+        }
+        for (const auto& i : shown->items) {
+            const bool alone = std::ranges::none_of(shown->items, [&](const auto& j) {
+                return *j.id != *i.id && j.account_id == i.account_id && j.period_start <= i.period_end &&
+                       i.period_start <= j.period_end && (!j.class_id || !i.class_id || j.class_id == i.class_id) &&
+                       (!j.location_id || !i.location_id || j.location_id == i.location_id);
+            });
+            if (alone) {
+                EXPECT_NEAR(i.actual_amount, books.lines_actual(i), 1e-6) << "item " << *i.id;
+            }
+        }
     }
 }
 

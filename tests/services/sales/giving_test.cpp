@@ -316,5 +316,112 @@ TEST_F(GivingBooks, TheStatementOfAGalaTicketSaysWhatWasProvided) {
     EXPECT_FALSE(p.has("For the other")) << p.all_text();
 }
 
+
+// What a receipt or an invoice states was given in return is what the
+// statement leaves out of the gift, whatever its lines and accounts would
+// say; a stated 0 makes the whole of it a gift. A payment on an invoice
+// takes its share of the invoice's stated value.
+TEST_F(GivingBooks, TheValueStatedInReturnIsLeftOutOfTheGift) {
+    co.exec("INSERT INTO accounts (account_number, name, account_type_id) VALUES ('4450', 'Contributions', 12), "
+            "('4500', 'Fundraising Events', 12), ('4510', 'Auction Proceeds', 12)");
+    const struct {
+        const char* date;
+        const char* account;
+        std::optional<double> stated;
+        const char* memo;
+        bool listed;
+        double goods, deductible;
+        std::optional<std::string> provided;
+    } receipts[] = {
+        {"2026-05-04", "4500", 150, "Gala tickets with dinner", true, 150, 450, "Gala tickets with dinner"},
+        {"2026-05-05", "4500", 0, nullptr, true, 0, 600, std::nullopt},
+        {"2026-05-06", "4500", std::nullopt, nullptr, false, 0, 0, std::nullopt},  // a sale, as the account says
+        {"2026-05-07", "4450", 600, nullptr, false, 0, 0, std::nullopt},           // all of it bought something
+        {"2026-05-08", "4450", 100, nullptr, true, 100, 500, "Contributions"},
+    };
+    for (const auto& k : receipts) {
+        auto r = books.receipt(k.date);
+        r.customer_id = books.acme;
+        r.lines.clear();
+        r.amount = 600;
+        r.income_account_id = co.account(k.account);
+        r.goods_services_value = k.stated;
+        if (k.memo) r.memo = k.memo;
+        ASSERT_TRUE(sales::create_receipt(co.db(), r)) << k.date;
+    }
+    // The auction lot, invoiced at 450 with 300 stated in return, paid in two halves.
+    co.exec("INSERT INTO journal_entries (entry_number, entry_date, is_posted, source_type) VALUES "
+            "('GV-1', '2026-05-09', 1, 'invoice')");
+    co.exec("INSERT INTO journal_entry_lines (journal_entry_id, account_id, debit_amount, credit_amount) VALUES "
+            "((SELECT MAX(id) FROM journal_entries), " + std::to_string(co.account("4510")) + ", 0, 450)");
+    co.exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, total, status, "
+            "journal_entry_id, goods_services_value) VALUES ('INV-1004', " + std::to_string(books.acme) +
+            ", '2026-05-09', '2026-05-09', 450, 'paid', (SELECT MAX(id) FROM journal_entries), 300)");
+    co.exec("INSERT INTO invoice_line_items (invoice_id, description, line_order) VALUES "
+            "((SELECT id FROM invoices WHERE invoice_number = 'INV-1004'), 'Weekend cabin stay', 1)");
+    for (const char* date : {"2026-05-10", "2026-05-11"})
+        co.exec(std::string("INSERT INTO payments (invoice_id, payment_date, amount) VALUES ((SELECT id FROM "
+                            "invoices WHERE invoice_number = 'INV-1004'), '") + date + "', 225)");
+
+    auto st = sales::build_giving_statement(co.db(), books.acme, "2026-05-01", "2026-05-31");
+    ASSERT_TRUE(st) << format_app_error(st.error());
+    double total = 0;
+    std::size_t at = 0;
+    for (const auto& k : receipts) {
+        SCOPED_TRACE(k.date);
+        if (!k.listed) {
+            for (const auto& g : st->gifts) EXPECT_NE(g.date, k.date);
+            continue;
+        }
+        ASSERT_LT(at, st->gifts.size());
+        const auto& g = st->gifts[at++];
+        EXPECT_EQ(g.date, k.date);
+        EXPECT_DOUBLE_EQ(g.goods_value, k.goods);
+        EXPECT_DOUBLE_EQ(g.deductible, k.deductible);
+        EXPECT_EQ(g.goods_provided, k.provided);
+        total += k.deductible;
+    }
+    ASSERT_EQ(st->gifts.size(), at + 2);
+    for (; at < st->gifts.size(); ++at) {
+        const auto& g = st->gifts[at];
+        EXPECT_EQ(g.document_number, "INV-1004");
+        EXPECT_DOUBLE_EQ(g.goods_value, 150);
+        EXPECT_DOUBLE_EQ(g.deductible, 75);
+        EXPECT_EQ(g.goods_provided, std::optional<std::string>("Weekend cabin stay"));
+        total += g.deductible;
+    }
+    EXPECT_DOUBLE_EQ(st->total, total);
+    auto donors = sales::list_giving_donors(co.db(), "2026-05-01", "2026-05-31");
+    ASSERT_TRUE(donors && donors->size() == 1u);
+    EXPECT_DOUBLE_EQ((*donors)[0].total, total);
+
+    // On paper: the stated value and what it was, the gift beside it; the
+    // blanket sentence only for the gifts with nothing in return.
+    auto pdf = documents::build_giving_pdf(co.db(), *st, false);
+    ASSERT_TRUE(pdf) << format_app_error(pdf.error());
+    const auto read = read_pdf(*pdf, "giving-stated");
+    EXPECT_TRUE(read.has("Gala tickets with dinner")) << read.all_text();
+    EXPECT_TRUE(read.has("good-faith")) << read.all_text();
+    EXPECT_TRUE(read.has("For the other contributions listed: No goods or services")) << read.all_text();
+    // A gift receipt is the statement's gift: the gala's 150 in return beside its 450 gift.
+    const auto receipt_on = [&](const char* date) {
+        return co.scalar_int(std::string("SELECT id FROM sales_receipts WHERE receipt_date = '") + date + "'");
+    };
+    auto gala = sales::build_gift_receipt(co.db(), "sales_receipt", receipt_on("2026-05-04"));
+    ASSERT_TRUE(gala && gala->gifts.size() == 1u);
+    EXPECT_DOUBLE_EQ(gala->gifts[0].goods_value, 150);
+    EXPECT_DOUBLE_EQ(gala->total, 450);
+    auto bought = sales::build_gift_receipt(co.db(), "sales_receipt", receipt_on("2026-05-07"));
+    ASSERT_FALSE(bought);
+    EXPECT_NE(bought.error().message().find("Goods or services in return"), std::string::npos)
+        << bought.error().message();
+    // The gift made whole by its stated 0 stands alone with the blanket sentence.
+    auto whole = sales::build_giving_statement(co.db(), books.acme, "2026-05-05", "2026-05-05");
+    ASSERT_TRUE(whole && whole->gifts.size() == 1u);
+    auto whole_pdf = documents::build_giving_pdf(co.db(), *whole, false);
+    ASSERT_TRUE(whole_pdf);
+    EXPECT_TRUE(read_pdf(*whole_pdf).has("No goods or services were provided in exchange for these contributions."));
+}
+
 }  // namespace
 }  // namespace qv::test

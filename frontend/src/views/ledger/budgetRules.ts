@@ -4,7 +4,7 @@
 // lists. Dates are "YYYY-MM-DD" texts, never read through the time zone.
 
 import type {
-  Budget, BudgetFilter, BudgetItem, BudgetListEntry, BudgetVsActualLine, BudgetVsActualReport, BudgetWithItems,
+  Budget, BudgetFilter, BudgetItem, BudgetLinePart, BudgetListEntry, BudgetVsActualLine, BudgetVsActualReport, BudgetWithItems,
 } from '../../stores/ledgerBudgets'
 import { fieldNumber, toCents } from '../../composables/useMoneyFormat'
 
@@ -388,4 +388,23 @@ export function lineStatusWord(line: Pick<BudgetVsActualLine, 'is_income' | 'is_
 /** A percent with one decimal: 130 -> "130.0". */
 export function pct1(value: number): string {
   return (Number.isFinite(value) ? value : 0).toFixed(1)
+}
+
+/** The period of the line `id` among `items`, as the budget page names a line ("2026-01-01 to 2026-06-30"). */
+export function budgetLinePeriod(items: BudgetItem[], id: number): string {
+  const line = items.find((i) => i.id === id)
+  return line ? `${line.period_start} to ${line.period_end}` : 'another line'
+}
+
+/**
+ * What a line that overlaps an earlier one in part says of the part the
+ * earlier line counts: its days, the class and location it is narrowed to
+ * (named from whichever of the two lines names them) and that line's period.
+ */
+export function countedElsewhereNote(items: BudgetItem[], line: BudgetItem, part: BudgetLinePart): string {
+  const holder = items.find((i) => i.id === part.line_id)
+  const cls = part.class_id == null ? null : [line, holder].find((i) => i?.class_id === part.class_id)?.class_name
+  const loc = part.location_id == null ? null : [line, holder].find((i) => i?.location_id === part.location_id)?.location_name
+  const within = [cls ? `class ${cls}` : '', loc ? `location ${loc}` : ''].filter(Boolean).join(', ')
+  return `${part.period_start} to ${part.period_end}${within ? ` (${within})` : ''} counted in the line of ${budgetLinePeriod(items, part.line_id)}`
 }

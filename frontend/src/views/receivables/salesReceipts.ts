@@ -1,7 +1,7 @@
 // The rules of the sales-receipts screen: the form and its validity, the
 // receipt as sent, and the list's texts.
 import { isRevenueAccount, type AccountKindFields } from '../../composables/accountKinds'
-import { formatCurrency, roundCents } from '../../composables/useMoneyFormat'
+import { formatCurrency, roundCents, statedAmount } from '../../composables/useMoneyFormat'
 import { fieldNumber, itemTotals, linesComplete, sentItemLine, blankItemLine, type ItemLine } from './itemLines'
 import type { LineTaxRule } from '../../composables/lineTaxRate'
 import { startingDepositTarget } from '../invoices/invoiceDetail'
@@ -47,6 +47,8 @@ export interface ReceiptForm {
   payment_method: string
   reference_number: string
   memo: string
+  /** The value of goods or services given in return, as typed; blank: not stated (the lines say). */
+  goods_in_return: string
   deposit_to: string
   itemized: boolean
   lines: ItemLine[]
@@ -63,6 +65,7 @@ export function newReceiptForm(today: string): ReceiptForm {
     payment_method: 'check',
     reference_number: '',
     memo: '',
+    goods_in_return: '',
     deposit_to: 'undeposited',
     itemized: false,
     lines: [],
@@ -105,17 +108,19 @@ export function receiptForSave(form: ReceiptForm, rule: LineTaxRule) {
     payment_method: form.payment_method,
     reference_number: orNull(form.reference_number),
     memo: orNull(form.memo),
+    goods_services_value: statedAmount(form.goods_in_return),
     bank_account_id: form.deposit_to === 'undeposited' ? null : Number(form.deposit_to),
   }
 }
 
-/** After a recorded receipt: customer, amount, lines, reference and memo cleared; the rest stays. */
+/** After a recorded receipt: customer, amount, lines, reference, memo and the value in return cleared; the rest stays. */
 export function clearAfterRecord(form: ReceiptForm): void {
   form.customer_id = null
   form.amount = 0
   form.lines = form.itemized ? [blankItemLine()] : []
   form.reference_number = ''
   form.memo = ''
+  form.goods_in_return = ''
 }
 
 /**

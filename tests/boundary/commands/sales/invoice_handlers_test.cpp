@@ -92,6 +92,9 @@ TEST(InvoiceHandlers, WorkedFiguresEqualTheLocalCommandsAnswers) {
         // line's, and its tax the rate's.
         {"the document's rate", R"([{"description":"Taxed","quantity":2,"unit_price":50,"tax_amount":8.25}])", R"("tax_rate_id":1,)",
          "108.25", 8.25},
+        // An auction lot: the value given in return is kept as sent.
+        {"a value in return", R"([{"description":"Weekend cabin stay","quantity":1,"unit_price":450}])",
+         R"("goods_services_value":300,)", "450.0", 225},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,6 +113,8 @@ TEST(InvoiceHandlers, WorkedFiguresEqualTheLocalCommandsAnswers) {
                                         "COALESCE(tax_rate_id, 0)) / 100) > 0.005"),
                   0);
         EXPECT_EQ(*stored.find("invoice_number")->string_if(), "INV-1000");
+        EXPECT_EQ(json::write(*stored.find("goods_services_value")),
+                  c.extra.find("goods_services_value") == std::string::npos ? "null" : "300.0");
 
         char amount[32];
         std::snprintf(amount, sizeof amount, "%.2f", c.payment);

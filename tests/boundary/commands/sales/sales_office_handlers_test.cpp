@@ -49,6 +49,33 @@ TEST(SalesOfficeHandlers, ReceiptsAreTakenListedVoidedAndAudited) {
     EXPECT_EQ(h.err(kSalesReader, "get_giving_donors", R"({"start_date":"2026-01-01"})").code, "invalid_args");
 }
 
+// The value given in return that a client's receipt states is stored with it,
+// read back with it, and left out of the donor's gifts; a value beyond the
+// receipt's amount is refused in words and stores nothing.
+TEST(SalesOfficeHandlers, AReceiptCarriesTheValueGivenInReturn) {
+    RemoteHarness h;
+    h.exec("INSERT INTO customers (id, company_name) VALUES (1, 'Acme')");
+    const auto receipt = [](const char* value) {
+        return std::string(R"({"receipt":{"customer_id":1,"receipt_date":"2026-02-10","amount":0,)"
+                           R"("income_account_id":0,"goods_services_value":)") + value +
+               R"(,"lines":[{"description":"Gala ticket","quantity":1,"unit_price":100}]}})";
+    };
+    const auto stored = h.ok(kSalesAnn, "create_sales_receipt", receipt("40"));
+    const json::Value* value = stored.find("goods_services_value");
+    ASSERT_TRUE(value) << json::write(stored);
+    EXPECT_EQ(json::write(*value), "40.0");
+    EXPECT_EQ(office_text(h, "SELECT goods_services_value FROM sales_receipts"), "40.0");
+    const auto donors = h.ok(kSalesReader, "get_giving_donors", R"({"start_date":"2026-01-01","end_date":"2026-12-31"})");
+    ASSERT_EQ(donors.size(), 1u);
+    ASSERT_TRUE(donors.array_if());
+    EXPECT_EQ(json::write(*donors.array_if()->front().find("total")), "60.0");
+
+    const auto refused = h.err(kSalesAnn, "create_sales_receipt", receipt("100.01"));
+    EXPECT_NE(refused.message.find("between 0.00 and the receipt's amount, 100.00"), std::string::npos)
+        << refused.message;
+    EXPECT_EQ(office_text(h, "SELECT COUNT(*) FROM sales_receipts"), "1");
+}
+
 TEST(SalesOfficeHandlers, PaymentTermsWaitForTheCustomersLeaseAndAreStamped) {
     RemoteHarness h;
     h.exec("INSERT INTO customers (id, company_name, payment_terms) VALUES (1, 'Acme', 30)");
