@@ -75,7 +75,7 @@ export function reportPdfFileName(stem: string): string {
 
 function led(failure: string, e: unknown): string {
   const text = errorText(e)
-  return isDesktopSentence(text) ? text : `${failure}: ${text}`
+  return isDesktopSentence(text) || text.startsWith(`${failure}: `) ? text : `${failure}: ${text}`
 }
 
 /** Export PDF: the report's PDF saved where the user chooses; failures and "nothing yet" go to `report`. */
