@@ -24,6 +24,7 @@
 #include "services/import/import_profiles.hpp"
 #include "support/company_template.hpp"
 #include "support/temp_dir.hpp"
+#include "support/time_bound.hpp"
 
 namespace qv::cli {
 namespace {
@@ -314,7 +315,9 @@ TEST_F(ImportCliTest, CompaniesRefusedOrWaitedFor) {
 // before is whole and kept, and the same import run again brings in the rest.
 TEST_F(ImportCliTest, ASigtermMidImportRollsBackItsOpenTransaction) {
     auto db = company();
-    constexpr int kOrders = 20000;
+    // Enough orders for several of the import's batches (some 300 ms each):
+    // the optimised build imports 20,000 within one.
+    constexpr int kOrders = test::kTimeBoundFactor == 1 ? 100000 : 20000;
     std::string text = "Order,Date,Customer,\"Ship, To\",Item,Qty,Price\n";
     for (int o = 1; o <= kOrders; ++o)
         for (int l = 0; l < 3; ++l)
