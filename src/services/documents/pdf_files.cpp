@@ -86,8 +86,11 @@ std::expected<void, std::string> write_replacing_with_mode(const std::string& pa
     // A folder (a path ending in "/", or one that is there) is no file to write: said in the program's
     // words, not the system's "Directory not empty" of a rename onto it.
     std::error_code ec;
-    if (path.empty() || path.back() == '/' || std::filesystem::is_directory(path, ec))
+    if (std::filesystem::is_directory(path, ec))
         return std::unexpected(std::string("That is a folder, not a file. Choose a file name to save it as."));
+    if (path.empty() || path.back() == '/')
+        return std::unexpected(std::string("That names a folder (it ends in \"/\"), not a file. Choose a file name "
+                                           "to save it as."));
     util::ReplaceFileOptions options;
     options.mode = mode;
     auto written = util::replace_file(path, bytes, options);

@@ -51,7 +51,8 @@ Result<GivingBatch> build_giving_statements_pdf(db::Database& db, std::string_vi
     auto donors = sales::list_giving_donors(db, start_date, end_date);
     if (!donors) return fail(donors.error());
     if (donors->empty()) {
-        return fail(AppError::validation(fmt::format("Nobody gave between {} and {}.", start_date, end_date)));
+        return fail(AppError::validation(fmt::format("Nobody gave between {} and {}.", util::format_display_date(start_date),
+                                                     util::format_display_date(end_date))));
     }
     auto layout = start_pdf_document(fmt::format("Statements of giving {} to {}", util::format_display_date(start_date),
                                                   util::format_display_date(end_date)), company->country);

@@ -68,7 +68,8 @@ struct GivingBatch {
 };
 // "Statements of giving {start} to {end}": every donor of the period (as
 // list_giving_donors orders them) from a new page, no page footers.
-// Validation "Nobody gave between {start} and {end}." when nobody did.
+// Validation "Nobody gave between {start} and {end}." (the days as the screens
+// write them) when nobody did.
 Result<GivingBatch> build_giving_statements_pdf(db::Database& db, std::string_view start_date,
                                                 std::string_view end_date);
 

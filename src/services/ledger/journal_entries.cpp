@@ -140,7 +140,7 @@ Status edit_journal_entry(db::Database& db, const models::JournalEntry& wanted) 
 
         if (posting_changed) {
             if (auto r = ensure_open_period(c, stored->entry_date, "editing the amounts of an entry"); !r) return r;
-            if (auto r = ensure_open_period(c, wanted.entry_date, "moving an entry to a date"); !r) return r;
+            if (auto r = ensure_open_period(c, wanted.entry_date, "moving an entry"); !r) return r;
         }
         // The first thing wrong is named first: a closed period above, then what the entry itself lacks.
         if (auto r = validate_journal_entry(wanted); !r) return r;

@@ -116,7 +116,7 @@ TEST(JournalCommands, UpdateRefusalsComeInTheirOrder) {
               "a correcting entry in the current open period instead (or reopen the period first, if that is genuinely "
               "what you intend).");
     EXPECT_EQ(co.refused("update_journal_entry", entry_args("O-1", "2025-02-01", "[]", "", open)),
-              "Validation error: The books are closed through Mar 31, 2025, so moving an entry to a date dated "
+              "Validation error: The books are closed through Mar 31, 2025, so moving an entry dated "
               "Feb 1, 2025 is not allowed. The closed period must keep the figures that were reported and filed. Post "
               "a correcting entry in the current open period instead (or reopen the period first, if that is genuinely "
               "what you intend).");

@@ -105,7 +105,7 @@ TEST_F(StatementAndGivingCommands, GivingDocumentsAndTheBatchCount) {
     EXPECT_EQ(call("save_giving_batch_pdf", R"({"startDate":"2025-01-01","endDate":"2025-12-31","filePath":")" +
                                                 file("n.pdf") + "\"}")
                   .body,
-              "Validation error: Nobody gave between 2025-01-01 and 2025-12-31.");
+              "Validation error: Nobody gave between Jan 1, 2025 and Dec 31, 2025.");
     EXPECT_EQ(call("preview_gift_receipt_pdf", R"({"sourceType":"pledge","sourceId":1})").body,
               "Validation error: Unknown gift type 'pledge'");
 }

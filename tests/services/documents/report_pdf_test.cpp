@@ -203,6 +203,11 @@ TEST(ReportPdf, TheCommandWritesTheBuildersBytesAndRefusesAFolderThatIsMissing) 
         EXPECT_FALSE(onto.ok) << folder;
         EXPECT_EQ(onto.body, "Failed to save PDF: That is a folder, not a file. Choose a file name to save it as.") << folder;
     }
+    // A folder that is not there, named with its "/": not called a folder that is.
+    auto no_folder = dispatch_and_wait(state, "write_report_pdf",
+                                     R"({"path":")" + dir.path().string() + R"(/no such folder/","title":"T","subtitle":"","country":null,"rows":[]})");
+    EXPECT_EQ(no_folder.body, "Failed to save PDF: That names a folder (it ends in \"/\"), not a file. Choose a file name to "
+                            "save it as.");
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 

@@ -184,7 +184,7 @@ TEST_F(StatementDocuments, BatchesStartEveryPartyOnANewPage) {
 
     auto nobody = build_giving_statements_pdf(books.db(), "2026-01-01", "2026-12-31");
     ASSERT_FALSE(nobody);
-    EXPECT_EQ(format_app_error(nobody.error()), "Validation error: Nobody gave between 2026-01-01 and 2026-12-31.");
+    EXPECT_EQ(format_app_error(nobody.error()), "Validation error: Nobody gave between Jan 1, 2026 and Dec 31, 2026.");
     donor_gift(books.acme, "2026-05-01", 50);
     donor_gift(books.lee, "2026-06-01", 80);
     donor_gift(books.lee, "2027-01-05", 10);

@@ -203,7 +203,7 @@ TEST_F(JournalCorrections, EditsInAClosedPeriodKeepToTheMemo) {
     moved.entry_date = "2025-02-01";
     auto m = ledger::edit_journal_entry(co.db(), moved);
     ASSERT_FALSE(m);
-    EXPECT_NE(m.error().message().find("so moving an entry to a date dated Feb 1, 2025"), std::string::npos)
+    EXPECT_NE(m.error().message().find("so moving an entry dated Feb 1, 2025"), std::string::npos)
         << m.error().message();
     EXPECT_EQ(of(id, "entry_date"), "2025-03-10");
     EXPECT_DOUBLE_EQ(co.balance(cash), 107.5);

@@ -139,7 +139,7 @@ TEST(OutputHandlers, AlignmentAndStatementDocuments) {
     EXPECT_TRUE(is_pdf_text(h.ok(clerk, "render_customer_statements_pdf",
                                  "[[" + customer + R"(],"2026-01-01","2026-03-31"])")));
     EXPECT_EQ(h.err(clerk, "render_giving_batch_pdf", R"({"start_date":"2026-01-01","end_date":"2026-03-31"})").message,
-              "Nobody gave between 2026-01-01 and 2026-03-31.");
+              "Nobody gave between Jan 1, 2026 and Mar 31, 2026.");
     EXPECT_EQ(h.err(clerk, "render_credit_memo_pdf", R"({"credit_id":999})").code, "not_found");
     EXPECT_EQ(h.err(clerk, "render_deposit_slip_pdf", R"({"id":999})").code, "not_found");
     EXPECT_TRUE(is_pdf_text(h.ok(clerk, "render_vendor_checks_pdf", R"({"ids":[]})")));
