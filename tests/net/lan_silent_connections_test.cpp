@@ -292,7 +292,10 @@ TEST(LanSilentConnections, SixtyFourSilentConnectionsDoNotKeepRealSignInsOut) {
     std::printf("lan silent connections: 15 sign-ins beside the flood, the slowest in %.2f s\n", slowest);
     // The flood is still on, and every signed-in user is answered.
     EXPECT_GT(opened.load(), 64);
-    EXPECT_EQ(limits->active_signed_in(), 15u);
+    // A sign-in is counted once the host has sent its welcome, which the
+    // client may read first.
+    EXPECT_TRUE(LanFixture::eventually([&] { return limits->active_signed_in() == 15u; }, std::chrono::seconds(5)))
+        << limits->active_signed_in() << " signed in";
     EXPECT_LE(limits->active_unsigned(), pool);
     for (auto& s : signed_in) {
         auto r = net::relay_command(*s, "period_closed_through", json::Value());
