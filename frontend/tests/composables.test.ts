@@ -10,7 +10,7 @@ import { isExpenseAccount, isRevenueAccount } from '../src/composables/accountKi
 import { useDocumentLocation } from '../src/composables/useDocumentLocation'
 import { useDocumentPdf } from '../src/composables/useDocumentPdf'
 import { VIEWER_NOTICE } from '../src/composables/useFileDialog'
-import { missingLettersNotice } from '../src/composables/missingLetters'
+import { attachmentLettersNotice, missingLettersNotice } from '../src/composables/missingLetters'
 
 function fakeStorage(initial: Record<string, string> = {}) {
   const data = new Map(Object.entries(initial))
@@ -245,5 +245,15 @@ describe('letters no installed font can draw', () => {
     }
     expect(missingLettersNotice({ missing_letters: '\uE000 \uE001' })).toBe(notice)
     expect(missingLettersNotice({ missing_letters: '\u{1E800}' })).toContain('draw: \u{1E800} (U+1E800). Install')
+  })
+
+  it('names the letters an e-mail\'s attachment lacks, once each over a batch\'s rows', () => {
+    for (const answer of [null, { success: true, message: 'Emailed to a@b.test' }, [], [{ sent: true }, { missing_letters: '' }]]) {
+      expect(attachmentLettersNotice(answer)).toBeNull()
+    }
+    const one = attachmentLettersNotice({ success: true, message: 'sent', missing_letters: '\uE000' })
+    expect(one).toContain('The PDF attached to this e-mail has letters no installed font can draw: \uE000 (U+E000).')
+    const rows = [{ sent: true, missing_letters: '\uE000 \uE001' }, { sent: true }, { sent: false, missing_letters: '\uE001' }]
+    expect(attachmentLettersNotice(rows)).toContain('draw: \uE000 (U+E000), \uE001 (U+E001). They print')
   })
 })

@@ -24,7 +24,10 @@
 //     is a std::optional ("defaults to absent").
 // Other flags (combine with |): `not_written` (never written or built),
 // `not_read` (never read: its key is skipped like an unknown one and the member
-// keeps its initialiser), `count` (a std::uint64_t unsigned count: its
+// keeps its initialiser), `omitted_when_absent` (a std::optional member
+// whose key is left out of a written or built object while it is absent: a
+// field added to an answer that callers compare as it was), `count` (a
+// std::uint64_t unsigned count: its
 // messages name "usize" instead of "u64"), `money` (a double amount, or an
 // optional, list or map of them, written rounded to cents: json/codec.hpp).
 //
@@ -63,6 +66,7 @@ inline constexpr FieldFlags not_written{2};
 inline constexpr FieldFlags not_read{4};
 inline constexpr FieldFlags count{8};
 inline constexpr FieldFlags money{16};
+inline constexpr FieldFlags omitted_when_absent{32};
 }  // namespace fields
 
 // One entry of a field table, made by field() and bound to its record type by
@@ -75,6 +79,8 @@ struct FieldDesc {
     Presence presence = Presence::Required;
     bool written = true;
     bool read = true;
+    // Set for an `omitted_when_absent` field: whether its optional is empty.
+    bool (*absent)(const void* member) = nullptr;
 
     void* in(void* obj) const { return access(obj, member); }
     const void* in(const void* obj) const { return access(const_cast<void*>(obj), member); }
@@ -156,6 +162,10 @@ FieldDesc bind_field(const FieldSpec<C, M>& spec) {
                                                    : Presence::Required;
     f.written = !spec.flags.has(fields::not_written);
     f.read = !spec.flags.has(fields::not_read);
+    if (spec.flags.has(fields::omitted_when_absent)) {
+        if constexpr (IsOptional<M>::value) f.absent = [](const void* m) { return !static_cast<const M*>(m)->has_value(); };
+        else misplaced_flag("omitted_when_absent", spec.key);  // only optionals can be absent
+    }
     return f;
 }
 
@@ -210,7 +220,7 @@ constexpr detail::FieldSpec<C, M> field(std::string_view key, M C::*member, Fiel
 
 // Defines the field table of record T (declared with QV_JSON_RECORD_DECLARE).
 // Stand in T's namespace; inside, `Self` names T and field(), defaulted,
-// not_written, not_read, count and money are in scope.
+// not_written, not_read, omitted_when_absent, count and money are in scope.
 #define QV_JSON_RECORD(T, ...) QV_JSON_RECORD_NAMED(T, #T __VA_OPT__(, ) __VA_ARGS__)
 
 #define QV_JSON_RECORD_NAMED(T, NAME, ...)                                                                 \

@@ -206,7 +206,7 @@ void write_record(Writer& w, const RecordDesc& d, const void* obj) {
     w.begin_object();
     for (std::size_t i = 0; i < d.fields.size(); ++i) {
         const FieldDesc& f = d.fields[i];
-        if (!f.written) continue;
+        if (!f.written || (f.absent && f.absent(f.in(obj)))) continue;
         w.quoted_key(d.quoted_keys[i]);
         f.codec->write(w, f.in(obj));
     }
@@ -218,6 +218,7 @@ void build_record(Value& out, const RecordDesc& d, const void* obj) {
     o.reserve(d.built_order.size());
     for (const std::size_t i : d.built_order) {
         const FieldDesc& f = d.fields[i];
+        if (f.absent && f.absent(f.in(obj))) continue;
         o.push_back(Member{std::string(f.key), Value()});
         f.codec->build(o.back().value, f.in(obj));
     }

@@ -21,6 +21,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 import urllib.error
@@ -402,6 +403,74 @@ _script_numbers = itertools.count(1)
 # through scripts of its own for some commands (finding elements, a
 # screenshot), so those can lose a reply too.
 LOST_REPLY = "Could not parse script result"
+
+
+class MailDrop:
+    """A plain SMTP server on 127.0.0.1 that takes any login and keeps every
+    message it is sent (the test's local mail server)."""
+
+    def __init__(self):
+        self.messages = []
+        self.logins = []
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(4)
+        self.port = self.sock.getsockname()[1]
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._session, args=(conn,), daemon=True).start()
+
+    def _session(self, conn):
+        f = conn.makefile("rb")
+        send = lambda line: conn.sendall((line + "\r\n").encode())  # noqa: E731
+        send("220 localhost ready")
+        try:
+            while True:
+                line = f.readline().decode(errors="replace").rstrip("\r\n")
+                if not line:
+                    return
+                verb = line.split(" ")[0].upper()
+                if verb in ("EHLO", "HELO"):
+                    conn.sendall(b"250-localhost\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n")
+                elif verb == "AUTH":
+                    parts = line.split(" ")
+                    if parts[1].upper() == "PLAIN" and len(parts) > 2:
+                        self.logins.append(base64.b64decode(parts[2]).split(b"\0")[1:])
+                    elif parts[1].upper() == "PLAIN":
+                        send("334 ")
+                        self.logins.append(base64.b64decode(f.readline().strip()).split(b"\0")[1:])
+                    else:
+                        send("334 VXNlcm5hbWU6")
+                        user = base64.b64decode(f.readline().strip())
+                        send("334 UGFzc3dvcmQ6")
+                        self.logins.append([user, base64.b64decode(f.readline().strip())])
+                    send("235 ok")
+                elif verb == "DATA":
+                    send("354 go on")
+                    body = []
+                    while True:
+                        d = f.readline()
+                        if d in (b".\r\n", b".\n", b""):
+                            break
+                        body.append(d[1:] if d.startswith(b"..") else d)
+                    self.messages.append(b"".join(body).decode(errors="replace"))
+                    send("250 queued")
+                elif verb == "QUIT":
+                    send("221 bye")
+                    return
+                else:
+                    send("250 ok")
+        finally:
+            conn.close()
+
+    def close(self):
+        self.sock.close()
 
 
 def js(wd, body, *args):

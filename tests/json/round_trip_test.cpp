@@ -64,7 +64,10 @@ TEST(JsonRoundTrip, EveryDeclaredRecord) {
                     all_written = false;
                     break;
                 }
-                array.push_back(*built.find(f.key));
+                // A field omitted while absent stands as null in the array form.
+                const Value* member = built.find(f.key);
+                EXPECT_TRUE(member || f.absent) << d.name << "." << f.key;
+                array.push_back(member ? *member : Value());
             }
             if (!all_written) continue;
             Holder from_array(r);

@@ -17,10 +17,32 @@ function named(letters: string): string {
     .map((l) => `${l} (U+${l.codePointAt(0)!.toString(16).toUpperCase().padStart(4, '0')})`).join(', ')
 }
 
-/** Runs a document command through `make` and hands `report` the notice its answer calls for. */
-export async function tellingMissingLetters<T>(make: () => Promise<T>, report: (text: string) => unknown): Promise<T> {
+/**
+ * The notice for a document e-mail's answer ({success, message, missing_letters?}), or a batch's rows (each may name
+ * its own): the PDF attached lacks those letters; null when every attachment drew every letter.
+ */
+export function attachmentLettersNotice(answer: unknown): string | null {
+  const answers = Array.isArray(answer) ? answer : [answer]
+  const letters = new Set<string>()
+  for (const a of answers) {
+    const text = a && typeof a === 'object' ? (a as { missing_letters?: unknown }).missing_letters : null
+    if (typeof text === 'string') for (const l of text.split(' ')) if (l !== '') letters.add(l)
+  }
+  if (letters.size === 0) return null
+  return `The PDF attached to this e-mail has letters no installed font can draw: ${named([...letters].join(' '))}. They print as empty boxes; install a font that has them (for example a Noto font for that script) before sending it again.`
+}
+
+/**
+ * Runs a document command through `make` and hands `report` the notice its answer calls for (`notice`: a document's
+ * by default, attachmentLettersNotice for an e-mail).
+ */
+export async function tellingMissingLetters<T>(
+  make: () => Promise<T>,
+  report: (text: string) => unknown,
+  notice: (answer: unknown) => string | null = missingLettersNotice,
+): Promise<T> {
   const answer = await make()
-  const notice = missingLettersNotice(answer)
-  if (notice) await report(notice)
+  const text = notice(answer)
+  if (text) await report(text)
   return answer
 }

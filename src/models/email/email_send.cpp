@@ -13,6 +13,7 @@ QV_JSON_RECORD(SendEmailRequest, field("entity_type", &Self::entity_type), field
 QV_JSON_RECORD(TestEmailRequest, field("recipient_email", &Self::recipient_email));
 
 QV_JSON_RECORD(EmailSendResult, field("success", &Self::success), field("message", &Self::message),
-               field("log_id", &Self::log_id, defaulted));
+               field("log_id", &Self::log_id, defaulted),
+               field("missing_letters", &Self::missing_letters, defaulted | omitted_when_absent));
 
 }  // namespace qv::models

@@ -36,11 +36,17 @@ struct TestEmailRequest {
 };
 QV_JSON_RECORD_DECLARE(TestEmailRequest);
 
-// The outcome of one send: `log_id` is the e-mail log row written, if any.
+// The outcome of one send: `log_id` is the e-mail log row written, if any;
+// `missing_letters` the letters the attached PDF could not draw (no installed
+// font has them: UTF-8, each once, separated by spaces), null when it drew
+// every letter or nothing was attached. JSON: {success, message, log_id,
+// missing_letters?}: `missing_letters` is written only when there are some
+// (the answer is otherwise as it always was), and may be absent when read.
 struct EmailSendResult {
     bool success = false;
     std::string message;
     std::optional<std::int64_t> log_id;
+    std::optional<std::string> missing_letters;
 };
 QV_JSON_RECORD_DECLARE(EmailSendResult);
 

@@ -17,6 +17,6 @@ QV_JSON_RECORD(LateFeeWaiveResult, field("invoice_id", &Self::invoice_id),
 
 QV_JSON_RECORD(StatementEmailRow, field("customer_id", &Self::customer_id),
                field("customer_name", &Self::customer_name), field("email", &Self::email), field("sent", &Self::sent),
-               field("message", &Self::message));
+               field("message", &Self::message), field("missing_letters", &Self::missing_letters, defaulted | omitted_when_absent));
 
 }  // namespace qv::models

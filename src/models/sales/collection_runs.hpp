@@ -47,6 +47,9 @@ struct StatementEmailRow {
     std::optional<std::string> email;
     bool sent = false;
     std::string message;  // the sender's message
+    // The letters the attached PDF could not draw (as EmailSendResult names
+    // them); absent, and not written, when none or nothing was attached.
+    std::optional<std::string> missing_letters;
 };
 QV_JSON_RECORD_DECLARE(StatementEmailRow);
 

@@ -171,7 +171,7 @@ Result<models::EmailSendResult> email_document(db::Database& db, const models::S
                                                const models::EmailSettings& settings) {
     if (!settings.is_configured)
         return models::EmailSendResult{false, "Email is not configured. Please configure SMTP settings first.",
-                                       std::nullopt};
+                                       std::nullopt, std::nullopt};
     const std::string& type = req.entity_type;
     const bool is_invoice = type == "invoice", is_reminder = type == "payment_reminder";
     if (!is_invoice && !is_reminder && type != "estimate" && type != "credit_memo")
@@ -223,9 +223,9 @@ Result<models::EmailSendResult> email_document(db::Database& db, const models::S
 
     if (!sent) {
         if (!log_id) return fail(log_id.error());
-        return models::EmailSendResult{false, email::email_failure_text(sent.error()), *log_id};
+        return models::EmailSendResult{false, email::email_failure_text(sent.error()), *log_id, std::nullopt};
     }
-    models::EmailSendResult result{true, "Email sent successfully to " + recipient, std::nullopt};
+    models::EmailSendResult result{true, "Email sent successfully to " + recipient, std::nullopt, std::nullopt};
     if (log_id) {
         result.log_id = *log_id;
     } else {

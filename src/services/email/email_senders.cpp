@@ -3,16 +3,31 @@
 #include <string>
 
 #include "repositories/settings/settings_rows.hpp"
+#include "services/documents/missing_letters.hpp"
 #include "services/email/document_email.hpp"
 #include "services/email/smtp_sender.hpp"
 #include "services/email/template_render.hpp"
 
 namespace qv::email {
 
+Result<models::EmailSendResult> naming_attachment_letters(
+    const std::function<Result<models::EmailSendResult>()>& send) {
+    Result<models::EmailSendResult> answer;
+    std::string letters;
+    {
+        const documents::MissingLetters missing;
+        answer = send();
+        letters = missing.text();
+    }
+    documents::note_missing_letters(letters);
+    if (answer && !letters.empty()) answer->missing_letters = std::move(letters);
+    return answer;
+}
+
 Result<models::EmailSendResult> dispatch_entity_email(db::Database& db, const models::SendEmailRequest& request,
                                                       const models::EmailSettings& settings) {
     const models::EmailSettings copy = settings;
-    return email_document(db, request, copy);
+    return naming_attachment_letters([&] { return email_document(db, request, copy); });
 }
 
 Result<models::EmailSendResult> reminder_email_sender(const ReminderSenderContext& context,
@@ -35,8 +50,9 @@ Result<models::EmailSendResult> send_test_email(db::Database& db, std::string_vi
     auto sent = send_email(settings, std::move(mail));
     if (!sent)
         return models::EmailSendResult{false, email_failure_text(sent.error(), "Failed to send test email: "),
-                                       std::nullopt};
-    return models::EmailSendResult{true, "Test email sent successfully to " + std::string(recipient), std::nullopt};
+                                       std::nullopt, std::nullopt};
+    return models::EmailSendResult{true, "Test email sent successfully to " + std::string(recipient), std::nullopt,
+                                   std::nullopt};
 }
 
 }  // namespace qv::email

@@ -2,6 +2,7 @@
 // EmailSettings handed in carries its password already opened.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "app_error.hpp"
@@ -14,8 +15,18 @@ class Database;
 
 namespace qv::email {
 
+// The one rule of every document e-mail: `send` (which builds the PDF it
+// attaches, then sends) is called once inside a missing-letters record
+// (services/documents/missing_letters.hpp), and its answer names the letters
+// the attachment could not draw (`missing_letters`; null when none), sent or
+// not: the mail still goes, as the paper would print. The letters are noted
+// again in the record around this call, if one is open (a LAN request's). An
+// error of `send` is answered unchanged.
+Result<models::EmailSendResult> naming_attachment_letters(
+    const std::function<Result<models::EmailSendResult>()>& send);
+
 // One document or payment reminder (email_document with a copy of the
-// settings).
+// settings), answered as naming_attachment_letters says.
 Result<models::EmailSendResult> dispatch_entity_email(db::Database& db, const models::SendEmailRequest& request,
                                                       const models::EmailSettings& settings);
 

@@ -7,6 +7,7 @@
 #include "repositories/payroll/pay_run_rows.hpp"
 #include "repositories/settings/settings_rows.hpp"
 #include "services/documents/pay_stub_pdf.hpp"
+#include "services/email/email_senders.hpp"
 #include "services/email/smtp_sender.hpp"
 #include "util/money_text.hpp"
 
@@ -26,12 +27,12 @@ std::string html_escape(std::string_view s) {
     return out;
 }
 
-models::EmailSendResult not_sent(std::string message) { return {false, std::move(message), std::nullopt}; }
+models::EmailSendResult not_sent(std::string message) {
+    return {false, std::move(message), std::nullopt, std::nullopt};
+}
 
-}  // namespace
-
-Result<models::EmailSendResult> send_pay_stub_email(db::Database& db, std::int64_t pay_run_id,
-                                                    std::int64_t employee_id, const models::EmailSettings& settings) {
+Result<models::EmailSendResult> pay_stub_mail(db::Database& db, std::int64_t pay_run_id, std::int64_t employee_id,
+                                              const models::EmailSettings& settings) {
     if (!settings.is_configured) return not_sent("Email is not configured. Please configure SMTP settings first.");
     // A password decrypt_field could not open would otherwise go to the
     // server as it is stored.
@@ -74,8 +75,15 @@ Result<models::EmailSendResult> send_pay_stub_email(db::Database& db, std::int64
     if (!sent) entry.error_message = format_app_error(sent.error());
     auto id = repo::insert_email_log(db, entry);
     if (!id) return fail(id.error());
-    if (!sent) return models::EmailSendResult{false, email::email_failure_text(sent.error()), *id};
-    return models::EmailSendResult{true, "Pay stub emailed to " + *employee->email, *id};
+    if (!sent) return models::EmailSendResult{false, email::email_failure_text(sent.error()), *id, std::nullopt};
+    return models::EmailSendResult{true, "Pay stub emailed to " + *employee->email, *id, std::nullopt};
+}
+
+}  // namespace
+
+Result<models::EmailSendResult> send_pay_stub_email(db::Database& db, std::int64_t pay_run_id,
+                                                    std::int64_t employee_id, const models::EmailSettings& settings) {
+    return naming_attachment_letters([&] { return pay_stub_mail(db, pay_run_id, employee_id, settings); });
 }
 
 }  // namespace qv::email

@@ -10,6 +10,7 @@
 #include "repositories/settings/settings_rows.hpp"
 #include "services/documents/layout.hpp"
 #include "services/documents/statement_documents.hpp"
+#include "services/email/email_senders.hpp"
 #include "services/email/smtp_sender.hpp"
 #include "services/email/template_render.hpp"
 #include "util/dates.hpp"
@@ -22,7 +23,7 @@ namespace {
 constexpr const char* kStatementNotConfigured = "Email is not configured. Please configure SMTP settings first.";
 
 models::EmailSendResult stmt_not_sent(std::string message) {
-    return models::EmailSendResult{false, std::move(message), std::nullopt};
+    return models::EmailSendResult{false, std::move(message), std::nullopt, std::nullopt};
 }
 
 // Logs the attempt, then words the result. A failed log write is the error.
@@ -41,8 +42,8 @@ Result<models::EmailSendResult> stmt_log_and_answer(db::Database& db, const Stat
     if (!sent) entry.error_message = sent.error().message();
     auto id = repo::insert_email_log(db, entry);
     if (!id) return fail(id.error());
-    if (!sent) return models::EmailSendResult{false, email::email_failure_text(sent.error()), *id};
-    return models::EmailSendResult{true, "Emailed to " + address, *id};
+    if (!sent) return models::EmailSendResult{false, email::email_failure_text(sent.error()), *id, std::nullopt};
+    return models::EmailSendResult{true, "Emailed to " + address, *id, std::nullopt};
 }
 
 std::string stmt_escape(std::string_view s) {
@@ -56,10 +57,8 @@ std::string stmt_escape(std::string_view s) {
     return out;
 }
 
-}  // namespace
-
-Result<models::EmailSendResult> email_statement_document(db::Database& db, const models::CustomerStatement& st,
-                                                         const models::EmailSettings& settings) {
+Result<models::EmailSendResult> statement_mail(db::Database& db, const models::CustomerStatement& st,
+                                               const models::EmailSettings& settings) {
     if (!settings.is_configured) return stmt_not_sent(kStatementNotConfigured);
     if (!st.email || st.email->find_first_not_of(" \t\r\n") == std::string::npos)
         return stmt_not_sent(st.customer_name + " has no email address on file.");
@@ -90,8 +89,8 @@ Result<models::EmailSendResult> email_statement_document(db::Database& db, const
                                std::nullopt);
 }
 
-Result<models::EmailSendResult> email_giving_document(db::Database& db, const models::GivingStatement& g, bool receipt,
-                                                      const models::EmailSettings& settings) {
+Result<models::EmailSendResult> giving_mail(db::Database& db, const models::GivingStatement& g, bool receipt,
+                                            const models::EmailSettings& settings) {
     if (!settings.is_configured) return stmt_not_sent(kStatementNotConfigured);
     if (!g.email) return stmt_not_sent(g.customer_name + " has no email address on file.");
     auto company = settings::load_company_settings(db);
@@ -119,6 +118,18 @@ Result<models::EmailSendResult> email_giving_document(db::Database& db, const mo
     Status sent = send_email(settings, std::move(mail));
     return stmt_log_and_answer(db, sent, "giving_statement", g.customer_id, *g.email, g.customer_name, subject,
                                "giving_statement");
+}
+
+}  // namespace
+
+Result<models::EmailSendResult> email_statement_document(db::Database& db, const models::CustomerStatement& st,
+                                                         const models::EmailSettings& settings) {
+    return naming_attachment_letters([&] { return statement_mail(db, st, settings); });
+}
+
+Result<models::EmailSendResult> email_giving_document(db::Database& db, const models::GivingStatement& g, bool receipt,
+                                                      const models::EmailSettings& settings) {
+    return naming_attachment_letters([&] { return giving_mail(db, g, receipt, settings); });
 }
 
 }  // namespace qv::email

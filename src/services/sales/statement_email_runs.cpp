@@ -35,6 +35,7 @@ models::StatementEmailRow email_one_document(const Document& doc, models::Statem
     if (!sent) return failed_row(std::move(row), sent.error());
     row.sent = sent->success;
     row.message = sent->message;
+    row.missing_letters = sent->missing_letters;
     return row;
 }
 

@@ -1,8 +1,8 @@
-// Every check print, the giving batch and a printed paycheck's stored copy,
-// through the real dispatch, name the letters no installed font can draw, as
-// the other document commands do: a name with a private-use letter (no font
-// has one) is answered with that letter, a Thai name (Noto Sans Thai is
-// installed) with none.
+// Every check print, the giving batch, a printed paycheck's stored copy and
+// every document e-mail, through the real dispatch, name the letters no
+// installed font can draw, as the other document commands do: a name with a
+// private-use letter (no font has one) is answered with that letter, a Thai
+// name (Noto Sans Thai is installed) with none. An e-mail goes either way.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,8 +13,11 @@
 #include "lib/app_state.hpp"
 #include "services/documents/pdf_faces.hpp"
 #include "services/payroll/paycheck_company.hpp"
+#include "services/sales/new_invoice.hpp"
 #include "services/sales/sales_receipts.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/fake_smtp_server.hpp"
+#include "support/invoice_company.hpp"
 #include "support/payables_company.hpp"
 #include "support/preview_env.hpp"
 #include "support/receipt_books.hpp"
@@ -157,6 +160,80 @@ TEST_F(LetteredCommands, EveryCheckTheGivingBatchAndAStoredPaycheckNameTheLetter
                 EXPECT_NE(body.find(named), std::string::npos) << c.command << " of " << name << ": " << body;
             } else {
                 EXPECT_EQ(body.find("\"missing_letters\":\""), std::string::npos) << c.command << " of " << name << ": " << body;
+            }
+        }
+    }
+}
+
+// Points a company's mail at `server` (plain SMTP on 127.0.0.1).
+template <class Books>
+void mail_to(Books& books, const FakeSmtpServer& server) {
+    books.exec("UPDATE email_settings SET smtp_host = '127.0.0.1', smtp_port = " + std::to_string(server.port()) +
+               ", smtp_username = 'mailer', smtp_password = 'pw', smtp_encryption = 'none', from_email = "
+               "'books@acme.test', from_name = 'Acme', is_configured = 1 WHERE id = 1");
+}
+
+TEST_F(LetteredCommands, EveryDocumentEmailSaysWhichLettersItsAttachmentLacksAndIsSentAsBefore) {
+    if (!documents::pdf_faces_embedded()) GTEST_SKIP() << "Liberation Sans is not installed";
+    FakeSmtpServer server(SmtpServerOptions{SmtpMode::Plain, nullptr, false});
+    InvoiceCompany sales;
+    lib::AppState sales_state;
+    sales_state.database = sales.shared();
+    mail_to(sales, server);
+    mail_to(company, server);
+    lib::AppState pay_state;
+    pay_state.database = company.shared();
+    const auto customer = std::to_string(sales.customer_id);
+    sales.exec("UPDATE customers SET email = 'pat@customer.test' WHERE id = " + customer);
+    // A pledge to the contributions account, half paid: an invoice, a statement and a gift.
+    sales.exec("UPDATE accounts SET name = 'Contributions' WHERE account_number = '4000'");
+    auto invoice = sales::save_new_invoice(sales.db(), sales.record(models::InvoiceStatus::Sent,
+                                                                    {InvoiceCompany::item("Work", 1, 200)},
+                                                                    "2026-03-01", "2026-03-31"));
+    ASSERT_TRUE(invoice) << format_app_error(invoice.error());
+    sales.exec("INSERT INTO payments (invoice_id, payment_date, amount, payment_method) VALUES (" +
+               std::to_string(*invoice->id) + ", '2026-03-10', 50, 'check');"
+               "INSERT INTO estimates (estimate_number, customer_id, estimate_date, expiry_date, status, total) VALUES "
+               "('EST-9', " + customer + ", '2026-03-01', '2999-01-01', 'draft', 80);"
+               "INSERT INTO customer_credits (credit_number, customer_id, credit_date, amount, status) VALUES "
+               "('CM-1', " + customer + ", '2026-03-05', 40, 'open')");
+    const auto entity = [&](const char* type, std::int64_t id) {
+        return std::string("{\"request\":{\"entity_type\":\"") + type + "\",\"entity_id\":" + std::to_string(id) +
+               ",\"recipient_email\":\"pat@customer.test\",\"attach_pdf\":true}}";
+    };
+    const std::string period = R"("startDate":"2026-03-01","endDate":"2026-03-31")";
+    const std::string stub =
+        "{\"payRunId\":" + std::to_string(run_on("2026-03-06")) + ",\"employeeId\":" + std::to_string(ann) + "}";
+    company.exec("UPDATE employees SET email = 'ann@example.test' WHERE id = " + std::to_string(ann));
+    const std::pair<const char*, std::string> sends[] = {
+        {"send_entity_email", entity("invoice", *invoice->id)},
+        {"send_entity_email", entity("estimate", sales.scalar_int("SELECT MAX(id) FROM estimates"))},
+        {"send_entity_email", entity("credit_memo", sales.scalar_int("SELECT MAX(id) FROM customer_credits"))},
+        {"email_customer_statement", "{\"customerId\":" + customer + "," + period + "}"},
+        {"email_customer_statements", "{\"customerIds\":[" + customer + "]," + period + "}"},
+        {"email_giving_statement", "{\"customerId\":" + customer + "," + period + "}"},
+        {"email_giving_statements", "{" + period + "}"},
+        {"email_gift_receipt",
+         "{\"sourceType\":\"payment\",\"sourceId\":" + std::to_string(sales.scalar_int("SELECT MAX(id) FROM payments")) +
+             "}"},
+        {"email_pay_stub", stub},
+    };
+    const std::string named = std::string("\"missing_letters\":\"") + kPrivateLetter + "\"";
+    for (const auto& [name, lacking] : std::vector<std::pair<std::string, bool>>{{kUndrawable, true}, {kThaiName, false}}) {
+        sales.exec("UPDATE customers SET company_name = " + sql_text(name) + " WHERE id = " + customer);
+        company.exec("UPDATE employees SET first_name = " + sql_text(name) + ", last_name = '' WHERE id = " +
+                     std::to_string(ann));
+        for (const auto& [command, args] : sends) {
+            const auto mailed = server.messages().size();
+            const std::string body =
+                answered(std::string(command) == "email_pay_stub" ? pay_state : sales_state, command, args);
+            EXPECT_EQ(server.messages().size(), mailed + 1) << command << ": " << body;
+            EXPECT_EQ(body.find("\"sent\":false"), std::string::npos) << command << ": " << body;
+            EXPECT_EQ(body.find("\"success\":false"), std::string::npos) << command << ": " << body;
+            if (lacking) {
+                EXPECT_NE(body.find(named), std::string::npos) << command << " of " << name << ": " << body;
+            } else {
+                EXPECT_EQ(body.find("missing_letters"), std::string::npos) << command << " of " << name << ": " << body;
             }
         }
     }

@@ -156,6 +156,10 @@ TEST(OutputHandlers, RepliesNameTheLettersNoInstalledFontCanDraw) {
     const auto [bank, entry] = queued_register_check(h);
     h.exec("INSERT INTO customers (company_name) VALUES ('Acme')");
     const auto customer = std::to_string(output_count(h, "SELECT MAX(id) FROM customers"));
+    // The host form of the byte-returning generate_estimate_pdf.
+    h.exec("INSERT INTO estimates (estimate_number, customer_id, estimate_date, expiry_date, status, total) VALUES "
+           "('EST-9', " + customer + ", '2026-03-01', '2999-01-01', 'draft', 80)");
+    const auto estimate = std::to_string(output_count(h, "SELECT MAX(id) FROM estimates"));
     struct Case {
         const char* name;
         std::string missing;
@@ -175,6 +179,7 @@ TEST(OutputHandlers, RepliesNameTheLettersNoInstalledFontCanDraw) {
                                                R"(],"first_number":"0998"}})"},
             {"render_customer_statement_pdf",
              R"({"customer_id":)" + customer + R"(,"start_date":"2026-01-01","end_date":"2026-03-31"})"},
+            {"render_estimate_pdf", R"({"estimate_id":)" + estimate + "}"},
         };
         for (const auto& [command, args] : renders) {
             const auto reply = h.reply(clerk, command, args);

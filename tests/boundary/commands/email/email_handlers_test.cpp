@@ -1,6 +1,7 @@
 // The host's e-mail commands: the password never travels, the settings
 // checks and the locked-host refusal of a new password, and a statement
-// batch against a local SMTP server that answers every recipient once.
+// batch against a local SMTP server that answers every recipient once; a
+// statement mailed for a client names the letters its attachment lacks.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "db/connection.hpp"
 #include "services/crypto/credential_slot.hpp"
 #include "services/crypto/session_key.hpp"
+#include "services/documents/pdf_faces.hpp"
 #include "support/fake_smtp_server.hpp"
 #include "support/remote_harness.hpp"
 
@@ -87,6 +89,43 @@ TEST(EmailHandlers, ABatchAnswersEveryCustomerAndMailsEachOnce) {
                     R"({"customer_ids":[1],"start_date":"2026-01-01","end_date":"2026-12-31"})")
                   .code,
               "not_permitted");
+}
+
+// A statement mailed for a LAN client, alone or in a batch, answers the
+// letters its PDF could not draw (a private-use letter no host font has) in
+// the reply beside the send, and in the reply's own `missing_letters`; a Thai
+// name names none. Both mails go.
+TEST(EmailHandlers, AStatementMailedForAClientNamesTheLettersItsAttachmentLacks) {
+    if (!documents::pdf_faces_embedded()) GTEST_SKIP() << "Liberation Sans is not installed";
+    RemoteHarness h;
+    test::FakeSmtpServer server(test::SmtpServerOptions{test::SmtpMode::Plain, nullptr, false});
+    h.exec("UPDATE email_settings SET smtp_host = '127.0.0.1', smtp_port = " + std::to_string(server.port()) +
+           ", smtp_username = 'mailer', smtp_password = 'pw', smtp_encryption = 'none', from_email = 'books@acme.test', from_name = 'Acme', is_configured = 1 "
+           "WHERE id = 1;"
+           "INSERT INTO customers (id, company_name, email) VALUES (1, 'Acme \xEE\x80\x80 Ltd', 'a@x.test'), "
+           "(2, '\xE0\xB8\x9A\xE0\xB8\xA3\xE0\xB8\xB4\xE0\xB8\xA9\xE0\xB8\xB1\xE0\xB8\x97', 'b@x.test')");
+    const auto clerk = RemoteHarness::user(area_bit(Area::Sales), area_bit(Area::Sales), false, "Sam", 4);
+    const std::string period = R"("start_date":"2026-01-01","end_date":"2026-12-31")";
+    for (const auto& [customer, letters] : {std::pair{1, "\xEE\x80\x80"}, std::pair{2, ""}}) {
+        const std::string one = R"({"customer_id":)" + std::to_string(customer) + "," + period + "}";
+        const auto single = h.reply(clerk, "email_customer_statement", one);
+        ASSERT_TRUE(std::holds_alternative<json::Value>(single.outcome)) << customer;
+        const auto& sent = std::get<json::Value>(single.outcome);
+        EXPECT_EQ(*sent.find("success")->bool_if(), true) << json::write(sent);
+        const json::Value* named = sent.find("missing_letters");
+        EXPECT_EQ(named ? *named->string_if() : "", letters) << json::write(sent);
+        EXPECT_EQ(single.missing_letters, letters);
+
+        const auto batch = h.reply(clerk, "email_customer_statements",
+                                   R"({"customer_ids":[)" + std::to_string(customer) + "]," + period + "}");
+        ASSERT_TRUE(std::holds_alternative<json::Value>(batch.outcome)) << customer;
+        const auto& rows = std::get<json::Value>(batch.outcome);
+        ASSERT_EQ(rows.size(), 1u) << json::write(rows);
+        const json::Value* row_named = (*rows.array_if())[0].find("missing_letters");
+        EXPECT_EQ(row_named ? *row_named->string_if() : "", letters) << json::write(rows);
+        EXPECT_EQ(batch.missing_letters, letters);
+    }
+    EXPECT_EQ(server.messages().size(), 4u);
 }
 
 }  // namespace
