@@ -17,8 +17,8 @@ function listBox(texts: string[], chosen: number) {
   return box
 }
 
-const hook = (name: 'mounted' | 'updated' | 'beforeUnmount', el: unknown) =>
-  (vChoiceTitle[name] as (el: HTMLSelectElement) => void)(el as HTMLSelectElement)
+const hook = (name: 'mounted' | 'updated' | 'beforeUnmount', el: unknown, note?: string) =>
+  (vChoiceTitle[name] as (el: HTMLSelectElement, binding: { value?: string }) => void)(el as HTMLSelectElement, { value: note })
 
 describe('a line grid list box', () => {
   it('carries the whole text of its choice as its hint, by hand or by the screen, and none for a blank choice', () => {
@@ -36,5 +36,19 @@ describe('a line grid list box', () => {
     expect(box.title).toBe('')
     hook('beforeUnmount', box)
     expect(box.listeners).toHaveLength(0)
+  })
+
+  it('names the chosen item first, its line\'s own note after it, and drops the note when it no longer holds', () => {
+    const box = listBox(['—', 'RYE-1 - Rye loaf', 'BAG-2 - Paper bags'], 1)
+    hook('mounted', box, 'received into stock when the bill is saved')
+    expect(box.title).toBe('RYE-1 - Rye loaf — received into stock when the bill is saved')
+    box.choose(2)
+    expect(box.title).toBe('BAG-2 - Paper bags — received into stock when the bill is saved')
+    hook('updated', box, undefined)
+    expect(box.title).toBe('BAG-2 - Paper bags')
+    box.choose(1)
+    expect(box.title).toBe('RYE-1 - Rye loaf')
+    hook('updated', box, '  ')
+    expect(box.title).toBe('RYE-1 - Rye loaf')
   })
 })

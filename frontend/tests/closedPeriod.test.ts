@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { closedPeriodNotice, inClosedPeriod } from '../src/composables/closedPeriodWords'
+import { closedPeriodNotice, formRefusal, inClosedPeriod } from '../src/composables/closedPeriodWords'
 import { headerButtons } from '../src/views/invoices/invoiceDetail'
 
 describe('the closed period where a document opens', () => {
@@ -24,6 +24,20 @@ describe('the closed period where a document opens', () => {
       .toContain("so it can't be sent or posted on that date. Change its date to a day after Dec 31, 2026.")
     expect(closedPeriodNotice('new', 'invoice', '2026-12-10', '2026-12-31', '2027-01-10'))
       .toBe('Dec 10, 2026 is inside the closed period (the books are closed through Dec 31, 2026): nothing new can be dated there, a draft included. Date the invoice after Dec 31, 2026.')
+  })
+
+  it('holds a form\'s own refusal back while its date is closed, so the closed period is named first', () => {
+    const cases: [string | null, string | null, string | null, string | null][] = [
+      // [the form's refusal, its date, closed through, what the form says itself]
+      ['Please add at least one line item', '2025-06-15', '2025-06-30', null],
+      ['Please add at least one line item', '2025-06-30', '2025-06-30', null],
+      ['Choose a vendor', '2025-07-01', '2025-06-30', 'Choose a vendor'],
+      ['Please add at least one line item', '2025-06-15', null, 'Please add at least one line item'],
+      ['Please select a customer', '', '2025-06-30', 'Please select a customer'],
+      [null, '2025-07-01', '2025-06-30', null],
+    ]
+    for (const [refusal, date, through, said] of cases)
+      expect(formRefusal(refusal, date, through), `${refusal} dated ${date}, closed through ${through}`).toBe(said)
   })
 
   it('offers no invoice action the closed period would refuse', () => {

@@ -8,11 +8,14 @@ June 10, 2025, and closes the books through June 30, 2025 on screen:
 - the invoice's page and its edit form say it lies in the closed period;
 - changing its date is refused in words naming the invoice, its own date and
   the change (not another action or day), and nothing changes;
-- a new invoice's form says when its date lies in the closed period, and a
-  new draft dated there is refused at save in words, not stored;
+- a new invoice's form says when its date lies in the closed period, its
+  Save with no lines is refused for the date first (the form's own "add a
+  line" only on an open date), and a new draft dated there is refused at save
+  in words, not stored;
 - a bill dated there says so on its page;
 - the new bill and new sales receipt forms say when their date lies in the
-  closed period, and a new bill or receipt dated there is refused in words
+  closed period, the new bill's Save with a blank line is refused for the
+  date first, and a new bill or receipt dated there is refused in words
   naming its own kind and date as the screens write it, and not stored;
 - the invoice's edit form keeps its date and lines read-only from the start,
   says why once (no second box at Update), and saves a change of its notes;
@@ -34,9 +37,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import HarnessError, answer_question, check, goto, invoke, js, main, ok, screenshot, set_date, settle  # noqa: E402
+from harness import (HarnessError, answer_question, check, goto, invoke, js, main, ok, pick_party, screenshot, set_date,  # noqa: E402
+                     settle, take_message)
 
 NOTICE = "const n = $('[data-test=closed-period-notice]'); return n ? n.textContent.replace(/\\s+/g, ' ').trim() : null;"
+FORM_ERROR = "return ($('[data-test=form-error]') || {textContent: ''}).textContent.replace(/\\s+/g, ' ').trim() || null;"
 
 
 def invoice(customer, date, status):
@@ -158,8 +163,19 @@ return date.disabled && lines.matches(':disabled') ? {editable: editable.length,
     notice = settle(wd, NOTICE, "the closed-period notice on the new form")
     check(notice.startswith("Jun 15, 2025 is inside the closed period (the books are closed through Jun 30, 2025)"),
           f"the new form says its date is in the closed period ({notice[:80]})")
+    # Saved with its customer and no lines: the first thing said is the closed period, in the program's words.
+    pick_party(wd, "customer_id", "Harbor", shown="Harbor Bakery")
+    js(wd, "$('[data-test=save-invoice]').click();")
+    said = settle(wd, FORM_ERROR, "the new invoice's refusal")
+    check(said.startswith("The books are closed through Jun 30, 2025, so an invoice can't be dated Jun 15, 2025")
+          and "line item" not in said, f"a new invoice dated inside with no lines is refused for its date first ({said[:110]})")
+    screenshot(wd, shots, "invoice-new-closed-refusal", "invoice-form")
     js(wd, "const i = byText('label', 'Invoice Date').querySelector('input'); fill(i, '07/01/2025'); i.dispatchEvent(new Event('blur'));")
     settle(wd, "return !$('[data-test=closed-period-notice]');", "the notice to go on an open date")
+    js(wd, "$('[data-test=save-invoice]').click();")
+    said = settle(wd, "const e = $('[data-test=form-error]'); const t = e ? e.textContent.replace(/\\s+/g, ' ').trim() : '';"
+                      " return t && !t.startsWith('The books') ? t : null;", "the open-dated invoice's own refusal")
+    check(said == "Please add at least one line item", f"on an open date the form's own check still asks for a line ({said})")
     refused = invoke(wd, "create_invoice", invoice(customer, "2025-06-15", "draft"))
     check("so an invoice can't be dated Jun 15, 2025" in refused.get("err", ""),
           f"a new draft dated inside is refused at save in words ({refused})")
@@ -179,6 +195,14 @@ return date.disabled && lines.matches(':disabled') ? {editable: editable.length,
     notice = settle(wd, NOTICE, "the closed-period notice on the new bill")
     check(notice.startswith("Jun 15, 2025 is inside the closed period (the books are closed through Jun 30, 2025)"),
           f"the new bill's form says its date is in the closed period ({notice[:80]})")
+    # Saved with its vendor and only a blank line: the dialog names the closed period first, in the program's words.
+    pick_party(wd, "vendor_id", "Mill", shown="Mill Flour Co")
+    js(wd, "$('[data-test=save-bill]').click();")
+    said = " ".join(take_message(wd).split())
+    check(said.startswith("The books are closed through Jun 30, 2025, so a bill") and "Jun 15, 2025" in said
+          and "line item" not in said, f"a new bill dated inside with no lines is refused for its date first ({said[:110]})")
+    count = len(ok(invoke(wd, "get_bills", {"filter": {}}), "get_bills"))
+    check(count == 1, f"no bill more was stored ({count})")
     goto(wd, "/sales/receipts", "sales-receipts")
     js(wd, "const i = byText('[data-test=receipt-form] label', 'Date').querySelector('input'); fill(i, '06/15/2025');"
            "i.dispatchEvent(new Event('blur'));")

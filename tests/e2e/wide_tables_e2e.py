@@ -993,6 +993,22 @@ for (const s of grid.querySelectorAll('select[name=line_class], select[name^=lin
   const r = s.getBoundingClientRect(), cell = s.closest('td').getBoundingClientRect();
   if (r.left < cell.left - 1 || r.right > cell.right + 1) faults.push(`${s.name}: it runs past its cell (${Math.round(r.right)} > ${Math.round(cell.right)})`);
 }
+// An item list box shows the short item chosen ("RYE-1 - Rye loaf") whole, and its hint names that item first.
+let items = 0;
+for (const s of grid.querySelectorAll('select[name=line_product], select[name=line_item]')) {
+  if (s.getClientRects().length === 0) continue;
+  items++;
+  const chosen = s.options[s.selectedIndex], shown = chosen ? chosen.text.trim() : '';
+  if (!shown.includes('Rye loaf')) { faults.push(`${s.name}: the item is not chosen ("${shown}")`); continue; }
+  const cs = getComputedStyle(s);
+  ctx.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
+  const text = ctx.measureText(shown).width;
+  const room = s.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
+  if (text > room + 0.5) faults.push(`${s.name}: "${shown}" is cut (${Math.round(text)} px of text in ${Math.round(room)})`);
+  if (!(s.title || '').startsWith(shown)) faults.push(`${s.name}: its hint "${s.title}" does not name "${shown}"`);
+  const r = s.getBoundingClientRect(), cell = s.closest('td').getBoundingClientRect();
+  if (r.left < cell.left - 1 || r.right > cell.right + 1) faults.push(`${s.name}: it runs past its cell (${Math.round(r.right)} > ${Math.round(cell.right)})`);
+}
 const card = grid.closest('.card'), ccs = getComputedStyle(card), cr = card.getBoundingClientRect();
 const inner = cr.right - parseFloat(ccs.borderRightWidth) - parseFloat(ccs.paddingRight);
 const gr = grid.getBoundingClientRect();
@@ -1001,40 +1017,59 @@ for (let el = grid.parentElement; el && el !== card; el = el.parentElement) {
   if (el.scrollWidth > el.clientWidth + 1) faults.push(`the grid scrolls sideways in its box (${el.scrollWidth} > ${el.clientWidth})`);
 }
 if (document.documentElement.scrollWidth > window.innerWidth + 1) faults.push('the page scrolls sideways');
-return [faults, measured];
+return [faults, measured, items];
 """
 
-# Every form with a line grid, the button that shows its first line (none: the form opens with one), and
-# how many class and tax list boxes its line shows at least.
+# Every form with a line grid, the button that shows its first line (none: the form opens with one), how
+# many class and tax list boxes its line shows at least, and how many item list boxes (the invoice's kind
+# picks its item with a button of its own).
 LINE_GRID_FORMS = [
-    ("/invoices/new", "add-item", 2), ("/estimates/new", "add-item", 2), ("/sales-orders/new", "add-item", 2),
-    ("/bills/new", None, 1), ("/purchase-orders/new", None, 1), ("/sales/receipts", "itemize", 1),
-    ("/sales/customer-credits", "itemize", 1), ("/ledger/journal-entries/new", None, 1),
-    ("/recurring-invoices/new", None, 0),
+    ("/invoices/new", "add-item", 2, 0), ("/estimates/new", "add-item", 2, 0), ("/sales-orders/new", "add-item", 2, 0),
+    ("/bills/new", None, 1, 1), ("/purchase-orders/new", None, 1, 1), ("/sales/receipts", "itemize", 1, 1),
+    ("/sales/customer-credits", "itemize", 1, 1), ("/ledger/journal-entries/new", None, 1, 0),
+    ("/recurring-invoices/new", None, 0, 1),
 ]
+
+# Chooses the short item in every item list box of the grid, as a person does (its change).
+CHOOSE_RYE = r"""
+for (const s of document.querySelectorAll('main.main table.line-grid select[name=line_product], main.main table.line-grid select[name=line_item]')) {
+  const o = [...s.options].find(x => x.text.includes('Rye loaf'));
+  if (o) { s.value = o.value; s.dispatchEvent(new Event('change', {bubbles: true})); }
+}
+"""
 
 
 def line_selects_whole(wd, shots):
     """On every line-grid form, a line with a seven-figure price, the class and tax list boxes show a big
-    firm's longest class and rate whole at 1280 pixels, and the grid fits its card without scrolling sideways."""
+    firm's longest class and rate whole at 1280 pixels, an item list box shows a short item ("RYE-1 - Rye
+    loaf") whole with its name as the hint, and the grid fits its card without scrolling sideways."""
     ok(invoke(wd, "create_class", {"class": {"name": "Management & General", "is_active": True}}), "create_class")
+    ok(invoke(wd, "create_product", {"product": {"name": "Rye loaf", "sku": "RYE-1", "unit_price": 6, "is_active": True}}),
+       "create_product")
     ok(invoke(wd, "create_tax_rate", {"rate": {"name": "County Sales Tax", "rate": 8.25, "is_active": True,
                                                "jurisdiction_id": rate_jurisdiction(wd)}}), "create_tax_rate")
-    for path, opener, boxes in LINE_GRID_FORMS:
+    for path, opener, boxes, item_boxes in LINE_GRID_FORMS:
         open_route(wd, path)
         if opener:
             js(wd, "const b = document.querySelector(`main.main [data-test=${arguments[0]}]`); b && b.click();", opener)
         wait_until(f"{path}: a line of its grid", lambda: js(
             wd, "return !!document.querySelector('main.main table.line-grid tr[data-line]');"), 10)
+        if item_boxes:
+            wait_until(f"{path}: the item among its line's choices", lambda: js(
+                wd, "return [...document.querySelectorAll('main.main table.line-grid select[name=line_product] option,"
+                    " main.main table.line-grid select[name=line_item] option')]"
+                    ".some(o => o.text.includes('Rye loaf'));"), 10)
+        js(wd, CHOOSE_RYE)
+        time.sleep(0.3)
         js(wd, "for (const i of document.querySelectorAll('main.main table.line-grid input[name=line_price],"
                " main.main table.line-grid input[name=line_debit]')) {"
                " i.value = '1234567.89'; i.dispatchEvent(new Event('input', {bubbles: true})); }")
-        faults, measured = js(wd, LINE_SELECTS_MEASURE)
+        faults, measured, items = js(wd, LINE_SELECTS_MEASURE)
         js(wd, "document.querySelector('main.main table.line-grid').scrollIntoView({block: 'center'});")
         screenshot(wd, shots, "wide-line-selects-" + path.strip("/").replace("/", "-"))
-        check(faults == [] and measured >= boxes,
-              f"{path}: the line grid's class and tax list boxes show their longest choice whole and the grid fits its card"
-              f" ({faults}; {measured} measured)")
+        check(faults == [] and measured >= boxes and items >= item_boxes,
+              f"{path}: the line grid's class, tax and item list boxes show their choice whole and the grid fits its card"
+              f" ({faults}; {measured} class and tax, {items} item boxes measured)")
 
 
 def audit_trail_within_window(wd, shots):

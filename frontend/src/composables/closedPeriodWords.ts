@@ -35,6 +35,18 @@ export function closedPeriodNotice(kind: ClosedNoticeKind, noun: string, date: s
   return `This ${noun} is dated ${day}, inside the closed period (the books are closed through ${through}). Its amounts, accounts and date can't be changed; its memo and notes can. ${correction}`
 }
 
+/**
+ * What a posting form says itself when its Save is pressed: its own first
+ * refusal (a missing party or line; null when none), held back while the
+ * form's `date` lies in the closed period. The save then goes to the program,
+ * whose first refusal of such a document names the closed period, in the
+ * words every screen and the LAN give; a missing line is said once the date
+ * is open.
+ */
+export function formRefusal(refusal: string | null, date: string | null | undefined, closedThrough: string | null): string | null {
+  return inClosedPeriod(date, closedThrough) ? null : refusal
+}
+
 /** A day a void dialog offers for the void's date. */
 export interface VoidDateChoice { label: string; date: string }
 

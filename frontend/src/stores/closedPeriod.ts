@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { todayIso } from '../composables/useDates'
+import { formRefusal, inClosedPeriod } from '../composables/closedPeriodWords'
 
 // The one "closed through" state the screens read: the date through which the
 // books are closed ("YYYY-MM-DD"), or null when no period is closed. Read once
@@ -46,7 +47,7 @@ export const useClosedPeriodStore = defineStore('closedPeriod', () => {
 
   /** True when `date` ("YYYY-MM-DD") lies on or before the closed-through date. */
   function isClosed(date: string | null | undefined): boolean {
-    return !!date && !!closedThrough.value && date.slice(0, 10) <= closedThrough.value
+    return inClosedPeriod(date, closedThrough.value)
   }
 
   /**
@@ -58,5 +59,10 @@ export const useClosedPeriodStore = defineStore('closedPeriod', () => {
     return isClosed(date) && isClosed(todayIso())
   }
 
-  return { closedThrough, loaded, failure, refresh, ensure, forget, isClosed, correctionRefused }
+  /** A posting form's own refusal of its save, held back while `date` is closed (the program's names the period first). */
+  function ownRefusal(date: string | null | undefined, refusal: string | null): string | null {
+    return formRefusal(refusal, date, closedThrough.value)
+  }
+
+  return { closedThrough, loaded, failure, refresh, ensure, forget, isClosed, correctionRefused, ownRefusal }
 })
