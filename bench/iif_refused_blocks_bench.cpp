@@ -1,11 +1,12 @@
 // The IIF run of a file some of whose blocks are refused, beside the same
 // file with every block matched: 4,000 journal blocks of which half name a
 // bank account not matched here ("Petty Cash Box"), refused in three
-// orders (alternating, the first half, the second half). Each run is
-// previewed first, as the import screen does, into a company of its own,
-// through the dispatch; the run's time is given beside the matched file's,
-// and the program fails when a file with refused blocks takes more than
-// twice as long.
+// orders (alternating, the first half, the second half), and the same
+// file with only its last block refused. Each run goes into a company of
+// its own, through the dispatch, previewed first (as the import screen
+// does) and again without a preview (as another caller may run it); the
+// run's time is given beside the matched file's, and the program fails
+// when a file with refused blocks takes more than twice as long.
 // Usage: bench_iif_refused_blocks_bench [blocks] (default 4000).
 #include <chrono>
 #include <cstdio>
@@ -49,7 +50,7 @@ struct RunFigures {
     std::size_t refused = 0;
 };
 
-RunFigures refused_blocks_run(const std::string& name, const std::string& text, bool matched) {
+RunFigures refused_blocks_run(const std::string& name, const std::string& text, bool matched, bool previewed) {
     const fs::path dir = fs::temp_directory_path() / ("quorvane-iif-refused-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     const fs::path data = dir / "quorvane";
@@ -70,7 +71,7 @@ RunFigures refused_blocks_run(const std::string& name, const std::string& text, 
     qv::lib::AppState app;
     app.database = *db;
     const std::string args = "{\"content\":" + qv::json::write(text) + ",\"options\":" + options + "}";
-    qv::bench::fixture_check(qv::bench::call_command(app, "preview_iif_import", args).ok, "preview");
+    if (previewed) qv::bench::fixture_check(qv::bench::call_command(app, "preview_iif_import", args).ok, "preview");
     const auto t0 = std::chrono::steady_clock::now();
     auto run = qv::bench::call_command(app, "run_iif_import", args);
     RunFigures out;
@@ -94,18 +95,27 @@ int main(int argc, char** argv) {
         {"alternating", [](int b) { return b % 2 == 1; }},
         {"first-half", [&](int b) { return b < blocks / 2; }},
         {"second-half", [&](int b) { return b >= blocks / 2; }},
+        // One refused block after all the others: the batch it loses holds
+        // every block before it.
+        {"last-one", [&](int b) { return b == blocks - 1; }},
     };
     bool within = true;
-    std::printf("%d journal blocks, half naming an unmatched bank account\n", blocks);
-    for (const auto& [name, refused] : orders) {
-        const std::string text = refused_blocks_file(blocks, refused);
-        const RunFigures matched = refused_blocks_run(std::string(name) + "-matched", text, true);
-        const RunFigures some = refused_blocks_run(name, text, false);
-        const double ratio = some.seconds / matched.seconds;
-        within = within && ratio <= 2.0 && some.refused == static_cast<std::size_t>(blocks / 2);
-        std::printf("  %-12s matched %7.3f s (imported %llu)   refused %7.3f s (imported %llu, refused %zu)   %.2fx\n",
-                    name, matched.seconds, static_cast<unsigned long long>(matched.imported), some.seconds,
-                    static_cast<unsigned long long>(some.imported), some.refused, ratio);
+    std::printf("%d journal blocks, half (or the last) naming an unmatched bank account\n", blocks);
+    for (const bool previewed : {true, false}) {
+        std::printf(previewed ? " previewed first, as the import screen does:\n" : " run without a preview:\n");
+        for (const auto& [name, refused] : orders) {
+            const std::string text = refused_blocks_file(blocks, refused);
+            const RunFigures matched = refused_blocks_run(std::string(name) + "-matched", text, true, previewed);
+            const RunFigures some = refused_blocks_run(name, text, false, previewed);
+            const double ratio = some.seconds / matched.seconds;
+            const std::size_t refused_blocks =
+                std::string(name) == "last-one" ? 1 : static_cast<std::size_t>(blocks / 2);
+            within = within && ratio <= 2.0 && some.refused == refused_blocks;
+            std::printf("  %-12s matched %7.3f s (imported %llu)   refused %7.3f s (imported %llu, refused %zu)   "
+                        "%.2fx\n",
+                        name, matched.seconds, static_cast<unsigned long long>(matched.imported), some.seconds,
+                        static_cast<unsigned long long>(some.imported), some.refused, ratio);
+        }
     }
     std::printf(within ? "every file with refused blocks within 2x of the same file matched\n"
                        : "a file with refused blocks took more than 2x the same file matched\n");

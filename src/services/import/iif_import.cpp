@@ -238,6 +238,25 @@ Status iif_run_replay(IifRun& run, const IifRunMark& mark, std::size_t first, st
     return {};
 }
 
+// A batch lost by its last block, one that ran without a savepoint and
+// failed (the blocks before it all went in): its blocks [first, end) are
+// taken back and run again in one new batch, each under its savepoint now,
+// so that the failed block alone is refused. A replay block by block, each
+// committed on its own, is only for a batch whose COMMIT failed (which
+// block broke it is not known): for a failure at the end of a long batch it
+// would cost a commit per block. A block that loses the new batch too (one
+// that ends the whole transaction, which no savepoint holds) has the blocks
+// replayed one by one after all.
+Status iif_run_redo(IifRun& run, const IifRunMark& mark, std::size_t first, std::size_t end) {
+    iif_run_take_back(run, mark);
+    if (auto r = reset_iif_import_context(run.ctx); !r) return r;
+    for (std::size_t j = first; j < end; ++j) {
+        if (auto step = iif_run_block(run, j); !step) return step;
+        if (run.batch.lost()) return iif_run_replay(run, mark, first, end);
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<models::IifImportPreview> preview_iif_text(db::Database& db, std::string_view content,
@@ -362,9 +381,11 @@ Result<models::IifImportResult> iif_import_run(db::Database& db, const models::I
         // After the first block that wrote something, its batch commits at
         // once and the rest of the run may go without the list indexes.
         const bool decide = held.time_to_decide(out.imported > 0);
-        const bool replay = batch.lost() || ((batch.due() || decide) && !batch.commit());
-        if (replay)
+        if (batch.lost()) {
+            if (auto r = iif_run_redo(run, mark, first, i + 1); !r) return fail(r.error());
+        } else if ((batch.due() || decide) && !batch.commit()) {
             if (auto r = iif_run_replay(run, mark, first, i + 1); !r) return fail(r.error());
+        }
         if (!batch.is_open()) {
             mark = iif_run_mark(run);
             first = i + 1;
