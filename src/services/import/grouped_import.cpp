@@ -307,6 +307,23 @@ void grouped_run_replay(GroupedRun& run, db::Database& db, const GroupedRunMark&
     run.batch.commit_each(false);
 }
 
+// A batch lost by its last document, one that ran without a savepoint and
+// failed (the documents before it all went in): its documents [first, end)
+// are taken back and run again in one new batch, each under its savepoint
+// now, so that the failed one alone is refused; one by one, each committed,
+// only when a document loses the new batch too (one that ends the whole
+// transaction) — a commit per document would make a failure at the end of
+// a long batch cost many times the run.
+void grouped_run_redo(GroupedRun& run, db::Database& db, const GroupedRunMark& mark, std::size_t first,
+                      std::size_t end) {
+    grouped_run_take_back(run, mark);
+    run.names.forget_all();
+    for (std::size_t j = first; j < end; ++j) {
+        grouped_run_document(run, db, j);
+        if (run.batch.lost()) return grouped_run_replay(run, db, mark, first, end);
+    }
+}
+
 }  // namespace
 
 Result<models::GroupedParse> parse_grouped_file(std::string_view text, const models::GroupedImportSpec& spec) {
@@ -427,7 +444,9 @@ Result<models::GroupedImportOutcome> import_grouped_documents(db::Database& db, 
         // After the first document written its batch commits at once, and
         // the rest of the run may go without the list indexes.
         const bool decide = may_hold && held.time_to_decide(out.imported > 0);
-        if (batch.lost() || ((batch.due() || decide) && !batch.commit()))
+        if (batch.lost())
+            grouped_run_redo(run, db, mark, first, i + 1);
+        else if ((batch.due() || decide) && !batch.commit())
             grouped_run_replay(run, db, mark, first, i + 1);
         if (!batch.is_open()) {
             mark = grouped_run_mark(run);
