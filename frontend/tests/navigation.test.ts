@@ -175,8 +175,8 @@ describe('the company menu', () => {
 describe('the sidebar of a narrow grant', () => {
   // [areas read, groups offered (of those every area reads), groups left off]
   it.each([
-    [['sales'], ['Overview', 'Sales', 'Reports', 'Settings'], ['Payroll', 'Expenses', 'Banking', 'Accounting', 'Catalog', 'Budgets']],
-    [['payroll'], ['Overview', 'Payroll', 'Reports', 'Settings'], ['Sales', 'Expenses', 'Banking', 'Accounting', 'Catalog']],
+    [['sales'], ['Overview', 'Sales', 'Reports', 'Settings'], ['Payroll', 'Expenses', 'Banking', 'Accounting', 'Catalog', 'Budgets', 'Mileage']],
+    [['payroll'], ['Overview', 'Payroll', 'Reports', 'Settings'], ['Sales', 'Expenses', 'Banking', 'Accounting', 'Catalog', 'Mileage']],
     [['purchasing', 'banking'], ['Expenses', 'Banking'], ['Sales', 'Payroll', 'Accounting']],
   ])('reading %j', (areas, offered, leftOff) => {
     const groups = groupsForGrant(all, (path) => screenReadable(path, (a) => (areas as string[]).includes(a)))

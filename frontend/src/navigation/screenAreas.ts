@@ -22,7 +22,7 @@ const SCREEN_AREAS: ReadonlyArray<[string, Area]> = [
   ['/reports/cash-flow', 'books'], ['/reports/custom-transactions', 'books'], ['/reports/comparison', 'books'],
   ['/reports/tax-summary', 'books'], ['/reports/profit-margin', 'books'], ['/reports/profit-loss-by-location', 'books'],
   ['/reports/sales-tax', 'books'], ['/reports/sales-tax-filings', 'books'], ['/reports/budget-vs-actual', 'books'],
-  ['/settings/opening-balances', 'books'],
+  ['/settings/opening-balances', 'books'], ['/settings/mileage-rates', 'books'],
 ]
 
 export interface ScreenNeed {
