@@ -14,6 +14,7 @@
 #include "services/ledger/posting.hpp"
 #include "services/ledger/posting_keys.hpp"
 #include "db/connection.hpp"
+#include "repositories/purchases/vendor_listed_name.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "util/money.hpp"
 #include "util/posting_description.hpp"
@@ -53,12 +54,10 @@ std::vector<BillPostingKey> bill_posting_keys(const models::JournalEntry& e) {
 // saved through the form carries only the vendor's id); "" when neither names one.
 Result<std::string> bill_vendor_name(db::Database& db, const models::Bill& bill) {
     if (bill.vendor_name && !bill.vendor_name->empty()) return *bill.vendor_name;
-    if (bill.vendor_id <= 0) return std::string();
     auto g = db::lock_connection(db);
-    auto name = g->query_optional("SELECT company_name FROM vendors WHERE id = ?1",
-                                  [](const db::Stmt& st) { return rows::read_opt_text(st, 0); }, bill.vendor_id);
+    auto name = repo::vendor_listed_name(g.conn(), bill.vendor_id);
     if (!name) return fail(AppError::from_sqlite(name.error()));
-    return *name && **name ? ***name : std::string();
+    return *name;
 }
 
 }  // namespace

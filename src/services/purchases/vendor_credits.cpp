@@ -13,6 +13,7 @@
 #include "models/ledger/journal_entry.hpp"
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/purchases/vendor_credit_rows.hpp"
+#include "repositories/purchases/vendor_listed_name.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/settings/series_numbers.hpp"
@@ -28,6 +29,7 @@
 #include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
+#include "util/posting_description.hpp"
 #include "util/unicode_space.hpp"
 #include "util/word_list.hpp"
 
@@ -48,11 +50,14 @@ models::JournalEntryLine credit_line(std::int64_t account, double debit, double 
     return l;
 }
 
-models::JournalEntry credit_entry(const models::VendorCredit& c, const std::string& text) {
+// The credit's entry, described by the credit and its vendor.
+Result<models::JournalEntry> credit_entry(db::Connection& conn, const models::VendorCredit& c, const std::string& text) {
+    auto vendor = repo::vendor_listed_name(conn, c.vendor_id);
+    if (!vendor) return fail(AppError::from_sqlite(vendor.error()));
     models::JournalEntry e;
     e.entry_number = ledger::new_entry_number("JE-");
     e.entry_date = c.credit_date;
-    e.description = text;
+    e.description = util::posting_description({text, *vendor});
     e.source_type = "vendor_credit";
     e.is_posted = true;
     return e;
@@ -144,7 +149,9 @@ Result<std::int64_t> issue_itemized(db::Database& db, db::Connection& conn, mode
     c.amount = from_cents(total);
     c.expense_account_id = fallback;
     const std::string text = "Vendor credit " + c.credit_number;
-    auto e = credit_entry(c, text);
+    auto made = credit_entry(conn, c, text);
+    if (!made) return fail(made.error());
+    models::JournalEntry& e = *made;
     e.lines.push_back(credit_line(payables, c.amount, 0.0, text, 1));
     std::int32_t order = 2;
     for (const auto& [account, cents] : by_account)
@@ -173,7 +180,9 @@ Result<std::int64_t> issue_plain(db::Database& db, db::Connection& conn, models:
     if (!account) return fail(account.error());
     c.expense_account_id = *account;
     const std::string text = "Vendor credit " + c.credit_number;
-    auto e = credit_entry(c, text);
+    auto made = credit_entry(conn, c, text);
+    if (!made) return fail(made.error());
+    models::JournalEntry& e = *made;
     e.lines.push_back(credit_line(payables, c.amount, 0.0, text, 1));
     e.lines.push_back(credit_line(*account, 0.0, c.amount, text, 2));
     auto entry = ledger::post_journal_entry(db, e, {.generated_number_prefix = "JE-"});

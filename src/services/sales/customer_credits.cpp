@@ -12,6 +12,7 @@
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/customer_credit_list_rows.hpp"
 #include "repositories/sales/customer_credit_loader.hpp"
+#include "repositories/sales/customer_listed_name.hpp"
 #include "repositories/settings/series_numbers.hpp"
 #include "services/items/stock.hpp"
 #include "services/ledger/default_accounts.hpp"
@@ -24,6 +25,7 @@
 #include "util/amount_limit.hpp"
 #include "util/field_checks.hpp"
 #include "util/money.hpp"
+#include "util/posting_description.hpp"
 #include "util/text.hpp"
 #include "util/unicode_space.hpp"
 
@@ -126,10 +128,17 @@ Result<std::int64_t> issue_lineless_credit(db::Database& db, const models::Custo
     auto ar = ledger::account_id_for_default_number(db, "1100");
     if (!ar) return fail(ar.error());
     const std::string memo = "Customer credit " + c.credit_number;
+    std::string customer;
+    {
+        auto g = db::lock_connection(db);
+        auto name = repo::customer_listed_name(g.conn(), c.customer_id);
+        if (!name) return fail(AppError::from_sqlite(name.error()));
+        customer = std::move(*name);
+    }
     models::JournalEntry e;
     e.entry_number = ledger::new_entry_number("JE-");
     e.entry_date = c.credit_date;
-    e.description = memo;
+    e.description = util::posting_description({memo, customer});
     e.source_type = "customer_credit";
     e.is_posted = true;
     e.lines = {make_journal_line(income, 1, memo, amount, 0), make_journal_line(*ar, 2, memo, 0, amount)};
@@ -257,10 +266,12 @@ Result<std::int64_t> insert_customer_credit_tx(db::Database& db, const models::C
                                                const std::vector<models::JournalEntryLine>& lines,
                                                std::optional<std::string_view> import_key) {
     return db::with_transaction(db, [&](db::Connection& conn) -> Result<std::int64_t> {
+        auto customer = repo::customer_listed_name(conn, c.customer_id);
+        if (!customer) return fail(AppError::from_sqlite(customer.error()));
         models::JournalEntry e;
         e.entry_number = ledger::new_entry_number("JE-");
         e.entry_date = c.credit_date;
-        e.description = memo;
+        e.description = util::posting_description({memo, *customer});
         e.source_type = "customer_credit";
         e.is_posted = true;
         e.lines = lines;

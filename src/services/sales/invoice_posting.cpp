@@ -10,6 +10,7 @@
 #include "models/ledger/journal_entry.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/sales/customer_listed_name.hpp"
 #include "repositories/sales/payment_rows.hpp"
 #include "services/banking/bank_accounts.hpp"
 #include "services/ledger/default_accounts.hpp"
@@ -18,6 +19,7 @@
 #include "services/ledger/posting_keys.hpp"
 #include "util/dates.hpp"
 #include "util/money.hpp"
+#include "util/posting_description.hpp"
 
 namespace qv::ledger {
 
@@ -176,6 +178,21 @@ std::vector<AccountWeight> allocate_rounded_total(const std::vector<AccountWeigh
     return out;
 }
 
+namespace {
+
+// The customer the entry's description names: as the invoice was read, else
+// from the books ("" when the customer has no name).
+Result<std::string> invoice_customer_name(db::Database& db, const models::Invoice& inv) {
+    if (inv.customer_name && !inv.customer_name->empty()) return *inv.customer_name;
+    if (inv.customer_id <= 0) return std::string();
+    auto g = db::lock_connection(db);
+    auto name = repo::customer_listed_name(g.conn(), inv.customer_id);
+    if (!name) return fail(AppError::from_sqlite(name.error()));
+    return *name;
+}
+
+}  // namespace
+
 Result<models::JournalEntry> build_invoice_entry(db::Database& db, const models::Invoice& inv) {
     auto receivable = account_id_for_default_number(db, "1100");
     if (!receivable) return fail(receivable.error());
@@ -185,6 +202,8 @@ Result<models::JournalEntry> build_invoice_entry(db::Database& db, const models:
     if (!rate) return fail(rate.error());
     const double r = *rate;
     const std::string memo = "Invoice " + inv.invoice_number;
+    auto customer = invoice_customer_name(db, inv);
+    if (!customer) return fail(customer.error());
 
     const double net_sales = round_cents(inv.subtotal - inv.discount_amount);
     std::vector<RevenueGroup> groups;
@@ -215,7 +234,7 @@ Result<models::JournalEntry> build_invoice_entry(db::Database& db, const models:
             split_account_share(account.value_or(*income), share, groups, pieces);
     }
 
-    models::JournalEntry e = invoice_frame(inv.invoice_date, memo + " - Sales", "invoice", inv.id);
+    models::JournalEntry e = invoice_frame(inv.invoice_date, util::posting_description({memo, *customer}), "invoice", inv.id);
     const std::int64_t receivable_cents = to_cents((inv.total - inv.late_fee_amount) * r);
     e.lines.push_back(invoice_entry_line(*receivable, receivable_cents, memo));
     std::int64_t credit_cents = 0;

@@ -34,7 +34,8 @@ using AccountWeight = std::pair<std::optional<std::int64_t>, double>;
 std::vector<AccountWeight> allocate_rounded_total(const std::vector<AccountWeight>& weights, double total);
 
 // The sales entry of an invoice with its lines (not stored): number "JE-" +
-// 8 characters, dated invoice_date, "Invoice {n} - Sales", source ("invoice",
+// 8 characters, dated invoice_date, "Invoice {n} - {customer}" (the customer
+// left out when it has no name), source ("invoice",
 // id), posted. Lines: Dr 1100 (total less late fees) x rate; one credit per
 // revenue piece (income account of the line's service, else product, else
 // 4000; grouped by account, class and location; net sales = subtotal less

@@ -72,7 +72,7 @@ TEST(VendorCredits, IssuingPostsTheCreditOnTheRightAccounts) {
               "40.0/0.0/open/" + std::to_string(co.expense));
     EXPECT_EQ(co.scalar_text("SELECT source_type || ' ' || description FROM journal_entries WHERE id = " +
                              std::to_string(plain_entry)),
-              "vendor_credit Vendor credit VC-1");
+              "vendor_credit Vendor credit VC-1 - Acme Supply");
 
     // Itemized: lines in cents, the total, the entry AP first then by account id.
     const auto low = co.account("1300"), high = co.account("6400");

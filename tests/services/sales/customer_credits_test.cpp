@@ -139,7 +139,7 @@ TEST_F(CustomerCredits, LinelessCreditIsOneTransaction) {
     EXPECT_EQ(co.entry_lines(*loaded(id).journal_entry_id),
               (std::vector<std::string>{"4000:50.00:0.00", "1100:0.00:50.00"}));
     EXPECT_EQ(co.scalar_text("SELECT description || '|' || COALESCE(source_id, 'none') FROM journal_entries"),
-              "Customer credit CC-1|none");
+              "Customer credit CC-1 - Acme Supply|none");
     EXPECT_EQ(issue_refusal(credit("CC-2", {}, 0.004)), "Credit amount must be positive");
     EXPECT_EQ(issue_refusal(credit("CC-1", {}, 20)), "Credit number CC-1 is already used");
     EXPECT_EQ(co.count("journal_entries"), 1);

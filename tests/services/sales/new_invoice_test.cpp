@@ -48,7 +48,7 @@ TEST_F(NewInvoice, PostsTheSaleWithItsTaxByJurisdiction) {
               (std::vector<std::string>{"1100:216.50:0.00", "4000:0.00:200.00", "2200:0.00:16.50"}));
     EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entries WHERE id = " +
                              std::to_string(*saved->journal_entry_id)),
-              "Invoice " + saved->invoice_number + " - Sales");
+              "Invoice " + saved->invoice_number + " - Acme Supply");
     EXPECT_EQ(co.scalar_text("SELECT description FROM journal_entry_lines WHERE credit_amount = 16.5"),
               "Invoice " + saved->invoice_number + " tax");
     EXPECT_EQ(co.scalar_text("SELECT taxable_amount || '/' || tax_amount FROM sales_tax_collected"), "200.0/16.5");
