@@ -49,10 +49,10 @@ constexpr std::string_view kLikeRowsStoredSql =
 constexpr std::int64_t kStatementImportCacheKib = 2 * db::kBulkRunCacheKib;
 
 // A read that found nothing of a statement: no transaction, no line it had
-// to skip, no account, institution or period.
+// to skip, no account, institution or period, no CSV header.
 bool nothing_of_a_statement(const models::ParsedStatement& s) {
     return s.transactions.empty() && s.skipped.empty() && !s.account_id && !s.account_type && !s.institution_name &&
-           !s.start_date && !s.end_date;
+           !s.start_date && !s.end_date && s.columns.empty();
 }
 
 // A file that reads well and lists no transaction: an OFX reply naming the

@@ -103,6 +103,16 @@ TEST(StatementFileRefusal, NothingOfAStatementIsRefused) {
         const std::string text = format_app_error(r.error());
         EXPECT_EQ(text.substr(0, 200), refusal) << c.name;
     }
+    // A CSV statement whose column names are all there is: a statement of no
+    // transactions, not a file the program can't read.
+    for (const char* header : {"Date,Description,Amount\n", "Date,Description,Amount"}) {
+        auto none = banking::read_bank_statement_file(header, "x.csv", {});
+        ASSERT_FALSE(none) << header;
+        EXPECT_EQ(format_app_error(none.error()),
+                  "Validation error: This statement holds no transactions, so there is nothing to import. Download a "
+                  "statement of a period with transactions and upload that.")
+            << header;
+    }
     auto real = banking::read_bank_statement_file("Date,Description,Amount\n1/2/2024,Coffee,-4.5\n", "x.csv", {});
     ASSERT_TRUE(real) << format_app_error(real.error());
     EXPECT_EQ(real->transactions.size(), 1u);
