@@ -929,8 +929,22 @@ for (const sel of arguments[0]) {
     if (e.getClientRects().length === 0) continue;
     measured++;
     if (e.matches('td.actions')) {
-      const tops = new Set([...e.children].filter(c => c.getClientRects().length > 0).map(c => Math.round(c.getBoundingClientRect().top)));
+      const shown = [...e.children].filter(c => c.getClientRects().length > 0);
+      const tops = new Set(shown.map(c => Math.round(c.getBoundingClientRect().top)));
       if (tops.size > 1) { faults.push(`${sel}: its links on ${tops.size} lines`); break; }
+      // Nor is any one link on two lines ("New / Bill"), nor the cell taller than a line of them.
+      const cs = getComputedStyle(e), line = parseFloat(cs.lineHeight) || parseFloat(cs.fontSize) * 1.3;
+      const high = shown.find(c => c.getClientRects().length > 1 || c.getBoundingClientRect().height > line * 1.6);
+      if (high) { faults.push(`${sel}: "${high.textContent.trim()}" on more than one line`); break; }
+      const rects = shown.flatMap(c => [...c.getClientRects()]);
+      const span = rects.length ? Math.max(...rects.map(r => r.bottom)) - Math.min(...rects.map(r => r.top)) : 0;
+      if (span > line * 1.6) { faults.push(`${sel}: its links ${Math.round(span)} px high for ${Math.round(line)} px lines`); break; }
+      // The table the row is in fits its card: no sideways scroll to reach its actions.
+      const t = e.closest('table'), card = t.closest('.card') || document.querySelector('main.main');
+      const box = t.parentElement;
+      if (t.getBoundingClientRect().right > card.getBoundingClientRect().right + 1 || box.scrollWidth > box.clientWidth + 1) {
+        faults.push(`${sel}: its table is wider than its card (${Math.round(t.getBoundingClientRect().right)} > ${Math.round(card.getBoundingClientRect().right)})`); break;
+      }
       continue;
     }
     const cs = getComputedStyle(e), line = parseFloat(cs.lineHeight) || parseFloat(cs.fontSize) * 1.3;
@@ -948,6 +962,19 @@ ONE_LINE_SCREENS = [
     ("/vendors", ["td.email-cell > .email"], False),
     ("/sales/statements", ["td.email-cell > .email"], False),
     ("/payroll/pay-runs", ["td.actions"], False),
+    # Row actions beside a long name (the vendor, the customer, a trip's places): one line, the name cut instead.
+    ("/bills", ["td.actions"], True),
+    ("/vendors", ["td.actions"], True),
+    ("/purchase-orders", ["td.actions"], False),
+    ("/sales/customer-credits", ["td.actions"], False),
+    ("/sales/statements", ["td.actions"], False),
+    ("/sales/receipts", ["td.actions"], False),
+    ("/budgets", ["td.actions"], False),
+    ("/mileage", ["td.actions"], False),
+    ("/time-tracking", ["td.actions"], False),
+    ("/time-tracking/entries", ["td.actions"], False),
+    ("/reports/sales-tax-filings", ["td.actions"], False),
+    ("/payroll/pay-runs/:id", ["td.actions"], False),
     ("/ledger/recurring-entries", ["td .nowrap"], False),
     ("/vendors/:id", [".credits-card td.code", ".credits-card td.nowrap"], False),
     ("/invoices/:id", [".file-name"], False),
