@@ -31,6 +31,8 @@ in turn (a route with an id opens the seeded record). On each one:
   error:", "Not found:", "Database error:"), an ISO date or a snake_case key.
 After the tour the invoice form's line grid, with a long service picked and
 a second line, is held to its card: each line's total and remove button in view;
+on the screens of row actions beside long names (Bills, Vendors, Customer Credits, Statements and the
+rest) each row's actions are one line in a table that fits its card;
 and on every form with a line grid, a class and a tax rate of a big firm's
 longest names are shown whole in the line's list boxes, the grid inside its card.
 Before the tour the check is shown to catch a planted raw key. Screenshots of
@@ -920,7 +922,8 @@ return faults;
 
 
 # Run in the page: each element matching one of the selectors given (an e-mail address, a document code,
-# a date, a file name) lies on one line, and each row's actions cell holds its links on one line.
+# a date, a file name) lies on one line, and each row's actions cell holds its links on one line
+# (none on two, the links no higher than a line) in a table that fits its card without a sideways scroll.
 # Answers [faults, how many elements were measured].
 ONE_LINE_MEASURE = r"""
 const faults = []; let measured = 0;
@@ -983,7 +986,14 @@ ONE_LINE_SCREENS = [
 
 def one_line_texts(wd, ids):
     """On each screen of ONE_LINE_SCREENS, every e-mail address, code, date, file name and row of actions
-    lies on one line (an e-mail address too long for its column is cut, its whole text its hint)."""
+    lies on one line (an e-mail address too long for its column is cut, its whole text its hint).
+    The check is first shown to catch a bill's Edit and Pay planted one under the other."""
+    open_route(wd, "/bills")
+    js(wd, "const s = document.createElement('style'); s.id = 'planted'; s.textContent = 'td.actions > * { display: block; }';"
+           "document.head.appendChild(s);")
+    planted, _ = js(wd, ONE_LINE_MEASURE, ["td.actions"])
+    js(wd, "document.getElementById('planted').remove();")
+    check(any("lines" in f for f in planted), f"the check reports a row's actions planted on two lines ({planted})")
     for route, selectors, required in ONE_LINE_SCREENS:
         path = route_path(route, ids)
         if path is None:
