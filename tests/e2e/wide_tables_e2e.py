@@ -31,6 +31,8 @@ in turn (a route with an id opens the seeded record). On each one:
   error:", "Not found:", "Database error:"), an ISO date or a snake_case key.
 After the tour the invoice form's line grid, with a long service picked and
 a second line, is held to its card: each line's total and remove button in view;
+on the screens of row actions beside long names (Bills, Vendors, Customer Credits, Statements and the
+rest) each row's actions are one line in a table that fits its card;
 and on every form with a line grid, a class and a tax rate of a big firm's
 longest names are shown whole in the line's list boxes, the grid inside its card.
 Before the tour the check is shown to catch a planted raw key. Screenshots of
@@ -920,7 +922,8 @@ return faults;
 
 
 # Run in the page: each element matching one of the selectors given (an e-mail address, a document code,
-# a date, a file name) lies on one line, and each row's actions cell holds its links on one line.
+# a date, a file name) lies on one line, and each row's actions cell holds its links on one line
+# (none on two, the links no higher than a line) in a table that fits its card without a sideways scroll.
 # Answers [faults, how many elements were measured].
 ONE_LINE_MEASURE = r"""
 const faults = []; let measured = 0;
@@ -929,8 +932,22 @@ for (const sel of arguments[0]) {
     if (e.getClientRects().length === 0) continue;
     measured++;
     if (e.matches('td.actions')) {
-      const tops = new Set([...e.children].filter(c => c.getClientRects().length > 0).map(c => Math.round(c.getBoundingClientRect().top)));
+      const shown = [...e.children].filter(c => c.getClientRects().length > 0);
+      const tops = new Set(shown.map(c => Math.round(c.getBoundingClientRect().top)));
       if (tops.size > 1) { faults.push(`${sel}: its links on ${tops.size} lines`); break; }
+      // Nor is any one link on two lines ("New / Bill"), nor the cell taller than a line of them.
+      const cs = getComputedStyle(e), line = parseFloat(cs.lineHeight) || parseFloat(cs.fontSize) * 1.3;
+      const high = shown.find(c => c.getClientRects().length > 1 || c.getBoundingClientRect().height > line * 1.6);
+      if (high) { faults.push(`${sel}: "${high.textContent.trim()}" on more than one line`); break; }
+      const rects = shown.flatMap(c => [...c.getClientRects()]);
+      const span = rects.length ? Math.max(...rects.map(r => r.bottom)) - Math.min(...rects.map(r => r.top)) : 0;
+      if (span > line * 1.6) { faults.push(`${sel}: its links ${Math.round(span)} px high for ${Math.round(line)} px lines`); break; }
+      // The table the row is in fits its card: no sideways scroll to reach its actions.
+      const t = e.closest('table'), card = t.closest('.card') || document.querySelector('main.main');
+      const box = t.parentElement;
+      if (t.getBoundingClientRect().right > card.getBoundingClientRect().right + 1 || box.scrollWidth > box.clientWidth + 1) {
+        faults.push(`${sel}: its table is wider than its card (${Math.round(t.getBoundingClientRect().right)} > ${Math.round(card.getBoundingClientRect().right)})`); break;
+      }
       continue;
     }
     const cs = getComputedStyle(e), line = parseFloat(cs.lineHeight) || parseFloat(cs.fontSize) * 1.3;
@@ -948,6 +965,19 @@ ONE_LINE_SCREENS = [
     ("/vendors", ["td.email-cell > .email"], False),
     ("/sales/statements", ["td.email-cell > .email"], False),
     ("/payroll/pay-runs", ["td.actions"], False),
+    # Row actions beside a long name (the vendor, the customer, a trip's places): one line, the name cut instead.
+    ("/bills", ["td.actions"], True),
+    ("/vendors", ["td.actions"], True),
+    ("/purchase-orders", ["td.actions"], True),
+    ("/sales/customer-credits", ["td.actions"], True),
+    ("/sales/statements", ["td.actions"], True),
+    ("/sales/receipts", ["td.actions"], True),
+    ("/budgets", ["td.actions"], True),
+    ("/mileage", ["td.actions"], True),
+    ("/time-tracking", ["td.actions"], True),
+    ("/time-tracking/entries", ["td.actions"], True),
+    ("/reports/sales-tax-filings", ["td.actions"], True),
+    ("/payroll/pay-runs/:id", ["td.actions"], True),
     ("/ledger/recurring-entries", ["td .nowrap"], False),
     ("/vendors/:id", [".credits-card td.code", ".credits-card td.nowrap"], False),
     ("/invoices/:id", [".file-name"], False),
@@ -956,7 +986,14 @@ ONE_LINE_SCREENS = [
 
 def one_line_texts(wd, ids):
     """On each screen of ONE_LINE_SCREENS, every e-mail address, code, date, file name and row of actions
-    lies on one line (an e-mail address too long for its column is cut, its whole text its hint)."""
+    lies on one line (an e-mail address too long for its column is cut, its whole text its hint).
+    The check is first shown to catch a bill's Edit and Pay planted one under the other."""
+    open_route(wd, "/bills")
+    js(wd, "const s = document.createElement('style'); s.id = 'planted'; s.textContent = 'td.actions > * { display: block; }';"
+           "document.head.appendChild(s);")
+    planted, _ = js(wd, ONE_LINE_MEASURE, ["td.actions"])
+    js(wd, "document.getElementById('planted').remove();")
+    check(any("lines" in f for f in planted), f"the check reports a row's actions planted on two lines ({planted})")
     for route, selectors, required in ONE_LINE_SCREENS:
         path = route_path(route, ids)
         if path is None:
