@@ -180,10 +180,10 @@ std::vector<AccountWeight> allocate_rounded_total(const std::vector<AccountWeigh
 
 namespace {
 
-// The customer the entry's description names: as the invoice was read, else
-// from the books ("" when the customer has no name).
+// The customer the entry's description names, from the books (the record's
+// own customer_name is only what it was read or sent with); "" when the
+// customer has no name.
 Result<std::string> invoice_customer_name(db::Database& db, const models::Invoice& inv) {
-    if (inv.customer_name && !inv.customer_name->empty()) return *inv.customer_name;
     if (inv.customer_id <= 0) return std::string();
     auto g = db::lock_connection(db);
     auto name = repo::customer_listed_name(g.conn(), inv.customer_id);
