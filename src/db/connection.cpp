@@ -62,6 +62,15 @@ DbResult<std::unique_ptr<Connection>> Connection::open(const std::string& path, 
         return std::unexpected(std::move(e));
     }
     sqlite3_extended_result_codes(raw, 1);
+    // Every connection knows the program's natural order of numbers: speed
+    // indexes are built in it, and a connection without it could neither
+    // write the tables they cover nor check the file.
+    if (const int c = sqlite3_create_collation_v2(raw, "NATURALSORT", SQLITE_UTF8, nullptr, collate_natural, nullptr);
+        c != SQLITE_OK) {
+        DbError e{c, sqlite3_errmsg(raw), true};
+        sqlite3_close_v2(raw);
+        return std::unexpected(std::move(e));
+    }
     return std::unique_ptr<Connection>(new Connection(raw));
 }
 
@@ -405,9 +414,6 @@ DbResult<std::unique_ptr<Connection>> open_configured_connection(const std::stri
     // write call per page touched. Set before any temporary object exists
     // (changing it later drops them).
     if (auto r = conn.exec_batch("PRAGMA temp_store = MEMORY;"); !r) return std::unexpected(r.error());
-    const int rc = sqlite3_create_collation_v2(conn.raw(), "NATURALSORT", SQLITE_UTF8, nullptr, collate_natural,
-                                               nullptr);
-    if (rc != SQLITE_OK) return std::unexpected(conn.last_error(rc));
     return c;
 }
 
@@ -423,9 +429,6 @@ DbResult<std::unique_ptr<Connection>> open_reading_connection(const std::string&
     auto mode = conn.query_row("PRAGMA journal_mode", [](Stmt& s) { return s.get_text(0); });
     if (!mode) return std::unexpected(mode.error());
     if (*mode != "wal") return std::unexpected(DbError{SQLITE_ERROR, "the books keep no write-ahead log", false});
-    const int rc = sqlite3_create_collation_v2(conn.raw(), "NATURALSORT", SQLITE_UTF8, nullptr, collate_natural,
-                                               nullptr);
-    if (rc != SQLITE_OK) return std::unexpected(conn.last_error(rc));
     (void)conn.exec_batch("PRAGMA cache_size = -" + std::to_string(kCompanyCacheKib));
     return c;
 }

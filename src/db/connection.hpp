@@ -48,8 +48,9 @@ class Connection {
 public:
     static constexpr std::size_t kStatementCacheSize = 64;
 
-    // Opens (creating when missing) with URI names and extended result codes.
-    // Only the raw open: pragmas, collation and migrations are the caller's.
+    // Opens (creating when missing) with URI names, extended result codes and
+    // the NATURALSORT collation (which speed indexes are built in). Pragmas
+    // and migrations are the caller's.
     static DbResult<std::unique_ptr<Connection>> open(const std::string& path, int flags);
     // The same through the file system layer named `vfs` (SQLite's default
     // when empty).

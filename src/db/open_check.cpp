@@ -95,11 +95,6 @@ CompanyFileVerdict from_schema_failure(const DbError& e) {
     }
 }
 
-int read_only_natural_collation(void*, int na, const void* a, int nb, const void* b) {
-    return natural_sort_compare(std::string_view(static_cast<const char*>(a), static_cast<std::size_t>(na)),
-                                std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
-}
-
 }  // namespace
 
 CompanyFileVerdict examine_company_file(const fs::path& db_path) {
@@ -171,9 +166,6 @@ DbResult<std::shared_ptr<Database>> open_read_only_company_database(const fs::pa
     for (const char* pragma : {"PRAGMA foreign_keys = ON;", "PRAGMA temp_store = MEMORY;"}) {
         if (auto r = conn.exec_batch(pragma); !r) return std::unexpected(r.error());
     }
-    const int rc =
-        sqlite3_create_collation_v2(conn.raw(), "NATURALSORT", SQLITE_UTF8, nullptr, read_only_natural_collation, nullptr);
-    if (rc != SQLITE_OK) return std::unexpected(conn.last_error(rc));
     create_speed_indexes(conn);
     return std::make_shared<Database>(std::move(*c));
 }
