@@ -366,6 +366,29 @@ TEST(SalesOrderList, EveryPageIsThePlainReadCut) {
                         }
                     }
     }
+    // A page by what is left read after a write holds the write (the kept
+    // order of an earlier page is not used once a row was written).
+    models::SalesOrderFilter f;
+    f.sort_by = "left";
+    f.sort_dir = "desc";
+    f.page = 1;
+    f.per_page = 3;
+    ASSERT_TRUE(sales::query_sales_orders(co.db(), f));
+    co.exec("UPDATE sales_order_line_items SET quantity_invoiced = 0, quantity = 40 WHERE sales_order_id = "
+            "(SELECT MIN(id) FROM sales_orders)");
+    auto page = sales::query_sales_orders(co.db(), f);
+    ASSERT_TRUE(page);
+    f.page.reset();
+    f.per_page.reset();
+    auto whole = sales::query_sales_orders(co.db(), f);
+    ASSERT_TRUE(whole);
+    ASSERT_GE(whole->size(), 3u);
+    ASSERT_EQ(page->size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ((*page)[k].id, (*whole)[k].id) << k;
+        EXPECT_EQ((*page)[k].uninvoiced_total, (*whole)[k].uninvoiced_total) << k;
+    }
+    EXPECT_EQ((*page)[0].id, co.scalar_int("SELECT MIN(id) FROM sales_orders"));
 }
 
 // An order's freight is billed once across the invoices made from it: each
