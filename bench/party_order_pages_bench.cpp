@@ -15,7 +15,8 @@
 //   there);
 // - the vendor list, every vendor, the active and the inactive ones, and one
 //   searched, in name order (its one order), the first 100 and the 20th page
-//   of 10 (the searched one: its first 100);
+//   of 5 (the small book holds 100 inactive vendors; the searched one: its
+//   first 100);
 // - the customer list (its one order), every customer and the active ones,
 //   the first 100 and the 20th page of 100, and one searched.
 // Figures: the first call and the best of the later ones (each case twice a
@@ -83,7 +84,7 @@ std::vector<Case> all_cases() {
              {"every", ""}, {"active", R"("is_active":true)"}, {"inactive", R"("is_active":false)"}})
         for (const int page : {1, 20})
             c.push_back({"vendors " + name + (page == 1 ? " first 100" : " page 20"), "get_vendors",
-                         paged(filter, page, page == 1 ? 100 : 10), "vendor_number"});
+                         paged(filter, page, page == 1 ? 100 : 5), "vendor_number"});
     c.push_back({"vendors searched first 100", "get_vendors", paged(R"("search":"Vendor 1")", 1, 100),
                  "vendor_number"});
     for (const auto& [name, filter] :
