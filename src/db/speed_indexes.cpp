@@ -350,8 +350,6 @@ constexpr const char* kSpeedIndexes[] = {
     // order, each walked in its order instead of sorting every row.
     "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_date ON sales_orders(order_date)",
     "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_total ON sales_orders(total)",
-    // And by number, in the collation the list orders numbers by.
-    "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_number ON sales_orders(order_number COLLATE NATURALSORT)",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendors_active_named ON vendors(is_active, company_name)",
     // The notifications' first overdue invoices in the list's order (newest
     // date, then id): only the invoices with something owed are in it (an

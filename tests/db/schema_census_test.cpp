@@ -446,7 +446,6 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_regkeys_by_payment\n"
               "index qv_perf_regkeys_words_by_text\n"
               "index qv_perf_sales_orders_date\n"
-              "index qv_perf_sales_orders_number\n"
               "index qv_perf_sales_orders_total\n"
               "index qv_perf_sales_receipt_tax_jurisdiction_date\n"
               "index qv_perf_sales_tax_collected_jurisdiction_date\n"
