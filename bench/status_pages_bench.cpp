@@ -15,7 +15,7 @@
 // - the invoice list of a status in each order its columns offer (first
 //   100 both ways, and the 20th page), and of every status in each order;
 // - the sales-order list's first 100 in each order (orders added to each
-//   copy: one per hundred invoices, see add_sales_orders), and the vendor
+//   copy: one per hundred invoices, see support/added_sales_orders.hpp), and the vendor
 //   list's first 100;
 // - the dashboard's two calls (figures, then chart), accrual and cash;
 // - the New Recurring Invoice and New Purchase Order forms' calls at open,
@@ -77,6 +77,7 @@
 #include "repositories/ledger/dashboard_open_rows.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/sales/invoice_rows.hpp"
+#include "support/added_sales_orders.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
 #include "support/growth_figures.hpp"
@@ -327,33 +328,6 @@ std::vector<Case> all_cases() {
     return c;
 }
 
-// Sales orders on a copy: one per hundred invoices, each of a customer of
-// the book with two lines, and two invoices of every order but each fifth
-// made from it (the invoices' link set), the order partly invoiced.
-void add_sales_orders(qv::db::Connection& c, int invoices) {
-    const int orders = std::max(1, invoices / 100);
-    auto ok = [](auto r) {
-        if (!r) std::abort();
-    };
-    ok(c.exec_batch("BEGIN"));
-    for (int k = 0; k < orders; ++k) {
-        ok(c.execute("INSERT INTO sales_orders (order_number, customer_id, order_date, status, subtotal, total) "
-                     "VALUES (?1, (SELECT id FROM customers ORDER BY id LIMIT 1 OFFSET ?2), date('2026-01-01', '+' "
-                     "|| ?3 || ' days'), ?4, 300, 300)",
-                     "SO-" + std::to_string(10000 + k), std::int64_t{k * 7 % std::max(1, invoices / 5)},
-                     std::int64_t{k % 365}, k % 5 == 0 ? "open" : "partially_invoiced"));
-        const std::int64_t order = c.last_insert_rowid();
-        for (int line = 0; line < 2; ++line)
-            ok(c.execute("INSERT INTO sales_order_line_items (sales_order_id, line_order, description, quantity, "
-                         "quantity_invoiced, unit_price, line_total) VALUES (?1, ?2, 'Widget', 3, ?3, 50, 150)",
-                         order, std::int64_t{line}, k % 5 == 0 ? 0.0 : 1.0));
-        if (k % 5 != 0)
-            ok(c.execute("UPDATE invoices SET sales_order_id = ?1 WHERE id IN (?2, ?3)", order,
-                         std::int64_t{2 * k + 1}, std::int64_t{2 * k + 2}));
-    }
-    ok(c.exec_batch("COMMIT"));
-}
-
 // One book's copy, its window state and its figures.
 struct Book {
     int invoices = 0;
@@ -399,7 +373,7 @@ int main() {
         {
             auto g = qv::db::lock_connection(*b.copy->db);
             if (!qv::repo::mark_overdue_invoices(g.conn(), today)) std::abort();
-            add_sales_orders(g.conn(), sizes[n]);
+            qv::bench::add_sales_orders(g.conn(), sizes[n]);
             if (std::getenv("QV_BENCH_CREDITS_WHOLE") &&
                 !g->exec_batch("DROP TRIGGER IF EXISTS qv_perf_opencredit_row_added"))
                 std::abort();

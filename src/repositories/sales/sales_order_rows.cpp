@@ -31,7 +31,7 @@ std::optional<std::string_view> sales_order_sort_column(const std::optional<std:
     if (!key) return std::nullopt;
     static constexpr std::pair<std::string_view, std::string_view> kSalesOrderSorts[] = {
         {"number", "so.order_number COLLATE NATURALSORT"}, {"date", "so.order_date"},
-        {"customer", "customer_name COLLATE NOCASE"},      {"status", "so.status"},
+        {"customer", "customer_listed_name COLLATE NOCASE"}, {"status", "so.status"},
         {"total", "so.total"},                             {"left", "uninvoiced_total"},
     };
     for (const auto& [k, col] : kSalesOrderSorts)
@@ -181,8 +181,13 @@ namespace {
 // with `orders`, to those orders alone (ids the list read, never input).
 std::string sales_order_filter_sql(const models::SalesOrderFilter& filter,
                                    const std::vector<std::int64_t>* orders = nullptr) {
-    std::string sql = " AND (?1 IS NULL OR so.customer_id = ?1)";
-    if (filter.open_only) sql += " AND so.status IN ('open','partially_invoiced')";
+    // The customer's test only when one is asked, so that it reads that
+    // customer's orders by index; the status tested on each row (its unary
+    // plus keeps the status index out), so that a page walks the index of
+    // its order and stops at the page: the open share of the orders is what
+    // it passes over.
+    std::string sql = filter.customer_id ? " AND so.customer_id = ?1" : " AND ?1 IS NULL";
+    if (filter.open_only) sql += " AND +so.status IN ('open','partially_invoiced')";
     if (orders) {
         sql += " AND so.id IN (";
         for (std::size_t k = 0; k < orders->size(); ++k) sql += (k ? ", " : "") + std::to_string((*orders)[k]);
@@ -191,14 +196,41 @@ std::string sales_order_filter_sql(const models::SalesOrderFilter& filter,
     return sql;
 }
 
+// Whether a page by customer is read walking the customers in name order
+// (the listed-name index; each one's orders after) rather than sorting every
+// order: when the customers walked to fill the page (the rows up to its
+// last, times customers per order) cost less than the sort of every order
+// (a customer's step about a third of an order's sort). The largest ids
+// stand for the counts (read at once; the estimate only picks the plan,
+// both give the same rows).
+bool walk_customers_in_name_order(db::Connection& conn, const models::SalesOrderFilter& filter) {
+    if (!filter.sort_by || *filter.sort_by != "customer" || filter.customer_id) return false;
+    if (!filter.page && !filter.per_page) return false;
+    auto ids = conn.query_row(
+        "SELECT COALESCE((SELECT MAX(id) FROM customers), 0), COALESCE((SELECT MAX(id) FROM sales_orders), 0)",
+        [](db::Stmt& st) { return std::pair<double, double>(st.get_double(0), st.get_double(1)); });
+    if (!ids) return false;
+    const auto [offset, limit] = rows::page_window(filter.page, filter.per_page);
+    const double needed = static_cast<double>(offset) + static_cast<double>(limit);
+    const auto [customers, orders] = *ids;
+    return orders > 0 && needed * customers < 3.0 * orders * orders;
+}
+
 }  // namespace
 
 Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connection& conn,
                                                                       const models::SalesOrderFilter& filter) {
     std::string sql = "SELECT so.id, so.order_number, so.customer_id, ";
     sql += kCustomerDisplayNameSql;
-    sql += " AS customer_name, so.order_date, so.expected_date, so.status, so.total, 0.0 AS uninvoiced_total "
-           "FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1";
+    sql += " AS customer_name, so.order_date, so.expected_date, so.status, so.total, 0.0 AS uninvoiced_total, ";
+    // The name the customers' listed-name index holds: the same order as the
+    // name shown (which is NULL where this is ''; no name shown is ''), so
+    // that a page by customer walks the customers in that order.
+    sql += kCustomerListedNameSql;
+    sql += walk_customers_in_name_order(conn, filter)
+               ? " AS customer_listed_name FROM customers c CROSS JOIN sales_orders so ON c.id = so.customer_id "
+                 "WHERE 1=1"
+               : " AS customer_listed_name FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1";
     sql += sales_order_filter_sql(filter);
     if (auto column = sales_order_sort_column(filter.sort_by)) {
         const std::string_view dir = ascending_word(filter.sort_dir) ? "ASC" : "DESC";

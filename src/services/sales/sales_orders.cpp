@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "db/change_mark.hpp"
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/sales/sales_order_args.hpp"
@@ -235,12 +238,14 @@ Status close_existing_sales_order(db::Database& db, std::int64_t id) {
     });
 }
 
-Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& db,
-                                                                  const models::SalesOrderFilter& filter) {
-    // The lock is held throughout, so the rows, their lines and their
-    // invoices' freight are of one moment.
-    auto g = db::lock_connection(db);
-    auto rows = repo::query_sales_order_list(g.conn(), filter);
+namespace {
+
+// The list rows of `filter` with each one's figure of what is left to
+// invoice (see query_sales_orders), on a connection whose lock the caller
+// holds.
+Result<std::vector<models::SalesOrderSummary>> list_with_left(db::Connection& conn,
+                                                              const models::SalesOrderFilter& filter) {
+    auto rows = repo::query_sales_order_list(conn, filter);
     if (!rows) return rows;
     const bool by_left = filter.sort_by && *filter.sort_by == "left";
     // A page's figures are worked out for its own orders alone; by what is
@@ -250,9 +255,9 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& 
     if (paged && !by_left)
         for (const auto& row : *rows) listed.push_back(row.id);
     const std::vector<std::int64_t>* only = paged && !by_left ? &listed : nullptr;
-    auto lines = repo::query_uninvoiced_order_lines(g.conn(), filter, only);
+    auto lines = repo::query_uninvoiced_order_lines(conn, filter, only);
     if (!lines) return fail(lines.error());
-    auto terms = repo::query_order_invoicing_terms(g.conn(), filter, only);
+    auto terms = repo::query_order_invoicing_terms(conn, filter, only);
     if (!terms) return fail(terms.error());
     std::map<std::int64_t, std::vector<models::SalesOrderLineItem>> by_order;
     for (auto& l : *lines) by_order[l.sales_order_id.value_or(0)].push_back(std::move(l));
@@ -285,6 +290,75 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& 
         }
     }
     return rows;
+}
+
+// The company's lists by what is left to invoice, each of one filter
+// (customer, open only) whole in ascending order (ties by id), as read while
+// the books stood at `mark`: a later page of the same filter is cut from it
+// while nothing was written since (no row on the connection, no commit to
+// the file), instead of working out every order's figure again. Only the
+// few latest filters are kept.
+struct LeftOrderedLists {
+    struct List {
+        std::optional<std::int64_t> customer_id;
+        bool open_only = false;
+        db::ChangeMark mark;
+        std::vector<models::SalesOrderSummary> rows;
+    };
+    std::mutex mutex;
+    std::vector<List> lists;  // the latest used last
+};
+constexpr std::size_t kLeftListsKept = 4;
+
+// A page by what is left to invoice: the filter's whole list in that order
+// (kept while the books stand as they were), cut; the same rows as the
+// general read's. The connection's lock is held by the caller.
+Result<std::vector<models::SalesOrderSummary>> left_ordered_page(db::Database& db, db::Connection& conn,
+                                                                 const models::SalesOrderFilter& filter) {
+    auto& kept = db.shared_state<LeftOrderedLists>();
+    std::lock_guard<std::mutex> guard(kept.mutex);
+    const db::ChangeMark now = db::change_mark(conn);
+    auto list = std::find_if(kept.lists.begin(), kept.lists.end(), [&](const auto& l) {
+        return l.customer_id == filter.customer_id && l.open_only == filter.open_only;
+    });
+    if (list == kept.lists.end() || !(list->mark == now)) {
+        models::SalesOrderFilter whole;
+        whole.customer_id = filter.customer_id;
+        whole.open_only = filter.open_only;
+        whole.sort_by = "left";
+        whole.sort_dir = "asc";
+        auto rows = list_with_left(conn, whole);
+        if (!rows) return rows;
+        if (list != kept.lists.end()) kept.lists.erase(list);
+        if (kept.lists.size() >= kLeftListsKept) kept.lists.erase(kept.lists.begin());
+        kept.lists.push_back({filter.customer_id, filter.open_only, now, std::move(*rows)});
+        list = kept.lists.end() - 1;
+    } else if (list != kept.lists.end() - 1) {
+        std::rotate(list, list + 1, kept.lists.end());
+        list = kept.lists.end() - 1;
+    }
+    // Descending is the ascending list read from its end: by the figure
+    // from the largest, ties by id from the largest.
+    const auto& rows = list->rows;
+    const bool ascending = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
+    const auto [offset, limit] = rows::page_window(filter.page, filter.per_page);
+    std::vector<models::SalesOrderSummary> page;
+    const auto size = static_cast<std::int64_t>(rows.size());
+    for (std::int64_t k = offset; k < size && k < offset + limit; ++k)
+        page.push_back(rows[static_cast<std::size_t>(ascending ? k : size - 1 - k)]);
+    return page;
+}
+
+}  // namespace
+
+Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& db,
+                                                                  const models::SalesOrderFilter& filter) {
+    // The lock is held throughout, so the rows, their lines and their
+    // invoices' freight are of one moment.
+    auto g = db::lock_connection(db);
+    const bool by_left = filter.sort_by && *filter.sort_by == "left";
+    if (by_left && (filter.page || filter.per_page)) return left_ordered_page(db, g.conn(), filter);
+    return list_with_left(g.conn(), filter);
 }
 
 Result<std::vector<std::int64_t>> sales_order_invoice_ids(db::Database& db, std::int64_t order_id) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -277,6 +279,116 @@ TEST(SalesOrderLeftToInvoice, PagesAreTheWholeListCutInEveryOrder) {
             }
             EXPECT_EQ(got, expected) << by << " " << dir;
         }
+}
+
+// Every page of the list, for each filter the screen and the customer's page
+// offer and in each order both ways, holds the rows and order of the plain
+// read (the list's query as it read before it walked an index: every order
+// of the filter sorted whole, ties by id in the same direction), on a book
+// with every status and ties in each column (two customers named alike in
+// different cases, one with no name at all). Run twice: with few customers,
+// whose page by customer walks the customers in name order, and with many
+// customers without orders, whose page sorts the orders.
+TEST(SalesOrderList, EveryPageIsThePlainReadCut) {
+    InvoiceCompany co;
+    co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (1, 'State', 10, 1, 1)");
+    co.exec("INSERT INTO customers (company_name) VALUES ('acme supply')");
+    const std::int64_t twin = co.scalar_int("SELECT MAX(id) FROM customers");
+    co.exec("INSERT INTO customers (first_name, last_name) VALUES ('Zoe', 'Adams')");
+    co.exec("INSERT INTO customers (company_name, first_name) VALUES ('  ', NULL)");
+    const std::int64_t nameless = co.scalar_int("SELECT MAX(id) FROM customers");
+    const double quantities[] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8};
+    const char* statuses[] = {"open", "partially_invoiced", "closed", "cancelled"};
+    for (std::size_t k = 0; k < std::size(quantities); ++k) {
+        const auto id = take_order(co, {"order", {{quantities[k], 100, 0, 1, 10 * quantities[k], k % 3 ? 0.0 : 1}},
+                                        "", 0});
+        co.exec("UPDATE sales_orders SET customer_id = " + std::to_string(co.customer_id + k % 4) +
+                ", status = '" + statuses[k % 4] + "', total = 50 + id * 7 % 5, order_number = 'SO-' || (id * 5 % 13)"
+                ", order_date = date('2026-01-01', '+' || (id % 3) || ' days') WHERE id = " + std::to_string(id));
+    }
+    // The plain read of the ids, in the order asked.
+    const auto plain = [&](const models::SalesOrderFilter& f) {
+        static const std::map<std::string, std::string> columns = {
+            {"number", "so.order_number COLLATE NATURALSORT"}, {"date", "so.order_date"},
+            {"customer", "customer_name COLLATE NOCASE"},      {"status", "so.status"},
+            {"total", "so.total"}};
+        std::string sql = "SELECT so.id, COALESCE(NULLIF(TRIM(c.company_name), ''), NULLIF(TRIM(COALESCE("
+                          "c.first_name, '') || ' ' || COALESCE(c.last_name, '')), '')) AS customer_name "
+                          "FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE (?1 IS NULL OR "
+                          "so.customer_id = ?1)";
+        if (f.open_only) sql += " AND so.status IN ('open','partially_invoiced')";
+        const std::string dir = f.sort_dir == std::string("asc") ? "ASC" : "DESC";
+        sql += f.sort_by ? " ORDER BY " + columns.at(*f.sort_by) + " " + dir + ", so.id " + dir
+                         : std::string(" ORDER BY so.order_date DESC, so.id DESC");
+        auto g = db::lock_connection(co.db());
+        auto ids = g->query_all(sql, [](db::Stmt& st) { return st.get_int64(0); }, f.customer_id);
+        EXPECT_TRUE(ids);
+        return ids ? *ids : std::vector<std::int64_t>{};
+    };
+    for (const bool many_customers : {false, true}) {
+        if (many_customers)
+            co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 200) "
+                    "INSERT INTO customers (company_name) SELECT 'Idle ' || k FROM n");
+        for (const std::optional<std::int64_t> customer : {std::optional<std::int64_t>{}, std::optional(twin),
+                                                            std::optional(nameless)})
+            for (const bool open_only : {false, true})
+                for (const char* by : {"", "number", "date", "customer", "status", "total", "left"})
+                    for (const char* dir : {"asc", "desc"}) {
+                        models::SalesOrderFilter f;
+                        f.customer_id = customer;
+                        f.open_only = open_only;
+                        if (*by) f.sort_by = by;
+                        f.sort_dir = dir;
+                        const std::string name = std::string(by) + " " + dir + (open_only ? " open" : "") +
+                                                 " customer " + std::to_string(customer.value_or(0)) +
+                                                 (many_customers ? " many" : "");
+                        // By what is left, the whole list is the plain read
+                        // (it sorts every order by its figure).
+                        auto whole = sales::query_sales_orders(co.db(), f);
+                        ASSERT_TRUE(whole) << name;
+                        std::vector<std::pair<std::int64_t, double>> expected;
+                        for (const auto& r : *whole) expected.emplace_back(r.id, r.uninvoiced_total);
+                        if (std::string(by) != "left") {
+                            std::vector<std::int64_t> ids;
+                            for (const auto& r : *whole) ids.push_back(r.id);
+                            EXPECT_EQ(ids, plain(f)) << name;
+                        }
+                        for (const std::int64_t size : {1, 2, 5}) {
+                            std::vector<std::pair<std::int64_t, double>> got;
+                            f.per_page = size;
+                            for (std::int64_t page = 1; page <= 13; ++page) {
+                                f.page = page;
+                                auto rows = sales::query_sales_orders(co.db(), f);
+                                ASSERT_TRUE(rows) << name << " page " << page;
+                                for (const auto& r : *rows) got.emplace_back(r.id, r.uninvoiced_total);
+                            }
+                            EXPECT_EQ(got, expected) << name << " pages of " << size;
+                        }
+                    }
+    }
+    // A page by what is left read after a write holds the write (the kept
+    // order of an earlier page is not used once a row was written).
+    models::SalesOrderFilter f;
+    f.sort_by = "left";
+    f.sort_dir = "desc";
+    f.page = 1;
+    f.per_page = 3;
+    ASSERT_TRUE(sales::query_sales_orders(co.db(), f));
+    co.exec("UPDATE sales_order_line_items SET quantity_invoiced = 0, quantity = 40 WHERE sales_order_id = "
+            "(SELECT MIN(id) FROM sales_orders)");
+    auto page = sales::query_sales_orders(co.db(), f);
+    ASSERT_TRUE(page);
+    f.page.reset();
+    f.per_page.reset();
+    auto whole = sales::query_sales_orders(co.db(), f);
+    ASSERT_TRUE(whole);
+    ASSERT_GE(whole->size(), 3u);
+    ASSERT_EQ(page->size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ((*page)[k].id, (*whole)[k].id) << k;
+        EXPECT_EQ((*page)[k].uninvoiced_total, (*whole)[k].uninvoiced_total) << k;
+    }
+    EXPECT_EQ((*page)[0].id, co.scalar_int("SELECT MIN(id) FROM sales_orders"));
 }
 
 // An order's freight is billed once across the invoices made from it: each
