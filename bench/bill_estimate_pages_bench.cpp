@@ -16,8 +16,10 @@
 // ("Show more" twice).
 //
 // Figures: the first call and the best of the later ones (each case twice a
-// round), then the large book's warm figure over the small one's, with the
-// rows each page showed and the load average when the run ended. Both books
+// round), then the large book's warm figure over the small one's, and that
+// ratio per row shown ("empty" where the small book has no such page: a 20th
+// page of a filter that holds fewer than 1,901 bills or estimates there),
+// with the rows each page showed and the load average when the run ended. Both books
 // are open at once and take turns, call by call, so that the machine's other
 // work weighs on both alike.
 //
@@ -251,13 +253,22 @@ int main() {
     }
     std::printf("books of %d and %d invoices, %d rounds, today %s, load average %.2f %.2f %.2f\n", sizes[0],
                 sizes[1], rounds, today.c_str(), load[0], load[1], load[2]);
-    std::printf("%-38s %11s %11s %11s %11s %8s\n", "case (ms)", "small first", "small warm", "large first",
-                "large warm", "large/sm");
+    std::printf("%-38s %11s %11s %11s %11s %8s %8s\n", "case (ms)", "small first", "small warm", "large first",
+                "large warm", "large/sm", "per row");
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Figure& s = books[0].figures[k];
         const Figure& l = books[1].figures[k];
-        std::printf("%-38s %11.2f %11.2f %11.2f %11.2f %7.1fx   (%zu / %zu bytes", cases[k].name.c_str(), s.first_ms,
-                    s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms, s.rows, l.rows);
+        // The large book's time per row shown over the small one's: a page
+        // that holds fewer rows on the small book (or none: "empty") shows here.
+        const std::size_t s_rows = books[0].shown[k], l_rows = books[1].shown[k];
+        char per_row[16] = "       -";
+        if (s_rows > 0 && l_rows > 0)
+            std::snprintf(per_row, sizeof per_row, "%7.1fx",
+                          (l.warm_ms / static_cast<double>(l_rows)) / (s.warm_ms / static_cast<double>(s_rows)));
+        else if (l_rows > 0)
+            std::snprintf(per_row, sizeof per_row, "   empty");
+        std::printf("%-38s %11.2f %11.2f %11.2f %11.2f %7.1fx %s   (%zu / %zu bytes", cases[k].name.c_str(),
+                    s.first_ms, s.warm_ms, l.first_ms, l.warm_ms, l.warm_ms / s.warm_ms, per_row, s.rows, l.rows);
         if (!cases[k].row_key.empty()) std::printf("; %zu / %zu rows shown", books[0].shown[k], books[1].shown[k]);
         std::printf(")\n");
     }

@@ -224,11 +224,11 @@ constexpr const char* kSpeedIndexes[] = {
     // Estimates: the list's page in date order, of every status and of one,
     // and the expiry sweep each list runs first (open estimates whose date
     // has passed). The status page's index holds a condition true of every
-    // estimate, which only that page states, so that the sweep keeps to its
-    // own range of expiry dates.
+    // estimate that a read of one status implies, and the sweep (of two)
+    // does not, so that the sweep keeps to its own range of expiry dates.
     "CREATE INDEX IF NOT EXISTS qv_perf_estimates_date ON estimates(estimate_date, id)",
     "CREATE INDEX IF NOT EXISTS qv_perf_estimates_status_dated ON estimates(status, estimate_date, id) "
-    "WHERE expiry_date IS NULL OR expiry_date IS NOT NULL",
+    "WHERE status IS NULL OR status IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS qv_perf_estimates_open_expiry ON estimates(status, expiry_date)",
     // Whether an entry was reversed (the register's VOID tag, the void guard,
     // the payee lookups) probes this instead of reading every entry; only

@@ -217,19 +217,18 @@ Result<std::vector<models::EstimateListRow>> query_estimate_rows(db::Connection&
     // that those before the page cost an index entry each and only the
     // page's rows are read with their customers. One customer's estimates
     // are few: they are found through that customer's index and sorted. The
-    // walk names its speed index, which a bulk write run may hold back and a
-    // file may lack: the same read then goes unnamed, slower.
-    const std::string_view index = filter.customer_id ? std::string_view()
+    // read names its index, which a bulk write run may hold back and a file
+    // may lack: the same read then goes unnamed, slower.
+    const std::string_view index = filter.customer_id ? std::string_view("idx_estimates_customer")
                                    : filter.status    ? std::string_view("qv_perf_estimates_status_dated")
                                                       : std::string_view("qv_perf_estimates_date");
     const auto read = [&](bool named) {
         rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT e.id, e.estimate_date FROM estimates e");
         if (named && !index.empty()) q.append(" INDEXED BY " + std::string(index));
         q.append(" WHERE 1=1");
-        if (filter.status) {
-            q.add(" AND e.status = ?", *filter.status);
-            q.append(" AND (e.expiry_date IS NULL OR e.expiry_date IS NOT NULL)");
-        }
+        if (filter.status) q.add(" AND e.status = ?", *filter.status);
+        if (filter.status && !filter.customer_id)
+            q.append(" AND (e.status IS NULL OR e.status IS NOT NULL)");  // the status index's own condition
         if (filter.customer_id) q.add(" AND e.customer_id = ?", *filter.customer_id);
         q.append(" ORDER BY e.estimate_date DESC, e.id DESC");
         q.append(rows::pagination_clause(page, per_page));

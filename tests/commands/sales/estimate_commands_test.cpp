@@ -13,6 +13,7 @@
 #include "db/plain_refusals.hpp"
 #include "repositories/sales/estimate_rows.hpp"
 #include "support/sales_company.hpp"
+#include "support/statement_plans.hpp"
 #include "support/temp_dir.hpp"
 #include "util/dates.hpp"
 
@@ -249,6 +250,48 @@ TEST_F(EstimateCommandsTest, ListPagesHoldThePlainReadsRowsInItsOrder) {
             EXPECT_EQ(got, want) << "filter " << k << ", page " << page << " of " << per;
         }
     }
+}
+
+// A page of one status, or of every estimate, passes over the estimates
+// before it in an index alone, in the list's order (no estimate row read but
+// the page's, nothing sorted before the page is cut); a customer's page is
+// found through that customer's index; the sweep keeps to its range of the
+// open estimates' expiry dates.
+TEST_F(EstimateCommandsTest, ListPagesPassOverTheEstimatesBeforeThemInAnIndexAlone) {
+    company.exec("INSERT INTO estimates (estimate_number, customer_id, estimate_date, status) VALUES "
+                 "('A', 1, '2026-01-05', 'draft'), ('B', 1, '2026-01-06', 'sent')");
+    auto g = db::lock_connection(company.db());
+    const auto plans = [&](const models::EstimateFilter& f) {
+        std::vector<std::string> out;
+        const auto ran = test::statements_run(g.conn(), [&] {
+            ASSERT_TRUE(repo::query_estimate_rows(g.conn(), f, dates::local_today()));
+        });
+        for (const auto& sql : ran) out.push_back(test::statement_plan(g.conn(), sql));
+        return out;
+    };
+    models::EstimateFilter f;
+    f.page = 3;
+    f.per_page = 100;
+    auto every = plans(f);
+    ASSERT_EQ(every.size(), 2u);
+    EXPECT_NE(every[0].find("qv_perf_estimates_open_expiry (status=? AND expiry_date>? AND expiry_date<?)"),
+              std::string::npos)
+        << every[0];
+    const std::string walked = every[1].substr(0, every[1].find("SCAN p"));
+    EXPECT_NE(walked.find("SCAN e USING COVERING INDEX qv_perf_estimates_date"), std::string::npos) << every[1];
+    EXPECT_EQ(walked.find("TEMP B-TREE"), std::string::npos) << every[1];
+    f.status = "sent";
+    auto one = plans(f);
+    ASSERT_EQ(one.size(), 2u);
+    const std::string status_walk = one[1].substr(0, one[1].find("SCAN p"));
+    EXPECT_NE(status_walk.find("SEARCH e USING COVERING INDEX qv_perf_estimates_status_dated (status=?)"),
+              std::string::npos)
+        << one[1];
+    EXPECT_EQ(status_walk.find("TEMP B-TREE"), std::string::npos) << one[1];
+    f.customer_id = 1;
+    auto customer = plans(f);
+    ASSERT_EQ(customer.size(), 2u);
+    EXPECT_NE(customer[1].find("idx_estimates_customer (customer_id=?)"), std::string::npos) << customer[1];
 }
 
 TEST_F(EstimateCommandsTest, UpdateKeepsConversionFieldsAndDeleteAuditsOnlyRealRows) {
