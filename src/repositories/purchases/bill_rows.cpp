@@ -243,10 +243,10 @@ Result<std::vector<models::BillSummary>> list_status_bill_summaries(db::Connecti
 
 namespace {
 
-// One vendor's bills of a status are sorted whole when they are fewer than
-// this (or than twice the rows up to the page's end); past that, the
-// vendor's bills are walked by date and the status tested on each, which
-// finds a page of a status that common before reading many more.
+// One vendor's bills of a status are sorted whole when they number fewer
+// than this, or than twice the rows up to the page's end; else the vendor's
+// bills are walked by date with the status tested on each (a status that
+// common fills its page after a short walk).
 constexpr std::int64_t kVendorStatusSortedUpTo = 1000;
 
 // Which index finds the page's bills: of one vendor (of a status that the
