@@ -58,6 +58,14 @@ constexpr const char* kBillsOpenHome =
 // the end that stops at its limit.
 constexpr const char* kInvoicesCreated =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_created ON invoices(created_at, id)";
+// One vendor's bills by date (the bill list of a vendor, walked from the
+// latest); its key names no status, so a payment never moves a bill in it.
+// Its condition (true of every bill) keeps it to the reads that state it:
+// another read of a vendor's bills (its figures) goes on reading them in id
+// order from the vendor index, not all over the table in date order.
+constexpr const char* kBillsVendorDated =
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_dated ON bills(vendor_id, bill_date, id) "
+    "WHERE bill_date IS NULL OR bill_date IS NOT NULL";
 constexpr const char* kBillsCreated = "CREATE INDEX IF NOT EXISTS qv_perf_bills_created ON bills(created_at, id)";
 
 constexpr const char* kBillsStatusListed =
@@ -141,6 +149,7 @@ constexpr const char* kSpeedIndexes[] = {
     // The vendor list likewise sums the open balances of each vendor's bills.
     "DROP INDEX IF EXISTS qv_perf_bills_vendor_open",
     kBillsVendorOpen,
+    kBillsVendorDated,
     // A bill's stock step sums the movements already referring to it; without
     // this every new bill reads the whole stock history.
     "CREATE INDEX IF NOT EXISTS qv_perf_stock_adjustments_reference ON stock_adjustments(reference_type, "
@@ -212,9 +221,14 @@ constexpr const char* kSpeedIndexes[] = {
     "WHERE credit_id IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_returns ON payments(returns_payment_id) "
     "WHERE returns_payment_id IS NOT NULL",
-    // Estimates: the list's page in date order, and the expiry sweep each
-    // list runs first (open estimates whose date has passed).
+    // Estimates: the list's page in date order, of every status and of one,
+    // and the expiry sweep each list runs first (open estimates whose date
+    // has passed). The status page's index holds a condition true of every
+    // estimate that a read of one status implies, and the sweep (of two)
+    // does not, so that the sweep keeps to its own range of expiry dates.
     "CREATE INDEX IF NOT EXISTS qv_perf_estimates_date ON estimates(estimate_date, id)",
+    "CREATE INDEX IF NOT EXISTS qv_perf_estimates_status_dated ON estimates(status, estimate_date, id) "
+    "WHERE status IS NULL OR status IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS qv_perf_estimates_open_expiry ON estimates(status, expiry_date)",
     // Whether an entry was reversed (the register's VOID tag, the void guard,
     // the payee lookups) probes this instead of reading every entry; only
@@ -480,6 +494,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_aging_rated", kInvoicesAging},
     {"invoices", "qv_perf_invoices_date_settled", kInvoicesDateSettled},
     {"bills", "qv_perf_bills_vendor_open_rated", kBillsVendorOpen},
+    {"bills", "qv_perf_bills_vendor_dated", kBillsVendorDated},
     {"bills", "qv_perf_bills_date_settled", kBillsDateSettled},
     {"bills", "qv_perf_bills_aging_rated", kBillsAging},
     {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},

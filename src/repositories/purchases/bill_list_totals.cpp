@@ -341,6 +341,11 @@ Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const mode
     } else {
         q.append(" AND ");
         q.append(counted_sql(std::to_string(q.bind_next(month_start))));
+        // A status of every vendor: its bills (of the dates asked) from the
+        // status's listed index alone, which holds every column read here;
+        // the condition, true of every bill, is that index's own.
+        if (way == BillTotalsWay::Kept && filter.status && !filter.vendor_id)
+            q.append(" AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL)");
     }
     auto st = q.prepare(conn);
     if (!st) return fail(AppError::from_sqlite(st.error()));

@@ -1,5 +1,6 @@
 #include "repositories/purchases/bill_rows.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -240,24 +241,72 @@ Result<std::vector<models::BillSummary>> list_status_bill_summaries(db::Connecti
 
 }  // namespace
 
+namespace {
+
+// One vendor's bills of a status are sorted whole when they number fewer
+// than this, or than twice the rows up to the page's end; else the vendor's
+// bills are walked by date with the status tested on each (a status that
+// common fills its page after a short walk).
+constexpr std::int64_t kVendorStatusSortedUpTo = 1000;
+
+// Which index finds the page's bills: of one vendor (of a status that the
+// vendor has many bills of), that vendor's bills by date; of one vendor and a
+// status that vendor has few bills of, those bills by vendor and status; of
+// every vendor, the planner's choice (the bills' date index). Empty: none
+// named. The count stops at its bound, so it costs no more than the sort it
+// decides on.
+Result<std::string_view> vendor_page_index(db::Connection& conn, const models::BillFilter& filter) {
+    if (!filter.vendor_id) return std::string_view();
+    if (!filter.status) return std::string_view("qv_perf_bills_vendor_dated");
+    std::int64_t bound = kVendorStatusSortedUpTo;
+    if (filter.per_page) bound = std::max<std::int64_t>(bound, 2 * std::int64_t{*filter.per_page} *
+                                                                   std::max<std::int64_t>(1, filter.page.value_or(1)));
+    const auto count = [&](bool named) {
+        return conn.query_row(std::string("SELECT COUNT(*) FROM (SELECT 1 FROM bills") +
+                                  (named ? " INDEXED BY qv_perf_bills_vendor_open_rated" : "") +
+                                  " WHERE vendor_id = ?1 AND status = ?2 LIMIT ?3)",
+                              [](const db::Stmt& st) { return st.get_int64(0); }, *filter.vendor_id, *filter.status,
+                              bound);
+    };
+    auto n = count(true);
+    if (!n && n.error().message.starts_with("no such index")) n = count(false);
+    if (!n) return fail(AppError::from_sqlite(n.error()));
+    return std::string_view(*n < bound ? "qv_perf_bills_vendor_open_rated" : "qv_perf_bills_vendor_dated");
+}
+
+}  // namespace
+
 Result<std::vector<models::BillSummary>> list_bill_summaries(db::Connection& conn, const models::BillFilter& filter,
                                                              std::string_view today) {
     if (filter.status && !filter.vendor_id) return list_status_bill_summaries(conn, filter, today);
-    // The page's bills are found first, from the bills' date index in the
-    // list's very order (status and date are in it too), so that the bills
-    // before the page cost an index entry each; only the page's rows are
-    // then read with their vendors. Every bill has its vendor (the key is
-    // enforced), so the page is the one the join would cut.
-    rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT b.id, b.bill_date FROM bills b WHERE 1=1");
-    add_bill_filter(q, filter, today);
-    q.append(" ORDER BY b.bill_date DESC, b.id DESC");
-    q.append(rows::pagination_clause(filter.page, filter.per_page));
-    q.append(
-        ") SELECT b.id, b.bill_number, b.vendor_id, v.company_name, b.bill_date, b.due_date, b.status, b.total, "
-        "b.balance_due, b.currency_code, " QV_BILL_HOME_OPEN_SQL("b")
-        " FROM page p CROSS JOIN bills b ON b.id = p.id JOIN vendors v ON v.id = b.vendor_id "
-        "ORDER BY p.bill_date DESC, p.id DESC");
-    return rows::mapped(q.query_all(conn, read_bill_list_row));
+    auto index = vendor_page_index(conn, filter);
+    if (!index) return fail(index.error());
+    // The page's bills are found first, from an index in the list's very
+    // order (the bills' dates, or one vendor's bills by date), so that the
+    // bills before the page cost an index entry each; only the page's rows
+    // are then read with their vendors. Every bill has its vendor (the key is
+    // enforced), so the page is the one the join would cut. A speed index
+    // named here may be held back by a bulk write run (db/held_indexes.hpp)
+    // or missing from a file: the same read then goes unnamed, slower.
+    const auto read = [&](bool named) {
+        rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT b.id, b.bill_date FROM bills b");
+        if (named && !index->empty()) q.append(" INDEXED BY " + std::string(*index));
+        q.append(" WHERE 1=1");
+        add_bill_filter(q, filter, today);
+        // (True of every bill: the condition of the vendor's date index.)
+        if (*index == "qv_perf_bills_vendor_dated") q.append(" AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL)");
+        q.append(" ORDER BY b.bill_date DESC, b.id DESC");
+        q.append(rows::pagination_clause(filter.page, filter.per_page));
+        q.append(
+            ") SELECT b.id, b.bill_number, b.vendor_id, v.company_name, b.bill_date, b.due_date, b.status, b.total, "
+            "b.balance_due, b.currency_code, " QV_BILL_HOME_OPEN_SQL("b")
+            " FROM page p CROSS JOIN bills b ON b.id = p.id JOIN vendors v ON v.id = b.vendor_id "
+            "ORDER BY p.bill_date DESC, p.id DESC");
+        return q.query_all(conn, read_bill_list_row);
+    };
+    auto rows = read(true);
+    if (!rows && !index->empty() && rows.error().message.starts_with("no such index")) rows = read(false);
+    return rows::mapped(std::move(rows));
 }
 
 Result<std::string> compute_next_bill_number(db::Connection& conn) {

@@ -1,8 +1,11 @@
 #include "repositories/sales/estimate_rows.hpp"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "db/connection.hpp"
+#include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/column.hpp"
 #include "repositories/rows/paging.hpp"
@@ -206,17 +209,39 @@ Result<std::vector<models::EstimateListRow>> query_estimate_rows(db::Connection&
                                                                  const models::EstimateFilter& filter,
                                                                  std::string_view today) {
     (void)expire_estimates(conn, today);  // a failed sweep lists the stored statuses
-    std::string sql = "SELECT e.id, e.estimate_number, e.customer_id, ";
-    sql += kCustomerDisplayNameSql;
-    sql += " AS customer_name, e.estimate_date, e.expiry_date, e.status, e.total FROM estimates e "
-           "LEFT JOIN customers c ON c.id = e.customer_id WHERE (?1 IS NULL OR e.status = ?1) "
-           "AND (?2 IS NULL OR e.customer_id = ?2) ORDER BY e.estimate_date DESC, e.id DESC";
     std::optional<std::int64_t> page, per_page;
     if (filter.page) page = *filter.page;
     if (filter.per_page) per_page = *filter.per_page;
-    sql += rows::pagination_clause(page, per_page);
-    return rows::mapped(conn.query_all(sql, [](db::Stmt& st) { return read_estimate_list_row(st); }, filter.status,
-                                       filter.customer_id));
+    // The page's estimates are found first in an index in the list's very
+    // order (of every estimate by date; of one status by status and date), so
+    // that those before the page cost an index entry each and only the
+    // page's rows are read with their customers. One customer's estimates
+    // are few: they are found through that customer's index and sorted. The
+    // read names its index, which a bulk write run may hold back and a file
+    // may lack: the same read then goes unnamed, slower.
+    const std::string_view index = filter.customer_id ? std::string_view("idx_estimates_customer")
+                                   : filter.status    ? std::string_view("qv_perf_estimates_status_dated")
+                                                      : std::string_view("qv_perf_estimates_date");
+    const auto read = [&](bool named) {
+        rows::BuiltQuery q("WITH page AS MATERIALIZED (SELECT e.id, e.estimate_date FROM estimates e");
+        if (named && !index.empty()) q.append(" INDEXED BY " + std::string(index));
+        q.append(" WHERE 1=1");
+        if (filter.status) q.add(" AND e.status = ?", *filter.status);
+        if (filter.status && !filter.customer_id)
+            q.append(" AND (e.status IS NULL OR e.status IS NOT NULL)");  // the status index's own condition
+        if (filter.customer_id) q.add(" AND e.customer_id = ?", *filter.customer_id);
+        q.append(" ORDER BY e.estimate_date DESC, e.id DESC");
+        q.append(rows::pagination_clause(page, per_page));
+        q.append(") SELECT e.id, e.estimate_number, e.customer_id, ");
+        q.append(kCustomerDisplayNameSql);
+        q.append(
+            " AS customer_name, e.estimate_date, e.expiry_date, e.status, e.total FROM page p CROSS JOIN estimates e "
+            "ON e.id = p.id LEFT JOIN customers c ON c.id = e.customer_id ORDER BY p.estimate_date DESC, p.id DESC");
+        return q.query_all(conn, [](db::Stmt& st) { return read_estimate_list_row(st); });
+    };
+    auto rows = read(true);
+    if (!rows && !index.empty() && rows.error().message.starts_with("no such index")) rows = read(false);
+    return rows::mapped(std::move(rows));
 }
 
 }  // namespace qv::repo

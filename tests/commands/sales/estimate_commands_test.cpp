@@ -4,10 +4,16 @@
 // live invoice) and the estimate document.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "repositories/sales/estimate_rows.hpp"
 #include "support/sales_company.hpp"
+#include "support/statement_plans.hpp"
 #include "support/temp_dir.hpp"
 #include "util/dates.hpp"
 
@@ -177,6 +183,115 @@ TEST_F(EstimateCommandsTest, ListFiltersExactlyPagesAndNamesNamelessCustomersEmp
               ok("get_estimates", R"({"filter":{}})"));
     EXPECT_EQ(ok("get_estimates", R"({"filter":{"per_page":0,"page":2}})").substr(0, 8), R"([{"id":2)");
     EXPECT_EQ(ok("get_estimates", R"({"filter":{"customer_id":1,"per_page":1,"page":2}})").substr(0, 8), R"([{"id":1)");
+}
+
+// Every page of the list, under each filter the screens send (none, each
+// status, a customer, a customer and a status) and paged in several sizes,
+// holds the rows, in the order, of the plain read of every estimate after the
+// sweep: on a book of many estimates on few days (ties ordered by id), of
+// every status (one spelt otherwise, one never given, open ones past their
+// expiry that the sweep turns expired), of customers with and without a name.
+TEST_F(EstimateCommandsTest, ListPagesHoldThePlainReadsRowsInItsOrder) {
+    company.exec("INSERT INTO customers (company_name) VALUES (NULL), ('Bolt')");
+    std::mt19937 rng(208);
+    const char* const statuses[] = {"draft", "sent", "accepted", "rejected", "converted", "expired", "Sent", "odd"};
+    const std::string lapsed = local_day(-2), later = local_day(30);
+    std::string sql = "BEGIN;";
+    for (int n = 0; n < 400; ++n) {
+        const char* status = statuses[rng() % 8];
+        const bool open = std::string(status) == "draft" || std::string(status) == "sent";
+        const std::string expiry = !open ? "NULL" : rng() % 4 == 0 ? "'" + lapsed + "'" : "'" + later + "'";
+        sql += "INSERT INTO estimates (estimate_number, customer_id, estimate_date, expiry_date, status, total) "
+               "VALUES ('Q-" + std::to_string(n) + "', " + std::to_string(1 + rng() % 3) + ", date('2026-01-01', '+" +
+               std::to_string(rng() % 20) + " days'), " + expiry + ", '" + status + "', " + std::to_string(n) + ");";
+    }
+    company.exec(sql + "COMMIT;");
+    const auto row_text = [](std::int64_t id, const std::string& name, const std::string& status) {
+        return std::to_string(id) + " " + name + " " + status;
+    };
+    std::vector<models::EstimateFilter> filters(1);
+    for (const char* status : {"draft", "sent", "accepted", "rejected", "converted", "expired", "Sent", "none such"}) {
+        filters.emplace_back().status = status;
+        filters.emplace_back(filters.back()).customer_id = 2;
+    }
+    filters.emplace_back().customer_id = 1;
+    auto g = db::lock_connection(company.db());
+    const std::string today = dates::local_today();
+    for (std::size_t k = 0; k < filters.size(); ++k) {
+        const models::EstimateFilter& f = filters[k];
+        ASSERT_TRUE(repo::expire_estimates(g.conn(), today));
+        auto plain = g->query_all(
+            "SELECT e.id, COALESCE(NULLIF(TRIM(c.company_name), ''), ''), e.status FROM estimates e LEFT JOIN customers "
+            "c ON c.id = e.customer_id WHERE (?1 IS NULL OR e.status = ?1) AND (?2 IS NULL OR e.customer_id = ?2) "
+            "ORDER BY e.estimate_date DESC, e.id DESC",
+            [&](db::Stmt& st) { return row_text(st.get_int64(0), st.get_text(1), st.get_text(2)); }, f.status,
+            f.customer_id);
+        ASSERT_TRUE(plain);
+        for (auto [page, per] : {std::pair{0, 0}, {0, 100}, {1, 25}, {3, 25}, {2, 100}, {5, 37}, {60, 7}, {9, 50}}) {
+            models::EstimateFilter paged = f;
+            if (page) paged.page = page;
+            if (per) paged.per_page = per;
+            auto rows = repo::query_estimate_rows(g.conn(), paged, today);
+            ASSERT_TRUE(rows);
+            std::vector<std::string> got;
+            for (const auto& r : *rows)
+                got.push_back(row_text(r.id, r.customer_name, std::string(repo::estimate_status_word(r.status))));
+            // The plain read's rows from the page's first on, as many as a page holds.
+            std::vector<std::string> want;
+            const std::size_t from = per ? static_cast<std::size_t>((std::max(page, 1) - 1) * per) : 0;
+            for (std::size_t i = from; i < plain->size() && (!per || i < from + per); ++i) {
+                std::string r = (*plain)[i];
+                // The listed status is the parsed word (any other text reads as a draft).
+                const std::string stored = r.substr(r.rfind(' ') + 1);
+                r = r.substr(0, r.rfind(' ') + 1) +
+                    std::string(repo::estimate_status_word(repo::parse_estimate_status(stored)));
+                want.push_back(r);
+            }
+            EXPECT_EQ(got, want) << "filter " << k << ", page " << page << " of " << per;
+        }
+    }
+}
+
+// A page of one status, or of every estimate, passes over the estimates
+// before it in an index alone, in the list's order (no estimate row read but
+// the page's, nothing sorted before the page is cut); a customer's page is
+// found through that customer's index; the sweep keeps to its range of the
+// open estimates' expiry dates.
+TEST_F(EstimateCommandsTest, ListPagesPassOverTheEstimatesBeforeThemInAnIndexAlone) {
+    company.exec("INSERT INTO estimates (estimate_number, customer_id, estimate_date, status) VALUES "
+                 "('A', 1, '2026-01-05', 'draft'), ('B', 1, '2026-01-06', 'sent')");
+    auto g = db::lock_connection(company.db());
+    const auto plans = [&](const models::EstimateFilter& f) {
+        std::vector<std::string> out;
+        const auto ran = test::statements_run(g.conn(), [&] {
+            ASSERT_TRUE(repo::query_estimate_rows(g.conn(), f, dates::local_today()));
+        });
+        for (const auto& sql : ran) out.push_back(test::statement_plan(g.conn(), sql));
+        return out;
+    };
+    models::EstimateFilter f;
+    f.page = 3;
+    f.per_page = 100;
+    auto every = plans(f);
+    ASSERT_EQ(every.size(), 2u);
+    EXPECT_NE(every[0].find("qv_perf_estimates_open_expiry (status=? AND expiry_date>? AND expiry_date<?)"),
+              std::string::npos)
+        << every[0];
+    const std::string walked = every[1].substr(0, every[1].find("SCAN p"));
+    EXPECT_NE(walked.find("SCAN e USING COVERING INDEX qv_perf_estimates_date"), std::string::npos) << every[1];
+    EXPECT_EQ(walked.find("TEMP B-TREE"), std::string::npos) << every[1];
+    f.status = "sent";
+    auto one = plans(f);
+    ASSERT_EQ(one.size(), 2u);
+    const std::string status_walk = one[1].substr(0, one[1].find("SCAN p"));
+    EXPECT_NE(status_walk.find("SEARCH e USING COVERING INDEX qv_perf_estimates_status_dated (status=?)"),
+              std::string::npos)
+        << one[1];
+    EXPECT_EQ(status_walk.find("TEMP B-TREE"), std::string::npos) << one[1];
+    f.customer_id = 1;
+    auto customer = plans(f);
+    ASSERT_EQ(customer.size(), 2u);
+    EXPECT_NE(customer[1].find("idx_estimates_customer (customer_id=?)"), std::string::npos) << customer[1];
 }
 
 TEST_F(EstimateCommandsTest, UpdateKeepsConversionFieldsAndDeleteAuditsOnlyRealRows) {

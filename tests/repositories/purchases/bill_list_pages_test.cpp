@@ -10,6 +10,7 @@
 // alone, sorting nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "db/connection.hpp"
 #include "models/purchases/bill.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
+#include "repositories/purchases/bill_list_totals.hpp"
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/paging.hpp"
@@ -243,14 +245,91 @@ TEST(BillListPages, APageReadsTheDateIndexInItsOrder) {
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << plan;
         EXPECT_EQ(plan.find("SEARCH b USING INTEGER PRIMARY KEY"), std::string::npos) << statistics << ":\n" << plan;
         // One vendor's bills of a status are found through that vendor's
-        // index, not by passing over every bill of the status.
+        // index, not by passing over every bill of the status: those few
+        // counted (within a bound, from the index alone), then sorted.
         f.vendor_id = 2;
         const auto vendor = test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_bill_summaries(g.conn(), f)); });
-        ASSERT_EQ(vendor.size(), 1u);
-        const std::string by_vendor = test::statement_plan(g.conn(), vendor.front());
+        ASSERT_EQ(vendor.size(), 2u);
+        EXPECT_NE(test::statement_plan(g.conn(), vendor.front()).find("COVERING INDEX qv_perf_bills_vendor_open_rated"),
+                  std::string::npos)
+            << statistics;
+        const std::string by_vendor = test::statement_plan(g.conn(), vendor.back());
         EXPECT_NE(by_vendor.find("qv_perf_bills_vendor_open_rated (vendor_id=? AND status=?)"), std::string::npos)
             << statistics << ":\n" << by_vendor;
+        // A vendor's page of every status walks that vendor's bills by date
+        // from the index alone, sorting nothing but the page.
+        f.status.reset();
+        const auto every = test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_bill_summaries(g.conn(), f)); });
+        ASSERT_EQ(every.size(), 1u);
+        const std::string walk = test::statement_plan(g.conn(), every.front());
+        const std::string found = walk.substr(0, walk.find("SCAN p"));
+        EXPECT_NE(found.find("SEARCH b USING COVERING INDEX qv_perf_bills_vendor_dated (vendor_id=?)"),
+                  std::string::npos)
+            << statistics << ":\n" << walk;
+        EXPECT_EQ(found.find("TEMP B-TREE"), std::string::npos) << statistics << ":\n" << walk;
     }
+}
+
+// A vendor with many bills of each status (past the number the list sorts
+// whole, so that its common statuses walk the vendor's bills by date and its
+// rare ones are sorted), on few days (ties ordered by id), beside other
+// vendors: every page under each filter of that vendor holds the rows, in the
+// order, of the earlier unpaged list; the same with the vendor's date index
+// held back (a bulk write run), and a vendor's figures still read its bills
+// through the vendor index in id order.
+TEST(BillListPages, AVendorOfManyBillsPagesTheEarlierListEitherWay) {
+    test::CompanyDb book;
+    std::mt19937 rng(208);
+    std::string sql = "BEGIN;";
+    for (int v = 0; v < 3; ++v) sql += "INSERT INTO vendors (company_name) VALUES ('V" + std::to_string(v) + "');";
+    const char* const kinds[] = {"unpaid", "paid", "paid", "unpaid", "partial", "void", "paid"};
+    const char* const dues[] = {"'2026-05-01'", "'2026-03-14'", "''"};
+    for (int n = 0; n < 3200; ++n)
+        sql += "INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, amount_paid, "
+               "balance_due) VALUES ('B-" + std::to_string(n) + "', " + (n % 9 == 0 ? "2" : "1") +
+               ", date('2026-01-01', '+" + std::to_string(rng() % 40) + " days'), " + dues[rng() % 3] + ", '" +
+               kinds[rng() % 7] + "', 10, 10, 0, " + (rng() % 3 ? "10" : "0") + ");";
+    book.exec(sql + "COMMIT;");
+    std::vector<models::BillFilter> filters;
+    for (const char* status : {"", "unpaid", "paid", "partial", "void", "none such"}) {
+        models::BillFilter f;
+        f.vendor_id = 1;
+        if (*status) f.status = status;
+        filters.push_back(f);
+        f.date_from = "2026-01-10";
+        f.date_to = "2026-01-30";
+        filters.push_back(f);
+        f.date_from.reset();
+        f.date_to.reset();
+        f.overdue_only = true;
+        filters.push_back(f);
+    }
+    for (bool held : {false, true}) {
+        if (held) book.exec("DROP INDEX qv_perf_bills_vendor_dated");
+        auto g = db::lock_connection(book.db());
+        for (std::size_t k = 0; k < filters.size(); ++k) {
+            const auto all = earlier_bills(g.conn(), filters[k]);
+            for (auto [page, per] : {std::pair{1, 100}, {2, 100}, {11, 100}, {20, 100}, {3, 333}, {1, 1200}}) {
+                models::BillFilter f = filters[k];
+                f.page = page;
+                f.per_page = per;
+                const std::size_t from = static_cast<std::size_t>((page - 1) * per);
+                const std::vector<std::string> want(all.begin() + std::min(from, all.size()),
+                                                    all.begin() + std::min(from + per, all.size()));
+                EXPECT_EQ(listed(g.conn(), f), want)
+                    << (held ? "held, " : "") << "filter " << k << ", page " << page << " of " << per;
+            }
+        }
+    }
+    book.exec("CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_dated ON bills(vendor_id, bill_date, id) "
+              "WHERE bill_date IS NULL OR bill_date IS NOT NULL");
+    auto g = db::lock_connection(book.db());
+    models::BillFilter f;
+    f.vendor_id = 1;
+    const auto ran = test::statements_run(g.conn(), [&] { ASSERT_TRUE(bill_list_totals(g.conn(), f, kListDay)); });
+    ASSERT_FALSE(ran.empty());
+    const std::string figures = test::statement_plan(g.conn(), ran.front());
+    EXPECT_EQ(figures.find("qv_perf_bills_vendor_dated"), std::string::npos) << figures;
 }
 
 TEST(BillListPages, OverduePagesAndCountReadTheOwingBillsByDateAndSortNothing) {

@@ -16,6 +16,7 @@
 #include "models/purchases/bill.hpp"
 #include "repositories/purchases/bill_list_totals.hpp"
 #include "support/company_db.hpp"
+#include "support/statement_plans.hpp"
 
 namespace qv::repo {
 namespace {
@@ -143,6 +144,13 @@ std::vector<std::pair<std::string, models::BillFilter>> figure_filters() {
     vendor_unpaid.vendor_id = 1;
     vendor_unpaid.status = "unpaid";
     out.emplace_back("one vendor's unpaid", vendor_unpaid);
+    for (const char* status : {"unpaid", "partial", "paid", "void", "Unpaid"}) {
+        models::BillFilter dated;
+        dated.status = status;
+        dated.date_from = "2026-03-01";
+        dated.date_to = "2026-03-10";
+        out.emplace_back(std::string("status '") + status + "' in March's first days", dated);
+    }
     return out;
 }
 
@@ -197,6 +205,25 @@ TEST(BillListTotals, KeptFiguresAgreeWithThePassOverEveryBill) {
     ASSERT_FALSE(db::open_due_totals_ready(g.conn()));
     expect_kept_as_by_pass(g.conn(), "paused");
     ASSERT_TRUE(g->exec_batch("ROLLBACK"));
+}
+
+// The figures of a status between two dates read that status's bills of
+// those dates from its listed index alone (every column the figures read is
+// there), not every bill of the status.
+TEST(BillListTotals, AStatusBetweenDatesReadsItsRangeOfTheStatusIndex) {
+    test::CompanyDb book;
+    book.exec(bill_books());
+    auto g = db::lock_connection(book.db());
+    models::BillFilter f;
+    f.status = "unpaid";
+    f.date_from = "2026-03-01";
+    f.date_to = "2026-03-10";
+    const auto ran = test::statements_run(g.conn(), [&] { ASSERT_TRUE(bill_list_totals(g.conn(), f, kToday)); });
+    ASSERT_FALSE(ran.empty());
+    const std::string plan = test::statement_plan(g.conn(), ran.front());
+    EXPECT_NE(plan.find("COVERING INDEX qv_perf_bills_status_listed (status=? AND bill_date>? AND bill_date<?)"),
+              std::string::npos)
+        << plan;
 }
 
 }  // namespace
