@@ -364,6 +364,22 @@ constexpr const char* kSpeedIndexes[] = {
     // order, each walked in its order instead of sorting every row.
     "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_date ON sales_orders(order_date)",
     "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_total ON sales_orders(total)",
+    // The sales-order list's page by number: the orders whose number is keyed
+    // in its natural order (repositories/rows/natural_number_key.hpp; the
+    // key's text is natural_number_key_sql("order_number") and the condition
+    // natural_number_keyed_sql("order_number"), written out here as the
+    // index must hold them, character for character), walked in that order
+    // while no order's number is of another shape, which the second, tiny
+    // index (the unkeyed orders alone) tells at once. Plain SQL, so that any
+    // SQLite connection reads, checks and copies the file.
+    "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_number_key ON sales_orders((lower(rtrim(order_number, "
+    "'0123456789')) || CASE WHEN substr(order_number, length(rtrim(order_number, '0123456789')) + 1) = '' THEN '' "
+    "ELSE '0' || char(48 + length(ltrim(substr(order_number, length(rtrim(order_number, '0123456789')) + 1), "
+    "'0'))) || ltrim(substr(order_number, length(rtrim(order_number, '0123456789')) + 1), '0') || char(48 + "
+    "length(substr(order_number, length(rtrim(order_number, '0123456789')) + 1))) END)) "
+    "WHERE (rtrim(order_number, '0123456789') NOT GLOB '*[0-9]*')",
+    "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_number_odd ON sales_orders(id) "
+    "WHERE NOT (rtrim(order_number, '0123456789') NOT GLOB '*[0-9]*')",
     "CREATE INDEX IF NOT EXISTS qv_perf_vendors_active_named ON vendors(is_active, company_name)",
     // The notifications' first overdue invoices in the list's order (newest
     // date, then id): only the invoices with something owed are in it (an

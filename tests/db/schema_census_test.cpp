@@ -448,6 +448,8 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_regkeys_by_payment\n"
               "index qv_perf_regkeys_words_by_text\n"
               "index qv_perf_sales_orders_date\n"
+              "index qv_perf_sales_orders_number_key\n"
+              "index qv_perf_sales_orders_number_odd\n"
               "index qv_perf_sales_orders_total\n"
               "index qv_perf_sales_receipt_tax_jurisdiction_date\n"
               "index qv_perf_sales_tax_collected_jurisdiction_date\n"

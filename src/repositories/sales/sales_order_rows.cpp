@@ -8,6 +8,7 @@
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/natural_number_key.hpp"
 #include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
@@ -216,6 +217,22 @@ bool walk_customers_in_name_order(db::Connection& conn, const models::SalesOrder
     return orders > 0 && needed * customers < 3.0 * orders * orders;
 }
 
+// Whether a page by number walks the orders in their numbers' key
+// (db/speed_indexes.cpp: qv_perf_sales_orders_number_key) rather than
+// sorting every order in the collation: only while every order's number is
+// keyed, which the index of the unkeyed ones alone answers at once (named:
+// with the table's statistics the planner takes that empty index for an
+// unknown and scans another). Without that index, or on a failed look, the
+// list is the general read, which gives the same rows.
+bool walk_orders_in_number_key(db::Connection& conn, const models::SalesOrderFilter& filter) {
+    if (!filter.sort_by || *filter.sort_by != "number") return false;
+    static const std::string odd_sql =
+        "SELECT EXISTS (SELECT 1 FROM sales_orders INDEXED BY qv_perf_sales_orders_number_odd WHERE NOT " +
+        natural_number_keyed_sql("order_number") + ")";
+    auto odd = conn.query_row(odd_sql, [](db::Stmt& st) { return st.get_int64(0); });
+    return odd && *odd == 0;
+}
+
 }  // namespace
 
 Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connection& conn,
@@ -227,13 +244,23 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connec
     // name shown (which is NULL where this is ''; no name shown is ''), so
     // that a page by customer walks the customers in that order.
     sql += kCustomerListedNameSql;
-    sql += walk_customers_in_name_order(conn, filter)
-               ? " AS customer_listed_name FROM customers c CROSS JOIN sales_orders so ON c.id = so.customer_id "
-                 "WHERE 1=1"
-               : " AS customer_listed_name FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1";
+    // By number with every number keyed, the orders are walked in the key's
+    // index (its condition stated so that the index serves; true of every
+    // order), the filter tested on each, up to the page's last row.
+    const bool by_number_key = walk_orders_in_number_key(conn, filter);
+    if (walk_customers_in_name_order(conn, filter))
+        sql += " AS customer_listed_name FROM customers c CROSS JOIN sales_orders so ON c.id = so.customer_id "
+               "WHERE 1=1";
+    else if (by_number_key)
+        sql += " AS customer_listed_name FROM sales_orders so CROSS JOIN customers c ON c.id = so.customer_id "
+               "WHERE " + natural_number_keyed_sql("so.order_number");
+    else
+        sql += " AS customer_listed_name FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1";
     sql += sales_order_filter_sql(filter);
-    if (auto column = sales_order_sort_column(filter.sort_by)) {
-        const std::string_view dir = ascending_word(filter.sort_dir) ? "ASC" : "DESC";
+    const std::string_view dir = ascending_word(filter.sort_dir) ? "ASC" : "DESC";
+    if (by_number_key) {
+        sql += fmt::format(" ORDER BY {} {}, so.id {}", natural_number_key_sql("so.order_number"), dir, dir);
+    } else if (auto column = sales_order_sort_column(filter.sort_by)) {
         sql += fmt::format(" ORDER BY {} {}, so.id {}", *column, dir, dir);
     } else {
         sql += " ORDER BY so.order_date DESC, so.id DESC";

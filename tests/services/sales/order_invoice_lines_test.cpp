@@ -7,6 +7,7 @@
 // or retired since), but a line sold untaxed stays untaxed. The order's
 // freight is billed once across its invoices, voids given back.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <map>
@@ -17,6 +18,7 @@
 
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_order_args.hpp"
+#include "repositories/rows/natural_number_key.hpp"
 #include "services/sales/invoice_changes.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/sales_order_invoicing.hpp"
@@ -288,7 +290,12 @@ TEST(SalesOrderLeftToInvoice, PagesAreTheWholeListCutInEveryOrder) {
 // with every status and ties in each column (two customers named alike in
 // different cases, one with no name at all). Run twice: with few customers,
 // whose page by customer walks the customers in name order, and with many
-// customers without orders, whose page sorts the orders.
+// customers without orders, whose page sorts the orders. Each time in three
+// numberings: numbers that differ in value alone; keyed numbers with ties in
+// case ("SO-1", "so-1") and leading zeros ("SO-0", "SO-00", "SO-000") and one
+// without digits, whose page by number walks the index of the numbers' key
+// (no temporary sort in its plan); and those with one number of another
+// shape ("2024-0007"), whose page sorts in the collation.
 TEST(SalesOrderList, EveryPageIsThePlainReadCut) {
     InvoiceCompany co;
     co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (1, 'State', 10, 1, 1)");
@@ -325,46 +332,100 @@ TEST(SalesOrderList, EveryPageIsThePlainReadCut) {
         EXPECT_TRUE(ids);
         return ids ? *ids : std::vector<std::int64_t>{};
     };
+    // The statements a read of the list ran by the numbers' key, with their
+    // plans.
+    struct Traced {
+        std::vector<std::string> sql;
+        static int on_statement(unsigned, void* self, void* stmt, void*) {
+            const std::string text = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+            if (text.find(repo::natural_number_key_sql("so.order_number")) != std::string::npos)
+                static_cast<Traced*>(self)->sql.push_back(text);
+            return 0;
+        }
+    };
+    const auto key_plans = [&](const models::SalesOrderFilter& f) {
+        Traced traced;
+        sqlite3* raw = co.db().unlocked_connection().raw();
+        sqlite3_trace_v2(raw, SQLITE_TRACE_STMT, &Traced::on_statement, &traced);
+        EXPECT_TRUE(sales::query_sales_orders(co.db(), f));
+        sqlite3_trace_v2(raw, 0, nullptr, nullptr);
+        std::vector<std::string> plans;
+        auto g = db::lock_connection(co.db());
+        for (const auto& sql : traced.sql) {
+            auto rows = g->query_all("EXPLAIN QUERY PLAN " + sql, [](db::Stmt& st) { return st.get_text(3); },
+                                     f.customer_id);
+            EXPECT_TRUE(rows);
+            std::string plan;
+            for (const auto& r : rows ? *rows : std::vector<std::string>{}) plan += r + "; ";
+            plans.push_back(plan);
+        }
+        return plans;
+    };
+    const char* const numberings[] = {
+        "'SO-' || (id * 5 % 13)",
+        "CASE WHEN id = 6 THEN 'SO-' ELSE CASE id % 4 WHEN 0 THEN 'so-' WHEN 1 THEN 'SO-' WHEN 2 THEN 'SO-0' "
+        "ELSE 'So-00' END || (id % 3) END",
+        "CASE WHEN id = 7 THEN '2024-0007' WHEN id = 6 THEN 'SO-' ELSE CASE id % 4 WHEN 0 THEN 'so-' WHEN 1 THEN "
+        "'SO-' WHEN 2 THEN 'SO-0' ELSE 'So-00' END || (id % 3) END"};
     for (const bool many_customers : {false, true}) {
         if (many_customers)
             co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 200) "
                     "INSERT INTO customers (company_name) SELECT 'Idle ' || k FROM n");
-        for (const std::optional<std::int64_t> customer : {std::optional<std::int64_t>{}, std::optional(twin),
-                                                            std::optional(nameless)})
-            for (const bool open_only : {false, true})
-                for (const char* by : {"", "number", "date", "customer", "status", "total", "left"})
-                    for (const char* dir : {"asc", "desc"}) {
-                        models::SalesOrderFilter f;
-                        f.customer_id = customer;
-                        f.open_only = open_only;
-                        if (*by) f.sort_by = by;
-                        f.sort_dir = dir;
-                        const std::string name = std::string(by) + " " + dir + (open_only ? " open" : "") +
-                                                 " customer " + std::to_string(customer.value_or(0)) +
-                                                 (many_customers ? " many" : "");
-                        // By what is left, the whole list is the plain read
-                        // (it sorts every order by its figure).
-                        auto whole = sales::query_sales_orders(co.db(), f);
-                        ASSERT_TRUE(whole) << name;
-                        std::vector<std::pair<std::int64_t, double>> expected;
-                        for (const auto& r : *whole) expected.emplace_back(r.id, r.uninvoiced_total);
-                        if (std::string(by) != "left") {
-                            std::vector<std::int64_t> ids;
-                            for (const auto& r : *whole) ids.push_back(r.id);
-                            EXPECT_EQ(ids, plain(f)) << name;
-                        }
-                        for (const std::int64_t size : {1, 2, 5}) {
-                            std::vector<std::pair<std::int64_t, double>> got;
-                            f.per_page = size;
-                            for (std::int64_t page = 1; page <= 13; ++page) {
-                                f.page = page;
-                                auto rows = sales::query_sales_orders(co.db(), f);
-                                ASSERT_TRUE(rows) << name << " page " << page;
-                                for (const auto& r : *rows) got.emplace_back(r.id, r.uninvoiced_total);
+        for (const char* numbering : numberings) {
+            co.exec("UPDATE sales_orders SET order_number = 'N' || id");
+            co.exec(std::string("UPDATE sales_orders SET order_number = ") + numbering);
+            const bool keyed = numbering != numberings[2];
+            for (const std::optional<std::int64_t> customer : {std::optional<std::int64_t>{}, std::optional(twin),
+                                                                std::optional(nameless)})
+                for (const bool open_only : {false, true})
+                    for (const char* by : {"", "number", "date", "customer", "status", "total", "left"})
+                        for (const char* dir : {"asc", "desc"}) {
+                            models::SalesOrderFilter f;
+                            f.customer_id = customer;
+                            f.open_only = open_only;
+                            if (*by) f.sort_by = by;
+                            f.sort_dir = dir;
+                            const std::string name = std::string(by) + " " + dir + (open_only ? " open" : "") +
+                                                     " customer " + std::to_string(customer.value_or(0)) +
+                                                     (many_customers ? " many" : "") + " numbered " + numbering;
+                            // By what is left, the whole list is the plain read
+                            // (it sorts every order by its figure).
+                            auto whole = sales::query_sales_orders(co.db(), f);
+                            ASSERT_TRUE(whole) << name;
+                            std::vector<std::pair<std::int64_t, double>> expected;
+                            for (const auto& r : *whole) expected.emplace_back(r.id, r.uninvoiced_total);
+                            if (std::string(by) != "left") {
+                                std::vector<std::int64_t> ids;
+                                for (const auto& r : *whole) ids.push_back(r.id);
+                                EXPECT_EQ(ids, plain(f)) << name;
                             }
-                            EXPECT_EQ(got, expected) << name << " pages of " << size;
+                            for (const std::int64_t size : {1, 2, 5}) {
+                                std::vector<std::pair<std::int64_t, double>> got;
+                                f.per_page = size;
+                                for (std::int64_t page = 1; page <= 13; ++page) {
+                                    f.page = page;
+                                    auto rows = sales::query_sales_orders(co.db(), f);
+                                    ASSERT_TRUE(rows) << name << " page " << page;
+                                    for (const auto& r : *rows) got.emplace_back(r.id, r.uninvoiced_total);
+                                }
+                                EXPECT_EQ(got, expected) << name << " pages of " << size;
+                            }
+                            // By number, the keyed book's page walks the key
+                            // (one customer's orders are read by customer and
+                            // sorted, as few as they are).
+                            if (std::string(by) != "number") continue;
+                            f.page = 2;
+                            f.per_page = 2;
+                            const auto plans = key_plans(f);
+                            EXPECT_EQ(plans.size(), keyed ? 1u : 0u) << name;
+                            for (const auto& plan : plans) {
+                                if (customer) continue;
+                                EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << name << ": " << plan;
+                                EXPECT_NE(plan.find("qv_perf_sales_orders_number_key"), std::string::npos)
+                                    << name << ": " << plan;
+                            }
                         }
-                    }
+        }
     }
     // A page by what is left read after a write holds the write (the kept
     // order of an earlier page is not used once a row was written).
