@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -217,20 +219,75 @@ bool walk_customers_in_name_order(db::Connection& conn, const models::SalesOrder
     return orders > 0 && needed * customers < 3.0 * orders * orders;
 }
 
-// Whether a page by number walks the orders in their numbers' key
-// (db/speed_indexes.cpp: qv_perf_sales_orders_number_key) rather than
-// sorting every order in the collation: only while every order's number is
-// keyed, which the index of the unkeyed ones alone answers at once (named:
-// with the table's statistics the planner takes that empty index for an
-// unknown and scans another). Without that index, or on a failed look, the
-// list is the general read, which gives the same rows.
-bool walk_orders_in_number_key(db::Connection& conn, const models::SalesOrderFilter& filter) {
-    if (!filter.sort_by || *filter.sort_by != "number") return false;
-    static const std::string odd_sql =
-        "SELECT EXISTS (SELECT 1 FROM sales_orders INDEXED BY qv_perf_sales_orders_number_odd WHERE NOT " +
-        natural_number_keyed_sql("order_number") + ")";
-    auto odd = conn.query_row(odd_sql, [](db::Stmt& st) { return st.get_int64(0); });
-    return odd && *odd == 0;
+// The orders of another number shape that a list by number merges into its
+// walk of the key, at most (past them it sorts every order).
+constexpr std::int64_t kMostUnkeyedOrders = 200;
+
+// How many orders have a number that is not keyed (a cancelled order's
+// retired number among them), read from the index of those alone (named:
+// with the table's statistics the planner takes that index, empty, for an
+// unknown and scans another); none when they are more than the merge takes,
+// or on a failed look (that index missing, as in a bulk run).
+std::optional<std::int64_t> unkeyed_order_count(db::Connection& conn) {
+    static const std::string sql =
+        "SELECT COUNT(*) FROM (SELECT 1 FROM sales_orders INDEXED BY qv_perf_sales_orders_number_odd WHERE NOT " +
+        natural_number_keyed_sql("order_number") + " LIMIT " + std::to_string(kMostUnkeyedOrders + 1) + ")";
+    auto n = conn.query_row(sql, [](db::Stmt& st) { return st.get_int64(0); });
+    if (!n || *n > kMostUnkeyedOrders) return std::nullopt;
+    return *n;
+}
+
+// The list by number (db/speed_indexes.cpp: qv_perf_sales_orders_number_key)
+// after `select` (the list's columns up to the listed name): the keyed
+// orders walked in the key's index, the filter tested on each, up to the
+// page's last row, instead of sorting every order in the collation; the
+// `unkeyed` others read apart in the collation and merged in by it, ties by
+// id in the list's direction. The same rows as the general read.
+Result<std::vector<models::SalesOrderSummary>> query_sales_orders_by_number_key(
+    db::Connection& conn, const models::SalesOrderFilter& filter, const std::string& select, std::int64_t unkeyed) {
+    const bool asc = ascending_word(filter.sort_dir);
+    const std::string_view dir = asc ? "ASC" : "DESC";
+    const auto read = [&](const std::string& sql) {
+        return rows::mapped(
+            conn.query_all(sql, [](db::Stmt& st) { return read_sales_order_list_row(st); }, filter.customer_id));
+    };
+    // Its condition stated so that the key's index serves.
+    std::string keyed_sql = select +
+                            " AS customer_listed_name FROM sales_orders so CROSS JOIN customers c ON c.id = "
+                            "so.customer_id WHERE " +
+                            natural_number_keyed_sql("so.order_number") + sales_order_filter_sql(filter) +
+                            fmt::format(" ORDER BY {} {}, so.id {}", natural_number_key_sql("so.order_number"), dir,
+                                        dir);
+    if (unkeyed == 0) return read(keyed_sql + rows::pagination_clause(filter.page, filter.per_page));
+    const bool paged = filter.page || filter.per_page;
+    const auto [offset, limit] = rows::page_window(filter.page, filter.per_page);
+    const std::int64_t last =
+        offset > std::numeric_limits<std::int64_t>::max() - limit ? std::numeric_limits<std::int64_t>::max()
+                                                                   : offset + limit;
+    if (paged) keyed_sql += " LIMIT " + std::to_string(last);
+    auto keyed = read(keyed_sql);
+    if (!keyed) return keyed;
+    auto odd = read(select +
+                    " AS customer_listed_name FROM sales_orders so INDEXED BY qv_perf_sales_orders_number_odd CROSS "
+                    "JOIN customers c ON c.id = so.customer_id WHERE NOT " +
+                    natural_number_keyed_sql("so.order_number") + sales_order_filter_sql(filter) +
+                    fmt::format(" ORDER BY so.order_number COLLATE NATURALSORT {}, so.id {}", dir, dir));
+    if (!odd) return odd;
+    std::vector<models::SalesOrderSummary> merged;
+    merged.reserve(keyed->size() + odd->size());
+    std::merge(std::make_move_iterator(keyed->begin()), std::make_move_iterator(keyed->end()),
+               std::make_move_iterator(odd->begin()), std::make_move_iterator(odd->end()),
+               std::back_inserter(merged),
+               [asc](const models::SalesOrderSummary& a, const models::SalesOrderSummary& b) {
+                   const int c = db::natural_sort_compare(a.order_number, b.order_number);
+                   if (c != 0) return asc ? c < 0 : c > 0;
+                   return asc ? a.id < b.id : a.id > b.id;
+               });
+    if (!paged) return merged;
+    const auto size = static_cast<std::int64_t>(merged.size());
+    merged.erase(merged.begin(), merged.begin() + std::min(offset, size));
+    if (static_cast<std::int64_t>(merged.size()) > limit) merged.resize(static_cast<std::size_t>(limit));
+    return merged;
 }
 
 }  // namespace
@@ -244,23 +301,16 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connec
     // name shown (which is NULL where this is ''; no name shown is ''), so
     // that a page by customer walks the customers in that order.
     sql += kCustomerListedNameSql;
-    // By number with every number keyed, the orders are walked in the key's
-    // index (its condition stated so that the index serves; true of every
-    // order), the filter tested on each, up to the page's last row.
-    const bool by_number_key = walk_orders_in_number_key(conn, filter);
-    if (walk_customers_in_name_order(conn, filter))
-        sql += " AS customer_listed_name FROM customers c CROSS JOIN sales_orders so ON c.id = so.customer_id "
-               "WHERE 1=1";
-    else if (by_number_key)
-        sql += " AS customer_listed_name FROM sales_orders so CROSS JOIN customers c ON c.id = so.customer_id "
-               "WHERE " + natural_number_keyed_sql("so.order_number");
-    else
-        sql += " AS customer_listed_name FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1";
+    if (filter.sort_by && *filter.sort_by == "number")
+        if (const auto unkeyed = unkeyed_order_count(conn))
+            return query_sales_orders_by_number_key(conn, filter, sql, *unkeyed);
+    sql += walk_customers_in_name_order(conn, filter)
+               ? " AS customer_listed_name FROM customers c CROSS JOIN sales_orders so ON c.id = so.customer_id "
+                 "WHERE 1=1"
+               : " AS customer_listed_name FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1";
     sql += sales_order_filter_sql(filter);
-    const std::string_view dir = ascending_word(filter.sort_dir) ? "ASC" : "DESC";
-    if (by_number_key) {
-        sql += fmt::format(" ORDER BY {} {}, so.id {}", natural_number_key_sql("so.order_number"), dir, dir);
-    } else if (auto column = sales_order_sort_column(filter.sort_by)) {
+    if (auto column = sales_order_sort_column(filter.sort_by)) {
+        const std::string_view dir = ascending_word(filter.sort_dir) ? "ASC" : "DESC";
         sql += fmt::format(" ORDER BY {} {}, so.id {}", *column, dir, dir);
     } else {
         sql += " ORDER BY so.order_date DESC, so.id DESC";

@@ -294,8 +294,9 @@ TEST(SalesOrderLeftToInvoice, PagesAreTheWholeListCutInEveryOrder) {
 // numberings: numbers that differ in value alone; keyed numbers with ties in
 // case ("SO-1", "so-1") and leading zeros ("SO-0", "SO-00", "SO-000") and one
 // without digits, whose page by number walks the index of the numbers' key
-// (no temporary sort in its plan); and those with one number of another
-// shape ("2024-0007"), whose page sorts in the collation.
+// (no temporary sort in its plan); and those with numbers of another shape
+// ("2024-0007", "2024-07", a cancelled order's "SO-1-CANCELLED"), merged
+// into that walk in the collation's order.
 TEST(SalesOrderList, EveryPageIsThePlainReadCut) {
     InvoiceCompany co;
     co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (1, 'State', 10, 1, 1)");
@@ -365,8 +366,8 @@ TEST(SalesOrderList, EveryPageIsThePlainReadCut) {
         "'SO-' || (id * 5 % 13)",
         "CASE WHEN id = 6 THEN 'SO-' ELSE CASE id % 4 WHEN 0 THEN 'so-' WHEN 1 THEN 'SO-' WHEN 2 THEN 'SO-0' "
         "ELSE 'So-00' END || (id % 3) END",
-        "CASE WHEN id = 7 THEN '2024-0007' WHEN id = 6 THEN 'SO-' ELSE CASE id % 4 WHEN 0 THEN 'so-' WHEN 1 THEN "
-        "'SO-' WHEN 2 THEN 'SO-0' ELSE 'So-00' END || (id % 3) END"};
+        "CASE id WHEN 7 THEN '2024-0007' WHEN 11 THEN '2024-07' WHEN 2 THEN 'SO-1-CANCELLED' WHEN 6 THEN 'SO-' "
+        "ELSE CASE id % 4 WHEN 0 THEN 'so-' WHEN 1 THEN 'SO-' WHEN 2 THEN 'SO-0' ELSE 'So-00' END || (id % 3) END"};
     for (const bool many_customers : {false, true}) {
         if (many_customers)
             co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 200) "
@@ -374,7 +375,6 @@ TEST(SalesOrderList, EveryPageIsThePlainReadCut) {
         for (const char* numbering : numberings) {
             co.exec("UPDATE sales_orders SET order_number = 'N' || id");
             co.exec(std::string("UPDATE sales_orders SET order_number = ") + numbering);
-            const bool keyed = numbering != numberings[2];
             for (const std::optional<std::int64_t> customer : {std::optional<std::int64_t>{}, std::optional(twin),
                                                                 std::optional(nameless)})
                 for (const bool open_only : {false, true})
@@ -410,14 +410,14 @@ TEST(SalesOrderList, EveryPageIsThePlainReadCut) {
                                 }
                                 EXPECT_EQ(got, expected) << name << " pages of " << size;
                             }
-                            // By number, the keyed book's page walks the key
-                            // (one customer's orders are read by customer and
-                            // sorted, as few as they are).
+                            // By number, the page walks the key, the unkeyed
+                            // orders merged in (one customer's orders are read
+                            // by customer and sorted, as few as they are).
                             if (std::string(by) != "number") continue;
                             f.page = 2;
                             f.per_page = 2;
                             const auto plans = key_plans(f);
-                            EXPECT_EQ(plans.size(), keyed ? 1u : 0u) << name;
+                            EXPECT_EQ(plans.size(), 1u) << name;
                             for (const auto& plan : plans) {
                                 if (customer) continue;
                                 EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << name << ": " << plan;
