@@ -368,9 +368,10 @@ constexpr const char* kSpeedIndexes[] = {
     // in its natural order (repositories/rows/natural_number_key.hpp; the
     // key's text is natural_number_key_sql("order_number") and the condition
     // natural_number_keyed_sql("order_number"), written out here as the
-    // index must hold them, character for character), walked in that order
-    // while no order's number is of another shape, which the second, tiny
-    // index (the unkeyed orders alone) tells at once. Plain SQL, so that any
+    // index must hold them, character for character), walked in that order;
+    // the few orders whose number is of another shape (a cancelled order's
+    // retired number) are found in the second, tiny index and merged in
+    // (repositories/sales/sales_order_rows.cpp). Plain SQL, so that any
     // SQLite connection reads, checks and copies the file.
     "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_number_key ON sales_orders((lower(rtrim(order_number, "
     "'0123456789')) || CASE WHEN substr(order_number, length(rtrim(order_number, '0123456789')) + 1) = '' THEN '' "

@@ -227,7 +227,7 @@ constexpr std::int64_t kMostUnkeyedOrders = 200;
 // retired number among them), read from the index of those alone (named:
 // with the table's statistics the planner takes that index, empty, for an
 // unknown and scans another); none when they are more than the merge takes,
-// or on a failed look (that index missing, as in a bulk run).
+// or on a failed look (that index missing): the list then sorts every order.
 std::optional<std::int64_t> unkeyed_order_count(db::Connection& conn) {
     static const std::string sql =
         "SELECT COUNT(*) FROM (SELECT 1 FROM sales_orders INDEXED BY qv_perf_sales_orders_number_odd WHERE NOT " +
