@@ -76,6 +76,13 @@ constexpr const char* kInvoicesStatusDated =
 // names no status, so the overdue marks never write it: with the status
 // first, a large refresh wrote marks at a fifth of its speed.
 constexpr const char* kInvoicesTotal = "CREATE INDEX IF NOT EXISTS qv_perf_invoices_total ON invoices(total)";
+// The invoices in the list's number order (digit runs by value, the
+// NATURALSORT collation every connection of the program registers): a page
+// by number of any status walks here, the status tested on each row, and
+// stops at its last row instead of sorting every invoice of the status. Its
+// key names no status, so the overdue marks never write it.
+constexpr const char* kInvoicesNumberNatural =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_number_natural ON invoices(invoice_number COLLATE NATURALSORT)";
 constexpr const char* kInvoicesOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_dated ON invoices(invoice_date, id, due_date, late_fee_amount, "
     "late_fee_applied_at) WHERE balance_due > 0.005";
@@ -340,6 +347,7 @@ constexpr const char* kSpeedIndexes[] = {
     // over on the index alone; only the page's rows are read.
     kInvoicesStatusDated,
     kInvoicesTotal,
+    kInvoicesNumberNatural,
     // The invoices made from a sales order (the order list's figures of
     // what is invoiced, an order's invoice list): few of the invoices name
     // one.
@@ -487,6 +495,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_status_as_of", kInvoicesStatusAsOf},
     {"invoices", "qv_perf_invoices_status_dated", kInvoicesStatusDated},
     {"invoices", "qv_perf_invoices_total", kInvoicesTotal},
+    {"invoices", "qv_perf_invoices_number_natural", kInvoicesNumberNatural},
     {"invoices", "qv_perf_invoices_owing_dated", kInvoicesOwingDate},
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},

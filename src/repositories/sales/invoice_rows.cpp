@@ -1,6 +1,8 @@
 #include "repositories/sales/invoice_rows.hpp"
 #include "util/text.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "db/connection.hpp"
@@ -166,6 +168,35 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
     }
 }
 
+// The rows up to the end of the page of `filter` (its offset and size), or 0
+// when it asks for every row.
+std::int64_t invoice_page_end(const models::InvoiceFilter& filter) {
+    if (!filter.page && !filter.per_page) return 0;
+    const rows::PageWindow w = rows::page_window(filter.page, filter.per_page);
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    return w.offset > kMost - w.limit ? kMost : w.offset + w.limit;
+}
+
+// Whether the page of `filter` in number order walks the invoices in that
+// order (qv_perf_invoices_number_natural), each row tested on the filter,
+// and stops at the page's last row: a share of the invoices (a status, the
+// overdue ones, none) passes the test in the same proportion at any size of
+// the books, so the walk is as long as the page. A customer or a search
+// narrows the rows to a few that are sorted instead, as is a date range
+// holding fewer invoices than 64 times the page's end (counted in the date
+// index up to that many), and a list of every row.
+bool walks_by_number(db::Connection& conn, const models::InvoiceFilter& filter) {
+    const std::int64_t end = invoice_page_end(filter);
+    if (filter.customer_id || filter.search || end == 0) return false;
+    if (!filter.date_from && !filter.date_to) return true;
+    const std::int64_t most = end > std::numeric_limits<std::int64_t>::max() / 64 ? end : 64 * end;
+    auto n = conn.query_row(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices WHERE invoice_date >= COALESCE(?1, '') AND invoice_date <= "
+        "COALESCE(?2, '9999-12-31') LIMIT ?3)",
+        [](const db::Stmt& st) { return st.get_int64(0); }, filter.date_from, filter.date_to, most);
+    return n && *n >= most;
+}
+
 // The overdue invoices as of `today` and no other filter: the
 // notifications' page and count.
 bool overdue_alone(const models::InvoiceFilter& filter, std::string_view today) {
@@ -175,11 +206,13 @@ bool overdue_alone(const models::InvoiceFilter& filter, std::string_view today) 
 
 }  // namespace
 
-Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
-                                                              const models::InvoiceFilter& filter,
-                                                              std::string_view today) {
-    // A status's page in date order walks that status's invoices by date.
-    if (is_invoice_status_page(filter, today)) return list_invoice_status_page(conn, filter, today);
+namespace {
+
+// The list's general read: every filter in one statement, sorted by its
+// order (an index walked where one gives it) and cut to its page.
+Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connection& conn,
+                                                                   const models::InvoiceFilter& filter,
+                                                                   std::string_view today) {
     const std::string_view column = invoice_sort_column(filter.sort_by);
     const bool by_customer = column.starts_with("customer_name");
     // The overdue page of every invoice (the notifications' first ones) walks
@@ -187,6 +220,8 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     // yet due passed over in that index, where statistics of a small book can
     // make a sort of every owing invoice look cheaper.
     const bool every_overdue = column.empty() && overdue_alone(filter, today);
+    const bool by_number = column.starts_with("i.invoice_number") && walks_by_number(conn, filter);
+    const bool named_walk = every_overdue || by_number;
     // The walk names its speed index, which a bulk write run holds back
     // while it lasts (db/held_indexes.hpp) and a file may lack: the same read
     // then goes unnamed, slower.
@@ -206,7 +241,9 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
         q.append(by_customer           ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
                  : every_overdue && named ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN "
                                             "customers c ON c.id = i.customer_id WHERE 1=1"
-                                          : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
+                 : by_number && named ? " FROM invoices i INDEXED BY qv_perf_invoices_number_natural LEFT JOIN "
+                                        "customers c ON c.id = i.customer_id WHERE 1=1"
+                                      : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
         add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
         if (column.empty()) {
             q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
@@ -222,9 +259,29 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
         q.append(rows::pagination_clause(filter.page, filter.per_page));
         return q.query_all(conn, &read_invoice_list_row);
     };
-    auto rows = read(every_overdue);
-    if (!rows && every_overdue && rows.error().message.starts_with("no such index")) rows = read(false);
+    auto rows = read(named_walk);
+    if (!rows && named_walk && rows.error().message.starts_with("no such index")) rows = read(false);
     return rows::mapped(std::move(rows));
+}
+
+}  // namespace
+
+Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
+                                                              const models::InvoiceFilter& filter,
+                                                              std::string_view today) {
+    // A status's page in date order walks that status's invoices by date.
+    if (is_invoice_status_page(filter, today)) return list_invoice_status_page(conn, filter, today);
+    // Every status in status order: each status's page in turn, unless a
+    // stored status is none of the seven words (its rows then sort among
+    // them by the whole rule), in one state of the books.
+    if (is_every_status_by_status_page(filter, today))
+        return db::with_transaction(conn, [&]() -> Result<std::vector<models::InvoiceListRow>> {
+            auto words_alone = invoices_hold_status_words_alone(conn);
+            if (!words_alone) return fail(words_alone.error());
+            if (*words_alone) return list_every_status_by_status(conn, filter, today);
+            return list_invoice_rows_read(conn, filter, today);
+        });
+    return list_invoice_rows_read(conn, filter, today);
 }
 
 Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,
