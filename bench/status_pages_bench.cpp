@@ -14,7 +14,7 @@
 //   every bill;
 // - the invoice list of a status in each order its columns offer (first
 //   100 both ways, and the 20th page), and of every status in each order;
-//   the draft and void statuses likewise, the 20th page and the first 300
+//   the draft and void statuses likewise, a later page and the first 300
 //   by number, a searched list, the overdue filter in an order and a
 //   quarter's invoices in an order;
 // - the sales-order list's first 100 in each order (orders added to each
@@ -263,8 +263,10 @@ std::vector<Case> all_cases() {
                      "invoice_number"});
     }
     for (const char* status : {"paid", "overdue", "sent", "partial"}) {
-        c.push_back({std::string("inv ") + status + " by number asc, page 20",
-                     {{"get_invoices", invoice_page(status, "number", "asc", 20)}},
+        // A page that both books hold (the small one holds 438 partial).
+        const int page = std::string_view(status) == "paid" || std::string_view(status) == "overdue" ? 20 : 4;
+        c.push_back({std::string("inv ") + status + " by number asc, page " + std::to_string(page),
+                     {{"get_invoices", invoice_page(status, "number", "asc", page)}},
                      false,
                      {},
                      "invoice_number"});

@@ -177,15 +177,23 @@ std::int64_t invoice_page_end(const models::InvoiceFilter& filter) {
     return w.offset > kMost - w.limit ? kMost : w.offset + w.limit;
 }
 
-// Whether the page of `filter` in number order walks the invoices in that
-// order (qv_perf_invoices_number_natural), each row tested on the filter,
-// and stops at the page's last row: a share of the invoices (a status, the
-// overdue ones, none) passes the test in the same proportion at any size of
-// the books, so the walk is as long as the page. A customer or a search
-// narrows the rows to a few that are sorted instead, as is a date range
-// holding fewer invoices than 64 times the page's end (counted in the date
-// index up to that many), and a list of every row.
-bool walks_by_number(db::Connection& conn, const models::InvoiceFilter& filter) {
+// The index that holds the invoices in the order of `column` alone (by
+// number or by total), or "" for an order without one.
+std::string_view ordered_walk_index(std::string_view column) {
+    if (column.starts_with("i.invoice_number")) return "qv_perf_invoices_number_natural";
+    if (column == "i.total") return "qv_perf_invoices_total";
+    return {};
+}
+
+// Whether the page of `filter` in such an order walks that index, each row
+// tested on the filter, and stops at the page's last row: a share of the
+// invoices (a status, the overdue ones, a period, none) passes the test in
+// the same proportion at any size of the books, so the walk is as long as
+// the page. A customer or a search narrows the rows to a few that are sorted
+// instead, as is a date range holding fewer invoices than 64 times the
+// page's end (counted in the date index up to that many), and a list of
+// every row.
+bool walks_in_order(db::Connection& conn, const models::InvoiceFilter& filter) {
     const std::int64_t end = invoice_page_end(filter);
     if (filter.customer_id || filter.search || end == 0) return false;
     if (!filter.date_from && !filter.date_to) return true;
@@ -220,43 +228,54 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
     // yet due passed over in that index, where statistics of a small book can
     // make a sort of every owing invoice look cheaper.
     const bool every_overdue = column.empty() && overdue_alone(filter, today);
-    const bool by_number = column.starts_with("i.invoice_number") && walks_by_number(conn, filter);
-    const bool named_walk = every_overdue || by_number;
+    const std::string_view ordered = ordered_walk_index(column);
+    const bool in_order = !ordered.empty() && walks_in_order(conn, filter);
+    const bool named_walk = every_overdue || in_order;
     // The walk names its speed index, which a bulk write run holds back
     // while it lasts (db/held_indexes.hpp) and a file may lack: the same read
     // then goes unnamed, slower.
+    // A later page of such a walk is found on the index first (the rows it
+    // passes over are tested on their own columns and read no further: no
+    // customer, no amounts) and then read.
+    const bool later_walk = in_order && filter.page && *filter.page > 1;
     const auto read = [&](bool named) {
-        rows::BuiltQuery q("SELECT i.id, i.invoice_number, i.customer_id, ");
-        q.append(kCustomerListedNameSql);
-        q.append(" as customer_name, i.invoice_date, i.due_date, ");
+        rows::BuiltQuery q(later_walk ? "WITH page AS MATERIALIZED (SELECT i.id FROM invoices i" : "");
         // The status as of today, its day bound first so that it is ?1.
         std::string status = "i.status";
         if (!today.empty())
             status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
-        q.append(status);
+        const std::string shown = "SELECT i.id, i.invoice_number, i.customer_id, " + std::string(kCustomerListedNameSql) +
+                                  " as customer_name, i.invoice_date, i.due_date, " + status +
+                                  " as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i")
+                                  ", " QV_HOME_AMOUNT_SQL("i.total", "i");
         // By customer, the customers in name order lead and each one's invoices
         // follow (every invoice has its customer: the key is enforced).
-        q.append(" as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
-                 QV_HOME_AMOUNT_SQL("i.total", "i"));
-        q.append(by_customer           ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
-                 : every_overdue && named ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN "
-                                            "customers c ON c.id = i.customer_id WHERE 1=1"
-                 : by_number && named ? " FROM invoices i INDEXED BY qv_perf_invoices_number_natural LEFT JOIN "
-                                        "customers c ON c.id = i.customer_id WHERE 1=1"
-                                      : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
+        if (later_walk)
+            q.append(named ? " INDEXED BY " + std::string(ordered) + " WHERE 1=1" : std::string(" WHERE 1=1"));
+        else  // the page read whole in one statement
+            q.append(shown + (by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
+                              : every_overdue && named
+                                  ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN "
+                                    "customers c ON c.id = i.customer_id WHERE 1=1"
+                              : in_order && named ? " FROM invoices i INDEXED BY " + std::string(ordered) +
+                                                        " LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1"
+                                                  : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+                                                    "WHERE 1=1"));
         add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
+        std::string order;
         if (column.empty()) {
-            q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
+            order = " ORDER BY i.invoice_date DESC, i.id DESC";
         } else {
             const bool asc = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
-            const std::string_view dir = asc ? " ASC" : " DESC";
-            q.append(" ORDER BY ");
-            q.append(column);
-            q.append(dir);
-            q.append(", i.id");
-            q.append(dir);
+            const std::string dir = asc ? " ASC" : " DESC";
+            order = " ORDER BY " + std::string(column) + dir + ", i.id" + dir;
         }
+        q.append(order);
         q.append(rows::pagination_clause(filter.page, filter.per_page));
+        if (later_walk)
+            q.append(") " + shown +
+                     " FROM page p CROSS JOIN invoices i ON i.id = p.id LEFT JOIN customers c ON c.id = i.customer_id" +
+                     order);
         return q.query_all(conn, &read_invoice_list_row);
     };
     auto rows = read(named_walk);
@@ -269,6 +288,16 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
                                                               const models::InvoiceFilter& filter,
                                                               std::string_view today) {
+    // The overdue ones in an order of the list's are the overdue status's
+    // page (the same test on each row); in the default order, the
+    // notifications' first page, they keep the walk of the owing invoices.
+    if (filter.overdue_only.value_or(false) && filter.sort_by &&
+        (!filter.status || *filter.status == "overdue")) {
+        models::InvoiceFilter overdue = filter;
+        overdue.status = "overdue";
+        overdue.overdue_only.reset();
+        return list_invoice_rows(conn, overdue, today);
+    }
     // A status's page in date order walks that status's invoices by date.
     if (is_invoice_status_page(filter, today)) return list_invoice_status_page(conn, filter, today);
     // Every status in status order: each status's page in turn, unless a

@@ -239,8 +239,9 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
 // order, both ways, first and later pages: exactly the plain scan's rows in
 // its order (the status as of the day read on every row), on books whose
 // invoice numbers tie under the natural order (a number and its lower-case
-// twin), before and after overdue marks (some lapsed), and once a stored
-// status is none of the seven words (one in capitals, one another word).
+// twin), before and after overdue marks (some lapsed), once a stored
+// status is none of the seven words (one in capitals, one another word),
+// and with the number and total indexes held back.
 TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
     const std::string today = "2026-12-30";
     struct Ask {
@@ -302,7 +303,7 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
         test::CompanyDb company;
         company.exec(test::random_open_books_sql(seed, today));
         company.exec("UPDATE invoices SET invoice_number = 'r-' || (id - 1) WHERE id % 9 = 0");
-        for (int stage = 0; stage < 4; ++stage) {
+        for (int stage = 0; stage < 5; ++stage) {
             auto g = db::lock_connection(company.db());
             if (stage == 1) {
                 ASSERT_TRUE(mark_overdue_invoices(g.conn(), "2027-01-09"));
@@ -314,6 +315,12 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
             if (stage == 3) {
                 ASSERT_TRUE(g->exec_batch("UPDATE invoices SET status = 'Sent' WHERE id % 23 = 0; "
                                           "UPDATE invoices SET status = 'disputed' WHERE id % 29 = 0"));
+            }
+            // The walks' indexes held back, as a bulk write does: the same
+            // pages through the others.
+            if (stage == 4) {
+                ASSERT_TRUE(g->exec_batch("DROP INDEX qv_perf_invoices_number_natural; "
+                                          "DROP INDEX qv_perf_invoices_total"));
             }
             std::int64_t shown = 0;
             for (const Ask& a : asks) {
