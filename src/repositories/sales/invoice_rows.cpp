@@ -230,7 +230,14 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
     const bool every_overdue = column.empty() && overdue_alone(filter, today);
     const std::string_view ordered = ordered_walk_index(column);
     const bool in_order = !ordered.empty() && walks_in_order(conn, filter);
-    const bool named_walk = every_overdue || in_order;
+    // By customer within a period holding many invoices, the customers are
+    // walked in name order and each one's invoices found by its key, each
+    // read by its id (joined on the key itself, the planner sifts every
+    // invoice of the period into a filter of customers first, or sorts the
+    // period); without a period that is the plan it takes.
+    const bool customers_walked =
+        by_customer && (filter.date_from || filter.date_to) && walks_in_order(conn, filter);
+    const bool named_walk = every_overdue || in_order || customers_walked;
     // The walk names its speed index, which a bulk write run holds back
     // while it lasts (db/held_indexes.hpp) and a file may lack: the same read
     // then goes unnamed, slower.
@@ -253,7 +260,11 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
         if (later_walk)
             q.append(named ? " INDEXED BY " + std::string(ordered) + " WHERE 1=1" : std::string(" WHERE 1=1"));
         else  // the page read whole in one statement
-            q.append(shown + (by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
+            q.append(shown + (customers_walked && named
+                                  ? " FROM customers c INDEXED BY qv_perf_customers_listed_name CROSS JOIN invoices i "
+                                    "NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE j.customer_id = c.id) "
+                                    "WHERE 1=1"
+                              : by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
                               : every_overdue && named
                                   ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN "
                                     "customers c ON c.id = i.customer_id WHERE 1=1"
