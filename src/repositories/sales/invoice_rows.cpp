@@ -9,6 +9,7 @@
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/natural_number_key.hpp"
 #include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
@@ -178,11 +179,21 @@ std::int64_t invoice_page_end(const models::InvoiceFilter& filter) {
 }
 
 // The index that holds the invoices in the order of `column` alone (by
-// number or by total), or "" for an order without one.
+// number, on each number's natural-order key, or by total), or "" for an
+// order without one.
 std::string_view ordered_walk_index(std::string_view column) {
-    if (column.starts_with("i.invoice_number")) return "qv_perf_invoices_number_natural";
+    if (column.starts_with("i.invoice_number")) return "qv_perf_invoices_number_key";
     if (column == "i.total") return "qv_perf_invoices_total";
     return {};
+}
+
+// Whether every invoice number has the shape of a natural-order key (found
+// in qv_perf_invoices_number_unkeyed, the others); a look that fails says no.
+bool numbers_all_keyed(db::Connection& conn) {
+    auto unkeyed = conn.query_row("SELECT EXISTS (SELECT 1 FROM invoices WHERE NOT " +
+                                      natural_number_keyed_sql("invoice_number") + ")",
+                                  [](const db::Stmt& st) { return st.get_int64(0) != 0; });
+    return unkeyed && !*unkeyed;
 }
 
 // Whether the page of `filter` in such an order walks that index, each row
@@ -228,8 +239,13 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
     // yet due passed over in that index, where statistics of a small book can
     // make a sort of every owing invoice look cheaper.
     const bool every_overdue = column.empty() && overdue_alone(filter, today);
+    // By number, the walk orders by each number's key (the same order, the
+    // same ties) while every number has one.
+    const bool by_number = column.starts_with("i.invoice_number");
     const std::string_view ordered = ordered_walk_index(column);
-    const bool in_order = !ordered.empty() && walks_in_order(conn, filter);
+    const bool in_order =
+        !ordered.empty() && walks_in_order(conn, filter) && (!by_number || numbers_all_keyed(conn));
+    const std::string number_key = natural_number_key_sql("i.invoice_number");
     // By customer within a period holding many invoices, the customers are
     // walked in name order and each one's invoices found by its key, each
     // read by its id (joined on the key itself, the planner sifts every
@@ -273,13 +289,15 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
                                                   : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
                                                     "WHERE 1=1"));
         add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
+        // The key index's condition (true of every number here).
+        if (in_order && by_number) q.append(" AND " + natural_number_keyed_sql("i.invoice_number"));
         std::string order;
         if (column.empty()) {
             order = " ORDER BY i.invoice_date DESC, i.id DESC";
         } else {
             const bool asc = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
             const std::string dir = asc ? " ASC" : " DESC";
-            order = " ORDER BY " + std::string(column) + dir + ", i.id" + dir;
+            order = " ORDER BY " + (in_order && by_number ? number_key : std::string(column)) + dir + ", i.id" + dir;
         }
         q.append(order);
         q.append(rows::pagination_clause(filter.page, filter.per_page));

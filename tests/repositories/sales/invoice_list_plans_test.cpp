@@ -505,7 +505,7 @@ TEST(InvoiceListPlans, NumberAndStatusOrderPagesWalkAnIndexAndSortNothing) {
                             ++pages;
                             const std::string plan = test::statement_plan(g.conn(), sql);
                             if (std::string_view(by) == "number") {
-                                EXPECT_NE(plan.find("INDEX qv_perf_invoices_number_natural\n"),
+                                EXPECT_NE(plan.find("INDEX qv_perf_invoices_number_key\n"),
                                           std::string::npos)
                                     << what << ":\n" << plan;
                             }

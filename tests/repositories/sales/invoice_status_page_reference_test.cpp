@@ -240,7 +240,8 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
 // its order (the status as of the day read on every row), on books whose
 // invoice numbers tie under the natural order (a number and its lower-case
 // twin), before and after overdue marks (some lapsed), once a stored
-// status is none of the seven words (one in capitals, one another word),
+// status is none of the seven words (one in capitals, one another word) and
+// some numbers have digits before their last run (no natural-order key),
 // and with the number and total indexes held back.
 TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
     const std::string today = "2026-12-30";
@@ -314,12 +315,15 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
             }
             if (stage == 3) {
                 ASSERT_TRUE(g->exec_batch("UPDATE invoices SET status = 'Sent' WHERE id % 23 = 0; "
-                                          "UPDATE invoices SET status = 'disputed' WHERE id % 29 = 0"));
+                                          "UPDATE invoices SET status = 'disputed' WHERE id % 29 = 0; "
+                                          "UPDATE invoices SET invoice_number = 'A' || id || '-' || id "
+                                          "WHERE id % 31 = 0"));
             }
             // The walks' indexes held back, as a bulk write does: the same
             // pages through the others.
             if (stage == 4) {
-                ASSERT_TRUE(g->exec_batch("DROP INDEX qv_perf_invoices_number_natural; "
+                ASSERT_TRUE(g->exec_batch("UPDATE invoices SET invoice_number = 'R-' || id WHERE id % 31 = 0; "
+                                          "DROP INDEX qv_perf_invoices_number_key; "
                                           "DROP INDEX qv_perf_invoices_total"));
             }
             std::int64_t shown = 0;
