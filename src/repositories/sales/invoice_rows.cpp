@@ -187,10 +187,13 @@ std::string_view ordered_walk_index(std::string_view column) {
     return {};
 }
 
-// Whether every invoice number has the shape of a natural-order key (found
-// in qv_perf_invoices_number_unkeyed, the others); a look that fails says no.
+// Whether every invoice number has the shape of a natural-order key (looked
+// for in qv_perf_invoices_number_unkeyed, which holds the others, named: the
+// planner would rather read the table's number index whole); a look that
+// fails (a file without that index) says no.
 bool numbers_all_keyed(db::Connection& conn) {
-    auto unkeyed = conn.query_row("SELECT EXISTS (SELECT 1 FROM invoices WHERE NOT " +
+    auto unkeyed = conn.query_row("SELECT EXISTS (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_number_unkeyed "
+                                  "WHERE NOT " +
                                       natural_number_keyed_sql("invoice_number") + ")",
                                   [](const db::Stmt& st) { return st.get_int64(0) != 0; });
     return unkeyed && !*unkeyed;
@@ -200,13 +203,15 @@ bool numbers_all_keyed(db::Connection& conn) {
 // tested on the filter, and stops at the page's last row: a share of the
 // invoices (a status, the overdue ones, a period, none) passes the test in
 // the same proportion at any size of the books, so the walk is as long as
-// the page. A customer or a search narrows the rows to a few that are sorted
-// instead, as is a date range holding fewer invoices than 64 times the
-// page's end (counted in the date index up to that many), and a list of
-// every row.
-bool walks_in_order(db::Connection& conn, const models::InvoiceFilter& filter) {
+// the page. A customer narrows the rows to a few that are sorted instead,
+// as is a date range holding fewer invoices than 64 times the page's end
+// (counted in the date index up to that many), and a list of every row; so
+// is a search, unless `searched` (a walk in number order, nearly the
+// table's own order, costs no more than the scan a search takes when few
+// rows match, and stops early when many do).
+bool walks_in_order(db::Connection& conn, const models::InvoiceFilter& filter, bool searched = false) {
     const std::int64_t end = invoice_page_end(filter);
-    if (filter.customer_id || filter.search || end == 0) return false;
+    if (filter.customer_id || (filter.search && !searched) || end == 0) return false;
     if (!filter.date_from && !filter.date_to) return true;
     const std::int64_t most = end > std::numeric_limits<std::int64_t>::max() / 64 ? end : 64 * end;
     auto n = conn.query_row(
@@ -244,7 +249,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
     const bool by_number = column.starts_with("i.invoice_number");
     const std::string_view ordered = ordered_walk_index(column);
     const bool in_order =
-        !ordered.empty() && walks_in_order(conn, filter) && (!by_number || numbers_all_keyed(conn));
+        !ordered.empty() && walks_in_order(conn, filter, by_number) && (!by_number || numbers_all_keyed(conn));
     const std::string number_key = natural_number_key_sql("i.invoice_number");
     // By customer within a period holding many invoices, the customers are
     // walked in name order and each one's invoices found by its key, each
@@ -259,8 +264,9 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
     // then goes unnamed, slower.
     // A later page of such a walk is found on the index first (the rows it
     // passes over are tested on their own columns and read no further: no
-    // customer, no amounts) and then read.
-    const bool later_walk = in_order && filter.page && *filter.page > 1;
+    // customer, no amounts) and then read; a search reads the customer's
+    // name, so its page is read in one statement.
+    const bool later_walk = in_order && !filter.search && filter.page && *filter.page > 1;
     const auto read = [&](bool named) {
         rows::BuiltQuery q(later_walk ? "WITH page AS MATERIALIZED (SELECT i.id FROM invoices i" : "");
         // The status as of today, its day bound first so that it is ?1.

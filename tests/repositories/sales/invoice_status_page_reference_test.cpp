@@ -235,7 +235,7 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
 }
 
 // The list's page for any filter the invoice screen and the notifications
-// send (every status, one status, the overdue ones, a date range) in each
+// send (every status, one status, the overdue ones, a date range, a search) in each
 // order, both ways, first and later pages: exactly the plain scan's rows in
 // its order (the status as of the day read on every row), on books whose
 // invoice numbers tie under the natural order (a number and its lower-case
@@ -246,7 +246,7 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
 TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
     const std::string today = "2026-12-30";
     struct Ask {
-        std::optional<std::string> status, sort_by, sort_dir, from, to;
+        std::optional<std::string> status, sort_by, sort_dir, from, to, search;
         bool overdue_only = false;
         std::int32_t page = 1, per_page = 7;
     };
@@ -259,7 +259,8 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
                           "CAST(ROUND(" QV_HOME_AMOUNT_SQL("i.total", "i") " * 100) AS INTEGER) "
                           "FROM invoices i NOT INDEXED LEFT JOIN customers c ON c.id = i.customer_id WHERE "
                           "(?2 IS NULL OR " + status + " = ?2) AND (?3 = 0 OR " + status + " = 'overdue') AND "
-                          "i.invoice_date >= COALESCE(?4, '') AND i.invoice_date <= COALESCE(?5, '9999') ORDER BY " +
+                          "i.invoice_date >= COALESCE(?4, '') AND i.invoice_date <= COALESCE(?5, '9999') AND (?8 IS "
+                          "NULL OR i.invoice_number LIKE ?8 OR c.company_name LIKE ?8) ORDER BY " +
                           plain_sort_key(a.sort_by) + dir + ", i.id" + dir + " LIMIT ?6 OFFSET ?7";
         auto rows = c.query_all(
             sql,
@@ -269,7 +270,8 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
                                      std::string(st.get_text(2)), st.get_int64(3), st.get_int64(4)};
             },
             today, a.status, std::int64_t{a.overdue_only}, a.from, a.to, std::int64_t{a.per_page},
-            std::int64_t{(a.page - 1) * a.per_page});
+            std::int64_t{(a.page - 1) * a.per_page},
+            a.search ? std::optional<std::string>("%" + *a.search + "%") : std::nullopt);
         EXPECT_TRUE(rows) << (rows ? "" : rows.error().message);
         return rows ? *rows : std::vector<StatusPageRow>{};
     };
@@ -279,6 +281,12 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
         f[1].overdue_only = true;
         f[2].from = "2026-11-15";
         f[2].to = "2026-12-20";
+        // Searched: numbers holding a 1 (many), a customer's name (some).
+        for (const char* text : {"1", "Bolt"}) {
+            Ask searched;
+            searched.search = text;
+            f.push_back(searched);
+        }
         for (const char* word : {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"}) {
             Ask one;
             one.status = word;
@@ -330,7 +338,10 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
             for (const Ask& a : asks) {
                 const std::string what =
                     "seed " + std::to_string(seed) + ", stage " + std::to_string(stage) + ", " +
-                    a.status.value_or(a.overdue_only ? "overdue only" : a.from ? "dated" : "every status") +
+                    a.status.value_or(a.overdue_only ? "overdue only"
+                                      : a.from       ? "dated"
+                                      : a.search     ? "searched " + *a.search
+                                                     : "every status") +
                     " by " + a.sort_by.value_or("default") + " " + *a.sort_dir + " page " + std::to_string(a.page) +
                     " of " + std::to_string(a.per_page);
                 models::InvoiceFilter f;
@@ -340,6 +351,7 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
                 f.sort_dir = a.sort_dir;
                 f.date_from = a.from;
                 f.date_to = a.to;
+                f.search = a.search;
                 f.page = a.page;
                 f.per_page = a.per_page;
                 auto rows = list_invoice_rows(g.conn(), f, today);
