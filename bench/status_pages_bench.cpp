@@ -14,6 +14,9 @@
 //   every bill;
 // - the invoice list of a status in each order its columns offer (first
 //   100 both ways, and the 20th page), and of every status in each order;
+//   the draft and void statuses likewise, a later page and the first 300
+//   by number, a searched list, the overdue filter in an order and a
+//   quarter's invoices in an order;
 // - the sales-order list's first 100 in each order (orders added to each
 //   copy: one per hundred invoices, see support/added_sales_orders.hpp), and the vendor
 //   list's first 100;
@@ -234,6 +237,70 @@ std::vector<Case> all_cases() {
                      false,
                      {},
                      "invoice_number"});
+    // What else the invoice screen offers: the draft and void statuses in
+    // each order, every status the other way and its 20th page, each status
+    // by number on its 20th page and its first 300 (after "Show more"
+    // twice), a searched list, and (beside the screen) the notifications'
+    // overdue filter and a quarter's invoices in an order.
+    for (const char* status : {"draft", "void"})
+        for (const char* by : {"number", "customer", "due", "status", "total", "balance"})
+            for (const char* dir : {"asc", "desc"})
+                c.push_back({std::string("inv ") + status + " by " + by + " " + dir,
+                             {{"get_invoices", invoice_page(status, by, dir, 1)}},
+                             false,
+                             {},
+                             "invoice_number"});
+    for (const char* by : {"number", "status"}) {
+        c.push_back({std::string("inv every status by ") + by + " asc",
+                     {{"get_invoices", invoice_page("", by, "asc", 1)}},
+                     false,
+                     {},
+                     "invoice_number"});
+        c.push_back({std::string("inv every status by ") + by + ", page 20",
+                     {{"get_invoices", invoice_page("", by, "desc", 20)}},
+                     false,
+                     {},
+                     "invoice_number"});
+    }
+    for (const char* status : {"paid", "overdue", "sent", "partial"}) {
+        // A page that both books hold (the small one holds 438 partial).
+        const int page = std::string_view(status) == "paid" || std::string_view(status) == "overdue" ? 20 : 4;
+        c.push_back({std::string("inv ") + status + " by number asc, page " + std::to_string(page),
+                     {{"get_invoices", invoice_page(status, "number", "asc", page)}},
+                     false,
+                     {},
+                     "invoice_number"});
+        c.push_back({std::string("inv ") + status + " by number, first 300",
+                     {{"get_invoices", std::string(R"({"filter":{"status":")") + status +
+                                           R"(","sort_by":"number","sort_dir":"desc","per_page":300}})"}},
+                     false,
+                     {},
+                     "invoice_number"});
+    }
+    for (const char* by : {"number", "date"})
+        c.push_back({std::string("inv searched by ") + by,
+                     {{"get_invoices", std::string(R"({"filter":{"search":"12","sort_by":")") + by +
+                                           R"(","sort_dir":"desc","per_page":100}})"}},
+                     false,
+                     {},
+                     "invoice_number"});
+    for (const char* by : {"date", "number", "due", "total"})
+        c.push_back({std::string("inv overdue only by ") + by,
+                     {{"get_invoices", std::string(R"({"filter":{"overdue_only":true,"sort_by":")") + by +
+                                           R"(","sort_dir":"desc","per_page":100}})"}},
+                     false,
+                     {},
+                     "invoice_number"});
+    for (const char* status : {"", "paid"})
+        for (const char* by : {"number", "status", "total", "customer"})
+            c.push_back({std::string("inv ") + (*status ? status : "every status") + " in a quarter by " + by,
+                         {{"get_invoices", std::string(R"({"filter":{)") +
+                                               (*status ? std::string(R"("status":")") + status + R"(",)" : "") +
+                                               R"("date_from":"2026-07-01","date_to":"2026-09-30","sort_by":")" +
+                                               by + R"(","sort_dir":"asc","per_page":100}})"}},
+                         false,
+                         {},
+                         "invoice_number"});
     // The sales-order list (an order per hundred invoices, two invoices made
     // from most of them: see add_sales_orders) in each order, its first 100,
     // and those with something left to invoice.

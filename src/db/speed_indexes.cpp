@@ -84,6 +84,26 @@ constexpr const char* kInvoicesStatusDated =
 // names no status, so the overdue marks never write it: with the status
 // first, a large refresh wrote marks at a fifth of its speed.
 constexpr const char* kInvoicesTotal = "CREATE INDEX IF NOT EXISTS qv_perf_invoices_total ON invoices(total)";
+// The invoices in the list's number order, on each number's place in it as
+// plain SQL (repositories/rows/natural_number_key.hpp, whose text this is
+// for the column invoice_number, so that any SQLite connection reads the
+// file: an index in the NATURALSORT collation itself would not be): a page
+// by number of any status walks here, the status tested on each row, and
+// stops at its last row instead of sorting every invoice of the status. It
+// holds the numbers of that key's shape; the others, which the program does
+// not give, are found in the second (nearly always empty), and while there
+// are any the list sorts by number as before. Neither names a status, so
+// the overdue marks never write them.
+constexpr const char* kInvoicesNumberKey =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_number_key ON invoices((lower(rtrim(invoice_number, "
+    "'0123456789')) || CASE WHEN substr(invoice_number, length(rtrim(invoice_number, '0123456789')) + 1) = '' "
+    "THEN '' ELSE '0' || char(48 + length(ltrim(substr(invoice_number, length(rtrim(invoice_number, "
+    "'0123456789')) + 1), '0'))) || ltrim(substr(invoice_number, length(rtrim(invoice_number, '0123456789')) + "
+    "1), '0') || char(48 + length(substr(invoice_number, length(rtrim(invoice_number, '0123456789')) + 1))) END)) "
+    "WHERE (rtrim(invoice_number, '0123456789') NOT GLOB '*[0-9]*')";
+constexpr const char* kInvoicesNumberUnkeyed =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_number_unkeyed ON invoices(id) WHERE NOT "
+    "(rtrim(invoice_number, '0123456789') NOT GLOB '*[0-9]*')";
 constexpr const char* kInvoicesOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_dated ON invoices(invoice_date, id, due_date, late_fee_amount, "
     "late_fee_applied_at) WHERE balance_due > 0.005";
@@ -354,6 +374,8 @@ constexpr const char* kSpeedIndexes[] = {
     // over on the index alone; only the page's rows are read.
     kInvoicesStatusDated,
     kInvoicesTotal,
+    kInvoicesNumberKey,
+    kInvoicesNumberUnkeyed,
     // The invoices made from a sales order (the order list's figures of
     // what is invoiced, an order's invoice list): few of the invoices name
     // one.
@@ -519,6 +541,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_status_as_of", kInvoicesStatusAsOf},
     {"invoices", "qv_perf_invoices_status_dated", kInvoicesStatusDated},
     {"invoices", "qv_perf_invoices_total", kInvoicesTotal},
+    {"invoices", "qv_perf_invoices_number_key", kInvoicesNumberKey},
     {"invoices", "qv_perf_invoices_owing_dated", kInvoicesOwingDate},
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},

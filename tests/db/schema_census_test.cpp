@@ -406,6 +406,8 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_customer_open_rated\n"
               "index qv_perf_invoices_date_settled\n"
               "index qv_perf_invoices_foreign\n"
+              "index qv_perf_invoices_number_key\n"
+              "index qv_perf_invoices_number_unkeyed\n"
               "index qv_perf_invoices_open_due\n"
               "index qv_perf_invoices_open_home\n"
               "index qv_perf_invoices_owing_dated\n"

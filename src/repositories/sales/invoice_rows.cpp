@@ -1,12 +1,15 @@
 #include "repositories/sales/invoice_rows.hpp"
 #include "util/text.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "db/connection.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
+#include "repositories/rows/natural_number_key.hpp"
 #include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
@@ -166,6 +169,58 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
     }
 }
 
+// The rows up to the end of the page of `filter` (its offset and size), or 0
+// when it asks for every row.
+std::int64_t invoice_page_end(const models::InvoiceFilter& filter) {
+    if (!filter.page && !filter.per_page) return 0;
+    const rows::PageWindow w = rows::page_window(filter.page, filter.per_page);
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    return w.offset > kMost - w.limit ? kMost : w.offset + w.limit;
+}
+
+// The index that holds the invoices in the order of `column` alone (by
+// number, on each number's natural-order key, or by total), or "" for an
+// order without one.
+std::string_view ordered_walk_index(std::string_view column) {
+    if (column.starts_with("i.invoice_number")) return "qv_perf_invoices_number_key";
+    if (column == "i.total") return "qv_perf_invoices_total";
+    return {};
+}
+
+// Whether every invoice number has the shape of a natural-order key (looked
+// for in qv_perf_invoices_number_unkeyed, which holds the others, named: the
+// planner would rather read the table's number index whole); a look that
+// fails (a file without that index) says no.
+bool numbers_all_keyed(db::Connection& conn) {
+    auto unkeyed = conn.query_row("SELECT EXISTS (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_number_unkeyed "
+                                  "WHERE NOT " +
+                                      natural_number_keyed_sql("invoice_number") + ")",
+                                  [](const db::Stmt& st) { return st.get_int64(0) != 0; });
+    return unkeyed && !*unkeyed;
+}
+
+// Whether the page of `filter` in such an order walks that index, each row
+// tested on the filter, and stops at the page's last row: a share of the
+// invoices (a status, the overdue ones, a period, none) passes the test in
+// the same proportion at any size of the books, so the walk is as long as
+// the page. A customer narrows the rows to a few that are sorted instead,
+// as is a date range holding fewer invoices than 64 times the page's end
+// (counted in the date index up to that many), and a list of every row; so
+// is a search, unless `searched` (a walk in number order, nearly the
+// table's own order, costs no more than the scan a search takes when few
+// rows match, and stops early when many do).
+bool walks_in_order(db::Connection& conn, const models::InvoiceFilter& filter, bool searched = false) {
+    const std::int64_t end = invoice_page_end(filter);
+    if (filter.customer_id || (filter.search && !searched) || end == 0) return false;
+    if (!filter.date_from && !filter.date_to) return true;
+    const std::int64_t most = end > std::numeric_limits<std::int64_t>::max() / 64 ? end : 64 * end;
+    auto n = conn.query_row(
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices WHERE invoice_date >= COALESCE(?1, '') AND invoice_date <= "
+        "COALESCE(?2, '9999-12-31') LIMIT ?3)",
+        [](const db::Stmt& st) { return st.get_int64(0); }, filter.date_from, filter.date_to, most);
+    return n && *n >= most;
+}
+
 // The overdue invoices as of `today` and no other filter: the
 // notifications' page and count.
 bool overdue_alone(const models::InvoiceFilter& filter, std::string_view today) {
@@ -175,11 +230,13 @@ bool overdue_alone(const models::InvoiceFilter& filter, std::string_view today) 
 
 }  // namespace
 
-Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
-                                                              const models::InvoiceFilter& filter,
-                                                              std::string_view today) {
-    // A status's page in date order walks that status's invoices by date.
-    if (is_invoice_status_page(filter, today)) return list_invoice_status_page(conn, filter, today);
+namespace {
+
+// The list's general read: every filter in one statement, sorted by its
+// order (an index walked where one gives it) and cut to its page.
+Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connection& conn,
+                                                                   const models::InvoiceFilter& filter,
+                                                                   std::string_view today) {
     const std::string_view column = invoice_sort_column(filter.sort_by);
     const bool by_customer = column.starts_with("customer_name");
     // The overdue page of every invoice (the notifications' first ones) walks
@@ -187,44 +244,108 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
     // yet due passed over in that index, where statistics of a small book can
     // make a sort of every owing invoice look cheaper.
     const bool every_overdue = column.empty() && overdue_alone(filter, today);
+    // By number, the walk orders by each number's key (the same order, the
+    // same ties) while every number has one.
+    const bool by_number = column.starts_with("i.invoice_number");
+    const std::string_view ordered = ordered_walk_index(column);
+    const bool in_order =
+        !ordered.empty() && walks_in_order(conn, filter, by_number) && (!by_number || numbers_all_keyed(conn));
+    const std::string number_key = natural_number_key_sql("i.invoice_number");
+    // By customer within a period holding many invoices, the customers are
+    // walked in name order and each one's invoices found by its key, each
+    // read by its id (joined on the key itself, the planner sifts every
+    // invoice of the period into a filter of customers first, or sorts the
+    // period); without a period that is the plan it takes.
+    const bool customers_walked =
+        by_customer && (filter.date_from || filter.date_to) && walks_in_order(conn, filter);
+    const bool named_walk = every_overdue || in_order || customers_walked;
     // The walk names its speed index, which a bulk write run holds back
     // while it lasts (db/held_indexes.hpp) and a file may lack: the same read
     // then goes unnamed, slower.
+    // A later page of such a walk is found on the index first (the rows it
+    // passes over are tested on their own columns and read no further: no
+    // customer, no amounts) and then read; a search reads the customer's
+    // name, so its page is read in one statement.
+    const bool later_walk = in_order && !filter.search && filter.page && *filter.page > 1;
     const auto read = [&](bool named) {
-        rows::BuiltQuery q("SELECT i.id, i.invoice_number, i.customer_id, ");
-        q.append(kCustomerListedNameSql);
-        q.append(" as customer_name, i.invoice_date, i.due_date, ");
+        rows::BuiltQuery q(later_walk ? "WITH page AS MATERIALIZED (SELECT i.id FROM invoices i" : "");
         // The status as of today, its day bound first so that it is ?1.
         std::string status = "i.status";
         if (!today.empty())
             status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
-        q.append(status);
+        const std::string shown = "SELECT i.id, i.invoice_number, i.customer_id, " + std::string(kCustomerListedNameSql) +
+                                  " as customer_name, i.invoice_date, i.due_date, " + status +
+                                  " as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i")
+                                  ", " QV_HOME_AMOUNT_SQL("i.total", "i");
         // By customer, the customers in name order lead and each one's invoices
         // follow (every invoice has its customer: the key is enforced).
-        q.append(" as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", "
-                 QV_HOME_AMOUNT_SQL("i.total", "i"));
-        q.append(by_customer           ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
-                 : every_overdue && named ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN "
-                                            "customers c ON c.id = i.customer_id WHERE 1=1"
-                                          : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1");
+        if (later_walk)
+            q.append(named ? " INDEXED BY " + std::string(ordered) + " WHERE 1=1" : std::string(" WHERE 1=1"));
+        else  // the page read whole in one statement
+            q.append(shown + (customers_walked && named
+                                  ? " FROM customers c INDEXED BY qv_perf_customers_listed_name CROSS JOIN invoices i "
+                                    "NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE j.customer_id = c.id) "
+                                    "WHERE 1=1"
+                              : by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
+                              : every_overdue && named
+                                  ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN "
+                                    "customers c ON c.id = i.customer_id WHERE 1=1"
+                              : in_order && named ? " FROM invoices i INDEXED BY " + std::string(ordered) +
+                                                        " LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1"
+                                                  : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
+                                                    "WHERE 1=1"));
         add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
+        // The key index's condition (true of every number here).
+        if (in_order && by_number) q.append(" AND " + natural_number_keyed_sql("i.invoice_number"));
+        std::string order;
         if (column.empty()) {
-            q.append(" ORDER BY i.invoice_date DESC, i.id DESC");
+            order = " ORDER BY i.invoice_date DESC, i.id DESC";
         } else {
             const bool asc = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
-            const std::string_view dir = asc ? " ASC" : " DESC";
-            q.append(" ORDER BY ");
-            q.append(column);
-            q.append(dir);
-            q.append(", i.id");
-            q.append(dir);
+            const std::string dir = asc ? " ASC" : " DESC";
+            order = " ORDER BY " + (in_order && by_number ? number_key : std::string(column)) + dir + ", i.id" + dir;
         }
+        q.append(order);
         q.append(rows::pagination_clause(filter.page, filter.per_page));
+        if (later_walk)
+            q.append(") " + shown +
+                     " FROM page p CROSS JOIN invoices i ON i.id = p.id LEFT JOIN customers c ON c.id = i.customer_id" +
+                     order);
         return q.query_all(conn, &read_invoice_list_row);
     };
-    auto rows = read(every_overdue);
-    if (!rows && every_overdue && rows.error().message.starts_with("no such index")) rows = read(false);
+    auto rows = read(named_walk);
+    if (!rows && named_walk && rows.error().message.starts_with("no such index")) rows = read(false);
     return rows::mapped(std::move(rows));
+}
+
+}  // namespace
+
+Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
+                                                              const models::InvoiceFilter& filter,
+                                                              std::string_view today) {
+    // The overdue ones in an order of the list's are the overdue status's
+    // page (the same test on each row); in the default order, the
+    // notifications' first page, they keep the walk of the owing invoices.
+    if (filter.overdue_only.value_or(false) && filter.sort_by &&
+        (!filter.status || *filter.status == "overdue")) {
+        models::InvoiceFilter overdue = filter;
+        overdue.status = "overdue";
+        overdue.overdue_only.reset();
+        return list_invoice_rows(conn, overdue, today);
+    }
+    // A status's page in date order walks that status's invoices by date.
+    if (is_invoice_status_page(filter, today)) return list_invoice_status_page(conn, filter, today);
+    // Every status in status order: each status's page in turn, unless a
+    // stored status is none of the seven words (its rows then sort among
+    // them by the whole rule), in one state of the books.
+    if (is_every_status_by_status_page(filter, today))
+        return db::with_transaction(conn, [&]() -> Result<std::vector<models::InvoiceListRow>> {
+            auto words_alone = invoices_hold_status_words_alone(conn);
+            if (!words_alone) return fail(words_alone.error());
+            if (*words_alone) return list_every_status_by_status(conn, filter, today);
+            return list_invoice_rows_read(conn, filter, today);
+        });
+    return list_invoice_rows_read(conn, filter, today);
 }
 
 Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -78,12 +79,12 @@ std::vector<StatusWalk> every_status_walks() {
     return walks;
 }
 
-// Whether fewer invoices are stored as `stored` than a walk of every invoice
-// in a page's order would pass over to find a page ending at row `end` of
-// them (64 times that, or 6,400 for a whole list), counted in the status
-// index up to that many; a count that fails says no.
-bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end) {
-    const std::int64_t most = 64 * (end > 0 ? end : 100);
+// Whether fewer invoices are stored as `stored` than `times` the rows up to
+// a page's end `end` (or 100 for a whole list), counted in the status index
+// up to that many; a count that fails says no.
+bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, std::int64_t times) {
+    const std::int64_t rows = end > 0 ? end : 100;
+    const std::int64_t most = rows > std::numeric_limits<std::int64_t>::max() / times ? rows : times * rows;
     auto n = conn.query_row(
         "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY idx_invoices_status WHERE status = ?1 LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
@@ -284,12 +285,20 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             // A walk of a stored status whole goes in the page's order; the
             // others (a condition of their own narrows them to a few) are
             // found through their own index and sorted.
-            // In an index whose key names no status (by total), a stored
-            // status that holds few invoices is found in the status index
-            // and sorted instead: its walk would pass over every other
-            // invoice looking for its next row.
-            const bool in_order = w.index == kStatusPageDatedIndex && !(order.index == kStatusPageTotalIndex &&
-                                                                       holds_few(conn, w.stored, end));
+            // In an index whose key names no status (by total), the walk
+            // of the page's own stored status passes over the invoices of
+            // the others in the same proportion at any size of the books,
+            // so it is walked unless all its rows fit before the page's end
+            // (or the whole list is asked for), when they are found in the
+            // status index and sorted. Another stored status merged with
+            // it that holds few invoices (under 64 times the page's end) is
+            // sorted likewise: its walk would pass over every other invoice
+            // looking for its next row.
+            const bool own = !every && w.stored == page_status;
+            const bool sorted_few =
+                order.index == kStatusPageTotalIndex &&
+                (own ? end == 0 || holds_few(conn, w.stored, end, 1) : holds_few(conn, w.stored, end, 64));
+            const bool in_order = w.index == kStatusPageDatedIndex && !sorted_few;
             if (in_order && order.by_customer) {
                 // Every invoice has its customer (the key is enforced): the
                 // customers in name order lead, as the list's general read
@@ -337,6 +346,53 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
 }
 
 }  // namespace
+
+bool is_every_status_by_status_page(const models::InvoiceFilter& filter, std::string_view today) {
+    constexpr std::int64_t kLongest = 1'000'000;
+    return !filter.status && filter.sort_by == std::optional<std::string>("status") && !today.empty() &&
+           !filter.customer_id && !filter.search && !filter.overdue_only.value_or(false) &&
+           page_end(filter) <= kLongest;
+}
+
+Result<bool> invoices_hold_status_words_alone(db::Connection& conn) {
+    auto other = conn.query_row("SELECT EXISTS (SELECT 1 FROM invoices i WHERE " + std::string(kOtherStoredSql) + ")",
+                                [](const db::Stmt& st) { return st.get_int64(0) != 0; });
+    if (!other) return rows::mapped(std::move(other));
+    return !*other;
+}
+
+Result<std::vector<models::InvoiceListRow>> list_every_status_by_status(db::Connection& conn,
+                                                                        const models::InvoiceFilter& filter,
+                                                                        std::string_view today) {
+    // The words in the order of their text (the shown status sorts as text).
+    std::vector<std::string_view> words(std::begin(kStoredWords), std::end(kStoredWords));
+    std::sort(words.begin(), words.end());
+    if (!ascending(filter)) std::reverse(words.begin(), words.end());
+    const std::int64_t end = page_end(filter);
+    std::vector<models::InvoiceListRow> rows;
+    for (std::string_view word : words) {
+        if (end > 0 && static_cast<std::int64_t>(rows.size()) >= end) break;
+        models::InvoiceFilter one = filter;
+        one.status = std::string(word);
+        // The rows still wanted, from this status's first; every row of it
+        // when the whole list is asked for.
+        one.page.reset();
+        one.per_page.reset();
+        if (end > 0) {
+            one.page = 1;
+            one.per_page = static_cast<std::int32_t>(end - static_cast<std::int64_t>(rows.size()));
+        }
+        auto part = list_invoice_status_page(conn, one, today);
+        if (!part) return fail(part.error());
+        rows.insert(rows.end(), std::make_move_iterator(part->begin()), std::make_move_iterator(part->end()));
+    }
+    if (end == 0) return rows;
+    const rows::PageWindow w = rows::page_window(filter.page, filter.per_page);
+    if (w.offset >= static_cast<std::int64_t>(rows.size())) return std::vector<models::InvoiceListRow>{};
+    rows.erase(rows.begin(), rows.begin() + w.offset);
+    if (static_cast<std::int64_t>(rows.size()) > w.limit) rows.resize(static_cast<std::size_t>(w.limit));
+    return rows;
+}
 
 Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connection& conn,
                                                                      const models::InvoiceFilter& filter,

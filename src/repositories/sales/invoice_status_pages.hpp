@@ -38,4 +38,21 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
                                                                      const models::InvoiceFilter& filter,
                                                                      std::string_view today);
 
+// Whether the list of `filter` on `today` is the list of every status in
+// the order of the status each row shows (as of the day), with no filter
+// but the invoice dates and a page of at most a million rows' end.
+bool is_every_status_by_status_page(const models::InvoiceFilter& filter, std::string_view today);
+
+// Whether every invoice's stored status is one of the seven words (counted
+// on the status index's ranges between them); false when one is not.
+Result<bool> invoices_hold_status_words_alone(db::Connection& conn);
+
+// That list's page where every stored status is one of the seven words:
+// the pages of each status in that word's order (each by id, as ties of one
+// status go), read one after another only as far as the page's end, and
+// cut; the rows list_invoice_rows gives. Call it inside one transaction.
+Result<std::vector<models::InvoiceListRow>> list_every_status_by_status(db::Connection& conn,
+                                                                        const models::InvoiceFilter& filter,
+                                                                        std::string_view today);
+
 }  // namespace qv::repo

@@ -325,8 +325,8 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
 // order, each one's invoices through the customer index), so no more than
 // the few lapsed marks (found by balance or due day) and the ties of one
 // name are sorted, however many invoices hold the status. By total (an
-// index without the status) a status holding fewer invoices than 64 times
-// the page's end is found in the status index and sorted instead.
+// index without the status) a status holding fewer invoices than the
+// page's end is found in the status index and sorted instead.
 TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     test::CompanyDb company;
     company.exec(status_pages_plan_books_sql());
@@ -374,7 +374,7 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                         auto held = g->query_row("SELECT COUNT(*) FROM invoices WHERE status = ?1",
                                                  [](const db::Stmt& st) { return st.get_int64(0); }, status);
                         ASSERT_TRUE(held);
-                        const bool sorted_few = by_total && *held < 64 * page * *f.per_page;
+                        const bool sorted_few = by_total && *held < page * *f.per_page;
                         EXPECT_NE(walk.find(sorted_few ? " INDEX idx_invoices_status (status=?)" : o.walked),
                                   std::string::npos)
                             << what << ":\n" << plan;
@@ -468,6 +468,64 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
         EXPECT_EQ(sent.find("MERGE"), std::string::npos) << sent;
     }
     EXPECT_GT(settled, 0);
+}
+
+// A page by number, of one status, of the overdue ones or of every status,
+// walks the invoices in number order and sorts nothing (a later page finds
+// its rows on that index, then sorts the page's own); every status by
+// status reads each status's page in turn, none of them sorted either.
+TEST(InvoiceListPlans, NumberAndStatusOrderPagesWalkAnIndexAndSortNothing) {
+    test::CompanyDb company;
+    company.exec(status_pages_plan_books_sql());
+    const std::string today = "2026-02-15";
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
+        auto g = db::lock_connection(company.db());
+        for (const char* by : {"number", "status"})
+            for (const char* status : {"", "paid", "overdue", "overdue only"})
+                for (const char* dir : {"asc", "desc"})
+                    for (std::int32_t page : {1, 3}) {
+                        const std::string what = std::string(status) + " by " + by + " " + dir + " page " +
+                                                 std::to_string(page) + ", " + statistics;
+                        models::InvoiceFilter f;
+                        if (std::string_view(status) == "overdue only") f.overdue_only = true;
+                        else if (*status) f.status = status;
+                        f.sort_by = by;
+                        f.sort_dir = dir;
+                        f.page = page;
+                        f.per_page = 2;
+                        const auto ran = test::statements_run(g.conn(), [&] {
+                            auto rows = list_invoice_rows(g.conn(), f, today);
+                            ASSERT_TRUE(rows) << what;
+                            EXPECT_FALSE(rows->empty()) << what << ": the fixture holds no such page";
+                        });
+                        std::size_t pages = 0;
+                        for (const std::string& sql : ran) {
+                            if (!sql.starts_with("SELECT i.id") && !sql.starts_with("WITH page")) continue;
+                            ++pages;
+                            const std::string plan = test::statement_plan(g.conn(), sql);
+                            if (std::string_view(by) == "number") {
+                                EXPECT_NE(plan.find("INDEX qv_perf_invoices_number_key\n"),
+                                          std::string::npos)
+                                    << what << ":\n" << plan;
+                            }
+                            // Sorted: a later page's own rows, once found,
+                            // and the few lapsed marks a status's page finds
+                            // by their balance or due day.
+                            for (std::size_t at = plan.find("TEMP B-TREE FOR ORDER BY"); at != std::string::npos;
+                                 at = plan.find("TEMP B-TREE FOR ORDER BY", at + 1)) {
+                                const std::size_t line = plan.rfind("SEARCH i ", at);
+                                const std::string before =
+                                    line == std::string::npos ? "" : plan.substr(line, plan.find('\n', line) - line);
+                                const bool few = before.find("(status=? AND balance_due<?)") != std::string::npos ||
+                                                 before.find("(status=? AND due_date>?)") != std::string::npos;
+                                EXPECT_TRUE(few || (page > 1 && plan.find("SCAN p") < at))
+                                    << what << ": a sort after " << before << "\n" << plan;
+                            }
+                        }
+                        EXPECT_GT(pages, 0u) << what;
+                    }
+    }
 }
 
 }  // namespace

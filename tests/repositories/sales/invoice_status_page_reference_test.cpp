@@ -234,6 +234,140 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
     }
 }
 
+// The list's page for any filter the invoice screen and the notifications
+// send (every status, one status, the overdue ones, a date range, a search) in each
+// order, both ways, first and later pages: exactly the plain scan's rows in
+// its order (the status as of the day read on every row), on books whose
+// invoice numbers tie under the natural order (a number and its lower-case
+// twin), before and after overdue marks (some lapsed), once a stored
+// status is none of the seven words (one in capitals, one another word) and
+// some numbers have digits before their last run (no natural-order key),
+// and with the number and total indexes held back.
+TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
+    const std::string today = "2026-12-30";
+    struct Ask {
+        std::optional<std::string> status, sort_by, sort_dir, from, to, search;
+        bool overdue_only = false;
+        std::int32_t page = 1, per_page = 7;
+    };
+    // The plain scan of `a`: the status shown read as a word the list knows.
+    const auto plain = [&](db::Connection& c, const Ask& a) {
+        const std::string status = invoice_status_as_of_sql("i.", "?1");
+        const std::string dir = a.sort_by && a.sort_dir == std::optional<std::string>("asc") ? " ASC" : " DESC";
+        std::string sql = "SELECT i.id, " + status + ", " + std::string(kCustomerListedNameSql) +
+                          ", CAST(ROUND(" QV_INVOICE_HOME_OPEN_SQL("i") " * 100) AS INTEGER), "
+                          "CAST(ROUND(" QV_HOME_AMOUNT_SQL("i.total", "i") " * 100) AS INTEGER) "
+                          "FROM invoices i NOT INDEXED LEFT JOIN customers c ON c.id = i.customer_id WHERE "
+                          "(?2 IS NULL OR " + status + " = ?2) AND (?3 = 0 OR " + status + " = 'overdue') AND "
+                          "i.invoice_date >= COALESCE(?4, '') AND i.invoice_date <= COALESCE(?5, '9999') AND (?8 IS "
+                          "NULL OR i.invoice_number LIKE ?8 OR c.company_name LIKE ?8) ORDER BY " +
+                          plain_sort_key(a.sort_by) + dir + ", i.id" + dir + " LIMIT ?6 OFFSET ?7";
+        auto rows = c.query_all(
+            sql,
+            [](db::Stmt& st) {
+                return StatusPageRow{st.get_int64(0),
+                                     std::string(status_page_word(parse_invoice_status(st.get_text(1)))),
+                                     std::string(st.get_text(2)), st.get_int64(3), st.get_int64(4)};
+            },
+            today, a.status, std::int64_t{a.overdue_only}, a.from, a.to, std::int64_t{a.per_page},
+            std::int64_t{(a.page - 1) * a.per_page},
+            a.search ? std::optional<std::string>("%" + *a.search + "%") : std::nullopt);
+        EXPECT_TRUE(rows) << (rows ? "" : rows.error().message);
+        return rows ? *rows : std::vector<StatusPageRow>{};
+    };
+    std::vector<Ask> asks;
+    const auto filters = [] {
+        std::vector<Ask> f(3);
+        f[1].overdue_only = true;
+        f[2].from = "2026-11-15";
+        f[2].to = "2026-12-20";
+        // Searched: numbers holding a 1 (many), a customer's name (some).
+        for (const char* text : {"1", "Bolt"}) {
+            Ask searched;
+            searched.search = text;
+            f.push_back(searched);
+        }
+        for (const char* word : {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"}) {
+            Ask one;
+            one.status = word;
+            f.push_back(one);
+        }
+        return f;
+    }();
+    const std::optional<std::string> orders[] = {std::nullopt, "number", "customer", "date", "due",
+                                                 "status",     "total",  "balance"};
+    for (const Ask& filter : filters)
+        for (const auto& by : orders)
+            for (const auto& [dir, page, per_page] : {std::tuple{"asc", 1, 7}, std::tuple{"desc", 3, 7},
+                                                      std::tuple{"asc", 2, 9}, std::tuple{"desc", 1, 200},
+                                                      std::tuple{"desc", 30, 7}}) {
+                Ask a = filter;
+                a.sort_by = by;
+                a.sort_dir = dir;
+                a.page = page;
+                a.per_page = per_page;
+                asks.push_back(a);
+            }
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        test::CompanyDb company;
+        company.exec(test::random_open_books_sql(seed, today));
+        company.exec("UPDATE invoices SET invoice_number = 'r-' || (id - 1) WHERE id % 9 = 0");
+        for (int stage = 0; stage < 5; ++stage) {
+            auto g = db::lock_connection(company.db());
+            if (stage == 1) {
+                ASSERT_TRUE(mark_overdue_invoices(g.conn(), "2027-01-09"));
+                ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = 0 WHERE id % 11 = 0; ANALYZE"));
+            }
+            if (stage == 2) {
+                ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
+            }
+            if (stage == 3) {
+                ASSERT_TRUE(g->exec_batch("UPDATE invoices SET status = 'Sent' WHERE id % 23 = 0; "
+                                          "UPDATE invoices SET status = 'disputed' WHERE id % 29 = 0; "
+                                          "UPDATE invoices SET invoice_number = 'A' || id || '-' || id "
+                                          "WHERE id % 31 = 0"));
+            }
+            // The walks' indexes held back, as a bulk write does: the same
+            // pages through the others.
+            if (stage == 4) {
+                ASSERT_TRUE(g->exec_batch("UPDATE invoices SET invoice_number = 'R-' || id WHERE id % 31 = 0; "
+                                          "DROP INDEX qv_perf_invoices_number_key; "
+                                          "DROP INDEX qv_perf_invoices_total"));
+            }
+            std::int64_t shown = 0;
+            for (const Ask& a : asks) {
+                const std::string what =
+                    "seed " + std::to_string(seed) + ", stage " + std::to_string(stage) + ", " +
+                    a.status.value_or(a.overdue_only ? "overdue only"
+                                      : a.from       ? "dated"
+                                      : a.search     ? "searched " + *a.search
+                                                     : "every status") +
+                    " by " + a.sort_by.value_or("default") + " " + *a.sort_dir + " page " + std::to_string(a.page) +
+                    " of " + std::to_string(a.per_page);
+                models::InvoiceFilter f;
+                f.status = a.status;
+                if (a.overdue_only) f.overdue_only = true;
+                f.sort_by = a.sort_by;
+                f.sort_dir = a.sort_dir;
+                f.date_from = a.from;
+                f.date_to = a.to;
+                f.search = a.search;
+                f.page = a.page;
+                f.per_page = a.per_page;
+                auto rows = list_invoice_rows(g.conn(), f, today);
+                ASSERT_TRUE(rows) << what << ": " << rows.error().message();
+                std::vector<StatusPageRow> got;
+                for (const auto& r : *rows)
+                    got.emplace_back(r.id, std::string(status_page_word(r.status)), r.customer_name,
+                                     status_page_cents(r.home_balance_due), status_page_cents(r.home_total));
+                EXPECT_EQ(got, plain(g.conn(), a)) << what;
+                shown += static_cast<std::int64_t>(got.size());
+            }
+            EXPECT_GT(shown, 3000) << "seed " << seed << ": the books hold too few pages to tell";
+        }
+    }
+}
+
 // The status a page's walk tests on an invoice whose stored status it knows
 // is the whole rule's on every such row, on the day written and on days the
 // marks and the clock have moved past, where the two texts' NULLs included;
