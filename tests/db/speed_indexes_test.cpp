@@ -39,16 +39,12 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_products_sku_given", "qv_perf_services_code_given", "qv_perf_services_name_key",
                              "qv_perf_bills_number_value", "qv_perf_customers_person_full_name",
                              "qv_perf_customers_list_order", "qv_perf_customers_listed_name",
-<<<<<<< HEAD
                              "qv_perf_customers_active_listed", "qv_perf_bills_status_listed", "qv_perf_bills_vendor_dated",
-                             "qv_perf_invoices_status_as_of", "qv_perf_invoices_status_dated", "qv_perf_invoices_total", "qv_perf_invoices_sales_order", "qv_perf_sales_orders_date",
-                             "qv_perf_sales_orders_total", "qv_perf_sales_orders_number_key", "qv_perf_sales_orders_number_odd",
-                             "qv_perf_vendors_active_named", "qv_perf_invoices_owing_dated", "qv_perf_bills_owing_date",
-=======
-                             "qv_perf_customers_active_listed", "qv_perf_bills_status_listed",
-                             "qv_perf_invoices_status_as_of", "qv_perf_invoices_status_dated", "qv_perf_invoices_total", "qv_perf_invoices_number_key", "qv_perf_invoices_number_unkeyed", "qv_perf_invoices_sales_order", "qv_perf_sales_orders_date",
-                             "qv_perf_sales_orders_total", "qv_perf_vendors_active_named", "qv_perf_invoices_owing_dated", "qv_perf_bills_owing_date",
->>>>>>> invnum
+                             "qv_perf_invoices_status_as_of", "qv_perf_invoices_status_dated", "qv_perf_invoices_total",
+                             "qv_perf_invoices_number_key", "qv_perf_invoices_number_unkeyed", "qv_perf_invoices_sales_order",
+                             "qv_perf_sales_orders_date", "qv_perf_sales_orders_total", "qv_perf_sales_orders_number_key",
+                             "qv_perf_sales_orders_number_odd", "qv_perf_vendors_active_named", "qv_perf_invoices_owing_dated",
+                             "qv_perf_bills_owing_date",
                              "qv_perf_payroll_items_check_number", "qv_perf_paycheck_reissues_old_number",
                              "qv_perf_invoices_aging_rated", "qv_perf_bills_aging_rated", "qv_perf_payments_date",
                              "qv_perf_journal_entries_date_source", "qv_perf_journal_lines_entry_amounts",
