@@ -102,6 +102,9 @@ std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::
     return n ? *n : std::numeric_limits<std::int64_t>::max();
 }
 
+// Whether a stored status reads as itself on any day (draft, paid, void).
+bool settled_word(std::string_view stored) { return stored == "draft" || stored == "paid" || stored == "void"; }
+
 // The SQL of walk `w`'s stored status on the page of `status`: one of the
 // status words, or the filter's own (the parameter `word`), never spliced
 // from input.
@@ -327,6 +330,24 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             if (every)
                 q.append(w.stored.empty() ? " WHERE " + std::string(w.condition)
                                           : " WHERE i.status = '" + std::string(w.stored) + "'");
+            else if (in_order && order.index == kStatusPageTotalIndex && w.condition.empty() &&
+                     w.stored != "overdue" && (w.stored != "paid" || !first_page))
+                // Walking the total index, each entry's stored status is
+                // looked up in the status index (dense, its range of that
+                // status few pages) rather than on the invoice's row, and
+                // only an invoice of it is read to tell the status it reads
+                // as (a subquery, so that it is tested after the look): the
+                // rows passed over are never read. (The overdue and the paid
+                // invoices, most of any book's, pass so often that their rows
+                // are read at once, but for a later page's paid ones, which
+                // are looked up and not read.)
+                q.append(" WHERE EXISTS (SELECT 1 FROM invoices j" +
+                         std::string(named ? " INDEXED BY idx_invoices_status" : "") + " WHERE j.status = " +
+                         stored_word(w, page_status, word) + " AND j.id = i.id)" +
+                         (settled_word(w.stored)
+                              ? std::string()
+                              : " AND (SELECT " + invoice_stored_status_as_of_sql(w.stored, "k.", day) +
+                                    " FROM invoices k WHERE k.id = i.id) = " + word));
             else
                 q.append(" WHERE " + walk_conditions(w, page_status, day, word));
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
