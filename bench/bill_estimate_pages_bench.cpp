@@ -37,13 +37,13 @@
 #include <utility>
 #include <vector>
 
-#include <sqlite3.h>
 
 #include "db/connection.hpp"
 #include "lib/dispatch.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "support/bench_fixture.hpp"
 #include "support/dispatch_call.hpp"
+#include "support/statement_profile.hpp"
 #include "support/growth_figures.hpp"
 #include "support/kept_books.hpp"
 #include "support/kept_party_books.hpp"
@@ -211,20 +211,7 @@ int main() {
             vendor = first_id(g.conn(), "SELECT vendor_id FROM bills ORDER BY id LIMIT 1");
             customer = first_id(g.conn(), "SELECT customer_id FROM estimates ORDER BY id LIMIT 1");
         }
-        if (n == 1 && std::getenv("QV_BENCH_SLOW_MS")) {
-            static const double slow_ns = std::atof(std::getenv("QV_BENCH_SLOW_MS")) * 1e6;
-            auto g = qv::db::lock_connection(*b.copy->db);
-            sqlite3_trace_v2(
-                g.conn().raw(), SQLITE_TRACE_PROFILE,
-                [](unsigned, void*, void* stmt, void* ns) {
-                    const double took = static_cast<double>(*static_cast<sqlite3_int64*>(ns));
-                    if (took >= slow_ns)
-                        std::fprintf(stderr, "%9.2f ms  %.300s\n", took / 1e6,
-                                     sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
-                    return 0;
-                },
-                nullptr);
-        }
+        if (n == 1) qv::bench::log_slow_statements(*b.copy->db);
         b.app = std::make_unique<qv::lib::AppState>();
         b.app->database = b.copy->db;
         b.app->active_dir = qv::lib::ActiveCompanyDir{b.copy->dir};

@@ -2,6 +2,10 @@
 // statement, summed by statement text (its first 110 characters). A
 // statement's time counts the triggers it fired; statements run inside a
 // trigger are not listed apart. Off (no trace set) without the variable.
+//
+// QV_BENCH_SLOW_MS=t: each statement of a connection that took t ms or more,
+// written to standard error with its time as it ends (for finding what a
+// slow case reads); see log_slow_statements.
 #pragma once
 
 #include <algorithm>
@@ -56,6 +60,25 @@ inline void statement_profile(qv::db::Database& db, bool on, std::size_t rows = 
     std::printf("    statements in all: %.0f ms\n", all / 1e6);
     for (std::size_t i = 0; i < lines.size() && i < rows; ++i) std::printf("    %s\n", lines[i].second.c_str());
     statement_times().clear();
+}
+
+// With QV_BENCH_SLOW_MS set, every statement of `db`'s connection that takes
+// that many milliseconds or more is written to standard error with its time
+// (the first 300 characters of its text); nothing without the variable.
+inline void log_slow_statements(qv::db::Database& db) {
+    const char* ms = std::getenv("QV_BENCH_SLOW_MS");
+    if (!ms) return;
+    static const double slow_ns = std::atof(ms) * 1e6;
+    auto g = qv::db::lock_connection(db);
+    sqlite3_trace_v2(
+        g.conn().raw(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void*, void* stmt, void* ns) {
+            const double took = static_cast<double>(*static_cast<sqlite3_int64*>(ns));
+            if (took >= slow_ns)
+                std::fprintf(stderr, "%9.2f ms  %.300s\n", took / 1e6, sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            return 0;
+        },
+        nullptr);
 }
 
 }  // namespace qv::bench

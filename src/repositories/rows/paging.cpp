@@ -16,6 +16,14 @@ PageWindow page_window(std::optional<std::int64_t> page, std::optional<std::int6
     return {offset, limit};
 }
 
+std::int64_t page_end(std::optional<std::int64_t> page, std::optional<std::int64_t> per_page,
+                      std::int64_t default_size) {
+    if (!page && !per_page) return 0;
+    const PageWindow w = page_window(page, per_page, default_size);
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max() / 2;
+    return w.offset > kMost - w.limit ? kMost : w.offset + w.limit;
+}
+
 std::string pagination_clause(std::optional<std::int64_t> page, std::optional<std::int64_t> per_page,
                               std::int64_t default_size) {
     if (!page && !per_page) return {};

@@ -19,6 +19,12 @@ struct PageWindow {
 PageWindow page_window(std::optional<std::int64_t> page, std::optional<std::int64_t> per_page,
                        std::int64_t default_size = kDefaultPageSize);
 
+// The rows up to the last of that page (offset + limit), or 0 when `page` and
+// `per_page` are both absent (every row). Clamped to half the largest 64-bit
+// value, so a caller may still add a row or two to it.
+std::int64_t page_end(std::optional<std::int64_t> page, std::optional<std::int64_t> per_page,
+                      std::int64_t default_size = kDefaultPageSize);
+
 // " LIMIT {limit} OFFSET {offset}", or "" when `page` and `per_page` are both
 // absent (every row). limit = per_page (0 or less counts as 1), or
 // `default_size` when only `page` is given; offset = (page - 1) * limit for a

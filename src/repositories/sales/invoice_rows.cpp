@@ -169,15 +169,6 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
     }
 }
 
-// The rows up to the end of the page of `filter` (its offset and size), or 0
-// when it asks for every row.
-std::int64_t invoice_page_end(const models::InvoiceFilter& filter) {
-    if (!filter.page && !filter.per_page) return 0;
-    const rows::PageWindow w = rows::page_window(filter.page, filter.per_page);
-    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
-    return w.offset > kMost - w.limit ? kMost : w.offset + w.limit;
-}
-
 // The index that holds the invoices in the order of `column` alone (by
 // number, on each number's natural-order key, or by total), or "" for an
 // order without one.
@@ -210,7 +201,7 @@ bool numbers_all_keyed(db::Connection& conn) {
 // table's own order, costs no more than the scan a search takes when few
 // rows match, and stops early when many do).
 bool walks_in_order(db::Connection& conn, const models::InvoiceFilter& filter, bool searched = false) {
-    const std::int64_t end = invoice_page_end(filter);
+    const std::int64_t end = rows::page_end(filter.page, filter.per_page);
     if (filter.customer_id || (filter.search && !searched) || end == 0) return false;
     if (!filter.date_from && !filter.date_to) return true;
     const std::int64_t most = end > std::numeric_limits<std::int64_t>::max() / 64 ? end : 64 * end;

@@ -170,14 +170,7 @@ void leave_out_empty_walks(db::Connection& conn, std::vector<StatusWalk>& walks,
 }
 
 // The rows up to a page's last (its offset and size), or 0 for every row.
-std::int64_t page_end(const models::InvoiceFilter& filter) {
-    if (!filter.page && !filter.per_page) return 0;
-    const std::int64_t size =
-        std::max<std::int64_t>(1, filter.per_page ? std::int64_t{*filter.per_page} : rows::kDefaultPageSize);
-    const std::int64_t page = std::max<std::int64_t>(1, filter.page ? std::int64_t{*filter.page} : 1);
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max() / 2;
-    return page > kMax / size ? kMax : page * size;
-}
+std::int64_t page_end(const models::InvoiceFilter& filter) { return rows::page_end(filter.page, filter.per_page); }
 
 // The order of a status page: the key each row is sorted by (over invoices
 // `i` and customers `c`; empty for the invoice id alone), the collation it

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
-#include <limits>
 
 #include <fmt/format.h>
 
@@ -261,10 +260,7 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders_by_number_key(
     if (unkeyed == 0) return read(keyed_sql + rows::pagination_clause(filter.page, filter.per_page));
     const bool paged = filter.page || filter.per_page;
     const auto [offset, limit] = rows::page_window(filter.page, filter.per_page);
-    const std::int64_t last =
-        offset > std::numeric_limits<std::int64_t>::max() - limit ? std::numeric_limits<std::int64_t>::max()
-                                                                   : offset + limit;
-    if (paged) keyed_sql += " LIMIT " + std::to_string(last);
+    if (paged) keyed_sql += " LIMIT " + std::to_string(rows::page_end(filter.page, filter.per_page));
     auto keyed = read(keyed_sql);
     if (!keyed) return keyed;
     auto odd = read(select +
