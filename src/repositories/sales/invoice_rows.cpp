@@ -217,8 +217,8 @@ namespace {
 std::string invoice_list_columns_sql(const std::string& status) {
     return "SELECT i.id, i.invoice_number, i.customer_id, " + std::string(kCustomerListedNameSql) +
            " as customer_name, i.invoice_date, i.due_date, " + status +
-           " as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i") ", " QV_HOME_AMOUNT_SQL(
-               "i.total", "i");
+           " as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i")
+           ", " QV_HOME_AMOUNT_SQL("i.total", "i");
 }
 
 // The list by number where some invoice numbers (no more than
