@@ -1,7 +1,6 @@
 #include "repositories/sales/sales_order_rows.hpp"
 #include "util/text.hpp"
 
-#include <algorithm>
 #include <cctype>
 
 #include <fmt/format.h>
