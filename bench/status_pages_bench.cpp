@@ -17,6 +17,10 @@
 //   the draft and void statuses likewise, a later page and the first 300
 //   by number, a searched list, the overdue filter in an order and a
 //   quarter's invoices in an order;
+// - each of the invoice list's cases by number again ("odd no." before its
+//   name) on a second copy of each book in which twelve invoices have
+//   numbers of another shape than "INV-<n>" (support/unkeyed_invoice_numbers.hpp:
+//   before, between and after the others in number order);
 // - the sales-order list's first 100 in each order (orders added to each
 //   copy: one per hundred invoices, see support/added_sales_orders.hpp), and the vendor
 //   list's first 100;
@@ -87,6 +91,7 @@
 #include "support/kept_books.hpp"
 #include "support/kept_party_books.hpp"
 #include "support/party_books.hpp"
+#include "support/unkeyed_invoice_numbers.hpp"
 #include "util/dates.hpp"
 
 namespace {
@@ -104,13 +109,15 @@ fs::path kept_book(int invoices) { return qv::bench::kept_party_book(invoices, t
 // instead (under its lock), giving the rows it read.
 // `row_key` is the key that each row of the replies has once (a case
 // without one shows no rows of a list); a direct case's rows are those it
-// read.
+// read. A case with `odd_numbers` runs on the book's copy with a few
+// invoice numbers of another shape.
 struct Case {
     std::string name;
     Calls calls;
     bool after_dashboard = false;
     std::function<std::size_t(qv::db::Connection&, const std::string&)> direct = {};
     std::string_view row_key = {};
+    bool odd_numbers = false;
 };
 
 // The dashboard's open documents of one side as the program read them
@@ -390,26 +397,39 @@ std::vector<Case> all_cases() {
                      if (!in || !out) std::abort();
                      return std::size_t{2};
                  }});
+    // The invoice list's cases by number, on the copies with a few numbers of
+    // another shape.
+    for (std::size_t k = 0, n = c.size(); k < n; ++k)
+        if (c[k].name.starts_with("inv ") && c[k].name.find("by number") != std::string::npos) {
+            Case odd = c[k];
+            odd.name = "odd no. " + odd.name;
+            odd.odd_numbers = true;
+            c.push_back(std::move(odd));
+        }
     if (const char* only = std::getenv("QV_BENCH_ONLY"))
         std::erase_if(c, [only](const Case& k) { return k.name.find(only) == std::string::npos; });
     return c;
 }
 
-// One book's copy, its window state and its figures.
+// One book's copy, its window state and its figures; the copy with a few
+// invoice numbers of another shape and its window state, when a case asks
+// for them.
 struct Book {
     int invoices = 0;
     std::unique_ptr<qv::bench::BookCopy> copy;
     std::unique_ptr<qv::lib::AppState> app;
+    std::unique_ptr<qv::bench::BookCopy> odd_copy;
+    std::unique_ptr<qv::lib::AppState> odd_app;
     std::vector<Figure> figures;
     std::vector<std::size_t> shown;  // the rows each case showed (0: none counted)
 };
 
 std::size_t run_case(Book& b, const Case& k, const std::string& today) {
     if (k.direct) {
-        auto g = qv::db::lock_connection(*b.copy->db);
+        auto g = qv::db::lock_connection(*(k.odd_numbers ? b.odd_copy : b.copy)->db);
         return k.direct(g.conn(), today);
     }
-    if (!k.after_dashboard) return reply_bytes(*b.app, k.calls);
+    if (!k.after_dashboard) return reply_bytes(*(k.odd_numbers ? b.odd_app : b.app), k.calls);
     // The dashboard's calls under way, as the window leaves them when a
     // form opens: their replies are waited for after the case's own.
     std::promise<void> data_done, chart_done;
@@ -432,13 +452,15 @@ int main() {
     const std::vector<Case> cases = all_cases();
     const std::string today = qv::dates::local_today();
     Book books[2];
-    for (int n = 0; n < 2; ++n) {
-        Book& b = books[n];
-        b.invoices = sizes[n];
-        b.copy = std::make_unique<qv::bench::BookCopy>(kept_book(sizes[n]), "quorvane-status-copy",
-                                                       std::to_string(sizes[n]));
+    const bool odd_numbers = std::any_of(cases.begin(), cases.end(), [](const Case& k) { return k.odd_numbers; });
+    // A copy of the kept book of `n` invoices as each case reads it; with
+    // `odd`, a few invoice numbers of another shape.
+    const auto copy_book = [&](int n, bool odd) {
+        auto copy = std::make_unique<qv::bench::BookCopy>(kept_book(sizes[n]),
+                                                          odd ? "quorvane-status-odd" : "quorvane-status-copy",
+                                                          std::to_string(sizes[n]));
         {
-            auto g = qv::db::lock_connection(*b.copy->db);
+            auto g = qv::db::lock_connection(*copy->db);
             if (!qv::repo::mark_overdue_invoices(g.conn(), today)) std::abort();
             qv::bench::add_sales_orders(g.conn(), sizes[n]);
             if (std::getenv("QV_BENCH_CREDITS_WHOLE") &&
@@ -449,12 +471,27 @@ int main() {
                             "invoices WHERE status = 'overdue' ORDER BY id DESC LIMIT ?1)",
                             static_cast<std::int64_t>(lapsed)))
                 std::abort();
+            if (odd) qv::bench::renumber_a_few_invoices(g.conn(), sizes[n]);
         }
-        if (n == 1) qv::bench::log_slow_statements(*b.copy->db);
-        b.app = std::make_unique<qv::lib::AppState>();
-        b.app->database = b.copy->db;
-        b.app->active_dir = qv::lib::ActiveCompanyDir{b.copy->dir};
-        b.app->data_root = qv::lib::DataRoot{b.copy->dir.parent_path()};
+        if (n == 1) qv::bench::log_slow_statements(*copy->db);
+        return copy;
+    };
+    const auto app_of = [](const qv::bench::BookCopy& copy) {
+        auto app = std::make_unique<qv::lib::AppState>();
+        app->database = copy.db;
+        app->active_dir = qv::lib::ActiveCompanyDir{copy.dir};
+        app->data_root = qv::lib::DataRoot{copy.dir.parent_path()};
+        return app;
+    };
+    for (int n = 0; n < 2; ++n) {
+        Book& b = books[n];
+        b.invoices = sizes[n];
+        b.copy = copy_book(n, false);
+        b.app = app_of(*b.copy);
+        if (odd_numbers) {
+            b.odd_copy = copy_book(n, true);
+            b.odd_app = app_of(*b.odd_copy);
+        }
         b.figures.resize(cases.size());
         b.shown.resize(cases.size());
     }
@@ -474,7 +511,8 @@ int main() {
             if (cases[k].direct)
                 b.shown[k] = b.figures[k].rows;
             else if (!cases[k].row_key.empty() && !cases[k].after_dashboard)
-                reply_bytes(*b.app, cases[k].calls, cases[k].row_key, &b.shown[k]);
+                reply_bytes(*(cases[k].odd_numbers ? b.odd_app : b.app), cases[k].calls, cases[k].row_key,
+                            &b.shown[k]);
         }
     double load[3] = {0, 0, 0};
     std::FILE* f = std::fopen("/proc/loadavg", "r");

@@ -91,9 +91,10 @@ constexpr const char* kInvoicesTotal = "CREATE INDEX IF NOT EXISTS qv_perf_invoi
 // by number of any status walks here, the status tested on each row, and
 // stops at its last row instead of sorting every invoice of the status. It
 // holds the numbers of that key's shape; the others, which the program does
-// not give, are found in the second (nearly always empty), and while there
-// are any the list sorts by number as before. Neither names a status, so
-// the overdue marks never write them.
+// not give (an imported "2024-0007"), are found in the second (nearly always
+// empty) and merged in while they are few (repositories/rows/
+// number_order_merge.hpp); past that the list sorts by number. Neither names
+// a status, so the overdue marks never write them.
 constexpr const char* kInvoicesNumberKey =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_number_key ON invoices((lower(rtrim(invoice_number, "
     "'0123456789')) || CASE WHEN substr(invoice_number, length(rtrim(invoice_number, '0123456789')) + 1) = '' "
@@ -393,7 +394,7 @@ constexpr const char* kSpeedIndexes[] = {
     // index must hold them, character for character), walked in that order;
     // the few orders whose number is of another shape (a cancelled order's
     // retired number) are found in the second, tiny index and merged in
-    // (repositories/sales/sales_order_rows.cpp). Plain SQL, so that any
+    // (repositories/rows/number_order_merge.hpp). Plain SQL, so that any
     // SQLite connection reads, checks and copies the file.
     "CREATE INDEX IF NOT EXISTS qv_perf_sales_orders_number_key ON sales_orders((lower(rtrim(order_number, "
     "'0123456789')) || CASE WHEN substr(order_number, length(rtrim(order_number, '0123456789')) + 1) = '' THEN '' "

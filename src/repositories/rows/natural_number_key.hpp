@@ -4,7 +4,8 @@
 // connection (an index in the collation itself is not: without the
 // collation a plain connection can neither count the table nor check or
 // copy the file). Numbers of another shape ("2024-0007", "A1B2") are not
-// keyed: a list in number order reads them its general way.
+// keyed: a list in number order reads them apart and merges them in
+// (number_order_merge.hpp).
 //
 // For a number N = P || D (P holds no digit, D the digit run, maybe empty)
 // the key is lower(P) (ASCII folded, as the collation folds), then for a

@@ -10,6 +10,7 @@
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/natural_number_key.hpp"
+#include "repositories/rows/number_order_merge.hpp"
 #include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
@@ -178,18 +179,6 @@ std::string_view ordered_walk_index(std::string_view column) {
     return {};
 }
 
-// Whether every invoice number has the shape of a natural-order key (looked
-// for in qv_perf_invoices_number_unkeyed, which holds the others, named: the
-// planner would rather read the table's number index whole); a look that
-// fails (a file without that index) says no.
-bool numbers_all_keyed(db::Connection& conn) {
-    auto unkeyed = conn.query_row("SELECT EXISTS (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_number_unkeyed "
-                                  "WHERE NOT " +
-                                      natural_number_keyed_sql("invoice_number") + ")",
-                                  [](const db::Stmt& st) { return st.get_int64(0) != 0; });
-    return unkeyed && !*unkeyed;
-}
-
 // Whether the page of `filter` in such an order walks that index, each row
 // tested on the filter, and stops at the page's last row: a share of the
 // invoices (a status, the overdue ones, a period, none) passes the test in
@@ -223,6 +212,83 @@ bool overdue_alone(const models::InvoiceFilter& filter, std::string_view today) 
 
 namespace {
 
+// The list's columns (read_invoice_list_row's), each row showing `status`
+// (SQL over `i`), from invoices `i` and their customers `c`.
+std::string invoice_list_columns_sql(const std::string& status) {
+    return "SELECT i.id, i.invoice_number, i.customer_id, " + std::string(kCustomerListedNameSql) +
+           " as customer_name, i.invoice_date, i.due_date, " + status +
+           " as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i")
+           ", " QV_HOME_AMOUNT_SQL("i.total", "i");
+}
+
+// The list by number where some invoice numbers (no more than
+// rows::kMostUnkeyedNumbers) have another shape than the key's: the keyed
+// invoices walked in qv_perf_invoices_number_key up to the page's last row
+// and the others found in qv_perf_invoices_number_unkeyed and sorted in the
+// collation, each tested on the filter and read as far as its number and
+// id; the two merged (rows/number_order_merge.hpp), and the page's rows then
+// read by id, in one state of the books. The rows and order of the general
+// read. A file without either index (a bulk write holding one back) is read
+// the same way unnamed, slower.
+Result<std::vector<models::InvoiceListRow>> list_invoices_merging_unkeyed_numbers(
+    db::Connection& conn, const models::InvoiceFilter& filter, std::string_view today) {
+    const bool asc = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
+    const std::string dir = asc ? " ASC" : " DESC";
+    struct Place {
+        std::int64_t id = 0;
+        std::string number;
+    };
+    // The places of the keyed invoices up to the page's end, or of every
+    // unkeyed one, in their order.
+    const auto places = [&](bool keyed, bool named) {
+        rows::BuiltQuery q("SELECT i.id, i.invoice_number FROM invoices i");
+        // The day is bound only where a status condition reads it.
+        std::string status = "i.status";
+        if (!today.empty() && (filter.status || filter.overdue_only.value_or(false)))
+            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+        if (named)
+            q.append(keyed ? " INDEXED BY qv_perf_invoices_number_key" : " INDEXED BY qv_perf_invoices_number_unkeyed");
+        // Only a search reads the customer.
+        if (filter.search) q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
+        q.append(std::string(keyed ? " WHERE " : " WHERE NOT ") + natural_number_keyed_sql("i.invoice_number"));
+        add_invoice_conditions(q, filter, status, !today.empty());
+        q.append(" ORDER BY " +
+                 (keyed ? natural_number_key_sql("i.invoice_number") : "i.invoice_number COLLATE NATURALSORT") + dir +
+                 ", i.id" + dir);
+        if (keyed) q.append(" LIMIT " + std::to_string(rows::page_end(filter.page, filter.per_page)));
+        return q.query_all(conn, [](const db::Stmt& st) { return Place{st.get_int64(0), st.get_text(1)}; });
+    };
+    const auto either = [&](bool keyed) {
+        auto found = places(keyed, true);
+        if (!found && found.error().message.starts_with("no such index")) found = places(keyed, false);
+        return rows::mapped(std::move(found));
+    };
+    return db::with_transaction(conn, [&]() -> Result<std::vector<models::InvoiceListRow>> {
+        auto keyed = either(true);
+        if (!keyed) return fail(keyed.error());
+        auto unkeyed = either(false);
+        if (!unkeyed) return fail(unkeyed.error());
+        const std::vector<Place> page =
+            rows::merge_in_number_order(std::move(*keyed), std::move(*unkeyed), asc,
+                                        rows::page_window(filter.page, filter.per_page),
+                                        [](const Place& p) { return rows::NumberPlace{p.number, p.id}; });
+        if (page.empty()) return std::vector<models::InvoiceListRow>{};
+        // The page's invoices by id, in its order (ids the list read, never
+        // input).
+        rows::BuiltQuery q("WITH page(n, id) AS (VALUES ");
+        const std::string status = today.empty()
+                                       ? std::string("i.status")
+                                       : invoice_status_as_of_sql(
+                                             "i.", "?" + std::to_string(q.bind_next(std::string(today))));
+        for (std::size_t n = 0; n < page.size(); ++n)
+            q.append((n ? ", (" : "(") + std::to_string(n) + ", " + std::to_string(page[n].id) + ")");
+        q.append(") " + invoice_list_columns_sql(status) +
+                 " FROM page p CROSS JOIN invoices i ON i.id = p.id LEFT JOIN customers c ON c.id = i.customer_id "
+                 "ORDER BY p.n");
+        return rows::mapped(q.query_all(conn, &read_invoice_list_row));
+    });
+}
+
 // The list's general read: every filter in one statement, sorted by its
 // order (an index walked where one gives it) and cut to its page.
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connection& conn,
@@ -236,11 +302,18 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
     // make a sort of every owing invoice look cheaper.
     const bool every_overdue = column.empty() && overdue_alone(filter, today);
     // By number, the walk orders by each number's key (the same order, the
-    // same ties) while every number has one.
+    // same ties) where every number has one.
     const bool by_number = column.starts_with("i.invoice_number");
     const std::string_view ordered = ordered_walk_index(column);
-    const bool in_order =
-        !ordered.empty() && walks_in_order(conn, filter, by_number) && (!by_number || numbers_all_keyed(conn));
+    const bool walked = !ordered.empty() && walks_in_order(conn, filter, by_number);
+    // By number, a few numbers of another shape are merged into the walk;
+    // past them, every invoice is sorted.
+    const std::optional<std::int64_t> unkeyed =
+        walked && by_number ? rows::count_unkeyed_numbers(conn, "invoices", "invoice_number",
+                                                          "qv_perf_invoices_number_unkeyed")
+                            : std::nullopt;
+    if (unkeyed && *unkeyed > 0) return list_invoices_merging_unkeyed_numbers(conn, filter, today);
+    const bool in_order = walked && (!by_number || unkeyed.has_value());
     const std::string number_key = natural_number_key_sql("i.invoice_number");
     // By customer within a period holding many invoices, the customers are
     // walked in name order and each one's invoices found by its key, each
@@ -264,10 +337,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
         std::string status = "i.status";
         if (!today.empty())
             status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
-        const std::string shown = "SELECT i.id, i.invoice_number, i.customer_id, " + std::string(kCustomerListedNameSql) +
-                                  " as customer_name, i.invoice_date, i.due_date, " + status +
-                                  " as status, i.total, i.balance_due, i.currency_code, " QV_INVOICE_HOME_OPEN_SQL("i")
-                                  ", " QV_HOME_AMOUNT_SQL("i.total", "i");
+        const std::string shown = invoice_list_columns_sql(status);
         // By customer, the customers in name order lead and each one's invoices
         // follow (every invoice has its customer: the key is enforced).
         if (later_walk)

@@ -1,15 +1,14 @@
 #include "repositories/sales/sales_order_rows.hpp"
 #include "util/text.hpp"
 
-#include <algorithm>
 #include <cctype>
-#include <iterator>
 
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/rows/natural_number_key.hpp"
+#include "repositories/rows/number_order_merge.hpp"
 #include "repositories/rows/paging.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
@@ -218,22 +217,10 @@ bool walk_customers_in_name_order(db::Connection& conn, const models::SalesOrder
     return orders > 0 && needed * customers < 3.0 * orders * orders;
 }
 
-// The orders of another number shape that a list by number merges into its
-// walk of the key, at most (past them it sorts every order).
-constexpr std::int64_t kMostUnkeyedOrders = 200;
-
 // How many orders have a number that is not keyed (a cancelled order's
-// retired number among them), read from the index of those alone (named:
-// with the table's statistics the planner takes that index, empty, for an
-// unknown and scans another); none when they are more than the merge takes,
-// or on a failed look (that index missing): the list then sorts every order.
+// retired number among them): none when more than a list by number merges.
 std::optional<std::int64_t> unkeyed_order_count(db::Connection& conn) {
-    static const std::string sql =
-        "SELECT COUNT(*) FROM (SELECT 1 FROM sales_orders INDEXED BY qv_perf_sales_orders_number_odd WHERE NOT " +
-        natural_number_keyed_sql("order_number") + " LIMIT " + std::to_string(kMostUnkeyedOrders + 1) + ")";
-    auto n = conn.query_row(sql, [](db::Stmt& st) { return st.get_int64(0); });
-    if (!n || *n > kMostUnkeyedOrders) return std::nullopt;
-    return *n;
+    return rows::count_unkeyed_numbers(conn, "sales_orders", "order_number", "qv_perf_sales_orders_number_odd");
 }
 
 // The list by number (db/speed_indexes.cpp: qv_perf_sales_orders_number_key)
@@ -259,7 +246,6 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders_by_number_key(
                                         dir);
     if (unkeyed == 0) return read(keyed_sql + rows::pagination_clause(filter.page, filter.per_page));
     const bool paged = filter.page || filter.per_page;
-    const auto [offset, limit] = rows::page_window(filter.page, filter.per_page);
     if (paged) keyed_sql += " LIMIT " + std::to_string(rows::page_end(filter.page, filter.per_page));
     auto keyed = read(keyed_sql);
     if (!keyed) return keyed;
@@ -269,21 +255,12 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders_by_number_key(
                     natural_number_keyed_sql("so.order_number") + sales_order_filter_sql(filter) +
                     fmt::format(" ORDER BY so.order_number COLLATE NATURALSORT {}, so.id {}", dir, dir));
     if (!odd) return odd;
-    std::vector<models::SalesOrderSummary> merged;
-    merged.reserve(keyed->size() + odd->size());
-    std::merge(std::make_move_iterator(keyed->begin()), std::make_move_iterator(keyed->end()),
-               std::make_move_iterator(odd->begin()), std::make_move_iterator(odd->end()),
-               std::back_inserter(merged),
-               [asc](const models::SalesOrderSummary& a, const models::SalesOrderSummary& b) {
-                   const int c = db::natural_sort_compare(a.order_number, b.order_number);
-                   if (c != 0) return asc ? c < 0 : c > 0;
-                   return asc ? a.id < b.id : a.id > b.id;
-               });
-    if (!paged) return merged;
-    const auto size = static_cast<std::int64_t>(merged.size());
-    merged.erase(merged.begin(), merged.begin() + std::min(offset, size));
-    if (static_cast<std::int64_t>(merged.size()) > limit) merged.resize(static_cast<std::size_t>(limit));
-    return merged;
+    return rows::merge_in_number_order(std::move(*keyed), std::move(*odd), asc,
+                                       paged ? std::optional(rows::page_window(filter.page, filter.per_page))
+                                             : std::nullopt,
+                                       [](const models::SalesOrderSummary& o) {
+                                           return rows::NumberPlace{o.order_number, o.id};
+                                       });
 }
 
 }  // namespace

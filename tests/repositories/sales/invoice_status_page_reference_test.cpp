@@ -17,11 +17,14 @@
 #include "db/connection.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
+#include "repositories/rows/natural_number_key.hpp"
+#include "repositories/rows/number_order_merge.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "repositories/sales/invoice_status_sql.hpp"
 #include "support/company_db.hpp"
 #include "support/random_open_books.hpp"
+#include "support/statement_plans.hpp"
 
 namespace qv::repo {
 namespace {
@@ -234,6 +237,120 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
     }
 }
 
+// One ask of the invoice list: its filter, order and page.
+struct InvoiceListAsk {
+    std::optional<std::string> status, sort_by, sort_dir, from, to, search;
+    bool overdue_only = false;
+    std::int32_t page = 1, per_page = 7;
+};
+
+// The plain scan of `a` on `today`: the status shown read as a word the list
+// knows.
+std::vector<StatusPageRow> plain_invoice_list_page(db::Connection& c, const InvoiceListAsk& a,
+                                                   const std::string& today) {
+    const std::string status = invoice_status_as_of_sql("i.", "?1");
+    const std::string dir = a.sort_by && a.sort_dir == std::optional<std::string>("asc") ? " ASC" : " DESC";
+    std::string sql = "SELECT i.id, " + status + ", " + std::string(kCustomerListedNameSql) +
+                      ", CAST(ROUND(" QV_INVOICE_HOME_OPEN_SQL("i") " * 100) AS INTEGER), "
+                      "CAST(ROUND(" QV_HOME_AMOUNT_SQL("i.total", "i") " * 100) AS INTEGER) "
+                      "FROM invoices i NOT INDEXED LEFT JOIN customers c ON c.id = i.customer_id WHERE "
+                      "(?2 IS NULL OR " + status + " = ?2) AND (?3 = 0 OR " + status + " = 'overdue') AND "
+                      "i.invoice_date >= COALESCE(?4, '') AND i.invoice_date <= COALESCE(?5, '9999') AND (?8 IS "
+                      "NULL OR i.invoice_number LIKE ?8 OR c.company_name LIKE ?8) ORDER BY " +
+                      plain_sort_key(a.sort_by) + dir + ", i.id" + dir + " LIMIT ?6 OFFSET ?7";
+    auto rows = c.query_all(
+        sql,
+        [](db::Stmt& st) {
+            return StatusPageRow{st.get_int64(0), std::string(status_page_word(parse_invoice_status(st.get_text(1)))),
+                                 std::string(st.get_text(2)), st.get_int64(3), st.get_int64(4)};
+        },
+        today, a.status, std::int64_t{a.overdue_only}, a.from, a.to, std::int64_t{a.per_page},
+        std::int64_t{(a.page - 1) * a.per_page},
+        a.search ? std::optional<std::string>("%" + *a.search + "%") : std::nullopt);
+    EXPECT_TRUE(rows) << (rows ? "" : rows.error().message);
+    return rows ? *rows : std::vector<StatusPageRow>{};
+}
+
+// Every filter the invoice screen and the notifications send: every status,
+// the overdue ones, a date range, searched numbers holding a 1 (many) and a
+// customer's name (some), and each status.
+std::vector<InvoiceListAsk> invoice_list_filters() {
+    std::vector<InvoiceListAsk> f(3);
+    f[1].overdue_only = true;
+    f[2].from = "2026-11-15";
+    f[2].to = "2026-12-20";
+    for (const char* text : {"1", "Bolt"}) {
+        InvoiceListAsk searched;
+        searched.search = text;
+        f.push_back(searched);
+    }
+    for (const char* word : {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"}) {
+        InvoiceListAsk one;
+        one.status = word;
+        f.push_back(one);
+    }
+    return f;
+}
+
+struct InvoiceListPageShape {
+    const char* dir;
+    std::int32_t page, per_page;
+};
+
+// Each filter in each of `orders` and each page shape.
+std::vector<InvoiceListAsk> invoice_list_asks(const std::vector<std::optional<std::string>>& orders,
+                                              const std::vector<InvoiceListPageShape>& shapes) {
+    std::vector<InvoiceListAsk> asks;
+    for (const InvoiceListAsk& filter : invoice_list_filters())
+        for (const auto& by : orders)
+            for (const auto& [dir, page, per_page] : shapes) {
+                InvoiceListAsk a = filter;
+                a.sort_by = by;
+                a.sort_dir = dir;
+                a.page = page;
+                a.per_page = per_page;
+                asks.push_back(a);
+            }
+    return asks;
+}
+
+const std::vector<std::optional<std::string>> kInvoiceListOrders = {
+    std::nullopt, "number", "customer", "date", "due", "status", "total", "balance"};
+
+std::string invoice_list_ask_name(const InvoiceListAsk& a) {
+    return a.status.value_or(a.overdue_only ? "overdue only"
+                             : a.from       ? "dated"
+                             : a.search     ? "searched " + *a.search
+                                            : "every status") +
+           " by " + a.sort_by.value_or("default") + " " + *a.sort_dir + " page " + std::to_string(a.page) + " of " +
+           std::to_string(a.per_page);
+}
+
+// The list's page of `a` is the plain scan's (`what` names the books);
+// returns the rows it showed.
+std::int64_t expect_plain_invoice_list_page(db::Connection& c, const InvoiceListAsk& a, const std::string& today,
+                                            const std::string& what) {
+    models::InvoiceFilter f;
+    f.status = a.status;
+    if (a.overdue_only) f.overdue_only = true;
+    f.sort_by = a.sort_by;
+    f.sort_dir = a.sort_dir;
+    f.date_from = a.from;
+    f.date_to = a.to;
+    f.search = a.search;
+    f.page = a.page;
+    f.per_page = a.per_page;
+    auto rows = list_invoice_rows(c, f, today);
+    EXPECT_TRUE(rows) << what << ", " << invoice_list_ask_name(a) << ": " << (rows ? "" : rows.error().message());
+    if (!rows) return 0;
+    std::vector<StatusPageRow> got;
+    for (const auto& r : *rows)
+        got.emplace_back(r.id, std::string(status_page_word(r.status)), r.customer_name,
+                         status_page_cents(r.home_balance_due), status_page_cents(r.home_total));
+    EXPECT_EQ(got, plain_invoice_list_page(c, a, today)) << what << ", " << invoice_list_ask_name(a);
+    return static_cast<std::int64_t>(got.size());
+}
+
 // The list's page for any filter the invoice screen and the notifications
 // send (every status, one status, the overdue ones, a date range, a search) in each
 // order, both ways, first and later pages: exactly the plain scan's rows in
@@ -245,69 +362,9 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
 // and with the number and total indexes held back.
 TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
     const std::string today = "2026-12-30";
-    struct Ask {
-        std::optional<std::string> status, sort_by, sort_dir, from, to, search;
-        bool overdue_only = false;
-        std::int32_t page = 1, per_page = 7;
-    };
-    // The plain scan of `a`: the status shown read as a word the list knows.
-    const auto plain = [&](db::Connection& c, const Ask& a) {
-        const std::string status = invoice_status_as_of_sql("i.", "?1");
-        const std::string dir = a.sort_by && a.sort_dir == std::optional<std::string>("asc") ? " ASC" : " DESC";
-        std::string sql = "SELECT i.id, " + status + ", " + std::string(kCustomerListedNameSql) +
-                          ", CAST(ROUND(" QV_INVOICE_HOME_OPEN_SQL("i") " * 100) AS INTEGER), "
-                          "CAST(ROUND(" QV_HOME_AMOUNT_SQL("i.total", "i") " * 100) AS INTEGER) "
-                          "FROM invoices i NOT INDEXED LEFT JOIN customers c ON c.id = i.customer_id WHERE "
-                          "(?2 IS NULL OR " + status + " = ?2) AND (?3 = 0 OR " + status + " = 'overdue') AND "
-                          "i.invoice_date >= COALESCE(?4, '') AND i.invoice_date <= COALESCE(?5, '9999') AND (?8 IS "
-                          "NULL OR i.invoice_number LIKE ?8 OR c.company_name LIKE ?8) ORDER BY " +
-                          plain_sort_key(a.sort_by) + dir + ", i.id" + dir + " LIMIT ?6 OFFSET ?7";
-        auto rows = c.query_all(
-            sql,
-            [](db::Stmt& st) {
-                return StatusPageRow{st.get_int64(0),
-                                     std::string(status_page_word(parse_invoice_status(st.get_text(1)))),
-                                     std::string(st.get_text(2)), st.get_int64(3), st.get_int64(4)};
-            },
-            today, a.status, std::int64_t{a.overdue_only}, a.from, a.to, std::int64_t{a.per_page},
-            std::int64_t{(a.page - 1) * a.per_page},
-            a.search ? std::optional<std::string>("%" + *a.search + "%") : std::nullopt);
-        EXPECT_TRUE(rows) << (rows ? "" : rows.error().message);
-        return rows ? *rows : std::vector<StatusPageRow>{};
-    };
-    std::vector<Ask> asks;
-    const auto filters = [] {
-        std::vector<Ask> f(3);
-        f[1].overdue_only = true;
-        f[2].from = "2026-11-15";
-        f[2].to = "2026-12-20";
-        // Searched: numbers holding a 1 (many), a customer's name (some).
-        for (const char* text : {"1", "Bolt"}) {
-            Ask searched;
-            searched.search = text;
-            f.push_back(searched);
-        }
-        for (const char* word : {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"}) {
-            Ask one;
-            one.status = word;
-            f.push_back(one);
-        }
-        return f;
-    }();
-    const std::optional<std::string> orders[] = {std::nullopt, "number", "customer", "date", "due",
-                                                 "status",     "total",  "balance"};
-    for (const Ask& filter : filters)
-        for (const auto& by : orders)
-            for (const auto& [dir, page, per_page] : {std::tuple{"asc", 1, 7}, std::tuple{"desc", 3, 7},
-                                                      std::tuple{"asc", 2, 9}, std::tuple{"desc", 1, 200},
-                                                      std::tuple{"desc", 30, 7}}) {
-                Ask a = filter;
-                a.sort_by = by;
-                a.sort_dir = dir;
-                a.page = page;
-                a.per_page = per_page;
-                asks.push_back(a);
-            }
+    const std::vector<InvoiceListAsk> asks =
+        invoice_list_asks(kInvoiceListOrders,
+                          {{"asc", 1, 7}, {"desc", 3, 7}, {"asc", 2, 9}, {"desc", 1, 200}, {"desc", 30, 7}});
     for (unsigned seed = 1; seed <= 3; ++seed) {
         test::CompanyDb company;
         company.exec(test::random_open_books_sql(seed, today));
@@ -334,36 +391,102 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
                                           "DROP INDEX qv_perf_invoices_number_key; "
                                           "DROP INDEX qv_perf_invoices_total"));
             }
+            const std::string what = "seed " + std::to_string(seed) + ", stage " + std::to_string(stage);
             std::int64_t shown = 0;
-            for (const Ask& a : asks) {
-                const std::string what =
-                    "seed " + std::to_string(seed) + ", stage " + std::to_string(stage) + ", " +
-                    a.status.value_or(a.overdue_only ? "overdue only"
-                                      : a.from       ? "dated"
-                                      : a.search     ? "searched " + *a.search
-                                                     : "every status") +
-                    " by " + a.sort_by.value_or("default") + " " + *a.sort_dir + " page " + std::to_string(a.page) +
-                    " of " + std::to_string(a.per_page);
-                models::InvoiceFilter f;
-                f.status = a.status;
-                if (a.overdue_only) f.overdue_only = true;
-                f.sort_by = a.sort_by;
-                f.sort_dir = a.sort_dir;
-                f.date_from = a.from;
-                f.date_to = a.to;
-                f.search = a.search;
-                f.page = a.page;
-                f.per_page = a.per_page;
-                auto rows = list_invoice_rows(g.conn(), f, today);
-                ASSERT_TRUE(rows) << what << ": " << rows.error().message();
-                std::vector<StatusPageRow> got;
-                for (const auto& r : *rows)
-                    got.emplace_back(r.id, std::string(status_page_word(r.status)), r.customer_name,
-                                     status_page_cents(r.home_balance_due), status_page_cents(r.home_total));
-                EXPECT_EQ(got, plain(g.conn(), a)) << what;
-                shown += static_cast<std::int64_t>(got.size());
+            for (const InvoiceListAsk& a : asks) shown += expect_plain_invoice_list_page(g.conn(), a, today, what);
+            EXPECT_GT(shown, 3000) << what << ": the books hold too few pages to tell";
+        }
+    }
+}
+
+// By number, on books where some invoice numbers have another shape than
+// the natural-order key's (digits before their last run), falling before,
+// between and after the keyed ones, some of them equal in the collation
+// ("A1-4" and "a1-4") or nearly ("INV-4-2" and "inv-04-2"), among keyed
+// numbers that tie or nearly ("INV-7", "inv-7", "Inv-7", "INV-07",
+// "INV-007"): every filter in every order and page shape is the plain
+// scan's, with a few of them, with up to the most a list merges, and past
+// that (one more); the few merged into the walk of the number key up to the
+// most, and past it every invoice sorted; and with the key's index held
+// back (the same merge, unnamed) or the index of the others (sorted).
+TEST(InvoiceStatusPageReference, ByNumberTheFewOfAnotherShapeAreMergedIntoTheKeysWalk) {
+    const std::string today = "2026-12-30";
+    const std::vector<InvoiceListAsk> asks = invoice_list_asks(kInvoiceListOrders, {{"asc", 1, 7},
+                                                              {"desc", 3, 7},
+                                                              {"asc", 20, 7},
+                                                              {"desc", 20, 9},
+                                                              {"asc", 1, 300},
+                                                              {"desc", 1, 300},
+                                                              {"asc", 60, 7}});
+    constexpr int kInvoices = 480;
+    const std::int64_t most = rows::kMostUnkeyedNumbers;
+    static_assert(rows::kMostUnkeyedNumbers + 1 < kInvoices / 2, "the books hold keyed numbers past the most");
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        test::CompanyDb company;
+        company.exec(test::random_open_books_sql(seed, today, kInvoices));
+        {
+            auto g = db::lock_connection(company.db());
+            ASSERT_TRUE(mark_overdue_invoices(g.conn(), "2027-01-09"));
+            ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = 0 WHERE id % 11 = 0"));
+        }
+        // How many numbers have another shape at each stage; the last two
+        // with an index held back.
+        const std::int64_t counts[] = {3, 17, most - 1, most, most + 1, 17, 17};
+        for (int stage = 0; stage < 7; ++stage) {
+            const std::int64_t unkeyed = counts[stage];
+            auto g = db::lock_connection(company.db());
+            // Keyed numbers, six to a value: "INV-2", "inv-2", "INV-02",
+            // "Inv-2", "INV-002", "iNV-2"; then the chosen few, spread over
+            // the books, renumbered in five shapes: "A1-4" and "a1-4" before
+            // every keyed number, "INV-4-2" and "inv-04-2" between two, and
+            // "Z9-<id>" after them all.
+            ASSERT_TRUE(g->exec_batch(
+                "UPDATE invoices SET invoice_number = 'tmp-' || id; "
+                "UPDATE invoices SET invoice_number = CASE id % 6 WHEN 0 THEN 'INV-' WHEN 1 THEN 'inv-' WHEN 2 "
+                "THEN 'INV-0' WHEN 3 THEN 'Inv-' WHEN 4 THEN 'INV-00' ELSE 'iNV-' END || (id / 6 + 1)"));
+            ASSERT_TRUE(g->execute(
+                "UPDATE invoices SET invoice_number = CASE id % 5 WHEN 0 THEN 'A1-' || (id / 5) WHEN 1 THEN 'a1-' || "
+                "(id / 5) WHEN 2 THEN 'INV-' || (id / 5) || '-2' WHEN 3 THEN 'inv-0' || (id / 5) || '-2' ELSE 'Z9-' "
+                "|| id END WHERE id IN (SELECT id FROM invoices ORDER BY id * 7919 % 1009 LIMIT ?1)",
+                unkeyed));
+            if (stage == 5) {
+                ASSERT_TRUE(g->exec_batch("ANALYZE; DROP INDEX qv_perf_invoices_number_key"));
             }
-            EXPECT_GT(shown, 3000) << "seed " << seed << ": the books hold too few pages to tell";
+            if (stage == 6) {
+                ASSERT_TRUE(g->exec_batch("DROP INDEX qv_perf_invoices_number_unkeyed"));
+            }
+            const std::string what = "seed " + std::to_string(seed) + ", " + std::to_string(unkeyed) +
+                                     " numbers of another shape, stage " + std::to_string(stage);
+            auto n = g->query_row("SELECT COUNT(*) FROM invoices WHERE NOT " +
+                                      natural_number_keyed_sql("invoice_number"),
+                                  [](const db::Stmt& st) { return st.get_int64(0); });
+            ASSERT_TRUE(n);
+            ASSERT_EQ(*n, unkeyed) << what;
+            const bool merged = unkeyed <= most && stage != 6;
+            std::int64_t shown = 0;
+            for (const InvoiceListAsk& a : asks) {
+                std::int64_t rows = 0;
+                const auto ran = test::statements_run(g.conn(), [&] {
+                    rows = expect_plain_invoice_list_page(g.conn(), a, today, what);
+                });
+                shown += rows;
+                if (a.sort_by != std::optional<std::string>("number") || a.from) continue;
+                // The few read apart in the collation, when merged; the keyed
+                // walked in their key's order, sorting nothing.
+                bool read_apart = false;
+                for (const std::string& sql : ran) {
+                    if (sql.find("ORDER BY i.invoice_number COLLATE NATURALSORT") != std::string::npos &&
+                        sql.find("NOT " + natural_number_keyed_sql("i.invoice_number")) != std::string::npos)
+                        read_apart = true;
+                    const bool walk = sql.find("INDEXED BY qv_perf_invoices_number_key") != std::string::npos;
+                    if (merged && stage != 5 && walk) {
+                        EXPECT_EQ(test::statement_plan(g.conn(), sql).find("TEMP B-TREE"), std::string::npos)
+                            << what << ", " << invoice_list_ask_name(a) << ": " << sql;
+                    }
+                }
+                EXPECT_EQ(read_apart, merged) << what << ", " << invoice_list_ask_name(a);
+            }
+            EXPECT_GT(shown, 5000) << what << ": the books hold too few pages to tell";
         }
     }
 }
