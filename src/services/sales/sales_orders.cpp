@@ -319,6 +319,10 @@ struct LeftOrderedLists {
 };
 constexpr std::size_t kLeftListsKept = 4;
 constexpr std::size_t kMostRefreshedOrders = repo::kMostTouchedOrders;
+// A list of at most this many orders (one customer's) is read whole again
+// once any order was touched: that costs less than reading the touched ones
+// apart, whose statements name their ids and are each prepared anew.
+constexpr std::size_t kShortLeftList = 24;
 
 // The order of a list by what is left: the figure ascending, ties by id.
 bool left_before(const models::SalesOrderSummary& a, const models::SalesOrderSummary& b) {
@@ -337,10 +341,18 @@ models::SalesOrderFilter whole_left_filter(std::optional<std::int64_t> customer_
 
 // Reads the list's stale orders again (those the filter still keeps) and
 // puts them in their places, the others taken out: the rows a whole read
-// would give.
+// would give (a short list is read whole).
 Status refresh_left_list(db::Connection& conn, LeftOrderedLists::List& list) {
+    const models::SalesOrderFilter whole = whole_left_filter(list.customer_id, list.open_only);
+    if (list.rows.size() <= kShortLeftList) {
+        auto rows = list_with_left(conn, whole);
+        if (!rows) return fail(rows.error());
+        list.rows = std::move(*rows);
+        list.stale.clear();
+        return {};
+    }
     const std::vector<std::int64_t> ids(list.stale.begin(), list.stale.end());
-    auto fresh = list_with_left(conn, whole_left_filter(list.customer_id, list.open_only), &ids);
+    auto fresh = list_with_left(conn, whole, &ids);
     if (!fresh) return fail(fresh.error());
     std::erase_if(list.rows, [&](const models::SalesOrderSummary& r) { return list.stale.contains(r.id); });
     std::vector<models::SalesOrderSummary> merged;

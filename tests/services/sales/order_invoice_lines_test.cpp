@@ -511,7 +511,9 @@ TEST(SalesOrderList, PagesByLeftFollowEveryWrite) {
             auto saved = sales::insert_sales_order(co.db(), o, sales::LineTaxes::AsCharged);
             EXPECT_TRUE(saved) << saved.error().message();
         };
-        for (int k = 0; k < 10; ++k) new_order();
+        // More orders than a list read whole again once touched; one
+        // customer's fewer.
+        for (int k = 0; k < 30; ++k) new_order();
         const auto check = [&](const std::string& step) {
             for (const std::optional<std::int64_t> customer : {std::optional<std::int64_t>{}, std::optional(second)})
                 for (const bool open_only : {false, true})
