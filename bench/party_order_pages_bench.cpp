@@ -13,6 +13,11 @@
 //   (the screen's first page) and the 20th page of 5 (the small book holds
 //   200 orders, 180 of them open, so a later page of 100 would be empty
 //   there);
+// - the sales-order list by what is left to invoice, all orders, the open
+//   ones and one customer's, each page read just after a write of the kind
+//   a person makes (untimed): a vendor saved (nothing of the orders), an
+//   order with nothing invoiced saved unchanged, and an invoice made of a
+//   little of a partly invoiced order's line, another order each time;
 // - the vendor list, every vendor, the active and the inactive ones, and one
 //   searched, in name order (its one order), the first 100 and the 20th page
 //   of 5 (the small book holds 100 inactive vendors; the searched one: its
@@ -35,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 
@@ -60,6 +66,9 @@ struct Case {
     std::string command;
     std::string args;
     std::string_view row_key;
+    // The write made (untimed) before each call of the case: "" none, else
+    // "vendor", "order" or "invoice" (see write_before).
+    std::string_view write = "";
 };
 
 std::string paged(std::string filter, int page, int per_page) {
@@ -80,6 +89,18 @@ std::vector<Case> all_cases() {
                                      (page == 1 ? " first 100" : " page 20"),
                                  "get_sales_orders", paged(filter, page, page == 1 ? 100 : 5), "order_number"});
                 }
+    // The customer of the first order (support/added_sales_orders.hpp): the
+    // book's first customer.
+    for (const std::string_view write : {"vendor", "order", "invoice"})
+        for (const auto& [name, filter, page] : std::vector<std::tuple<std::string, std::string, int>>{
+                 {"", R"("sort_by":"left","sort_dir":"desc")", 1},
+                 {"", R"("sort_by":"left","sort_dir":"asc")", 20},
+                 {"open ", R"("sort_by":"left","sort_dir":"asc","open_only":true)", 1},
+                 {"open ", R"("sort_by":"left","sort_dir":"desc","open_only":true)", 20},
+                 {"customer ", R"("sort_by":"left","sort_dir":"desc","customer_id":1)", 1}})
+            c.push_back({"orders " + name + "left " + (filter.find("desc") != std::string::npos ? "desc" : "asc") +
+                             (page == 1 ? " first 100" : " page 20") + " after " + std::string(write),
+                         "get_sales_orders", paged(filter, page, page == 1 ? 100 : 5), "order_number", write});
     for (const auto& [name, filter] : std::vector<std::pair<std::string, std::string>>{
              {"every", ""}, {"active", R"("is_active":true)"}, {"inactive", R"("is_active":false)"}})
         for (const int page : {1, 20})
@@ -120,7 +141,55 @@ struct Book {
     std::unique_ptr<qv::lib::AppState> app;
     std::vector<Figure> figures;
     std::vector<std::size_t> shown;
+    int orders = 0;  // the sales orders added, ids 1 to orders
+    int writes = 0;  // the writes made so far
 };
+
+// The command's reply, aborting on a refusal.
+std::string call_ok(qv::lib::AppState& app, const std::string& command, const std::string& args) {
+    auto r = qv::bench::call_command(app, command, args);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s %s failed: %s\n", command.c_str(), args.c_str(), r.body.substr(0, 300).c_str());
+        std::abort();
+    }
+    return r.body;
+}
+
+// The write of `kind` before a call, through the dispatch as the window
+// makes it, each time on another record: "vendor" a vendor read and saved
+// unchanged; "order" an order with nothing invoiced (each fifth, ids 1, 6,
+// 11, ...) read and saved unchanged; "invoice" an invoice made of 0.01 of
+// the first line of a partly invoiced order that is not closed.
+void write_before(Book& b, std::string_view kind, const std::string& today) {
+    const int n = b.writes++;
+    if (kind == "vendor") {
+        const std::string vendor = call_ok(*b.app, "get_vendor", R"({"id":)" + std::to_string(1 + n % 500) + "}");
+        call_ok(*b.app, "update_vendor", R"({"vendor":)" + vendor + "}");
+    } else if (kind == "order") {
+        const int order = 1 + 5 * (n % std::max(1, b.orders / 5));
+        const std::string body = call_ok(*b.app, "get_sales_order", R"({"id":)" + std::to_string(order) + "}");
+        call_ok(*b.app, "update_sales_order", R"({"order":)" + body + "}");
+    } else if (kind == "invoice") {
+        // Orders 2, 3, 4, 5, 7, ... less those closed (id % 10 == 3).
+        int order = 0;
+        for (int k = 0, seen = 0; order == 0; ++k) {
+            const int id = 1 + k % b.orders;
+            if (id % 5 == 1 || id % 10 == 3) continue;
+            if (seen++ == n % (b.orders / 2)) order = id;
+        }
+        std::int64_t line = 0;
+        {
+            auto g = qv::db::lock_connection(*b.copy->db);
+            auto id = g->query_row("SELECT MIN(id) FROM sales_order_line_items WHERE sales_order_id = ?1",
+                                   [](qv::db::Stmt& st) { return st.get_int64(0); }, std::int64_t{order});
+            if (!id) std::abort();
+            line = *id;
+        }
+        call_ok(*b.app, "create_invoice_from_sales_order",
+                R"({"request":{"sales_order_id":)" + std::to_string(order) + R"(,"invoice_date":")" + today +
+                    R"(","lines":[{"sales_order_line_item_id":)" + std::to_string(line) + R"(,"quantity":0.01}]}})");
+    }
+}
 
 }  // namespace
 
@@ -150,6 +219,7 @@ int main() {
         b.app->database = b.copy->db;
         b.app->active_dir = qv::lib::ActiveCompanyDir{b.copy->dir};
         b.app->data_root = qv::lib::DataRoot{b.copy->dir.parent_path()};
+        b.orders = std::max(1, sizes[n] / 100);
         b.figures.resize(cases.size());
         b.shown.resize(cases.size());
     }
@@ -159,9 +229,11 @@ int main() {
         for (std::size_t k = 0; k < cases.size(); ++k)
             for (int turn = 0; turn < 2; ++turn) {
                 Book& b = books[(turn + round) % 2];
-                for (int twice = 0; twice < 2; ++twice)
+                for (int twice = 0; twice < 2; ++twice) {
+                    if (!cases[k].write.empty()) write_before(b, cases[k].write, today);
                     qv::bench::time_growth(b.figures[k], round == 0 && twice == 0,
                                            [&] { return reply_bytes(*b.app, cases[k]); });
+                }
             }
     for (Book& b : books)
         for (std::size_t k = 0; k < cases.size(); ++k) reply_bytes(*b.app, cases[k], &b.shown[k]);

@@ -266,7 +266,8 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders_by_number_key(
 }  // namespace
 
 Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connection& conn,
-                                                                      const models::SalesOrderFilter& filter) {
+                                                                      const models::SalesOrderFilter& filter,
+                                                                      const std::vector<std::int64_t>* orders) {
     std::string sql = "SELECT so.id, so.order_number, so.customer_id, ";
     sql += kCustomerDisplayNameSql;
     sql += " AS customer_name, so.order_date, so.expected_date, so.status, so.total, 0.0 AS uninvoiced_total, ";
@@ -274,14 +275,14 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connec
     // name shown (which is NULL where this is ''; no name shown is ''), so
     // that a page by customer walks the customers in that order.
     sql += kCustomerListedNameSql;
-    if (filter.sort_by && *filter.sort_by == "number")
+    if (!orders && filter.sort_by && *filter.sort_by == "number")
         if (const auto unkeyed = unkeyed_order_count(conn))
             return query_sales_orders_by_number_key(conn, filter, sql, *unkeyed);
-    sql += walk_customers_in_name_order(conn, filter)
+    sql += !orders && walk_customers_in_name_order(conn, filter)
                ? " AS customer_listed_name FROM customers c CROSS JOIN sales_orders so ON c.id = so.customer_id "
                  "WHERE 1=1"
                : " AS customer_listed_name FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1";
-    sql += sales_order_filter_sql(filter);
+    sql += sales_order_filter_sql(filter, orders);
     if (auto column = sales_order_sort_column(filter.sort_by)) {
         const std::string_view dir = ascending_word(filter.sort_dir) ? "ASC" : "DESC";
         sql += fmt::format(" ORDER BY {} {}, so.id {}", *column, dir, dir);

@@ -77,9 +77,10 @@ inline constexpr double kOrderQuantityTolerance = 0.0005;
 // page and per_page cut the page (not by "left": every order is read).
 // uninvoiced_total is 0 here (the key "left" orders by so.id alone): the
 // service works it out from query_uninvoiced_order_lines and
-// query_order_invoicing_terms.
-Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connection& conn,
-                                                                      const models::SalesOrderFilter& filter);
+// query_order_invoicing_terms. With `orders`, only those of them the filter
+// keeps (ids, never input).
+Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(
+    db::Connection& conn, const models::SalesOrderFilter& filter, const std::vector<std::int64_t>* orders = nullptr);
 
 // The lines with more than kOrderQuantityTolerance left to invoice of the
 // orders `filter` keeps (customer_id, open_only), by order id then line

@@ -1,19 +1,21 @@
 #include "services/sales/sales_orders.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
-#include "db/change_mark.hpp"
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/sales/sales_order_args.hpp"
 #include "repositories/rows/paging.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
+#include "repositories/sales/sales_order_touches.hpp"
 #include "services/sales/estimate_conversion.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/order_invoice_lines.hpp"
@@ -242,10 +244,11 @@ namespace {
 
 // The list rows of `filter` with each one's figure of what is left to
 // invoice (see query_sales_orders), on a connection whose lock the caller
-// holds.
+// holds; with `orders`, of those orders alone.
 Result<std::vector<models::SalesOrderSummary>> list_with_left(db::Connection& conn,
-                                                              const models::SalesOrderFilter& filter) {
-    auto rows = repo::query_sales_order_list(conn, filter);
+                                                              const models::SalesOrderFilter& filter,
+                                                              const std::vector<std::int64_t>* orders = nullptr) {
+    auto rows = repo::query_sales_order_list(conn, filter, orders);
     if (!rows) return rows;
     const bool by_left = filter.sort_by && *filter.sort_by == "left";
     // A page's figures are worked out for its own orders alone; by what is
@@ -254,7 +257,7 @@ Result<std::vector<models::SalesOrderSummary>> list_with_left(db::Connection& co
     std::vector<std::int64_t> listed;
     if (paged && !by_left)
         for (const auto& row : *rows) listed.push_back(row.id);
-    const std::vector<std::int64_t>* only = paged && !by_left ? &listed : nullptr;
+    const std::vector<std::int64_t>* only = paged && !by_left ? &listed : orders;
     auto lines = repo::query_uninvoiced_order_lines(conn, filter, only);
     if (!lines) return fail(lines.error());
     auto terms = repo::query_order_invoicing_terms(conn, filter, only);
@@ -293,49 +296,132 @@ Result<std::vector<models::SalesOrderSummary>> list_with_left(db::Connection& co
 }
 
 // The company's lists by what is left to invoice, each of one filter
-// (customer, open only) whole in ascending order (ties by id), as read while
-// the books stood at `mark`: a later page of the same filter is cut from it
-// while nothing was written since (no row on the connection, no commit to
-// the file), instead of working out every order's figure again. Only the
-// few latest filters are kept.
+// (customer, open only) whole in ascending order of the figure, ties by id,
+// so that a page is cut from one instead of working out every order's
+// figure again. Kept true across writes: the orders each write on the
+// connection touched (repo::SalesOrderTouches) are read again alone and put
+// in their places; a list is read whole again when it is new, when more
+// orders were touched than kMostRefreshedOrders, when the watch was just
+// made, and when another connection committed since (other_commits_version).
+// Only the few latest filters are kept; nothing is kept in the file.
 struct LeftOrderedLists {
     struct List {
         std::optional<std::int64_t> customer_id;
         bool open_only = false;
-        db::ChangeMark mark;
         std::vector<models::SalesOrderSummary> rows;
+        std::set<std::int64_t> stale;  // touched since the rows were read
+        bool whole = false;            // too many touched: read it whole again
     };
     std::mutex mutex;
-    std::vector<List> lists;  // the latest used last
+    repo::SalesOrderTouches touches;
+    std::optional<std::int64_t> others_version;  // as the lists were last brought up to date
+    std::vector<List> lists;                     // the latest used last
 };
 constexpr std::size_t kLeftListsKept = 4;
+constexpr std::size_t kMostRefreshedOrders = repo::kMostTouchedOrders;
+// A list of at most this many orders (one customer's) is read whole again
+// once any order was touched: that costs less than reading the touched ones
+// apart, whose statements name their ids and are each prepared anew.
+constexpr std::size_t kShortLeftList = 24;
+
+// The order of a list by what is left: the figure ascending, ties by id.
+bool left_before(const models::SalesOrderSummary& a, const models::SalesOrderSummary& b) {
+    if (a.uninvoiced_total != b.uninvoiced_total) return a.uninvoiced_total < b.uninvoiced_total;
+    return a.id < b.id;
+}
+
+models::SalesOrderFilter whole_left_filter(std::optional<std::int64_t> customer_id, bool open_only) {
+    models::SalesOrderFilter whole;
+    whole.customer_id = customer_id;
+    whole.open_only = open_only;
+    whole.sort_by = "left";
+    whole.sort_dir = "asc";
+    return whole;
+}
+
+// Reads the list's stale orders again (those the filter still keeps) and
+// puts them in their places, the others taken out: the rows a whole read
+// would give (a short list is read whole).
+Status refresh_left_list(db::Connection& conn, LeftOrderedLists::List& list) {
+    const models::SalesOrderFilter whole = whole_left_filter(list.customer_id, list.open_only);
+    if (list.rows.size() <= kShortLeftList) {
+        auto rows = list_with_left(conn, whole);
+        if (!rows) return fail(rows.error());
+        list.rows = std::move(*rows);
+        list.stale.clear();
+        return {};
+    }
+    const std::vector<std::int64_t> ids(list.stale.begin(), list.stale.end());
+    auto fresh = list_with_left(conn, whole, &ids);
+    if (!fresh) return fail(fresh.error());
+    std::erase_if(list.rows, [&](const models::SalesOrderSummary& r) { return list.stale.contains(r.id); });
+    std::vector<models::SalesOrderSummary> merged;
+    merged.reserve(list.rows.size() + fresh->size());
+    std::merge(std::make_move_iterator(list.rows.begin()), std::make_move_iterator(list.rows.end()),
+               std::make_move_iterator(fresh->begin()), std::make_move_iterator(fresh->end()),
+               std::back_inserter(merged), left_before);
+    list.rows = std::move(merged);
+    list.stale.clear();
+    return {};
+}
+
+// Brings the kept lists up to the books as they stand: the touched orders
+// marked stale in each, or every list dropped (see LeftOrderedLists). False
+// when nothing can be kept (the watch or the version could not be read).
+bool catch_up_left_lists(db::Connection& conn, LeftOrderedLists& kept) {
+    auto watched = kept.touches.watch(conn);
+    auto version = repo::other_commits_version(conn);
+    const repo::TouchedSalesOrders touched = kept.touches.take();
+    if (!watched || !version) {
+        kept.lists.clear();
+        kept.others_version.reset();
+        return false;
+    }
+    if (!*watched || touched.all || kept.others_version != *version) {
+        kept.lists.clear();
+    } else if (!touched.ids.empty()) {
+        for (auto& list : kept.lists) {
+            if (list.whole) continue;
+            list.stale.insert(touched.ids.begin(), touched.ids.end());
+            if (list.stale.size() > kMostRefreshedOrders) {
+                list.whole = true;
+                list.stale.clear();
+            }
+        }
+    }
+    kept.others_version = *version;
+    return true;
+}
 
 // A page by what is left to invoice: the filter's whole list in that order
-// (kept while the books stand as they were), cut; the same rows as the
-// general read's. The connection's lock is held by the caller.
+// (kept, brought up to date), cut; the same rows as the general read's. The
+// connection's lock is held by the caller.
 Result<std::vector<models::SalesOrderSummary>> left_ordered_page(db::Database& db, db::Connection& conn,
                                                                  const models::SalesOrderFilter& filter) {
     auto& kept = db.shared_state<LeftOrderedLists>();
     std::lock_guard<std::mutex> guard(kept.mutex);
-    const db::ChangeMark now = db::change_mark(conn);
+    // Inside a transaction what is read may yet be rolled back: read, not kept.
+    if (!conn.autocommit() || !catch_up_left_lists(conn, kept)) return list_with_left(conn, filter);
     auto list = std::find_if(kept.lists.begin(), kept.lists.end(), [&](const auto& l) {
         return l.customer_id == filter.customer_id && l.open_only == filter.open_only;
     });
-    if (list == kept.lists.end() || !(list->mark == now)) {
-        models::SalesOrderFilter whole;
-        whole.customer_id = filter.customer_id;
-        whole.open_only = filter.open_only;
-        whole.sort_by = "left";
-        whole.sort_dir = "asc";
-        auto rows = list_with_left(conn, whole);
+    if (list == kept.lists.end() || list->whole) {
+        auto rows = list_with_left(conn, whole_left_filter(filter.customer_id, filter.open_only));
         if (!rows) return rows;
         if (list != kept.lists.end()) kept.lists.erase(list);
         if (kept.lists.size() >= kLeftListsKept) kept.lists.erase(kept.lists.begin());
-        kept.lists.push_back({filter.customer_id, filter.open_only, now, std::move(*rows)});
+        kept.lists.push_back({filter.customer_id, filter.open_only, std::move(*rows), {}, false});
         list = kept.lists.end() - 1;
-    } else if (list != kept.lists.end() - 1) {
-        std::rotate(list, list + 1, kept.lists.end());
-        list = kept.lists.end() - 1;
+    } else {
+        if (!list->stale.empty())
+            if (auto r = refresh_left_list(conn, *list); !r) {
+                kept.lists.erase(list);
+                return fail(r.error());
+            }
+        if (list != kept.lists.end() - 1) {
+            std::rotate(list, list + 1, kept.lists.end());
+            list = kept.lists.end() - 1;
+        }
     }
     // Descending is the ascending list read from its end: by the figure
     // from the largest, ties by id from the largest.

@@ -78,8 +78,9 @@ Status close_existing_sales_order(db::Database& db, std::int64_t id);
 // are not void (order_total_left_to_invoice), or for an order none of whose
 // invoices stands the rest of it in its own figures (order_left_to_invoice);
 // the key "left" sorting by that figure, ties by id in the same direction
-// (a page in that order is cut from the filter's whole list as it was read
-// last, while no row was written since). A failing read is the error.
+// (a page in that order is cut from the filter's whole list kept in memory,
+// the orders each write touched since read again alone; inside a
+// transaction it is read afresh). A failing read is the error.
 Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& db,
                                                                   const models::SalesOrderFilter& filter);
 Result<std::vector<std::int64_t>> sales_order_invoice_ids(db::Database& db, std::int64_t order_id);

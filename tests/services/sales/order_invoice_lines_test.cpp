@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "models/sales/invoice.hpp"
 #include "models/sales/sales_order_args.hpp"
 #include "repositories/rows/natural_number_key.hpp"
+#include "repositories/sales/invoice_loader.hpp"
 #include "services/sales/invoice_changes.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/sales_order_invoicing.hpp"
@@ -450,6 +452,237 @@ TEST(SalesOrderList, EveryPageIsThePlainReadCut) {
         EXPECT_EQ((*page)[k].uninvoiced_total, (*whole)[k].uninvoiced_total) << k;
     }
     EXPECT_EQ((*page)[0].id, co.scalar_int("SELECT MIN(id) FROM sales_orders"));
+}
+
+// Pages by what is left read between writes of every kind: orders taken,
+// edited, invoiced in part and whole, cancelled, closed and deleted; their
+// invoices voided, moved to another order and their lines' tax changed or
+// taken out as plain statements; a customer renamed; a write touching no
+// order; one on a second connection; a write rolled back after a page read
+// inside it; and more orders written at once than are followed one by one.
+// After each, every page of each filter (every order, the open ones, one
+// customer's) both ways is the whole list read afresh, cut: the same orders,
+// figures, names and statuses in the same order (ties by id).
+TEST(SalesOrderList, PagesByLeftFollowEveryWrite) {
+    using Row = std::tuple<std::int64_t, double, std::string, std::string, int, double>;
+    const auto rows_of = [](const std::vector<models::SalesOrderSummary>& rows) {
+        std::vector<Row> out;
+        for (const auto& r : rows)
+            out.emplace_back(r.id, r.uninvoiced_total, r.order_number, r.customer_name, static_cast<int>(r.status),
+                             r.total);
+        return out;
+    };
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        InvoiceCompany co;
+        co.exec("INSERT INTO tax_rates (id, name, rate, is_default, is_active) VALUES (1, 'State', 8.25, 1, 1), "
+                "(2, 'Old', 5, 0, 1)");
+        co.exec("INSERT INTO customers (company_name) VALUES ('Birch'), ('Cedar'), ('Birch')");
+        const std::int64_t second = co.customer_id + 1;
+        std::mt19937 rng(seed);
+        const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const auto any_id = [&](const std::string& sql) {
+            auto g = db::lock_connection(co.db());
+            auto ids = g->query_all(sql, [](db::Stmt& st) { return st.get_int64(0); });
+            EXPECT_TRUE(ids);
+            return ids && !ids->empty() ? (*ids)[static_cast<std::size_t>(pick(static_cast<int>(ids->size())))]
+                                        : std::int64_t{0};
+        };
+        const auto new_order = [&] {
+            models::SalesOrder o;
+            o.customer_id = co.customer_id + pick(4);
+            o.order_date = "2026-03-02";
+            o.discount_percent = pick(3) == 0 ? 10 : 0;
+            o.freight_amount = pick(3) == 0 ? 12.5 : 0;
+            for (int k = 0, n = 1 + pick(3); k < n; ++k) {
+                models::SalesOrderLineItem li;
+                li.description = "Goods";
+                li.quantity = 1 + pick(5);
+                // Prices repeat, so that figures tie.
+                li.unit_price = 10.0 * (1 + pick(4)) + (pick(2) ? 0.35 : 0);
+                li.discount_percent = pick(4) == 0 ? 15 : 0;
+                if (pick(3)) {
+                    li.tax_rate_id = 1 + pick(2);
+                    li.tax_amount = 0.25 * (1 + pick(8));
+                }
+                o.line_items.push_back(li);
+            }
+            // As charged: the stored tax stands for what an older rate gave.
+            auto saved = sales::insert_sales_order(co.db(), o, sales::LineTaxes::AsCharged);
+            EXPECT_TRUE(saved) << saved.error().message();
+        };
+        // More orders than a list read whole again once touched; one
+        // customer's fewer.
+        for (int k = 0; k < 30; ++k) new_order();
+        const auto check = [&](const std::string& step) {
+            for (const std::optional<std::int64_t> customer : {std::optional<std::int64_t>{}, std::optional(second)})
+                for (const bool open_only : {false, true})
+                    for (const char* dir : {"desc", "asc"}) {
+                        models::SalesOrderFilter f;
+                        f.customer_id = customer;
+                        f.open_only = open_only;
+                        f.sort_by = "left";
+                        f.sort_dir = dir;
+                        const std::string name = step + " " + dir + (open_only ? " open" : "") +
+                                                 (customer ? " one customer" : "");
+                        auto whole = sales::query_sales_orders(co.db(), f);
+                        ASSERT_TRUE(whole) << name;
+                        std::vector<Row> got;
+                        f.per_page = 3;
+                        for (std::int64_t page = 1; page <= 1 + static_cast<std::int64_t>(whole->size()) / 3; ++page) {
+                            f.page = page;
+                            auto rows = sales::query_sales_orders(co.db(), f);
+                            ASSERT_TRUE(rows) << name << " page " << page;
+                            for (auto& r : rows_of(*rows)) got.push_back(r);
+                        }
+                        EXPECT_EQ(got, rows_of(*whole)) << name;
+                    }
+        };
+        check("taken");
+        const std::string order_with_invoice = "SELECT DISTINCT sales_order_id FROM invoices WHERE sales_order_id "
+                                               "IS NOT NULL";
+        const std::string untouched_order = "SELECT id FROM sales_orders so WHERE status = 'open' AND NOT EXISTS "
+                                            "(SELECT 1 FROM invoices i WHERE i.sales_order_id = so.id) AND NOT EXISTS "
+                                            "(SELECT 1 FROM sales_order_line_items l WHERE l.sales_order_id = so.id "
+                                            "AND (l.quantity_invoiced > 0 OR EXISTS (SELECT 1 FROM invoice_line_items "
+                                            "il WHERE il.sales_order_line_item_id = l.id)))";
+        for (int step = 0; step < 60; ++step) {
+            const int kind = pick(16);
+            std::string what;
+            switch (kind) {
+                case 0:
+                case 1: {
+                    what = "invoiced in part";
+                    const auto order = any_id("SELECT id FROM sales_orders WHERE status IN ('open', "
+                                              "'partially_invoiced')");
+                    const auto line = any_id("SELECT id FROM sales_order_line_items WHERE quantity > "
+                                             "quantity_invoiced AND sales_order_id = " + std::to_string(order));
+                    if (!line) break;
+                    models::InvoiceFromOrderRequest r;
+                    r.sales_order_id = order;
+                    r.invoice_date = "2026-03-10";
+                    r.lines.push_back({line, 1});
+                    (void)sales::invoice_from_sales_order(co.db(), r);
+                    break;
+                }
+                case 2: {
+                    what = "invoiced whole";
+                    models::InvoiceFromOrderRequest r;
+                    r.sales_order_id = any_id("SELECT id FROM sales_orders WHERE status IN ('open', "
+                                              "'partially_invoiced')");
+                    r.invoice_date = "2026-03-11";
+                    (void)sales::invoice_from_sales_order(co.db(), r);
+                    break;
+                }
+                case 3:
+                    what = "an invoice voided";
+                    if (const auto inv = any_id("SELECT id FROM invoices WHERE sales_order_id IS NOT NULL AND status "
+                                                "<> 'void'")) {
+                        ASSERT_TRUE(sales::void_existing_invoice(co.db(), inv));
+                    }
+                    break;
+                case 4: {
+                    // The header through the form's save (lines left as
+                    // they were keep their tax).
+                    what = "edited";
+                    const auto id = any_id(untouched_order);
+                    if (!id) break;
+                    auto o = repo::load_sales_order(co.db(), id);
+                    ASSERT_TRUE(o);
+                    o->freight_amount = pick(2) ? 7.25 : 0;
+                    if (pick(2)) o->customer_id = co.customer_id + pick(4);
+                    auto saved = sales::update_existing_sales_order(co.db(), *o);
+                    ASSERT_TRUE(saved) << saved.error().message();
+                    break;
+                }
+                case 5:
+                    what = "cancelled or closed";
+                    if (const auto id = any_id("SELECT id FROM sales_orders WHERE status IN ('open', "
+                                               "'partially_invoiced')"))
+                        (void)(pick(2) ? sales::cancel_existing_sales_order(co.db(), id)
+                                       : sales::close_existing_sales_order(co.db(), id));
+                    break;
+                case 6:
+                    what = "deleted";
+                    if (const auto id = any_id(untouched_order)) {
+                        ASSERT_TRUE(sales::delete_existing_sales_order(co.db(), id));
+                    }
+                    break;
+                case 7:
+                    what = "taken";
+                    new_order();
+                    break;
+                case 8:
+                    what = "a customer renamed";
+                    co.exec("UPDATE customers SET company_name = company_name || 'x' WHERE id = " +
+                            std::to_string(co.customer_id + pick(4)));
+                    break;
+                case 9:
+                    what = "an invoice line's tax changed";
+                    if (const auto inv = any_id("SELECT id FROM invoices WHERE sales_order_id IS NOT NULL"))
+                        co.exec("UPDATE invoice_line_items SET tax_amount = tax_amount + 1.5 WHERE id = (SELECT "
+                                "MIN(id) FROM invoice_line_items WHERE invoice_id = " + std::to_string(inv) + ")");
+                    break;
+                case 10:
+                    what = "an invoice moved to another order";
+                    if (const auto inv = any_id("SELECT id FROM invoices WHERE sales_order_id IS NOT NULL"))
+                        co.exec("UPDATE invoices SET sales_order_id = " +
+                                std::to_string(any_id("SELECT id FROM sales_orders")) +
+                                " WHERE id = " + std::to_string(inv));
+                    break;
+                case 11:
+                    what = "an invoice's lines taken out";
+                    if (const auto inv = any_id("SELECT id FROM invoices WHERE sales_order_id IS NOT NULL"))
+                        co.exec("DELETE FROM invoice_line_items WHERE invoice_id = " + std::to_string(inv));
+                    break;
+                case 12:
+                    what = "nothing of the orders";
+                    co.exec("UPDATE customers SET notes = 'seen' WHERE id = " + std::to_string(second));
+                    co.exec("INSERT INTO vendors (company_name) VALUES ('Vendor')");
+                    break;
+                case 13: {
+                    what = "on a second connection";
+                    auto folder = db::database_folder(co.db());
+                    ASSERT_TRUE(folder);
+                    auto other = db::open_configured_connection((*folder / "ledger.db").string());
+                    ASSERT_TRUE(other);
+                    const auto order = any_id("SELECT id FROM sales_orders");
+                    ASSERT_TRUE((*other)->execute(
+                        "UPDATE sales_order_line_items SET quantity = quantity + 3 WHERE sales_order_id = ?1", order));
+                    break;
+                }
+                case 15:
+                    what = "an order line changed";
+                    if (const auto line = any_id("SELECT id FROM sales_order_line_items"))
+                        co.exec("UPDATE sales_order_line_items SET quantity = quantity + 2, unit_price = 20 + id % 3 "
+                                "WHERE id = " + std::to_string(line));
+                    break;
+                case 14: {
+                    what = "rolled back after a page read inside it";
+                    const auto order = any_id("SELECT id FROM sales_orders");
+                    Status undone = db::with_transaction(co.db(), [&](db::Connection& c) -> Status {
+                        if (!c.execute("UPDATE sales_order_line_items SET quantity = quantity + 40 WHERE "
+                                       "sales_order_id = ?1",
+                                       order))
+                            return fail(AppError::validation("write failed"));
+                        check("inside a transaction");
+                        return fail(AppError::validation("undone"));
+                    });
+                    EXPECT_FALSE(undone);
+                    break;
+                }
+            }
+            check(std::to_string(step) + " " + what);
+        }
+        // More orders touched at once than are followed one by one.
+        co.exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 600) "
+                "INSERT INTO sales_orders (order_number, customer_id, order_date, status, subtotal, total) "
+                "SELECT 'BULK-' || k, " + std::to_string(second) + ", '2026-04-01', 'open', k % 7, k % 7 FROM n");
+        co.exec("INSERT INTO sales_order_line_items (sales_order_id, line_order, description, quantity, "
+                "quantity_invoiced, unit_price, line_total) SELECT id, 0, 'Bulk', 1, 0, total, total FROM "
+                "sales_orders WHERE order_number GLOB 'BULK-*'");
+        check("bulk");
+    }
 }
 
 // An order's freight is billed once across the invoices made from it: each
