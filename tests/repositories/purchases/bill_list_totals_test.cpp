@@ -140,6 +140,14 @@ std::vector<std::pair<std::string, models::BillFilter>> figure_filters() {
         f.status = status;
         out.emplace_back(std::string("status '") + status + "'", f);
     }
+    // Each vendor alone: vendor 1's bills hold odd due dates (its figures
+    // read its bills), vendor 2's odd statuses and bills in euros, vendor 3
+    // has none.
+    for (std::int64_t vendor : {1, 2, 3}) {
+        models::BillFilter f;
+        f.vendor_id = vendor;
+        out.emplace_back("vendor " + std::to_string(vendor), f);
+    }
     models::BillFilter vendor_unpaid;
     vendor_unpaid.vendor_id = 1;
     vendor_unpaid.status = "unpaid";

@@ -81,15 +81,21 @@ TEST(VendorListPages, EachPageIsTheWholeListCutInTurn) {
         f.page.reset();
         f.per_page.reset();
     }
-    // A page's statement reads the bills of its own vendors through the
-    // vendor's index, never every bill.
+    // A page's statement reads the kept sums and the bills of its own
+    // vendors by their keys, never every bill or every vendor's sums.
     models::VendorFilter first;
     first.page = 1;
     first.per_page = 5;
     const auto ran = test::statements_run(g.conn(), [&] { EXPECT_EQ(listed(g.conn(), first).size(), 5u); });
-    ASSERT_EQ(ran.size(), 1u);
-    const std::string plan = test::statement_plan(g.conn(), ran.front());
+    std::vector<std::string> pages;
+    for (const auto& sql : ran)
+        if (sql.find("FROM vendors v") != std::string::npos) pages.push_back(sql);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string plan = test::statement_plan(g.conn(), pages.front());
     EXPECT_EQ(plan.find("SCAN b"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN k"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("SEARCH k USING PRIMARY KEY (vendor_key=?)"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("qv_perf_bills_vendor_foreign (vendor_id=?)"), std::string::npos) << plan;
 }
 
 }  // namespace
