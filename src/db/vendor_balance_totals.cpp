@@ -61,13 +61,14 @@ BillTerms terms_of(std::string_view b) {
     return t;
 }
 
-// The docs row of each bill `where` (SQL on `b`) picks that the set keeps.
-std::string docs_insert_sql(std::string_view where) {
-    const BillTerms t = terms_of("b");
+// The docs row of each bill `where` (SQL on `b`) picks that the set keeps;
+// with `from` empty, of the bill `b` names (NEW, in a trigger) alone.
+std::string docs_insert_sql(std::string_view where, std::string_view b = "b", std::string_view from = "FROM bills b") {
+    const BillTerms t = terms_of(b);
     return fmt::format(
         "INSERT INTO {0} (bill_id, vendor_key, status_key, has_due, due_key, is_open, cents, odd, odd_due) SELECT "
-        "b.id, b.vendor_id, {1}, {2}, {3}, COALESCE(({4}), 0), {5}, {6}, {7} FROM bills b WHERE ({8}) AND {9};\n",
-        kDocs, t.status, t.has_due, t.due_key, t.open, t.cents, t.odd, t.odd_due, t.kept, where);
+        "{10}.id, {10}.vendor_id, {1}, {2}, {3}, COALESCE(({4}), 0), {5}, {6}, {7} {11} WHERE ({8}) AND {9};\n",
+        kDocs, t.status, t.has_due, t.due_key, t.open, t.cents, t.odd, t.odd_due, t.kept, where, b, from);
 }
 
 // Docs row `r` (NEW or OLD) moved into the sums (`sign` '+') or out ('-').
@@ -169,8 +170,10 @@ std::vector<DerivedObject> vendor_balance_objects() {
     // flush makes its row); one moved there from before the mark loses its
     // old row.
     const std::string docs_delete = fmt::format("DELETE FROM {} WHERE bill_id = ", kDocs);
+    // The row is made from NEW, the bill as written (no trigger of the set
+    // writes bills).
     trigger("bill_added", fmt::format("AFTER INSERT ON bills FOR EACH ROW WHEN {}", not_paused("NEW.id")),
-            docs_delete + "NEW.id;\n" + docs_insert_sql("b.id = NEW.id"));
+            docs_delete + "NEW.id;\n" + docs_insert_sql("1", "NEW", ""));
     std::string differs;
     for (const char* c : {"id", "vendor_id", "status", "balance_due", "due_date", "exchange_rate"})
         differs += fmt::format("{}OLD.{} IS NOT NEW.{}", differs.empty() ? "" : " OR ", c, c);
@@ -178,8 +181,8 @@ std::vector<DerivedObject> vendor_balance_objects() {
             fmt::format("AFTER UPDATE OF id, vendor_id, status, balance_due, due_date, exchange_rate ON bills FOR EACH "
                         "ROW WHEN ({}) AND (OLD.id IS NOT NEW.id OR {})",
                         differs, not_paused("NEW.id")),
-            fmt::format("DELETE FROM {} WHERE bill_id IN (OLD.id, NEW.id);\n", kDocs) +
-                docs_insert_sql(fmt::format("b.id = NEW.id AND {}", not_paused("NEW.id"))));
+            docs_delete + "OLD.id;\n" + docs_delete + "NEW.id AND OLD.id IS NOT NEW.id;\n" +
+                docs_insert_sql(not_paused("NEW.id"), "NEW", ""));
     trigger("bill_removed", fmt::format("AFTER DELETE ON bills FOR EACH ROW"), docs_delete + "OLD.id;\n");
     return out;
 }
