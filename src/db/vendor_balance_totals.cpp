@@ -71,11 +71,10 @@ std::string docs_insert_sql(std::string_view where, std::string_view b = "b", st
         kDocs, t.status, t.has_due, t.due_key, t.open, t.cents, t.odd, t.odd_due, t.kept, where, b, from);
 }
 
-// Docs row `r` (NEW or OLD) moved into the sums (`sign` '+') or out ('-').
-std::string group_move_sql(std::string_view r, char sign) {
-    const std::string tkey = fmt::format("vendor_key = {0}.vendor_key AND status_key = {0}.status_key", r);
-    const std::string dkey =
-        fmt::format("vendor_key = {0}.vendor_key AND has_due = {0}.has_due AND due_key = {0}.due_key", r);
+// Docs row `r` (NEW or OLD) moved into its vendor's totals (`sign` '+') or
+// out ('-'); a row left with no bill removed.
+std::string totals_move_sql(std::string_view r, char sign) {
+    const std::string key = fmt::format("vendor_key = {0}.vendor_key AND status_key = {0}.status_key", r);
     std::string sql;
     // A missing row is made from zeros first. Not INSERT OR IGNORE: a
     // trigger's statement takes the conflict clause of the statement that
@@ -84,21 +83,28 @@ std::string group_move_sql(std::string_view r, char sign) {
         sql += fmt::format(
             "INSERT INTO {0} (vendor_key, status_key, cents, odd_count, odd_due_count, bill_count) SELECT "
             "{1}.vendor_key, {1}.status_key, 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM {0} WHERE {2});\n",
-            kTotals, r, tkey);
+            kTotals, r, key);
     sql += fmt::format(
         "UPDATE {0} SET cents = cents {1} {2}.cents, odd_count = odd_count {1} {2}.odd, odd_due_count = "
         "odd_due_count {1} {2}.odd_due, bill_count = bill_count {1} 1 WHERE {3};\n",
-        kTotals, sign, r, tkey);
-    if (sign == '-') sql += fmt::format("DELETE FROM {} WHERE {} AND bill_count = 0;\n", kTotals, tkey);
+        kTotals, sign, r, key);
+    if (sign == '-') sql += fmt::format("DELETE FROM {} WHERE {} AND bill_count = 0;\n", kTotals, key);
+    return sql;
+}
+
+// The same of an open bill's docs row `r` in its vendor's dues.
+std::string dues_move_sql(std::string_view r, char sign) {
+    const std::string key =
+        fmt::format("vendor_key = {0}.vendor_key AND has_due = {0}.has_due AND due_key = {0}.due_key", r);
+    std::string sql;
     if (sign == '+')
         sql += fmt::format(
             "INSERT INTO {0} (vendor_key, has_due, due_key, cents, bill_count) SELECT {1}.vendor_key, {1}.has_due, "
-            "{1}.due_key, 0, 0 WHERE {1}.is_open = 1 AND NOT EXISTS (SELECT 1 FROM {0} WHERE {2});\n",
-            kDues, r, dkey);
-    sql += fmt::format(
-        "UPDATE {0} SET cents = cents {1} {2}.cents, bill_count = bill_count {1} 1 WHERE {2}.is_open = 1 AND {3};\n",
-        kDues, sign, r, dkey);
-    if (sign == '-') sql += fmt::format("DELETE FROM {} WHERE {} AND bill_count = 0;\n", kDues, dkey);
+            "{1}.due_key, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM {0} WHERE {2});\n",
+            kDues, r, key);
+    sql += fmt::format("UPDATE {0} SET cents = cents {1} {2}.cents, bill_count = bill_count {1} 1 WHERE {3};\n",
+                       kDues, sign, r, key);
+    if (sign == '-') sql += fmt::format("DELETE FROM {} WHERE {} AND bill_count = 0;\n", kDues, key);
     return sql;
 }
 
@@ -161,10 +167,17 @@ std::vector<DerivedObject> vendor_balance_objects() {
         const std::string full = fmt::format("qv_perf_vendbal_{}", name);
         out.push_back({full, fmt::format("CREATE TRIGGER {} {} BEGIN\n{}END", full, head, body)});
     };
-    trigger("doc_added",
-            fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NOT EXISTS (SELECT 1 FROM {})", kDocs, kBulk),
-            group_move_sql("NEW", '+'));
-    trigger("doc_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", kDocs), group_move_sql("OLD", '-'));
+    // The dues apart, so that a bill not open (most bills written: paid or
+    // void) runs no statement of theirs.
+    const std::string not_bulk = fmt::format("NOT EXISTS (SELECT 1 FROM {})", kBulk);
+    trigger("doc_added", fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN {}", kDocs, not_bulk),
+            totals_move_sql("NEW", '+'));
+    trigger("doc_added_open",
+            fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NEW.is_open = 1 AND {}", kDocs, not_bulk),
+            dues_move_sql("NEW", '+'));
+    trigger("doc_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", kDocs), totals_move_sql("OLD", '-'));
+    trigger("doc_removed_open", fmt::format("AFTER DELETE ON {} FOR EACH ROW WHEN OLD.is_open = 1", kDocs),
+            dues_move_sql("OLD", '-'));
     // A new bill (a REPLACE of one with its id included: its docs row is
     // made again). A bill of a paused batch, past its mark, passes by (the
     // flush makes its row); one moved there from before the mark loses its

@@ -61,10 +61,10 @@ class Connection;
 // Names of the derived objects (each table before what names it), all
 // starting "qv_perf_vendbal_".
 inline constexpr std::string_view kVendorBalanceObjects[] = {
-    "qv_perf_vendbal_docs",        "qv_perf_vendbal_totals",       "qv_perf_vendbal_dues",
-    "qv_perf_vendbal_pending",     "qv_perf_vendbal_bulk",         "qv_perf_vendbal_doc_added",
-    "qv_perf_vendbal_doc_removed", "qv_perf_vendbal_bill_added",   "qv_perf_vendbal_bill_changed",
-    "qv_perf_vendbal_bill_removed",
+    "qv_perf_vendbal_docs", "qv_perf_vendbal_totals", "qv_perf_vendbal_dues", "qv_perf_vendbal_pending",
+    "qv_perf_vendbal_bulk", "qv_perf_vendbal_doc_added", "qv_perf_vendbal_doc_added_open",
+    "qv_perf_vendbal_doc_removed", "qv_perf_vendbal_doc_removed_open", "qv_perf_vendbal_bill_added",
+    "qv_perf_vendbal_bill_changed", "qv_perf_vendbal_bill_removed",
 };
 
 // At open, in one write transaction: when any object is missing or its text

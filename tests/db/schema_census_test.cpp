@@ -682,7 +682,9 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "trigger qv_perf_vendbal_bill_changed\n"
               "trigger qv_perf_vendbal_bill_removed\n"
               "trigger qv_perf_vendbal_doc_added\n"
-              "trigger qv_perf_vendbal_doc_removed\n");
+              "trigger qv_perf_vendbal_doc_added_open\n"
+              "trigger qv_perf_vendbal_doc_removed\n"
+              "trigger qv_perf_vendbal_doc_removed_open\n");
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
     EXPECT_EQ(*version, 160);
