@@ -30,8 +30,8 @@ constexpr ParkableTable kParkable[] = {
     {"invoices", {"qv_perf_receipt_invoice_added", "qv_perf_opendue_invoice_added"},
      {"qv_perf_receipt_pending", "qv_perf_opendue_pending"}},
     {"invoice_line_items", {"qv_perf_receipt_line_added"}, {"qv_perf_receipt_pending"}},
-    {"bills", {"qv_perf_billpaid_bill_added", "qv_perf_opendue_bill_added"},
-     {"qv_perf_billpaid_pending", "qv_perf_opendue_bill_pending"}},
+    {"bills", {"qv_perf_billpaid_bill_added", "qv_perf_opendue_bill_added", "qv_perf_vendbal_bill_added"},
+     {"qv_perf_billpaid_pending", "qv_perf_opendue_bill_pending", "qv_perf_vendbal_pending"}},
     {"bill_line_items", {"qv_perf_billpaid_line_added"}, {"qv_perf_billpaid_pending"}},
 };
 

@@ -10,6 +10,7 @@
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/receipt_totals.hpp"
+#include "db/vendor_balance_totals.hpp"
 #include "db/register_keys.hpp"
 
 namespace qv::db {
@@ -517,6 +518,15 @@ constexpr const char* kSpeedIndexes[] = {
     "WHERE exchange_rate > 0 AND exchange_rate <> 1",
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_foreign ON bills(id, exchange_rate) "
     "WHERE exchange_rate > 0 AND exchange_rate <> 1",
+    // Likewise by vendor: the vendor list and a vendor's bill figures read
+    // each vendor's home bills from its kept sums (db/vendor_balance_totals.hpp)
+    // and its bills in another currency from here.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_foreign ON bills(vendor_id, id) "
+    "WHERE exchange_rate > 0 AND exchange_rate <> 1",
+    // Each vendor's credits, with what its balance reads of them (the
+    // vendor list takes each vendor's open credits off its balance).
+    "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credits_vendor ON vendor_credits(vendor_id, status, amount, "
+    "applied_amount, refunded_amount)",
     kInvoicesOpenHome,
     kBillsOpenHome,
     kInvoicesCreated,
@@ -633,6 +643,7 @@ void create_speed_indexes(Connection& conn) {
     create_receipt_totals(conn, bypassed);
     create_bill_paid_totals(conn, bypassed);
     create_open_due_totals(conn, bypassed);
+    create_vendor_balance_totals(conn, bypassed);
     create_open_credit_totals(conn, bypassed);
     create_noncash_entries(conn, bypassed);
     create_register_keys(conn);

@@ -9,6 +9,7 @@
 #include "db/open_due_totals.hpp"
 #include "db/paused_sets.hpp"
 #include "db/receipt_totals.hpp"
+#include "db/vendor_balance_totals.hpp"
 #include "db/run_sync.hpp"
 #include "db/run_lookups.hpp"
 #include "db/run_stop.hpp"
@@ -47,11 +48,13 @@ void pause_derived_tables(Connection& c) {
     (void)pause_receipt_totals(c);
     (void)pause_bill_paid_totals(c);
     (void)pause_open_due_totals(c);
+    (void)pause_vendor_balance_totals(c);
     (void)pause_open_credit_totals(c);
 }
 
 DbResult<void> flush_derived_tables(Connection& c) {
     for (auto flush : {&flush_noncash_entries, &flush_receipt_totals, &flush_bill_paid_totals, &flush_open_due_totals,
+                       &flush_vendor_balance_totals,
                        &flush_open_credit_totals, &flush_cash_totals, &flush_ledger_totals})
         if (auto f = flush(c); !f) return f;
     return {};

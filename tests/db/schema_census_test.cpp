@@ -386,6 +386,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_bills_owing_date\n"
               "index qv_perf_bills_status_listed\n"
               "index qv_perf_bills_vendor_dated\n"
+              "index qv_perf_bills_vendor_foreign\n"
               "index qv_perf_bills_vendor_open_rated\n"
               "index qv_perf_customer_credit_applications_credit_dated\n"
               "index qv_perf_customer_credit_applications_invoice_dated\n"
@@ -463,6 +464,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_vendor_credit_applications_bill_dated\n"
               "index qv_perf_vendor_credit_applications_credit_dated\n"
               "index qv_perf_vendor_credit_applications_date\n"
+              "index qv_perf_vendor_credits_vendor\n"
               "index qv_perf_vendor_payments_entry\n"
               "index qv_perf_vendors_active_named\n"
               "index qv_perf_vendors_name_key\n"
@@ -528,6 +530,11 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "table qv_perf_regkeys_text_data\n"
               "table qv_perf_regkeys_text_idx\n"
               "table qv_perf_regkeys_words\n"
+              "table qv_perf_vendbal_bulk\n"
+              "table qv_perf_vendbal_docs\n"
+              "table qv_perf_vendbal_dues\n"
+              "table qv_perf_vendbal_pending\n"
+              "table qv_perf_vendbal_totals\n"
               "table qv_side_customer_names\n"
               "table qv_side_request_outcomes\n"
               "table qv_side_vendor_names\n"
@@ -670,7 +677,14 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "trigger qv_perf_regkeys_on_vendor_payment_changed\n"
               "trigger qv_perf_regkeys_on_vendor_payment_removed\n"
               "trigger qv_perf_regkeys_on_vendor_removed\n"
-              "trigger qv_perf_regkeys_on_vendor_renamed\n");
+              "trigger qv_perf_regkeys_on_vendor_renamed\n"
+              "trigger qv_perf_vendbal_bill_added\n"
+              "trigger qv_perf_vendbal_bill_changed\n"
+              "trigger qv_perf_vendbal_bill_removed\n"
+              "trigger qv_perf_vendbal_doc_added\n"
+              "trigger qv_perf_vendbal_doc_added_open\n"
+              "trigger qv_perf_vendbal_doc_removed\n"
+              "trigger qv_perf_vendbal_doc_removed_open\n");
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
     EXPECT_EQ(*version, 160);

@@ -9,6 +9,7 @@
 
 #include "db/connection.hpp"
 #include "db/open_due_totals.hpp"
+#include "db/vendor_balance_totals.hpp"
 #include "repositories/purchases/bill_rows.hpp"
 #include "repositories/reports/aging_passes.hpp"
 #include "repositories/rows/built_query.hpp"
@@ -298,6 +299,83 @@ Result<std::optional<Cents>> kept_bill_figures(db::Connection& conn, const std::
     return std::optional<Cents>{f.c};
 }
 
+// One vendor's figures (no other filter) from its kept sums
+// (db/vendor_balance_totals.hpp): read in one statement, its home bills
+// the figures cannot read from the sums (any: the bills are then read), all its open cents (of every
+// status its bills' figures count as open), and those of its open ones with
+// no due date, due from ?2 on, and due from ?2 through ?3 (every due date
+// kept is text when none is odd).
+constexpr std::string_view kVendorKeptSql =
+    "SELECT (SELECT TOTAL(odd_due_count) FROM qv_perf_vendbal_totals WHERE vendor_key = ?1), (SELECT TOTAL(cents) FROM "
+    "qv_perf_vendbal_totals WHERE vendor_key = ?1 AND lower(status_key) <> 'paid' AND lower(status_key) <> 'void'), "
+    "(SELECT TOTAL(cents) FROM qv_perf_vendbal_dues WHERE vendor_key = ?1 AND has_due = 0), (SELECT TOTAL(cents) FROM "
+    "qv_perf_vendbal_dues WHERE vendor_key = ?1 AND has_due = 1 AND due_key >= ?2 AND due_key < x''), (SELECT "
+    "TOTAL(cents) FROM qv_perf_vendbal_dues WHERE vendor_key = ?1 AND has_due = 1 AND due_key >= ?2 AND due_key <= "
+    "?3)";
+// The vendor's open bills in another currency (few: the vendor's foreign
+// index, named since the kept sums are read only with it, holds no home
+// bill), and its paid bills of every currency dated
+// from the first of the month on (?2), by its index of dates.
+constexpr std::string_view kVendorForeignOpenSql =
+    " AND b.vendor_id = ?1 AND b.exchange_rate > 0 AND b.exchange_rate <> 1 AND lower(COALESCE(b.status, '')) <> "
+    "'paid' AND lower(COALESCE(b.status, '')) <> 'void'";
+constexpr std::string_view kVendorBillColumnsSql =
+    "SELECT b.id, lower(COALESCE(b.status, '')), b.due_date, b.total, b.balance_due, b.exchange_rate FROM bills b "
+    "INDEXED BY qv_perf_bills_vendor_foreign WHERE 1=1";
+constexpr std::string_view kVendorPaidThisMonthSql =
+    " AND b.vendor_id = ?1 AND b.bill_date >= ?2 AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL) AND "
+    "lower(b.status) = 'paid'";
+
+// Reads every row of `head` (the bill columns) and `where` with `args` into `f`.
+template <class... Args>
+DbResult<void> take_bills(db::Connection& conn, BillFigures& f, std::string_view head, std::string_view where,
+                          const Args&... args) {
+    auto st = conn.prepare(std::string(head) + std::string(where));
+    if (!st) return std::unexpected(st.error());
+    if (auto b = st->bind_all(args...); !b) return std::unexpected(b.error());
+    return f.take_all(*st);
+}
+
+// The figures of one vendor's bills, with no other filter, from its kept
+// sums; none when they are not to be read (a batch has them paused, the
+// file lacks them, a bill of the vendor is odd, or a sum is past exact).
+Result<std::optional<Cents>> kept_vendor_figures(db::Connection& conn, std::int64_t vendor_id, const Days& days,
+                                                 const std::string& month_start) {
+    if (!db::vendor_balance_totals_ready(conn)) return std::optional<Cents>{};
+    struct Sums {
+        bool usable;
+        std::int64_t open, no_due, from_today, week;
+    };
+    auto sums = conn.query_row(
+        kVendorKeptSql,
+        [](db::Stmt& row) {
+            // Sums of whole cents: TOTAL's real is exact while inside 2^53.
+            bool exact = row.get_double(0) == 0.0;
+            const auto whole = [&](int col) {
+                const double v = row.get_double(col);
+                exact = exact && std::fabs(v) < 9007199254740992.0;  // 2^53
+                return exact ? static_cast<std::int64_t>(v) : 0;
+            };
+            Sums s{true, whole(1), whole(2), whole(3), whole(4)};
+            s.usable = exact;
+            return s;
+        },
+        vendor_id, std::string(days.today), days.week_end);
+    if (!sums) return fail(AppError::from_sqlite(sums.error()));
+    if (!sums->usable) return std::optional<Cents>{};
+    BillFigures f(days);
+    if (auto r = take_bills(conn, f, kVendorBillColumnsSql, kVendorForeignOpenSql, vendor_id); !r) return fail(AppError::from_sqlite(r.error()));
+    if (auto r = take_bills(conn, f, kBillColumnsSql, kVendorPaidThisMonthSql, vendor_id, month_start); !r)
+        return fail(AppError::from_sqlite(r.error()));
+    if (auto r = f.finish(conn); !r) return fail(AppError::from_sqlite(r.error()));
+    // Overdue: every open one's cents but those without a due date and
+    // those due from today on.
+    f.c.unpaid += sums->open;
+    f.c.week += sums->week;
+    f.c.overdue += sums->open - sums->no_due - sums->from_today;
+    return std::optional<Cents>{f.c};
+}
+
 models::BillListTotals totals_of(const Cents& c) {
     models::BillListTotals out;
     out.total_unpaid = from_cents(c.unpaid);
@@ -317,9 +395,14 @@ Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const mode
     const Days days{today, week ? dates::format_civil_date(*week) : std::string(today)};
     const std::string month_start = std::string(today.substr(0, 8)) + "01";
 
-    const bool other_filters = filter.vendor_id || filter.date_from || filter.date_to || filter.overdue_only.value_or(false);
-    if (way == BillTotalsWay::Kept && !other_filters) {
+    const bool dated = filter.date_from || filter.date_to || filter.overdue_only.value_or(false);
+    if (way == BillTotalsWay::Kept && !dated && !filter.vendor_id) {
         auto kept = kept_bill_figures(conn, filter.status, days, month_start);
+        if (!kept) return fail(kept.error());
+        if (*kept) return totals_of(**kept);
+    }
+    if (way == BillTotalsWay::Kept && !dated && !filter.status && filter.vendor_id) {
+        auto kept = kept_vendor_figures(conn, *filter.vendor_id, days, month_start);
         if (!kept) return fail(kept.error());
         if (*kept) return totals_of(**kept);
     }

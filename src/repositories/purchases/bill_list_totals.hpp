@@ -30,7 +30,11 @@ namespace qv::repo {
 // are read from the dashboard's kept groups (db/open_due_totals.hpp: a row
 // per status and due date), those in another currency again one by one;
 // the paid ones of this month by the status index's range of dates; a
-// "void" filter counts nothing. So the figures cost the due dates, not the
+// "void" filter counts nothing. One vendor's figures (no other filter) come
+// from its kept sums (db/vendor_balance_totals.hpp: a row per status and
+// one per due date of its open home bills, its due dates from today on
+// read), its open bills in another currency and its paid ones of this
+// month read one by one. So the figures cost the due dates, not the
 // bills. ByPass reads every bill the figures can count (what Kept must
 // agree with to the cent; tests and benchmarks).
 enum class BillTotalsWay { Kept, ByPass };

@@ -6,6 +6,7 @@
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "db/connection.hpp"
 #include "db/plain_refusals.hpp"
+#include "db/vendor_balance_totals.hpp"
 #include "repositories/settings/series_numbers.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
@@ -46,15 +47,49 @@ constexpr std::string_view kVendorUpdateSql =
     "payment_terms = ?16, notes = ?17, w9_received = ?18, w9_received_date = ?19, is_active = ?20, "
     "discount_percent = ?21, discount_days = ?22, updated_at = datetime('now') WHERE id = ?23";
 
+// A vendor `v`'s open credits: what is left of each that is not void.
+#define QV_VENDOR_OPEN_CREDITS_SQL                                                                           \
+    "(SELECT COALESCE(SUM(vc.amount - vc.applied_amount - COALESCE(vc.refunded_amount, 0)), 0) FROM "        \
+    "vendor_credits vc WHERE vc.vendor_id = v.id AND vc.status != 'void')"
+
 // The vendor list's columns over vendors `v` (the table, or a page of it)
-// and each one's bills `b` joined after.
+// and each one's bills `b` joined after: the plain reading of a vendor's
+// balance, the one the kept reading below must equal to the cent.
 #define QV_VENDOR_LIST_COLUMNS                                                                                    \
     "SELECT v.id, v.vendor_number, v.company_name, v.contact_name, v.email, v.phone, v.is_active, "              \
-    "ROUND(COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("b") "), 0) - (SELECT COALESCE(SUM(vc.amount - vc.applied_amount - " \
-    "COALESCE(vc.refunded_amount, 0)), 0) FROM vendor_credits vc WHERE vc.vendor_id = v.id "                      \
-    "AND vc.status != 'void'), 2) as balance_due FROM "
+    "ROUND(COALESCE(SUM(" QV_BILL_HOME_OPEN_SQL("b") "), 0) - " QV_VENDOR_OPEN_CREDITS_SQL ", 2) as balance_due FROM "
 #define QV_VENDOR_LIST_BILLS " LEFT JOIN bills b ON b.vendor_id = v.id AND b.status != 'void'"
 constexpr std::string_view kVendorListHead = QV_VENDOR_LIST_COLUMNS "vendors v" QV_VENDOR_LIST_BILLS;
+
+// The same balance of vendor `v` from its kept sums (db/vendor_balance_totals.hpp):
+// its home bills' whole cents by status (every status but void; a bill
+// without one is left out, as the join above leaves it), its bills in
+// another currency read one by one, less its open credits. A vendor with a
+// bill whose cents do not stand for it exactly is read from its bills.
+#define QV_VENDOR_KEPT_STATUSES " k.vendor_key = v.id AND k.status_key <> 0 AND k.status_key <> 'void'"
+#define QV_VENDOR_KEPT_BALANCE_SQL                                                                                 \
+    "ROUND(CASE WHEN EXISTS (SELECT 1 FROM qv_perf_vendbal_totals k WHERE" QV_VENDOR_KEPT_STATUSES                  \
+    " AND k.odd_count > 0) THEN COALESCE((SELECT SUM(" QV_BILL_HOME_OPEN_SQL("b") ") FROM bills b WHERE "          \
+    "b.vendor_id = v.id AND b.status != 'void'), 0) ELSE COALESCE((SELECT SUM(k.cents) FROM "                      \
+    "qv_perf_vendbal_totals k WHERE" QV_VENDOR_KEPT_STATUSES "), 0) / 100.0 + COALESCE((SELECT SUM("               \
+    QV_BILL_HOME_OPEN_SQL("b") ") FROM bills b INDEXED BY qv_perf_bills_vendor_foreign WHERE b.vendor_id = v.id "  \
+    "AND b.exchange_rate > 0 AND b.exchange_rate <> 1 AND b.status != 'void'), 0) END - "                          \
+    QV_VENDOR_OPEN_CREDITS_SQL ", 2)"
+constexpr std::string_view kVendorKeptHead =
+    "SELECT v.id, v.vendor_number, v.company_name, v.contact_name, v.email, v.phone, v.is_active, "
+    QV_VENDOR_KEPT_BALANCE_SQL " as balance_due FROM vendors v WHERE 1=1";
+
+// The vendors `filter` picks (search, active flag, id) on `q`.
+void add_vendor_filter(rows::BuiltQuery& q, const models::VendorFilter& filter) {
+    if (filter.search) {
+        const std::string pattern = rows::contains_pattern(*filter.search);
+        const int a = q.bind_next(pattern), b = q.bind_next(pattern), c = q.bind_next(pattern);
+        q.append(" AND (v.company_name LIKE ?" + std::to_string(a) + " OR v.contact_name LIKE ?" +
+                 std::to_string(b) + " OR v.email LIKE ?" + std::to_string(c) + ")");
+    }
+    if (filter.is_active) q.add(" AND v.is_active = ?", std::int64_t{*filter.is_active ? 1 : 0});
+    if (filter.id) q.add(" AND v.id = ?", *filter.id);
+}
 
 // A blank tax id type is stored as "ein".
 std::string stored_tax_id_type(const std::string& type) {
@@ -141,21 +176,24 @@ std::optional<std::int64_t> find_vendor_id_by_name(db::Connection& conn, std::st
 }
 
 Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Connection& conn,
-                                                                 const models::VendorFilter& filter) {
+                                                                 const models::VendorFilter& filter,
+                                                                 VendorBalanceWay way) {
+    const bool paged = filter.page || filter.per_page;
+    if (way == VendorBalanceWay::Kept && db::vendor_balance_totals_ready(conn)) {
+        // Each vendor's balance from its own few kept rows, so a page reads
+        // its vendors alone, however many bills any of them has.
+        rows::BuiltQuery q(kVendorKeptHead);
+        add_vendor_filter(q, filter);
+        q.append(" ORDER BY v.company_name, v.id");
+        if (paged) q.append(rows::pagination_clause(filter.page, filter.per_page));
+        return rows::mapped(q.query_all(conn, read_vendor_list_row));
+    }
     // A page is cut from the vendors in name order (the name index's walk)
     // before their bills are summed, so it sums its own vendors' bills
     // alone; the whole list sums every vendor's.
-    const bool paged = filter.page || filter.per_page;
     rows::BuiltQuery q(paged ? QV_VENDOR_LIST_COLUMNS "(SELECT * FROM vendors v WHERE 1=1" : kVendorListHead);
     if (!paged) q.append(" WHERE 1=1");
-    if (filter.search) {
-        const std::string pattern = rows::contains_pattern(*filter.search);
-        const int a = q.bind_next(pattern), b = q.bind_next(pattern), c = q.bind_next(pattern);
-        q.append(" AND (v.company_name LIKE ?" + std::to_string(a) + " OR v.contact_name LIKE ?" +
-                 std::to_string(b) + " OR v.email LIKE ?" + std::to_string(c) + ")");
-    }
-    if (filter.is_active) q.add(" AND v.is_active = ?", std::int64_t{*filter.is_active ? 1 : 0});
-    if (filter.id) q.add(" AND v.id = ?", *filter.id);
+    add_vendor_filter(q, filter);
     if (paged)
         q.append(" ORDER BY v.company_name, v.id" + rows::pagination_clause(filter.page, filter.per_page) +
                  ") v" QV_VENDOR_LIST_BILLS);
@@ -163,9 +201,13 @@ Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Connection&
     return rows::mapped(q.query_all(conn, read_vendor_list_row));
 }
 
-Result<std::vector<models::VendorSummary>> list_1099_vendor_summaries(db::Connection& conn) {
+Result<std::vector<models::VendorSummary>> list_1099_vendor_summaries(db::Connection& conn, VendorBalanceWay way) {
+    if (way == VendorBalanceWay::Kept && db::vendor_balance_totals_ready(conn))
+        return rows::mapped(conn.query_all(std::string(kVendorKeptHead) +
+                                               " AND v.is_1099_eligible = 1 ORDER BY v.company_name, v.id",
+                                           read_vendor_list_row));
     std::string sql(kVendorListHead);
-    sql += " WHERE v.is_1099_eligible = 1 GROUP BY v.id ORDER BY v.company_name";
+    sql += " WHERE v.is_1099_eligible = 1 GROUP BY v.id ORDER BY v.company_name, v.id";
     return rows::mapped(conn.query_all(sql, read_vendor_list_row));
 }
 

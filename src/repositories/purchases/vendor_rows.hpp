@@ -44,10 +44,21 @@ std::optional<std::int64_t> find_vendor_id_by_name(db::Connection& conn, std::st
 // bill with a cent left included) less its open credits; `search`
 // (present, even empty) matches "%text%" with LIKE on company, contact and
 // e-mail (?1-?3); `is_active` narrows to that flag; ordered by company name.
+//
+// Kept (the way every caller takes): each vendor's home bills come from the
+// file's kept sums (db/vendor_balance_totals.hpp), its bills in another
+// currency one by one, so a page costs its vendors, not their bills; when
+// the sums are not kept (a batch has them paused, or the file lacks them)
+// the bills are read. ByPass always reads the bills (what Kept must agree
+// with to the cent; tests and benchmarks).
+enum class VendorBalanceWay { Kept, ByPass };
 Result<std::vector<models::VendorSummary>> list_vendor_summaries(db::Connection& conn,
-                                                                 const models::VendorFilter& filter);
-// The 1099-eligible vendors, active or not, the same rows and order.
-Result<std::vector<models::VendorSummary>> list_1099_vendor_summaries(db::Connection& conn);
+                                                                 const models::VendorFilter& filter,
+                                                                 VendorBalanceWay way = VendorBalanceWay::Kept);
+// The 1099-eligible vendors, active or not, the same rows and order (by
+// company name, then id), each balance the same computation.
+Result<std::vector<models::VendorSummary>> list_1099_vendor_summaries(db::Connection& conn,
+                                                                      VendorBalanceWay way = VendorBalanceWay::Kept);
 
 // The active 1099-eligible vendors with their bills that are not void (count
 // and open balance over all dates), ordered by vendor id; ytd figures 0.

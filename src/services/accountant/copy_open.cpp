@@ -17,6 +17,7 @@
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/receipt_totals.hpp"
+#include "db/vendor_balance_totals.hpp"
 #include "db/register_keys.hpp"
 #include "db/migrations.hpp"
 #include "repositories/rows/row_read.hpp"
@@ -76,6 +77,7 @@ Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
     db::create_receipt_totals(**reference);
     db::create_bill_paid_totals(**reference);
     db::create_open_due_totals(**reference);
+    db::create_vendor_balance_totals(**reference);
     db::create_open_credit_totals(**reference);
     db::create_noncash_entries(**reference);
     db::create_register_keys(**reference);

@@ -140,6 +140,14 @@ std::vector<std::pair<std::string, models::BillFilter>> figure_filters() {
         f.status = status;
         out.emplace_back(std::string("status '") + status + "'", f);
     }
+    // Each vendor alone: vendor 1's bills hold odd due dates (its figures
+    // read its bills), vendor 2's odd statuses and bills in euros, vendor 3
+    // has none.
+    for (std::int64_t vendor : {1, 2, 3}) {
+        models::BillFilter f;
+        f.vendor_id = vendor;
+        out.emplace_back("vendor " + std::to_string(vendor), f);
+    }
     models::BillFilter vendor_unpaid;
     vendor_unpaid.vendor_id = 1;
     vendor_unpaid.status = "unpaid";
@@ -224,6 +232,29 @@ TEST(BillListTotals, AStatusBetweenDatesReadsItsRangeOfTheStatusIndex) {
     EXPECT_NE(plan.find("COVERING INDEX qv_perf_bills_status_listed (status=? AND bill_date>? AND bill_date<?)"),
               std::string::npos)
         << plan;
+}
+
+// One vendor's figures read its kept sums by key, its bills in another
+// currency from their own index, and its paid ones from its index of dates
+// from the first of the month on: none of its other bills.
+TEST(BillListTotals, OneVendorsFiguresReadItsSumsAndItsBillsOfTheMonth) {
+    test::CompanyDb book;
+    book.exec(bill_books());
+    auto g = db::lock_connection(book.db());
+    models::BillFilter f;
+    f.vendor_id = 2;
+    const auto ran = test::statements_run(g.conn(), [&] { ASSERT_TRUE(bill_list_totals(g.conn(), f, kToday)); });
+    std::string plans;
+    for (const auto& sql : ran) plans += test::statement_plan(g.conn(), sql) + "\n";
+    EXPECT_NE(plans.find("qv_perf_bills_vendor_dated (vendor_id=? AND bill_date>?)"), std::string::npos) << plans;
+    EXPECT_NE(plans.find("qv_perf_bills_vendor_foreign (vendor_id=?)"), std::string::npos) << plans;
+    EXPECT_NE(plans.find("qv_perf_vendbal_dues USING PRIMARY KEY (vendor_key=? AND has_due=? AND due_key>? AND "
+                         "due_key<?)"),
+              std::string::npos)
+        << plans;
+    EXPECT_EQ(plans.find("SCAN b"), std::string::npos) << plans;
+    EXPECT_EQ(plans.find("SCAN qv_perf"), std::string::npos) << plans;
+    EXPECT_EQ(plans.find("idx_bills_vendor "), std::string::npos) << plans;
 }
 
 }  // namespace

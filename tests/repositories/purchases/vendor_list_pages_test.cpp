@@ -1,7 +1,8 @@
 // The vendor list in pages: under each filter, the pages in turn hold the
 // rows, in the order and with the balances, of the whole list (names shared
-// by several vendors and vendors without bills among them), and a page sums
-// the bills of its own vendors alone.
+// by several vendors and vendors without bills among them), each page and
+// the whole list the same read from the kept sums as read from the bills,
+// and a page reads the sums and bills of its own vendors alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,13 +35,23 @@ std::string vendor_books() {
                ", '2026-02-01', '2026-03-01', '" + kinds[n % 4] + "', 40, 40, 0, " + std::to_string(n % 9 * 5) + ");";
     sql += "INSERT INTO vendor_credits (credit_number, vendor_id, credit_date, amount, applied_amount, status) "
            "VALUES ('VC-1', 2, '2026-02-02', 30, 10, 'open');";
+    // A bill in euros with a payment, a half cent owed, a balance worked out
+    // to a float's hair off its cents, and a bill without a status.
+    sql += "INSERT INTO bills (bill_number, vendor_id, bill_date, due_date, status, subtotal, total, amount_paid, "
+           "balance_due, currency_code, exchange_rate) VALUES ('E-1', 4, '2026-02-01', '2026-03-01', 'partial', 90, "
+           "90, 10, 80, 'EUR', 1.0837), ('H-1', 5, '2026-02-01', '2026-03-01', 'unpaid', 1, 1, 0, 0.005, 'USD', 1), "
+           "('F-1', 6, '2026-02-01', '2026-03-01', 'unpaid', 66.46, 66.46, 32.72, 66.46 - 32.72, 'USD', 1), ('N-1', 7, "
+           "'2026-02-01', '2026-03-01', NULL, 12, 12, 0, 12, 'USD', 1);"
+           "INSERT INTO bill_payments (bill_id, payment_date, amount) SELECT id, '2026-02-10', 10 FROM bills WHERE "
+           "bill_number = 'E-1';";
     return sql + "COMMIT;";
 }
 
 using ListedVendor = std::tuple<std::int64_t, std::string, double>;
 
-std::vector<ListedVendor> listed(db::Connection& conn, const models::VendorFilter& f) {
-    auto rows = list_vendor_summaries(conn, f);
+std::vector<ListedVendor> listed(db::Connection& conn, const models::VendorFilter& f,
+                                 VendorBalanceWay way = VendorBalanceWay::Kept) {
+    auto rows = list_vendor_summaries(conn, f, way);
     EXPECT_TRUE(rows) << (rows ? "" : rows.error().message());
     std::vector<ListedVendor> out;
     if (rows)
@@ -61,12 +72,19 @@ TEST(VendorListPages, EachPageIsTheWholeListCutInTurn) {
         {"every vendor", {}, {}}, {"active", {}, true}, {"inactive", {}, false}, {"searched", "Vendor 3", {}},
         {"searched active", "contact 1", true},
     };
+    // The half cent's vendor is read from its bills, the float's hair's from its sums.
+    auto odd = g->query_all("SELECT vendor_key, SUM(odd_count) FROM qv_perf_vendbal_totals WHERE vendor_key IN (5, 6) "
+                            "GROUP BY 1 ORDER BY 1",
+                            [](db::Stmt& st) { return st.get_int64(1); });
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(*odd, (std::vector<std::int64_t>{1, 0}));
     for (const auto& c : filters) {
         models::VendorFilter f;
         f.search = c.search;
         f.is_active = c.is_active;
         const auto whole = listed(g.conn(), f);
         ASSERT_FALSE(whole.empty()) << c.name;
+        EXPECT_EQ(whole, listed(g.conn(), f, VendorBalanceWay::ByPass)) << c.name;
         for (std::int64_t size : {1, 4, 10}) {
             std::vector<ListedVendor> paged;
             f.per_page = size;
@@ -74,6 +92,10 @@ TEST(VendorListPages, EachPageIsTheWholeListCutInTurn) {
                 f.page = page;
                 const auto rows = listed(g.conn(), f);
                 EXPECT_LE(rows.size(), static_cast<std::size_t>(size)) << c.name;
+                // The page read from the kept sums is the page the plain
+                // query gives, balances to the bit.
+                EXPECT_EQ(rows, listed(g.conn(), f, VendorBalanceWay::ByPass))
+                    << c.name << ", page " << page << " of " << size;
                 paged.insert(paged.end(), rows.begin(), rows.end());
             }
             EXPECT_EQ(paged, whole) << c.name << ", pages of " << size;
@@ -81,15 +103,21 @@ TEST(VendorListPages, EachPageIsTheWholeListCutInTurn) {
         f.page.reset();
         f.per_page.reset();
     }
-    // A page's statement reads the bills of its own vendors through the
-    // vendor's index, never every bill.
+    // A page's statement reads the kept sums and the bills of its own
+    // vendors by their keys, never every bill or every vendor's sums.
     models::VendorFilter first;
     first.page = 1;
     first.per_page = 5;
     const auto ran = test::statements_run(g.conn(), [&] { EXPECT_EQ(listed(g.conn(), first).size(), 5u); });
-    ASSERT_EQ(ran.size(), 1u);
-    const std::string plan = test::statement_plan(g.conn(), ran.front());
+    std::vector<std::string> pages;
+    for (const auto& sql : ran)
+        if (sql.find("FROM vendors v") != std::string::npos) pages.push_back(sql);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string plan = test::statement_plan(g.conn(), pages.front());
     EXPECT_EQ(plan.find("SCAN b"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("SCAN k"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("SEARCH k USING PRIMARY KEY (vendor_key=?)"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("qv_perf_bills_vendor_foreign (vendor_id=?)"), std::string::npos) << plan;
 }
 
 }  // namespace
