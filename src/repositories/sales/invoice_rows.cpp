@@ -315,13 +315,17 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
     if (unkeyed && *unkeyed > 0) return list_invoices_merging_unkeyed_numbers(conn, filter, today);
     const bool in_order = walked && (!by_number || unkeyed.has_value());
     const std::string number_key = natural_number_key_sql("i.invoice_number");
-    // By customer within a period holding many invoices, the customers are
-    // walked in name order and each one's invoices found by its key, each
-    // read by its id (joined on the key itself, the planner sifts every
-    // invoice of the period into a filter of customers first, or sorts the
-    // period); without a period that is the plan it takes.
+    // By customer within a period holding many invoices, or of every
+    // status, the customers are walked in name order and each one's invoices
+    // found by its key, each read by its id (joined on the key itself, the
+    // planner sifts every invoice of the period into a filter of customers
+    // first, or sorts the period; of every status, a small book's statistics
+    // make it sort every invoice). A status without a period is walked so by
+    // the planner's own plan.
     const bool customers_walked =
-        by_customer && (filter.date_from || filter.date_to) && walks_in_order(conn, filter);
+        by_customer &&
+        (filter.date_from || filter.date_to || (!filter.status && !filter.overdue_only.value_or(false))) &&
+        walks_in_order(conn, filter);
     const bool named_walk = every_overdue || in_order || customers_walked;
     // The walk names its speed index, which a bulk write run holds back
     // while it lasts (db/held_indexes.hpp) and a file may lack: the same read
