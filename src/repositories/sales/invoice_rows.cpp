@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/open_due_totals.hpp"
+#include "repositories/ledger/dashboard_open_rows.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
@@ -415,9 +417,22 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
 
 Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::InvoiceFilter& filter,
                                         std::string_view today) {
-    if (overdue_alone(filter, today))
+    if (overdue_alone(filter, today)) {
+        // Where the file keeps the open invoices grouped by due date, their
+        // overdue ones are counted from those groups (a row per due date
+        // however many invoices there are): the dashboard's own count, by
+        // the same rule as the statement below.
+        if (db::open_due_totals_ready(conn)) {
+            auto groups = rows::mapped(read_open_invoice_due_groups(conn, today));
+            if (!groups) return fail(groups.error());
+            std::int64_t overdue = 0;
+            for (const auto& g : *groups)
+                if (g.overdue) overdue += g.count;
+            return overdue;
+        }
         return rows::mapped(conn.query_row(
             invoice_overdue_count_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
+    }
     // Only a search reads the customer (a left join on the customer's key
     // never changes the count); without it the count is planned on the
     // invoice indexes alone, reading no invoice row.

@@ -123,20 +123,38 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesByDateAndSortNothing) {
             EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_owing_dated"), std::string::npos)
                 << statistics << ", page " << page << ":\n" << text;
         }
-        // Their count reads the overdue rule's index alone: no invoice row, no customer.
         models::InvoiceFilter overdue;
         overdue.overdue_only = true;
         auto g = db::lock_connection(company.db());
+        // Their count reads the kept groups of open invoices, a row per due
+        // date, and of the invoices only the few dated after the day.
+        const auto grouped = test::statements_run(g.conn(), [&] {
+            auto n = count_invoice_rows(g.conn(), overdue, "2026-02-15");
+            ASSERT_TRUE(n);
+            EXPECT_GT(*n, 5);
+        });
+        bool read_groups = false;
+        for (const auto& sql : grouped) {
+            const std::string text = test::statement_plan(g.conn(), sql);
+            read_groups = read_groups || text.find("qv_perf_opendue_groups") != std::string::npos;
+            EXPECT_EQ(text.find("SCAN i"), std::string::npos) << statistics << ":\n" << text;
+            EXPECT_EQ(text.find("SCAN invoices"), std::string::npos) << statistics << ":\n" << text;
+        }
+        EXPECT_TRUE(read_groups) << statistics;
+        // Without those groups, the count reads the overdue rule's index
+        // alone: no invoice row, no customer.
+        ASSERT_TRUE(g->exec_batch("SAVEPOINT no_groups; DROP TRIGGER qv_perf_opendue_doc_added"));
         const auto counted = test::statements_run(g.conn(), [&] {
             auto n = count_invoice_rows(g.conn(), overdue, "2026-02-15");
             ASSERT_TRUE(n);
             EXPECT_GT(*n, 5);
         });
-        ASSERT_EQ(counted.size(), 1u);
+        // (After the look at the groups, which finds them not whole.)
+        ASSERT_FALSE(counted.empty());
         // Each part walks only its range of the overdue rule's index (the
         // open and marked ones due before the day, the marked ones due on it
         // or later).
-        const std::string plan = test::statement_plan(g.conn(), counted.front());
+        const std::string plan = test::statement_plan(g.conn(), counted.back());
         EXPECT_EQ(plan,
                   "SCAN CONSTANT ROW\n"
                   "SCALAR SUBQUERY 1\n"
@@ -144,6 +162,7 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesByDateAndSortNothing) {
                   "SCALAR SUBQUERY 2\n"
                   "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=? AND due_date>?)\n")
             << statistics;
+        ASSERT_TRUE(g->exec_batch("ROLLBACK TO no_groups; RELEASE no_groups"));
     }
 }
 

@@ -4,7 +4,8 @@
 // due days, in several currencies; with the speed indexes and without. The
 // page is the head of the whole list's overdue rows (each status as of the
 // day) in the list's order, and the count is how many of them the whole list
-// shows.
+// shows, whether it is read from the kept groups of open invoices or from
+// the invoices themselves.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/open_due_totals.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "support/company_db.hpp"
@@ -56,11 +58,15 @@ TEST(InvoiceOverdueReads, PageAndCountEqualTheWholeListsOverdueRows) {
         if (seed % 2 == 0) company.exec("ANALYZE");
         auto g = db::lock_connection(company.db());
         // Then as while a bulk run holds the speed indexes back: the page's
-        // statement already made with its index, then the index gone.
+        // statement already made with its index, then the index gone; and
+        // the count read from the open invoices' kept groups, then from the
+        // invoices once those are not whole.
         for (const bool held : {false, true}) {
             if (held) {
                 ASSERT_TRUE(g->exec_batch("DROP INDEX qv_perf_invoices_owing_dated"));
+                ASSERT_TRUE(g->exec_batch("DROP TRIGGER qv_perf_opendue_doc_added"));
             }
+            ASSERT_EQ(db::open_due_totals_ready(g.conn()), !held);
             for (const char* today : {"2026-02-10", "2026-03-01", "2026-03-15"}) {
                 auto whole = list_invoice_rows(g.conn(), {}, today);
                 ASSERT_TRUE(whole) << whole.error().message();
