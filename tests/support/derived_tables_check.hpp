@@ -1,6 +1,6 @@
 // The derived tables kept by triggers (ledger and cash totals, the noncash
 // entries list, the receipt and bill payment totals, the dashboard's open
-// documents and credits) checked against a fill
+// documents and credits, the vendors' bill sums) checked against a fill
 // from the books, for tests of the writes that keep them.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "db/receipt_totals.hpp"
+#include "db/vendor_balance_totals.hpp"
 
 namespace qv::test {
 
@@ -60,6 +61,13 @@ inline std::string derived_tables_text(db::Connection& c) {
          ""},
         {"qv_perf_opencredit_rows", {"side", "credit_id", "last_date", "cents", "sure"}, ""},
         {"qv_perf_opencredit_totals", {"side", "sure_cents", "row_count"}, ""},
+        {"qv_perf_vendbal_docs",
+         {"bill_id", "vendor_key", "status_key", "has_due", "due_key", "is_open", "cents", "odd", "odd_due"},
+         ""},
+        {"qv_perf_vendbal_totals",
+         {"vendor_key", "status_key", "cents", "odd_count", "odd_due_count", "bill_count"},
+         ""},
+        {"qv_perf_vendbal_dues", {"vendor_key", "has_due", "due_key", "cents", "bill_count"}, ""},
     };
     std::string out;
     for (const auto& t : tables) {
@@ -82,7 +90,7 @@ inline std::int64_t marks_left(db::Connection& c) {
         "(SELECT COUNT(*) FROM qv_perf_billpaid_pending) + (SELECT COUNT(*) FROM qv_perf_ledger_totals_pending) + "
         "(SELECT COUNT(*) FROM qv_perf_cash_totals_pending) + (SELECT COUNT(*) FROM qv_perf_opendue_pending) + "
         "(SELECT COUNT(*) FROM qv_perf_opendue_bill_pending) + (SELECT COUNT(*) FROM qv_perf_opencredit_pending) + "
-        "(SELECT COUNT(*) FROM qv_perf_opencredit_vendor_pending)",
+        "(SELECT COUNT(*) FROM qv_perf_opencredit_vendor_pending) + (SELECT COUNT(*) FROM qv_perf_vendbal_pending)",
         [](db::Stmt& s) { return s.get_int64(0); });
     EXPECT_TRUE(n);
     return n ? *n : -1;
@@ -93,7 +101,7 @@ inline void expect_derived_tables_fresh(db::Database& db, const std::string& wha
     auto g = db::lock_connection(db);
     db::Connection& c = g.conn();
     ASSERT_TRUE(db::noncash_entries_ready(c) && db::receipt_totals_ready(c) && db::bill_paid_totals_ready(c) &&
-                db::open_due_totals_ready(c) && db::open_credit_totals_ready(c))
+                db::open_due_totals_ready(c) && db::open_credit_totals_ready(c) && db::vendor_balance_totals_ready(c))
         << what;
     EXPECT_EQ(marks_left(c), 0) << what;
     const std::string kept = derived_tables_text(c);
@@ -105,6 +113,7 @@ inline void expect_derived_tables_fresh(db::Database& db, const std::string& wha
     ASSERT_TRUE(db::rebuild_cash_totals(c));
     ASSERT_TRUE(db::rebuild_open_due_totals(c));
     ASSERT_TRUE(db::rebuild_open_credit_totals(c));
+    ASSERT_TRUE(db::rebuild_vendor_balance_totals(c));
     const std::string filled = derived_tables_text(c);
     ASSERT_TRUE(c.exec_batch("ROLLBACK TO qv_test_fill; RELEASE qv_test_fill"));
     EXPECT_EQ(kept, filled) << what;
