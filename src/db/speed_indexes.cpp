@@ -418,10 +418,15 @@ constexpr const char* kSpeedIndexes[] = {
     // the date and id alone under another name; it is dropped at open.)
     "DROP INDEX IF EXISTS qv_perf_invoices_owing_date",
     kInvoicesOwingDate,
-    // Likewise the first overdue bills, and how many there are: only the
-    // bills with something owed and neither paid nor void, by date then id,
-    // with the columns the overdue filter reads.
+    // Likewise the first overdue bills, and how many there are while the
+    // kept groups of open bills are paused: only the bills with something
+    // owed and neither paid nor void, by date then id, with the columns the
+    // overdue filter reads.
     kBillsOwingDate,
+    // The open bills owing exactly half a cent, which the overdue filter
+    // counts and the dashboard's kept groups do not count as owing (the
+    // notifications' count adds them from here): none the program writes.
+    "CREATE INDEX IF NOT EXISTS qv_perf_bills_half_cent ON bills(due_date) WHERE balance_due = 0.005",
     // Printing paychecks asks of every number it gives whether another
     // paycheck on the account holds it or a reissue retired it; without these
     // each number reads every paycheck of the company's history.

@@ -380,6 +380,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_bills_created\n"
               "index qv_perf_bills_date_settled\n"
               "index qv_perf_bills_foreign\n"
+              "index qv_perf_bills_half_cent\n"
               "index qv_perf_bills_journal_entry\n"
               "index qv_perf_bills_number_value\n"
               "index qv_perf_bills_open_home\n"

@@ -17,7 +17,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     auto n = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'qv\\_perf\\_%' ESCAPE '\\'",
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
-    EXPECT_EQ(*n, 100);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
+    EXPECT_EQ(*n, 101);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
                         // documents' groups' (db/open_due_totals.hpp)
     for (const char* name : {"qv_perf_invoices_customer_open_rated", "qv_perf_invoices_open_due",
                              "qv_perf_bills_vendor_open_rated", "qv_perf_stock_adjustments_reference",
@@ -44,7 +44,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_invoices_number_key", "qv_perf_invoices_number_unkeyed", "qv_perf_invoices_sales_order",
                              "qv_perf_sales_orders_date", "qv_perf_sales_orders_total", "qv_perf_sales_orders_number_key",
                              "qv_perf_sales_orders_number_odd", "qv_perf_vendors_active_named", "qv_perf_invoices_owing_dated",
-                             "qv_perf_bills_owing_date",
+                             "qv_perf_bills_owing_date", "qv_perf_bills_half_cent",
                              "qv_perf_payroll_items_check_number", "qv_perf_paycheck_reissues_old_number",
                              "qv_perf_invoices_aging_rated", "qv_perf_bills_aging_rated", "qv_perf_payments_date",
                              "qv_perf_journal_entries_date_source", "qv_perf_journal_lines_entry_amounts",

@@ -7,6 +7,7 @@
 #include "db/connection.hpp"
 #include "db/held_new_rows.hpp"
 #include "db/ledger_totals.hpp"
+#include "db/open_due_totals.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/settings/series_numbers.hpp"
 #include "repositories/rows/built_query.hpp"
@@ -197,7 +198,40 @@ void add_bill_filter(rows::BuiltQuery& q, const models::BillFilter& filter, std:
               std::string(today));
 }
 
+namespace {
+
+// The overdue bills as of ?1 counted from the dashboard's kept groups of open
+// bills (db/open_due_totals.hpp: a row per due date and stored status, with
+// how many of its bills owe more than half a cent), in the overdue filter's
+// words: the groups of a status that is neither paid nor void (any case)
+// due before the day; then the two kinds of bill the filter counts and the
+// groups hold otherwise, each found in its own index: the drafts (no group
+// holds them) and the open bills owing exactly half a cent (their groups
+// count only what is owed above it).
+constexpr std::string_view kOverdueBillsFromGroupsSql =
+    "SELECT (SELECT TOTAL(before_count) FROM qv_perf_opendue_groups WHERE side = 1 AND has_due = 1 AND due_key <> '' "
+    "AND due_key < ?1 AND lower(status_key) NOT IN ('paid', 'void')) + (SELECT COUNT(*) FROM bills b WHERE b.status "
+    "= 'draft' AND b.balance_due >= 0.005 AND b.due_date <> '' AND b.due_date < ?1) + (SELECT COUNT(*) FROM bills b "
+    "INDEXED BY qv_perf_bills_half_cent WHERE b.balance_due = 0.005 AND COALESCE(b.status, '') NOT IN ('paid', 'void', 'draft') AND "
+    "lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') AND b.due_date <> '' AND b.due_date < ?1)";
+
+bool overdue_alone(const models::BillFilter& filter) {
+    return filter.overdue_only.value_or(false) && !filter.vendor_id && !filter.status && !filter.date_from &&
+           !filter.date_to;
+}
+
+}  // namespace
+
 Result<std::int64_t> count_bills(db::Connection& conn, const models::BillFilter& filter, std::string_view today) {
+    // The notifications' count, where the file keeps the open bills grouped
+    // by due date: a row per due date however many bills there are.
+    // (A file without the half cents' index is counted the long way.)
+    if (overdue_alone(filter) && db::open_due_totals_ready(conn)) {
+        auto n = conn.query_row(
+            kOverdueBillsFromGroupsSql, [](const db::Stmt& st) { return static_cast<std::int64_t>(st.get_double(0)); },
+            std::string(today));
+        if (n || !n.error().message.starts_with("no such index")) return rows::mapped(std::move(n));
+    }
     rows::BuiltQuery q("SELECT COUNT(*) FROM bills b WHERE 1=1");
     add_bill_filter(q, filter, today);
     auto n = rows::mapped(q.query_all(conn, [](const db::Stmt& st) { return st.get_int64(0); }));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/open_due_totals.hpp"
 #include "models/purchases/bill.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/purchases/bill_list_totals.hpp"
@@ -137,6 +138,50 @@ TEST(BillListPages, RandomBooksPageTheEarlierList) {
             }
         }
     }
+}
+
+// The notifications' count of overdue bills, read from the kept groups of
+// open bills, is the overdue filter's own count on any day, as bills are
+// paid, voided, drafted, moved and given odd values (a blob due date, a
+// status in capitals, half a cent owed), and while a batch has the groups
+// paused.
+TEST(BillListPages, OverdueCountFromTheKeptGroupsIsTheFiltersCount) {
+    test::CompanyDb book;
+    book.exec(bill_books(4));
+    models::BillFilter f;
+    f.overdue_only = true;
+    const auto expect_counts = [&](const std::string& when) {
+        auto g = db::lock_connection(book.db());
+        ASSERT_TRUE(db::open_due_totals_ready(g.conn())) << when;
+        for (const char* day : {"2026-01-01", "2026-03-14", kListDay, "2026-03-16", "2026-06-01"}) {
+            auto kept = count_bills(g.conn(), f, day);
+            rows::BuiltQuery q("SELECT COUNT(*) FROM bills b WHERE 1=1");
+            add_bill_filter(q, f, day);
+            auto plain = q.query_all(g.conn(), [](db::Stmt& st) { return st.get_int64(0); });
+            ASSERT_TRUE(kept && plain && plain->size() == 1u);
+            EXPECT_EQ(*kept, plain->front()) << when << " on " << day;
+        }
+        ASSERT_TRUE(g->exec_batch("BEGIN"));
+        ASSERT_TRUE(db::pause_open_due_totals(g.conn()));
+        ASSERT_FALSE(db::open_due_totals_ready(g.conn()));
+        auto paused = count_bills(g.conn(), f, kListDay);
+        ASSERT_TRUE(g->exec_batch("ROLLBACK"));
+        auto kept = count_bills(g.conn(), f, kListDay);
+        ASSERT_TRUE(paused && kept);
+        EXPECT_EQ(*paused, *kept) << when << ", paused";
+    };
+    expect_counts("as written");
+    book.exec("BEGIN;"
+              "UPDATE bills SET status = 'paid', balance_due = 0 WHERE id % 7 = 0;"
+              "UPDATE bills SET status = 'Void' WHERE id % 11 = 0;"
+              "UPDATE bills SET status = 'draft' WHERE id % 13 = 0;"
+              "UPDATE bills SET balance_due = 0.005 WHERE id % 17 = 0;"
+              "UPDATE bills SET due_date = '2026-03-01' WHERE id % 19 = 0;"
+              "UPDATE bills SET due_date = X'323032362D30332D3031' WHERE id % 23 = 0;"
+              "UPDATE bills SET status = NULL WHERE id % 29 = 0;"
+              "DELETE FROM bills WHERE id % 31 = 0;"
+              "COMMIT;");
+    expect_counts("after changes");
 }
 
 // The list of one status as it was read before its page came from the
@@ -332,7 +377,7 @@ TEST(BillListPages, AVendorOfManyBillsPagesTheEarlierListEitherWay) {
     EXPECT_EQ(figures.find("qv_perf_bills_vendor_dated"), std::string::npos) << figures;
 }
 
-TEST(BillListPages, OverduePagesAndCountReadTheOwingBillsByDateAndSortNothing) {
+TEST(BillListPages, OverduePagesReadTheOwingBillsByDateAndSortNothing) {
     test::CompanyDb book;
     book.exec(bill_books(6));
     for (const char* statistics : {"without statistics", "with statistics"}) {
@@ -353,11 +398,6 @@ TEST(BillListPages, OverduePagesAndCountReadTheOwingBillsByDateAndSortNothing) {
             // Only the page's own rows are put in order again after the join.
             EXPECT_EQ(found.find("TEMP B-TREE"), std::string::npos) << statistics << ", page " << page << ":\n" << plan;
         }
-        const auto counted =
-            test::statements_run(g.conn(), [&] { ASSERT_TRUE(count_bills(g.conn(), f, kListDay)); });
-        ASSERT_EQ(counted.size(), 1u);
-        const std::string plan = test::statement_plan(g.conn(), counted.front());
-        EXPECT_NE(plan.find("COVERING INDEX qv_perf_bills_owing_date"), std::string::npos) << statistics << ":\n" << plan;
     }
 }
 

@@ -159,6 +159,16 @@ std::vector<std::pair<std::string, models::BillFilter>> figure_filters() {
         dated.date_to = "2026-03-10";
         out.emplace_back(std::string("status '") + status + "' in March's first days", dated);
     }
+    // Every status of a period, of the days from one on, of those to one.
+    const std::pair<const char*, const char*> periods[] = {
+        {"2026-03-01", "2026-03-10"}, {"2026-02-15", nullptr}, {nullptr, "2026-03-02"}, {"2026-03-20", "2026-03-01"}};
+    for (const auto& [from, to] : periods) {
+        models::BillFilter dated;
+        if (from) dated.date_from = from;
+        if (to) dated.date_to = to;
+        out.emplace_back(std::string("every status from ") + (from ? from : "any day") + " to " + (to ? to : "any day"),
+                         dated);
+    }
     return out;
 }
 
