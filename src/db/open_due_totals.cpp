@@ -18,6 +18,7 @@ namespace {
 constexpr std::string_view kOpenDueDocs = "qv_perf_opendue_docs";
 constexpr std::string_view kOpenDueGroups = "qv_perf_opendue_groups";
 constexpr std::string_view kOpenDueGroupsByStatus = "qv_perf_opendue_groups_by_status";
+constexpr std::string_view kOpenDueDated = "qv_perf_opendue_dated";
 constexpr std::string_view kOpenDueGlob = "qv_perf_opendue_*";
 // A side's row here, only while a flush writes that side's docs rows, keeps
 // their insert trigger off: the flush moves their groups itself.
@@ -37,24 +38,26 @@ struct OpenDueSide {
     std::string_view before;
     std::string_view from;
     std::string_view status_key;    // SQL on `d`: the docs row's status_key
+    std::string_view doc_date;      // SQL on `d`: the docs row's doc_date (NULL: none kept)
+    std::string_view date_column;   // the documents' column of it, watched by the triggers ("" for none)
 };
 
 constexpr OpenDueSide kOpenDueSides[] = {
     {0, "invoice", "invoices", "payments", "invoice_id", "amount", "qv_perf_opendue_pending",
      QV_INVOICE_IS_OPEN_SQL("d"), QV_INVOICE_HOME_OPEN_SQL("d"), QV_INVOICE_OVERDUE_BEFORE_SQL("d"),
-     QV_INVOICE_OVERDUE_FROM_SQL("d"), "''"},
+     QV_INVOICE_OVERDUE_FROM_SQL("d"), "''", "NULL", ""},
     {1, "bill", "bills", "bill_payments", "bill_id", "amount, discount_amount", "qv_perf_opendue_bill_pending",
      QV_BILL_IS_OPEN_SQL("d"), QV_BILL_HOME_OPEN_SQL("d"), QV_BILL_OVERDUE_BEFORE_SQL("d"), "0",
-     "COALESCE(d.status, '')"},
+     "COALESCE(d.status, '')", "d.bill_date", "bill_date"},
 };
 
 // The docs rows of the open documents `where` (SQL on `d`) picks.
 std::string docs_insert_sql(const OpenDueSide& s, std::string_view where) {
     return fmt::format(
-        "INSERT INTO {0} (side, doc_id, due_date, cents, before_flag, from_flag, status_key) SELECT {1}, d.id, "
-        "d.due_date, IFNULL(" QV_MONEY_CENTS_SQL("{2}") ", 0), COALESCE(({3}), 0), COALESCE(({4}), 0), {8} "
-        "FROM {5} d WHERE ({6}) AND {7};\n",
-        kOpenDueDocs, s.side, s.home_open, s.before, s.from, s.table, s.is_open, where, s.status_key);
+        "INSERT INTO {0} (side, doc_id, due_date, cents, before_flag, from_flag, status_key, doc_date) SELECT {1}, "
+        "d.id, d.due_date, IFNULL(" QV_MONEY_CENTS_SQL("{2}") ", 0), COALESCE(({3}), 0), COALESCE(({4}), 0), {8}, "
+        "{9} FROM {5} d WHERE ({6}) AND {7};\n",
+        kOpenDueDocs, s.side, s.home_open, s.before, s.from, s.table, s.is_open, where, s.status_key, s.doc_date);
 }
 
 std::string docs_delete_sql(const OpenDueSide& s, std::string_view ids) {
@@ -95,6 +98,19 @@ std::string group_move_sql(std::string_view r, char sign) {
         kOpenDueGroups, sign, r, group_key_of(r));
 }
 
+// The dated groups row of docs row `r` (NEW or OLD; none without a doc_date),
+// moved by `sign`.
+std::string dated_key_of(std::string_view r) {
+    return fmt::format(
+        "side = {0}.side AND date_key = {0}.doc_date AND status_key = {0}.status_key AND has_due = ({0}.due_date IS "
+        "NOT NULL) AND due_key = IFNULL({0}.due_date, 0)",
+        r);
+}
+std::string dated_move_sql(std::string_view r, char sign) {
+    return fmt::format("UPDATE {0} SET all_cents = all_cents {1} {2}.cents, all_count = all_count {1} 1 WHERE {3};\n",
+                       kOpenDueDated, sign, r, dated_key_of(r));
+}
+
 // The groups rows of the docs rows `where` picks (SQL on the docs row `n`),
 // moved by their sums per key, as the docs rows' insert trigger moves them
 // one row at a time: a missing key's row made first from zeros.
@@ -111,17 +127,28 @@ std::string groups_add_sql(std::string_view where) {
         "SUM(n.before_flag) AS add_before_count, SUM(n.from_flag * n.cents) AS add_from_cents, SUM(n.from_flag) AS "
         "add_from_count FROM {1} n WHERE {2} GROUP BY 1, 2, 3, 4) AS a WHERE {0}.side = a.key_side AND "
         "{0}.status_key = a.key_status AND {0}.has_due = a.key_has_due AND {0}.due_key = a.key_due;\n",
-        kOpenDueGroups, kOpenDueDocs, where, group_key_of("n"));
+        kOpenDueGroups, kOpenDueDocs, where, group_key_of("n")) +
+           fmt::format(
+               "INSERT INTO {0} (side, date_key, status_key, has_due, due_key, all_cents, all_count) SELECT DISTINCT "
+               "n.side, n.doc_date, n.status_key, n.due_date IS NOT NULL, IFNULL(n.due_date, 0), 0, 0 FROM {1} n "
+               "WHERE {2} AND n.doc_date IS NOT NULL AND NOT EXISTS (SELECT 1 FROM {0} WHERE {3});\n"
+               "UPDATE {0} SET all_cents = all_cents + a.add_cents, all_count = all_count + a.add_count FROM (SELECT "
+               "n.side AS key_side, n.doc_date AS key_date, n.status_key AS key_status, n.due_date IS NOT NULL AS "
+               "key_has_due, IFNULL(n.due_date, 0) AS key_due, SUM(n.cents) AS add_cents, COUNT(*) AS add_count FROM "
+               "{1} n WHERE {2} AND n.doc_date IS NOT NULL GROUP BY 1, 2, 3, 4, 5) AS a WHERE {0}.side = a.key_side "
+               "AND {0}.date_key = a.key_date AND {0}.status_key = a.key_status AND {0}.has_due = a.key_has_due AND "
+               "{0}.due_key = a.key_due;\n",
+               kOpenDueDated, kOpenDueDocs, where, dated_key_of("n"));
 }
 
 std::vector<DerivedObject> open_due_objects() {
     std::vector<DerivedObject> out;
-    // due_date and due_key without a type: a value keeps its own, as the
-    // documents' GROUP BY and comparisons see it.
+    // due_date, due_key, doc_date and date_key without a type: a value
+    // keeps its own, as the documents' GROUP BY and comparisons see it.
     out.push_back({std::string(kOpenDueDocs),
                    fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, doc_id INTEGER NOT NULL, due_date, "
                                "cents INTEGER NOT NULL, before_flag INTEGER NOT NULL, from_flag INTEGER NOT NULL, "
-                               "status_key NOT NULL, PRIMARY KEY (side, doc_id)) WITHOUT ROWID",
+                               "status_key NOT NULL, doc_date, PRIMARY KEY (side, doc_id)) WITHOUT ROWID",
                                kOpenDueDocs)});
     out.push_back({std::string(kOpenDueGroups),
                    fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, has_due INTEGER NOT NULL, due_key NOT "
@@ -135,6 +162,13 @@ std::vector<DerivedObject> open_due_objects() {
     out.push_back({std::string(kOpenDueGroupsByStatus),
                    fmt::format("CREATE INDEX {} ON {} (side, status_key, has_due, due_key, all_cents)",
                                kOpenDueGroupsByStatus, kOpenDueGroups)});
+    // The same by document date first (the bill list's figures of a period),
+    // without the overdue sums.
+    out.push_back({std::string(kOpenDueDated),
+                   fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, date_key NOT NULL, status_key NOT NULL, has_due "
+                               "INTEGER NOT NULL, due_key NOT NULL, all_cents INTEGER NOT NULL, all_count INTEGER NOT "
+                               "NULL, PRIMARY KEY (side, date_key, status_key, has_due, due_key)) WITHOUT ROWID",
+                               kOpenDueDated)});
     for (const auto& s : kOpenDueSides) out.push_back({std::string(s.pending), derived_pending_table_sql(s.pending)});
     out.push_back({std::string(kOpenDueBulk),
                    fmt::format("CREATE TABLE {} (side INTEGER PRIMARY KEY)", kOpenDueBulk)});
@@ -153,10 +187,18 @@ std::vector<DerivedObject> open_due_objects() {
                         "NULL, IFNULL(NEW.due_date, 0), 0, 0, 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM {0} WHERE "
                         "{1});\n",
                         kOpenDueGroups, group_key_of("NEW")) +
-                group_move_sql("NEW", '+'));
+                group_move_sql("NEW", '+') +
+                fmt::format("INSERT INTO {0} (side, date_key, status_key, has_due, due_key, all_cents, all_count) "
+                            "SELECT NEW.side, NEW.doc_date, NEW.status_key, NEW.due_date IS NOT NULL, "
+                            "IFNULL(NEW.due_date, 0), 0, 0 WHERE NEW.doc_date IS NOT NULL AND NOT EXISTS (SELECT 1 "
+                            "FROM {0} WHERE {1});\n",
+                            kOpenDueDated, dated_key_of("NEW")) +
+                dated_move_sql("NEW", '+'));
     trigger("doc_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", kOpenDueDocs),
             group_move_sql("OLD", '-') +
-                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueGroups, group_key_of("OLD")));
+                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueGroups, group_key_of("OLD")) +
+                dated_move_sql("OLD", '-') +
+                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueDated, dated_key_of("OLD")));
     for (const auto& s : kOpenDueSides) {
         const std::string doc(s.name);
         // A new document (a REPLACE of one with its id included: its docs
@@ -165,7 +207,8 @@ std::vector<DerivedObject> open_due_objects() {
                 fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NOT {}", s.table, paused_past(s, "NEW.id")),
                 docs_delete_sql(s, "NEW.id") + docs_insert_sql(s, "d.id = NEW.id"));
         const std::string columns = "id, status, due_date, exchange_rate, total, balance_due" +
-                                    std::string(s.side == 0 ? ", late_fee_amount, late_fee_applied_at" : "");
+                                    std::string(s.side == 0 ? ", late_fee_amount, late_fee_applied_at" : "") +
+                                    (s.date_column.empty() ? std::string() : ", " + std::string(s.date_column));
         std::string differs;
         for (std::string_view rest = columns; !rest.empty();) {
             const auto comma = rest.find(", ");
@@ -213,7 +256,8 @@ std::string open_due_rebuild_sql() {
     // The docs rows first (their triggers move the groups), then the groups
     // are emptied of whatever that left, and every open document is put in.
     std::string sql =
-        fmt::format("DELETE FROM {}; DELETE FROM {}; DELETE FROM {};\n", kOpenDueBulk, kOpenDueDocs, kOpenDueGroups);
+        fmt::format("DELETE FROM {}; DELETE FROM {}; DELETE FROM {}; DELETE FROM {};\n", kOpenDueBulk, kOpenDueDocs,
+                    kOpenDueGroups, kOpenDueDated);
     for (const auto& s : kOpenDueSides) sql += fmt::format("DELETE FROM {};\n", s.pending) + docs_insert_sql(s, "1");
     return sql;
 }
@@ -234,8 +278,8 @@ DbResult<void> refresh_open_due_invoices(Connection& conn, std::string_view wher
     const std::string as_now = fmt::format(
         "EXISTS (SELECT 1 FROM {0} k WHERE k.side = {1} AND k.doc_id = d.id AND k.due_date IS d.due_date AND "
         "k.cents = IFNULL(" QV_MONEY_CENTS_SQL("{2}") ", 0) AND k.before_flag = COALESCE(({3}), 0) AND "
-        "k.from_flag = COALESCE(({4}), 0) AND k.status_key IS {5})",
-        kOpenDueDocs, s.side, s.home_open, s.before, s.from, s.status_key);
+        "k.from_flag = COALESCE(({4}), 0) AND k.status_key IS {5} AND k.doc_date IS {6})",
+        kOpenDueDocs, s.side, s.home_open, s.before, s.from, s.status_key, s.doc_date);
     const std::string sql =
         fmt::format("DELETE FROM {0} WHERE side = {1} AND doc_id IN (SELECT d.id FROM {2} d WHERE ({3}) AND NOT "
                     "(COALESCE(({4}), 0) AND {5}));\n",

@@ -3,7 +3,7 @@
 // row per due date instead of every open document:
 //
 //   qv_perf_opendue_docs(side, doc_id, due_date, cents, before_flag, from_flag,
-//                        status_key)
+//                        status_key, doc_date)
 //   qv_perf_opendue_groups(side, has_due, due_key, status_key, all_cents,
 //                          all_count, before_cents, before_count, from_cents,
 //                          from_count)
@@ -29,6 +29,14 @@
 // its due date, so the day's figures come from the groups alone (those dated
 // after the day, few, are read from the documents).
 //
+// A bill's docs row also holds its bill date as stored (doc_date; NULL for
+// invoices), and qv_perf_opendue_dated(side, date_key, status_key, has_due,
+// due_key, all_cents, all_count) the sums and counts of the docs rows by
+// that date, status_key and due date, keyed in that order (the bill list's
+// figures of a period read its days' rows; a row per day, status and due
+// date however many bills), a docs row without a doc_date in none. It too
+// loses a row whose all_count falls to 0.
+//
 // A change to a document (its status, dates, amounts, rate, balance or id),
 // to a payment of one in another currency (its amount or document), or a
 // document written or deleted, makes its docs row again from the document as
@@ -53,6 +61,7 @@ inline constexpr std::string_view kOpenDueObjects[] = {
     "qv_perf_opendue_docs",
     "qv_perf_opendue_groups",
     "qv_perf_opendue_groups_by_status",
+    "qv_perf_opendue_dated",
     "qv_perf_opendue_pending",
     "qv_perf_opendue_bill_pending",
     "qv_perf_opendue_bulk",

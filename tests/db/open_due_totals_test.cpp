@@ -24,8 +24,10 @@ std::vector<std::string> open_due_rows(Connection& c) {
     std::vector<std::string> out;
     for (const char* sql : {"SELECT 'g', side, has_due, quote(due_key), all_cents, all_count, before_cents, "
                             "before_count, from_cents, from_count FROM qv_perf_opendue_groups ORDER BY 2, 3, 4",
-                            "SELECT 'd', side, doc_id, quote(due_date), cents, before_flag, from_flag, 0, 0, 0 "
-                            "FROM qv_perf_opendue_docs ORDER BY 2, 3"}) {
+                            "SELECT 'd', side, doc_id, quote(due_date), cents, before_flag, from_flag, "
+                            "quote(doc_date), 0, 0 FROM qv_perf_opendue_docs ORDER BY 2, 3",
+                            "SELECT 'a', side, quote(date_key), quote(status_key), has_due, quote(due_key), all_cents, "
+                            "all_count, 0, 0 FROM qv_perf_opendue_dated ORDER BY 2, 3, 4, 5, 6"}) {
         auto rows = c.query_all(sql, [](Stmt& st) {
             std::string row;
             for (int k = 0; k < 10; ++k) row += std::string(st.get_text(k)) + "|";

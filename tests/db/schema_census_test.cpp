@@ -511,6 +511,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "table qv_perf_opencredit_vendor_pending\n"
               "table qv_perf_opendue_bill_pending\n"
               "table qv_perf_opendue_bulk\n"
+              "table qv_perf_opendue_dated\n"
               "table qv_perf_opendue_docs\n"
               "table qv_perf_opendue_groups\n"
               "table qv_perf_opendue_pending\n"

@@ -45,6 +45,7 @@ inline std::vector<std::string> open_books_edits(const std::string& today) {
         "UPDATE bills SET status = 'paid' WHERE id % 5 = 0",
         "UPDATE bills SET exchange_rate = 1.3 WHERE id % 7 = 0",
         "UPDATE bills SET due_date = date(due_date, '-40 days'), balance_due = balance_due + 1 WHERE id % 6 = 1",
+        "UPDATE bills SET bill_date = date(bill_date, '+3 days') WHERE id % 4 = 2",
         "DELETE FROM bills WHERE id % 11 = 0 AND id NOT IN (SELECT bill_id FROM bill_payments) AND id NOT IN "
         "(SELECT bill_id FROM vendor_credit_applications)",
     };

@@ -164,25 +164,39 @@ bool kept_status(std::string_view status) {
     return false;
 }
 
+// The bills of a period (the list's dates, either or both), or of every
+// date.
+struct Period {
+    std::optional<std::string> from, to;
+    bool any() const { return from || to; }
+};
+
+// `col`'s conditions of `period`, each with its own parameter; `tested`,
+// tested on each row the statement's own index finds (a period's range of
+// the dates' index would read each of its bills).
+void add_period(rows::BuiltQuery& q, std::string_view col, const Period& period, bool tested = false) {
+    const std::string c = (tested ? " AND +" : " AND ") + std::string(col);
+    if (period.from) q.add(c + " >= ?", *period.from);
+    if (period.to) q.add(c + " <= ?", *period.to);
+}
+
 // A kept status's groups summed by SQLite, each sum from one range of the
-// groups' status index (so a status's figures read its groups once, and its
-// due dates from today on twice): all their cents; those with no due date;
-// those due from ?2 on, of the due dates stored as text; and those due from
-// ?2 through ?3.
-// (SQLite orders every number before the texts, '' the least of these, and
-// every blob after them.) Then the groups of any due date stored otherwise
-// (none the program writes), each with its cents, to be compared as its
-// text, as the long way compares them.
-constexpr std::string_view kKeptGroupsSql =
-    "SELECT (SELECT TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1), (SELECT "
-    "TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 AND has_due = 0), (SELECT "
-    "TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 AND has_due = 1 AND due_key >= "
-    "?2 AND due_key < x''), (SELECT TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 "
-    "AND has_due = 1 AND due_key >= ?2 AND due_key <= ?3)";
-constexpr std::string_view kKeptOddDueSql =
-    "SELECT due_key, all_cents FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 AND has_due = 1 AND "
-    "due_key < '' UNION ALL SELECT due_key, all_cents FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 "
-    "AND has_due = 1 AND due_key >= x''";
+// groups' status index, or with a period from the dated groups' range of its
+// days (so a status's figures read its groups once, and its due dates from
+// today on twice): all their cents; those with no due date; those due from
+// ?2 on, of the due dates stored as text; and those due from ?2 through ?3,
+// ?1 being the status. (SQLite orders every number before the texts, '' the
+// least of these, and every blob after them.) Then the groups of any due
+// date stored otherwise (none the program writes), each with its cents, to
+// be compared as its text, as the long way compares them.
+constexpr std::string_view kKeptGroupsOf =
+    "SELECT TOTAL(all_cents), TOTAL(CASE WHEN has_due = 0 THEN all_cents END), TOTAL(CASE WHEN has_due = 1 AND "
+    "due_key >= ?2 AND due_key < x'' THEN all_cents END), TOTAL(CASE WHEN has_due = 1 AND due_key >= ?2 AND due_key "
+    "<= ?3 THEN all_cents END) FROM ";
+constexpr std::string_view kKeptOddDueOf = "SELECT due_key, all_cents FROM ";
+constexpr std::string_view kKeptOddDueWhere = " AND has_due = 1 AND (due_key < '' OR due_key >= x'')";
+constexpr std::string_view kKeptGroups = "qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1";
+constexpr std::string_view kKeptDatedGroups = "qv_perf_opendue_dated WHERE side = 1 AND status_key = ?1";
 // The bills of a kept status in another currency (few: the index holds no
 // home bill), with the cents their groups hold for them. Those cents are the
 // file's own reckoning of the amount at home, which rounds at other steps
@@ -199,27 +213,29 @@ constexpr std::string_view kPaidThisMonthSql =
     "SELECT b.id, 'paid', b.due_date, b.total, b.balance_due, b.exchange_rate FROM bills b WHERE b.status = 'paid' "
     "AND b.bill_date >= ?1 AND (b.bill_date IS NULL OR b.bill_date IS NOT NULL)";
 // Every bill of a status the program does not give (none, or one written by
-// another program) that a figure can count, from the status index's ranges
-// around its own four.
-std::string other_statuses_sql() {
+// another program) that a figure can count, of the period, from the status
+// index's ranges around its own four; ?1 the first of the month.
+rows::BuiltQuery other_statuses_query(const std::string& month_start, const Period& period) {
     constexpr std::string_view ranges[] = {"b.status IS NULL",
                                            "b.status < 'paid'",
                                            "b.status > 'paid' AND b.status < 'partial'",
                                            "b.status > 'partial' AND b.status < 'unpaid'",
                                            "b.status > 'unpaid' AND b.status < 'void'",
                                            "b.status > 'void'"};
-    std::string sql;
+    rows::BuiltQuery q("");
+    q.bind_next(month_start);
     for (auto r : ranges) {
-        if (!sql.empty()) sql += " UNION ALL ";
-        sql += std::string(kBillColumnsSql) + " AND " + std::string(r) + " AND " + counted_sql("1");
+        if (!q.sql().empty()) q.append(" UNION ALL ");
+        q.append(std::string(kBillColumnsSql) + " AND " + std::string(r) + " AND " + counted_sql("1"));
+        add_period(q, "b.bill_date", period, true);
     }
-    return sql;
+    return q;
 }
 
 // Adds a kept status's open bills from its groups; false (nothing added)
 // when a sum is too large for a real to hold to the cent (only a rate past
 // any real one makes it so), for the caller to read every bill.
-DbResult<bool> add_kept_status(db::Connection& conn, BillFigures& f, std::string_view status) {
+DbResult<bool> add_kept_status(db::Connection& conn, BillFigures& f, std::string_view status, const Period& period) {
     // The sums are of whole cents each well inside 2^53, so TOTAL's real is exact.
     struct Sums {
         std::int64_t all, no_due, from_today, week;
@@ -230,41 +246,61 @@ DbResult<bool> add_kept_status(db::Connection& conn, BillFigures& f, std::string
         exact = exact && std::fabs(v) < 9007199254740992.0;  // 2^53
         return exact ? static_cast<std::int64_t>(v) : 0;
     };
-    auto sums = conn.query_row(
-        kKeptGroupsSql,
-        [&](db::Stmt& row) { return Sums{whole(row, 0), whole(row, 1), whole(row, 2), whole(row, 3)}; },
-        std::string(status), std::string(f.days().today), f.days().week_end);
-    if (!sums) return std::unexpected(sums.error());
-    if (!exact) return false;
+    // The status is ?1 of each statement, today and the week's end ?2 and ?3
+    // of the sums.
+    const std::string_view groups = period.any() ? kKeptDatedGroups : kKeptGroups;
+    const auto head = [&](std::string_view text, bool days_too = false) {
+        rows::BuiltQuery q(text);
+        q.bind_next(std::string(status));
+        if (days_too) {
+            q.bind_next(std::string(f.days().today));
+            q.bind_next(f.days().week_end);
+        }
+        return q;
+    };
+    rows::BuiltQuery sums_q = head(std::string(kKeptGroupsOf) + std::string(groups), true);
+    add_period(sums_q, "date_key", period);
+    auto found = sums_q.query_all(
+        conn, [&](db::Stmt& row) { return Sums{whole(row, 0), whole(row, 1), whole(row, 2), whole(row, 3)}; });
+    if (!found) return std::unexpected(found.error());
+    if (!exact || found->size() != 1) return false;
+    const Sums* sums = &found->front();
     // Overdue: every due date but those from today on, and but the odd ones
     // (their part below).
     Cents kept{sums->all, sums->week, sums->all - sums->no_due - sums->from_today, 0};
-    auto odd = rows::query_fold(
-        conn, kKeptOddDueSql, 0,
-        [&](int& n, const db::Stmt& row) -> DbResult<void> {
-            Cents part;
-            add_open(part, row.get_int64(1), due_of(row, 0), f.days());
-            kept.overdue += part.overdue - row.get_int64(1);
-            kept.week += part.week;
-            ++n;
-            return {};
-        },
-        std::string(status));
+    // The odd due dates' two ranges.
+    rows::BuiltQuery odd_q = head("");
+    for (std::string_view range : {" AND due_key < ''", " AND due_key >= x''"}) {
+        if (!odd_q.sql().empty()) odd_q.append(" UNION ALL ");
+        odd_q.append(std::string(kKeptOddDueOf) + std::string(groups) + " AND has_due = 1" + std::string(range));
+        add_period(odd_q, "date_key", period);
+    }
+    auto odd = odd_q.query_all(conn, [](const db::Stmt& row) {
+        return std::pair<std::optional<std::string>, std::int64_t>{due_of(row, 0), row.get_int64(1)};
+    });
     if (!odd) return std::unexpected(odd.error());
+    for (const auto& [due, cents] : *odd) {
+        Cents part;
+        add_open(part, cents, due, f.days());
+        kept.overdue += part.overdue - cents;
+        kept.week += part.week;
+    }
     f.c.unpaid += kept.unpaid;
     f.c.week += kept.week;
     f.c.overdue += kept.overdue;
-    auto foreign = rows::query_fold(
-        conn, kKeptForeignSql, 0,
-        [&](int& n, const db::Stmt& row) -> DbResult<void> {
-            // The groups hold it by its docs row's due date, as stored.
-            if (!row.is_null(6)) add_open(f.c, -row.get_int64(6), due_of(row, 7), f.days());
-            f.take(row);
-            ++n;
-            return {};
-        },
-        std::string(status));
-    if (!foreign) return std::unexpected(foreign.error());
+    rows::BuiltQuery foreign_q = head(kKeptForeignSql);
+    add_period(foreign_q, "b.bill_date", period, true);
+    auto foreign_st = foreign_q.prepare(conn);
+    if (!foreign_st) return std::unexpected(foreign_st.error());
+    for (;;) {
+        auto has = foreign_st->step();
+        if (!has) return std::unexpected(has.error());
+        if (!*has) break;
+        const db::Stmt& row = *foreign_st;
+        // The groups hold it by its docs row's due date, as stored.
+        if (!row.is_null(6)) add_open(f.c, -row.get_int64(6), due_of(row, 7), f.days());
+        f.take(row);
+    }
     return true;
 }
 
@@ -272,27 +308,29 @@ DbResult<bool> add_kept_status(db::Connection& conn, BillFigures& f, std::string
 // filter, from the kept groups; none when they are not to be read (a batch
 // has them paused, or the file lacks them, or a sum is past exact).
 Result<std::optional<Cents>> kept_bill_figures(db::Connection& conn, const std::optional<std::string>& status,
-                                               const Days& days, const std::string& month_start) {
+                                               const Days& days, const std::string& month_start,
+                                               const Period& period) {
     if (status && !kept_status(*status)) return std::optional<Cents>{};
     if (!db::open_due_totals_ready(conn)) return std::optional<Cents>{};
     BillFigures f(days);
     if (status) {
-        auto kept = add_kept_status(conn, f, *status);
+        auto kept = add_kept_status(conn, f, *status, period);
         if (!kept) return fail(AppError::from_sqlite(kept.error()));
         if (!*kept) return std::optional<Cents>{};
     } else {
         for (auto k : kKeptStatuses) {
-            auto kept = add_kept_status(conn, f, k);
+            auto kept = add_kept_status(conn, f, k, period);
             if (!kept) return fail(AppError::from_sqlite(kept.error()));
             if (!*kept) return std::optional<Cents>{};
         }
-        auto paid = conn.prepare(kPaidThisMonthSql);
-        if (!paid) return fail(AppError::from_sqlite(paid.error()));
-        if (auto b = paid->bind_all(month_start); !b) return fail(AppError::from_sqlite(b.error()));
-        if (auto r = f.take_all(*paid); !r) return fail(AppError::from_sqlite(r.error()));
-        auto other = conn.prepare(other_statuses_sql());
+        rows::BuiltQuery paid(kPaidThisMonthSql);
+        paid.bind_next(month_start);
+        add_period(paid, "b.bill_date", period);
+        auto paid_st = paid.prepare(conn);
+        if (!paid_st) return fail(AppError::from_sqlite(paid_st.error()));
+        if (auto r = f.take_all(*paid_st); !r) return fail(AppError::from_sqlite(r.error()));
+        auto other = other_statuses_query(month_start, period).prepare(conn);
         if (!other) return fail(AppError::from_sqlite(other.error()));
-        if (auto b = other->bind_all(month_start); !b) return fail(AppError::from_sqlite(b.error()));
         if (auto r = f.take_all(*other); !r) return fail(AppError::from_sqlite(r.error()));
     }
     if (auto r = f.finish(conn); !r) return fail(AppError::from_sqlite(r.error()));
@@ -395,13 +433,14 @@ Result<models::BillListTotals> bill_list_totals(db::Connection& conn, const mode
     const Days days{today, week ? dates::format_civil_date(*week) : std::string(today)};
     const std::string month_start = std::string(today.substr(0, 8)) + "01";
 
-    const bool dated = filter.date_from || filter.date_to || filter.overdue_only.value_or(false);
-    if (way == BillTotalsWay::Kept && !dated && !filter.vendor_id) {
-        auto kept = kept_bill_figures(conn, filter.status, days, month_start);
+    const Period period{filter.date_from, filter.date_to};
+    const bool overdue = filter.overdue_only.value_or(false);
+    if (way == BillTotalsWay::Kept && !overdue && !filter.vendor_id) {
+        auto kept = kept_bill_figures(conn, filter.status, days, month_start, period);
         if (!kept) return fail(kept.error());
         if (*kept) return totals_of(**kept);
     }
-    if (way == BillTotalsWay::Kept && !dated && !filter.status && filter.vendor_id) {
+    if (way == BillTotalsWay::Kept && !overdue && !period.any() && !filter.status && filter.vendor_id) {
         auto kept = kept_vendor_figures(conn, *filter.vendor_id, days, month_start);
         if (!kept) return fail(kept.error());
         if (*kept) return totals_of(**kept);

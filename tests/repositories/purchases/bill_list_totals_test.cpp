@@ -8,6 +8,7 @@
 // batch has the groups paused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -225,23 +226,35 @@ TEST(BillListTotals, KeptFiguresAgreeWithThePassOverEveryBill) {
     ASSERT_TRUE(g->exec_batch("ROLLBACK"));
 }
 
-// The figures of a status between two dates read that status's bills of
-// those dates from its listed index alone (every column the figures read is
-// there), not every bill of the status.
-TEST(BillListTotals, AStatusBetweenDatesReadsItsRangeOfTheStatusIndex) {
+// The figures of a period, of one status or of every one, read the kept
+// groups of the period's days (a row per day, status and due date), not its
+// bills.
+TEST(BillListTotals, APeriodsFiguresReadTheKeptGroupsOfItsDays) {
     test::CompanyDb book;
     book.exec(bill_books());
     auto g = db::lock_connection(book.db());
-    models::BillFilter f;
-    f.status = "unpaid";
-    f.date_from = "2026-03-01";
-    f.date_to = "2026-03-10";
-    const auto ran = test::statements_run(g.conn(), [&] { ASSERT_TRUE(bill_list_totals(g.conn(), f, kToday)); });
-    ASSERT_FALSE(ran.empty());
-    const std::string plan = test::statement_plan(g.conn(), ran.front());
-    EXPECT_NE(plan.find("COVERING INDEX qv_perf_bills_status_listed (status=? AND bill_date>? AND bill_date<?)"),
-              std::string::npos)
-        << plan;
+    for (const char* status : {"unpaid", ""}) {
+        models::BillFilter f;
+        if (*status) f.status = status;
+        f.date_from = "2026-03-01";
+        f.date_to = "2026-03-10";
+        const auto ran = test::statements_run(g.conn(), [&] { ASSERT_TRUE(bill_list_totals(g.conn(), f, kToday)); });
+        const auto sums = std::find_if(ran.begin(), ran.end(), [](const std::string& sql) {
+            return sql.find("TOTAL(all_cents)") != std::string::npos;
+        });
+        ASSERT_NE(sums, ran.end()) << status;
+        const std::string plan = test::statement_plan(g.conn(), *sums);
+        EXPECT_NE(plan.find("qv_perf_opendue_dated USING PRIMARY KEY (side=? AND date_key>? AND date_key<?)"),
+                  std::string::npos)
+            << status << ":\n" << plan;
+        // No bill is read but through an index of its status or its dates,
+        // or that of the bills in another currency.
+        for (const auto& sql : ran) {
+            const std::string p = test::statement_plan(g.conn(), sql) + "\n";
+            for (std::size_t at = p.find("SCAN b"); at != std::string::npos; at = p.find("SCAN b", at + 1))
+                EXPECT_EQ(p.compare(at, 40, "SCAN b USING INDEX qv_perf_bills_foreign"), 0) << sql << "\n" << p;
+        }
+    }
 }
 
 // One vendor's figures read its kept sums by key, its bills in another
