@@ -19,6 +19,7 @@ constexpr std::string_view kOpenDueDocs = "qv_perf_opendue_docs";
 constexpr std::string_view kOpenDueGroups = "qv_perf_opendue_groups";
 constexpr std::string_view kOpenDueGroupsByStatus = "qv_perf_opendue_groups_by_status";
 constexpr std::string_view kOpenDueDated = "qv_perf_opendue_dated";
+constexpr std::string_view kOpenDueStatusTotals = "qv_perf_opendue_status_totals";
 constexpr std::string_view kOpenDueGlob = "qv_perf_opendue_*";
 // A side's row here, only while a flush writes that side's docs rows, keeps
 // their insert trigger off: the flush moves their groups itself.
@@ -111,6 +112,17 @@ std::string dated_move_sql(std::string_view r, char sign) {
                        kOpenDueDated, sign, r, dated_key_of(r));
 }
 
+// The status totals row of bill docs row `r` (an invoice's has none), moved
+// by `sign`.
+std::string status_key_of(std::string_view r) {
+    return fmt::format("side = {0}.side AND status_key = {0}.status_key", r);
+}
+std::string status_move_sql(std::string_view r, char sign) {
+    return fmt::format("UPDATE {0} SET all_cents = all_cents {1} {2}.cents, all_count = all_count {1} 1 WHERE {2}.side "
+                       "= 1 AND {3};\n",
+                       kOpenDueStatusTotals, sign, r, status_key_of(r));
+}
+
 // The groups rows of the docs rows `where` picks (SQL on the docs row `n`),
 // moved by their sums per key, as the docs rows' insert trigger moves them
 // one row at a time: a missing key's row made first from zeros.
@@ -138,7 +150,15 @@ std::string groups_add_sql(std::string_view where) {
                "{1} n WHERE {2} AND n.doc_date IS NOT NULL GROUP BY 1, 2, 3, 4, 5) AS a WHERE {0}.side = a.key_side "
                "AND {0}.date_key = a.key_date AND {0}.status_key = a.key_status AND {0}.has_due = a.key_has_due AND "
                "{0}.due_key = a.key_due;\n",
-               kOpenDueDated, kOpenDueDocs, where, dated_key_of("n"));
+               kOpenDueDated, kOpenDueDocs, where, dated_key_of("n")) +
+           fmt::format(
+               "INSERT INTO {0} (side, status_key, all_cents, all_count) SELECT DISTINCT n.side, n.status_key, 0, 0 "
+               "FROM {1} n WHERE {2} AND n.side = 1 AND NOT EXISTS (SELECT 1 FROM {0} WHERE {3});\n"
+               "UPDATE {0} SET all_cents = all_cents + a.add_cents, all_count = all_count + a.add_count FROM (SELECT "
+               "n.side AS key_side, n.status_key AS key_status, SUM(n.cents) AS add_cents, COUNT(*) AS add_count FROM "
+               "{1} n WHERE {2} AND n.side = 1 GROUP BY 1, 2) AS a WHERE {0}.side = a.key_side AND {0}.status_key = "
+               "a.key_status;\n",
+               kOpenDueStatusTotals, kOpenDueDocs, where, status_key_of("n"));
 }
 
 std::vector<DerivedObject> open_due_objects() {
@@ -169,6 +189,11 @@ std::vector<DerivedObject> open_due_objects() {
                                "INTEGER NOT NULL, due_key NOT NULL, all_cents INTEGER NOT NULL, all_count INTEGER NOT "
                                "NULL, PRIMARY KEY (side, date_key, status_key, has_due, due_key)) WITHOUT ROWID",
                                kOpenDueDated)});
+    // And each bill status's sums whole (its figures' total owed), a row each.
+    out.push_back({std::string(kOpenDueStatusTotals),
+                   fmt::format("CREATE TABLE {} (side INTEGER NOT NULL, status_key NOT NULL, all_cents INTEGER NOT "
+                               "NULL, all_count INTEGER NOT NULL, PRIMARY KEY (side, status_key)) WITHOUT ROWID",
+                               kOpenDueStatusTotals)});
     for (const auto& s : kOpenDueSides) out.push_back({std::string(s.pending), derived_pending_table_sql(s.pending)});
     out.push_back({std::string(kOpenDueBulk),
                    fmt::format("CREATE TABLE {} (side INTEGER PRIMARY KEY)", kOpenDueBulk)});
@@ -193,12 +218,19 @@ std::vector<DerivedObject> open_due_objects() {
                             "IFNULL(NEW.due_date, 0), 0, 0 WHERE NEW.doc_date IS NOT NULL AND NOT EXISTS (SELECT 1 "
                             "FROM {0} WHERE {1});\n",
                             kOpenDueDated, dated_key_of("NEW")) +
-                dated_move_sql("NEW", '+'));
+                dated_move_sql("NEW", '+') +
+                fmt::format("INSERT INTO {0} (side, status_key, all_cents, all_count) SELECT NEW.side, "
+                            "NEW.status_key, 0, 0 WHERE NEW.side = 1 AND NOT EXISTS (SELECT 1 FROM {0} WHERE {1});\n",
+                            kOpenDueStatusTotals, status_key_of("NEW")) +
+                status_move_sql("NEW", '+'));
     trigger("doc_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", kOpenDueDocs),
             group_move_sql("OLD", '-') +
                 fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueGroups, group_key_of("OLD")) +
                 dated_move_sql("OLD", '-') +
-                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueDated, dated_key_of("OLD")));
+                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueDated, dated_key_of("OLD")) +
+                status_move_sql("OLD", '-') +
+                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueStatusTotals,
+                            status_key_of("OLD")));
     for (const auto& s : kOpenDueSides) {
         const std::string doc(s.name);
         // A new document (a REPLACE of one with its id included: its docs
@@ -256,8 +288,8 @@ std::string open_due_rebuild_sql() {
     // The docs rows first (their triggers move the groups), then the groups
     // are emptied of whatever that left, and every open document is put in.
     std::string sql =
-        fmt::format("DELETE FROM {}; DELETE FROM {}; DELETE FROM {}; DELETE FROM {};\n", kOpenDueBulk, kOpenDueDocs,
-                    kOpenDueGroups, kOpenDueDated);
+        fmt::format("DELETE FROM {}; DELETE FROM {}; DELETE FROM {}; DELETE FROM {}; DELETE FROM {};\n", kOpenDueBulk,
+                    kOpenDueDocs, kOpenDueGroups, kOpenDueDated, kOpenDueStatusTotals);
     for (const auto& s : kOpenDueSides) sql += fmt::format("DELETE FROM {};\n", s.pending) + docs_insert_sql(s, "1");
     return sql;
 }

@@ -35,7 +35,10 @@
 // that date, status_key and due date, keyed in that order (the bill list's
 // figures of a period read its days' rows; a row per day, status and due
 // date however many bills), a docs row without a doc_date in none. It too
-// loses a row whose all_count falls to 0.
+// loses a row whose all_count falls to 0. So does
+// qv_perf_opendue_status_totals(side, status_key, all_cents, all_count): the
+// bills' docs rows summed by status_key alone (the bill list's figures of a
+// status read its total there and only its groups due from today on).
 //
 // A change to a document (its status, dates, amounts, rate, balance or id),
 // to a payment of one in another currency (its amount or document), or a
@@ -62,6 +65,7 @@ inline constexpr std::string_view kOpenDueObjects[] = {
     "qv_perf_opendue_groups",
     "qv_perf_opendue_groups_by_status",
     "qv_perf_opendue_dated",
+    "qv_perf_opendue_status_totals",
     "qv_perf_opendue_pending",
     "qv_perf_opendue_bill_pending",
     "qv_perf_opendue_bulk",

@@ -27,7 +27,9 @@ std::vector<std::string> open_due_rows(Connection& c) {
                             "SELECT 'd', side, doc_id, quote(due_date), cents, before_flag, from_flag, "
                             "quote(doc_date), 0, 0 FROM qv_perf_opendue_docs ORDER BY 2, 3",
                             "SELECT 'a', side, quote(date_key), quote(status_key), has_due, quote(due_key), all_cents, "
-                            "all_count, 0, 0 FROM qv_perf_opendue_dated ORDER BY 2, 3, 4, 5, 6"}) {
+                            "all_count, 0, 0 FROM qv_perf_opendue_dated ORDER BY 2, 3, 4, 5, 6",
+                            "SELECT 's', side, quote(status_key), all_cents, all_count, 0, 0, 0, 0, 0 FROM "
+                            "qv_perf_opendue_status_totals ORDER BY 2, 3"}) {
         auto rows = c.query_all(sql, [](Stmt& st) {
             std::string row;
             for (int k = 0; k < 10; ++k) row += std::string(st.get_text(k)) + "|";

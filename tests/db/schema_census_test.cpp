@@ -515,6 +515,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "table qv_perf_opendue_docs\n"
               "table qv_perf_opendue_groups\n"
               "table qv_perf_opendue_pending\n"
+              "table qv_perf_opendue_status_totals\n"
               "table qv_perf_receipt_amounts\n"
               "table qv_perf_receipt_day_totals\n"
               "table qv_perf_receipt_month_totals\n"

@@ -58,6 +58,7 @@ inline std::string derived_tables_text(db::Connection& c) {
         {"qv_perf_opendue_dated",
          {"side", "date_key", "status_key", "has_due", "due_key", "all_cents", "all_count"},
          ""},
+        {"qv_perf_opendue_status_totals", {"side", "status_key", "all_cents", "all_count"}, ""},
         {"qv_perf_opendue_groups",
          {"side", "has_due", "due_key", "status_key", "all_cents", "all_count", "before_cents", "before_count",
           "from_cents", "from_count"},

@@ -180,15 +180,22 @@ void add_period(rows::BuiltQuery& q, std::string_view col, const Period& period,
     if (period.to) q.add(c + " <= ?", *period.to);
 }
 
-// A kept status's groups summed by SQLite, each sum from one range of the
-// groups' status index, or with a period from the dated groups' range of its
-// days (so a status's figures read its groups once, and its due dates from
-// today on twice): all their cents; those with no due date; those due from
+// A kept status's sums read by SQLite: without a period, its total from the
+// status totals' row and the rest each from one range of the groups' status
+// index (so a status's figures read its due dates from today on twice, and
+// none before today); with one, from the dated groups' range of its days:
+// all their cents; those with no due date; those due from
 // ?2 on, of the due dates stored as text; and those due from ?2 through ?3,
 // ?1 being the status. (SQLite orders every number before the texts, '' the
 // least of these, and every blob after them.) Then the groups of any due
 // date stored otherwise (none the program writes), each with its cents, to
 // be compared as its text, as the long way compares them.
+constexpr std::string_view kKeptStatusSums =
+    "SELECT (SELECT TOTAL(all_cents) FROM qv_perf_opendue_status_totals WHERE side = 1 AND status_key = ?1), (SELECT "
+    "TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 AND has_due = 0), (SELECT "
+    "TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 AND has_due = 1 AND due_key >= "
+    "?2 AND due_key < x''), (SELECT TOTAL(all_cents) FROM qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1 "
+    "AND has_due = 1 AND due_key >= ?2 AND due_key <= ?3)";
 constexpr std::string_view kKeptGroupsOf =
     "SELECT TOTAL(all_cents), TOTAL(CASE WHEN has_due = 0 THEN all_cents END), TOTAL(CASE WHEN has_due = 1 AND "
     "due_key >= ?2 AND due_key < x'' THEN all_cents END), TOTAL(CASE WHEN has_due = 1 AND due_key >= ?2 AND due_key "
@@ -258,7 +265,8 @@ DbResult<bool> add_kept_status(db::Connection& conn, BillFigures& f, std::string
         }
         return q;
     };
-    rows::BuiltQuery sums_q = head(std::string(kKeptGroupsOf) + std::string(groups), true);
+    rows::BuiltQuery sums_q =
+        head(period.any() ? std::string(kKeptGroupsOf) + std::string(groups) : std::string(kKeptStatusSums), true);
     add_period(sums_q, "date_key", period);
     auto found = sums_q.query_all(
         conn, [&](db::Stmt& row) { return Sums{whole(row, 0), whole(row, 1), whole(row, 2), whole(row, 3)}; });

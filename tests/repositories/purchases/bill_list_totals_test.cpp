@@ -257,6 +257,29 @@ TEST(BillListTotals, APeriodsFiguresReadTheKeptGroupsOfItsDays) {
     }
 }
 
+// The figures of one status read its total from its row of the kept status
+// totals and only its groups due from today on (none of those before).
+TEST(BillListTotals, AStatussFiguresReadItsTotalAndItsGroupsFromToday) {
+    test::CompanyDb book;
+    book.exec(bill_books());
+    auto g = db::lock_connection(book.db());
+    models::BillFilter f;
+    f.status = "unpaid";
+    const auto ran = test::statements_run(g.conn(), [&] { ASSERT_TRUE(bill_list_totals(g.conn(), f, kToday)); });
+    const auto sums = std::find_if(ran.begin(), ran.end(), [](const std::string& sql) {
+        return sql.find("TOTAL(all_cents)") != std::string::npos;
+    });
+    ASSERT_NE(sums, ran.end());
+    const std::string plan = test::statement_plan(g.conn(), *sums);
+    EXPECT_NE(plan.find("qv_perf_opendue_status_totals USING PRIMARY KEY (side=? AND status_key=?)"), std::string::npos)
+        << plan;
+    EXPECT_NE(plan.find("qv_perf_opendue_groups_by_status (side=? AND status_key=? AND has_due=? AND due_key>? AND "
+                        "due_key<?)"),
+              std::string::npos)
+        << plan;
+    EXPECT_EQ(plan.find("SCAN qv_perf"), std::string::npos) << plan;
+}
+
 // One vendor's figures read its kept sums by key, its bills in another
 // currency from their own index, and its paid ones from its index of dates
 // from the first of the month on: none of its other bills.
