@@ -129,9 +129,9 @@ namespace {
 // The conditions of the list's filter (its order and paging aside) on
 // invoices `i` and their customers `c`; `status` is the status SQL the rows
 // read as (as of a day when `as_of`, else the stored one).
-// `by_date` is set for a list in date order: its overdue page then walks
-// the owing invoices (qv_perf_invoices_owing_lag) instead of sorting every
-// overdue invoice.
+// `by_date` is set for a list in date order: its overdue condition is then
+// said in the words a walk of the owing invoices (qv_perf_invoices_owing_lag,
+// list_overdue_invoices_by_lag) reads it in.
 void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& filter, const std::string& status,
                             bool as_of, bool by_date = false) {
     // A status as of today is one the stored one can turn into, which keeps
@@ -304,25 +304,26 @@ constexpr const char* kInvoiceLagSql =
 // set by hand) is read the general way.
 constexpr std::int64_t kMostOverdueLags = 64;
 
-// The overdue page of every invoice in the list's order (the notifications'
-// first ones), as of `today`, read by lag: the owing invoices' lags found by
-// leaping from one to the next in qv_perf_invoices_owing_lag; for each, the
-// invoices dated before today less the lag (those due before today) walked
-// back from there up to the page's end, each row tested on the whole overdue
-// rule; beside them the owing invoices whose dates give no lag (not
-// "%Y-%m-%d"), walked the same way, and the overdue marks due today or later
-// that a late fee keeps (few; their lag's walk starts before them). The heads
-// merged in the list's order (one invoice found twice kept once), the page
-// cut from them and its rows read by id, in one state of the books: the rows
-// and order of the general read. None when this does not apply (that index
-// or qv_perf_invoices_open_due missing or held back, `today` not a
-// "%Y-%m-%d" date, more than kMostOverdueLags lags): the caller reads the
-// page the general way.
+// Every overdue invoice in the list's order (the notifications' first ones),
+// or a page of them, as of `today`, read by lag: the owing invoices' lags
+// found by leaping from one to the next in qv_perf_invoices_owing_lag; for
+// each, the invoices dated before today less the lag (those due before
+// today) walked back from there in that index; beside them the owing
+// invoices whose dates give no lag (not "%Y-%m-%d") walked the same way, and
+// the overdue marks due today or later that a late fee keeps (few; their
+// lag's walk starts before them). Each invoice is in one of these alone,
+// each row tested on the whole overdue rule; the walks are merged in the
+// list's order and stop at the page's last row, which SQLite does without
+// sorting them. A page is cut as far as date and id and then read by id
+// (the rows passed over read no further); every row is read in the walks
+// themselves. In one state of the books: the rows and order of the general
+// read. None when this does not apply (either index named missing or held
+// back, `today` not a "%Y-%m-%d" date, more than kMostOverdueLags lags): the
+// caller reads the rows the general way.
 Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices_by_lag(
     db::Connection& conn, const models::InvoiceFilter& filter, std::string_view today) {
     using Page = std::optional<std::vector<models::InvoiceListRow>>;
-    const auto day = dates::parse_civil_date(today);
-    if (!day || dates::format_civil_date(*day) != today) return Page{};
+    if (!dates::parse_civil_date(today)) return Page{};
     return db::with_transaction(conn, [&]() -> Result<Page> {
         struct Lag {
             double days = 0;
@@ -344,33 +345,45 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         if (!lags && lags.error().message.starts_with("no such index")) return Page{};
         if (!lags) return fail(AppError::from_sqlite(lags.error()));
         if (static_cast<std::int64_t>(lags->size()) > kMostOverdueLags) return Page{};
+        const bool paged = rows::page_end(filter.page, filter.per_page) > 0;
         // The day is ?1, as the overdue conditions have it.
-        rows::BuiltQuery q("WITH page(invoice_date, id) AS MATERIALIZED (");
+        rows::BuiltQuery q(paged ? "WITH page(invoice_date, id) AS MATERIALIZED (" : "");
         const std::string status =
             invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
-        const std::int64_t end = rows::page_end(filter.page, filter.per_page);
-        const std::string head = "SELECT invoice_date, id FROM (SELECT i.invoice_date, i.id FROM invoices i ";
-        const std::string walked =
-            " ORDER BY i.invoice_date DESC, i.id DESC" + (end > 0 ? " LIMIT " + std::to_string(end) : "") + ")";
+        const std::string shown = paged ? std::string("SELECT i.invoice_date, i.id") : invoice_list_columns_sql(status);
+        const std::string joined = paged ? "" : " LEFT JOIN customers c ON c.id = i.customer_id";
+        const auto walk = [&](std::string_view index) {
+            q.append(shown + " FROM invoices i INDEXED BY " + std::string(index) + joined + " WHERE ");
+        };
+        std::string bounded;  // the lags walked from their bound, for the late fees' marks
         for (const Lag& l : *lags) {
-            q.add(head + "INDEXED BY qv_perf_invoices_owing_lag WHERE " + lag + " = ?", l.days);
-            if (!l.bound.empty()) q.add(" AND i.invoice_date < ?", l.bound);
+            walk("qv_perf_invoices_owing_lag");
+            q.add(lag + " = ?", l.days);
+            if (!l.bound.empty()) {
+                q.add(" AND i.invoice_date < ?", l.bound);
+                bounded += (bounded.empty() ? "?" : ", ?") + std::to_string(q.bind_next(l.days));
+            }
             add_invoice_conditions(q, filter, status, true, true);
-            q.append(walked + " UNION ");
+            q.append(" UNION ALL ");
         }
-        q.append(head + "INDEXED BY qv_perf_invoices_owing_lag WHERE " + lag + " IS NULL");
+        walk("qv_perf_invoices_owing_lag");
+        q.append(lag + " IS NULL");
         add_invoice_conditions(q, filter, status, true, true);
-        // The marks a late fee keeps, unsorted: few, found by status and due
-        // day (named: another status index would walk every mark in date
-        // order).
-        q.append(walked + " UNION " + head +
-                 "INDEXED BY qv_perf_invoices_open_due WHERE i.status = 'overdue' AND i.due_date >= ?1 AND NOT "
-                 "(COALESCE(i.late_fee_amount, 0) = 0 AND i.late_fee_applied_at IS NULL)");
-        add_invoice_conditions(q, filter, status, true, true);
-        q.append(") ORDER BY 1 DESC, 2 DESC" + rows::pagination_clause(filter.page, filter.per_page) + ") " +
-                 invoice_list_columns_sql(status) +
-                 " FROM page p CROSS JOIN invoices i ON i.id = p.id LEFT JOIN customers c ON c.id = i.customer_id "
-                 "ORDER BY p.invoice_date DESC, p.id DESC");
+        // The marks a late fee keeps, those of a lag walked whole or of none
+        // left to that walk (named: another status index would walk every
+        // mark in date order).
+        if (!bounded.empty()) {
+            q.append(" UNION ALL ");
+            walk("qv_perf_invoices_open_due");
+            q.append("i.status = 'overdue' AND i.due_date >= ?1 AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
+                     "i.late_fee_applied_at IS NULL) AND " + lag + " IN (" + bounded + ")");
+            add_invoice_conditions(q, filter, status, true, true);
+        }
+        q.append(" ORDER BY i.invoice_date DESC, i.id DESC" + rows::pagination_clause(filter.page, filter.per_page));
+        if (paged)
+            q.append(") " + invoice_list_columns_sql(status) +
+                     " FROM page p CROSS JOIN invoices i ON i.id = p.id LEFT JOIN customers c ON c.id = i.customer_id "
+                     "ORDER BY p.invoice_date DESC, p.id DESC");
         auto rows = q.query_all(conn, &read_invoice_list_row);
         if (!rows && rows.error().message.starts_with("no such index")) return Page{};
         if (!rows) return fail(AppError::from_sqlite(rows.error()));

@@ -108,18 +108,22 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
     company.exec(sql + "COMMIT;");
     for (const char* statistics : {"without statistics", "with statistics"}) {
         if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
-        for (int page : {1, 4}) {
+        // Pages 1 and 4 of five, and every overdue invoice (0: no page).
+        for (int page : {1, 4, 0}) {
             models::InvoiceFilter f;
             f.overdue_only = true;
-            f.page = page;
-            f.per_page = 5;
+            if (page > 0) {
+                f.page = page;
+                f.per_page = 5;
+            }
             auto g = db::lock_connection(company.db());
             const auto ran = test::statements_run(g.conn(), [&] {
                 auto rows = list_invoice_rows(g.conn(), f, "2026-02-15");
                 ASSERT_TRUE(rows);
-                EXPECT_EQ(rows->size(), 5u) << statistics;
+                if (page > 0) EXPECT_EQ(rows->size(), 5u) << statistics;
+                else EXPECT_GT(rows->size(), 5u) << statistics;
             });
-            // The lags found in the index, then the page, in one transaction.
+            // The lags found in the index, then the rows, in one transaction.
             std::vector<std::string> read;
             for (const auto& r : ran)
                 if (r != "BEGIN" && r != "COMMIT") read.push_back(r);
@@ -129,17 +133,20 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
                 << statistics << ":\n" << lags;
             // Each of the five lags and the dates that give none walked in
             // its range of the index, the marks a late fee keeps found by
-            // status and due day; no invoice scanned.
+            // status and due day; no invoice scanned. The walks are merged
+            // in their order: only the marks are sorted, and a page's rows
+            // once read by id.
             const std::string text = test::statement_plan(g.conn(), read[1]);
-            std::size_t walks = 0;
-            for (std::size_t at = text.find("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?");
-                 at != std::string::npos;
-                 at = text.find("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?", at + 1))
-                ++walks;
-            EXPECT_EQ(walks, 6u) << statistics << ", page " << page << ":\n" << text;
-            EXPECT_NE(text.find("SEARCH i USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"),
-                      std::string::npos)
+            const auto count = [&](std::string_view what) {
+                std::size_t n = 0;
+                for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+                return n;
+            };
+            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), 6u)
                 << statistics << ", page " << page << ":\n" << text;
+            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"), 1u)
+                << statistics << ", page " << page << ":\n" << text;
+            EXPECT_EQ(count("TEMP B-TREE"), page > 0 ? 2u : 1u) << statistics << ", page " << page << ":\n" << text;
             EXPECT_EQ(text.find("SCAN i"), std::string::npos) << statistics << ", page " << page << ":\n" << text;
         }
         models::InvoiceFilter overdue;

@@ -106,10 +106,11 @@ TEST(InvoiceOverdueReads, PageAndCountEqualTheWholeListsOverdueRows) {
 
 // Invoices dated over 50 days (ties of a day among them), due on a few terms
 // after their date (none, 15, 30, 60 days, or a week before), or, with
-// `many_lags`, anything from 100 days before to 100 after; some dates
+// `spread` days, any of that many days from a third of them before the
+// invoice's date on; some dates
 // time-stamped, blank or not dates at all; every status with balances either
 // side of half a cent, overdue marks due later (lapsed, or kept by a late fee).
-std::string lagged_invoices(std::mt19937& rng, int n, bool many_lags) {
+std::string lagged_invoices(std::mt19937& rng, int n, int spread) {
     const char* const statuses[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
     const char* const terms[] = {"0", "15", "30", "60", "-7"};
     const char* const odd[] = {"''", "'2026-2-5'", "'soon'", "'2026-02-30'", "'2026-02-05 09:30:00'"};
@@ -129,7 +130,7 @@ std::string lagged_invoices(std::mt19937& rng, int n, bool many_lags) {
                                   : date_kind == 1 ? odd[pick(5)]
                                                    : day;
         const int due_kind = pick(20);
-        const std::string lag = many_lags ? std::to_string(pick(201) - 100) : terms[pick(5)];
+        const std::string lag = spread > 0 ? std::to_string(pick(spread) - spread / 3) : terms[pick(5)];
         const std::string due = due_kind == 0   ? odd[pick(5)]
                                 : due_kind == 1 ? "date(" + day + ", '+30 days') || 'T00:00'"
                                                 : "date(" + day + ", '" + lag + " days')";
@@ -147,28 +148,30 @@ std::string lagged_invoices(std::mt19937& rng, int n, bool many_lags) {
 // Every page of the overdue invoices in the list's order, read lag by lag,
 // is that page of the whole list's overdue rows (each status as of the day,
 // in the list's order); and so it is, read the general way, where the book
-// has more lags than are read one by one or the index is held back.
+// has more lags than are read one by one or an index it names is held back.
 TEST(InvoiceOverdueReads, EveryPageByLagEqualsTheWholeListsOverdueRows) {
     struct Book {
         const char* what;
-        bool many_lags;
-        bool held;
+        int spread;  // days of lags, or 0 for a few terms
+        const char* held;  // an index dropped, or nullptr
         bool by_lag;  // read lag by lag
     };
     const Book books[] = {
-        {"a few terms", false, false, true},
-        {"more lags than are read one by one", true, false, false},
-        {"the index held back", false, true, false},
+        {"a few terms", 0, nullptr, true},
+        {"as many lags as are read one by one", 64, nullptr, true},
+        {"more lags than are read one by one", 201, nullptr, false},
+        {"the index held back", 0, "qv_perf_invoices_owing_lag", false},
+        {"the marks' index held back", 0, "qv_perf_invoices_open_due", false},
     };
     for (const Book& book : books)
         for (unsigned seed = 1; seed <= 3; ++seed) {
             std::mt19937 rng(seed);
             test::CompanyDb company;
-            company.exec(lagged_invoices(rng, 300, book.many_lags));
+            company.exec(lagged_invoices(rng, 300, book.spread));
             if (seed == 2) company.exec("ANALYZE");
             auto g = db::lock_connection(company.db());
             if (book.held) {
-                ASSERT_TRUE(g->exec_batch("DROP INDEX qv_perf_invoices_owing_lag"));
+                ASSERT_TRUE(g->exec_batch("DROP INDEX " + std::string(book.held)));
             }
             for (const char* today : {"2026-01-25", "2026-02-05", "2026-02-20", "2026-03-10", "2026-05-01"}) {
                 const std::string at = std::string(book.what) + ", seed " + std::to_string(seed) + ", " + today;
@@ -191,17 +194,16 @@ TEST(InvoiceOverdueReads, EveryPageByLagEqualsTheWholeListsOverdueRows) {
                 };
                 models::InvoiceFilter f;
                 f.overdue_only = true;
-                std::vector<std::string> ran;
                 {
-                    std::vector<models::InvoiceListRow> all;
-                    ran = test::statements_run(g.conn(), [&] {
-                        auto rows = list_invoice_rows(g.conn(), f, today);
-                        ASSERT_TRUE(rows) << rows.error().message();
-                        all = std::move(*rows);
-                    });
-                    EXPECT_EQ(all.size(), overdue.size()) << at;
-                    same(all, 0, at + ", every row");
+                    auto all = list_invoice_rows(g.conn(), f, today);
+                    ASSERT_TRUE(all) << all.error().message();
+                    EXPECT_EQ(all->size(), overdue.size()) << at;
+                    same(*all, 0, at + ", every row");
                 }
+                f.page = 1;
+                f.per_page = 5;
+                const auto ran =
+                    test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_invoice_rows(g.conn(), f, today)); });
                 const bool read_by_lag = std::any_of(ran.begin(), ran.end(), [](const std::string& sql) {
                     return sql.starts_with("WITH page(invoice_date, id)");
                 });
