@@ -315,11 +315,11 @@ constexpr std::int64_t kMostOverdueLags = 64;
 // each row tested on the whole overdue rule; the walks are merged in the
 // list's order and stop at the page's last row, which SQLite does without
 // sorting them. A page is cut as far as date and id and then read by id
-// (the rows passed over read no further); every row is read in the walks
-// themselves. In one state of the books: the rows and order of the general
-// read. None when this does not apply (either index named missing or held
-// back, `today` not a "%Y-%m-%d" date, more than kMostOverdueLags lags): the
-// caller reads the rows the general way.
+// (the rows passed over read no further); the whole list (no page) is read
+// in the walks themselves. In one state of the books: the rows and order of
+// the general read. None when this does not apply (either index named
+// missing or held back, `today` not a "%Y-%m-%d" date, more than
+// kMostOverdueLags lags): the caller reads the rows the general way.
 Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices_by_lag(
     db::Connection& conn, const models::InvoiceFilter& filter, std::string_view today) {
     using Page = std::optional<std::vector<models::InvoiceListRow>>;
@@ -369,9 +369,10 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         walk("qv_perf_invoices_owing_lag");
         q.append(lag + " IS NULL");
         add_invoice_conditions(q, filter, status, true, true);
-        // The marks a late fee keeps, those of a lag walked whole or of none
-        // left to that walk (named: another status index would walk every
-        // mark in date order).
+        // The marks due today or later that a late fee keeps, of the lags
+        // walked from their bound (those of a lag walked whole, or of none,
+        // are in that walk); the index is named, as another status index
+        // would walk every mark in date order.
         if (!bounded.empty()) {
             q.append(" UNION ALL ");
             walk("qv_perf_invoices_open_due");
