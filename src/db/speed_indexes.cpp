@@ -106,9 +106,13 @@ constexpr const char* kInvoicesNumberKey =
 constexpr const char* kInvoicesNumberUnkeyed =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_number_unkeyed ON invoices(id) WHERE NOT "
     "(rtrim(invoice_number, '0123456789') NOT GLOB '*[0-9]*')";
-constexpr const char* kInvoicesOwingDate =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_dated ON invoices(invoice_date, id, due_date, late_fee_amount, "
-    "late_fee_applied_at) WHERE balance_due > 0.005";
+// Keyed first by the days from the invoice's date to its due date (NULL
+// unless both are "%Y-%m-%d" dates), the invoice list spelling the very same
+// expression over `i.` to read it (repositories/sales/invoice_rows.cpp).
+constexpr const char* kInvoicesOwingLag =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_owing_lag ON invoices((CASE WHEN date(due_date) IS due_date AND "
+    "date(invoice_date) IS invoice_date THEN julianday(due_date) - julianday(invoice_date) END), invoice_date, id, "
+    "due_date, late_fee_amount, late_fee_applied_at) WHERE balance_due > 0.005";
 constexpr const char* kBillsOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_owing_date ON bills(bill_date, id, due_date, status, balance_due) "
     "WHERE lower(COALESCE(status, '')) NOT IN ('paid', 'void') AND balance_due >= 0.005";
@@ -408,16 +412,19 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_vendors_active_named ON vendors(is_active, company_name)",
     // The notifications' first overdue invoices in the list's order (newest
     // date, then id): only the invoices with something owed are in it (an
-    // invoice is overdue only while something is owed), so the page walks
-    // back from the newest of them, the not yet due read and passed, instead
-    // of sorting every overdue invoice. Its key and condition name no status,
-    // so an overdue mark never writes it. The overdue filter states the very
-    // condition. With the due day and the late fee in it, an invoice not yet
-    // due is passed over in the index alone: only the page's rows (and a
-    // marked one a late fee keeps overdue) are read. (An earlier build kept
-    // the date and id alone under another name; it is dropped at open.)
+    // invoice is overdue only while something is owed), by the days between
+    // their date and their due date (a book's few terms), then date and id.
+    // For each such lag the invoices due before today are those dated before
+    // today less the lag, so the page walks back from there in each lag's
+    // range, the ones due later never read, and merges the lags' heads,
+    // instead of sorting every overdue invoice. Its key and condition name no
+    // status, so an overdue mark never writes it. The overdue filter states
+    // the very condition. (Earlier builds kept the date and id first, under
+    // other names, with or without the due day and the late fee; they are
+    // dropped at open.)
     "DROP INDEX IF EXISTS qv_perf_invoices_owing_date",
-    kInvoicesOwingDate,
+    "DROP INDEX IF EXISTS qv_perf_invoices_owing_dated",
+    kInvoicesOwingLag,
     // Likewise the first overdue bills, and how many there are while the
     // kept groups of open bills are paused: only the bills with something
     // owed and neither paid nor void, by date then id, with the columns the
@@ -558,7 +565,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_status_dated", kInvoicesStatusDated},
     {"invoices", "qv_perf_invoices_total", kInvoicesTotal},
     {"invoices", "qv_perf_invoices_number_key", kInvoicesNumberKey},
-    {"invoices", "qv_perf_invoices_owing_dated", kInvoicesOwingDate},
+    {"invoices", "qv_perf_invoices_owing_lag", kInvoicesOwingLag},
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
     {"bills", "qv_perf_bills_owing_date", kBillsOwingDate},
     {"journal_entries", "qv_perf_journal_entries_posted_heads", kEntriesPostedHeads},

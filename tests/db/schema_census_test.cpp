@@ -412,7 +412,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_number_unkeyed\n"
               "index qv_perf_invoices_open_due\n"
               "index qv_perf_invoices_open_home\n"
-              "index qv_perf_invoices_owing_dated\n"
+              "index qv_perf_invoices_owing_lag\n"
               "index qv_perf_invoices_receipt_amounts\n"
               "index qv_perf_invoices_sales_order\n"
               "index qv_perf_invoices_status_as_of\n"

@@ -43,7 +43,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_invoices_status_as_of", "qv_perf_invoices_status_dated", "qv_perf_invoices_total",
                              "qv_perf_invoices_number_key", "qv_perf_invoices_number_unkeyed", "qv_perf_invoices_sales_order",
                              "qv_perf_sales_orders_date", "qv_perf_sales_orders_total", "qv_perf_sales_orders_number_key",
-                             "qv_perf_sales_orders_number_odd", "qv_perf_vendors_active_named", "qv_perf_invoices_owing_dated",
+                             "qv_perf_sales_orders_number_odd", "qv_perf_vendors_active_named", "qv_perf_invoices_owing_lag",
                              "qv_perf_bills_owing_date", "qv_perf_bills_half_cent",
                              "qv_perf_payroll_items_check_number", "qv_perf_paycheck_reissues_old_number",
                              "qv_perf_invoices_aging_rated", "qv_perf_bills_aging_rated", "qv_perf_payments_date",
@@ -109,6 +109,9 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
         {"CREATE INDEX qv_perf_journal_entries_posted_date ON journal_entries(entry_date, id, is_posted) "
          "WHERE is_posted = 1 AND (entry_date IS NULL OR entry_date IS NOT NULL)",
          "qv_perf_journal_entries_posted_heads"},
+        {"CREATE INDEX qv_perf_invoices_owing_dated ON invoices(invoice_date, id, due_date, late_fee_amount, "
+         "late_fee_applied_at) WHERE balance_due > 0.005",
+         "qv_perf_invoices_owing_lag"},
     };
     for (const auto& [sql, replaced_by] : earlier) ASSERT_TRUE(g->exec_batch(sql)) << sql;
     create_speed_indexes(g.conn());

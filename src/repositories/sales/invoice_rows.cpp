@@ -1,4 +1,5 @@
 #include "repositories/sales/invoice_rows.hpp"
+#include "util/dates.hpp"
 #include "util/text.hpp"
 
 #include <cstdint>
@@ -128,8 +129,9 @@ namespace {
 // The conditions of the list's filter (its order and paging aside) on
 // invoices `i` and their customers `c`; `status` is the status SQL the rows
 // read as (as of a day when `as_of`, else the stored one).
-// `by_date` is set for a list in date order: its overdue page then walks
-// qv_perf_invoices_owing_dated instead of sorting every overdue invoice.
+// `by_date` is set for a list in date order: its overdue condition is then
+// said in the words a walk of the owing invoices (qv_perf_invoices_owing_lag,
+// list_overdue_invoices_by_lag) reads it in.
 void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& filter, const std::string& status,
                             bool as_of, bool by_date = false) {
     // A status as of today is one the stored one can turn into, which keeps
@@ -162,7 +164,7 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
         if (walk_owing) q.append(" AND likely(" + invoice_mark_out_of_date_sql("i.", "?1", false) + " IS NOT TRUE)");
         status_is("overdue", walk_owing);
         // Overdue as of a day owes something (a lapsed mark is taken back),
-        // said in the words of qv_perf_invoices_owing_dated's condition.
+        // said in the words of qv_perf_invoices_owing_lag's condition.
         if (walk_owing) q.append(" AND i.balance_due > 0.005");
     }
     if (filter.search) {
@@ -291,6 +293,105 @@ Result<std::vector<models::InvoiceListRow>> list_invoices_merging_unkeyed_number
     });
 }
 
+// The days from an invoice's date to its due date where both are
+// "%Y-%m-%d" dates, else NULL: the first key of qv_perf_invoices_owing_lag
+// in its very words (over `i`), which a read must repeat to use the index.
+constexpr const char* kInvoiceLagSql =
+    "(CASE WHEN date(i.due_date) IS i.due_date AND date(i.invoice_date) IS i.invoice_date THEN "
+    "julianday(i.due_date) - julianday(i.invoice_date) END)";
+
+// The most lags the overdue page reads one by one; a book of more (due dates
+// set by hand) is read the general way.
+constexpr std::int64_t kMostOverdueLags = 64;
+
+// Every overdue invoice in the list's order (the notifications' first ones),
+// or a page of them, as of `today`, read by lag: the owing invoices' lags
+// found by leaping from one to the next in qv_perf_invoices_owing_lag; for
+// each, the invoices dated before today less the lag (those due before
+// today) walked back from there in that index; beside them the owing
+// invoices whose dates give no lag (not "%Y-%m-%d") walked the same way, and
+// the overdue marks due today or later that a late fee keeps (few; their
+// lag's walk starts before them). Each invoice is in one of these alone,
+// each row tested on the whole overdue rule; the walks are merged in the
+// list's order and stop at the page's last row, which SQLite does without
+// sorting them. A page is cut as far as date and id and then read by id
+// (the rows passed over read no further); the whole list (no page) is read
+// in the walks themselves. In one state of the books: the rows and order of
+// the general read. None when this does not apply (either index named
+// missing or held back, `today` not a "%Y-%m-%d" date, more than
+// kMostOverdueLags lags): the caller reads the rows the general way.
+Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices_by_lag(
+    db::Connection& conn, const models::InvoiceFilter& filter, std::string_view today) {
+    using Page = std::optional<std::vector<models::InvoiceListRow>>;
+    if (!dates::parse_civil_date(today)) return Page{};
+    return db::with_transaction(conn, [&]() -> Result<Page> {
+        struct Lag {
+            double days = 0;
+            std::string bound;  // today less the lag, or "" where that is no "%Y-%m-%d" date
+        };
+        const std::string lag(kInvoiceLagSql);
+        const std::string next = "(SELECT min(" + lag +
+                                 ") FROM invoices i INDEXED BY qv_perf_invoices_owing_lag WHERE i.balance_due > 0.005";
+        auto lags = conn.query_all(
+            "WITH RECURSIVE lags(l) AS (SELECT " + next + ") UNION ALL SELECT " + next + " AND " + lag +
+                " > lags.l) FROM lags WHERE lags.l IS NOT NULL LIMIT " + std::to_string(kMostOverdueLags + 2) +
+                ") SELECT l, date(?1, printf('%d days', -l)) FROM lags WHERE l IS NOT NULL",
+            [](const db::Stmt& st) {
+                std::string bound = st.get_text(1);
+                if (!dates::parse_civil_date(bound)) bound.clear();
+                return Lag{st.get_double(0), std::move(bound)};
+            },
+            today);
+        if (!lags && lags.error().message.starts_with("no such index")) return Page{};
+        if (!lags) return fail(AppError::from_sqlite(lags.error()));
+        if (static_cast<std::int64_t>(lags->size()) > kMostOverdueLags) return Page{};
+        const bool paged = rows::page_end(filter.page, filter.per_page) > 0;
+        // The day is ?1, as the overdue conditions have it.
+        rows::BuiltQuery q(paged ? "WITH page(invoice_date, id) AS MATERIALIZED (" : "");
+        const std::string status =
+            invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+        const std::string shown = paged ? std::string("SELECT i.invoice_date, i.id") : invoice_list_columns_sql(status);
+        const std::string joined = paged ? "" : " LEFT JOIN customers c ON c.id = i.customer_id";
+        const auto walk = [&](std::string_view index) {
+            q.append(shown + " FROM invoices i INDEXED BY " + std::string(index) + joined + " WHERE ");
+        };
+        std::string bounded;  // the lags walked from their bound, for the late fees' marks
+        for (const Lag& l : *lags) {
+            walk("qv_perf_invoices_owing_lag");
+            q.add(lag + " = ?", l.days);
+            if (!l.bound.empty()) {
+                q.add(" AND i.invoice_date < ?", l.bound);
+                bounded += (bounded.empty() ? "?" : ", ?") + std::to_string(q.bind_next(l.days));
+            }
+            add_invoice_conditions(q, filter, status, true, true);
+            q.append(" UNION ALL ");
+        }
+        walk("qv_perf_invoices_owing_lag");
+        q.append(lag + " IS NULL");
+        add_invoice_conditions(q, filter, status, true, true);
+        // The marks due today or later that a late fee keeps, of the lags
+        // walked from their bound (those of a lag walked whole, or of none,
+        // are in that walk); the index is named, as another status index
+        // would walk every mark in date order.
+        if (!bounded.empty()) {
+            q.append(" UNION ALL ");
+            walk("qv_perf_invoices_open_due");
+            q.append("i.status = 'overdue' AND i.due_date >= ?1 AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
+                     "i.late_fee_applied_at IS NULL) AND " + lag + " IN (" + bounded + ")");
+            add_invoice_conditions(q, filter, status, true, true);
+        }
+        q.append(" ORDER BY i.invoice_date DESC, i.id DESC" + rows::pagination_clause(filter.page, filter.per_page));
+        if (paged)
+            q.append(") " + invoice_list_columns_sql(status) +
+                     " FROM page p CROSS JOIN invoices i ON i.id = p.id LEFT JOIN customers c ON c.id = i.customer_id "
+                     "ORDER BY p.invoice_date DESC, p.id DESC");
+        auto rows = q.query_all(conn, &read_invoice_list_row);
+        if (!rows && rows.error().message.starts_with("no such index")) return Page{};
+        if (!rows) return fail(AppError::from_sqlite(rows.error()));
+        return Page{std::move(*rows)};
+    });
+}
+
 // The list's general read: every filter in one statement, sorted by its
 // order (an index walked where one gives it) and cut to its page.
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connection& conn,
@@ -298,11 +399,17 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
                                                                    std::string_view today) {
     const std::string_view column = invoice_sort_column(filter.sort_by);
     const bool by_customer = column.starts_with("customer_name");
-    // The overdue page of every invoice (the notifications' first ones) walks
-    // the owing invoices by date: it reads no more than its page and the not
-    // yet due passed over in that index, where statistics of a small book can
-    // make a sort of every owing invoice look cheaper.
+    // The overdue page of every invoice (the notifications' first ones) is
+    // read lag by lag where it can be: it reads no more than its page from
+    // each lag's walk, and never the invoices not yet due, where statistics
+    // of a small book can make a sort of every owing invoice look cheaper.
+    // Else it is read below, unnamed.
     const bool every_overdue = column.empty() && overdue_alone(filter, today);
+    if (every_overdue) {
+        auto by_lag = list_overdue_invoices_by_lag(conn, filter, today);
+        if (!by_lag) return fail(by_lag.error());
+        if (*by_lag) return std::move(**by_lag);
+    }
     // By number, the walk orders by each number's key (the same order, the
     // same ties) where every number has one.
     const bool by_number = column.starts_with("i.invoice_number");
@@ -328,7 +435,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
         by_customer &&
         (filter.date_from || filter.date_to || (!filter.status && !filter.overdue_only.value_or(false))) &&
         walks_in_order(conn, filter);
-    const bool named_walk = every_overdue || in_order || customers_walked;
+    const bool named_walk = in_order || customers_walked;
     // The walk names its speed index, which a bulk write run holds back
     // while it lasts (db/held_indexes.hpp) and a file may lack: the same read
     // then goes unnamed, slower.
@@ -354,9 +461,6 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
                                     "NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE j.customer_id = c.id) "
                                     "WHERE 1=1"
                               : by_customer ? " FROM customers c CROSS JOIN invoices i ON i.customer_id = c.id WHERE 1=1"
-                              : every_overdue && named
-                                  ? " FROM invoices i INDEXED BY qv_perf_invoices_owing_dated LEFT JOIN "
-                                    "customers c ON c.id = i.customer_id WHERE 1=1"
                               : in_order && named ? " FROM invoices i INDEXED BY " + std::string(ordered) +
                                                         " LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1"
                                                   : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
@@ -392,7 +496,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
                                                               std::string_view today) {
     // The overdue ones in an order of the list's are the overdue status's
     // page (the same test on each row); in the default order, the
-    // notifications' first page, they keep the walk of the owing invoices.
+    // notifications' first page, they are read by lag (list_invoice_rows_read).
     if (filter.overdue_only.value_or(false) && filter.sort_by &&
         (!filter.status || *filter.status == "overdue")) {
         models::InvoiceFilter overdue = filter;

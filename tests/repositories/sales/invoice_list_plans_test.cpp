@@ -93,35 +93,61 @@ TEST(InvoiceListPlans, DatePagesReadAnIndexInTheirOrderAndSortNothing) {
     }
 }
 
-TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesByDateAndSortNothing) {
-    // 3,000 invoices of every status over 60 days, due over 90 days around the day listed.
+TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
+    // 3,000 invoices of every status over 60 days, due on one of five terms.
     const char* const kinds[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
+    const char* const kTerms[] = {"0", "+15", "+30", "+60", "-5"};
     std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('C1'), ('C2');";
     for (int n = 0; n < 3000; ++n)
         sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due) "
                "VALUES ('O-" + std::to_string(n) + "', " + std::to_string(1 + n % 2) + ", date('2026-01-01', '+" +
-               std::to_string((n * 37) % 60) + " days'), date('2026-01-01', '+" + std::to_string((n * 53) % 90) +
-               " days'), '" + kinds[n % 7] + "', 10, " + (n % 5 == 0 ? "0" : "10") + ");";
+               std::to_string((n * 37) % 60) + " days'), date('2026-01-01', '+" + std::to_string((n * 37) % 60) +
+               " days', '" + kTerms[(n / 5) % 5] + " days'), '" + kinds[n % 7] + "', 10, " +
+               (n % 5 == 0 ? "0" : "10") + ");";
     test::CompanyDb company;
     company.exec(sql + "COMMIT;");
     for (const char* statistics : {"without statistics", "with statistics"}) {
         if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
-        for (int page : {1, 4}) {
+        // Pages 1 and 4 of five, and every overdue invoice (0: no page).
+        for (int page : {1, 4, 0}) {
             models::InvoiceFilter f;
             f.overdue_only = true;
-            f.page = page;
-            f.per_page = 5;
+            if (page > 0) {
+                f.page = page;
+                f.per_page = 5;
+            }
             auto g = db::lock_connection(company.db());
             const auto ran = test::statements_run(g.conn(), [&] {
                 auto rows = list_invoice_rows(g.conn(), f, "2026-02-15");
                 ASSERT_TRUE(rows);
-                EXPECT_EQ(rows->size(), 5u) << statistics;
+                if (page > 0) EXPECT_EQ(rows->size(), 5u) << statistics;
+                else EXPECT_GT(rows->size(), 5u) << statistics;
             });
-            ASSERT_EQ(ran.size(), 1u);
-            const std::string text = test::statement_plan(g.conn(), ran.front());
-            EXPECT_EQ(text.find("TEMP B-TREE"), std::string::npos) << statistics << ", page " << page << ":\n" << text;
-            EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_owing_dated"), std::string::npos)
+            // The lags found in the index, then the rows, in one transaction.
+            std::vector<std::string> read;
+            for (const auto& r : ran)
+                if (r != "BEGIN" && r != "COMMIT") read.push_back(r);
+            ASSERT_EQ(read.size(), 2u) << statistics << ", page " << page;
+            const std::string lags = test::statement_plan(g.conn(), read[0]);
+            EXPECT_NE(lags.find("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>>?)"), std::string::npos)
+                << statistics << ":\n" << lags;
+            // Each of the five lags and the dates that give none walked in
+            // its range of the index, the marks a late fee keeps found by
+            // status and due day; no invoice scanned. The walks are merged
+            // in their order: only the marks are sorted, and a page's rows
+            // once read by id.
+            const std::string text = test::statement_plan(g.conn(), read[1]);
+            const auto count = [&](std::string_view what) {
+                std::size_t n = 0;
+                for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+                return n;
+            };
+            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), 6u)
                 << statistics << ", page " << page << ":\n" << text;
+            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"), 1u)
+                << statistics << ", page " << page << ":\n" << text;
+            EXPECT_EQ(count("TEMP B-TREE"), page > 0 ? 2u : 1u) << statistics << ", page " << page << ":\n" << text;
+            EXPECT_EQ(text.find("SCAN i"), std::string::npos) << statistics << ", page " << page << ":\n" << text;
         }
         models::InvoiceFilter overdue;
         overdue.overdue_only = true;
