@@ -1,6 +1,7 @@
 #include "db/open_due_totals.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -83,82 +84,125 @@ std::string foreign_document(const OpenDueSide& s, std::string_view id) {
                        s.table, id);
 }
 
-// The groups row of docs row `r` (NEW or OLD) moved by `sign` (+ or -).
-std::string group_key_of(std::string_view r) {
-    return fmt::format(
-        "side = {0}.side AND status_key = {0}.status_key AND has_due = ({0}.due_date IS NOT NULL) AND due_key = "
-        "IFNULL({0}.due_date, 0)",
-        r);
-}
-std::string group_move_sql(std::string_view r, char sign) {
-    return fmt::format(
-        "UPDATE {0} SET all_cents = all_cents {1} {2}.cents, all_count = all_count {1} 1, "
-        "before_cents = before_cents {1} {2}.before_flag * {2}.cents, before_count = before_count {1} "
-        "{2}.before_flag, from_cents = from_cents {1} {2}.from_flag * {2}.cents, from_count = from_count {1} "
-        "{2}.from_flag WHERE {3};\n",
-        kOpenDueGroups, sign, r, group_key_of(r));
+// A table of sums over the docs rows by a key: its key columns and sums,
+// each an SQL text over a docs row "{r}" (NEW, OLD or the flush's `n`), and
+// the docs rows it takes ("" for every one). Every one has all_count, the
+// number of docs rows of its key; a row whose all_count falls to 0 goes.
+struct Rollup {
+    std::string_view table;
+    std::vector<std::pair<std::string_view, std::string_view>> keys;
+    std::vector<std::pair<std::string_view, std::string_view>> sums;
+    std::string_view only;
+};
+
+const std::vector<Rollup>& rollups() {
+    static const std::vector<Rollup> all = {
+        {kOpenDueGroups,
+         {{"side", "{r}.side"},
+          {"status_key", "{r}.status_key"},
+          {"has_due", "({r}.due_date IS NOT NULL)"},
+          {"due_key", "IFNULL({r}.due_date, 0)"}},
+         {{"all_cents", "{r}.cents"},
+          {"all_count", "1"},
+          {"before_cents", "{r}.before_flag * {r}.cents"},
+          {"before_count", "{r}.before_flag"},
+          {"from_cents", "{r}.from_flag * {r}.cents"},
+          {"from_count", "{r}.from_flag"}},
+         ""},
+        {kOpenDueDated,
+         {{"side", "{r}.side"},
+          {"date_key", "{r}.doc_date"},
+          {"status_key", "{r}.status_key"},
+          {"has_due", "({r}.due_date IS NOT NULL)"},
+          {"due_key", "IFNULL({r}.due_date, 0)"}},
+         {{"all_cents", "{r}.cents"}, {"all_count", "1"}},
+         "{r}.doc_date IS NOT NULL"},
+        // A bill's status alone (an invoice's docs rows have none).
+        {kOpenDueStatusTotals,
+         {{"side", "{r}.side"}, {"status_key", "{r}.status_key"}},
+         {{"all_cents", "{r}.cents"}, {"all_count", "1"}},
+         "{r}.side = 1"},
+    };
+    return all;
 }
 
-// The dated groups row of docs row `r` (NEW or OLD; none without a doc_date),
-// moved by `sign`.
-std::string dated_key_of(std::string_view r) {
-    return fmt::format(
-        "side = {0}.side AND date_key = {0}.doc_date AND status_key = {0}.status_key AND has_due = ({0}.due_date IS "
-        "NOT NULL) AND due_key = IFNULL({0}.due_date, 0)",
-        r);
-}
-std::string dated_move_sql(std::string_view r, char sign) {
-    return fmt::format("UPDATE {0} SET all_cents = all_cents {1} {2}.cents, all_count = all_count {1} 1 WHERE {3};\n",
-                       kOpenDueDated, sign, r, dated_key_of(r));
+// `text` over docs row `r`.
+std::string over(std::string_view text, std::string_view r) {
+    return fmt::format(fmt::runtime(text), fmt::arg("r", r));
 }
 
-// The status totals row of bill docs row `r` (an invoice's has none), moved
-// by `sign`.
-std::string status_key_of(std::string_view r) {
-    return fmt::format("side = {0}.side AND status_key = {0}.status_key", r);
-}
-std::string status_move_sql(std::string_view r, char sign) {
-    return fmt::format("UPDATE {0} SET all_cents = all_cents {1} {2}.cents, all_count = all_count {1} 1 WHERE {2}.side "
-                       "= 1 AND {3};\n",
-                       kOpenDueStatusTotals, sign, r, status_key_of(r));
+// The rollup's row of docs row `r`.
+std::string key_of(const Rollup& t, std::string_view r) {
+    std::string out;
+    for (const auto& [col, expr] : t.keys)
+        out += (out.empty() ? "" : " AND ") + std::string(col) + " = " + over(expr, r);
+    return out;
 }
 
-// The groups rows of the docs rows `where` picks (SQL on the docs row `n`),
-// moved by their sums per key, as the docs rows' insert trigger moves them
-// one row at a time: a missing key's row made first from zeros.
+// `r`'s condition of being in the rollup, followed by " AND " ("" for all).
+std::string taken(const Rollup& t, std::string_view r) {
+    return t.only.empty() ? std::string() : over(t.only, r) + " AND ";
+}
+
+std::string columns_of(const Rollup& t) {
+    std::string out;
+    for (const auto& [col, expr] : t.keys) out += (out.empty() ? "" : ", ") + std::string(col);
+    for (const auto& [col, expr] : t.sums) out += ", " + std::string(col);
+    return out;
+}
+
+// Docs row `r`'s rollup row made from zeros where it is missing, then moved
+// by its sums (`sign` + or -); after a move down, the row of none removed.
+// Not INSERT OR IGNORE: a trigger's statement takes the conflict clause of
+// the statement that fired it, and a REPLACE would make an existing row
+// again from zeros.
+std::string rollup_added_sql(const Rollup& t, std::string_view r) {
+    std::string keys, zeros;
+    for (const auto& [col, expr] : t.keys) keys += (keys.empty() ? "" : ", ") + over(expr, r);
+    for (std::size_t k = 0; k < t.sums.size(); ++k) zeros += ", 0";
+    return fmt::format("INSERT INTO {0} ({1}) SELECT {2}{3} WHERE {4}NOT EXISTS (SELECT 1 FROM {0} WHERE {5});\n",
+                       t.table, columns_of(t), keys, zeros, taken(t, r), key_of(t, r));
+}
+std::string rollup_move_sql(const Rollup& t, std::string_view r, char sign) {
+    std::string set;
+    for (const auto& [col, expr] : t.sums)
+        set += fmt::format("{}{} = {} {} {}", set.empty() ? "" : ", ", col, col, sign, over(expr, r));
+    return fmt::format("UPDATE {} SET {} WHERE {}{};\n", t.table, set, taken(t, r), key_of(t, r));
+}
+std::string rollup_removed_sql(const Rollup& t, std::string_view r) {
+    return rollup_move_sql(t, r, '-') +
+           fmt::format("DELETE FROM {} WHERE {}{} AND all_count = 0;\n", t.table, taken(t, r), key_of(t, r));
+}
+
+// The rollups' rows of the docs rows `where` picks (SQL on the docs row
+// `n`), moved by their sums per key, as the docs rows' insert trigger moves
+// them one row at a time: a missing key's row made first from zeros.
 std::string groups_add_sql(std::string_view where) {
-    return fmt::format(
-        "INSERT INTO {0} (side, status_key, has_due, due_key, all_cents, all_count, before_cents, before_count, "
-        "from_cents, from_count) SELECT DISTINCT n.side, n.status_key, n.due_date IS NOT NULL, IFNULL(n.due_date, 0), "
-        "0, 0, 0, 0, 0, 0 FROM {1} n WHERE {2} AND NOT EXISTS (SELECT 1 FROM {0} WHERE {3});\n"
-        "UPDATE {0} SET all_cents = all_cents + a.add_cents, all_count = all_count + a.add_count, before_cents = "
-        "before_cents + a.add_before_cents, before_count = before_count + a.add_before_count, from_cents = "
-        "from_cents + a.add_from_cents, from_count = from_count + a.add_from_count FROM (SELECT n.side AS key_side, "
-        "n.status_key AS key_status, n.due_date IS NOT NULL AS key_has_due, IFNULL(n.due_date, 0) AS key_due, "
-        "SUM(n.cents) AS add_cents, COUNT(*) AS add_count, SUM(n.before_flag * n.cents) AS add_before_cents, "
-        "SUM(n.before_flag) AS add_before_count, SUM(n.from_flag * n.cents) AS add_from_cents, SUM(n.from_flag) AS "
-        "add_from_count FROM {1} n WHERE {2} GROUP BY 1, 2, 3, 4) AS a WHERE {0}.side = a.key_side AND "
-        "{0}.status_key = a.key_status AND {0}.has_due = a.key_has_due AND {0}.due_key = a.key_due;\n",
-        kOpenDueGroups, kOpenDueDocs, where, group_key_of("n")) +
-           fmt::format(
-               "INSERT INTO {0} (side, date_key, status_key, has_due, due_key, all_cents, all_count) SELECT DISTINCT "
-               "n.side, n.doc_date, n.status_key, n.due_date IS NOT NULL, IFNULL(n.due_date, 0), 0, 0 FROM {1} n "
-               "WHERE {2} AND n.doc_date IS NOT NULL AND NOT EXISTS (SELECT 1 FROM {0} WHERE {3});\n"
-               "UPDATE {0} SET all_cents = all_cents + a.add_cents, all_count = all_count + a.add_count FROM (SELECT "
-               "n.side AS key_side, n.doc_date AS key_date, n.status_key AS key_status, n.due_date IS NOT NULL AS "
-               "key_has_due, IFNULL(n.due_date, 0) AS key_due, SUM(n.cents) AS add_cents, COUNT(*) AS add_count FROM "
-               "{1} n WHERE {2} AND n.doc_date IS NOT NULL GROUP BY 1, 2, 3, 4, 5) AS a WHERE {0}.side = a.key_side "
-               "AND {0}.date_key = a.key_date AND {0}.status_key = a.key_status AND {0}.has_due = a.key_has_due AND "
-               "{0}.due_key = a.key_due;\n",
-               kOpenDueDated, kOpenDueDocs, where, dated_key_of("n")) +
-           fmt::format(
-               "INSERT INTO {0} (side, status_key, all_cents, all_count) SELECT DISTINCT n.side, n.status_key, 0, 0 "
-               "FROM {1} n WHERE {2} AND n.side = 1 AND NOT EXISTS (SELECT 1 FROM {0} WHERE {3});\n"
-               "UPDATE {0} SET all_cents = all_cents + a.add_cents, all_count = all_count + a.add_count FROM (SELECT "
-               "n.side AS key_side, n.status_key AS key_status, SUM(n.cents) AS add_cents, COUNT(*) AS add_count FROM "
-               "{1} n WHERE {2} AND n.side = 1 GROUP BY 1, 2) AS a WHERE {0}.side = a.key_side AND {0}.status_key = "
-               "a.key_status;\n",
-               kOpenDueStatusTotals, kOpenDueDocs, where, status_key_of("n"));
+    std::string sql;
+    for (const Rollup& t : rollups()) {
+        const std::string picked = fmt::format("{} n WHERE {}{}", kOpenDueDocs, taken(t, "n"), where);
+        std::string keys, zeros, named, set, same, sums;
+        int k = 0;
+        for (const auto& [col, expr] : t.keys) {
+            keys += (keys.empty() ? "" : ", ") + over(expr, "n");
+            named += fmt::format("{}{} AS key_{}", named.empty() ? "" : ", ", over(expr, "n"), col);
+            same += fmt::format("{}{}.{} = a.key_{}", same.empty() ? "" : " AND ", t.table, col, col);
+            ++k;
+        }
+        for (const auto& [col, expr] : t.sums) {
+            zeros += ", 0";
+            sums += fmt::format(", SUM({}) AS add_{}", over(expr, "n"), col);
+            set += fmt::format("{}{} = {} + a.add_{}", set.empty() ? "" : ", ", col, col, col);
+        }
+        std::string group_by;
+        for (int n = 1; n <= k; ++n) group_by += (n > 1 ? ", " : "") + std::to_string(n);
+        sql += fmt::format("INSERT INTO {0} ({1}) SELECT DISTINCT {2}{3} FROM {4} AND NOT EXISTS (SELECT 1 FROM {0} "
+                           "WHERE {5});\n",
+                           t.table, columns_of(t), keys, zeros, picked, key_of(t, "n")) +
+               fmt::format("UPDATE {0} SET {1} FROM (SELECT {2}{3} FROM {4} GROUP BY {5}) AS a WHERE {6};\n", t.table,
+                           set, named, sums, picked, group_by, same);
+    }
+    return sql;
 }
 
 std::vector<DerivedObject> open_due_objects() {
@@ -201,36 +245,16 @@ std::vector<DerivedObject> open_due_objects() {
         const std::string full = fmt::format("qv_perf_opendue_{}", name);
         out.push_back({full, fmt::format("CREATE TRIGGER {} {} BEGIN\n{}END", full, head, body)});
     };
+    std::string added, removed;
+    for (const Rollup& t : rollups()) {
+        added += rollup_added_sql(t, "NEW") + rollup_move_sql(t, "NEW", '+');
+        removed += rollup_removed_sql(t, "OLD");
+    }
     trigger("doc_added",
             fmt::format("AFTER INSERT ON {} FOR EACH ROW WHEN NOT EXISTS (SELECT 1 FROM {} WHERE side = NEW.side)",
                         kOpenDueDocs, kOpenDueBulk),
-            // Not INSERT OR IGNORE: a trigger's statement takes the conflict
-            // clause of the statement that fired it, and a REPLACE would
-            // make an existing group's row again from zeros.
-            fmt::format("INSERT INTO {0} (side, status_key, has_due, due_key, all_cents, all_count, before_cents, "
-                        "before_count, from_cents, from_count) SELECT NEW.side, NEW.status_key, NEW.due_date IS NOT "
-                        "NULL, IFNULL(NEW.due_date, 0), 0, 0, 0, 0, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM {0} WHERE "
-                        "{1});\n",
-                        kOpenDueGroups, group_key_of("NEW")) +
-                group_move_sql("NEW", '+') +
-                fmt::format("INSERT INTO {0} (side, date_key, status_key, has_due, due_key, all_cents, all_count) "
-                            "SELECT NEW.side, NEW.doc_date, NEW.status_key, NEW.due_date IS NOT NULL, "
-                            "IFNULL(NEW.due_date, 0), 0, 0 WHERE NEW.doc_date IS NOT NULL AND NOT EXISTS (SELECT 1 "
-                            "FROM {0} WHERE {1});\n",
-                            kOpenDueDated, dated_key_of("NEW")) +
-                dated_move_sql("NEW", '+') +
-                fmt::format("INSERT INTO {0} (side, status_key, all_cents, all_count) SELECT NEW.side, "
-                            "NEW.status_key, 0, 0 WHERE NEW.side = 1 AND NOT EXISTS (SELECT 1 FROM {0} WHERE {1});\n",
-                            kOpenDueStatusTotals, status_key_of("NEW")) +
-                status_move_sql("NEW", '+'));
-    trigger("doc_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", kOpenDueDocs),
-            group_move_sql("OLD", '-') +
-                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueGroups, group_key_of("OLD")) +
-                dated_move_sql("OLD", '-') +
-                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueDated, dated_key_of("OLD")) +
-                status_move_sql("OLD", '-') +
-                fmt::format("DELETE FROM {} WHERE {} AND all_count = 0;\n", kOpenDueStatusTotals,
-                            status_key_of("OLD")));
+            added);
+    trigger("doc_removed", fmt::format("AFTER DELETE ON {} FOR EACH ROW", kOpenDueDocs), removed);
     for (const auto& s : kOpenDueSides) {
         const std::string doc(s.name);
         // A new document (a REPLACE of one with its id included: its docs
@@ -287,9 +311,8 @@ std::vector<DerivedObject> open_due_objects() {
 std::string open_due_rebuild_sql() {
     // The docs rows first (their triggers move the groups), then the groups
     // are emptied of whatever that left, and every open document is put in.
-    std::string sql =
-        fmt::format("DELETE FROM {}; DELETE FROM {}; DELETE FROM {}; DELETE FROM {}; DELETE FROM {};\n", kOpenDueBulk,
-                    kOpenDueDocs, kOpenDueGroups, kOpenDueDated, kOpenDueStatusTotals);
+    std::string sql = fmt::format("DELETE FROM {}; DELETE FROM {};\n", kOpenDueBulk, kOpenDueDocs);
+    for (const Rollup& t : rollups()) sql += fmt::format("DELETE FROM {};\n", t.table);
     for (const auto& s : kOpenDueSides) sql += fmt::format("DELETE FROM {};\n", s.pending) + docs_insert_sql(s, "1");
     return sql;
 }

@@ -201,7 +201,6 @@ constexpr std::string_view kKeptGroupsOf =
     "due_key >= ?2 AND due_key < x'' THEN all_cents END), TOTAL(CASE WHEN has_due = 1 AND due_key >= ?2 AND due_key "
     "<= ?3 THEN all_cents END) FROM ";
 constexpr std::string_view kKeptOddDueOf = "SELECT due_key, all_cents FROM ";
-constexpr std::string_view kKeptOddDueWhere = " AND has_due = 1 AND (due_key < '' OR due_key >= x'')";
 constexpr std::string_view kKeptGroups = "qv_perf_opendue_groups WHERE side = 1 AND status_key = ?1";
 constexpr std::string_view kKeptDatedGroups = "qv_perf_opendue_dated WHERE side = 1 AND status_key = ?1";
 // The bills of a kept status in another currency (few: the index holds no

@@ -212,8 +212,9 @@ constexpr std::string_view kOverdueBillsFromGroupsSql =
     "SELECT (SELECT TOTAL(before_count) FROM qv_perf_opendue_groups WHERE side = 1 AND has_due = 1 AND due_key <> '' "
     "AND due_key < ?1 AND lower(status_key) NOT IN ('paid', 'void')) + (SELECT COUNT(*) FROM bills b WHERE b.status "
     "= 'draft' AND b.balance_due >= 0.005 AND b.due_date <> '' AND b.due_date < ?1) + (SELECT COUNT(*) FROM bills b "
-    "INDEXED BY qv_perf_bills_half_cent WHERE b.balance_due = 0.005 AND COALESCE(b.status, '') NOT IN ('paid', 'void', 'draft') AND "
-    "lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') AND b.due_date <> '' AND b.due_date < ?1)";
+    "INDEXED BY qv_perf_bills_half_cent WHERE b.balance_due = 0.005 AND COALESCE(b.status, '') NOT IN ('paid', "
+    "'void', 'draft') AND lower(COALESCE(b.status, '')) NOT IN ('paid', 'void') AND b.due_date <> '' AND b.due_date < "
+    "?1)";
 
 bool overdue_alone(const models::BillFilter& filter) {
     return filter.overdue_only.value_or(false) && !filter.vendor_id && !filter.status && !filter.date_from &&
