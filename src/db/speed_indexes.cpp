@@ -6,6 +6,7 @@
 #include "db/bill_payment_totals.hpp"
 #include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
+#include "db/order_left_figures.hpp"
 #include "db/noncash_entries.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
@@ -657,6 +658,7 @@ void create_speed_indexes(Connection& conn) {
     create_open_due_totals(conn, bypassed);
     create_vendor_balance_totals(conn, bypassed);
     create_open_credit_totals(conn, bypassed);
+    create_order_left_figures(conn, bypassed);
     create_noncash_entries(conn, bypassed);
     create_register_keys(conn);
 }

@@ -7,6 +7,7 @@
 #include "db/noncash_entries.hpp"
 #include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
+#include "db/order_left_figures.hpp"
 #include "db/paused_sets.hpp"
 #include "db/receipt_totals.hpp"
 #include "db/vendor_balance_totals.hpp"
@@ -50,12 +51,13 @@ void pause_derived_tables(Connection& c) {
     (void)pause_open_due_totals(c);
     (void)pause_vendor_balance_totals(c);
     (void)pause_open_credit_totals(c);
+    (void)pause_order_left_figures(c);
 }
 
 DbResult<void> flush_derived_tables(Connection& c) {
     for (auto flush : {&flush_noncash_entries, &flush_receipt_totals, &flush_bill_paid_totals, &flush_open_due_totals,
                        &flush_vendor_balance_totals,
-                       &flush_open_credit_totals, &flush_cash_totals, &flush_ledger_totals})
+                       &flush_open_credit_totals, &flush_order_left_figures, &flush_cash_totals, &flush_ledger_totals})
         if (auto f = flush(c); !f) return f;
     return {};
 }

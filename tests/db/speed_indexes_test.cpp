@@ -17,8 +17,9 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     auto n = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'qv\\_perf\\_%' ESCAPE '\\'",
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
-    EXPECT_EQ(*n, 101);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
-                        // documents' groups' (db/open_due_totals.hpp)
+    EXPECT_EQ(*n, 104);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
+                        // documents' groups' (db/open_due_totals.hpp), three the sales orders' kept
+                        // figures' (db/order_left_figures.hpp)
     for (const char* name : {"qv_perf_invoices_customer_open_rated", "qv_perf_invoices_open_due",
                              "qv_perf_bills_vendor_open_rated", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_bills_journal_entry",

@@ -131,12 +131,14 @@ constexpr std::int64_t kOverdueRefreshCacheKib = 131072;
 // read, so for every marked row those triggers would run no statement. Yet
 // each firing sets up a frame and tests its condition, about a quarter of
 // what a large refresh costs, so they are taken out around the marks as well.
-// So are the dashboard's open-document groups' (db/open_due_totals.hpp),
+// So are the sales orders' kept figures' (db/order_left_figures.hpp), which
+// read an invoice's status only as void or not. So are the dashboard's open-document groups' (db/open_due_totals.hpp),
 // whose overdue standings a mark can change: the marked invoices' rows are
 // made again after the marks in one statement each.
 constexpr std::string_view kRefreshTriggersSql =
     "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'invoices' "
-    "AND (name = 'trg_invoices_row_version' OR name GLOB 'qv_perf_receipt_*' OR name GLOB 'qv_perf_opendue_*') "
+    "AND (name = 'trg_invoices_row_version' OR name GLOB 'qv_perf_receipt_*' OR name GLOB 'qv_perf_opendue_*' OR "
+    "name GLOB 'qv_perf_orderleft_*') "
     "ORDER BY rowid";
 
 struct StoredTrigger {

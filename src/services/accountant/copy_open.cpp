@@ -13,6 +13,7 @@
 #include "db/bill_payment_totals.hpp"
 #include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
+#include "db/order_left_figures.hpp"
 #include "db/noncash_entries.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
@@ -79,6 +80,7 @@ Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
     db::create_open_due_totals(**reference);
     db::create_vendor_balance_totals(**reference);
     db::create_open_credit_totals(**reference);
+    db::create_order_left_figures(**reference);
     db::create_noncash_entries(**reference);
     db::create_register_keys(**reference);
     auto expected = read_schema_code(**reference);

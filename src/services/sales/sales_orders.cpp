@@ -1,21 +1,20 @@
 #include "services/sales/sales_orders.hpp"
 
 #include <algorithm>
-#include <iterator>
+#include <cmath>
 #include <map>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/order_left_figures.hpp"
 #include "db/plain_refusals.hpp"
 #include "models/sales/sales_order_args.hpp"
 #include "repositories/rows/paging.hpp"
 #include "repositories/sales/invoice_loader.hpp"
 #include "repositories/sales/sales_order_rows.hpp"
-#include "repositories/sales/sales_order_touches.hpp"
+#include "repositories/sales/order_left_rows.hpp"
 #include "services/sales/estimate_conversion.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/order_invoice_lines.hpp"
@@ -295,143 +294,78 @@ Result<std::vector<models::SalesOrderSummary>> list_with_left(db::Connection& co
     return rows;
 }
 
-// The company's lists by what is left to invoice, each of one filter
-// (customer, open only) whole in ascending order of the figure, ties by id,
-// so that a page is cut from one instead of working out every order's
-// figure again. Kept true across writes: the orders each write on the
-// connection touched (repo::SalesOrderTouches) are read again alone and put
-// in their places; a list is read whole again when it is new, when more
-// orders were touched than kMostRefreshedOrders, when the watch was just
-// made, and when another connection committed since (other_commits_version).
-// Only the few latest filters are kept; nothing is kept in the file.
-struct LeftOrderedLists {
-    struct List {
-        std::optional<std::int64_t> customer_id;
-        bool open_only = false;
-        std::vector<models::SalesOrderSummary> rows;
-        std::set<std::int64_t> stale;  // touched since the rows were read
-        bool whole = false;            // too many touched: read it whole again
-    };
-    std::mutex mutex;
-    repo::SalesOrderTouches touches;
-    std::optional<std::int64_t> others_version;  // as the lists were last brought up to date
-    std::vector<List> lists;                     // the latest used last
-};
-constexpr std::size_t kLeftListsKept = 4;
-constexpr std::size_t kMostRefreshedOrders = repo::kMostTouchedOrders;
-// A list of at most this many orders (one customer's) is read whole again
-// once any order was touched: that costs less than reading the touched ones
-// apart, whose statements name their ids and are each prepared anew.
-constexpr std::size_t kShortLeftList = 24;
+// Past this many stale orders every order's figure is worked out at once
+// (one read of every line and invoice) instead of each stale one's alone
+// (whose statements name their ids).
+constexpr std::int64_t kMostStaleOrdersApart = 256;
 
-// The order of a list by what is left: the figure ascending, ties by id.
-bool left_before(const models::SalesOrderSummary& a, const models::SalesOrderSummary& b) {
-    if (a.uninvoiced_total != b.uninvoiced_total) return a.uninvoiced_total < b.uninvoiced_total;
-    return a.id < b.id;
-}
-
-models::SalesOrderFilter whole_left_filter(std::optional<std::int64_t> customer_id, bool open_only) {
-    models::SalesOrderFilter whole;
-    whole.customer_id = customer_id;
-    whole.open_only = open_only;
-    whole.sort_by = "left";
-    whole.sort_dir = "asc";
-    return whole;
-}
-
-// Reads the list's stale orders again (those the filter still keeps) and
-// puts them in their places, the others taken out: the rows a whole read
-// would give (a short list is read whole).
-Status refresh_left_list(db::Connection& conn, LeftOrderedLists::List& list) {
-    const models::SalesOrderFilter whole = whole_left_filter(list.customer_id, list.open_only);
-    if (list.rows.size() <= kShortLeftList) {
-        auto rows = list_with_left(conn, whole);
+// Works out the stale orders' figures of what is left to invoice again and
+// keeps them in the file (db/order_left_figures.hpp), in one write
+// transaction on the caller's connection, outside any. False when they
+// could not be kept (a read-only or busy file, a figure that is not a
+// number): the caller then works out every figure as it reads.
+bool bring_left_figures_up(db::Connection& conn) {
+    auto stale = repo::stale_left_orders(conn, 1);
+    if (!stale) return false;
+    if (stale->empty()) return true;
+    Status kept = db::with_transaction(conn, [&](db::Connection& c) -> Status {
+        auto ids = repo::stale_left_orders(c, kMostStaleOrdersApart + 1);
+        if (!ids) return order_db_failure(ids.error());
+        const bool every = static_cast<std::int64_t>(ids->size()) > kMostStaleOrdersApart;
+        auto rows = list_with_left(c, models::SalesOrderFilter{}, every ? nullptr : &*ids);
         if (!rows) return fail(rows.error());
-        list.rows = std::move(*rows);
-        list.stale.clear();
+        std::vector<repo::OrderLeft> figures;
+        figures.reserve(rows->size());
+        for (const auto& r : *rows) {
+            if (!std::isfinite(r.uninvoiced_total))
+                return fail(AppError::validation("An order's figure left to invoice is not a number."));
+            figures.emplace_back(r.id, r.uninvoiced_total);
+        }
+        if (auto w = repo::keep_left_figures(c, every ? nullptr : &*ids, figures); !w)
+            return order_db_failure(w.error());
         return {};
-    }
-    const std::vector<std::int64_t> ids(list.stale.begin(), list.stale.end());
-    auto fresh = list_with_left(conn, whole, &ids);
-    if (!fresh) return fail(fresh.error());
-    std::erase_if(list.rows, [&](const models::SalesOrderSummary& r) { return list.stale.contains(r.id); });
-    std::vector<models::SalesOrderSummary> merged;
-    merged.reserve(list.rows.size() + fresh->size());
-    std::merge(std::make_move_iterator(list.rows.begin()), std::make_move_iterator(list.rows.end()),
-               std::make_move_iterator(fresh->begin()), std::make_move_iterator(fresh->end()),
-               std::back_inserter(merged), left_before);
-    list.rows = std::move(merged);
-    list.stale.clear();
-    return {};
-}
-
-// Brings the kept lists up to the books as they stand: the touched orders
-// marked stale in each, or every list dropped (see LeftOrderedLists). False
-// when nothing can be kept (the watch or the version could not be read).
-bool catch_up_left_lists(db::Connection& conn, LeftOrderedLists& kept) {
-    auto watched = kept.touches.watch(conn);
-    auto version = repo::other_commits_version(conn);
-    const repo::TouchedSalesOrders touched = kept.touches.take();
-    if (!watched || !version) {
-        kept.lists.clear();
-        kept.others_version.reset();
-        return false;
-    }
-    if (!*watched || touched.all || kept.others_version != *version) {
-        kept.lists.clear();
-    } else if (!touched.ids.empty()) {
-        for (auto& list : kept.lists) {
-            if (list.whole) continue;
-            list.stale.insert(touched.ids.begin(), touched.ids.end());
-            if (list.stale.size() > kMostRefreshedOrders) {
-                list.whole = true;
-                list.stale.clear();
-            }
-        }
-    }
-    kept.others_version = *version;
-    return true;
-}
-
-// A page by what is left to invoice: the filter's whole list in that order
-// (kept, brought up to date), cut; the same rows as the general read's. The
-// connection's lock is held by the caller.
-Result<std::vector<models::SalesOrderSummary>> left_ordered_page(db::Database& db, db::Connection& conn,
-                                                                 const models::SalesOrderFilter& filter) {
-    auto& kept = db.shared_state<LeftOrderedLists>();
-    std::lock_guard<std::mutex> guard(kept.mutex);
-    // Inside a transaction what is read may yet be rolled back: read, not kept.
-    if (!conn.autocommit() || !catch_up_left_lists(conn, kept)) return list_with_left(conn, filter);
-    auto list = std::find_if(kept.lists.begin(), kept.lists.end(), [&](const auto& l) {
-        return l.customer_id == filter.customer_id && l.open_only == filter.open_only;
     });
-    if (list == kept.lists.end() || list->whole) {
-        auto rows = list_with_left(conn, whole_left_filter(filter.customer_id, filter.open_only));
+    return kept.has_value();
+}
+
+// A page by what is left to invoice: the kept figures walked in that order
+// and the page's orders read, in one read of the books; the same rows as
+// the general read's. The connection's lock is held by the caller. Inside a
+// transaction (what it wrote may yet be rolled back), or where the figures
+// cannot be kept, every figure is worked out as the general read does.
+Result<std::vector<models::SalesOrderSummary>> left_ordered_page(db::Connection& conn,
+                                                                 const models::SalesOrderFilter& filter) {
+    if (!conn.autocommit() || !db::order_left_figures_ready(conn) || !bring_left_figures_up(conn))
+        return list_with_left(conn, filter);
+    std::optional<Result<std::vector<models::SalesOrderSummary>>> general;
+    auto page = db::with_transaction(conn, [&](db::Connection& c) -> Result<std::vector<models::SalesOrderSummary>> {
+        auto kept = repo::kept_left_page(c, filter);
+        if (!kept) return order_db_failure(kept.error());
+        std::vector<std::int64_t> ids;
+        ids.reserve(kept->size());
+        for (const auto& k : *kept) ids.push_back(k.first);
+        models::SalesOrderFilter of_page;
+        of_page.customer_id = filter.customer_id;
+        of_page.open_only = filter.open_only;
+        auto rows = repo::query_sales_order_list(c, of_page, &ids);
         if (!rows) return rows;
-        if (list != kept.lists.end()) kept.lists.erase(list);
-        if (kept.lists.size() >= kLeftListsKept) kept.lists.erase(kept.lists.begin());
-        kept.lists.push_back({filter.customer_id, filter.open_only, std::move(*rows), {}, false});
-        list = kept.lists.end() - 1;
-    } else {
-        if (!list->stale.empty())
-            if (auto r = refresh_left_list(conn, *list); !r) {
-                kept.lists.erase(list);
-                return fail(r.error());
+        std::map<std::int64_t, models::SalesOrderSummary*> by_id;
+        for (auto& r : *rows) by_id[r.id] = &r;
+        std::vector<models::SalesOrderSummary> out;
+        out.reserve(kept->size());
+        for (const auto& [id, left] : *kept) {
+            auto found = by_id.find(id);
+            // An order the list no longer shows as kept: read it whole.
+            if (found == by_id.end()) {
+                general = list_with_left(c, filter);
+                return std::vector<models::SalesOrderSummary>{};
             }
-        if (list != kept.lists.end() - 1) {
-            std::rotate(list, list + 1, kept.lists.end());
-            list = kept.lists.end() - 1;
+            out.push_back(std::move(*found->second));
+            out.back().uninvoiced_total = left;
         }
-    }
-    // Descending is the ascending list read from its end: by the figure
-    // from the largest, ties by id from the largest.
-    const auto& rows = list->rows;
-    const bool ascending = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
-    const auto [offset, limit] = rows::page_window(filter.page, filter.per_page);
-    std::vector<models::SalesOrderSummary> page;
-    const auto size = static_cast<std::int64_t>(rows.size());
-    for (std::int64_t k = offset; k < size && k < offset + limit; ++k)
-        page.push_back(rows[static_cast<std::size_t>(ascending ? k : size - 1 - k)]);
+        return out;
+    });
+    if (general) return std::move(*general);
     return page;
 }
 
@@ -443,7 +377,7 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& 
     // invoices' freight are of one moment.
     auto g = db::lock_connection(db);
     const bool by_left = filter.sort_by && *filter.sort_by == "left";
-    if (by_left && (filter.page || filter.per_page)) return left_ordered_page(db, g.conn(), filter);
+    if (by_left && (filter.page || filter.per_page)) return left_ordered_page(g.conn(), filter);
     return list_with_left(g.conn(), filter);
 }
 

@@ -78,9 +78,11 @@ Status close_existing_sales_order(db::Database& db, std::int64_t id);
 // are not void (order_total_left_to_invoice), or for an order none of whose
 // invoices stands the rest of it in its own figures (order_left_to_invoice);
 // the key "left" sorting by that figure, ties by id in the same direction
-// (a page in that order is cut from the filter's whole list kept in memory,
-// the orders each write touched since read again alone; inside a
-// transaction it is read afresh). A failing read is the error.
+// (a page in that order walks the figures the file keeps, the orders
+// written since worked out again first and kept, in a write of their own:
+// db/order_left_figures.hpp; inside a transaction, or on books where they
+// cannot be kept, every order's figure is worked out). A failing read is
+// the error.
 Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& db,
                                                                   const models::SalesOrderFilter& filter);
 Result<std::vector<std::int64_t>> sales_order_invoice_ids(db::Database& db, std::int64_t order_id);

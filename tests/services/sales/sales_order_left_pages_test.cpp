@@ -1,0 +1,195 @@
+// The order list's pages by what is left to invoice read the figures the
+// file keeps: another open of the books (a later start, another process)
+// reads them as they are, writing nothing; a write on any connection is
+// followed; where they cannot be kept (a figure that is not a number, a
+// transaction still open) every order's figure is worked out and nothing is
+// kept half; and a page walks an index of the figure in each filter.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "db/change_mark.hpp"
+#include "db/connection.hpp"
+#include "models/sales/sales_order_args.hpp"
+#include "services/sales/sales_orders.hpp"
+#include "support/invoice_company.hpp"
+
+namespace qv::test {
+namespace {
+
+using Row = std::tuple<std::int64_t, double, std::string, std::string>;
+
+std::vector<Row> rows_of(const std::vector<models::SalesOrderSummary>& rows) {
+    std::vector<Row> out;
+    for (const auto& r : rows) out.emplace_back(r.id, r.uninvoiced_total, r.order_number, r.customer_name);
+    return out;
+}
+
+// Orders 1..24 of two customers; some figures tie, some invoiced in part,
+// two closed; order 3 invoiced (its invoice not void).
+struct LeftCompany : InvoiceCompany {
+    std::int64_t second = 0;
+    LeftCompany() {
+        exec("INSERT INTO customers (company_name) VALUES ('Birch')");
+        second = scalar_int("SELECT MAX(id) FROM customers");
+        exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 24) INSERT INTO sales_orders "
+             "(id, order_number, customer_id, order_date, status, subtotal, total) SELECT k, 'SO-' || k, CASE WHEN k "
+             "% 3 = 0 THEN " + std::to_string(second) + " ELSE " + std::to_string(customer_id) +
+             " END, '2026-03-01', CASE WHEN k % 7 = 0 THEN 'closed' WHEN k % 4 = 0 THEN 'partially_invoiced' ELSE "
+             "'open' END, 10 * (k % 5 + 1), 10 * (k % 5 + 1) FROM n");
+        exec("INSERT INTO sales_order_line_items (sales_order_id, line_order, description, quantity, "
+             "quantity_invoiced, unit_price, line_total) SELECT id, 0, 'Goods', total / 10, CASE WHEN id % 4 = 0 "
+             "THEN 1 ELSE 0 END, 10, total FROM sales_orders");
+        exec("INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, subtotal, total, "
+             "balance_due, sales_order_id) SELECT 'INV-3', customer_id, '2026-03-02', '2026-03-10', 'sent', 10, 10, "
+             "10, 3 FROM sales_orders WHERE id = 3");
+    }
+    static models::SalesOrderFilter filter(const char* dir, bool open_only, std::optional<std::int64_t> customer,
+                                           std::optional<std::int64_t> page = std::nullopt) {
+        models::SalesOrderFilter f;
+        f.sort_by = "left";
+        f.sort_dir = dir;
+        f.open_only = open_only;
+        f.customer_id = customer;
+        if (page) {
+            f.page = *page;
+            f.per_page = 4;
+        }
+        return f;
+    }
+    // Every page of every filter, both ways, on `books`, against the whole
+    // list read there.
+    void expect_pages(db::Database& books, const std::string& step) {
+        for (const std::optional<std::int64_t> customer : {std::optional<std::int64_t>{}, std::optional(second)})
+            for (const bool open_only : {false, true})
+                for (const char* dir : {"desc", "asc"}) {
+                    const std::string name = step + " " + dir + (open_only ? " open" : "") + (customer ? " one" : "");
+                    auto whole = sales::query_sales_orders(books, filter(dir, open_only, customer));
+                    ASSERT_TRUE(whole) << name;
+                    std::vector<Row> got;
+                    for (std::int64_t page = 1; page <= 1 + static_cast<std::int64_t>(whole->size()) / 4; ++page) {
+                        auto rows = sales::query_sales_orders(books, filter(dir, open_only, customer, page));
+                        ASSERT_TRUE(rows) << name << " page " << page;
+                        for (auto& r : rows_of(*rows)) got.push_back(r);
+                    }
+                    EXPECT_EQ(got, rows_of(*whole)) << name;
+                }
+    }
+};
+
+TEST(SalesOrderLeftPages, AnotherOpenReadsTheKeptFiguresAndFollowsEveryConnectionsWrites) {
+    LeftCompany co;
+    co.expect_pages(co.db(), "first");
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_stale"), 0);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_figures"), 24);
+    auto folder = db::database_folder(co.db());
+    ASSERT_TRUE(folder);
+    auto later = db::open_company_database((*folder / "ledger.db").string());
+    ASSERT_TRUE(later);
+    {
+        // A later open's first page reads what the earlier one kept.
+        const db::ThreadWriteWatch writes;
+        ASSERT_TRUE(sales::query_sales_orders(**later, LeftCompany::filter("desc", false, std::nullopt, 1)));
+        EXPECT_FALSE(writes.wrote());
+    }
+    co.expect_pages(**later, "a later open");
+    // Written on the later open, read on the first; and back.
+    {
+        auto g = db::lock_connection(**later);
+        ASSERT_TRUE(g->exec_batch("UPDATE sales_order_line_items SET quantity = quantity + 6 WHERE sales_order_id = 5; "
+                                  "UPDATE invoices SET status = 'void' WHERE sales_order_id = 3"));
+    }
+    co.expect_pages(co.db(), "written by the later open");
+    co.exec("UPDATE sales_orders SET status = 'closed' WHERE id = 1; UPDATE sales_orders SET customer_id = " +
+            std::to_string(co.second) + " WHERE id = 2");
+    co.expect_pages(**later, "written by the first");
+    // A write on a plain connection of the file (the triggers are the file's).
+    {
+        auto plain = db::open_configured_connection((*folder / "ledger.db").string());
+        ASSERT_TRUE(plain);
+        ASSERT_TRUE((*plain)->exec_batch("DELETE FROM sales_order_line_items WHERE sales_order_id = 8"));
+    }
+    co.expect_pages(**later, "written elsewhere");
+}
+
+TEST(SalesOrderLeftPages, FiguresThatCannotBeKeptAreWorkedOutAndNothingIsKeptHalf) {
+    LeftCompany co;
+    co.expect_pages(co.db(), "kept");
+    // Order 6's figure is not a number: an endless line less its discount
+    // (the other customer's, so the first's list still sorts).
+    co.exec("UPDATE sales_orders SET discount_percent = 10 WHERE id = 6; UPDATE sales_order_line_items SET "
+            "unit_price = 1e308, quantity = 10 WHERE sales_order_id = 6; UPDATE sales_order_line_items SET quantity "
+            "= quantity + 1 WHERE sales_order_id = 1");
+    const auto kept = [&] {
+        auto g = db::lock_connection(co.db());
+        auto r = g->query_all("SELECT order_id, left_amount FROM qv_perf_orderleft_figures ORDER BY order_id",
+                              [](db::Stmt& s) { return std::pair(s.get_int64(0), s.get_double(1)); });
+        EXPECT_TRUE(r);
+        return r ? *r : std::vector<std::pair<std::int64_t, double>>{};
+    };
+    const auto before = kept();
+    for (const char* dir : {"desc", "asc"}) {
+        auto whole = sales::query_sales_orders(co.db(), LeftCompany::filter(dir, false, co.customer_id));
+        auto page = sales::query_sales_orders(co.db(), LeftCompany::filter(dir, false, co.customer_id, 1));
+        ASSERT_TRUE(whole && page);
+        ASSERT_GE(whole->size(), 4u);
+        EXPECT_EQ(rows_of(*page), rows_of({whole->begin(), whole->begin() + 4})) << dir;
+    }
+    EXPECT_EQ(kept(), before);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_stale"), 2);
+    // Mended, the figures are kept again.
+    co.exec("UPDATE sales_order_line_items SET unit_price = 10 WHERE sales_order_id = 6");
+    co.expect_pages(co.db(), "mended");
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_stale"), 0);
+    // Inside a transaction a page is worked out and nothing is kept.
+    co.exec("UPDATE sales_order_line_items SET quantity = quantity + 1 WHERE sales_order_id = 2");
+    Status inside = db::with_transaction(co.db(), [&](db::Connection&) -> Status {
+        auto page = sales::query_sales_orders(co.db(), LeftCompany::filter("desc", false, std::nullopt, 1));
+        EXPECT_TRUE(page);
+        return {};
+    });
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_stale"), 1);
+    co.expect_pages(co.db(), "after the transaction");
+}
+
+TEST(SalesOrderLeftPages, APageWalksAnIndexOfTheFigureInEachFilter) {
+    LeftCompany co;
+    struct Traced {
+        std::vector<std::string> sql;
+        static int on_statement(unsigned, void* self, void* stmt, void*) {
+            const std::string text = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+            if (text.find("FROM qv_perf_orderleft_figures") != std::string::npos)
+                static_cast<Traced*>(self)->sql.push_back(text);
+            return 0;
+        }
+    };
+    for (const std::optional<std::int64_t> customer : {std::optional<std::int64_t>{}, std::optional(co.second)})
+        for (const bool open_only : {false, true})
+            for (const char* dir : {"desc", "asc"}) {
+                const auto f = LeftCompany::filter(dir, open_only, customer, 2);
+                ASSERT_TRUE(sales::query_sales_orders(co.db(), f));
+                Traced traced;
+                sqlite3* raw = co.db().unlocked_connection().raw();
+                sqlite3_trace_v2(raw, SQLITE_TRACE_STMT, &Traced::on_statement, &traced);
+                ASSERT_TRUE(sales::query_sales_orders(co.db(), f));
+                sqlite3_trace_v2(raw, 0, nullptr, nullptr);
+                ASSERT_EQ(traced.sql.size(), 1u);
+                auto g = db::lock_connection(co.db());
+                auto plan = g->query_all("EXPLAIN QUERY PLAN " + traced.sql[0],
+                                         [](db::Stmt& st) { return st.get_text(3); }, f.customer_id);
+                ASSERT_TRUE(plan);
+                std::string text;
+                for (const auto& p : *plan) text += p + "; ";
+                EXPECT_EQ(text.find("TEMP B-TREE"), std::string::npos) << text;
+                EXPECT_NE(text.find("qv_perf_orderleft_"), std::string::npos) << text;
+            }
+}
+
+}  // namespace
+}  // namespace qv::test
