@@ -24,9 +24,13 @@
 //   first 100);
 // - the customer list (its one order), every customer and the active ones,
 //   the first 100 and the 20th page of 100, and one searched.
-// Figures: the first call and the best of the later ones (each case twice a
-// round), the large book's warm figure over the small one's, with the rows
-// each page showed; and the load average when the run ended. Both books are
+// Each book is set up, shown once by what is left to invoice (the first such
+// page it ever showed, timed apart: every order's figure worked out and
+// kept), then closed and opened again, as a later start finds it.
+// Figures: the first call after that open and the best of the later ones
+// (each case twice a round), the large book's warm figure over the small
+// one's, with the rows each page showed; and the load average when the run
+// ended. Both books are
 // open at once and take turns, call by call, so that the machine's other
 // work weighs on both alike.
 //
@@ -35,6 +39,7 @@
 // names of the cases run must hold; QV_BENCH_SLOW_MS a time past which each
 // statement of the large book is written to standard error with its time.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -143,6 +148,7 @@ struct Book {
     std::vector<std::size_t> shown;
     int orders = 0;  // the sales orders added, ids 1 to orders
     int writes = 0;  // the writes made so far
+    double kept_first_ms = 0;  // the first page by what is left the books ever showed
 };
 
 // The command's reply, aborting on a refusal.
@@ -214,6 +220,23 @@ int main() {
                                "UPDATE vendors SET is_active = 0 WHERE id % 10 = 7"))
                 std::abort();
         }
+        // The books as an earlier session left them: once shown by what is
+        // left to invoice (every order's figure worked out and kept, timed
+        // apart), then closed and opened again, as a later start opens them.
+        b.app = std::make_unique<qv::lib::AppState>();
+        b.app->database = b.copy->db;
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            call_ok(*b.app, "get_sales_orders", paged(R"("sort_by":"left","sort_dir":"desc")", 1, 100));
+            b.kept_first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        }
+        b.app.reset();
+        b.copy->db.reset();
+        {
+            auto reopened = qv::db::open_company_database((b.copy->dir / "accounting.db").string());
+            if (!reopened) std::abort();
+            b.copy->db = *reopened;
+        }
         if (n == 1) qv::bench::log_slow_statements(*b.copy->db);
         b.app = std::make_unique<qv::lib::AppState>();
         b.app->database = b.copy->db;
@@ -246,6 +269,8 @@ int main() {
                 sizes[1], rounds, today.c_str(), load[0], load[1], load[2]);
     std::printf("%-36s %11s %11s %11s %11s %8s\n", "case (ms)", "small first", "small warm", "large first",
                 "large warm", "large/sm");
+    std::printf("%-36s %11.2f %11s %11.2f\n", "the books' first page by left", books[0].kept_first_ms, "",
+                books[1].kept_first_ms);
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Figure& s = books[0].figures[k];
         const Figure& l = books[1].figures[k];

@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view kLeftFigures = "qv_perf_orderleft_figures";
 constexpr std::string_view kLeftStale = "qv_perf_orderleft_stale";
 constexpr std::string_view kLeftPending = "qv_perf_orderleft_pending";
+constexpr std::string_view kLeftGeneration = "qv_perf_orderleft_generation";
 constexpr std::string_view kLeftGlob = "qv_perf_orderleft_*";
 
 std::string left_not_paused(std::string_view invoice_id) { return "NOT " + derived_pending_above(kLeftPending, invoice_id); }
@@ -63,9 +64,16 @@ std::vector<DerivedObject> order_left_objects() {
                      kLeftFigures)});
     out.push_back({std::string(kLeftStale), fmt::format("CREATE TABLE {} (order_id INTEGER PRIMARY KEY)", kLeftStale)});
     out.push_back({std::string(kLeftPending), derived_pending_table_sql(kLeftPending)});
+    out.push_back({std::string(kLeftGeneration),
+                   fmt::format("CREATE TABLE {} (n INTEGER NOT NULL)", kLeftGeneration)});
+    // Every trigger moves the generation on, whatever it marks (its row made
+    // again if it went: a rebuilt file's tables are emptied and refilled).
+    const std::string next = fmt::format(
+        "UPDATE {0} SET n = n + 1;\nINSERT INTO {0} (n) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM {0});\n",
+        kLeftGeneration);
     const auto trigger = [&](std::string_view name, const std::string& head, const std::string& body) {
         const std::string full = fmt::format("qv_perf_orderleft_{}", name);
-        out.push_back({full, fmt::format("CREATE TRIGGER {} {} BEGIN\n{}END", full, head, body)});
+        out.push_back({full, fmt::format("CREATE TRIGGER {} {} BEGIN\n{}{}END", full, head, body, next)});
     };
     // Orders: any write (they are few and seldom written, and most of their
     // columns reach the figure or the filters).
@@ -107,7 +115,9 @@ std::vector<DerivedObject> order_left_objects() {
     trigger("invoice_line_removed", "AFTER DELETE ON invoice_line_items FOR EACH ROW WHEN OLD.tax_amount <> 0",
             left_invoice_stale_sql("OLD.invoice_id"));
     trigger("customer_added", "AFTER INSERT ON customers FOR EACH ROW", left_customer_stale_sql("NEW.id"));
-    trigger("customer_changed", "AFTER UPDATE OF id ON customers FOR EACH ROW WHEN OLD.id IS NOT NEW.id",
+    // A customer written over: its orders' rows show its name.
+    trigger("customer_changed", "AFTER UPDATE ON customers FOR EACH ROW", "");
+    trigger("customer_renumbered", "AFTER UPDATE OF id ON customers FOR EACH ROW WHEN OLD.id IS NOT NEW.id",
             left_customer_stale_sql("OLD.id") + left_customer_stale_sql("NEW.id"));
     trigger("customer_removed", "AFTER DELETE ON customers FOR EACH ROW", left_customer_stale_sql("OLD.id"));
     return out;
@@ -115,8 +125,8 @@ std::vector<DerivedObject> order_left_objects() {
 
 std::string left_refill_sql() {
     return fmt::format("DELETE FROM {0}; DELETE FROM {1}; DELETE FROM {2};\nINSERT INTO {2} (order_id) SELECT id FROM "
-                       "sales_orders;\n",
-                       kLeftPending, kLeftFigures, kLeftStale);
+                       "sales_orders;\nDELETE FROM {3}; INSERT INTO {3} (n) VALUES (0);\n",
+                       kLeftPending, kLeftFigures, kLeftStale, kLeftGeneration);
 }
 
 }  // namespace
@@ -141,8 +151,9 @@ DbResult<void> flush_order_left_figures(Connection& conn) {
     // Every order an invoice past the mark names (its lines go with it).
     return conn.exec_batch(fmt::format("INSERT INTO {0} (order_id) SELECT DISTINCT i.sales_order_id FROM invoices i "
                                        "WHERE i.id > {1} AND i.sales_order_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM "
-                                       "{0} WHERE order_id = i.sales_order_id);\nDELETE FROM {2};\n",
-                                       kLeftStale, *mark, kLeftPending));
+                                       "{0} WHERE order_id = i.sales_order_id);\nDELETE FROM {2};\nUPDATE {3} SET n = n "
+                                       "+ 1;\n",
+                                       kLeftStale, *mark, kLeftPending, kLeftGeneration));
 }
 
 }  // namespace qv::db

@@ -4,6 +4,7 @@
 //
 //   qv_perf_orderleft_figures(order_id, customer_id, is_open, left_amount)
 //   qv_perf_orderleft_stale(order_id)
+//   qv_perf_orderleft_generation(n)
 //
 // The figure is the sales service's own (services/sales: what is left to
 // invoice, worked out from the order, its lines and the invoices made from
@@ -23,6 +24,12 @@
 // orders' figures again before it reads a page, and empties the stale
 // table (see services/sales/sales_orders.cpp). An overdue mark (one
 // status not void for another) marks nothing.
+//
+// The one generation row's n moves on with every trigger that fires here
+// (any write to an order, its lines or its customers included: a list row
+// shows them) and with every change of the figures kept: a page read at one
+// generation is the page at any moment the generation is the same (a write
+// rolled back takes its move back with it).
 //
 // Made at open: a new set holds every order as stale, so that the first
 // page by the figure works it out for each once. Dropping the tables or any
@@ -46,6 +53,7 @@ inline constexpr std::string_view kOrderLeftObjects[] = {
     "qv_perf_orderleft_customer_by_left",
     "qv_perf_orderleft_stale",
     "qv_perf_orderleft_pending",
+    "qv_perf_orderleft_generation",
     "qv_perf_orderleft_order_added",
     "qv_perf_orderleft_order_changed",
     "qv_perf_orderleft_order_removed",
@@ -60,12 +68,13 @@ inline constexpr std::string_view kOrderLeftObjects[] = {
     "qv_perf_orderleft_invoice_line_removed",
     "qv_perf_orderleft_customer_added",
     "qv_perf_orderleft_customer_changed",
+    "qv_perf_orderleft_customer_renumbered",
     "qv_perf_orderleft_customer_removed",
 };
 
 // At open, in one write transaction: when any object is missing or its text
 // differs, drops and makes them all again; then, or when `refill`, every
-// order is made stale and every figure dropped. A failure (a read-only or
+// order is made stale, every figure dropped and the generation 0. A failure (a read-only or
 // busy file) is written to standard error and rolled back; the list then
 // works out every figure as it reads.
 void create_order_left_figures(Connection& conn, bool refill = false);

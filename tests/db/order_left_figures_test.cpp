@@ -157,7 +157,7 @@ TEST(OrderLeftFigures, AParkedBatchMarksTheOrdersOfItsInvoicesAtItsCommit) {
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_pending"), 0);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM sqlite_master WHERE name GLOB 'qv_perf_orderleft_*' AND type = "
                             "'trigger'"),
-              15);
+              16);
 }
 
 }  // namespace

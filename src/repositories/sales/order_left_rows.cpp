@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include "db/connection.hpp"
-#include "repositories/rows/paging.hpp"
+#include "repositories/rows/collect.hpp"
+#include "repositories/sales/customer_name_sql.hpp"
+#include "repositories/sales/sales_order_rows.hpp"
 #include "util/text.hpp"
 
 namespace qv::repo {
@@ -13,6 +15,11 @@ namespace qv::repo {
 DbResult<std::vector<std::int64_t>> stale_left_orders(db::Connection& conn, std::int64_t limit) {
     return conn.query_all("SELECT order_id FROM qv_perf_orderleft_stale ORDER BY order_id LIMIT ?1",
                           [](db::Stmt& st) { return st.get_int64(0); }, limit);
+}
+
+DbResult<std::optional<std::int64_t>> left_figures_generation(db::Connection& conn) {
+    return conn.query_optional("SELECT MAX(n) FROM qv_perf_orderleft_generation HAVING COUNT(*) = 1",
+                               [](db::Stmt& st) { return st.get_int64(0); });
 }
 
 DbResult<void> keep_left_figures(db::Connection& conn, const std::vector<std::int64_t>* orders,
@@ -34,20 +41,40 @@ DbResult<void> keep_left_figures(db::Connection& conn, const std::vector<std::in
                 id, left);
             !r)
             return std::unexpected(r.error());
-    if (auto r = conn.exec_batch("DELETE FROM qv_perf_orderleft_stale"); !r) return r;
+    if (auto r = conn.exec_batch("DELETE FROM qv_perf_orderleft_stale; UPDATE qv_perf_orderleft_generation SET n = n "
+                                 "+ 1");
+        !r)
+        return r;
     return {};
 }
 
-DbResult<std::vector<OrderLeft>> kept_left_page(db::Connection& conn, const models::SalesOrderFilter& filter) {
-    const std::string_view dir =
-        filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc") ? "ASC" : "DESC";
-    std::string sql = "SELECT order_id, left_amount FROM qv_perf_orderleft_figures WHERE ";
-    sql += filter.customer_id ? "customer_id = ?1" : "?1 IS NULL";
-    if (filter.open_only) sql += " AND is_open = 1";
-    sql += fmt::format(" ORDER BY left_amount {0}, order_id {0}", dir);
-    sql += rows::pagination_clause(filter.page, filter.per_page);
-    return conn.query_all(
-        sql, [](db::Stmt& st) { return OrderLeft{st.get_int64(0), st.get_double(1)}; }, filter.customer_id);
+Result<std::vector<models::SalesOrderSummary>> query_kept_left_rows(db::Connection& conn,
+                                                                    const models::SalesOrderFilter& filter,
+                                                                    std::int64_t rows, std::int64_t skip) {
+    const std::string_view dir = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc") ? "ASC" : "DESC";
+    // The figures walked in their index's order (CROSS JOIN keeps them
+    // outermost), each order and customer found by id.
+    std::string sql = "SELECT so.id, so.order_number, so.customer_id, ";
+    sql += kCustomerDisplayNameSql;
+    sql += " AS customer_name, so.order_date, so.expected_date, so.status, so.total, k.left_amount, ";
+    sql += kCustomerListedNameSql;
+    sql += " AS customer_listed_name FROM qv_perf_orderleft_figures k CROSS JOIN sales_orders so ON so.id = "
+           "k.order_id CROSS JOIN customers c ON c.id = so.customer_id WHERE ";
+    sql += filter.customer_id ? "k.customer_id = ?1" : "?1 IS NULL";
+    if (filter.open_only) sql += " AND k.is_open = 1";
+    sql += " AND NOT EXISTS (SELECT 1 FROM qv_perf_orderleft_stale s WHERE s.order_id = k.order_id)";
+    sql += fmt::format(" ORDER BY k.left_amount {0}, k.order_id {0}", dir);
+    // The rows skipped are passed over before their columns are worked out.
+    sql += " LIMIT ?2 OFFSET ?3";
+    return rows::mapped(conn.query_all(
+        sql,
+        [](db::Stmt& st) -> DbResult<models::SalesOrderSummary> {
+            auto row = read_sales_order_list_row(st);
+            // The figure as kept, not rounded again.
+            if (row) row->uninvoiced_total = st.get_double(8);
+            return row;
+        },
+        filter.customer_id, rows > 0 ? rows : std::int64_t{-1}, skip));
 }
 
 }  // namespace qv::repo

@@ -176,6 +176,8 @@ DbResult<void> retire_cancelled_order_number(db::Connection& conn, std::int64_t 
     return {};
 }
 
+const std::vector<std::int64_t> kStaleLeftOrders;
+
 namespace {
 
 // The filter's narrowing of `sales_orders so`, binding the customer as ?1;
@@ -189,7 +191,9 @@ std::string sales_order_filter_sql(const models::SalesOrderFilter& filter,
     // it passes over.
     std::string sql = filter.customer_id ? " AND so.customer_id = ?1" : " AND ?1 IS NULL";
     if (filter.open_only) sql += " AND +so.status IN ('open','partially_invoiced')";
-    if (orders) {
+    if (orders == &kStaleLeftOrders) {
+        sql += " AND so.id IN (SELECT order_id FROM qv_perf_orderleft_stale)";
+    } else if (orders) {
         sql += " AND so.id IN (";
         for (std::size_t k = 0; k < orders->size(); ++k) sql += (k ? ", " : "") + std::to_string((*orders)[k]);
         sql += orders->empty() ? "NULL)" : ")";

@@ -71,6 +71,11 @@ DbResult<void> retire_cancelled_order_number(db::Connection& conn, std::int64_t 
 // most this left is fully invoiced.
 inline constexpr double kOrderQuantityTolerance = 0.0005;
 
+// Given as `orders` below: the orders the kept figures left to invoice hold
+// stale (db/order_left_figures.hpp), read by statements whose text never
+// changes, instead of ids named in the statement.
+extern const std::vector<std::int64_t> kStaleLeftOrders;
+
 // The list: customer_id and open_only narrow it; the six sort keys (exact),
 // "asc" in any case ascending, ties by so.id in the same direction; default
 // newest order_date first. Orders without their customer row are left out.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -294,9 +296,13 @@ Result<std::vector<models::SalesOrderSummary>> list_with_left(db::Connection& co
     return rows;
 }
 
+// Up to this many stale orders are worked out as a page is read and merged
+// into the kept figures' walk; past it, they are worked out and kept first
+// (a write of its own), so that no page works out more.
+constexpr std::int64_t kMostStaleOrdersMerged = 32;
 // Past this many stale orders every order's figure is worked out at once
-// (one read of every line and invoice) instead of each stale one's alone
-// (whose statements name their ids).
+// (one read of every line and invoice) to be kept, instead of each stale
+// one's alone (whose statements name their ids).
 constexpr std::int64_t kMostStaleOrdersApart = 256;
 
 // Works out the stale orders' figures of what is left to invoice again and
@@ -305,9 +311,6 @@ constexpr std::int64_t kMostStaleOrdersApart = 256;
 // could not be kept (a read-only or busy file, a figure that is not a
 // number): the caller then works out every figure as it reads.
 bool bring_left_figures_up(db::Connection& conn) {
-    auto stale = repo::stale_left_orders(conn, 1);
-    if (!stale) return false;
-    if (stale->empty()) return true;
     Status kept = db::with_transaction(conn, [&](db::Connection& c) -> Status {
         auto ids = repo::stale_left_orders(c, kMostStaleOrdersApart + 1);
         if (!ids) return order_db_failure(ids.error());
@@ -328,45 +331,121 @@ bool bring_left_figures_up(db::Connection& conn) {
     return kept.has_value();
 }
 
-// A page by what is left to invoice: the kept figures walked in that order
-// and the page's orders read, in one read of the books; the same rows as
-// the general read's. The connection's lock is held by the caller. Inside a
-// transaction (what it wrote may yet be rolled back), or where the figures
-// cannot be kept, every figure is worked out as the general read does.
-Result<std::vector<models::SalesOrderSummary>> left_ordered_page(db::Connection& conn,
-                                                                 const models::SalesOrderFilter& filter) {
-    if (!conn.autocommit() || !db::order_left_figures_ready(conn) || !bring_left_figures_up(conn))
-        return list_with_left(conn, filter);
-    std::optional<Result<std::vector<models::SalesOrderSummary>>> general;
-    auto page = db::with_transaction(conn, [&](db::Connection& c) -> Result<std::vector<models::SalesOrderSummary>> {
-        auto kept = repo::kept_left_page(c, filter);
-        if (!kept) return order_db_failure(kept.error());
-        std::vector<std::int64_t> ids;
-        ids.reserve(kept->size());
-        for (const auto& k : *kept) ids.push_back(k.first);
-        models::SalesOrderFilter of_page;
-        of_page.customer_id = filter.customer_id;
-        of_page.open_only = filter.open_only;
-        auto rows = repo::query_sales_order_list(c, of_page, &ids);
-        if (!rows) return rows;
-        std::map<std::int64_t, models::SalesOrderSummary*> by_id;
-        for (auto& r : *rows) by_id[r.id] = &r;
-        std::vector<models::SalesOrderSummary> out;
-        out.reserve(kept->size());
-        for (const auto& [id, left] : *kept) {
-            auto found = by_id.find(id);
-            // An order the list no longer shows as kept: read it whole.
-            if (found == by_id.end()) {
-                general = list_with_left(c, filter);
-                return std::vector<models::SalesOrderSummary>{};
-            }
-            out.push_back(std::move(*found->second));
-            out.back().uninvoiced_total = left;
+// A page by what is left to invoice, in one read of the books: the kept
+// figures walked in that order up to the page's end, the stale orders (at
+// most kMostStaleOrdersMerged) worked out and merged in; the same rows as the
+// general read's, with the figures' generation they were read at. None
+// when the stale orders were more by then, or one's figure is not a number.
+struct LeftPage {
+    std::vector<models::SalesOrderSummary> rows;
+    std::optional<std::int64_t> generation;
+};
+Result<std::optional<LeftPage>> merged_left_page(db::Connection& conn, const models::SalesOrderFilter& filter) {
+    using Page = std::optional<LeftPage>;
+    return db::with_transaction(conn, [&](db::Connection& c) -> Result<Page> {
+        auto generation = repo::left_figures_generation(c);
+        if (!generation) return order_db_failure(generation.error());
+        auto stale = repo::stale_left_orders(c, kMostStaleOrdersMerged + 1);
+        if (!stale) return order_db_failure(stale.error());
+        if (static_cast<std::int64_t>(stale->size()) > kMostStaleOrdersMerged) return Page{};
+        const auto [offset, limit] = rows::page_window(filter.page, filter.per_page);
+        // Nothing stale: the page is the kept figures' own.
+        if (stale->empty()) {
+            auto page = repo::query_kept_left_rows(c, filter, limit, offset);
+            if (!page) return fail(page.error());
+            return Page(LeftPage{std::move(*page), *generation});
         }
-        return out;
+        auto walked = repo::query_kept_left_rows(c, filter, rows::page_end(filter.page, filter.per_page));
+        if (!walked) return fail(walked.error());
+        models::SalesOrderFilter of_stale;
+        of_stale.customer_id = filter.customer_id;
+        of_stale.open_only = filter.open_only;
+        auto fresh = list_with_left(c, of_stale, &repo::kStaleLeftOrders);
+        if (!fresh) return fail(fresh.error());
+        for (const auto& r : *fresh)
+            if (!std::isfinite(r.uninvoiced_total)) return Page{};
+        const bool ascending = filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
+        const auto before = [ascending](const models::SalesOrderSummary& a, const models::SalesOrderSummary& b) {
+            if (a.uninvoiced_total != b.uninvoiced_total)
+                return ascending ? a.uninvoiced_total < b.uninvoiced_total : a.uninvoiced_total > b.uninvoiced_total;
+            return ascending ? a.id < b.id : a.id > b.id;
+        };
+        std::sort(fresh->begin(), fresh->end(), before);
+        std::vector<models::SalesOrderSummary> merged;
+        merged.reserve(walked->size() + fresh->size());
+        std::merge(std::make_move_iterator(walked->begin()), std::make_move_iterator(walked->end()),
+                   std::make_move_iterator(fresh->begin()), std::make_move_iterator(fresh->end()),
+                   std::back_inserter(merged), before);
+        const auto first = std::min<std::size_t>(merged.size(), static_cast<std::size_t>(offset));
+        const auto last = std::min<std::size_t>(merged.size(), first + static_cast<std::size_t>(limit));
+        return Page(LeftPage{{std::make_move_iterator(merged.begin() + first),
+                              std::make_move_iterator(merged.begin() + last)},
+                             *generation});
     });
-    if (general) return std::move(*general);
-    return page;
+}
+
+// The company's latest pages by what is left to invoice, each with the kept
+// figures' generation it was read at (db/order_left_figures.hpp): a page
+// asked again while the generation is the same (nothing it shows or reads
+// written since, on any connection) is that page. At most kLeftPagesKept,
+// the latest used last; nothing more is kept in the file.
+struct LeftPageMemo {
+    struct Page {
+        std::optional<std::int64_t> customer_id;
+        bool open_only = false;
+        bool ascending = false;
+        rows::PageWindow window;
+        std::int64_t generation = 0;
+        std::vector<models::SalesOrderSummary> rows;
+        bool same_ask(const Page& o) const {
+            return customer_id == o.customer_id && open_only == o.open_only && ascending == o.ascending &&
+                   window.offset == o.window.offset && window.limit == o.window.limit;
+        }
+    };
+    std::mutex mutex;
+    std::vector<Page> pages;
+};
+constexpr std::size_t kLeftPagesKept = 8;
+
+// A page by what is left to invoice: merged_left_page, the stale orders
+// worked out and kept first when they are too many to merge; a page just
+// read and still true given again. The connection's lock is held by the
+// caller. Inside a transaction (what it wrote may yet be rolled back), or
+// where the figures cannot be kept, every figure is worked out as the
+// general read does.
+Result<std::vector<models::SalesOrderSummary>> left_ordered_page(db::Database& db, db::Connection& conn,
+                                                                 const models::SalesOrderFilter& filter) {
+    if (!conn.autocommit() || !db::order_left_figures_ready(conn)) return list_with_left(conn, filter);
+    auto& memo = db.shared_state<LeftPageMemo>();
+    std::lock_guard<std::mutex> guard(memo.mutex);
+    LeftPageMemo::Page asked{filter.customer_id, filter.open_only,
+                             filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc"),
+                             rows::page_window(filter.page, filter.per_page), 0, {}};
+    auto known = std::find_if(memo.pages.begin(), memo.pages.end(),
+                              [&](const LeftPageMemo::Page& p) { return p.same_ask(asked); });
+    if (known != memo.pages.end()) {
+        auto now = repo::left_figures_generation(conn);
+        if (now && *now && **now == known->generation) {
+            std::rotate(known, known + 1, memo.pages.end());
+            return memo.pages.back().rows;
+        }
+        memo.pages.erase(known);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto page = merged_left_page(conn, filter);
+        if (!page) return fail(page.error());
+        if (*page) {
+            if ((*page)->generation) {
+                if (memo.pages.size() >= kLeftPagesKept) memo.pages.erase(memo.pages.begin());
+                asked.generation = *(*page)->generation;
+                asked.rows = (*page)->rows;
+                memo.pages.push_back(std::move(asked));
+            }
+            return std::move((*page)->rows);
+        }
+        if (attempt > 0 || !bring_left_figures_up(conn)) break;
+    }
+    return list_with_left(conn, filter);
 }
 
 }  // namespace
@@ -377,7 +456,7 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_orders(db::Database& 
     // invoices' freight are of one moment.
     auto g = db::lock_connection(db);
     const bool by_left = filter.sort_by && *filter.sort_by == "left";
-    if (by_left && (filter.page || filter.per_page)) return left_ordered_page(g.conn(), filter);
+    if (by_left && (filter.page || filter.per_page)) return left_ordered_page(db, g.conn(), filter);
     return list_with_left(g.conn(), filter);
 }
 

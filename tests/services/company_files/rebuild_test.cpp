@@ -169,7 +169,9 @@ TEST(RebuildDatabase, SoundCompanyIsCopiedWholeIntoOneSelfContainedFile) {
     for (const auto& [name, text] : rebuilt) {
         if (!name.starts_with("qv_perf_")) copied[name] = text;
         ASSERT_TRUE(source.contains(name)) << name;
-        if (name != "classes") {
+        // The sales orders' figures' generation counts the writes each file
+        // took, not a figure.
+        if (name != "classes" && name != "qv_perf_orderleft_generation") {
             EXPECT_EQ(text, source.at(name)) << name;
         }
     }

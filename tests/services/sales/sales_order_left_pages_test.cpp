@@ -1,12 +1,14 @@
 // The order list's pages by what is left to invoice read the figures the
 // file keeps: another open of the books (a later start, another process)
 // reads them as they are, writing nothing; a write on any connection is
-// followed; where they cannot be kept (a figure that is not a number, a
-// transaction still open) every order's figure is worked out and nothing is
-// kept half; and a page walks an index of the figure in each filter.
+// followed, its few orders merged into the page, many kept first; where they
+// cannot be kept (a figure that is not a number, a transaction still open)
+// every order's figure is worked out and nothing is kept half; and a page
+// walks an index of the figure in each filter.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -30,14 +32,14 @@ std::vector<Row> rows_of(const std::vector<models::SalesOrderSummary>& rows) {
     return out;
 }
 
-// Orders 1..24 of two customers; some figures tie, some invoiced in part,
+// Orders 1..40 of two customers (more than a page merges); some figures tie, some invoiced in part,
 // two closed; order 3 invoiced (its invoice not void).
 struct LeftCompany : InvoiceCompany {
     std::int64_t second = 0;
     LeftCompany() {
         exec("INSERT INTO customers (company_name) VALUES ('Birch')");
         second = scalar_int("SELECT MAX(id) FROM customers");
-        exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 24) INSERT INTO sales_orders "
+        exec("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 40) INSERT INTO sales_orders "
              "(id, order_number, customer_id, order_date, status, subtotal, total) SELECT k, 'SO-' || k, CASE WHEN k "
              "% 3 = 0 THEN " + std::to_string(second) + " ELSE " + std::to_string(customer_id) +
              " END, '2026-03-01', CASE WHEN k % 7 = 0 THEN 'closed' WHEN k % 4 = 0 THEN 'partially_invoiced' ELSE "
@@ -86,7 +88,7 @@ TEST(SalesOrderLeftPages, AnotherOpenReadsTheKeptFiguresAndFollowsEveryConnectio
     LeftCompany co;
     co.expect_pages(co.db(), "first");
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_stale"), 0);
-    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_figures"), 24);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_figures"), 40);
     auto folder = db::database_folder(co.db());
     ASSERT_TRUE(folder);
     auto later = db::open_company_database((*folder / "ledger.db").string());
@@ -115,6 +117,13 @@ TEST(SalesOrderLeftPages, AnotherOpenReadsTheKeptFiguresAndFollowsEveryConnectio
         ASSERT_TRUE((*plain)->exec_batch("DELETE FROM sales_order_line_items WHERE sales_order_id = 8"));
     }
     co.expect_pages(**later, "written elsewhere");
+    // A few stale orders are merged into each page, not kept; many are kept
+    // by the next page.
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_stale"), 5);
+    co.exec("UPDATE sales_order_line_items SET unit_price = unit_price + 1");
+    co.expect_pages(co.db(), "every order written");
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_stale"), 0);
+    co.expect_pages(**later, "every order written, on the later open");
 }
 
 TEST(SalesOrderLeftPages, FiguresThatCannotBeKeptAreWorkedOutAndNothingIsKeptHalf) {
@@ -142,6 +151,11 @@ TEST(SalesOrderLeftPages, FiguresThatCannotBeKeptAreWorkedOutAndNothingIsKeptHal
     }
     EXPECT_EQ(kept(), before);
     EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_stale"), 2);
+    // So too when every order is to be kept again: nothing is.
+    co.exec("UPDATE sales_order_line_items SET quantity = quantity + 1 WHERE sales_order_id <> 6");
+    ASSERT_TRUE(sales::query_sales_orders(co.db(), LeftCompany::filter("desc", false, co.customer_id, 1)));
+    EXPECT_EQ(kept(), before);
+    EXPECT_EQ(co.scalar_int("SELECT COUNT(*) FROM qv_perf_orderleft_stale"), 40);
     // Mended, the figures are kept again.
     co.exec("UPDATE sales_order_line_items SET unit_price = 10 WHERE sales_order_id = 6");
     co.expect_pages(co.db(), "mended");
@@ -158,6 +172,71 @@ TEST(SalesOrderLeftPages, FiguresThatCannotBeKeptAreWorkedOutAndNothingIsKeptHal
     co.expect_pages(co.db(), "after the transaction");
 }
 
+// The statements a call runs on the company's connection.
+struct Statements {
+    std::vector<std::string> sql;
+    static int on_statement(unsigned, void* self, void* stmt, void*) {
+        static_cast<Statements*>(self)->sql.push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        return 0;
+    }
+};
+// How many statements a call ran that read the orders or their figures.
+std::size_t order_reads_of(db::Database& books, const models::SalesOrderFilter& f,
+                           std::vector<models::SalesOrderSummary>* rows = nullptr) {
+    Statements traced;
+    sqlite3* raw = books.unlocked_connection().raw();
+    sqlite3_trace_v2(raw, SQLITE_TRACE_STMT, &Statements::on_statement, &traced);
+    auto r = sales::query_sales_orders(books, f);
+    sqlite3_trace_v2(raw, 0, nullptr, nullptr);
+    EXPECT_TRUE(r);
+    if (rows && r) *rows = std::move(*r);
+    return static_cast<std::size_t>(std::count_if(traced.sql.begin(), traced.sql.end(), [](const std::string& sql) {
+        return sql.find("sales_orders") != std::string::npos || sql.find("orderleft_figures") != std::string::npos;
+    }));
+}
+
+// A page asked again is given again, reading neither orders nor figures,
+// until something it shows or reads is written, on any connection: an order
+// line, a customer's name, an invoice's line; a write rolled back leaves it
+// as it was; a write elsewhere (a vendor) leaves it.
+TEST(SalesOrderLeftPages, APageAskedAgainIsGivenAgainUntilAnythingItShowsIsWritten) {
+    LeftCompany co;
+    auto folder = db::database_folder(co.db());
+    ASSERT_TRUE(folder);
+    auto plain = db::open_configured_connection((*folder / "ledger.db").string());
+    ASSERT_TRUE(plain);
+    const auto f = LeftCompany::filter("desc", false, std::nullopt, 1);
+    const auto again = [&](const std::string& step) {
+        std::vector<models::SalesOrderSummary> rows;
+        EXPECT_EQ(order_reads_of(co.db(), f, &rows), 0u) << step;
+        auto whole = sales::query_sales_orders(co.db(), LeftCompany::filter("desc", false, std::nullopt));
+        ASSERT_TRUE(whole);
+        whole->resize(std::min<std::size_t>(whole->size(), 4));
+        EXPECT_EQ(rows_of(rows), rows_of(*whole)) << step;
+    };
+    ASSERT_TRUE(sales::query_sales_orders(co.db(), f));
+    again("asked again");
+    co.exec("INSERT INTO vendors (company_name) VALUES ('Vendor')");
+    again("a vendor written");
+    co.exec("UPDATE customers SET company_name = 'Zephyr' WHERE id = " + std::to_string(co.customer_id));
+    EXPECT_GT(order_reads_of(co.db(), f), 0u);
+    again("a customer renamed, asked again");
+    ASSERT_TRUE((*plain)->exec_batch("UPDATE customers SET company_name = 'Alder' WHERE id = " +
+                                     std::to_string(co.customer_id)));
+    EXPECT_GT(order_reads_of(co.db(), f), 0u);
+    ASSERT_TRUE((*plain)->exec_batch("UPDATE sales_order_line_items SET quantity = quantity + 9 WHERE "
+                                     "sales_order_id = 7"));
+    EXPECT_GT(order_reads_of(co.db(), f), 0u);
+    again("an order line written elsewhere, asked again");
+    ASSERT_TRUE((*plain)->exec_batch("INSERT INTO invoice_line_items (invoice_id, description, quantity, unit_price, "
+                                     "line_total, tax_amount) SELECT id, 'Taxed', 1, 1, 1, 0.5 FROM invoices WHERE "
+                                     "sales_order_id = 3"));
+    EXPECT_GT(order_reads_of(co.db(), f), 0u);
+    ASSERT_TRUE((*plain)->exec_batch("BEGIN; UPDATE sales_order_line_items SET quantity = quantity + 50 WHERE "
+                                     "sales_order_id = 9; ROLLBACK"));
+    again("a write rolled back");
+}
+
 TEST(SalesOrderLeftPages, APageWalksAnIndexOfTheFigureInEachFilter) {
     LeftCompany co;
     struct Traced {
@@ -172,8 +251,8 @@ TEST(SalesOrderLeftPages, APageWalksAnIndexOfTheFigureInEachFilter) {
     for (const std::optional<std::int64_t> customer : {std::optional<std::int64_t>{}, std::optional(co.second)})
         for (const bool open_only : {false, true})
             for (const char* dir : {"desc", "asc"}) {
+                ASSERT_TRUE(sales::query_sales_orders(co.db(), LeftCompany::filter(dir, open_only, customer, 1)));
                 const auto f = LeftCompany::filter(dir, open_only, customer, 2);
-                ASSERT_TRUE(sales::query_sales_orders(co.db(), f));
                 Traced traced;
                 sqlite3* raw = co.db().unlocked_connection().raw();
                 sqlite3_trace_v2(raw, SQLITE_TRACE_STMT, &Traced::on_statement, &traced);
