@@ -10,10 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "db/change_mark.hpp"
 #include "db/connection.hpp"
@@ -235,6 +240,82 @@ TEST(SalesOrderLeftPages, APageAskedAgainIsGivenAgainUntilAnythingItShowsIsWritt
     ASSERT_TRUE((*plain)->exec_batch("BEGIN; UPDATE sales_order_line_items SET quantity = quantity + 50 WHERE "
                                      "sales_order_id = 9; ROLLBACK"));
     again("a write rolled back");
+}
+
+constexpr const char* kKilledKeepingPath = "QV_ORDERLEFT_KILLED_KEEPING";
+
+// Run only as the child of the test below: opens the file and asks a page by
+// what is left, killing itself part way through keeping the figures.
+TEST(SalesOrderLeftPages, KeepingKilledPartWayChild) {
+    const char* path = std::getenv(kKilledKeepingPath);
+    if (!path) GTEST_SKIP() << "the killed keeping of the next test; runs only as its child";
+    auto books = db::open_company_database(path);
+    if (!books) _exit(3);
+    static int steps = 0;
+    sqlite3_progress_handler(
+        (*books)->unlocked_connection().raw(), 100,
+        [](void*) {
+            if (++steps > 30) raise(SIGKILL);
+            return 0;
+        },
+        nullptr);
+    (void)sales::query_sales_orders(**books, LeftCompany::filter("desc", false, std::nullopt, 1));
+    _exit(4);  // the figures were kept before the kill
+}
+
+// Keeping the figures stopped part way (an interrupt, as a stop signal
+// leaves a statement) or killed part way (the process gone) leaves them as
+// they were: the page is worked out from every order, and a later page
+// keeps them whole.
+TEST(SalesOrderLeftPages, KeepingStoppedOrKilledPartWayLeavesTheFiguresAsTheyWere) {
+    LeftCompany co;
+    const auto figures = [](db::Connection& c) {
+        auto n = c.query_row("SELECT (SELECT COUNT(*) FROM qv_perf_orderleft_figures) || '/' || (SELECT COUNT(*) "
+                             "FROM qv_perf_orderleft_stale)",
+                             [](db::Stmt& st) { return st.get_text(0); });
+        EXPECT_TRUE(n);
+        return n ? *n : std::string();
+    };
+    EXPECT_EQ(figures(db::lock_connection(co.db()).conn()), "0/40");
+    {
+        static int steps = 0;
+        steps = 0;
+        sqlite3_progress_handler(
+            co.db().unlocked_connection().raw(), 100, [](void*) { return ++steps == 30 ? 1 : 0; }, nullptr);
+        auto page = sales::query_sales_orders(co.db(), LeftCompany::filter("desc", false, std::nullopt, 1));
+        sqlite3_progress_handler(co.db().unlocked_connection().raw(), 0, nullptr, nullptr);
+        EXPECT_GT(steps, 30) << "the page ended before it was stopped";
+        ASSERT_TRUE(page) << page.error().message();
+        auto whole = sales::query_sales_orders(co.db(), LeftCompany::filter("desc", false, std::nullopt));
+        ASSERT_TRUE(whole);
+        whole->resize(4);
+        EXPECT_EQ(rows_of(*page), rows_of(*whole));
+        EXPECT_EQ(figures(db::lock_connection(co.db()).conn()), "0/40");
+        EXPECT_TRUE(db::lock_connection(co.db()).conn().autocommit());
+    }
+    auto folder = db::database_folder(co.db());
+    ASSERT_TRUE(folder);
+    const std::string path = (*folder / "killed.db").string();
+    ASSERT_TRUE(db::lock_connection(co.db())->execute("VACUUM INTO ?1", path));
+    const std::string env = std::string(kKilledKeepingPath) + "=" + path;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char* const argv[] = {const_cast<char*>("quorvane_tests"),
+                              const_cast<char*>("--gtest_filter=SalesOrderLeftPages.KeepingKilledPartWayChild"),
+                              nullptr};
+        char* const envp[] = {const_cast<char*>(env.c_str()), nullptr};
+        execve("/proc/self/exe", argv, envp);
+        _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed part way: " << status;
+    auto reopened = db::open_company_database(path);
+    ASSERT_TRUE(reopened) << reopened.error().message;
+    EXPECT_EQ(figures(db::lock_connection(**reopened).conn()), "0/40");
+    co.expect_pages(**reopened, "after the kill");
+    EXPECT_EQ(figures(db::lock_connection(**reopened).conn()), "40/0");
 }
 
 TEST(SalesOrderLeftPages, APageWalksAnIndexOfTheFigureInEachFilter) {
