@@ -282,9 +282,14 @@ Result<std::vector<models::SalesOrderSummary>> query_sales_order_list(db::Connec
     if (!orders && filter.sort_by && *filter.sort_by == "number")
         if (const auto unkeyed = unkeyed_order_count(conn))
             return query_sales_orders_by_number_key(conn, filter, sql, *unkeyed);
+    // The walk by customer stops at the page. Counting every customer, the
+    // planner would first build a Bloom filter over every order once the
+    // orders have statistics and a filter of their own (open only): a pass
+    // over all of them. The likelihood (of a test always true) says the
+    // walk is short.
     sql += !orders && walk_customers_in_name_order(conn, filter)
                ? " AS customer_listed_name FROM customers c CROSS JOIN sales_orders so ON c.id = so.customer_id "
-                 "WHERE 1=1"
+                 "WHERE likelihood(c.id = c.id, 0.0001)"
                : " AS customer_listed_name FROM sales_orders so JOIN customers c ON c.id = so.customer_id WHERE 1=1";
     sql += sales_order_filter_sql(filter, orders);
     if (auto column = sales_order_sort_column(filter.sort_by)) {
