@@ -1,5 +1,6 @@
 #include "db/order_left_figures.hpp"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,19 +67,19 @@ std::vector<DerivedObject> order_left_objects() {
     out.push_back({std::string(kLeftPending), derived_pending_table_sql(kLeftPending)});
     out.push_back({std::string(kLeftGeneration),
                    fmt::format("CREATE TABLE {} (n INTEGER NOT NULL)", kLeftGeneration)});
-    // Every trigger moves the generation on, whatever it marks (its row made
-    // again if it went: a rebuilt file's tables are emptied and refilled).
-    const std::string next = fmt::format(
-        "UPDATE {0} SET n = n + 1;\nINSERT INTO {0} (n) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM {0});\n",
-        kLeftGeneration);
+    // Every trigger moves the generation on, whatever it marks.
+    const std::string next = fmt::format("UPDATE {} SET n = n + 1;\n", kLeftGeneration);
     const auto trigger = [&](std::string_view name, const std::string& head, const std::string& body) {
         const std::string full = fmt::format("qv_perf_orderleft_{}", name);
         out.push_back({full, fmt::format("CREATE TRIGGER {} {} BEGIN\n{}{}END", full, head, body, next)});
     };
-    // Orders: any write (they are few and seldom written, and most of their
-    // columns reach the figure or the filters).
+    // Orders: a write of any column the figure, the filters or a list row
+    // reads (not the row's own version and stamps, which each write moves
+    // again).
     trigger("order_added", "AFTER INSERT ON sales_orders FOR EACH ROW", left_stale_sql("NEW.id"));
-    trigger("order_changed", "AFTER UPDATE ON sales_orders FOR EACH ROW",
+    trigger("order_changed",
+            "AFTER UPDATE OF id, order_number, customer_id, order_date, expected_date, status, total, "
+            "discount_percent, freight_amount ON sales_orders FOR EACH ROW",
             left_stale_sql("OLD.id") + left_stale_sql("NEW.id"));
     trigger("order_removed", "AFTER DELETE ON sales_orders FOR EACH ROW", left_stale_sql("OLD.id"));
     trigger("line_added", "AFTER INSERT ON sales_order_line_items FOR EACH ROW", left_stale_sql("NEW.sales_order_id"));
@@ -115,8 +116,8 @@ std::vector<DerivedObject> order_left_objects() {
     trigger("invoice_line_removed", "AFTER DELETE ON invoice_line_items FOR EACH ROW WHEN OLD.tax_amount <> 0",
             left_invoice_stale_sql("OLD.invoice_id"));
     trigger("customer_added", "AFTER INSERT ON customers FOR EACH ROW", left_customer_stale_sql("NEW.id"));
-    // A customer written over: its orders' rows show its name.
-    trigger("customer_changed", "AFTER UPDATE ON customers FOR EACH ROW", "");
+    // A customer's name written: its orders' rows show it.
+    trigger("customer_changed", "AFTER UPDATE OF company_name, first_name, last_name ON customers FOR EACH ROW", "");
     trigger("customer_renumbered", "AFTER UPDATE OF id ON customers FOR EACH ROW WHEN OLD.id IS NOT NEW.id",
             left_customer_stale_sql("OLD.id") + left_customer_stale_sql("NEW.id"));
     trigger("customer_removed", "AFTER DELETE ON customers FOR EACH ROW", left_customer_stale_sql("OLD.id"));
@@ -133,6 +134,17 @@ std::string left_refill_sql() {
 
 void create_order_left_figures(Connection& conn, bool refill) {
     keep_derived_objects(conn, kLeftGlob, order_left_objects(), left_refill_sql(), refill, "Sales orders' figures left");
+    // The generation's one row, should it have gone (a rebuilt file's tables
+    // are emptied and refilled row by row): written only then.
+    auto rows = conn.query_row(fmt::format("SELECT COUNT(*) FROM {}", kLeftGeneration),
+                               [](Stmt& st) { return st.get_int64(0); });
+    if (rows && *rows != 1 && conn.autocommit())
+        if (auto r = conn.exec_batch(fmt::format("BEGIN; DELETE FROM {0}; INSERT INTO {0} (n) VALUES (0); COMMIT",
+                                                 kLeftGeneration));
+            !r) {
+            if (!conn.autocommit()) (void)conn.exec_batch("ROLLBACK");
+            std::fprintf(stderr, "Sales orders' figures left: %s\n", r.error().message.c_str());
+        }
 }
 
 bool order_left_figures_ready(Connection& conn) {

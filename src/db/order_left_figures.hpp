@@ -15,7 +15,8 @@
 // give a page in either direction.
 //
 // The triggers only say which orders may have a figure no longer true: a
-// stale row for each order written or deleted, each order whose lines are
+// stale row for each order written (in a column the figure, the filters or
+// a list row read) or deleted, each order whose lines are
 // written, each order named by an invoice written, deleted, moved to
 // another order, voided or brought back, or changed in its total, tax or
 // freight, each order of an invoice whose lines' tax changes, and each
@@ -26,8 +27,9 @@
 // status not void for another) marks nothing.
 //
 // The one generation row's n moves on with every trigger that fires here
-// (any write to an order, its lines or its customers included: a list row
-// shows them) and with every change of the figures kept: a page read at one
+// (a write to an order's listed columns, to its lines, or to a customer's
+// name included: a list row shows them) and with every change of the
+// figures kept (made again at open, should the row have gone): a page read at one
 // generation is the page at any moment the generation is the same (a write
 // rolled back takes its move back with it).
 //

@@ -90,6 +90,7 @@ TEST(OrderLeftFigures, AWriteMakesStaleTheOrdersWhoseFigureOrFiltersItReads) {
         {"an invoice of no order", "UPDATE invoices SET total = 6, status = 'void' WHERE id = 2", ""},
         {"a line of an invoice of no order", "UPDATE invoice_line_items SET tax_amount = 1 WHERE id = 2", ""},
         {"its customer renamed", "UPDATE customers SET company_name = 'Renamed'", ""},
+        {"an order's stamp", "UPDATE sales_orders SET updated_at = datetime('now') WHERE id = 1", ""},
         {"a customer of no order added", "INSERT INTO customers (company_name) VALUES ('New')", ""},
         {"a vendor", "INSERT INTO vendors (company_name) VALUES ('Vendor')", ""},
     };

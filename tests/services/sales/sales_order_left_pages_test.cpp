@@ -223,6 +223,8 @@ TEST(SalesOrderLeftPages, APageAskedAgainIsGivenAgainUntilAnythingItShowsIsWritt
     again("asked again");
     co.exec("INSERT INTO vendors (company_name) VALUES ('Vendor')");
     again("a vendor written");
+    co.exec("UPDATE customers SET notes = 'seen' WHERE id = " + std::to_string(co.customer_id));
+    again("a customer's notes written");
     co.exec("UPDATE customers SET company_name = 'Zephyr' WHERE id = " + std::to_string(co.customer_id));
     EXPECT_GT(order_reads_of(co.db(), f), 0u);
     again("a customer renamed, asked again");
