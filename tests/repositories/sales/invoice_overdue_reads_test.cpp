@@ -24,6 +24,16 @@
 namespace qv::repo {
 namespace {
 
+// What an invoice of `total` owes, by `kind` (0-4): nothing, under half a
+// cent, part, all, or just over half a cent.
+std::string random_owed(int kind, double total) {
+    return kind == 0   ? "0"
+           : kind == 1 ? "0.004"
+           : kind == 2 ? std::to_string(total / 2)
+           : kind == 3 ? std::to_string(total)
+                       : "0.006";
+}
+
 std::string random_invoices(std::mt19937& rng, int n) {
     const char* const statuses[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
     const char* const currencies[] = {"USD", "EUR", "CAD"};
@@ -31,12 +41,8 @@ std::string random_invoices(std::mt19937& rng, int n) {
     std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('C1'), ('C2'), ('C3');";
     for (int i = 0; i < n; ++i) {
         const double total = 10.0 * (1 + pick(5));
-        const int owed_kind = pick(5);  // nothing, under half a cent, part, all, just over half a cent
-        const std::string balance = owed_kind == 0   ? "0"
-                                    : owed_kind == 1 ? "0.004"
-                                    : owed_kind == 2 ? std::to_string(total / 2)
-                                    : owed_kind == 3 ? std::to_string(total)
-                                                     : "0.006";
+        const int owed_kind = pick(5);
+        const std::string balance = random_owed(owed_kind, total);
         const int due_kind = pick(12);
         const std::string due = due_kind == 0 ? "''" : "date('2026-03-01', '" + std::to_string(pick(41) - 20) + " days')";
         const bool fee = pick(6) == 0;
@@ -118,12 +124,8 @@ std::string lagged_invoices(std::mt19937& rng, int n, int spread) {
     std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('C1'), ('C2');";
     for (int i = 0; i < n; ++i) {
         const double total = 10.0 * (1 + pick(5));
-        const int owed_kind = pick(5);  // nothing, under half a cent, part, all, just over half a cent
-        const std::string balance = owed_kind == 0   ? "0"
-                                    : owed_kind == 1 ? "0.004"
-                                    : owed_kind == 2 ? std::to_string(total / 2)
-                                    : owed_kind == 3 ? std::to_string(total)
-                                                     : "0.006";
+        const int owed_kind = pick(5);
+        const std::string balance = random_owed(owed_kind, total);
         const std::string day = "date('2026-01-20', '+" + std::to_string(pick(50)) + " days')";
         const int date_kind = pick(20);
         const std::string dated = date_kind == 0   ? day + " || ' 08:00:00'"
