@@ -87,7 +87,7 @@ struct HeldNewRows {
                              "balance_due", "notes", "terms", "footer", "project_id", "sales_order_id", "tax_rate_id",
                              "ship_via", "freight_amount", "currency_code", "exchange_rate", "customer_po_number",
                              "expected_date", "bill_to", "ship_to", "row_version", "external_ref",
-                             "journal_entry_id", "goods_services_value"}};
+                             "journal_entry_id", "goods_services_value", "standing"}};
     // Of the held parents: entry numbers, invoice numbers, invoice import keys.
     std::unordered_set<std::string> entry_numbers, invoice_numbers, invoice_keys;
     MultiRowInsert entry_lines{"journal_entry_lines",

@@ -50,7 +50,11 @@ DbResult<std::vector<ParkedTriggers::Trigger>> insert_triggers_of(Connection& c,
     auto rows = c.query_all("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 ORDER BY rowid",
                             [](Stmt& s) { return ParkedTriggers::Trigger{s.get_text(0), s.get_text(1)}; }, table);
     if (!rows) return std::unexpected(rows.error());
-    std::erase_if(*rows, [](const ParkedTriggers::Trigger& t) { return !fires_on_insert(t.sql); });
+    // The schema's own (an invoice's standing) stay: they only check what the
+    // insert wrote.
+    std::erase_if(*rows, [](const ParkedTriggers::Trigger& t) {
+        return !fires_on_insert(t.sql) || !t.name.starts_with("qv_perf_");
+    });
     return rows;
 }
 

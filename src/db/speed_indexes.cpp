@@ -117,6 +117,30 @@ constexpr const char* kInvoicesOwingLag =
 constexpr const char* kBillsOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_owing_date ON bills(bill_date, id, due_date, status, balance_due) "
     "WHERE lower(COALESCE(status, '')) NOT IN ('paid', 'void') AND balance_due >= 0.005";
+// The same keys with the invoice's standing (the status with the overdue
+// mark read away, kept by the schema's triggers) in place of its status:
+// the overdue marks change no page of these, whatever their order.
+constexpr const char* kInvoicesStandingCustomer =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_customer ON invoices(customer_id, standing, balance_due, "
+    "exchange_rate, total, late_fee_amount)";
+constexpr const char* kInvoicesStandingDue =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_due ON invoices(standing, due_date)";
+constexpr const char* kInvoicesStandingSettled =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_settled ON invoices(invoice_date, id, standing, "
+    "amount_paid, subtotal, discount_amount, freight_amount, late_fee_amount, total)";
+constexpr const char* kInvoicesStandingHome =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_home ON invoices(due_date, standing, balance_due, "
+    "exchange_rate, total, late_fee_amount, late_fee_applied_at, invoice_date) WHERE standing NOT IN ('paid', "
+    "'void', 'draft')";
+constexpr const char* kInvoicesStandingAsOf =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_as_of ON invoices(standing, due_date, balance_due, "
+    "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
+    "WHERE due_date IS NULL OR due_date IS NOT NULL";
+constexpr const char* kInvoicesStandingDated =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_dated ON invoices(standing, invoice_date, id, due_date, "
+    "balance_due)";
+constexpr const char* kInvoicesStanding =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing ON invoices(standing)";
 constexpr const char* kEntriesPostedHeads =
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_posted_heads ON journal_entries(entry_date, id, is_posted, "
     "entry_number, description, source_type, source_id, reverses_entry_id) "
@@ -543,6 +567,13 @@ constexpr const char* kSpeedIndexes[] = {
     kInvoicesOpenHome,
     kBillsOpenHome,
     kInvoicesCreated,
+    kInvoicesStandingCustomer,
+    kInvoicesStandingDue,
+    kInvoicesStandingSettled,
+    kInvoicesStandingHome,
+    kInvoicesStandingAsOf,
+    kInvoicesStandingDated,
+    kInvoicesStanding,
     kBillsCreated,
     // The drafts alone (db/posted_lines.hpp): the figures that leave their
     // lines out read the few drafts here instead of every entry.
@@ -556,6 +587,13 @@ constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_open_due", kInvoicesOpenDue},
     {"invoices", "qv_perf_invoices_aging_rated", kInvoicesAging},
     {"invoices", "qv_perf_invoices_date_settled", kInvoicesDateSettled},
+    {"invoices", "qv_perf_invoices_standing_customer", kInvoicesStandingCustomer},
+    {"invoices", "qv_perf_invoices_standing_due", kInvoicesStandingDue},
+    {"invoices", "qv_perf_invoices_standing_settled", kInvoicesStandingSettled},
+    {"invoices", "qv_perf_invoices_standing_home", kInvoicesStandingHome},
+    {"invoices", "qv_perf_invoices_standing_as_of", kInvoicesStandingAsOf},
+    {"invoices", "qv_perf_invoices_standing_dated", kInvoicesStandingDated},
+    {"invoices", "qv_perf_invoices_standing", kInvoicesStanding},
     {"bills", "qv_perf_bills_vendor_open_rated", kBillsVendorOpen},
     {"bills", "qv_perf_bills_vendor_dated", kBillsVendorDated},
     {"bills", "qv_perf_bills_date_settled", kBillsDateSettled},
@@ -595,6 +633,8 @@ constexpr HoldableIndex kHoldableList[] = {
     {"invoices", "idx_invoices_customer", "CREATE INDEX IF NOT EXISTS idx_invoices_customer ON invoices(customer_id)"},
     {"invoices", "idx_invoices_status_balance",
      "CREATE INDEX IF NOT EXISTS idx_invoices_status_balance ON invoices(status, balance_due)"},
+    {"invoices", "idx_invoices_standing_balance",
+     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
     {"journal_entries", "idx_journal_entries_customer",
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_customer ON journal_entries(customer_id)"},
@@ -627,6 +667,8 @@ constexpr HoldableIndex kHoldableEntryLists[] = {
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
     {"invoices", "idx_invoices_status_balance",
      "CREATE INDEX IF NOT EXISTS idx_invoices_status_balance ON invoices(status, balance_due)"},
+    {"invoices", "idx_invoices_standing_balance",
+     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due)"},
     {"bills", "idx_bills_due_date", "CREATE INDEX IF NOT EXISTS idx_bills_due_date ON bills(due_date)"},
 };
 

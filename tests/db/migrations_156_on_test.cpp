@@ -192,3 +192,33 @@ TEST(SchemaSteps156On, DocumentsGainTheirValueInReturnUnstated) {
                              "FROM invoices"),
               "INV-1004|450.0|none");
 }
+
+// Invoices of a file made before the standing: after the upgrade each stands
+// as its status, an overdue mark as what it lapses to (or overdue, where a
+// late fee keeps it or the balance is unknown); no row version moves, and a
+// later write raises one by one.
+TEST(SchemaSteps156On, InvoicesGainTheirStandingWithoutANewVersion) {
+    qv::test::TempDir dir;
+    auto c = company_file_at_step(dir / "accounting.db", 160);
+    ASSERT_TRUE(c);
+    exec_ok(*c, R"(
+        INSERT INTO customers (id, company_name) VALUES (1, 'Acme');
+        INSERT INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, status, total, amount_paid,
+                              balance_due, viewed_at, late_fee_amount, late_fee_applied_at, row_version) VALUES
+            (1, 'A1', 1, '2026-01-01', '2026-02-01', 'sent', 100, 0, 100, NULL, 0, NULL, 3),
+            (2, 'A2', 1, '2026-01-01', '2026-02-01', 'overdue', 100, 0, 100, NULL, 0, NULL, 4),
+            (3, 'A3', 1, '2026-01-01', '2026-02-01', 'overdue', 100, 30, 70, NULL, 0, NULL, 1),
+            (4, 'A4', 1, '2026-01-01', '2026-02-01', 'overdue', 100, 0, 100, '2026-01-05', 0, NULL, 1),
+            (5, 'A5', 1, '2026-01-01', '2026-02-01', 'overdue', 100, 100, 0, NULL, 0, NULL, 1),
+            (6, 'A6', 1, '2026-01-01', '2026-02-01', 'overdue', 110, 0, 110, NULL, 10, '2026-02-15', 1),
+            (7, 'A7', 1, '2026-01-01', '2026-02-01', 'overdue', 100, 0, NULL, NULL, 0, NULL, 1),
+            (8, 'A8', 1, '2026-01-01', '2026-02-01', 'void', 0, 0, 0, NULL, 0, NULL, 2),
+            (9, 'A9', 1, '2026-01-01', '2026-02-01', NULL, 100, 0, 100, NULL, 0, NULL, 0);
+    )");
+    upgrade_to_latest_checked(*c);
+    EXPECT_EQ(query_text(*c, "SELECT group_concat(id || ':' || COALESCE(standing, '-') || ':' || row_version, ' ') "
+                             "FROM (SELECT * FROM invoices ORDER BY id)"),
+              "1:sent:3 2:sent:4 3:partial:1 4:viewed:1 5:paid:1 6:overdue:1 7:overdue:1 8:void:2 9:-:0");
+    exec_ok(*c, "UPDATE invoices SET status = 'paid', amount_paid = 100, balance_due = 0 WHERE id = 2");
+    EXPECT_EQ(query_text(*c, "SELECT standing || ':' || row_version FROM invoices WHERE id = 2"), "paid:5");
+}

@@ -199,6 +199,7 @@ constexpr CensusTable kTablesB[] = {
         created_by TEXT
         updated_by TEXT
         goods_services_value REAL
+        standing TEXT
     )"},
     {"invoice_line_items", R"(
         id INTEGER PK AI

@@ -242,8 +242,8 @@ protected:
 };
 
 TEST_F(SchemaCensus, VersionAndChecks) {
-    EXPECT_EQ(count("PRAGMA user_version"), 160);
-    EXPECT_EQ(qv::db::latest_schema_version(), 160);
+    EXPECT_EQ(count("PRAGMA user_version"), 161);
+    EXPECT_EQ(qv::db::latest_schema_version(), 161);
     EXPECT_EQ(texts("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
 }
@@ -274,8 +274,8 @@ TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) "
                     "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence'"),
-              1693);
-    const std::map<std::string, std::int64_t> by_type{{"TEXT", 835}, {"INTEGER", 569}, {"REAL", 288}, {"BLOB", 1}};
+              1694);
+    const std::map<std::string, std::int64_t> by_type{{"TEXT", 836}, {"INTEGER", 569}, {"REAL", 288}, {"BLOB", 1}};
     for (const auto& [type, n] : by_type) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master m, pragma_table_info(m.name) p "
                         "WHERE m.type = 'table' AND m.name <> 'sqlite_sequence' AND p.type = '" +
@@ -288,7 +288,7 @@ TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
 TEST_F(SchemaCensus, NamedIndexes) {
     std::vector<std::string> expected = split(qv::test::census_indexes(), '\n');
     std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(expected.size(), 174u);
+    ASSERT_EQ(expected.size(), 175u);
 
     std::vector<std::string> actual;
     auto rows = conn_->query_all(
@@ -326,20 +326,31 @@ TEST_F(SchemaCensus, NamedIndexes) {
     EXPECT_EQ(missing_from(actual, expected), "") << "indexes that are not expected";
 }
 
-// Every table with row_version has exactly one trigger of the one form, and
-// there is no other trigger.
+// Every table with row_version has exactly one trigger of the one form; the
+// invoices' names every column but the standing (which its two own triggers
+// keep, raising no version), so that a column added later must be named
+// there too. There is no other trigger.
 TEST_F(SchemaCensus, RowVersionTriggers) {
     auto tables = texts("SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) p "
                         "WHERE m.type = 'table' AND p.name = 'row_version' ORDER BY m.name");
     EXPECT_EQ(tables.size(), 44u);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 44);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 46);
+    EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'invoices' AND name <> "
+                    "'trg_invoices_row_version' ORDER BY name"),
+              (std::vector<std::string>{"trg_invoices_standing", "trg_invoices_standing_added"}));
     for (const auto& t : tables) {
-        auto sql = texts("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '" + t + "'");
+        auto sql = texts("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '" + t +
+                         "' AND name = 'trg_" + t + "_row_version'");
         ASSERT_EQ(sql.size(), 1u) << t;
         std::string got = lower(strip_spaces(sql[0]));
         while (!got.empty() && got.back() == ';') got.pop_back();
-        const std::string want = lower(strip_spaces("CREATE TRIGGER trg_" + t + "_row_version AFTER UPDATE ON " + t +
-                                                    " FOR EACH ROW BEGIN UPDATE " + t +
+        std::string columns;
+        if (t == "invoices")
+            for (const auto& c : texts("SELECT name FROM pragma_table_info('invoices') WHERE name <> 'standing' "
+                                       "ORDER BY cid"))
+                columns += (columns.empty() ? " OF " : ", ") + c;
+        const std::string want = lower(strip_spaces("CREATE TRIGGER trg_" + t + "_row_version AFTER UPDATE" + columns +
+                                                    " ON " + t + " FOR EACH ROW BEGIN UPDATE " + t +
                                                     " SET row_version = OLD.row_version + 1 WHERE id = NEW.id; END"));
         EXPECT_EQ(got, want) << t;
     }
@@ -415,6 +426,13 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_owing_lag\n"
               "index qv_perf_invoices_receipt_amounts\n"
               "index qv_perf_invoices_sales_order\n"
+              "index qv_perf_invoices_standing\n"
+              "index qv_perf_invoices_standing_as_of\n"
+              "index qv_perf_invoices_standing_customer\n"
+              "index qv_perf_invoices_standing_dated\n"
+              "index qv_perf_invoices_standing_due\n"
+              "index qv_perf_invoices_standing_home\n"
+              "index qv_perf_invoices_standing_settled\n"
               "index qv_perf_invoices_status_as_of\n"
               "index qv_perf_invoices_status_dated\n"
               "index qv_perf_invoices_total\n"
@@ -713,7 +731,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "trigger qv_perf_vendbal_doc_removed_open\n");
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
-    EXPECT_EQ(*version, 160);
+    EXPECT_EQ(*version, 161);
 }
 
 TEST_F(SchemaCensus, SalesTaxActivityView) {

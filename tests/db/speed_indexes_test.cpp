@@ -17,7 +17,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     auto n = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'qv\\_perf\\_%' ESCAPE '\\'",
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
-    EXPECT_EQ(*n, 104);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
+    EXPECT_EQ(*n, 111);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
                         // documents' groups' (db/open_due_totals.hpp), three the sales orders' kept
                         // figures' (db/order_left_figures.hpp)
     for (const char* name : {"qv_perf_invoices_customer_open_rated", "qv_perf_invoices_open_due",
@@ -67,7 +67,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     }
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
-    EXPECT_EQ(*version, 160);
+    EXPECT_EQ(*version, 161);
     create_speed_indexes(g.conn());  // again: nothing to do, nothing fails
 }
 

@@ -86,12 +86,35 @@ ALTER TABLE sales_receipts ADD COLUMN goods_services_value REAL;
 ALTER TABLE invoices ADD COLUMN goods_services_value REAL;
 )sql";
 
+// An invoice's standing: its status with the overdue mark read away. It is
+// the status itself, except on an invoice marked overdue, where it is what
+// the status goes back to once the mark lapses (paid when nothing is owed on
+// an invoice of something, partial when payments or credits took more than a
+// cent off, viewed once the customer viewed it, else sent); a mark a late fee
+// keeps on an invoice still owing, or one on an invoice whose balance is
+// unknown, stands as overdue. The status as of any day reads the same from
+// either column, so the lists, pages and figures that work it out read the
+// standing, and the overdue marks the program writes at open and as days
+// pass change no page of any index holding it. Triggers keep it: every
+// write of a column it follows makes it again, and the row-version trigger
+// names every other column, so that making it raises no version.
+constexpr std::string_view kStandingStep = R"sql(
+ALTER TABLE invoices ADD COLUMN standing TEXT;
+DROP TRIGGER IF EXISTS trg_invoices_row_version;
+CREATE TRIGGER trg_invoices_row_version AFTER UPDATE OF id, invoice_number, customer_id, estimate_id, invoice_date, due_date, status, subtotal, tax_amount, discount_amount, discount_percent, total, amount_paid, balance_due, notes, terms, footer, sent_at, viewed_at, paid_at, journal_entry_id, created_at, updated_at, last_reminder_sent_at, reminder_count, next_reminder_date, late_fee_amount, late_fee_applied_at, currency_code, exchange_rate, project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, external_ref, customer_po_number, expected_date, bill_to, ship_to, row_version, created_by, updated_by, goods_services_value ON invoices FOR EACH ROW BEGIN UPDATE invoices SET row_version = OLD.row_version + 1 WHERE id = NEW.id; END;
+UPDATE invoices SET standing = (CASE WHEN status IS NOT 'overdue' THEN status WHEN balance_due IS NULL OR (balance_due > 0.005 AND NOT (COALESCE(late_fee_amount, 0) = 0 AND late_fee_applied_at IS NULL)) THEN 'overdue' WHEN NOT (balance_due > 0.005) AND total > 0.005 THEN 'paid' WHEN COALESCE(amount_paid, 0) > 0.01 OR total - COALESCE(amount_paid, 0) - balance_due > 0.01 THEN 'partial' WHEN viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END);
+CREATE TRIGGER trg_invoices_standing_added AFTER INSERT ON invoices FOR EACH ROW WHEN NEW.standing IS NOT (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NOT (COALESCE(NEW.late_fee_amount, 0) = 0 AND NEW.late_fee_applied_at IS NULL)) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) BEGIN UPDATE invoices SET standing = (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NOT (COALESCE(NEW.late_fee_amount, 0) = 0 AND NEW.late_fee_applied_at IS NULL)) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) WHERE id = NEW.id; END;
+CREATE TRIGGER trg_invoices_standing AFTER UPDATE OF status, balance_due, amount_paid, total, viewed_at, late_fee_amount, late_fee_applied_at, standing ON invoices FOR EACH ROW WHEN NEW.standing IS NOT (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NOT (COALESCE(NEW.late_fee_amount, 0) = 0 AND NEW.late_fee_applied_at IS NULL)) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) BEGIN UPDATE invoices SET standing = (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NOT (COALESCE(NEW.late_fee_amount, 0) = 0 AND NEW.late_fee_applied_at IS NULL)) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) WHERE id = NEW.id; END;
+CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due);
+)sql";
+
 constexpr Step kSteps[] = {
     {156, kStep156},
     {157, kStep157},
     {158, kStep158},
     {159, kStep159},
     {160, kGoodsInReturnStep},
+    {161, kStandingStep},
 };
 
 }  // namespace

@@ -6,7 +6,12 @@
 //
 // `col` is the column prefix ("i." for an aliased row, "" in an UPDATE of
 // the table); `today` the SQL of the day ("%Y-%m-%d" text, a parameter such
-// as "?3"). Both are fixed texts of the caller, never input.
+// as "?3"); `status_col` the column the rule reads the stored status from:
+// the status itself, or the invoice's standing (the status with the overdue
+// mark read away, which the schema's triggers keep). Every status as of a
+// day reads the same from either, so a read takes the standing wherever an
+// index holding it serves it: the overdue marks never write those indexes.
+// All are fixed texts of the caller, never input.
 #pragma once
 
 #include <string>
@@ -23,37 +28,42 @@ inline std::string invoice_owes_sql(std::string_view col) {
 
 // An open invoice (sent, viewed or partial) whose due day is before today
 // (found in the open/due index alone).
-inline std::string invoice_open_past_due_sql(std::string_view col, std::string_view today) {
+inline std::string invoice_open_past_due_sql(std::string_view col, std::string_view today,
+                                             std::string_view status_col = "status") {
     std::string c(col);
-    return "(" + c + "status IN ('sent', 'viewed', 'partial') AND " + c + "due_date < " + std::string(today) + ")";
+    return "(" + c + std::string(status_col) + " IN ('sent', 'viewed', 'partial') AND " + c + "due_date < " + std::string(today) + ")";
 }
 
 // An open invoice past due with something owed on it.
-inline std::string invoice_falls_overdue_sql(std::string_view col, std::string_view today) {
-    return "(" + invoice_open_past_due_sql(col, today) + " AND " + invoice_owes_sql(col) + ")";
+inline std::string invoice_falls_overdue_sql(std::string_view col, std::string_view today,
+                                            std::string_view status_col = "status") {
+    return "(" + invoice_open_past_due_sql(col, today, status_col) + " AND " + invoice_owes_sql(col) + ")";
 }
 
 // An overdue mark on an invoice with nothing owed any more (not
 // invoice_owes_sql, written as a range so that its rows are found in
 // idx_invoices_status_balance).
-inline std::string invoice_mark_settled_sql(std::string_view col) {
+inline std::string invoice_mark_settled_sql(std::string_view col, std::string_view status_col = "status") {
     std::string c(col);
-    return "(" + c + "status = 'overdue' AND " + c + "balance_due <= 0.005)";
+    return "(" + c + std::string(status_col) + " = 'overdue' AND " + c + "balance_due <= 0.005)";
 }
 
 // An overdue mark whose due day is today or later (the clock was set back
 // before it) and that no late fee made (found in the open/due index).
 // Without `marked`, the same of any invoice, whatever its status: an
 // invoice of which it is true is not overdue as of `today`.
-inline std::string invoice_mark_out_of_date_sql(std::string_view col, std::string_view today, bool marked = true) {
+inline std::string invoice_mark_out_of_date_sql(std::string_view col, std::string_view today, bool marked = true,
+                                                std::string_view status_col = "status") {
     std::string c(col);
-    return "(" + (marked ? c + "status = 'overdue' AND " : std::string()) + c + "due_date >= " + std::string(today) +
+    return "(" + (marked ? c + std::string(status_col) + " = 'overdue' AND " : std::string()) + c + "due_date >= " + std::string(today) +
            " AND COALESCE(" + c + "late_fee_amount, 0) = 0 AND " + c + "late_fee_applied_at IS NULL)";
 }
 
 // An overdue mark that no longer holds, either way: the mark is taken back.
-inline std::string invoice_mark_lapsed_sql(std::string_view col, std::string_view today) {
-    return "(" + invoice_mark_settled_sql(col) + " OR " + invoice_mark_out_of_date_sql(col, today) + ")";
+inline std::string invoice_mark_lapsed_sql(std::string_view col, std::string_view today,
+                                           std::string_view status_col = "status") {
+    return "(" + invoice_mark_settled_sql(col, status_col) + " OR " +
+           invoice_mark_out_of_date_sql(col, today, true, status_col) + ")";
 }
 
 // The status a lapsed mark goes back to: paid when payments or credits left
@@ -68,10 +78,11 @@ inline std::string invoice_unmarked_status_sql(std::string_view col) {
 }
 
 // The status the row has once the refresh has run on `today`.
-inline std::string invoice_status_as_of_sql(std::string_view col, std::string_view today) {
-    return "(CASE WHEN " + invoice_falls_overdue_sql(col, today) + " THEN 'overdue' WHEN " +
-           invoice_mark_lapsed_sql(col, today) + " THEN " + invoice_unmarked_status_sql(col) + " ELSE " +
-           std::string(col) + "status END)";
+inline std::string invoice_status_as_of_sql(std::string_view col, std::string_view today,
+                                            std::string_view status_col = "status") {
+    return "(CASE WHEN " + invoice_falls_overdue_sql(col, today, status_col) + " THEN 'overdue' WHEN " +
+           invoice_mark_lapsed_sql(col, today, status_col) + " THEN " + invoice_unmarked_status_sql(col) + " ELSE " +
+           std::string(col) + std::string(status_col) + " END)";
 }
 
 // The same status of an invoice whose stored status is known to be `stored`,
@@ -81,7 +92,7 @@ inline std::string invoice_status_as_of_sql(std::string_view col, std::string_vi
 // is none of the seven gets that whole text (`stored` is never spliced in
 // unless it is one of them).
 inline std::string invoice_stored_status_as_of_sql(std::string_view stored, std::string_view col,
-                                                   std::string_view today) {
+                                                   std::string_view today, std::string_view status_col = "status") {
     constexpr std::string_view kOpen[] = {"sent", "viewed", "partial"};
     constexpr std::string_view kSettled[] = {"draft", "paid", "void"};
     std::string c(col);
@@ -90,11 +101,11 @@ inline std::string invoice_stored_status_as_of_sql(std::string_view stored, std:
             return "(CASE WHEN " + c + "due_date < " + std::string(today) + " AND " + invoice_owes_sql(col) +
                    " THEN 'overdue' ELSE '" + std::string(word) + "' END)";
     if (stored == "overdue")
-        return "(CASE WHEN " + invoice_mark_lapsed_sql(col, today) + " THEN " + invoice_unmarked_status_sql(col) +
-               " ELSE 'overdue' END)";
+        return "(CASE WHEN " + invoice_mark_lapsed_sql(col, today, status_col) + " THEN " +
+               invoice_unmarked_status_sql(col) + " ELSE 'overdue' END)";
     for (std::string_view word : kSettled)
         if (stored == word) return "'" + std::string(word) + "'";
-    return invoice_status_as_of_sql(col, today);
+    return invoice_status_as_of_sql(col, today, status_col);
 }
 
 // The status one invoice read on its own has on `today`: the same marks, and

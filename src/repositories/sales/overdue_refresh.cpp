@@ -94,8 +94,13 @@ std::string overdue_all_versioned_sql() {
 // sqlite_master holds it. Only a file whose trigger is this one takes the
 // one-write path; any other trigger of that name is left to run as it is.
 constexpr std::string_view kRowVersionTriggerSql =
-    "CREATE TRIGGER trg_invoices_row_version AFTER UPDATE ON invoices FOR EACH ROW BEGIN UPDATE invoices SET "
-    "row_version = OLD.row_version + 1 WHERE id = NEW.id; END";
+    "CREATE TRIGGER trg_invoices_row_version AFTER UPDATE OF id, invoice_number, customer_id, estimate_id, "
+    "invoice_date, due_date, status, subtotal, tax_amount, discount_amount, discount_percent, total, amount_paid, "
+    "balance_due, notes, terms, footer, sent_at, viewed_at, paid_at, journal_entry_id, created_at, updated_at, "
+    "last_reminder_sent_at, reminder_count, next_reminder_date, late_fee_amount, late_fee_applied_at, currency_code, "
+    "exchange_rate, project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, external_ref, "
+    "customer_po_number, expected_date, bill_to, ship_to, row_version, created_by, updated_by, goods_services_value "
+    "ON invoices FOR EACH ROW BEGIN UPDATE invoices SET row_version = OLD.row_version + 1 WHERE id = NEW.id; END";
 // Whether the file's invoice triggers are such that the trigger's raise can be
 // made in the marking UPDATE itself: its own is the schema steps' one, and no
 // other reads or writes row_version (which would see it raised one step
@@ -137,7 +142,8 @@ constexpr std::int64_t kOverdueRefreshCacheKib = 131072;
 // made again after the marks in one statement each.
 constexpr std::string_view kRefreshTriggersSql =
     "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'invoices' "
-    "AND (name = 'trg_invoices_row_version' OR name GLOB 'qv_perf_receipt_*' OR name GLOB 'qv_perf_opendue_*' OR "
+    "AND (name = 'trg_invoices_row_version' OR name GLOB 'trg_invoices_standing*' OR name GLOB 'qv_perf_receipt_*' OR "
+    "name GLOB 'qv_perf_opendue_*' OR "
     "name GLOB 'qv_perf_orderleft_*') "
     "ORDER BY rowid";
 

@@ -19,8 +19,10 @@ namespace qv::ledger {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kLeftOut{"row_version", "created_at", "updated_at", "created_by",
-                                                   "updated_by"};
+// Stamps, and what triggers keep from the row's own columns (an invoice's
+// standing follows its status).
+constexpr std::array<std::string_view, 6> kLeftOut{"row_version", "created_at", "updated_at", "created_by",
+                                                   "updated_by",  "standing"};
 constexpr std::array<std::string_view, 9> kMasked{"ssn",      "social_security", "routing",
                                                   "bank_account_number", "password", "secret",
                                                   "token",    "encrypted",       "tax_id"};

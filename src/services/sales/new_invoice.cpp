@@ -366,6 +366,9 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
     // the row reads exactly as the insert and the mark left it.
     const bool overdue = repo::invoice_falls_overdue(inv.status, inv.due_date, inv.balance_due, dates::local_today());
     const std::string status(invoice_status_word(overdue ? models::InvoiceStatus::Overdue : inv.status));
+    // Its standing: the status without the mark (the file's triggers make it
+    // again where the row's figures say otherwise).
+    const std::string standing(invoice_status_word(inv.status));
     // The import key likewise counts as the stamp it replaces (one update,
     // which left updated_at alone).
     std::int64_t row_version = (overdue ? 1 : 0) + (import_key ? 1 : 0);
@@ -406,7 +409,7 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
             inv.exchange_rate, text(inv.customer_po_number), text(inv.expected_date), text(inv.bill_to),
             text(inv.ship_to), row_version,
             import_key ? db::MultiRowInsert::Value(std::string(*import_key)) : db::MultiRowInsert::Value(nullptr),
-            db::multi_row_value(stored.journal_entry_id), db::multi_row_value(inv.goods_services_value)};
+            db::multi_row_value(stored.journal_entry_id), db::multi_row_value(inv.goods_services_value), standing};
         auto added = held->invoices.take(g.conn(), row);
         if (!added) return fail(AppError::from_sqlite(added.error()));
         if (*added != id) return fail(AppError::database("A held invoice took id " + std::to_string(*added) +
@@ -420,15 +423,15 @@ Status insert_invoice_keyed(db::Database& db, models::Invoice& inv, std::optiona
             "subtotal, tax_amount, discount_amount, discount_percent, total, amount_paid, balance_due, notes, terms, "
             "footer, project_id, sales_order_id, tax_rate_id, ship_via, freight_amount, currency_code, exchange_rate, "
             "customer_po_number, expected_date, bill_to, ship_to, row_version, external_ref, journal_entry_id, "
-            "goods_services_value) VALUES "
+            "goods_services_value, standing) VALUES "
             "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, "
-            "?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)",
+            "?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)",
             id, inv.invoice_number, inv.customer_id, inv.estimate_id, inv.invoice_date, inv.due_date, status,
             inv.subtotal, inv.tax_amount, inv.discount_amount, inv.discount_percent, inv.total, inv.amount_paid,
             inv.balance_due, inv.notes, inv.terms, inv.footer, inv.project_id, inv.sales_order_id, inv.tax_rate_id,
             inv.ship_via, inv.freight_amount, inv.currency_code, inv.exchange_rate, inv.customer_po_number,
             inv.expected_date, inv.bill_to, inv.ship_to, row_version, import_key, stored.journal_entry_id,
-            inv.goods_services_value);
+            inv.goods_services_value, standing);
         if (!r) return fail(AppError::from_sqlite(r.error()));
     }
     for (auto& l : inv.line_items) l.invoice_id = id;

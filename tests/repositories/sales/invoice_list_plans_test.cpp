@@ -87,7 +87,7 @@ TEST(InvoiceListPlans, DatePagesReadAnIndexInTheirOrderAndSortNothing) {
             std::string text;
             for (const auto& row : *plan) text += row + "\n";
             EXPECT_EQ(text.find("TEMP B-TREE"), std::string::npos) << c.what << ", " << statistics << ":\n" << text;
-            EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_date_settled"), std::string::npos)
+            EXPECT_NE(text.find(" i USING INDEX qv_perf_invoices_standing_settled"), std::string::npos)
                 << c.what << ", " << statistics << ":\n" << text;
         }
     }

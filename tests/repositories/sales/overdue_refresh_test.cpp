@@ -292,7 +292,11 @@ TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
         [](db::Stmt& st) { return std::pair{st.get_text(1), st.get_int64(3)}; });
     ASSERT_TRUE(opened);
     std::vector<std::string> written;
+    // The statement's own program: the triggers' programs follow its Halt
+    // (the standing's runs only where the mark would change it, which it
+    // never does).
     for (const auto& [opcode, root] : *opened) {
+        if (opcode == "Halt") break;
         if (opcode != "OpenWrite") continue;
         auto name = g->query_all("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'invoices' "
                                  "AND rootpage = ?1",
