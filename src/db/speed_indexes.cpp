@@ -187,7 +187,7 @@ constexpr const char* kCustomersActiveListed =
 // another name, dropped at open; the vendors' likewise.)
 constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open",
-    kInvoicesCustomerOpen,
+    "DROP INDEX IF EXISTS qv_perf_invoices_customer_open_rated",
     // The invoice list's default order (newest invoice date first, then id)
     // and its date filters read qv_perf_invoices_date_settled below, whose
     // keys start with the date and the id in that very order. (An earlier
@@ -196,7 +196,7 @@ constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_invoices_date",
     // The overdue refresh of the invoice list finds the open invoices past due
     // in this index alone when nothing has to change.
-    kInvoicesOpenDue,
+    "DROP INDEX IF EXISTS qv_perf_invoices_open_due",
     // The vendor list likewise sums the open balances of each vendor's bills.
     "DROP INDEX IF EXISTS qv_perf_bills_vendor_open",
     kBillsVendorOpen,
@@ -395,7 +395,7 @@ constexpr const char* kSpeedIndexes[] = {
     // overdue count among them), from the columns the overdue rule reads
     // alone. The condition (true of every invoice) is stated only by that
     // count.
-    kInvoicesStatusAsOf,
+    "DROP INDEX IF EXISTS qv_perf_invoices_status_as_of",
     // The invoice list's page of one status (as of today) in date order: each
     // stored status that can read as it is walked here by date, newest or
     // oldest first, and the walks merged up to the page's last row
@@ -403,7 +403,7 @@ constexpr const char* kSpeedIndexes[] = {
     // balance are what the overdue rule reads of an invoice not marked
     // overdue, so the invoices of the status that read as another are passed
     // over on the index alone; only the page's rows are read.
-    kInvoicesStatusDated,
+    "DROP INDEX IF EXISTS qv_perf_invoices_status_dated",
     kInvoicesTotal,
     kInvoicesNumberKey,
     kInvoicesNumberUnkeyed,
@@ -523,7 +523,7 @@ constexpr const char* kSpeedIndexes[] = {
     kEntriesSourceDate,
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_receipt_amounts ON invoices(id, subtotal, discount_amount, "
     "freight_amount, late_fee_amount, total)",
-    kInvoicesDateSettled,
+    "DROP INDEX IF EXISTS qv_perf_invoices_date_settled",
     kBillsDateSettled,
     // The payables aging tests every posted bill in id order, beside each
     // bill's payments in the same order, from here alone (as the receivables
@@ -564,7 +564,7 @@ constexpr const char* kSpeedIndexes[] = {
     // vendor list takes each vendor's open credits off its balance).
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credits_vendor ON vendor_credits(vendor_id, status, amount, "
     "applied_amount, refunded_amount)",
-    kInvoicesOpenHome,
+    "DROP INDEX IF EXISTS qv_perf_invoices_open_home",
     kBillsOpenHome,
     kInvoicesCreated,
     kInvoicesStandingCustomer,
@@ -583,10 +583,7 @@ constexpr const char* kSpeedIndexes[] = {
 // By table: the rows an import writes go into these one by one, all over
 // their keys, while a build reads the table once in key order.
 constexpr HoldableIndex kHoldable[] = {
-    {"invoices", "qv_perf_invoices_customer_open_rated", kInvoicesCustomerOpen},
-    {"invoices", "qv_perf_invoices_open_due", kInvoicesOpenDue},
     {"invoices", "qv_perf_invoices_aging_rated", kInvoicesAging},
-    {"invoices", "qv_perf_invoices_date_settled", kInvoicesDateSettled},
     {"invoices", "qv_perf_invoices_standing_customer", kInvoicesStandingCustomer},
     {"invoices", "qv_perf_invoices_standing_due", kInvoicesStandingDue},
     {"invoices", "qv_perf_invoices_standing_settled", kInvoicesStandingSettled},
@@ -600,8 +597,6 @@ constexpr HoldableIndex kHoldable[] = {
     {"bills", "qv_perf_bills_aging_rated", kBillsAging},
     {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
-    {"invoices", "qv_perf_invoices_status_as_of", kInvoicesStatusAsOf},
-    {"invoices", "qv_perf_invoices_status_dated", kInvoicesStatusDated},
     {"invoices", "qv_perf_invoices_total", kInvoicesTotal},
     {"invoices", "qv_perf_invoices_number_key", kInvoicesNumberKey},
     {"invoices", "qv_perf_invoices_owing_lag", kInvoicesOwingLag},
@@ -610,7 +605,6 @@ constexpr HoldableIndex kHoldable[] = {
     {"journal_entries", "qv_perf_journal_entries_posted_heads", kEntriesPostedHeads},
     // Counted by the entries its lines belong to (a run writes both alike).
     {"journal_entries", "qv_perf_journal_lines_account_order", kLinesAccountOrder},
-    {"invoices", "qv_perf_invoices_open_home", kInvoicesOpenHome},
     {"bills", "qv_perf_bills_open_home", kBillsOpenHome},
     {"invoices", "qv_perf_invoices_created", kInvoicesCreated},
     {"bills", "qv_perf_bills_created", kBillsCreated},
@@ -631,8 +625,6 @@ constexpr HoldableIndex kHoldable[] = {
 // a balance, a date), as the speed indexes' do.
 constexpr HoldableIndex kHoldableList[] = {
     {"invoices", "idx_invoices_customer", "CREATE INDEX IF NOT EXISTS idx_invoices_customer ON invoices(customer_id)"},
-    {"invoices", "idx_invoices_status_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_status_balance ON invoices(status, balance_due)"},
     {"invoices", "idx_invoices_standing_balance",
      "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
@@ -665,8 +657,6 @@ constexpr HoldableIndex kHoldableEntryLists[] = {
     {"journal_entries", "idx_journal_lines_account",
      "CREATE INDEX IF NOT EXISTS idx_journal_lines_account ON journal_entry_lines(account_id)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
-    {"invoices", "idx_invoices_status_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_status_balance ON invoices(status, balance_due)"},
     {"invoices", "idx_invoices_standing_balance",
      "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due)"},
     {"bills", "idx_bills_due_date", "CREATE INDEX IF NOT EXISTS idx_bills_due_date ON bills(due_date)"},

@@ -80,7 +80,6 @@ std::string_view census_indexes() {
         idx_invoices_next_reminder invoices next_reminder_date
         idx_invoices_standing_balance invoices standing,balance_due
         idx_invoices_status invoices status
-        idx_invoices_status_balance invoices status,balance_due
         idx_journal_entries_customer journal_entries customer_id
         idx_journal_entries_date journal_entries entry_date
         idx_journal_entries_external_ref journal_entries external_ref UNIQUE PARTIAL

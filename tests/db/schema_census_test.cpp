@@ -288,7 +288,7 @@ TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
 TEST_F(SchemaCensus, NamedIndexes) {
     std::vector<std::string> expected = split(qv::test::census_indexes(), '\n');
     std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(expected.size(), 175u);
+    ASSERT_EQ(expected.size(), 174u);
 
     std::vector<std::string> actual;
     auto rows = conn_->query_all(
@@ -416,13 +416,9 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_estimates_status_dated\n"
               "index qv_perf_invoices_aging_rated\n"
               "index qv_perf_invoices_created\n"
-              "index qv_perf_invoices_customer_open_rated\n"
-              "index qv_perf_invoices_date_settled\n"
               "index qv_perf_invoices_foreign\n"
               "index qv_perf_invoices_number_key\n"
               "index qv_perf_invoices_number_unkeyed\n"
-              "index qv_perf_invoices_open_due\n"
-              "index qv_perf_invoices_open_home\n"
               "index qv_perf_invoices_owing_lag\n"
               "index qv_perf_invoices_receipt_amounts\n"
               "index qv_perf_invoices_sales_order\n"
@@ -433,8 +429,6 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_standing_due\n"
               "index qv_perf_invoices_standing_home\n"
               "index qv_perf_invoices_standing_settled\n"
-              "index qv_perf_invoices_status_as_of\n"
-              "index qv_perf_invoices_status_dated\n"
               "index qv_perf_invoices_total\n"
               "index qv_perf_journal_entries_adjusting\n"
               "index qv_perf_journal_entries_date_source\n"

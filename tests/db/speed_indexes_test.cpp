@@ -17,10 +17,10 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     auto n = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'qv\\_perf\\_%' ESCAPE '\\'",
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
-    EXPECT_EQ(*n, 111);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
+    EXPECT_EQ(*n, 105);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
                         // documents' groups' (db/open_due_totals.hpp), three the sales orders' kept
                         // figures' (db/order_left_figures.hpp)
-    for (const char* name : {"qv_perf_invoices_customer_open_rated", "qv_perf_invoices_open_due",
+    for (const char* name : {"qv_perf_invoices_standing_customer", "qv_perf_invoices_standing_due",
                              "qv_perf_bills_vendor_open_rated", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_bills_journal_entry",
                              "qv_perf_vendor_credit_applications_bill_dated",
@@ -41,7 +41,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_bills_number_value", "qv_perf_customers_person_full_name",
                              "qv_perf_customers_list_order", "qv_perf_customers_listed_name",
                              "qv_perf_customers_active_listed", "qv_perf_bills_status_listed", "qv_perf_bills_vendor_dated",
-                             "qv_perf_invoices_status_as_of", "qv_perf_invoices_status_dated", "qv_perf_invoices_total",
+                             "qv_perf_invoices_standing_as_of", "qv_perf_invoices_standing_dated", "qv_perf_invoices_total",
                              "qv_perf_invoices_number_key", "qv_perf_invoices_number_unkeyed", "qv_perf_invoices_sales_order",
                              "qv_perf_sales_orders_date", "qv_perf_sales_orders_total", "qv_perf_sales_orders_number_key",
                              "qv_perf_sales_orders_number_odd", "qv_perf_vendors_active_named", "qv_perf_invoices_owing_lag",
@@ -53,7 +53,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_journal_lines_entry_order_class", "qv_perf_journal_entries_posted_heads",
                              "qv_perf_bill_payments_date", "qv_perf_vendors_number_value",
                              "qv_perf_journal_entries_source_date", "qv_perf_invoices_receipt_amounts",
-                             "qv_perf_invoices_date_settled", "qv_perf_bills_date_settled",
+                             "qv_perf_invoices_standing_settled", "qv_perf_bills_date_settled",
                              "qv_perf_bill_payments_bill_settled", "qv_perf_vendor_credit_applications_date",
                              "qv_perf_journal_entries_adjusting", "qv_perf_journal_entries_drafts",
                              "qv_perf_tax_rates_active_name",
@@ -85,7 +85,7 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "qv_perf_bill_payments_bill_settled"},
         {"CREATE INDEX qv_perf_payments_received_payment ON payments(received_payment_id)",
          "qv_perf_payments_of_received_payment"},
-        {"CREATE INDEX qv_perf_invoices_date ON invoices(invoice_date)", "qv_perf_invoices_date_settled"},
+        {"CREATE INDEX qv_perf_invoices_date ON invoices(invoice_date)", "qv_perf_invoices_standing_settled"},
         {"CREATE INDEX qv_perf_customer_credit_applications_invoice ON customer_credit_applications(invoice_id)",
          "qv_perf_customer_credit_applications_invoice_dated"},
         {"CREATE INDEX qv_perf_customer_credit_applications_credit ON customer_credit_applications(credit_id)",
@@ -101,7 +101,7 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "WHERE COALESCE(status, '') NOT IN ('void', 'draft')",
          "qv_perf_bills_aging_rated"},
         {"CREATE INDEX qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)",
-         "qv_perf_invoices_customer_open_rated"},
+         "qv_perf_invoices_standing_customer"},
         {"CREATE INDEX qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
          "qv_perf_bills_vendor_open_rated"},
         {"CREATE INDEX qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, id, "

@@ -166,7 +166,7 @@ int grouped_held_fewest = 0;
 bool grouped_held_look() {
     const std::int64_t n = grouped_stop_count(
         *grouped_held_db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
-                          "('idx_invoices_customer', 'idx_invoices_status_balance', 'idx_invoices_due_date', "
+                          "('idx_invoices_customer', 'idx_invoices_standing_balance', 'idx_invoices_due_date', "
                           "'idx_journal_entries_customer', 'idx_journal_entries_date')");
     grouped_held_fewest = std::min(grouped_held_fewest, static_cast<int>(n));
     return false;
@@ -181,7 +181,7 @@ TEST(GroupedImportStop, AnInvoiceRunHoldsTheListIndexesAndBuildsThemAgainAsTheSc
     grouped_held_db = &co.db();
     grouped_held_fewest = 5;
     ASSERT_EQ(grouped_stop_count(co.db(), "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
-                                          "('idx_invoices_customer', 'idx_invoices_status_balance', "
+                                          "('idx_invoices_customer', 'idx_invoices_standing_balance', "
                                           "'idx_invoices_due_date', 'idx_journal_entries_customer', "
                                           "'idx_journal_entries_date')"),
               5);

@@ -333,8 +333,8 @@ TEST_F(MappedDocumentsTest, ListIndexesHeldByARunAreBackAfterItAndAfterARefusal)
     EXPECT_EQ(text(schema_sql), schema);
     EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
     // The rebuilt indexes answer as the table does.
-    EXPECT_EQ(company.scalar_int("SELECT COUNT(*) FROM invoices INDEXED BY qv_perf_invoices_status_dated WHERE "
-                                 "status IS NOT NULL"),
+    EXPECT_EQ(company.scalar_int("SELECT COUNT(*) FROM invoices INDEXED BY qv_perf_invoices_standing_dated WHERE "
+                                 "standing IS NOT NULL"),
               3);
     EXPECT_EQ(company.scalar_int("SELECT COUNT(*) FROM journal_entries INDEXED BY "
                                  "qv_perf_journal_entries_source_date WHERE source_type = 'invoice'"),
