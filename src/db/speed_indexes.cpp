@@ -7,6 +7,7 @@
 #include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "db/order_left_figures.hpp"
+#include "db/overdue_pending.hpp"
 #include "db/noncash_entries.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
@@ -691,6 +692,7 @@ void create_speed_indexes(Connection& conn) {
     create_vendor_balance_totals(conn, bypassed);
     create_open_credit_totals(conn, bypassed);
     create_order_left_figures(conn, bypassed);
+    create_overdue_pending(conn);
     create_noncash_entries(conn, bypassed);
     create_register_keys(conn);
 }

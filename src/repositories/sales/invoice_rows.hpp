@@ -40,46 +40,61 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 // invoice with nothing owed any more, or whose due date is today or later
 // again (the clock was set back) and that carries no late fee, goes back to
 // paid (nothing owed on an invoice of something), partial, viewed or sent.
-// No other status is touched. Gives the number of rows changed.
+// No other status is touched, and a mark leaves the invoice's standing as it
+// was (the indexes the lists read hold the standing, so a mark writes its
+// row and the two indexes that key the status after the id alone). Gives
+// the number of rows changed.
 // `mark_invoice_overdue` does this for one invoice (where it takes back only
 // a mark with nothing owed: a due day come back is left to the list's
-// refresh), `mark_overdue_invoices` for the whole table (the invoice list's
-// refresh): it reads no invoice row when none is newly due, and outside a
-// transaction, when it marks many, writes each once in its own write
-// transaction (the row-version trigger, and the receipt totals' triggers that
-// the marks leave with nothing to do, are taken out for that transaction's
-// length and put back as they were, so no other connection sees the file
-// without them).
+// refresh), `mark_overdue_invoices` for the whole table, in id order, in one
+// write (joining the caller's transaction when one is open).
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
-// One step of that refresh: at most `most` rows changed (the lapsed marks
-// first, then the newly due in one statement over the batch, its own write
-// unless it joins the caller's transaction, whose failure the caller rolls
-// back), nothing written when nothing is due. The file's triggers stay; the
-// dashboard's open-document set's invoice triggers are held for the batch
-// and its rows made again in one statement after. The list reads
-// statuses as of its day (list_invoice_rows), so it answers before the
-// marks and whatever of them is left for the next step.
+// One step of that refresh as a process's first: at most `most` rows
+// changed, the first of them in id order; its own write unless it joins the
+// caller's transaction, whose failure the caller rolls back. Steps repeated
+// end where the whole refresh does. The list reads statuses as of its day
+// (list_invoice_rows), so it answers before the marks and whatever of them
+// is left for the next step.
 Result<std::int64_t> mark_overdue_invoices_step(db::Connection& conn, std::string_view today, std::int64_t most);
-// Several such steps in one write, made inside the caller's open
-// transaction: each step as above (the lapsed marks looked for until none
-// is left), the set's invoice triggers held from the first batch of newly
-// due to close(), which makes the open-document rows of every invoice the
-// steps marked again in one statement and lets the triggers go. Close before
-// the commit; a failed step or close: roll the transaction back.
+
+// Where one process's refresh stands, from one write to the next: every
+// invoice looked at once, in id order (up to `cursor` so far), then, as the
+// days pass, only the invoices whose due day the day passed (found by the
+// standing and the due day) and those written since they were looked at
+// (db/overdue_pending.hpp). A failed write leaves it to be made again: start
+// over from a new one.
+struct OverdueSweep {
+    std::string day;          // the day the last step looked as of
+    bool whole = false;       // every invoice was looked at as of `day`
+    std::int64_t cursor = 0;  // the whole look has looked at every id up to this
+};
+
+// Several steps of the refresh in one write, made inside the caller's open
+// transaction, each changing at most `most` rows: the invoices written since
+// the last look and those the day passed, then (until every invoice was
+// looked at) the next ones in id order, so that the rows and index pages a
+// write changes lie together. The dashboard's open-document set's invoice
+// triggers are held from the first mark to close(), which makes the
+// open-document rows of every invoice the steps changed again in one
+// statement and lets the triggers go. Close before the commit; a failed step
+// or close: roll the transaction back and start a new sweep.
 class OverdueMarksWrite {
 public:
-    explicit OverdueMarksWrite(db::Connection& conn) : conn_(conn) {}
+    OverdueMarksWrite(db::Connection& conn, OverdueSweep& sweep) : conn_(conn), sweep_(sweep) {}
     OverdueMarksWrite(const OverdueMarksWrite&) = delete;
     OverdueMarksWrite& operator=(const OverdueMarksWrite&) = delete;
     Result<std::int64_t> step(std::string_view today, std::int64_t most);
+    // Nothing was left to look at after the last step (as of its day).
+    bool done() const { return done_; }
     Result<void> close();
 
 private:
     db::Connection& conn_;
-    bool lapsed_done_ = false;  // no lapsed mark is left
-    bool made_ = false;         // the batch tables are made, the write's ids cleared
-    bool held_ = false;         // the set's invoice triggers are held
+    OverdueSweep& sweep_;
+    bool made_ = false;  // the batch tables are made, the write's ids cleared
+    bool held_ = false;  // the set's invoice triggers are held
+    bool done_ = false;
 };
 // The same rule on a record: whether the mark would move it (status sent,
 // viewed or partial, balance_due above 0.005, due_date before `today`

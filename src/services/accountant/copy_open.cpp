@@ -14,6 +14,7 @@
 #include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "db/order_left_figures.hpp"
+#include "db/overdue_pending.hpp"
 #include "db/noncash_entries.hpp"
 #include "db/cash_totals.hpp"
 #include "db/ledger_totals.hpp"
@@ -81,6 +82,7 @@ Result<std::optional<std::string>> foreign_code_problem(db::Connection& copy) {
     db::create_vendor_balance_totals(**reference);
     db::create_open_credit_totals(**reference);
     db::create_order_left_figures(**reference);
+    db::create_overdue_pending(**reference);
     db::create_noncash_entries(**reference);
     db::create_register_keys(**reference);
     auto expected = read_schema_code(**reference);

@@ -88,7 +88,7 @@ public:
             auto marks_end = write_start;
             std::int64_t in_write = 0;
             auto written = db::with_transaction(conn, [&]() -> Result<bool> {
-                repo::OverdueMarksWrite write(conn);
+                repo::OverdueMarksWrite write(conn, sweep_);
                 // The write's close is timed with its commit: both grow
                 // with the write's marks.
                 const auto ended = [&](bool any_left) -> Result<bool> {
@@ -118,13 +118,15 @@ public:
                     auto marked = write.step(dates::local_today(), most);
                     if (!marked) return fail(marked.error());
                     in_write += *marked;
-                    if (*marked < most) return ended(false);
+                    if (write.done()) return ended(false);
                     if (!planned)
                         if (auto c = write.close(); !c) return fail(c.error());
                     per_mark_ = (clock::now() - now) / most;
                 }
             });
             more = written && *written;
+            // A write taken back: its looks with it (the next step starts over).
+            if (!written) sweep_ = {};
             // The commit's pace, from writes large enough to tell it.
             if (written && in_write >= 4 * kFewestMarksPerBatch) {
                 commits_per_mark_[last_commit_] = (clock::now() - marks_end) / in_write;
@@ -198,6 +200,7 @@ private:
         spacing_was_.reset();
     }
 
+    repo::OverdueSweep sweep_;                               // where this process's refresh stands
     std::chrono::steady_clock::duration per_mark_{0};         // the last full batch's time per mark
     // The last timed closes and commits, per mark of their writes (0: none
     // timed), and where the next one goes.

@@ -166,19 +166,48 @@ TEST(InvoiceListAsOf, RefreshInStepsEndsWhereTheWholeRefreshDoes) {
         EXPECT_TRUE(r);
         return r ? *r : std::vector<std::string>{};
     };
-    // Stepped with the open/due index, and without it (as while a bulk run
-    // holds it out of the file), which the steps then do without.
-    test::CompanyDb whole, stepped, unindexed;
-    whole.exec(random_books(7));
-    stepped.exec(random_books(7));
-    unindexed.exec(random_books(7));
-    unindexed.exec("DROP INDEX qv_perf_invoices_open_due");
-    for (const char* today : {"2026-04-10", "2026-03-02", "2026-06-01"}) {
+    // Stepped as a process's first refresh, and as one process's refresh
+    // from day to day (the days passed found by the standing and due-day
+    // index, and without it, as while a bulk run holds it out of the file),
+    // with writes between the days that make invoices newly due or lapse
+    // their marks.
+    test::CompanyDb whole, stepped, swept, unindexed;
+    for (test::CompanyDb* book : {&whole, &stepped, &swept, &unindexed}) book->exec(random_books(7));
+    unindexed.exec("DROP INDEX qv_perf_invoices_standing_due");
+    OverdueSweep sweeps[2];
+    const char* const kWrites[] = {
+        "UPDATE invoices SET balance_due = total, amount_paid = 0, status = 'sent' WHERE id % 9 = 1",
+        "UPDATE invoices SET due_date = date(due_date, '-20 days') WHERE id % 7 = 2",
+        "UPDATE invoices SET balance_due = 0, amount_paid = total WHERE id % 11 = 3 AND status = 'overdue'",
+    };
+    int day_no = 0;
+    for (const char* today : {"2026-04-10", "2026-04-12", "2026-05-20", "2026-03-02", "2026-06-01"}) {
+        if (day_no > 0)
+            for (test::CompanyDb* book : {&whole, &stepped, &swept, &unindexed})
+                book->exec(kWrites[day_no % 3]);
+        ++day_no;
         {
             auto g = db::lock_connection(whole.db());
             ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
         }
-        for (test::CompanyDb* book : {&stepped, &unindexed}) {
+        for (int k = 0; k < 2; ++k) {
+            auto g = db::lock_connection((k == 0 ? swept : unindexed).db());
+            int steps = 0;
+            for (;;) {
+                auto written = db::with_transaction(g.conn(), [&]() -> Result<bool> {
+                    OverdueMarksWrite write(g.conn(), sweeps[k]);
+                    auto changed = write.step(today, 7);
+                    if (!changed) return fail(changed.error());
+                    if (*changed > 7) return fail(AppError::database("more than the step's 7"));
+                    if (auto c = write.close(); !c) return fail(c.error());
+                    return write.done();
+                });
+                ASSERT_TRUE(written) << format_app_error(written.error());
+                if (*written) break;
+                ASSERT_LT(++steps, 400) << today;
+            }
+        }
+        for (test::CompanyDb* book : {&stepped}) {
             auto g = db::lock_connection(book->db());
             int steps = 0;
             for (;;) {
@@ -190,6 +219,7 @@ TEST(InvoiceListAsOf, RefreshInStepsEndsWhereTheWholeRefreshDoes) {
             }
         }
         EXPECT_EQ(stored(stepped), stored(whole)) << today;
+        EXPECT_EQ(stored(swept), stored(whole)) << today;
         EXPECT_EQ(stored(unindexed), stored(whole)) << today;
     }
 }

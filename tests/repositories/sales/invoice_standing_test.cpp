@@ -70,7 +70,8 @@ TEST(InvoiceStanding, ReadsAsTheStatusThroughEveryWrite) {
         run("UPDATE invoices SET balance_due = NULL WHERE id % 19 = 0");
         expect_agreement(conn, "after payments and fees");
         // The marks of a later day, then of an earlier one (the clock set back).
-        ASSERT_TRUE(mark_overdue_invoices(conn, "2027-04-30"));
+        auto later = mark_overdue_invoices(conn, "2027-04-30");
+        ASSERT_TRUE(later) << later.error().message();
         expect_agreement(conn, "marked a month later");
         ASSERT_TRUE(mark_overdue_invoices(conn, "2026-12-01"));
         expect_agreement(conn, "marked with the clock set back");

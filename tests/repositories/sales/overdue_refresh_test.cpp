@@ -207,13 +207,12 @@ TEST(OverdueRefresh, LargeRefreshKeepsWhatTheFilesTriggersDo) {
     }
 }
 
-// A refresh with nothing newly due and no mark lapsed runs two statements,
-// each of which reads the indexes alone but for a few rows (the lapsed
-// marks' test reads the rows only of overdue invoices not yet due, and the
-// status/balance index for the marks with nothing owed; the newly due test
-// the rows only of open invoices past due, to see whether anything is owed
-// on them), with and without planner statistics, and writes nothing.
-TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
+// A process's refresh, once it has looked at every invoice, reads no invoice
+// on the same day; on a later day it reads the standing and due-day index
+// for the days passed alone (and the rows of what it finds there); after a
+// write it reads the written invoice alone. With and without planner
+// statistics, nothing is written where nothing changes.
+TEST(OverdueRefresh, ASweptProcessReadsOnlyWhatADayOrAWriteCanChange) {
     std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('Acme');";
     for (int n = 0; n < 3000; ++n)
         sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, "
@@ -222,11 +221,26 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
                "', 100, " + (n % 3 == 0 ? "0" : "100") + ");";
     test::CompanyDb company;
     company.exec(sql + "COMMIT;");
+    OverdueSweep sweep;
+    const auto sweep_until_done = [&](db::Connection& conn, const char* today) {
+        std::int64_t changed = 0;
+        for (int steps = 0; steps < 100; ++steps) {
+            auto done = db::with_transaction(conn, [&]() -> Result<bool> {
+                OverdueMarksWrite write(conn, sweep);
+                auto n = write.step(today, 500);
+                if (!n) return fail(n.error());
+                changed += *n;
+                if (auto c = write.close(); !c) return fail(c.error());
+                return write.done();
+            });
+            EXPECT_TRUE(done) << format_app_error(done.error());
+            if (!done || *done) break;
+        }
+        return changed;
+    };
     {
         auto g = db::lock_connection(company.db());
-        auto first = mark_overdue_invoices(g.conn(), "2026-03-01");
-        ASSERT_TRUE(first);
-        EXPECT_EQ(*first, 1000);
+        EXPECT_EQ(sweep_until_done(g.conn(), "2026-03-01"), 1000);
     }
     for (const char* statistics : {"without statistics", "with statistics"}) {
         if (std::string(statistics) == "with statistics") company.exec("ANALYZE");
@@ -239,50 +253,60 @@ TEST(OverdueRefresh, NothingNewlyDueReadsNoInvoice) {
                 return 0;
             },
             &ran);
-        const int changes_before = sqlite3_total_changes(g.conn().raw());
-        // Days on which nothing more falls due and every mark stands, the day
-        // after the last due date among them.
-        for (const char* today : {"2026-03-01", "2026-02-28", "2027-01-01"}) {
-            auto again = mark_overdue_invoices(g.conn(), today);
-            ASSERT_TRUE(again);
-            EXPECT_EQ(*again, 0) << today;
-        }
-        sqlite3_trace_v2(g.conn().raw(), 0, nullptr, nullptr);
-        EXPECT_EQ(sqlite3_total_changes(g.conn().raw()), changes_before) << statistics;
-        // The schema, read to see whether the open/due index is still in
-        // the file, is no read of invoices.
-        std::erase_if(ran, [](const std::string& statement) {
-            return statement.starts_with("PRAGMA ") || statement.find("sqlite_master") != std::string::npos;
-        });
-        ASSERT_EQ(ran.size(), 6u) << statistics;
-        for (const std::string& statement : ran) {
-            auto plan = g->query_all("EXPLAIN QUERY PLAN " + statement, [](db::Stmt& st) { return st.get_text(3); },
-                                     "2026-03-01");
-            ASSERT_TRUE(plan) << statement;
+        const auto invoice_reads = [&](const char* day) {
             std::vector<std::string> reads;
-            for (const auto& row : *plan)
-                if (row.find("invoices") != std::string::npos) reads.push_back(row);
-            const std::vector<std::string> lapsed_reads = {
-                "SEARCH invoices USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)",
-                "SEARCH invoices USING COVERING INDEX idx_invoices_status_balance (status=? AND balance_due<?)"};
-            const std::vector<std::string> due_reads = {
-                "SEARCH invoices USING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"};
-            const bool lapsed = statement.find("'overdue'") != std::string::npos;
-            EXPECT_EQ(reads, lapsed ? lapsed_reads : due_reads)
-                << statistics << ": " << statement;
-        }
+            for (const std::string& statement : ran) {
+                // The schema's reads, and the triggers' programs (their
+                // rows are the written invoice's).
+                if (statement.starts_with("PRAGMA ") || statement.starts_with("--") ||
+                    statement.find("sqlite_master") != std::string::npos)
+                    continue;
+                const auto row = [](db::Stmt& st) { return st.get_text(3); };
+                const std::string explain = "EXPLAIN QUERY PLAN " + statement;
+                // Bound as the refresh binds it: the day, then the day before.
+                auto plan = g->query_all(explain, row, day, "2026-03-01");
+                if (!plan) plan = g->query_all(explain, row, day);
+                if (!plan) plan = g->query_all(explain, row);
+                EXPECT_TRUE(plan) << statement;
+                if (plan)
+                    for (const auto& row : *plan)
+                        if (row.find("invoices ") != std::string::npos) reads.push_back(row);
+            }
+            ran.clear();
+            return reads;
+        };
+        const int changes_before = sqlite3_total_changes(g.conn().raw());
+        // The same day: nothing read.
+        const bool second = std::string(statistics) == "with statistics";
+        const char* same = second ? "2026-03-02" : "2026-03-01";
+        EXPECT_EQ(sweep_until_done(g.conn(), same), 0);
+        EXPECT_EQ(invoice_reads(same), std::vector<std::string>{}) << statistics;
+        // A later day on which nothing more falls due: the index's range.
+        const char* later = second ? "2026-03-05" : "2026-03-02";
+        EXPECT_EQ(sweep_until_done(g.conn(), later), 0);
+        const std::vector<std::string> day_passed = {
+            "SEARCH invoices USING COVERING INDEX qv_perf_invoices_standing_due (standing=? AND due_date>? AND "
+            "due_date<?)"};
+        EXPECT_EQ(invoice_reads(later), day_passed) << statistics;
+        EXPECT_EQ(sqlite3_total_changes(g.conn().raw()), changes_before) << statistics;
+        // A payment taken back on a paid invoice long due: that one is marked.
+        ASSERT_TRUE(g->exec_batch("UPDATE invoices SET status = 'sent', balance_due = 100 WHERE id = " +
+                                  std::string(std::string(statistics) == "with statistics" ? "4" : "1")));
+        ran.clear();
+        EXPECT_EQ(sweep_until_done(g.conn(), later), 1) << statistics;
+        for (const std::string& read : invoice_reads(later))
+            EXPECT_NE(read.find("USING INTEGER PRIMARY KEY"), std::string::npos) << statistics << ": " << read;
+        sqlite3_trace_v2(g.conn().raw(), 0, nullptr, nullptr);
     }
 }
 
 // A status mark opens for writing the table and every invoice index whose key
-// or condition names a column it sets; each costs a large refresh a b-tree
-// delete and insert per marked row. Only the indexes whose readers must test
-// the status from the index alone at their speed are among them: the two of
-// the schema, the open/due index (the refresh's own probe), the customer
-// list's balances, the aging's and the cash-basis figures' covering
-// indexes, the dashboard's open invoices and the list's status pages by
-// date. Any
-// other index naming the status slows every large refresh.
+// or condition names a column it sets; each costs a b-tree delete and insert
+// per marked row, and the log a page wherever its order puts the row. Only
+// the two that key the status after the id alone are among them (the
+// schema's status index, by status then id, and the aging's, by id first),
+// which marks written in id order change a page at a time: every other index
+// holding a status holds the standing, which a mark leaves as it was.
 TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
     test::CompanyDb company;
     auto g = db::lock_connection(company.db());
@@ -305,11 +329,7 @@ TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
         written.insert(written.end(), name->begin(), name->end());
     }
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"idx_invoices_status", "idx_invoices_status_balance",
-                                                 "qv_perf_invoices_aging_rated", "qv_perf_invoices_customer_open_rated",
-                                                 "qv_perf_invoices_date_settled", "qv_perf_invoices_open_due",
-                                                 "qv_perf_invoices_open_home", "qv_perf_invoices_status_as_of",
-                                                 "qv_perf_invoices_status_dated"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"idx_invoices_status", "qv_perf_invoices_aging_rated"}));
 }
 
 }  // namespace
