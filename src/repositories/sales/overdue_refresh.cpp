@@ -59,6 +59,22 @@ std::string whole_pick_sql() {
     return "INSERT OR IGNORE INTO temp.qv_overdue_step_ids (id) SELECT id FROM invoices WHERE id > ?2 AND id <= ?4 AND " +
            refresh_changes_sql("") + " ORDER BY id LIMIT ?3";
 }
+// The marks that move an invoice's standing (db/schema: a late fee keeps an
+// owing invoice's mark, so its mark stands as overdue; an open status its
+// payments do not bear out stands as what they say), found by the standing
+// index of the overdue rule's columns as of ?1: each moves an entry of every
+// index holding the standing, wherever its order puts it, so they are
+// written at a whole look's start in one statement, which changes each such
+// page once for all of them.
+std::string standing_marks_pick_sql() {
+    return "INSERT OR IGNORE INTO temp.qv_overdue_step_ids (id) SELECT id FROM invoices INDEXED BY "
+           "qv_perf_invoices_standing_as_of WHERE standing IN ('sent', 'viewed', 'partial') AND due_date < ?1 AND "
+           "balance_due > 0.005 AND (NOT (COALESCE(late_fee_amount, 0) = 0 AND late_fee_applied_at IS NULL) OR " +
+           invoice_unmarked_status_sql("") + " IS NOT standing) AND (due_date IS NULL OR due_date IS NOT NULL) AND " +
+           invoice_falls_overdue_sql("+", "?1");
+}
+constexpr std::array<std::string_view, 1> kStandingAsOfIndex = {"qv_perf_invoices_standing_as_of"};
+
 // The invoices whose due day falls from ?2 (the day looked as of before) to
 // the day before ?1: an open standing is all the walk of the standing and
 // due-day index tests (a marked invoice's standing is open too; the pick
@@ -138,7 +154,17 @@ Result<std::int64_t> OverdueMarksWrite::step(std::string_view today, std::int64_
     std::int64_t picked = 0;
     // The whole look first (the batch holds only its ids while it is cut),
     // then the looks with what room is left.
+    std::int64_t changed = 0;
     if (!sweep_.whole) {
+        if (sweep_.cursor == 0 && db::derived_objects_ready(conn_, kStandingAsOfIndex)) {
+            auto moved = rows::mapped(conn_.execute(standing_marks_pick_sql(), today));
+            if (!moved) return fail(moved.error());
+            if (*moved > 0) {
+                auto written = write_batch(today);
+                if (!written) return written;
+                changed += *written;
+            }
+        }
         auto last = scalar(conn_, "SELECT COALESCE(MAX(id), 0) FROM invoices");
         if (!last) return fail(last.error());
         for (int span = 0; span < kSpansPerStep && picked < most && sweep_.cursor < *last; ++span) {
@@ -164,15 +190,10 @@ Result<std::int64_t> OverdueMarksWrite::step(std::string_view today, std::int64_
         if (auto d = rows::mapped(conn_.execute(kLooksDropSql, most - picked)); !d) return fail(d.error());
         picked += *n;
     }
-    std::int64_t changed = 0;
     if (picked > 0) {
-        if (!held_) held_ = db::hold_open_due_invoice_triggers(conn_);
-        auto written = rows::mapped(conn_.execute(batch_write_sql(), today));
-        if (!written) return fail(written.error());
-        changed = *written;
-        if (held_)
-            if (auto r = rows::mapped(conn_.execute(kWriteIdsAddSql)); !r) return fail(r.error());
-        if (auto c = rows::mapped(conn_.execute(kStepClearSql)); !c) return fail(c.error());
+        auto written = write_batch(today);
+        if (!written) return written;
+        changed += *written;
     }
     // Done once nothing is left to look at: the lapses just written are
     // among the written invoices, looked at again by the next step.
@@ -181,6 +202,16 @@ Result<std::int64_t> OverdueMarksWrite::step(std::string_view today, std::int64_
     pending = scalar(conn_, kPendingAnySql);
     done_ = sweep_.whole && !*left && !(pending && *pending);
     return changed;
+}
+
+Result<std::int64_t> OverdueMarksWrite::write_batch(std::string_view today) {
+    if (!held_) held_ = db::hold_open_due_invoice_triggers(conn_);
+    auto written = rows::mapped(conn_.execute(batch_write_sql(), today));
+    if (!written) return fail(written.error());
+    if (held_)
+        if (auto r = rows::mapped(conn_.execute(kWriteIdsAddSql)); !r) return fail(r.error());
+    if (auto c = rows::mapped(conn_.execute(kStepClearSql)); !c) return fail(c.error());
+    return *written;
 }
 
 Result<void> OverdueMarksWrite::close() {
