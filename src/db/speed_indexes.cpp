@@ -20,12 +20,16 @@ namespace qv::db {
 namespace {
 
 // The speed indexes a bulk write may hold back (see holdable_speed_indexes),
-// each named once here and listed in its place below.
-constexpr const char* kInvoicesCustomerOpen =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_customer_open_rated ON invoices(customer_id, status, balance_due, "
+// each named once here and listed in its place below. An invoice index that
+// keys or selects by status holds the invoice's standing (the status with
+// the overdue mark read away, db/schema), but for the aging's, keyed by id
+// first: the overdue marks, written in id order, change no page of the others
+// (the status replaced them under other names, dropped at open).
+constexpr const char* kInvoicesStandingCustomer =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_customer ON invoices(customer_id, standing, balance_due, "
     "exchange_rate, total, late_fee_amount)";
-constexpr const char* kInvoicesOpenDue =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_due ON invoices(status, due_date)";
+constexpr const char* kInvoicesStandingDue =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_due ON invoices(standing, due_date)";
 constexpr const char* kBillsVendorOpen =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open_rated ON bills(vendor_id, status, balance_due, "
     "exchange_rate, total)";
@@ -41,9 +45,9 @@ constexpr const char* kEntriesDateSource =
 constexpr const char* kEntriesSourceDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_source_date ON journal_entries(source_type, entry_date, id, "
     "source_id)";
-constexpr const char* kInvoicesDateSettled =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_date_settled ON invoices(invoice_date, id, status, amount_paid, "
-    "subtotal, discount_amount, freight_amount, late_fee_amount, total)";
+constexpr const char* kInvoicesStandingSettled =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_settled ON invoices(invoice_date, id, standing, "
+    "amount_paid, subtotal, discount_amount, freight_amount, late_fee_amount, total)";
 constexpr const char* kBillsDateSettled =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_date_settled ON bills(bill_date, id, status, amount_paid, total)";
 
@@ -51,9 +55,10 @@ constexpr const char* kBillsDateSettled =
 // and the overdue test read: the dashboard's figures, windows and ages come
 // from these (repositories/ledger/dashboard_open_rows.cpp), however many
 // settled documents the books hold.
-constexpr const char* kInvoicesOpenHome =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_open_home ON invoices(due_date, status, balance_due, exchange_rate, "
-    "total, late_fee_amount, late_fee_applied_at, invoice_date) WHERE status NOT IN ('paid', 'void', 'draft')";
+constexpr const char* kInvoicesStandingHome =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_home ON invoices(due_date, standing, balance_due, "
+    "exchange_rate, total, late_fee_amount, late_fee_applied_at, invoice_date) WHERE standing NOT IN ('paid', "
+    "'void', 'draft')";
 constexpr const char* kBillsOpenHome =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_open_home ON bills(due_date, balance_due, exchange_rate, total, "
     "bill_date) WHERE COALESCE(status, '') NOT IN ('paid', 'void', 'draft')";
@@ -74,13 +79,17 @@ constexpr const char* kBillsCreated = "CREATE INDEX IF NOT EXISTS qv_perf_bills_
 constexpr const char* kBillsStatusListed =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_status_listed ON bills(status, bill_date, id, bill_number, vendor_id, "
     "due_date, total, balance_due, currency_code, exchange_rate) WHERE bill_date IS NULL OR bill_date IS NOT NULL";
-constexpr const char* kInvoicesStatusAsOf =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_as_of ON invoices(status, due_date, balance_due, "
+constexpr const char* kInvoicesStandingAsOf =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_as_of ON invoices(standing, due_date, balance_due, "
     "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
     "WHERE due_date IS NULL OR due_date IS NOT NULL";
-constexpr const char* kInvoicesStatusDated =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_status_dated ON invoices(status, invoice_date, id, due_date, "
+constexpr const char* kInvoicesStandingDated =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_dated ON invoices(standing, invoice_date, id, due_date, "
     "balance_due)";
+// The invoices by standing alone (the status index's twin for the pages
+// that walk each stored status).
+constexpr const char* kInvoicesStanding =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing ON invoices(standing)";
 // The invoices by total (the invoice list's pages in that order, each
 // stored status walked here and tested on the row; by due day and by
 // balance they walk the open/due and the status/balance indexes). Its key
@@ -118,30 +127,6 @@ constexpr const char* kInvoicesOwingLag =
 constexpr const char* kBillsOwingDate =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_owing_date ON bills(bill_date, id, due_date, status, balance_due) "
     "WHERE lower(COALESCE(status, '')) NOT IN ('paid', 'void') AND balance_due >= 0.005";
-// The same keys with the invoice's standing (the status with the overdue
-// mark read away, kept by the schema's triggers) in place of its status:
-// the overdue marks change no page of these, whatever their order.
-constexpr const char* kInvoicesStandingCustomer =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_customer ON invoices(customer_id, standing, balance_due, "
-    "exchange_rate, total, late_fee_amount)";
-constexpr const char* kInvoicesStandingDue =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_due ON invoices(standing, due_date)";
-constexpr const char* kInvoicesStandingSettled =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_settled ON invoices(invoice_date, id, standing, "
-    "amount_paid, subtotal, discount_amount, freight_amount, late_fee_amount, total)";
-constexpr const char* kInvoicesStandingHome =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_home ON invoices(due_date, standing, balance_due, "
-    "exchange_rate, total, late_fee_amount, late_fee_applied_at, invoice_date) WHERE standing NOT IN ('paid', "
-    "'void', 'draft')";
-constexpr const char* kInvoicesStandingAsOf =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_as_of ON invoices(standing, due_date, balance_due, "
-    "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
-    "WHERE due_date IS NULL OR due_date IS NOT NULL";
-constexpr const char* kInvoicesStandingDated =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_dated ON invoices(standing, invoice_date, id, due_date, "
-    "balance_due)";
-constexpr const char* kInvoicesStanding =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing ON invoices(standing)";
 constexpr const char* kEntriesPostedHeads =
     "CREATE INDEX IF NOT EXISTS qv_perf_journal_entries_posted_heads ON journal_entries(entry_date, id, is_posted, "
     "entry_number, description, source_type, source_id, reverses_entry_id) "
@@ -189,15 +174,17 @@ constexpr const char* kCustomersActiveListed =
 constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open",
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open_rated",
+    kInvoicesStandingCustomer,
     // The invoice list's default order (newest invoice date first, then id)
     // and its date filters read qv_perf_invoices_date_settled below, whose
     // keys start with the date and the id in that very order. (An earlier
     // build kept a second index on the date alone, in the same order: every
     // invoice written paid for both, so it is dropped at open.)
     "DROP INDEX IF EXISTS qv_perf_invoices_date",
-    // The overdue refresh of the invoice list finds the open invoices past due
-    // in this index alone when nothing has to change.
+    // The overdue refresh finds here the open invoices whose due day the
+    // days since its last look passed.
     "DROP INDEX IF EXISTS qv_perf_invoices_open_due",
+    kInvoicesStandingDue,
     // The vendor list likewise sums the open balances of each vendor's bills.
     "DROP INDEX IF EXISTS qv_perf_bills_vendor_open",
     kBillsVendorOpen,
@@ -397,14 +384,17 @@ constexpr const char* kSpeedIndexes[] = {
     // alone. The condition (true of every invoice) is stated only by that
     // count.
     "DROP INDEX IF EXISTS qv_perf_invoices_status_as_of",
+    kInvoicesStandingAsOf,
     // The invoice list's page of one status (as of today) in date order: each
-    // stored status that can read as it is walked here by date, newest or
+    // standing that can read as it is walked here by date, newest or
     // oldest first, and the walks merged up to the page's last row
     // (repositories/sales/invoice_status_pages.cpp). The due day and the
     // balance are what the overdue rule reads of an invoice not marked
     // overdue, so the invoices of the status that read as another are passed
     // over on the index alone; only the page's rows are read.
     "DROP INDEX IF EXISTS qv_perf_invoices_status_dated",
+    kInvoicesStandingDated,
+    kInvoicesStanding,
     kInvoicesTotal,
     kInvoicesNumberKey,
     kInvoicesNumberUnkeyed,
@@ -525,6 +515,7 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_receipt_amounts ON invoices(id, subtotal, discount_amount, "
     "freight_amount, late_fee_amount, total)",
     "DROP INDEX IF EXISTS qv_perf_invoices_date_settled",
+    kInvoicesStandingSettled,
     kBillsDateSettled,
     // The payables aging tests every posted bill in id order, beside each
     // bill's payments in the same order, from here alone (as the receivables
@@ -566,15 +557,9 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS qv_perf_vendor_credits_vendor ON vendor_credits(vendor_id, status, amount, "
     "applied_amount, refunded_amount)",
     "DROP INDEX IF EXISTS qv_perf_invoices_open_home",
+    kInvoicesStandingHome,
     kBillsOpenHome,
     kInvoicesCreated,
-    kInvoicesStandingCustomer,
-    kInvoicesStandingDue,
-    kInvoicesStandingSettled,
-    kInvoicesStandingHome,
-    kInvoicesStandingAsOf,
-    kInvoicesStandingDated,
-    kInvoicesStanding,
     kBillsCreated,
     // The drafts alone (db/posted_lines.hpp): the figures that leave their
     // lines out read the few drafts here instead of every entry.

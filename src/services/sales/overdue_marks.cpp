@@ -16,12 +16,11 @@ namespace qv::sales {
 
 namespace {
 
-// A mark costs a row's rewrite and every index holding its status, which on
-// a large book are pages read from the file, and at its write's commit the
-// pages it changed written to the log: three to four a mark in writes of a
-// few hundred marks on a book of 200,000 invoices (the status and balance
-// index and the customers' one change a page of their own for most marks),
-// fewer the larger the write. A batch is one set of marks, sized from the
+// A mark costs a row's rewrite and the two indexes that key the status after
+// the id (repositories/sales/overdue_refresh.cpp), and at its write's commit
+// the pages it changed written to the log: the marks go in id order, so a
+// page holds many of them and goes to the log once. A batch is one set of
+// marks, sized from the
 // pace of the marks so far to end where its write should: a write's first
 // at least the first bound below, its later ones at least the third or
 // none, each at most the second.
