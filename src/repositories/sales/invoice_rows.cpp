@@ -146,7 +146,7 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
         // Walking the owing invoices by date, the stored statuses are tested
         // on each row rather than searched in the status index (the plus
         // keeps that index out of the plan).
-        q.append(std::string(walk_owing ? " AND +i.status IN (" : " AND i.status IN (") + stored + ") AND " + status +
+        q.append(std::string(walk_owing ? " AND +i.standing IN (" : " AND i.standing IN (") + stored + ") AND " + status +
                  " = " + p);
     };
     if (filter.status) status_is(*filter.status);
@@ -249,7 +249,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoices_merging_unkeyed_number
         // The day is bound only where a status condition reads it.
         std::string status = "i.status";
         if (!today.empty() && (filter.status || filter.overdue_only.value_or(false)))
-            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
         if (named)
             q.append(keyed ? " INDEXED BY qv_perf_invoices_number_key" : " INDEXED BY qv_perf_invoices_number_unkeyed");
         // Only a search reads the customer.
@@ -282,8 +282,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoices_merging_unkeyed_number
         rows::BuiltQuery q("WITH page(n, id) AS (VALUES ");
         const std::string status = today.empty()
                                        ? std::string("i.status")
-                                       : invoice_status_as_of_sql(
-                                             "i.", "?" + std::to_string(q.bind_next(std::string(today))));
+                                       : invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
         for (std::size_t n = 0; n < page.size(); ++n)
             q.append((n ? ", (" : "(") + std::to_string(n) + ", " + std::to_string(page[n].id) + ")");
         q.append(") " + invoice_list_columns_sql(status) +
@@ -349,7 +348,7 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         // The day is ?1, as the overdue conditions have it.
         rows::BuiltQuery q(paged ? "WITH page(invoice_date, id) AS MATERIALIZED (" : "");
         const std::string status =
-            invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+            invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
         const std::string shown = paged ? std::string("SELECT i.invoice_date, i.id") : invoice_list_columns_sql(status);
         const std::string joined = paged ? "" : " LEFT JOIN customers c ON c.id = i.customer_id";
         const auto walk = [&](std::string_view index) {
@@ -375,8 +374,8 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         // would walk every mark in date order.
         if (!bounded.empty()) {
             q.append(" UNION ALL ");
-            walk("qv_perf_invoices_open_due");
-            q.append("i.status = 'overdue' AND i.due_date >= ?1 AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
+            walk("qv_perf_invoices_standing_due");
+            q.append("i.standing = 'overdue' AND i.due_date >= ?1 AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
                      "i.late_fee_applied_at IS NULL) AND " + lag + " IN (" + bounded + ")");
             add_invoice_conditions(q, filter, status, true, true);
         }
@@ -449,7 +448,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
         // The status as of today, its day bound first so that it is ?1.
         std::string status = "i.status";
         if (!today.empty())
-            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
         const std::string shown = invoice_list_columns_sql(status);
         // By customer, the customers in name order lead and each one's invoices
         // follow (every invoice has its customer: the key is enforced).
@@ -534,8 +533,14 @@ Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::Invo
                 if (g.overdue) overdue += g.count;
             return overdue;
         }
+        // The same count read from the standing (as the statement reads it
+        // from the status), in qv_perf_invoices_standing_as_of, which the
+        // overdue marks never write.
+        std::string counted = invoice_overdue_count_sql();
+        for (std::size_t at = counted.find("i.status"); at != std::string::npos; at = counted.find("i.status", at))
+            counted.replace(at, 8, "i.standing");
         return rows::mapped(conn.query_row(
-            invoice_overdue_count_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
+            counted, [](const db::Stmt& st) { return st.get_int64(0); }, today));
     }
     // Only a search reads the customer (a left join on the customer's key
     // never changes the count); without it the count is planned on the
@@ -546,10 +551,10 @@ Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::Invo
     const bool by_status = filter.status || filter.overdue_only.value_or(false);
     std::string status = "i.status";
     if (!today.empty() && by_status)
-        status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+        status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
     add_invoice_conditions(q, filter, status, !today.empty());
     // A status count reads the overdue rule's columns from
-    // qv_perf_invoices_status_as_of alone (only this condition lets it).
+    // qv_perf_invoices_standing_as_of alone (only this condition lets it).
     if (by_status) q.append(" AND (i.due_date IS NULL OR i.due_date IS NOT NULL)");
     auto n = rows::mapped(q.query_all(conn, [](const db::Stmt& st) { return st.get_int64(0); }));
     if (!n) return fail(n.error());

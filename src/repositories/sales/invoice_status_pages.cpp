@@ -22,8 +22,10 @@ namespace qv::repo {
 
 namespace {
 
-constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_status_dated";
-constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_open_due";
+constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_standing_dated";
+constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_standing_due";
+constexpr std::string_view kStatusPageBalanceIndex = "idx_invoices_standing_balance";
+constexpr std::string_view kStatusPageStandingIndex = "qv_perf_invoices_standing";
 constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_total";
 
 // One walk of a page: the invoices of a stored status, those of them that
@@ -58,7 +60,7 @@ std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due)
                 {"overdue", "", kStatusPageDatedIndex}};
     if (word == "sent" || word == "viewed" || word == "partial" || word == "paid")
         return {{word, "", kStatusPageDatedIndex},
-                {"overdue", "i.balance_due <= 0.005", "idx_invoices_status_balance"},
+                {"overdue", "i.balance_due <= 0.005", kStatusPageBalanceIndex},
                 {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", kStatusPageOpenDueIndex}};
     return {{word, "", kStatusPageDatedIndex}};
 }
@@ -68,10 +70,10 @@ std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due)
 // by its ranges in the status index and sorted.
 constexpr std::string_view kStoredWords[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
 constexpr std::string_view kOtherStoredSql =
-    "(i.status IS NULL OR i.status < 'draft' OR (i.status > 'draft' AND i.status < 'overdue') OR (i.status > "
-    "'overdue' AND i.status < 'paid') OR (i.status > 'paid' AND i.status < 'partial') OR (i.status > 'partial' AND "
-    "i.status < 'sent') OR (i.status > 'sent' AND i.status < 'viewed') OR (i.status > 'viewed' AND i.status < "
-    "'void') OR i.status > 'void')";
+    "(i.standing IS NULL OR i.standing < 'draft' OR (i.standing > 'draft' AND i.standing < 'overdue') OR "
+    "(i.standing > 'overdue' AND i.standing < 'paid') OR (i.standing > 'paid' AND i.standing < 'partial') OR "
+    "(i.standing > 'partial' AND i.standing < 'sent') OR (i.standing > 'sent' AND i.standing < 'viewed') OR "
+    "(i.standing > 'viewed' AND i.standing < 'void') OR i.standing > 'void')";
 std::vector<StatusWalk> every_status_walks() {
     std::vector<StatusWalk> walks;
     for (std::string_view word : kStoredWords) walks.push_back({word, "", kStatusPageDatedIndex});
@@ -86,7 +88,7 @@ bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, 
     const std::int64_t rows = end > 0 ? end : 100;
     const std::int64_t most = rows > std::numeric_limits<std::int64_t>::max() / times ? rows : times * rows;
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY idx_invoices_status WHERE status = ?1 LIMIT ?2)",
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing WHERE standing = ?1 LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
     return n && *n < most;
 }
@@ -96,7 +98,7 @@ bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, 
 // without that index) counts as many.
 std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::int64_t most) {
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_open_due WHERE i.status IN "
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_standing_due WHERE i.standing IN "
         "('sent', 'viewed', 'partial') AND i.due_date < ?1 LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, today, most + 1);
     return n ? *n : std::numeric_limits<std::int64_t>::max();
@@ -118,7 +120,7 @@ std::string stored_word(const StatusWalk& w, std::string_view status, const std:
 // the page's status.
 std::string walk_conditions(const StatusWalk& w, std::string_view status, const std::string& day,
                             const std::string& word) {
-    std::string q = "i.status = " + stored_word(w, status, word);
+    std::string q = "i.standing = " + stored_word(w, status, word);
     if (!w.condition.empty()) {
         std::string cond(w.condition);
         if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
@@ -127,7 +129,7 @@ std::string walk_conditions(const StatusWalk& w, std::string_view status, const 
     // Whether the row reads as the page's status, on what its stored status
     // leaves to test (for an open one, its due day and balance, both in the
     // walk's index).
-    q += " AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day) + " = " + word;
+    q += " AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day, "standing") + " = " + word;
     return q;
 }
 
@@ -192,10 +194,10 @@ std::optional<PageOrder> page_order(const std::optional<std::string>& sort_by) {
     if (!sort_by || *sort_by == "date") return PageOrder{"i.invoice_date", "", kStatusPageDatedIndex};
     if (*sort_by == "due") return PageOrder{"i.due_date", "", kStatusPageOpenDueIndex};
     if (*sort_by == "total") return PageOrder{"i.total", "", kStatusPageTotalIndex};
-    if (*sort_by == "balance") return PageOrder{"i.balance_due", "", "idx_invoices_status_balance"};
+    if (*sort_by == "balance") return PageOrder{"i.balance_due", "", kStatusPageBalanceIndex};
     // Every row of a status page shows the page's status: the ties' order,
     // the id, is the page's.
-    if (*sort_by == "status") return PageOrder{"", "", "idx_invoices_status"};
+    if (*sort_by == "status") return PageOrder{"", "", kStatusPageStandingIndex};
     if (*sort_by == "customer")
         return PageOrder{kCustomerListedNameSql, " COLLATE NOCASE", "qv_perf_customers_listed_name", true};
     return std::nullopt;
@@ -265,8 +267,8 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
         };
         const auto shown_of = [&](const StatusWalk& w) {
             if (!every) return shown(word);
-            return shown(w.stored.empty() ? invoice_status_as_of_sql("i.", day)
-                                          : invoice_stored_status_as_of_sql(w.stored, "i.", day));
+            return shown(w.stored.empty() ? invoice_status_as_of_sql("i.", day, "standing")
+                                          : invoice_stored_status_as_of_sql(w.stored, "i.", day, "standing"));
         };
         // One walk per stored status, each in the page's order: the merge of
         // the walks (a compound ordered as its parts are) stops at the
@@ -308,11 +310,11 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                 if (named) q.append(" INDEXED BY " + std::string(order.index));
                 q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
                          "j.customer_id = c.id "
-                         "AND j.status = " + stored_word(w, page_status, word) + ")");
+                         "AND j.standing = " + stored_word(w, page_status, word) + ")");
             } else {
                 q.append(" FROM invoices i");
                 const std::string_view walked = in_order                              ? order.index
-                                                : w.index == kStatusPageDatedIndex ? "idx_invoices_status"
+                                                : w.index == kStatusPageDatedIndex ? kStatusPageStandingIndex
                                                                                    : w.index;
                 if (named && !walked.empty()) q.append(" INDEXED BY " + std::string(walked));
                 if (order.by_customer)
@@ -322,7 +324,7 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             }
             if (every)
                 q.append(w.stored.empty() ? " WHERE " + std::string(w.condition)
-                                          : " WHERE i.status = '" + std::string(w.stored) + "'");
+                                          : " WHERE i.standing = '" + std::string(w.stored) + "'");
             else if (in_order && order.index == kStatusPageTotalIndex && w.condition.empty() &&
                      w.stored != "overdue" && (w.stored != "paid" || !first_page))
                 // Walking the total index, each entry's stored status is
@@ -335,11 +337,11 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                 // are read at once, but for a later page's paid ones, which
                 // are looked up and not read.)
                 q.append(" WHERE EXISTS (SELECT 1 FROM invoices j" +
-                         std::string(named ? " INDEXED BY idx_invoices_status" : "") + " WHERE j.status = " +
+                         std::string(named ? " INDEXED BY qv_perf_invoices_standing" : "") + " WHERE j.standing = " +
                          stored_word(w, page_status, word) + " AND j.id = i.id)" +
                          (settled_word(w.stored)
                               ? std::string()
-                              : " AND (SELECT " + invoice_stored_status_as_of_sql(w.stored, "k.", day) +
+                              : " AND (SELECT " + invoice_stored_status_as_of_sql(w.stored, "k.", day, "standing") +
                                     " FROM invoices k WHERE k.id = i.id) = " + word));
             else
                 q.append(" WHERE " + walk_conditions(w, page_status, day, word));
@@ -349,7 +351,7 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
         q.append(merge_order(""));
         q.append(rows::pagination_clause(filter.page, filter.per_page));
         if (!first_page)
-            q.append(") " + shown(every ? invoice_status_as_of_sql("i.", day) : word) +
+            q.append(") " + shown(every ? invoice_status_as_of_sql("i.", day, "standing") : word) +
                      " FROM page p CROSS JOIN invoices i ON i.id = p.id "
                      "LEFT JOIN customers c ON c.id = i.customer_id" + merge_order("p."));
         return q.query_all(conn, &read_invoice_list_row);

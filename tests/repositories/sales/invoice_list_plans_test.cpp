@@ -144,7 +144,7 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
             };
             EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), 6u)
                 << statistics << ", page " << page << ":\n" << text;
-            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"), 1u)
+            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"), 1u)
                 << statistics << ", page " << page << ":\n" << text;
             EXPECT_EQ(count("TEMP B-TREE"), page > 0 ? 2u : 1u) << statistics << ", page " << page << ":\n" << text;
             EXPECT_EQ(text.find("SCAN i"), std::string::npos) << statistics << ", page " << page << ":\n" << text;
@@ -184,9 +184,9 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
         EXPECT_EQ(plan,
                   "SCAN CONSTANT ROW\n"
                   "SCALAR SUBQUERY 1\n"
-                  "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=? AND due_date<?)\n"
+                  "SEARCH i USING COVERING INDEX qv_perf_invoices_standing_as_of (standing=? AND due_date<?)\n"
                   "SCALAR SUBQUERY 2\n"
-                  "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=? AND due_date>?)\n")
+                  "SEARCH i USING COVERING INDEX qv_perf_invoices_standing_as_of (standing=? AND due_date>?)\n")
             << statistics;
         ASSERT_TRUE(g->exec_batch("ROLLBACK TO no_groups; RELEASE no_groups"));
     }
@@ -318,9 +318,9 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                 const std::string looked = test::statement_plan(g.conn(), ran[1]);
                 const std::vector<std::string> looks =
                     status == "overdue"
-                        ? std::vector<std::string>{"COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"}
-                        : std::vector<std::string>{"INDEX idx_invoices_status_balance (status=? AND balance_due<?)",
-                                                   "INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"};
+                        ? std::vector<std::string>{"COVERING INDEX qv_perf_invoices_standing_due (standing=? AND due_date<?)"}
+                        : std::vector<std::string>{"INDEX idx_invoices_standing_balance (standing=? AND balance_due<?)",
+                                                   "INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"};
                 for (const std::string& look : looks)
                     EXPECT_NE(looked.find(look), std::string::npos) << what << ":\n" << looked;
                 EXPECT_EQ(looked.find("SCAN i"), std::string::npos) << what << ":\n" << looked;
@@ -349,12 +349,12 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
             for (std::size_t at = 0; at < sorted_after.size();) {
                 const std::size_t end = sorted_after.find('\n', at);
                 const std::string line = sorted_after.substr(at, end - at);
-                EXPECT_TRUE(line.find("(status=? AND balance_due<?)") != std::string::npos ||
-                            line.find("(status=? AND due_date>?)") != std::string::npos)
+                EXPECT_TRUE(line.find("(standing=? AND balance_due<?)") != std::string::npos ||
+                            line.find("(standing=? AND due_date>?)") != std::string::npos)
                     << what << ": a sort after " << line << "\n" << plan;
                 at = end + 1;
             }
-            EXPECT_NE(walk.find(" INDEX qv_perf_invoices_status_dated (status=?"), std::string::npos)
+            EXPECT_NE(walk.find(" INDEX qv_perf_invoices_standing_dated (standing=?"), std::string::npos)
                 << what << ":\n" << plan;
             if (first_page) {
                 EXPECT_EQ(plan.find("MATERIALIZE"), std::string::npos) << what << ":\n" << plan;
@@ -381,10 +381,10 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
         const char* walked;  // the walk of the page's own stored status
     };
     const OrderCase orders[] = {
-        {"due", " INDEX qv_perf_invoices_open_due (status=?"},
+        {"due", " INDEX qv_perf_invoices_standing_due (standing=?"},
         {"total", " INDEX qv_perf_invoices_total"},  // covering where the status is looked up in its index
-        {"balance", " INDEX idx_invoices_status_balance (status=?"},
-        {"status", " INDEX idx_invoices_status (status=?"},
+        {"balance", " INDEX idx_invoices_standing_balance (standing=?"},
+        {"status", " INDEX qv_perf_invoices_standing (standing=?"},
         {"customer", "SCAN c USING INDEX qv_perf_customers_listed_name"},
     };
     for (const char* statistics : {"without statistics", "with statistics"}) {
@@ -416,11 +416,11 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                         const std::string plan = test::statement_plan(
                             g.conn(), ran.back() == "COMMIT" ? ran[ran.size() - 2] : ran.back());
                         const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
-                        auto held = g->query_row("SELECT COUNT(*) FROM invoices WHERE status = ?1",
+                        auto held = g->query_row("SELECT COUNT(*) FROM invoices WHERE standing = ?1",
                                                  [](const db::Stmt& st) { return st.get_int64(0); }, status);
                         ASSERT_TRUE(held);
                         const bool sorted_few = by_total && *held < page * *f.per_page;
-                        EXPECT_NE(walk.find(sorted_few ? " INDEX idx_invoices_status (status=?)" : o.walked),
+                        EXPECT_NE(walk.find(sorted_few ? " INDEX qv_perf_invoices_standing (standing=?)" : o.walked),
                                   std::string::npos)
                             << what << ":\n" << plan;
                         for (std::size_t at = walk.find("TEMP B-TREE"); at != std::string::npos;
@@ -428,9 +428,9 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                             const std::size_t line = walk.rfind("SEARCH i ", at);
                             const std::string after =
                                 line == std::string::npos ? "" : walk.substr(line, walk.find('\n', line) - line);
-                            const bool few = after.find("(status=? AND balance_due<?)") != std::string::npos ||
-                                             after.find("(status=? AND due_date>?)") != std::string::npos ||
-                                             (sorted_few && after.find("idx_invoices_status (status=?)") !=
+                            const bool few = after.find("(standing=? AND balance_due<?)") != std::string::npos ||
+                                             after.find("(standing=? AND due_date>?)") != std::string::npos ||
+                                             (sorted_few && after.find("qv_perf_invoices_standing (standing=?)") !=
                                                                 std::string::npos);
                             const bool ties = walk.compare(at, 38, "TEMP B-TREE FOR RIGHT PART OF ORDER BY") == 0;
                             EXPECT_TRUE(few || ties) << what << ": a sort after " << after << "\n" << plan;
@@ -439,11 +439,13 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     }
 }
 
-// Once the overdue marks are written on the day, no mark has lapsed and no
-// open invoice has fallen due: each status page walks its own stored status
-// alone, in the page's order, merging and sorting nothing. A mark that
-// lapses again (an overdue invoice settled) brings its walk back to the
-// page it reads as, and only to that one.
+// Once the overdue marks are written on the day, no mark has lapsed: each
+// status page but the overdue one walks its own standing alone, in the
+// page's order, merging and sorting nothing; the overdue page merges the
+// walks of the standings its invoices keep under the mark (the open ones
+// fallen due, and the marks a late fee keeps), each in date order, sorting
+// nothing. A marked invoice settled takes the standing paid with its
+// balance: the paid page still walks that standing alone, and holds it.
 TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
     test::CompanyDb company;
     company.exec(status_pages_plan_books_sql());
@@ -495,9 +497,11 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
                 const std::string plan = page_plan(g.conn(), filter(status, page, dir), what);
                 // (A later page's own rows, once found, are sorted again.)
                 const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
-                EXPECT_EQ(plan.find("MERGE"), std::string::npos) << what << ":\n" << plan;
+                if (std::string_view(status) != "overdue") {
+                    EXPECT_EQ(plan.find("MERGE"), std::string::npos) << what << ":\n" << plan;
+                }
                 EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;
-                EXPECT_NE(plan.find(" INDEX qv_perf_invoices_status_dated (status=?"), std::string::npos)
+                EXPECT_NE(plan.find(" INDEX qv_perf_invoices_standing_dated (standing=?"), std::string::npos)
                     << what << ":\n" << plan;
             }
         // One marked invoice settled: its mark lapses, and it lists as paid.
@@ -507,8 +511,15 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
         ASSERT_TRUE(id);
         settled = *id;
         ASSERT_TRUE(g->execute("UPDATE invoices SET balance_due = 0, amount_paid = total WHERE id = ?1", settled));
+        models::InvoiceFilter every_paid;
+        every_paid.status = "paid";
+        auto paid_rows = list_invoice_rows(g.conn(), every_paid, today);
+        ASSERT_TRUE(paid_rows);
+        EXPECT_TRUE(std::any_of(paid_rows->begin(), paid_rows->end(), [&](const auto& r) { return r.id == settled; }))
+            << "the settled invoice lists as paid";
         const std::string paid = page_plan(g.conn(), filter("paid", 1, {}), std::string("paid, ") + statistics);
-        EXPECT_NE(paid.find("idx_invoices_status_balance (status=? AND balance_due<?)"), std::string::npos) << paid;
+        EXPECT_EQ(paid.find("MERGE"), std::string::npos) << paid;
+        EXPECT_NE(paid.find(" INDEX qv_perf_invoices_standing_dated (standing=?"), std::string::npos) << paid;
         const std::string sent = page_plan(g.conn(), filter("sent", 1, {}), std::string("sent, ") + statistics);
         EXPECT_EQ(sent.find("MERGE"), std::string::npos) << sent;
     }
@@ -562,8 +573,8 @@ TEST(InvoiceListPlans, NumberAndStatusOrderPagesWalkAnIndexAndSortNothing) {
                                 const std::size_t line = plan.rfind("SEARCH i ", at);
                                 const std::string before =
                                     line == std::string::npos ? "" : plan.substr(line, plan.find('\n', line) - line);
-                                const bool few = before.find("(status=? AND balance_due<?)") != std::string::npos ||
-                                                 before.find("(status=? AND due_date>?)") != std::string::npos;
+                                const bool few = before.find("(standing=? AND balance_due<?)") != std::string::npos ||
+                                                 before.find("(standing=? AND due_date>?)") != std::string::npos;
                                 EXPECT_TRUE(few || (page > 1 && plan.find("SCAN p") < at))
                                     << what << ": a sort after " << before << "\n" << plan;
                             }
