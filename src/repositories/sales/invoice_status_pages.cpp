@@ -38,31 +38,46 @@ struct StatusWalk {
 };
 
 // The walks that find every invoice reading as `word` on a day (the overdue
-// rule of invoice_status_as_of_sql): an overdue one may be stored open and
-// fallen due, walked by date with the marked ones, or, when `few_fallen_due`
-// (the refresh has marked nearly all of them), found by their due day and
+// rule of invoice_status_as_of_sql, read from the standing, which the
+// overdue marks never change): an overdue one keeps an open standing, fallen
+// due, walked by date with those whose standing is overdue (a late fee
+// keeps the mark), or, when `few_fallen_due`, found by their due day and
 // sorted, so that the open invoices not yet due are not walked; an open or
-// paid one may still carry a lapsed mark, settled (found by its balance) or
-// due again (found by its due day, the settled ones aside): those marks are
-// few (the refresh takes them back), so they are sorted instead of walking
-// every marked invoice by date. Any other status is only ever its stored
-// self.
-std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due) {
+// paid one may keep the standing overdue with its mark lapsed, settled
+// (found by its balance) or due again (found by its due day, the settled
+// ones aside): those are few, so they are sorted instead of walking every
+// such invoice by date. Any other status is only ever its standing. By due
+// day (`by_due`), an open standing's walk holds its invoices not yet due, a
+// range of the due index in the page's order, and those fallen due that
+// owe nothing are found by their balance and sorted (few: a payment in
+// full makes an invoice paid), so that the walk never passes over the
+// invoices fallen due; on the overdue page, its walk is the range fallen
+// due.
+std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due, bool by_due = false) {
     if (word == "overdue" && few_fallen_due)
         return {{"sent", "i.due_date < ?D", kStatusPageOpenDueIndex},
                 {"viewed", "i.due_date < ?D", kStatusPageOpenDueIndex},
                 {"partial", "i.due_date < ?D", kStatusPageOpenDueIndex},
                 {"overdue", "", kStatusPageDatedIndex}};
+    const std::string_view fallen_due = by_due ? "i.due_date < ?D" : "";
     if (word == "overdue")
-        return {{"sent", "", kStatusPageDatedIndex},
-                {"viewed", "", kStatusPageDatedIndex},
-                {"partial", "", kStatusPageDatedIndex},
+        return {{"sent", fallen_due, kStatusPageDatedIndex},
+                {"viewed", fallen_due, kStatusPageDatedIndex},
+                {"partial", fallen_due, kStatusPageDatedIndex},
                 {"overdue", "", kStatusPageDatedIndex}};
+    const std::vector<StatusWalk> lapsed = {
+        {"overdue", "i.balance_due <= 0.005", kStatusPageBalanceIndex},
+        {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", kStatusPageOpenDueIndex}};
+    std::vector<StatusWalk> walks;
+    if (by_due && (word == "sent" || word == "viewed" || word == "partial"))
+        walks = {{word, "i.due_date >= ?D", kStatusPageDatedIndex},
+                 {word, "i.due_date < ?D AND i.balance_due <= 0.005", kStatusPageBalanceIndex},
+                 {word, "i.due_date < ?D AND i.balance_due IS NULL", kStatusPageBalanceIndex}};
+    else
+        walks = {{word, "", kStatusPageDatedIndex}};
     if (word == "sent" || word == "viewed" || word == "partial" || word == "paid")
-        return {{word, "", kStatusPageDatedIndex},
-                {"overdue", "i.balance_due <= 0.005", kStatusPageBalanceIndex},
-                {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", kStatusPageOpenDueIndex}};
-    return {{word, "", kStatusPageDatedIndex}};
+        walks.insert(walks.end(), lapsed.begin(), lapsed.end());
+    return walks;
 }
 
 // The walks of the list of every status: each stored status whole in the
@@ -143,7 +158,7 @@ std::string walk_conditions(const StatusWalk& w, std::string_view status, const 
 // none of them when it is 0. A look that fails leaves every walk.
 void leave_out_empty_walks(db::Connection& conn, std::vector<StatusWalk>& walks, std::string_view status,
                            std::string_view today, std::int64_t fallen_due, bool few_fallen_due) {
-    const auto own = [&](const StatusWalk& w) { return w.stored == status; };
+    const auto own = [&](const StatusWalk& w) { return w.stored == status && w.index == kStatusPageDatedIndex; };
     if (status == "overdue" && fallen_due == 0) {
         std::erase_if(walks, [&](const StatusWalk& w) { return !own(w); });
         return;
@@ -273,7 +288,9 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
         // One walk per stored status, each in the page's order: the merge of
         // the walks (a compound ordered as its parts are) stops at the
         // page's last row.
-        std::vector<StatusWalk> walks = every ? every_status_walks() : status_walks(page_status, few_fallen_due && named);
+        std::vector<StatusWalk> walks =
+            every ? every_status_walks()
+                  : status_walks(page_status, few_fallen_due && named, order.index == kStatusPageOpenDueIndex);
         if (named && !every) leave_out_empty_walks(conn, walks, page_status, today, fallen_due, few_fallen_due);
         bool first = true;
         for (const StatusWalk& w : walks) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/connection.hpp"
@@ -524,6 +525,72 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
         EXPECT_EQ(sent.find("MERGE"), std::string::npos) << sent;
     }
     EXPECT_GT(settled, 0);
+}
+
+// By due day, on marked books, an open status's page walks only the range
+// of its standing not yet due (those fallen due read as overdue, and the
+// few that owe nothing are found by their balance), and the overdue page
+// the ranges fallen due of the open standings beside the marks a late fee
+// keeps: no walk passes over the invoices of another status, and nothing
+// is sorted but a later page's own rows. The rows are the whole list's of
+// that status in due order.
+TEST(InvoiceListPlans, StatusPagesByDueOfMarkedBooksWalkTheirDueRange) {
+    test::CompanyDb company;
+    company.exec(status_pages_plan_books_sql());
+    const std::string today = "2026-02-15";
+    company.exec("UPDATE invoices SET status = 'paid' WHERE status IN ('sent', 'viewed', 'partial') AND "
+                 "balance_due <= 0.005");
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        auto g = db::lock_connection(company.db());
+        if (std::string(statistics) == "with statistics") {
+            ASSERT_TRUE(g->exec_batch("ANALYZE"));
+        }
+        ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
+        auto all = list_invoice_rows(g.conn(), models::InvoiceFilter{}, today);
+        ASSERT_TRUE(all);
+        for (const char* status : {"sent", "viewed", "partial", "overdue"})
+            for (const char* dir : {"asc", "desc"})
+                for (std::int32_t page : {1, 3}) {
+                    const std::string what = std::string(status) + " by due " + dir + " page " +
+                                             std::to_string(page) + ", " + statistics;
+                    std::vector<models::InvoiceListRow> held;
+                    for (const auto& r : *all)
+                        if (status_word(r.status) == std::string_view(status)) held.push_back(r);
+                    const bool asc = std::string_view(dir) == "asc";
+                    std::sort(held.begin(), held.end(), [&](const auto& a, const auto& b) {
+                        return asc ? std::tie(a.due_date, a.id) < std::tie(b.due_date, b.id)
+                                   : std::tie(a.due_date, a.id) > std::tie(b.due_date, b.id);
+                    });
+                    std::vector<std::int64_t> expected;
+                    for (std::size_t k = static_cast<std::size_t>((page - 1) * 10); k < held.size() && expected.size() < 10; ++k)
+                        expected.push_back(held[k].id);
+                    EXPECT_FALSE(expected.empty()) << what << ": the fixture holds no such page";
+                    models::InvoiceFilter f;
+                    f.status = status;
+                    f.sort_by = "due";
+                    f.sort_dir = dir;
+                    f.page = page;
+                    f.per_page = 10;
+                    std::vector<std::int64_t> got;
+                    const auto ran = test::statements_run(g.conn(), [&] {
+                        auto rows = list_invoice_rows(g.conn(), f, today);
+                        ASSERT_TRUE(rows) << what;
+                        for (const auto& r : *rows) got.push_back(r.id);
+                    });
+                    EXPECT_EQ(got, expected) << what;
+                    ASSERT_FALSE(ran.empty()) << what;
+                    const std::string plan =
+                        test::statement_plan(g.conn(), ran.back() == "COMMIT" ? ran[ran.size() - 2] : ran.back());
+                    const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
+                    const bool overdue = std::string_view(status) == "overdue";
+                    EXPECT_NE(walk.find(overdue ? "INDEX qv_perf_invoices_standing_due (standing=? AND due_date<?)"
+                                                : "INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"),
+                              std::string::npos)
+                        << what << ":\n" << plan;
+                    EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;
+                    EXPECT_EQ(walk.find("SCAN i"), std::string::npos) << what << ":\n" << plan;
+                }
+    }
 }
 
 // A page by number, of one status, of the overdue ones or of every status,
