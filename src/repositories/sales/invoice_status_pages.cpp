@@ -52,8 +52,14 @@ struct StatusWalk {
 // owe nothing are found by their balance and sorted (few: a payment in
 // full makes an invoice paid), so that the walk never passes over the
 // invoices fallen due; on the overdue page, its walk is the range fallen
-// due.
-std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due, bool by_due = false) {
+// due. In an order whose index names no standing (by total, by customer:
+// `one_walk`), the overdue page is one walk of every standing an overdue
+// invoice keeps (stored "", each row tested on the whole rule): most of
+// them read as overdue, while the walk of those whose standing is overdue
+// (the late fees' few) would pass over nearly every invoice.
+std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due, bool by_due = false,
+                                     bool one_walk = false) {
+    if (word == "overdue" && one_walk && !few_fallen_due) return {{"", "", kStatusPageDatedIndex}};
     if (word == "overdue" && few_fallen_due)
         return {{"sent", "i.due_date < ?D", kStatusPageOpenDueIndex},
                 {"viewed", "i.due_date < ?D", kStatusPageOpenDueIndex},
@@ -119,6 +125,9 @@ std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::
     return n ? *n : std::numeric_limits<std::int64_t>::max();
 }
 
+// The standings of the invoices that can read as overdue (a walk's stored "").
+constexpr std::string_view kOverdueStandings = "('sent', 'viewed', 'partial', 'overdue')";
+
 // Whether a stored status reads as itself on any day (draft, paid, void).
 bool settled_word(std::string_view stored) { return stored == "draft" || stored == "paid" || stored == "void"; }
 
@@ -129,13 +138,19 @@ std::string stored_word(const StatusWalk& w, std::string_view status, const std:
     return w.stored == status ? word : "'" + std::string(w.stored) + "'";
 }
 
+// The condition that an invoice (prefix `col`) keeps walk `w`'s standing.
+std::string standing_is(const StatusWalk& w, std::string_view status, const std::string& word, std::string_view col) {
+    if (w.stored.empty()) return std::string(col) + "standing IN " + std::string(kOverdueStandings);
+    return std::string(col) + "standing = " + stored_word(w, status, word);
+}
+
 // The conditions of walk `w` of the page of `status` on invoices `i`, after
 // WHERE: its stored status, its own condition and whether the row reads as
 // the page's status; `day` and `word` are the parameters of the day and of
 // the page's status.
 std::string walk_conditions(const StatusWalk& w, std::string_view status, const std::string& day,
                             const std::string& word) {
-    std::string q = "i.standing = " + stored_word(w, status, word);
+    std::string q = standing_is(w, status, word, "i.");
     if (!w.condition.empty()) {
         std::string cond(w.condition);
         if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
@@ -158,7 +173,9 @@ std::string walk_conditions(const StatusWalk& w, std::string_view status, const 
 // none of them when it is 0. A look that fails leaves every walk.
 void leave_out_empty_walks(db::Connection& conn, std::vector<StatusWalk>& walks, std::string_view status,
                            std::string_view today, std::int64_t fallen_due, bool few_fallen_due) {
-    const auto own = [&](const StatusWalk& w) { return w.stored == status && w.index == kStatusPageDatedIndex; };
+    const auto own = [&](const StatusWalk& w) {
+        return (w.stored == status || w.stored.empty()) && w.index == kStatusPageDatedIndex;
+    };
     if (status == "overdue" && fallen_due == 0) {
         std::erase_if(walks, [&](const StatusWalk& w) { return !own(w); });
         return;
@@ -290,7 +307,8 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
         // page's last row.
         std::vector<StatusWalk> walks =
             every ? every_status_walks()
-                  : status_walks(page_status, few_fallen_due && named, order.index == kStatusPageOpenDueIndex);
+                  : status_walks(page_status, few_fallen_due && named, order.index == kStatusPageOpenDueIndex,
+                                 order.index == kStatusPageTotalIndex || order.by_customer);
         if (named && !every) leave_out_empty_walks(conn, walks, page_status, today, fallen_due, few_fallen_due);
         bool first = true;
         for (const StatusWalk& w : walks) {
@@ -311,7 +329,7 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             // looking for its next row.
             const bool own = !every && w.stored == page_status;
             const bool sorted_few =
-                order.index == kStatusPageTotalIndex &&
+                order.index == kStatusPageTotalIndex && !w.stored.empty() &&
                 (own ? end == 0 || holds_few(conn, w.stored, end, 1) : holds_few(conn, w.stored, end, 64));
             const bool in_order = w.index == kStatusPageDatedIndex && !sorted_few;
             if (in_order && order.by_customer) {
@@ -326,8 +344,7 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                 q.append(" FROM customers c");
                 if (named) q.append(" INDEXED BY " + std::string(order.index));
                 q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
-                         "j.customer_id = c.id "
-                         "AND j.standing = " + stored_word(w, page_status, word) + ")");
+                         "j.customer_id = c.id AND " + standing_is(w, page_status, word, "j.") + ")");
             } else {
                 q.append(" FROM invoices i");
                 const std::string_view walked = in_order                              ? order.index
@@ -342,17 +359,17 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             if (every)
                 q.append(w.stored.empty() ? " WHERE " + std::string(w.condition)
                                           : " WHERE i.standing = '" + std::string(w.stored) + "'");
-            else if (in_order && order.index == kStatusPageTotalIndex && w.condition.empty() &&
-                     w.stored != "overdue" && (w.stored != "paid" || !first_page))
-                // Walking the total index, each entry's stored status is
-                // looked up in the status index (dense, its range of that
-                // status few pages) rather than on the invoice's row, and
+            else if (in_order && order.index == kStatusPageTotalIndex && w.condition.empty() && !w.stored.empty() &&
+                     (w.stored != "paid" || !first_page))
+                // Walking the total index, each entry's standing is looked
+                // up in the standing index (dense, its range of that
+                // standing few pages) rather than on the invoice's row, and
                 // only an invoice of it is read to tell the status it reads
                 // as (a subquery, so that it is tested after the look): the
-                // rows passed over are never read. (The overdue and the paid
-                // invoices, most of any book's, pass so often that their rows
-                // are read at once, but for a later page's paid ones, which
-                // are looked up and not read.)
+                // rows passed over are never read. (The paid invoices, most
+                // of any book's, pass so often that their rows are read at
+                // once, but for a later page's, which are looked up and not
+                // read; so are those of the overdue page's one walk.)
                 q.append(" WHERE EXISTS (SELECT 1 FROM invoices j" +
                          std::string(named ? " INDEXED BY qv_perf_invoices_standing" : "") + " WHERE j.standing = " +
                          stored_word(w, page_status, word) + " AND j.id = i.id)" +

@@ -371,8 +371,8 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
 // order, each one's invoices through the customer index), so no more than
 // the few lapsed marks (found by balance or due day) and the ties of one
 // name are sorted, however many invoices hold the status. By total (an
-// index without the status) a status holding fewer invoices than the
-// page's end is found in the status index and sorted instead.
+// index without the standing) a standing holding fewer invoices than the
+// page's end is found in the standing index and sorted instead.
 TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     test::CompanyDb company;
     company.exec(status_pages_plan_books_sql());
@@ -424,6 +424,13 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                         EXPECT_NE(walk.find(sorted_few ? " INDEX qv_perf_invoices_standing (standing=?)" : o.walked),
                                   std::string::npos)
                             << what << ":\n" << plan;
+                        // In an index without the standing, the overdue page
+                        // is one walk of every standing it can hold, not a
+                        // merge with a walk of the late fees' few marks.
+                        if (std::string_view(status) == "overdue" &&
+                            (by_total || std::string_view(o.sort_by) == "customer")) {
+                            EXPECT_EQ(walk.find("MERGE"), std::string::npos) << what << ":\n" << plan;
+                        }
                         for (std::size_t at = walk.find("TEMP B-TREE"); at != std::string::npos;
                              at = walk.find("TEMP B-TREE", at + 1)) {
                             const std::size_t line = walk.rfind("SEARCH i ", at);
