@@ -304,6 +304,18 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                 }
             });
             EXPECT_EQ(got, expected) << what;
+            // The overdue page newest first is read by lag, as the overdue
+            // invoices' own page is: in one transaction, a look for marks
+            // without a balance, the lags, then the page, which walks the
+            // owing invoices of each lag and scans none.
+            if (std::string_view(c.status) == "overdue" && c.sort_dir != std::optional<std::string>("asc")) {
+                ASSERT_EQ(ran.size(), 5u) << what;
+                const std::string by_lag = test::statement_plan(g.conn(), ran[3]);
+                EXPECT_NE(by_lag.find("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), std::string::npos)
+                    << what << ":\n" << by_lag;
+                EXPECT_EQ(by_lag.find("SCAN i"), std::string::npos) << what << ":\n" << by_lag;
+                continue;
+            }
             // A status only ever stored as itself is one statement. Another
             // is read in one transaction: first a look for walks that hold
             // no row, in their indexes alone (the overdue page counts the
@@ -461,6 +473,9 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
     // A settled invoice is paid, as the program leaves it.
     company.exec("UPDATE invoices SET status = 'paid' WHERE status IN ('sent', 'viewed', 'partial') AND "
                  "balance_due <= 0.005");
+    const auto overdue_newest_first = [](const models::InvoiceFilter& f) {
+        return f.status == std::optional<std::string>("overdue") && f.sort_dir != std::optional<std::string>("asc");
+    };
     const auto page_plan = [&](db::Connection& conn, const models::InvoiceFilter& f, const std::string& what) {
         auto all = list_invoice_rows(conn, models::InvoiceFilter{}, today);
         EXPECT_TRUE(all) << what;
@@ -474,8 +489,11 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
             for (const auto& r : *rows) got.push_back(r.id);
         });
         EXPECT_EQ(got, expected) << what;
-        EXPECT_EQ(ran.size(), 4u) << what;
-        return ran.size() == 4u ? test::statement_plan(conn, ran[2]) : std::string();
+        // (The overdue page newest first reads by lag: a look, the lags,
+        // the page.)
+        const std::size_t statements = overdue_newest_first(f) ? 5u : 4u;
+        EXPECT_EQ(ran.size(), statements) << what;
+        return ran.size() == statements ? test::statement_plan(conn, ran[statements - 2]) : std::string();
     };
     const auto filter = [](const char* status, std::int32_t page, std::optional<std::string> dir) {
         models::InvoiceFilter f;
@@ -503,6 +521,12 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
                                          (dir ? " " + *dir : "") + ", " + statistics;
                 auto g = db::lock_connection(company.db());
                 const std::string plan = page_plan(g.conn(), filter(status, page, dir), what);
+                if (overdue_newest_first(filter(status, page, dir))) {
+                    EXPECT_NE(plan.find("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), std::string::npos)
+                        << what << ":\n" << plan;
+                    EXPECT_EQ(plan.find("SCAN i"), std::string::npos) << what << ":\n" << plan;
+                    continue;
+                }
                 // (A later page's own rows, once found, are sorted again.)
                 const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
                 if (std::string_view(status) != "overdue") {
