@@ -624,6 +624,52 @@ TEST(InvoiceListPlans, StatusPagesByDueOfMarkedBooksWalkTheirDueRange) {
     }
 }
 
+// The overdue page newest first reads by lag only where every invoice whose
+// standing is overdue has its balance: one without (overdue while its mark
+// holds, yet in no walk of the owing invoices) is read from the status's
+// walks, which find it as the whole list does (and, as the whole list does,
+// refuse a row without a balance), never left out unseen.
+TEST(InvoiceListPlans, TheOverduePageNewestFirstHoldsAMarkWithoutABalance) {
+    test::CompanyDb company;
+    company.exec(
+        "INSERT INTO customers (company_name) VALUES ('C1');"
+        "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due) VALUES "
+        "('N-1', 1, '2026-01-01', '2026-01-31', 'overdue', 10, NULL), "
+        "('N-2', 1, '2026-01-10', '2026-02-09', 'sent', 10, 10), "
+        "('N-3', 1, '2026-02-10', '2026-03-12', 'sent', 10, 10), "
+        "('N-4', 1, '2025-12-20', '2026-01-19', 'overdue', 10, 10)");
+    const std::string today = "2026-02-15";
+    auto g = db::lock_connection(company.db());
+    models::InvoiceFilter f;
+    f.status = "overdue";
+    f.page = 1;
+    f.per_page = 10;
+    for (const bool unknown : {true, false}) {
+        const std::string what = unknown ? "no balance" : "its balance";
+        if (!unknown) {
+            ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = 10 WHERE invoice_number = 'N-1'"));
+        }
+        const bool whole_reads = static_cast<bool>(list_invoice_rows(g.conn(), models::InvoiceFilter{}, today));
+        EXPECT_EQ(whole_reads, !unknown) << what;
+        std::vector<std::string> got;
+        bool read = false;
+        const auto ran = test::statements_run(g.conn(), [&] {
+            auto rows = list_invoice_rows(g.conn(), f, today);
+            read = static_cast<bool>(rows);
+            if (rows)
+                for (const auto& r : *rows) got.push_back(r.invoice_number);
+        });
+        EXPECT_EQ(read, whole_reads) << what;
+        if (read) {
+            EXPECT_EQ(got, (std::vector<std::string>{"N-2", "N-1", "N-4"})) << what;
+        }
+        const bool by_lag = std::any_of(ran.begin(), ran.end(), [](const std::string& sql) {
+            return sql.starts_with("WITH page(invoice_date, id)");
+        });
+        EXPECT_EQ(by_lag, !unknown) << what;
+    }
+}
+
 // A page by number, of one status, of the overdue ones or of every status,
 // walks the invoices in number order and sorts nothing (a later page finds
 // its rows on that index, then sorts the page's own); every status by
