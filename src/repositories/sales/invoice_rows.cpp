@@ -134,8 +134,8 @@ namespace {
 // list_overdue_invoices_by_lag) reads it in.
 void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& filter, const std::string& status,
                             bool as_of, bool by_date = false) {
-    // A status as of today is one the stored one can turn into, which keeps
-    // the status index in use.
+    // A status as of today is one the standing can turn into, which keeps
+    // the standing's indexes in use.
     const auto status_is = [&](const std::string& word, bool walk_owing = false) {
         const int n = q.bind_next(word);
         const std::string p = "?" + std::to_string(n);
@@ -143,11 +143,11 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
         std::string stored = p;
         if (word == "overdue") stored += ", 'sent', 'viewed', 'partial'";
         else if (word == "sent" || word == "viewed" || word == "partial" || word == "paid") stored += ", 'overdue'";
-        // Walking the owing invoices by date, the stored statuses are tested
-        // on each row rather than searched in the status index (the plus
-        // keeps that index out of the plan).
-        q.append(std::string(walk_owing ? " AND +i.standing IN (" : " AND i.standing IN (") + stored + ") AND " + status +
-                 " = " + p);
+        // Walking the owing invoices by date, the standings are tested on
+        // each row rather than searched in the standing's indexes (the plus
+        // keeps them out of the plan).
+        q.append(std::string(walk_owing ? " AND +i.standing IN (" : " AND i.standing IN (") + stored + ") AND " +
+                 status + " = " + p);
     };
     if (filter.status) status_is(*filter.status);
     if (filter.customer_id) q.add(" AND i.customer_id = ?", *filter.customer_id);
@@ -216,6 +216,14 @@ bool overdue_alone(const models::InvoiceFilter& filter, std::string_view today) 
 
 namespace {
 
+// The status an invoice `i` of the list shows as of `today` (bound next in
+// `q`): the overdue rule read from the standing, which gives the status's
+// own on every row and day, so that the list's walks and tests read the
+// standing's indexes, which the overdue marks never write.
+std::string listed_status_as_of(rows::BuiltQuery& q, std::string_view today) {
+    return invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
+}
+
 // The list's columns (read_invoice_list_row's), each row showing `status`
 // (SQL over `i`), from invoices `i` and their customers `c`.
 std::string invoice_list_columns_sql(const std::string& status) {
@@ -249,7 +257,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoices_merging_unkeyed_number
         // The day is bound only where a status condition reads it.
         std::string status = "i.status";
         if (!today.empty() && (filter.status || filter.overdue_only.value_or(false)))
-            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
+            status = listed_status_as_of(q, today);
         if (named)
             q.append(keyed ? " INDEXED BY qv_perf_invoices_number_key" : " INDEXED BY qv_perf_invoices_number_unkeyed");
         // Only a search reads the customer.
@@ -282,7 +290,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoices_merging_unkeyed_number
         rows::BuiltQuery q("WITH page(n, id) AS (VALUES ");
         const std::string status = today.empty()
                                        ? std::string("i.status")
-                                       : invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
+                                       : listed_status_as_of(q, today);
         for (std::size_t n = 0; n < page.size(); ++n)
             q.append((n ? ", (" : "(") + std::to_string(n) + ", " + std::to_string(page[n].id) + ")");
         q.append(") " + invoice_list_columns_sql(status) +
@@ -348,7 +356,7 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         // The day is ?1, as the overdue conditions have it.
         rows::BuiltQuery q(paged ? "WITH page(invoice_date, id) AS MATERIALIZED (" : "");
         const std::string status =
-            invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
+            listed_status_as_of(q, today);
         const std::string shown = paged ? std::string("SELECT i.invoice_date, i.id") : invoice_list_columns_sql(status);
         const std::string joined = paged ? "" : " LEFT JOIN customers c ON c.id = i.customer_id";
         const auto walk = [&](std::string_view index) {
@@ -448,7 +456,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
         // The status as of today, its day bound first so that it is ?1.
         std::string status = "i.status";
         if (!today.empty())
-            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
+            status = listed_status_as_of(q, today);
         const std::string shown = invoice_list_columns_sql(status);
         // By customer, the customers in name order lead and each one's invoices
         // follow (every invoice has its customer: the key is enforced).
@@ -591,7 +599,7 @@ Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::Invo
     const bool by_status = filter.status || filter.overdue_only.value_or(false);
     std::string status = "i.status";
     if (!today.empty() && by_status)
-        status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
+        status = listed_status_as_of(q, today);
     add_invoice_conditions(q, filter, status, !today.empty());
     // A status count reads the overdue rule's columns from
     // qv_perf_invoices_standing_as_of alone (only this condition lets it).

@@ -88,7 +88,7 @@ std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due,
 
 // The walks of the list of every status: each stored status whole in the
 // page's order, and any other stored value (none the program writes) found
-// by its ranges in the status index and sorted.
+// by its ranges in the standing index and sorted.
 constexpr std::string_view kStoredWords[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
 constexpr std::string_view kOtherStoredSql =
     "(i.standing IS NULL OR i.standing < 'draft' OR (i.standing > 'draft' AND i.standing < 'overdue') OR "
@@ -102,20 +102,21 @@ std::vector<StatusWalk> every_status_walks() {
     return walks;
 }
 
-// Whether fewer invoices are stored as `stored` than `times` the rows up to
-// a page's end `end` (or 100 for a whole list), counted in the status index
+// Whether fewer invoices keep the standing `stored` than `times` the rows up
+// to a page's end `end` (or 100 for a whole list), counted in its index
 // up to that many; a count that fails says no.
 bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, std::int64_t times) {
     const std::int64_t rows = end > 0 ? end : 100;
     const std::int64_t most = rows > std::numeric_limits<std::int64_t>::max() / times ? rows : times * rows;
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing WHERE standing = ?1 LIMIT ?2)",
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing WHERE standing = ?1 "
+        "LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
     return n && *n < most;
 }
 
-// How many open invoices (sent, viewed or partial) are due before `today`,
-// counted in the open/due index up to one past `most`; none known (a file
+// How many invoices of an open standing (sent, viewed or partial) are due before `today`,
+// counted in the standing/due index up to one past `most`; none known (a file
 // without that index) counts as many.
 std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::int64_t most) {
     auto n = conn.query_row(

@@ -331,7 +331,8 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                 const std::string looked = test::statement_plan(g.conn(), ran[1]);
                 const std::vector<std::string> looks =
                     status == "overdue"
-                        ? std::vector<std::string>{"COVERING INDEX qv_perf_invoices_standing_due (standing=? AND due_date<?)"}
+                        ? std::vector<std::string>{"COVERING INDEX qv_perf_invoices_standing_due (standing=? AND "
+                                                   "due_date<?)"}
                         : std::vector<std::string>{"INDEX idx_invoices_standing_balance (standing=? AND balance_due<?)",
                                                    "INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"};
                 for (const std::string& look : looks)
@@ -593,7 +594,8 @@ TEST(InvoiceListPlans, StatusPagesByDueOfMarkedBooksWalkTheirDueRange) {
                                    : std::tie(a.due_date, a.id) > std::tie(b.due_date, b.id);
                     });
                     std::vector<std::int64_t> expected;
-                    for (std::size_t k = static_cast<std::size_t>((page - 1) * 10); k < held.size() && expected.size() < 10; ++k)
+                    for (std::size_t k = static_cast<std::size_t>((page - 1) * 10);
+                         k < held.size() && expected.size() < 10; ++k)
                         expected.push_back(held[k].id);
                     EXPECT_FALSE(expected.empty()) << what << ": the fixture holds no such page";
                     models::InvoiceFilter f;
