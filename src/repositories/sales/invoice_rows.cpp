@@ -378,8 +378,8 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         add_invoice_conditions(q, filter, status, true, true);
         // The marks due today or later that a late fee keeps, of the lags
         // walked from their bound (those of a lag walked whole, or of none,
-        // are in that walk); the index is named, as another status index
-        // would walk every mark in date order.
+        // are in that walk); the index is named, as another standing index
+        // would walk every such mark in date order.
         if (!bounded.empty()) {
             q.append(" UNION ALL ");
             walk("qv_perf_invoices_standing_due");

@@ -316,16 +316,16 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             if (!first) q.append(" UNION ALL ");
             first = false;
             q.append((first_page ? shown_of(w) : std::string("SELECT i.id AS id")) + key_column);
-            // A walk of a stored status whole goes in the page's order; the
+            // A walk of a standing whole goes in the page's order; the
             // others (a condition of their own narrows them to a few) are
             // found through their own index and sorted.
-            // In an index whose key names no status (by total), the walk
-            // of the page's own stored status passes over the invoices of
-            // the others in the same proportion at any size of the books,
-            // so it is walked unless all its rows fit before the page's end
-            // (or the whole list is asked for), when they are found in the
-            // status index and sorted. Another stored status merged with
-            // it that holds few invoices (under 64 times the page's end) is
+            // In an index whose key names no standing (by total), the walk
+            // of the page's own standing passes over the invoices of the
+            // others in the same proportion at any size of the books, so it
+            // is walked unless all its rows fit before the page's end (or
+            // the whole list is asked for), when they are found in the
+            // standing index and sorted. Another standing merged with it
+            // that holds few invoices (under 64 times the page's end) is
             // sorted likewise: its walk would pass over every other invoice
             // looking for its next row.
             const bool own = !every && w.stored == page_status;
