@@ -134,8 +134,8 @@ namespace {
 // list_overdue_invoices_by_lag) reads it in.
 void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& filter, const std::string& status,
                             bool as_of, bool by_date = false) {
-    // A status as of today is one the stored one can turn into, which keeps
-    // the status index in use.
+    // A status as of today is one the standing can turn into, which keeps
+    // the standing's indexes in use.
     const auto status_is = [&](const std::string& word, bool walk_owing = false) {
         const int n = q.bind_next(word);
         const std::string p = "?" + std::to_string(n);
@@ -143,11 +143,11 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
         std::string stored = p;
         if (word == "overdue") stored += ", 'sent', 'viewed', 'partial'";
         else if (word == "sent" || word == "viewed" || word == "partial" || word == "paid") stored += ", 'overdue'";
-        // Walking the owing invoices by date, the stored statuses are tested
-        // on each row rather than searched in the status index (the plus
-        // keeps that index out of the plan).
-        q.append(std::string(walk_owing ? " AND +i.status IN (" : " AND i.status IN (") + stored + ") AND " + status +
-                 " = " + p);
+        // Walking the owing invoices by date, the standings are tested on
+        // each row rather than searched in the standing's indexes (the plus
+        // keeps them out of the plan).
+        q.append(std::string(walk_owing ? " AND +i.standing IN (" : " AND i.standing IN (") + stored + ") AND " +
+                 status + " = " + p);
     };
     if (filter.status) status_is(*filter.status);
     if (filter.customer_id) q.add(" AND i.customer_id = ?", *filter.customer_id);
@@ -216,6 +216,14 @@ bool overdue_alone(const models::InvoiceFilter& filter, std::string_view today) 
 
 namespace {
 
+// The status an invoice `i` of the list shows as of `today` (bound next in
+// `q`): the overdue rule read from the standing, which gives the status's
+// own on every row and day, so that the list's walks and tests read the
+// standing's indexes, which the overdue marks never write.
+std::string listed_status_as_of(rows::BuiltQuery& q, std::string_view today) {
+    return invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
+}
+
 // The list's columns (read_invoice_list_row's), each row showing `status`
 // (SQL over `i`), from invoices `i` and their customers `c`.
 std::string invoice_list_columns_sql(const std::string& status) {
@@ -249,7 +257,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoices_merging_unkeyed_number
         // The day is bound only where a status condition reads it.
         std::string status = "i.status";
         if (!today.empty() && (filter.status || filter.overdue_only.value_or(false)))
-            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+            status = listed_status_as_of(q, today);
         if (named)
             q.append(keyed ? " INDEXED BY qv_perf_invoices_number_key" : " INDEXED BY qv_perf_invoices_number_unkeyed");
         // Only a search reads the customer.
@@ -282,8 +290,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoices_merging_unkeyed_number
         rows::BuiltQuery q("WITH page(n, id) AS (VALUES ");
         const std::string status = today.empty()
                                        ? std::string("i.status")
-                                       : invoice_status_as_of_sql(
-                                             "i.", "?" + std::to_string(q.bind_next(std::string(today))));
+                                       : listed_status_as_of(q, today);
         for (std::size_t n = 0; n < page.size(); ++n)
             q.append((n ? ", (" : "(") + std::to_string(n) + ", " + std::to_string(page[n].id) + ")");
         q.append(") " + invoice_list_columns_sql(status) +
@@ -349,7 +356,7 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         // The day is ?1, as the overdue conditions have it.
         rows::BuiltQuery q(paged ? "WITH page(invoice_date, id) AS MATERIALIZED (" : "");
         const std::string status =
-            invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+            listed_status_as_of(q, today);
         const std::string shown = paged ? std::string("SELECT i.invoice_date, i.id") : invoice_list_columns_sql(status);
         const std::string joined = paged ? "" : " LEFT JOIN customers c ON c.id = i.customer_id";
         const auto walk = [&](std::string_view index) {
@@ -371,12 +378,12 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         add_invoice_conditions(q, filter, status, true, true);
         // The marks due today or later that a late fee keeps, of the lags
         // walked from their bound (those of a lag walked whole, or of none,
-        // are in that walk); the index is named, as another status index
-        // would walk every mark in date order.
+        // are in that walk); the index is named, as another standing index
+        // would walk every such mark in date order.
         if (!bounded.empty()) {
             q.append(" UNION ALL ");
-            walk("qv_perf_invoices_open_due");
-            q.append("i.status = 'overdue' AND i.due_date >= ?1 AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
+            walk("qv_perf_invoices_standing_due");
+            q.append("i.standing = 'overdue' AND i.due_date >= ?1 AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
                      "i.late_fee_applied_at IS NULL) AND " + lag + " IN (" + bounded + ")");
             add_invoice_conditions(q, filter, status, true, true);
         }
@@ -449,7 +456,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
         // The status as of today, its day bound first so that it is ?1.
         std::string status = "i.status";
         if (!today.empty())
-            status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+            status = listed_status_as_of(q, today);
         const std::string shown = invoice_list_columns_sql(status);
         // By customer, the customers in name order lead and each one's invoices
         // follow (every invoice has its customer: the key is enforced).
@@ -489,6 +496,41 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
     return rows::mapped(std::move(rows));
 }
 
+// Whether the list of `filter` on `today` is the overdue status's page
+// newest first (by date or in the list's default order), with no filter
+// but the invoice dates.
+bool overdue_page_newest_first(const models::InvoiceFilter& filter, std::string_view today) {
+    const bool newest_first =
+        !filter.sort_by ||
+        (*filter.sort_by == "date" && !(filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc")));
+    return !today.empty() && filter.status == std::optional<std::string>("overdue") && newest_first &&
+           !filter.customer_id && !filter.search && !filter.overdue_only.value_or(false);
+}
+
+// That page read by lag, as the overdue invoices' own page is (the same
+// rows in the same order): merged by date, the walks of the open standings
+// would first pass over every open invoice not yet due. None where an
+// invoice whose standing is overdue has no balance (overdue, yet in no walk
+// of the owing invoices) or where the read by lag does not apply: the
+// caller reads the status's page.
+Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_page_by_lag(
+    db::Connection& conn, const models::InvoiceFilter& filter, std::string_view today) {
+    using Page = std::optional<std::vector<models::InvoiceListRow>>;
+    return db::with_transaction(conn, [&]() -> Result<Page> {
+        auto unknown = rows::mapped(conn.query_row(
+            "SELECT EXISTS (SELECT 1 FROM invoices WHERE standing = 'overdue' AND balance_due IS NULL)",
+            [](const db::Stmt& st) { return st.get_int64(0) != 0; }));
+        if (!unknown) return fail(unknown.error());
+        if (*unknown) return Page{};
+        models::InvoiceFilter overdue = filter;
+        overdue.status.reset();
+        overdue.sort_by.reset();
+        overdue.sort_dir.reset();
+        overdue.overdue_only = true;
+        return list_overdue_invoices_by_lag(conn, overdue, today);
+    });
+}
+
 }  // namespace
 
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
@@ -503,6 +545,11 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
         overdue.status = "overdue";
         overdue.overdue_only.reset();
         return list_invoice_rows(conn, overdue, today);
+    }
+    if (overdue_page_newest_first(filter, today)) {
+        auto by_lag = list_overdue_page_by_lag(conn, filter, today);
+        if (!by_lag) return fail(by_lag.error());
+        if (*by_lag) return std::move(**by_lag);
     }
     // A status's page in date order walks that status's invoices by date.
     if (is_invoice_status_page(filter, today)) return list_invoice_status_page(conn, filter, today);
@@ -534,8 +581,14 @@ Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::Invo
                 if (g.overdue) overdue += g.count;
             return overdue;
         }
+        // The same count read from the standing (as the statement reads it
+        // from the status), in qv_perf_invoices_standing_as_of, which the
+        // overdue marks never write.
+        std::string counted = invoice_overdue_count_sql();
+        for (std::size_t at = counted.find("i.status"); at != std::string::npos; at = counted.find("i.status", at))
+            counted.replace(at, 8, "i.standing");
         return rows::mapped(conn.query_row(
-            invoice_overdue_count_sql(), [](const db::Stmt& st) { return st.get_int64(0); }, today));
+            counted, [](const db::Stmt& st) { return st.get_int64(0); }, today));
     }
     // Only a search reads the customer (a left join on the customer's key
     // never changes the count); without it the count is planned on the
@@ -546,10 +599,10 @@ Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::Invo
     const bool by_status = filter.status || filter.overdue_only.value_or(false);
     std::string status = "i.status";
     if (!today.empty() && by_status)
-        status = invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))));
+        status = listed_status_as_of(q, today);
     add_invoice_conditions(q, filter, status, !today.empty());
     // A status count reads the overdue rule's columns from
-    // qv_perf_invoices_status_as_of alone (only this condition lets it).
+    // qv_perf_invoices_standing_as_of alone (only this condition lets it).
     if (by_status) q.append(" AND (i.due_date IS NULL OR i.due_date IS NOT NULL)");
     auto n = rows::mapped(q.query_all(conn, [](const db::Stmt& st) { return st.get_int64(0); }));
     if (!n) return fail(n.error());

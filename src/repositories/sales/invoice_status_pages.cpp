@@ -22,8 +22,10 @@ namespace qv::repo {
 
 namespace {
 
-constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_status_dated";
-constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_open_due";
+constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_standing_dated";
+constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_standing_due";
+constexpr std::string_view kStatusPageBalanceIndex = "idx_invoices_standing_balance";
+constexpr std::string_view kStatusPageStandingIndex = "qv_perf_invoices_standing";
 constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_total";
 
 // One walk of a page: the invoices of a stored status, those of them that
@@ -36,42 +38,63 @@ struct StatusWalk {
 };
 
 // The walks that find every invoice reading as `word` on a day (the overdue
-// rule of invoice_status_as_of_sql): an overdue one may be stored open and
-// fallen due, walked by date with the marked ones, or, when `few_fallen_due`
-// (the refresh has marked nearly all of them), found by their due day and
+// rule of invoice_status_as_of_sql, read from the standing, which the
+// overdue marks never change): an overdue one keeps an open standing, fallen
+// due, walked by date with those whose standing is overdue (a late fee
+// keeps the mark), or, when `few_fallen_due`, found by their due day and
 // sorted, so that the open invoices not yet due are not walked; an open or
-// paid one may still carry a lapsed mark, settled (found by its balance) or
-// due again (found by its due day, the settled ones aside): those marks are
-// few (the refresh takes them back), so they are sorted instead of walking
-// every marked invoice by date. Any other status is only ever its stored
-// self.
-std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due) {
+// paid one may keep the standing overdue with its mark lapsed, settled
+// (found by its balance) or due again (found by its due day, the settled
+// ones aside): those are few, so they are sorted instead of walking every
+// such invoice by date. Any other status is only ever its standing. By due
+// day (`by_due`), an open standing's walk holds its invoices not yet due, a
+// range of the due index in the page's order, and those fallen due that
+// owe nothing are found by their balance and sorted (few: a payment in
+// full makes an invoice paid), so that the walk never passes over the
+// invoices fallen due; on the overdue page, its walk is the range fallen
+// due. In an order whose index names no standing (by total, by customer:
+// `one_walk`), the overdue page is one walk of every standing an overdue
+// invoice keeps (stored "", each row tested on the whole rule): most of
+// them read as overdue, while the walk of those whose standing is overdue
+// (the late fees' few) would pass over nearly every invoice.
+std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due, bool by_due = false,
+                                     bool one_walk = false) {
+    if (word == "overdue" && one_walk && !few_fallen_due) return {{"", "", kStatusPageDatedIndex}};
     if (word == "overdue" && few_fallen_due)
         return {{"sent", "i.due_date < ?D", kStatusPageOpenDueIndex},
                 {"viewed", "i.due_date < ?D", kStatusPageOpenDueIndex},
                 {"partial", "i.due_date < ?D", kStatusPageOpenDueIndex},
                 {"overdue", "", kStatusPageDatedIndex}};
+    const std::string_view fallen_due = by_due ? "i.due_date < ?D" : "";
     if (word == "overdue")
-        return {{"sent", "", kStatusPageDatedIndex},
-                {"viewed", "", kStatusPageDatedIndex},
-                {"partial", "", kStatusPageDatedIndex},
+        return {{"sent", fallen_due, kStatusPageDatedIndex},
+                {"viewed", fallen_due, kStatusPageDatedIndex},
+                {"partial", fallen_due, kStatusPageDatedIndex},
                 {"overdue", "", kStatusPageDatedIndex}};
+    const std::vector<StatusWalk> lapsed = {
+        {"overdue", "i.balance_due <= 0.005", kStatusPageBalanceIndex},
+        {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", kStatusPageOpenDueIndex}};
+    std::vector<StatusWalk> walks;
+    if (by_due && (word == "sent" || word == "viewed" || word == "partial"))
+        walks = {{word, "i.due_date >= ?D", kStatusPageDatedIndex},
+                 {word, "i.due_date < ?D AND i.balance_due <= 0.005", kStatusPageBalanceIndex},
+                 {word, "i.due_date < ?D AND i.balance_due IS NULL", kStatusPageBalanceIndex}};
+    else
+        walks = {{word, "", kStatusPageDatedIndex}};
     if (word == "sent" || word == "viewed" || word == "partial" || word == "paid")
-        return {{word, "", kStatusPageDatedIndex},
-                {"overdue", "i.balance_due <= 0.005", "idx_invoices_status_balance"},
-                {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", kStatusPageOpenDueIndex}};
-    return {{word, "", kStatusPageDatedIndex}};
+        walks.insert(walks.end(), lapsed.begin(), lapsed.end());
+    return walks;
 }
 
 // The walks of the list of every status: each stored status whole in the
 // page's order, and any other stored value (none the program writes) found
-// by its ranges in the status index and sorted.
+// by its ranges in the standing index and sorted.
 constexpr std::string_view kStoredWords[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
 constexpr std::string_view kOtherStoredSql =
-    "(i.status IS NULL OR i.status < 'draft' OR (i.status > 'draft' AND i.status < 'overdue') OR (i.status > "
-    "'overdue' AND i.status < 'paid') OR (i.status > 'paid' AND i.status < 'partial') OR (i.status > 'partial' AND "
-    "i.status < 'sent') OR (i.status > 'sent' AND i.status < 'viewed') OR (i.status > 'viewed' AND i.status < "
-    "'void') OR i.status > 'void')";
+    "(i.standing IS NULL OR i.standing < 'draft' OR (i.standing > 'draft' AND i.standing < 'overdue') OR "
+    "(i.standing > 'overdue' AND i.standing < 'paid') OR (i.standing > 'paid' AND i.standing < 'partial') OR "
+    "(i.standing > 'partial' AND i.standing < 'sent') OR (i.standing > 'sent' AND i.standing < 'viewed') OR "
+    "(i.standing > 'viewed' AND i.standing < 'void') OR i.standing > 'void')";
 std::vector<StatusWalk> every_status_walks() {
     std::vector<StatusWalk> walks;
     for (std::string_view word : kStoredWords) walks.push_back({word, "", kStatusPageDatedIndex});
@@ -79,28 +102,32 @@ std::vector<StatusWalk> every_status_walks() {
     return walks;
 }
 
-// Whether fewer invoices are stored as `stored` than `times` the rows up to
-// a page's end `end` (or 100 for a whole list), counted in the status index
+// Whether fewer invoices keep the standing `stored` than `times` the rows up
+// to a page's end `end` (or 100 for a whole list), counted in its index
 // up to that many; a count that fails says no.
 bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, std::int64_t times) {
     const std::int64_t rows = end > 0 ? end : 100;
     const std::int64_t most = rows > std::numeric_limits<std::int64_t>::max() / times ? rows : times * rows;
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY idx_invoices_status WHERE status = ?1 LIMIT ?2)",
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing WHERE standing = ?1 "
+        "LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
     return n && *n < most;
 }
 
-// How many open invoices (sent, viewed or partial) are due before `today`,
-// counted in the open/due index up to one past `most`; none known (a file
+// How many invoices of an open standing (sent, viewed or partial) are due before `today`,
+// counted in the standing/due index up to one past `most`; none known (a file
 // without that index) counts as many.
 std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::int64_t most) {
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_open_due WHERE i.status IN "
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_standing_due WHERE i.standing IN "
         "('sent', 'viewed', 'partial') AND i.due_date < ?1 LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, today, most + 1);
     return n ? *n : std::numeric_limits<std::int64_t>::max();
 }
+
+// The standings of the invoices that can read as overdue (a walk's stored "").
+constexpr std::string_view kOverdueStandings = "('sent', 'viewed', 'partial', 'overdue')";
 
 // Whether a stored status reads as itself on any day (draft, paid, void).
 bool settled_word(std::string_view stored) { return stored == "draft" || stored == "paid" || stored == "void"; }
@@ -112,13 +139,19 @@ std::string stored_word(const StatusWalk& w, std::string_view status, const std:
     return w.stored == status ? word : "'" + std::string(w.stored) + "'";
 }
 
+// The condition that an invoice (prefix `col`) keeps walk `w`'s standing.
+std::string standing_is(const StatusWalk& w, std::string_view status, const std::string& word, std::string_view col) {
+    if (w.stored.empty()) return std::string(col) + "standing IN " + std::string(kOverdueStandings);
+    return std::string(col) + "standing = " + stored_word(w, status, word);
+}
+
 // The conditions of walk `w` of the page of `status` on invoices `i`, after
 // WHERE: its stored status, its own condition and whether the row reads as
 // the page's status; `day` and `word` are the parameters of the day and of
 // the page's status.
 std::string walk_conditions(const StatusWalk& w, std::string_view status, const std::string& day,
                             const std::string& word) {
-    std::string q = "i.status = " + stored_word(w, status, word);
+    std::string q = standing_is(w, status, word, "i.");
     if (!w.condition.empty()) {
         std::string cond(w.condition);
         if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
@@ -127,7 +160,7 @@ std::string walk_conditions(const StatusWalk& w, std::string_view status, const 
     // Whether the row reads as the page's status, on what its stored status
     // leaves to test (for an open one, its due day and balance, both in the
     // walk's index).
-    q += " AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day) + " = " + word;
+    q += " AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day, "standing") + " = " + word;
     return q;
 }
 
@@ -141,7 +174,9 @@ std::string walk_conditions(const StatusWalk& w, std::string_view status, const 
 // none of them when it is 0. A look that fails leaves every walk.
 void leave_out_empty_walks(db::Connection& conn, std::vector<StatusWalk>& walks, std::string_view status,
                            std::string_view today, std::int64_t fallen_due, bool few_fallen_due) {
-    const auto own = [&](const StatusWalk& w) { return w.stored == status; };
+    const auto own = [&](const StatusWalk& w) {
+        return (w.stored == status || w.stored.empty()) && w.index == kStatusPageDatedIndex;
+    };
     if (status == "overdue" && fallen_due == 0) {
         std::erase_if(walks, [&](const StatusWalk& w) { return !own(w); });
         return;
@@ -192,10 +227,10 @@ std::optional<PageOrder> page_order(const std::optional<std::string>& sort_by) {
     if (!sort_by || *sort_by == "date") return PageOrder{"i.invoice_date", "", kStatusPageDatedIndex};
     if (*sort_by == "due") return PageOrder{"i.due_date", "", kStatusPageOpenDueIndex};
     if (*sort_by == "total") return PageOrder{"i.total", "", kStatusPageTotalIndex};
-    if (*sort_by == "balance") return PageOrder{"i.balance_due", "", "idx_invoices_status_balance"};
+    if (*sort_by == "balance") return PageOrder{"i.balance_due", "", kStatusPageBalanceIndex};
     // Every row of a status page shows the page's status: the ties' order,
     // the id, is the page's.
-    if (*sort_by == "status") return PageOrder{"", "", "idx_invoices_status"};
+    if (*sort_by == "status") return PageOrder{"", "", kStatusPageStandingIndex};
     if (*sort_by == "customer")
         return PageOrder{kCustomerListedNameSql, " COLLATE NOCASE", "qv_perf_customers_listed_name", true};
     return std::nullopt;
@@ -265,34 +300,37 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
         };
         const auto shown_of = [&](const StatusWalk& w) {
             if (!every) return shown(word);
-            return shown(w.stored.empty() ? invoice_status_as_of_sql("i.", day)
-                                          : invoice_stored_status_as_of_sql(w.stored, "i.", day));
+            return shown(w.stored.empty() ? invoice_status_as_of_sql("i.", day, "standing")
+                                          : invoice_stored_status_as_of_sql(w.stored, "i.", day, "standing"));
         };
         // One walk per stored status, each in the page's order: the merge of
         // the walks (a compound ordered as its parts are) stops at the
         // page's last row.
-        std::vector<StatusWalk> walks = every ? every_status_walks() : status_walks(page_status, few_fallen_due && named);
+        std::vector<StatusWalk> walks =
+            every ? every_status_walks()
+                  : status_walks(page_status, few_fallen_due && named, order.index == kStatusPageOpenDueIndex,
+                                 order.index == kStatusPageTotalIndex || order.by_customer);
         if (named && !every) leave_out_empty_walks(conn, walks, page_status, today, fallen_due, few_fallen_due);
         bool first = true;
         for (const StatusWalk& w : walks) {
             if (!first) q.append(" UNION ALL ");
             first = false;
             q.append((first_page ? shown_of(w) : std::string("SELECT i.id AS id")) + key_column);
-            // A walk of a stored status whole goes in the page's order; the
+            // A walk of a standing whole goes in the page's order; the
             // others (a condition of their own narrows them to a few) are
             // found through their own index and sorted.
-            // In an index whose key names no status (by total), the walk
-            // of the page's own stored status passes over the invoices of
-            // the others in the same proportion at any size of the books,
-            // so it is walked unless all its rows fit before the page's end
-            // (or the whole list is asked for), when they are found in the
-            // status index and sorted. Another stored status merged with
-            // it that holds few invoices (under 64 times the page's end) is
+            // In an index whose key names no standing (by total), the walk
+            // of the page's own standing passes over the invoices of the
+            // others in the same proportion at any size of the books, so it
+            // is walked unless all its rows fit before the page's end (or
+            // the whole list is asked for), when they are found in the
+            // standing index and sorted. Another standing merged with it
+            // that holds few invoices (under 64 times the page's end) is
             // sorted likewise: its walk would pass over every other invoice
             // looking for its next row.
             const bool own = !every && w.stored == page_status;
             const bool sorted_few =
-                order.index == kStatusPageTotalIndex &&
+                order.index == kStatusPageTotalIndex && !w.stored.empty() &&
                 (own ? end == 0 || holds_few(conn, w.stored, end, 1) : holds_few(conn, w.stored, end, 64));
             const bool in_order = w.index == kStatusPageDatedIndex && !sorted_few;
             if (in_order && order.by_customer) {
@@ -307,12 +345,11 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                 q.append(" FROM customers c");
                 if (named) q.append(" INDEXED BY " + std::string(order.index));
                 q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
-                         "j.customer_id = c.id "
-                         "AND j.status = " + stored_word(w, page_status, word) + ")");
+                         "j.customer_id = c.id AND " + standing_is(w, page_status, word, "j.") + ")");
             } else {
                 q.append(" FROM invoices i");
                 const std::string_view walked = in_order                              ? order.index
-                                                : w.index == kStatusPageDatedIndex ? "idx_invoices_status"
+                                                : w.index == kStatusPageDatedIndex ? kStatusPageStandingIndex
                                                                                    : w.index;
                 if (named && !walked.empty()) q.append(" INDEXED BY " + std::string(walked));
                 if (order.by_customer)
@@ -322,24 +359,24 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             }
             if (every)
                 q.append(w.stored.empty() ? " WHERE " + std::string(w.condition)
-                                          : " WHERE i.status = '" + std::string(w.stored) + "'");
-            else if (in_order && order.index == kStatusPageTotalIndex && w.condition.empty() &&
-                     w.stored != "overdue" && (w.stored != "paid" || !first_page))
-                // Walking the total index, each entry's stored status is
-                // looked up in the status index (dense, its range of that
-                // status few pages) rather than on the invoice's row, and
+                                          : " WHERE i.standing = '" + std::string(w.stored) + "'");
+            else if (in_order && order.index == kStatusPageTotalIndex && w.condition.empty() && !w.stored.empty() &&
+                     (w.stored != "paid" || !first_page))
+                // Walking the total index, each entry's standing is looked
+                // up in the standing index (dense, its range of that
+                // standing few pages) rather than on the invoice's row, and
                 // only an invoice of it is read to tell the status it reads
                 // as (a subquery, so that it is tested after the look): the
-                // rows passed over are never read. (The overdue and the paid
-                // invoices, most of any book's, pass so often that their rows
-                // are read at once, but for a later page's paid ones, which
-                // are looked up and not read.)
+                // rows passed over are never read. (The paid invoices, most
+                // of any book's, pass so often that their rows are read at
+                // once, but for a later page's, which are looked up and not
+                // read; so are those of the overdue page's one walk.)
                 q.append(" WHERE EXISTS (SELECT 1 FROM invoices j" +
-                         std::string(named ? " INDEXED BY idx_invoices_status" : "") + " WHERE j.status = " +
+                         std::string(named ? " INDEXED BY qv_perf_invoices_standing" : "") + " WHERE j.standing = " +
                          stored_word(w, page_status, word) + " AND j.id = i.id)" +
                          (settled_word(w.stored)
                               ? std::string()
-                              : " AND (SELECT " + invoice_stored_status_as_of_sql(w.stored, "k.", day) +
+                              : " AND (SELECT " + invoice_stored_status_as_of_sql(w.stored, "k.", day, "standing") +
                                     " FROM invoices k WHERE k.id = i.id) = " + word));
             else
                 q.append(" WHERE " + walk_conditions(w, page_status, day, word));
@@ -349,7 +386,7 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
         q.append(merge_order(""));
         q.append(rows::pagination_clause(filter.page, filter.per_page));
         if (!first_page)
-            q.append(") " + shown(every ? invoice_status_as_of_sql("i.", day) : word) +
+            q.append(") " + shown(every ? invoice_status_as_of_sql("i.", day, "standing") : word) +
                      " FROM page p CROSS JOIN invoices i ON i.id = p.id "
                      "LEFT JOIN customers c ON c.id = i.customer_id" + merge_order("p."));
         return q.query_all(conn, &read_invoice_list_row);

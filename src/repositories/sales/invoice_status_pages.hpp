@@ -1,16 +1,17 @@
 // The invoice list's page of one status as of a day, in any of its orders
-// but the invoice number's: each stored status that can read as that status
-// is walked in an index in the page's order (qv_perf_invoices_status_dated
-// by date, the open/due, total and status/balance indexes, the
-// status index by id; by customer, the customers in name order), its rows
-// tested on their columns, and the walks merged, so a page reads the entries up to its last
-// row and the rows it shows, however many invoices hold the status. A row
-// costs what it shows: its invoice and customer rows once each, the status
-// it reads as taken from the page's own test. The walks that hold no row
-// (the lapsed marks' and the open invoices fallen due, nearly always none
-// once the overdue refresh has run) are looked for first and left out, in
-// one read transaction with the page, so that a row passes through the
-// merge of those that hold some.
+// but the invoice number's: each standing (the stored status with the
+// overdue mark read away, which the marks never change) that can read as
+// that status is walked in an index in the page's order
+// (qv_perf_invoices_standing_dated by date, the standing/due, total and
+// standing/balance indexes, the standing index by id; by customer, the
+// customers in name order), its rows tested on their columns, and the walks
+// merged, so a page reads the entries up to its last row and the rows it
+// shows, however many invoices hold the status. A row costs what it shows:
+// its invoice and customer rows once each, the status it reads as taken
+// from the page's own test. The walks that hold no row (the lapsed marks'
+// and the settled open ones, nearly always none) are looked for first and
+// left out, in one read transaction with the page, so that a row passes
+// through the merge of those that hold some.
 #pragma once
 
 #include <string_view>
@@ -43,8 +44,9 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
 // but the invoice dates and a page of at most a million rows' end.
 bool is_every_status_by_status_page(const models::InvoiceFilter& filter, std::string_view today);
 
-// Whether every invoice's stored status is one of the seven words (counted
-// on the status index's ranges between them); false when one is not.
+// Whether every invoice's stored status is one of the seven words (its
+// standing, counted on the standing index's ranges between them, is one
+// exactly when the status is); false when one is not.
 Result<bool> invoices_hold_status_words_alone(db::Connection& conn);
 
 // That list's page where every stored status is one of the seven words:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/connection.hpp"
@@ -144,7 +145,7 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
             };
             EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), 6u)
                 << statistics << ", page " << page << ":\n" << text;
-            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"), 1u)
+            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"), 1u)
                 << statistics << ", page " << page << ":\n" << text;
             EXPECT_EQ(count("TEMP B-TREE"), page > 0 ? 2u : 1u) << statistics << ", page " << page << ":\n" << text;
             EXPECT_EQ(text.find("SCAN i"), std::string::npos) << statistics << ", page " << page << ":\n" << text;
@@ -184,9 +185,9 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
         EXPECT_EQ(plan,
                   "SCAN CONSTANT ROW\n"
                   "SCALAR SUBQUERY 1\n"
-                  "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=? AND due_date<?)\n"
+                  "SEARCH i USING COVERING INDEX qv_perf_invoices_standing_as_of (standing=? AND due_date<?)\n"
                   "SCALAR SUBQUERY 2\n"
-                  "SEARCH i USING COVERING INDEX qv_perf_invoices_status_as_of (status=? AND due_date>?)\n")
+                  "SEARCH i USING COVERING INDEX qv_perf_invoices_standing_as_of (standing=? AND due_date>?)\n")
             << statistics;
         ASSERT_TRUE(g->exec_batch("ROLLBACK TO no_groups; RELEASE no_groups"));
     }
@@ -303,6 +304,18 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                 }
             });
             EXPECT_EQ(got, expected) << what;
+            // The overdue page newest first is read by lag, as the overdue
+            // invoices' own page is: in one transaction, a look for marks
+            // without a balance, the lags, then the page, which walks the
+            // owing invoices of each lag and scans none.
+            if (std::string_view(c.status) == "overdue" && c.sort_dir != std::optional<std::string>("asc")) {
+                ASSERT_EQ(ran.size(), 5u) << what;
+                const std::string by_lag = test::statement_plan(g.conn(), ran[3]);
+                EXPECT_NE(by_lag.find("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), std::string::npos)
+                    << what << ":\n" << by_lag;
+                EXPECT_EQ(by_lag.find("SCAN i"), std::string::npos) << what << ":\n" << by_lag;
+                continue;
+            }
             // A status only ever stored as itself is one statement. Another
             // is read in one transaction: first a look for walks that hold
             // no row, in their indexes alone (the overdue page counts the
@@ -318,9 +331,10 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                 const std::string looked = test::statement_plan(g.conn(), ran[1]);
                 const std::vector<std::string> looks =
                     status == "overdue"
-                        ? std::vector<std::string>{"COVERING INDEX qv_perf_invoices_open_due (status=? AND due_date<?)"}
-                        : std::vector<std::string>{"INDEX idx_invoices_status_balance (status=? AND balance_due<?)",
-                                                   "INDEX qv_perf_invoices_open_due (status=? AND due_date>?)"};
+                        ? std::vector<std::string>{"COVERING INDEX qv_perf_invoices_standing_due (standing=? AND "
+                                                   "due_date<?)"}
+                        : std::vector<std::string>{"INDEX idx_invoices_standing_balance (standing=? AND balance_due<?)",
+                                                   "INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"};
                 for (const std::string& look : looks)
                     EXPECT_NE(looked.find(look), std::string::npos) << what << ":\n" << looked;
                 EXPECT_EQ(looked.find("SCAN i"), std::string::npos) << what << ":\n" << looked;
@@ -349,12 +363,12 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
             for (std::size_t at = 0; at < sorted_after.size();) {
                 const std::size_t end = sorted_after.find('\n', at);
                 const std::string line = sorted_after.substr(at, end - at);
-                EXPECT_TRUE(line.find("(status=? AND balance_due<?)") != std::string::npos ||
-                            line.find("(status=? AND due_date>?)") != std::string::npos)
+                EXPECT_TRUE(line.find("(standing=? AND balance_due<?)") != std::string::npos ||
+                            line.find("(standing=? AND due_date>?)") != std::string::npos)
                     << what << ": a sort after " << line << "\n" << plan;
                 at = end + 1;
             }
-            EXPECT_NE(walk.find(" INDEX qv_perf_invoices_status_dated (status=?"), std::string::npos)
+            EXPECT_NE(walk.find(" INDEX qv_perf_invoices_standing_dated (standing=?"), std::string::npos)
                 << what << ":\n" << plan;
             if (first_page) {
                 EXPECT_EQ(plan.find("MATERIALIZE"), std::string::npos) << what << ":\n" << plan;
@@ -370,8 +384,8 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
 // order, each one's invoices through the customer index), so no more than
 // the few lapsed marks (found by balance or due day) and the ties of one
 // name are sorted, however many invoices hold the status. By total (an
-// index without the status) a status holding fewer invoices than the
-// page's end is found in the status index and sorted instead.
+// index without the standing) a standing holding fewer invoices than the
+// page's end is found in the standing index and sorted instead.
 TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     test::CompanyDb company;
     company.exec(status_pages_plan_books_sql());
@@ -381,10 +395,10 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
         const char* walked;  // the walk of the page's own stored status
     };
     const OrderCase orders[] = {
-        {"due", " INDEX qv_perf_invoices_open_due (status=?"},
+        {"due", " INDEX qv_perf_invoices_standing_due (standing=?"},
         {"total", " INDEX qv_perf_invoices_total"},  // covering where the status is looked up in its index
-        {"balance", " INDEX idx_invoices_status_balance (status=?"},
-        {"status", " INDEX idx_invoices_status (status=?"},
+        {"balance", " INDEX idx_invoices_standing_balance (standing=?"},
+        {"status", " INDEX qv_perf_invoices_standing (standing=?"},
         {"customer", "SCAN c USING INDEX qv_perf_customers_listed_name"},
     };
     for (const char* statistics : {"without statistics", "with statistics"}) {
@@ -416,21 +430,28 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                         const std::string plan = test::statement_plan(
                             g.conn(), ran.back() == "COMMIT" ? ran[ran.size() - 2] : ran.back());
                         const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
-                        auto held = g->query_row("SELECT COUNT(*) FROM invoices WHERE status = ?1",
+                        auto held = g->query_row("SELECT COUNT(*) FROM invoices WHERE standing = ?1",
                                                  [](const db::Stmt& st) { return st.get_int64(0); }, status);
                         ASSERT_TRUE(held);
                         const bool sorted_few = by_total && *held < page * *f.per_page;
-                        EXPECT_NE(walk.find(sorted_few ? " INDEX idx_invoices_status (status=?)" : o.walked),
+                        EXPECT_NE(walk.find(sorted_few ? " INDEX qv_perf_invoices_standing (standing=?)" : o.walked),
                                   std::string::npos)
                             << what << ":\n" << plan;
+                        // In an index without the standing, the overdue page
+                        // is one walk of every standing it can hold, not a
+                        // merge with a walk of the late fees' few marks.
+                        if (std::string_view(status) == "overdue" &&
+                            (by_total || std::string_view(o.sort_by) == "customer")) {
+                            EXPECT_EQ(walk.find("MERGE"), std::string::npos) << what << ":\n" << plan;
+                        }
                         for (std::size_t at = walk.find("TEMP B-TREE"); at != std::string::npos;
                              at = walk.find("TEMP B-TREE", at + 1)) {
                             const std::size_t line = walk.rfind("SEARCH i ", at);
                             const std::string after =
                                 line == std::string::npos ? "" : walk.substr(line, walk.find('\n', line) - line);
-                            const bool few = after.find("(status=? AND balance_due<?)") != std::string::npos ||
-                                             after.find("(status=? AND due_date>?)") != std::string::npos ||
-                                             (sorted_few && after.find("idx_invoices_status (status=?)") !=
+                            const bool few = after.find("(standing=? AND balance_due<?)") != std::string::npos ||
+                                             after.find("(standing=? AND due_date>?)") != std::string::npos ||
+                                             (sorted_few && after.find("qv_perf_invoices_standing (standing=?)") !=
                                                                 std::string::npos);
                             const bool ties = walk.compare(at, 38, "TEMP B-TREE FOR RIGHT PART OF ORDER BY") == 0;
                             EXPECT_TRUE(few || ties) << what << ": a sort after " << after << "\n" << plan;
@@ -439,11 +460,13 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     }
 }
 
-// Once the overdue marks are written on the day, no mark has lapsed and no
-// open invoice has fallen due: each status page walks its own stored status
-// alone, in the page's order, merging and sorting nothing. A mark that
-// lapses again (an overdue invoice settled) brings its walk back to the
-// page it reads as, and only to that one.
+// Once the overdue marks are written on the day, no mark has lapsed: each
+// status page but the overdue one walks its own standing alone, in the
+// page's order, merging and sorting nothing; the overdue page merges the
+// walks of the standings its invoices keep under the mark (the open ones
+// fallen due, and the marks a late fee keeps), each in date order, sorting
+// nothing. A marked invoice settled takes the standing paid with its
+// balance: the paid page still walks that standing alone, and holds it.
 TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
     test::CompanyDb company;
     company.exec(status_pages_plan_books_sql());
@@ -451,6 +474,9 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
     // A settled invoice is paid, as the program leaves it.
     company.exec("UPDATE invoices SET status = 'paid' WHERE status IN ('sent', 'viewed', 'partial') AND "
                  "balance_due <= 0.005");
+    const auto overdue_newest_first = [](const models::InvoiceFilter& f) {
+        return f.status == std::optional<std::string>("overdue") && f.sort_dir != std::optional<std::string>("asc");
+    };
     const auto page_plan = [&](db::Connection& conn, const models::InvoiceFilter& f, const std::string& what) {
         auto all = list_invoice_rows(conn, models::InvoiceFilter{}, today);
         EXPECT_TRUE(all) << what;
@@ -464,8 +490,11 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
             for (const auto& r : *rows) got.push_back(r.id);
         });
         EXPECT_EQ(got, expected) << what;
-        EXPECT_EQ(ran.size(), 4u) << what;
-        return ran.size() == 4u ? test::statement_plan(conn, ran[2]) : std::string();
+        // (The overdue page newest first reads by lag: a look, the lags,
+        // the page.)
+        const std::size_t statements = overdue_newest_first(f) ? 5u : 4u;
+        EXPECT_EQ(ran.size(), statements) << what;
+        return ran.size() == statements ? test::statement_plan(conn, ran[statements - 2]) : std::string();
     };
     const auto filter = [](const char* status, std::int32_t page, std::optional<std::string> dir) {
         models::InvoiceFilter f;
@@ -493,11 +522,19 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
                                          (dir ? " " + *dir : "") + ", " + statistics;
                 auto g = db::lock_connection(company.db());
                 const std::string plan = page_plan(g.conn(), filter(status, page, dir), what);
+                if (overdue_newest_first(filter(status, page, dir))) {
+                    EXPECT_NE(plan.find("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), std::string::npos)
+                        << what << ":\n" << plan;
+                    EXPECT_EQ(plan.find("SCAN i"), std::string::npos) << what << ":\n" << plan;
+                    continue;
+                }
                 // (A later page's own rows, once found, are sorted again.)
                 const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
-                EXPECT_EQ(plan.find("MERGE"), std::string::npos) << what << ":\n" << plan;
+                if (std::string_view(status) != "overdue") {
+                    EXPECT_EQ(plan.find("MERGE"), std::string::npos) << what << ":\n" << plan;
+                }
                 EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;
-                EXPECT_NE(plan.find(" INDEX qv_perf_invoices_status_dated (status=?"), std::string::npos)
+                EXPECT_NE(plan.find(" INDEX qv_perf_invoices_standing_dated (standing=?"), std::string::npos)
                     << what << ":\n" << plan;
             }
         // One marked invoice settled: its mark lapses, and it lists as paid.
@@ -507,12 +544,132 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
         ASSERT_TRUE(id);
         settled = *id;
         ASSERT_TRUE(g->execute("UPDATE invoices SET balance_due = 0, amount_paid = total WHERE id = ?1", settled));
+        models::InvoiceFilter every_paid;
+        every_paid.status = "paid";
+        auto paid_rows = list_invoice_rows(g.conn(), every_paid, today);
+        ASSERT_TRUE(paid_rows);
+        EXPECT_TRUE(std::any_of(paid_rows->begin(), paid_rows->end(), [&](const auto& r) { return r.id == settled; }))
+            << "the settled invoice lists as paid";
         const std::string paid = page_plan(g.conn(), filter("paid", 1, {}), std::string("paid, ") + statistics);
-        EXPECT_NE(paid.find("idx_invoices_status_balance (status=? AND balance_due<?)"), std::string::npos) << paid;
+        EXPECT_EQ(paid.find("MERGE"), std::string::npos) << paid;
+        EXPECT_NE(paid.find(" INDEX qv_perf_invoices_standing_dated (standing=?"), std::string::npos) << paid;
         const std::string sent = page_plan(g.conn(), filter("sent", 1, {}), std::string("sent, ") + statistics);
         EXPECT_EQ(sent.find("MERGE"), std::string::npos) << sent;
     }
     EXPECT_GT(settled, 0);
+}
+
+// By due day, on marked books, an open status's page walks only the range
+// of its standing not yet due (those fallen due read as overdue, and the
+// few that owe nothing are found by their balance), and the overdue page
+// the ranges fallen due of the open standings beside the marks a late fee
+// keeps: no walk passes over the invoices of another status, and nothing
+// is sorted but a later page's own rows. The rows are the whole list's of
+// that status in due order.
+TEST(InvoiceListPlans, StatusPagesByDueOfMarkedBooksWalkTheirDueRange) {
+    test::CompanyDb company;
+    company.exec(status_pages_plan_books_sql());
+    const std::string today = "2026-02-15";
+    company.exec("UPDATE invoices SET status = 'paid' WHERE status IN ('sent', 'viewed', 'partial') AND "
+                 "balance_due <= 0.005");
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        auto g = db::lock_connection(company.db());
+        if (std::string(statistics) == "with statistics") {
+            ASSERT_TRUE(g->exec_batch("ANALYZE"));
+        }
+        ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
+        auto all = list_invoice_rows(g.conn(), models::InvoiceFilter{}, today);
+        ASSERT_TRUE(all);
+        for (const char* status : {"sent", "viewed", "partial", "overdue"})
+            for (const char* dir : {"asc", "desc"})
+                for (std::int32_t page : {1, 3}) {
+                    const std::string what = std::string(status) + " by due " + dir + " page " +
+                                             std::to_string(page) + ", " + statistics;
+                    std::vector<models::InvoiceListRow> held;
+                    for (const auto& r : *all)
+                        if (status_word(r.status) == std::string_view(status)) held.push_back(r);
+                    const bool asc = std::string_view(dir) == "asc";
+                    std::sort(held.begin(), held.end(), [&](const auto& a, const auto& b) {
+                        return asc ? std::tie(a.due_date, a.id) < std::tie(b.due_date, b.id)
+                                   : std::tie(a.due_date, a.id) > std::tie(b.due_date, b.id);
+                    });
+                    std::vector<std::int64_t> expected;
+                    for (std::size_t k = static_cast<std::size_t>((page - 1) * 10);
+                         k < held.size() && expected.size() < 10; ++k)
+                        expected.push_back(held[k].id);
+                    EXPECT_FALSE(expected.empty()) << what << ": the fixture holds no such page";
+                    models::InvoiceFilter f;
+                    f.status = status;
+                    f.sort_by = "due";
+                    f.sort_dir = dir;
+                    f.page = page;
+                    f.per_page = 10;
+                    std::vector<std::int64_t> got;
+                    const auto ran = test::statements_run(g.conn(), [&] {
+                        auto rows = list_invoice_rows(g.conn(), f, today);
+                        ASSERT_TRUE(rows) << what;
+                        for (const auto& r : *rows) got.push_back(r.id);
+                    });
+                    EXPECT_EQ(got, expected) << what;
+                    ASSERT_FALSE(ran.empty()) << what;
+                    const std::string plan =
+                        test::statement_plan(g.conn(), ran.back() == "COMMIT" ? ran[ran.size() - 2] : ran.back());
+                    const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
+                    const bool overdue = std::string_view(status) == "overdue";
+                    EXPECT_NE(walk.find(overdue ? "INDEX qv_perf_invoices_standing_due (standing=? AND due_date<?)"
+                                                : "INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"),
+                              std::string::npos)
+                        << what << ":\n" << plan;
+                    EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;
+                    EXPECT_EQ(walk.find("SCAN i"), std::string::npos) << what << ":\n" << plan;
+                }
+    }
+}
+
+// The overdue page newest first reads by lag only where every invoice whose
+// standing is overdue has its balance: one without (overdue while its mark
+// holds, yet in no walk of the owing invoices) is read from the status's
+// walks, which find it as the whole list does (and, as the whole list does,
+// refuse a row without a balance), never left out unseen.
+TEST(InvoiceListPlans, TheOverduePageNewestFirstHoldsAMarkWithoutABalance) {
+    test::CompanyDb company;
+    company.exec(
+        "INSERT INTO customers (company_name) VALUES ('C1');"
+        "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due) VALUES "
+        "('N-1', 1, '2026-01-01', '2026-01-31', 'overdue', 10, NULL), "
+        "('N-2', 1, '2026-01-10', '2026-02-09', 'sent', 10, 10), "
+        "('N-3', 1, '2026-02-10', '2026-03-12', 'sent', 10, 10), "
+        "('N-4', 1, '2025-12-20', '2026-01-19', 'overdue', 10, 10)");
+    const std::string today = "2026-02-15";
+    auto g = db::lock_connection(company.db());
+    models::InvoiceFilter f;
+    f.status = "overdue";
+    f.page = 1;
+    f.per_page = 10;
+    for (const bool unknown : {true, false}) {
+        const std::string what = unknown ? "no balance" : "its balance";
+        if (!unknown) {
+            ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = 10 WHERE invoice_number = 'N-1'"));
+        }
+        const bool whole_reads = static_cast<bool>(list_invoice_rows(g.conn(), models::InvoiceFilter{}, today));
+        EXPECT_EQ(whole_reads, !unknown) << what;
+        std::vector<std::string> got;
+        bool read = false;
+        const auto ran = test::statements_run(g.conn(), [&] {
+            auto rows = list_invoice_rows(g.conn(), f, today);
+            read = static_cast<bool>(rows);
+            if (rows)
+                for (const auto& r : *rows) got.push_back(r.invoice_number);
+        });
+        EXPECT_EQ(read, whole_reads) << what;
+        if (read) {
+            EXPECT_EQ(got, (std::vector<std::string>{"N-2", "N-1", "N-4"})) << what;
+        }
+        const bool by_lag = std::any_of(ran.begin(), ran.end(), [](const std::string& sql) {
+            return sql.starts_with("WITH page(invoice_date, id)");
+        });
+        EXPECT_EQ(by_lag, !unknown) << what;
+    }
 }
 
 // A page by number, of one status, of the overdue ones or of every status,
@@ -562,8 +719,8 @@ TEST(InvoiceListPlans, NumberAndStatusOrderPagesWalkAnIndexAndSortNothing) {
                                 const std::size_t line = plan.rfind("SEARCH i ", at);
                                 const std::string before =
                                     line == std::string::npos ? "" : plan.substr(line, plan.find('\n', line) - line);
-                                const bool few = before.find("(status=? AND balance_due<?)") != std::string::npos ||
-                                                 before.find("(status=? AND due_date>?)") != std::string::npos;
+                                const bool few = before.find("(standing=? AND balance_due<?)") != std::string::npos ||
+                                                 before.find("(standing=? AND due_date>?)") != std::string::npos;
                                 EXPECT_TRUE(few || (page > 1 && plan.find("SCAN p") < at))
                                     << what << ": a sort after " << before << "\n" << plan;
                             }
