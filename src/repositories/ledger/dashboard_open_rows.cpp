@@ -32,11 +32,10 @@ namespace {
 // (invoice_overdue_count_sql): open, due before today, something owed (a
 // marked one whose balance is unknown keeps its mark); or marked, not
 // settled, and kept overdue by a late fee. As its two ranges of due days:
-// before ?1, and ?1 or later. Said of the standing, it tests the same
-// invoices: a marked one whose balance is unknown, or owing and kept by a
-// late fee, is the one whose standing is overdue; a standing other than the
-// status (paid, partial, viewed, sent for a mark) is open but paid, which
-// owes nothing.
+// before ?1, and ?1 or later. Said of the standing it tests the same
+// invoices: a mark's standing is overdue while its balance is unknown or a
+// late fee keeps it owing, else the status it goes back to, one of the open
+// three while it owes (tested alike before ?1) or paid, which owes nothing.
 #define QV_DASH_INVOICE_OVERDUE_BEFORE                                                                        \
     "standing IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR (standing = 'overdue' " \
     "AND balance_due IS NULL))"
@@ -61,7 +60,8 @@ namespace {
 //   qv_perf_bills_open_home, which hold only the open ones with every
 //   column read here), and the invoices marked overdue and settled whose
 //   mark the refresh has not yet taken back (open by their status, never
-//   overdue: a few, or none, among the marked ones of the status index);
+//   overdue: a few or none, found among the marked ones of the status
+//   index);
 // - the overdue ones by due date: those due before today from the same
 //   index's range (the standing tested on the index, not searched in the
 //   standing index), and the invoices marked overdue due today or later that
