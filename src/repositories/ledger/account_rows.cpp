@@ -31,13 +31,15 @@ constexpr std::string_view kListActiveSql = QV_ACCOUNT_SELECT " WHERE a.is_activ
 constexpr std::string_view kLoadAccountSql = QV_ACCOUNT_SELECT " WHERE a.id = ?1";
 #undef QV_ACCOUNT_SELECT
 
+// The invoices not void by their standing (the same invoices as by their
+// status), tested in the date/standing index walked for the order.
 constexpr std::string_view kOpeningInvoicesSql =
     "SELECT i.id, i.invoice_number, "
     "CASE WHEN TRIM(COALESCE(c.company_name, '')) <> '' THEN TRIM(c.company_name) "
     "ELSE TRIM(TRIM(COALESCE(c.first_name, '')) || ' ' || TRIM(COALESCE(c.last_name, ''))) END, "
     "i.invoice_date, i.due_date, i.total, i.balance_due "
     "FROM invoices i JOIN customers c ON c.id = i.customer_id "
-    "WHERE COALESCE(i.status, '') <> 'void' AND EXISTS (SELECT 1 FROM invoice_line_items li "
+    "WHERE COALESCE(i.standing, '') <> 'void' AND EXISTS (SELECT 1 FROM invoice_line_items li "
     "JOIN services s ON s.id = li.service_id "
     "WHERE li.invoice_id = i.id AND s.code = 'OPENING-BALANCE' AND s.income_account_id = ?1) "
     "ORDER BY i.invoice_date, i.id";

@@ -20,48 +20,70 @@ namespace {
 #define QV_DASH_CENTS_SQL(home) QV_MONEY_CENTS_SQL(home)
 #define QV_DASH_INVOICE_CENTS QV_DASH_CENTS_SQL(QV_INVOICE_HOME_OPEN_SQL("invoices"))
 #define QV_DASH_BILL_CENTS QV_DASH_CENTS_SQL(QV_BILL_HOME_OPEN_SQL("bills"))
-#define QV_DASH_OPEN_INVOICES "FROM invoices WHERE status NOT IN ('paid', 'void', 'draft')"
+// The open invoices by their standing (the status with the overdue mark read
+// away: the index of the open ones holds it, so the marks never write there).
+// It selects the invoices open by their status but those marked overdue and
+// settled that the refresh has not yet taken back (standing paid), which are
+// read apart.
+#define QV_DASH_OPEN_INVOICES "FROM invoices WHERE standing NOT IN ('paid', 'void', 'draft')"
 #define QV_DASH_OPEN_BILLS "FROM bills WHERE COALESCE(status, '') NOT IN ('paid', 'void', 'draft')"
 
 // The overdue test of one invoice as of ?1, the list's
 // (invoice_overdue_count_sql): open, due before today, something owed (a
 // marked one whose balance is unknown keeps its mark); or marked, not
 // settled, and kept overdue by a late fee. As its two ranges of due days:
-// before ?1, and ?1 or later.
-#define QV_DASH_INVOICE_OVERDUE_BEFORE                                                                     \
+// before ?1, and ?1 or later. Said of the standing it tests the same
+// invoices: a mark's standing is overdue while its balance is unknown or a
+// late fee keeps it owing, else the status it goes back to, one of the open
+// three while it owes (tested alike before ?1) or paid, which owes nothing.
+#define QV_DASH_INVOICE_OVERDUE_BEFORE                                                                        \
+    "standing IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR (standing = 'overdue' " \
+    "AND balance_due IS NULL))"
+#define QV_DASH_INVOICE_OVERDUE_FROM                                                                        \
+    "standing = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(late_fee_amount, 0) = 0 " \
+    "AND late_fee_applied_at IS NULL)"
+// The row's own status in the test of an invoice dated later, read from the
+// row itself (the date index holds neither).
+#define QV_DASH_INVOICE_LATER_OVERDUE_BEFORE                                                               \
     "status IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR (status = 'overdue' AND " \
     "balance_due IS NULL))"
-#define QV_DASH_INVOICE_OVERDUE_FROM                                                                      \
+#define QV_DASH_INVOICE_LATER_OVERDUE_FROM                                                                \
     "status = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(late_fee_amount, 0) = 0 AND " \
     "late_fee_applied_at IS NULL)"
 #define QV_DASH_INVOICE_OVERDUE                                                                        \
-    "COALESCE((due_date < ?1 AND " QV_DASH_INVOICE_OVERDUE_BEFORE ") OR (due_date >= ?1 AND " \
-    QV_DASH_INVOICE_OVERDUE_FROM "), 0)"
+    "COALESCE((due_date < ?1 AND " QV_DASH_INVOICE_LATER_OVERDUE_BEFORE ") OR (due_date >= ?1 AND " \
+    QV_DASH_INVOICE_LATER_OVERDUE_FROM "), 0)"
 
 // Each side's open documents are read in parts, each a walk of an index in
 // due-date order that evaluates no more than its own test per document:
-// - every open document by due date (qv_perf_invoices_open_home /
+// - every open document by due date (qv_perf_invoices_standing_home /
 //   qv_perf_bills_open_home, which hold only the open ones with every
-//   column read here);
+//   column read here), and the invoices marked overdue and settled whose
+//   mark the refresh has not yet taken back (open by their status, never
+//   overdue: a few or none, found among the marked ones of the status
+//   index);
 // - the overdue ones by due date: those due before today from the same
-//   index's range (the status tested on the index, not searched in the
-//   status index), and the invoices marked overdue due today or later that a
-//   late fee keeps overdue (a few, from the open/due index);
+//   index's range (the standing tested on the index, not searched in the
+//   standing index), and the invoices marked overdue due today or later that
+//   a late fee keeps overdue (a few, from the standing/due index);
 // - the few dated after today (from the date index's range), each with its
 //   overdue test and amount.
 // The four standings of a due date are then the differences of these sums.
 constexpr std::string_view kInvoicesOpenSql =
     "SELECT due_date, SUM(" QV_DASH_INVOICE_CENTS "), COUNT(*) " QV_DASH_OPEN_INVOICES
     " AND ?1 IS NOT NULL GROUP BY due_date ORDER BY due_date";
+constexpr std::string_view kInvoicesMarkedSettledSql =
+    "SELECT due_date, " QV_DASH_INVOICE_CENTS ", 1 FROM invoices WHERE status = 'overdue' AND +standing = 'paid' "
+    "AND ?1 IS NOT NULL";
 constexpr std::string_view kInvoicesOverdueBeforeSql =
     "SELECT due_date, SUM(" QV_DASH_INVOICE_CENTS "), COUNT(*) " QV_DASH_OPEN_INVOICES
-    " AND due_date < ?1 AND +status IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR "
-    "(+status = 'overdue' AND balance_due IS NULL)) GROUP BY due_date ORDER BY due_date";
+    " AND due_date < ?1 AND +standing IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR "
+    "(+standing = 'overdue' AND balance_due IS NULL)) GROUP BY due_date ORDER BY due_date";
 constexpr std::string_view kInvoicesOverdueFromSql =
     "SELECT due_date, SUM(" QV_DASH_INVOICE_CENTS "), COUNT(*) " QV_DASH_OPEN_INVOICES
     " AND due_date >= ?1 AND " QV_DASH_INVOICE_OVERDUE_FROM " GROUP BY due_date ORDER BY due_date";
-// (The status behind a plus: the open invoices' index, which does not
-// start with the date, is no way to the few dated later.)
+// (Open by the row's own status, read from the row; behind a plus, as no
+// index of the status starts with the date, the way to the few dated later.)
 constexpr std::string_view kInvoicesLaterSql =
     "SELECT due_date, " QV_DASH_INVOICE_CENTS ", " QV_DASH_INVOICE_OVERDUE
     " FROM invoices WHERE +status NOT IN ('paid', 'void', 'draft') AND invoice_date > ?1";
@@ -110,6 +132,8 @@ constexpr std::string_view kCreditTotalSql =
 #undef QV_DASH_INVOICE_OVERDUE
 #undef QV_DASH_INVOICE_OVERDUE_FROM
 #undef QV_DASH_INVOICE_OVERDUE_BEFORE
+#undef QV_DASH_INVOICE_LATER_OVERDUE_FROM
+#undef QV_DASH_INVOICE_LATER_OVERDUE_BEFORE
 #undef QV_DASH_OPEN_BILLS
 #undef QV_DASH_OPEN_INVOICES
 #undef QV_DASH_BILL_CENTS
@@ -135,7 +159,8 @@ struct DueParts {
 };
 
 // Adds each row's sums (column 1 the cents, NULL as none; column 2 the
-// count) of grouped statement `sql` into `part` of its due date.
+// count) of statement `sql` (grouped by due date, or a row per document)
+// into `part` of its due date.
 DbResult<void> add_grouped(db::Connection& c, std::string_view sql, std::string_view today,
                            std::map<DueKey, DueParts>& by_due, PartSums DueParts::*part) {
     return aging_pass::each_row(c, sql, today, [&](const db::Stmt& st) -> DbResult<void> {
@@ -251,8 +276,8 @@ DbResult<std::vector<OpenDueGroup>> read_open_invoice_due_groups(db::Connection&
     if (db::open_due_totals_ready(c)) {
         if (auto r = add_kept(c, kInvoicesKeptSql, today, by_due); !r) return std::unexpected(r.error());
     } else {
-        if (auto r = add_grouped(c, kInvoicesOpenSql, today, by_due, &DueParts::all); !r)
-            return std::unexpected(r.error());
+        for (std::string_view sql : {kInvoicesOpenSql, kInvoicesMarkedSettledSql})
+            if (auto r = add_grouped(c, sql, today, by_due, &DueParts::all); !r) return std::unexpected(r.error());
         for (std::string_view sql : {kInvoicesOverdueBeforeSql, kInvoicesOverdueFromSql})
             if (auto r = add_grouped(c, sql, today, by_due, &DueParts::overdue); !r) return std::unexpected(r.error());
     }

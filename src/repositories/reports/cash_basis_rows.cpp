@@ -22,9 +22,12 @@ constexpr std::string_view kCashPaymentsSql =
     " FROM payments p JOIN invoices i ON i.id = p.invoice_id"
     " WHERE p.payment_date >= ?1 AND p.payment_date <= ?2 ORDER BY p.payment_date, p.id";
 
+// The posted invoices of the dates by their standing (the same invoices as
+// by their status), walked in the date/standing index, which holds every
+// column read of them.
 constexpr std::string_view kCashUnrecordedPaidSql =
     "SELECT i.amount_paid - COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = i.id), 0), "
-    QV_CASH_INVOICE_COLUMNS " FROM invoices i WHERE i.status NOT IN ('void', 'draft')"
+    QV_CASH_INVOICE_COLUMNS " FROM invoices i WHERE i.standing NOT IN ('void', 'draft')"
     " AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 ORDER BY i.invoice_date, i.id";
 
 constexpr std::string_view kCashInvoiceRefundsSql =

@@ -76,11 +76,13 @@ constexpr std::string_view kListOrder =
 
 // Each page customer's balance in the home currency: its posted invoices'
 // balances, each at its invoice's rate, less its unapplied credits, summed
-// for the page's customers only.
+// for the page's customers only. An invoice is posted by its standing (the
+// same invoices as by its status), so that the balances are read from the
+// customer/standing index alone, which the overdue marks never write.
 constexpr std::string_view kListBalanceSql =
     "SELECT c.id, c.customer_number, c.company_name, c.first_name, c.last_name, c.email, c.phone, c.is_active, "
     "ROUND(COALESCE((SELECT SUM(" QV_INVOICE_HOME_OPEN_SQL("i") ") FROM invoices i WHERE i.customer_id = c.id "
-    "AND i.status NOT IN ('draft', 'void')), 0) - (SELECT COALESCE(SUM(cc.amount - cc.applied_amount - "
+    "AND i.standing NOT IN ('draft', 'void')), 0) - (SELECT COALESCE(SUM(cc.amount - cc.applied_amount - "
     "COALESCE(cc.refunded_amount, 0)), 0) FROM customer_credits cc WHERE cc.customer_id = c.id "
     "AND cc.status != 'void'), 2) as balance_due FROM page c";
 

@@ -8,7 +8,6 @@
 #include "repositories/rows/like_pattern.hpp"
 #include "repositories/rows/row_reader.hpp"
 #include "repositories/sales/customer_name_sql.hpp"
-#include "repositories/sales/invoice_rows.hpp"
 #include "util/text.hpp"
 
 namespace qv::repo {
@@ -60,10 +59,14 @@ DbResult<models::PartyChoice> read_party_choice(const db::Stmt& st) {
     QV_CHOICE_CUSTOMER_NAME " LIKE ?6 ESCAPE '\\' OR " QV_CHOICE_CUSTOMER_NAME " LIKE ?7 ESCAPE '\\') AND "
 
 #define QV_CHOICE_ACTIVE_SQL "+c.is_active = 1"
-// The retired customer's open invoices are found by customer in its index.
+// The retired customer's open invoices are found by customer in the
+// customer/standing index alone: an invoice open for a payment
+// (QV_INVOICE_OPEN_FOR_PAYMENT_SQL) said of its standing, which selects the
+// same invoices (the only standing other than its status that the test
+// tells apart, paid for a marked invoice settled, owes nothing).
 #define QV_CHOICE_ACTIVE_OR_OWING_SQL                                                                           \
     "(+c.is_active = 1 OR EXISTS (SELECT 1 FROM invoices i WHERE i.customer_id = c.id AND "                     \
-    QV_INVOICE_OPEN_FOR_PAYMENT_SQL("i") "))"
+    "i.standing NOT IN ('paid', 'void', 'draft') AND i.balance_due > 0.005))"
 
 constexpr std::string_view kCustomerChoicesSql = QV_CHOICE_CUSTOMER_HEAD QV_CHOICE_ACTIVE_SQL QV_CHOICE_CUSTOMER_ORDER;
 constexpr std::string_view kOwingCustomerChoicesSql =

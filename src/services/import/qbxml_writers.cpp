@@ -161,10 +161,12 @@ Result<std::string> qbxml_vendor_name(db::Database& db, std::int64_t vendor_id, 
 Result<std::string> write_customer_ret(db::Database& db, std::int64_t customer_id) {
     auto c = sales::load_customer(db, customer_id);
     if (!c) return fail(c.error());
+    // The posted invoices by their standing (the same invoices as by their
+    // status): the balance is summed in the customer/standing index alone.
     auto stamp = read_party_stamp(
         db,
         "SELECT row_version, created_at, updated_at, COALESCE((SELECT SUM(balance_due) FROM invoices WHERE "
-        "customer_id = ?1 AND status NOT IN ('draft','void')), 0) FROM customers WHERE id = ?1",
+        "customer_id = ?1 AND standing NOT IN ('draft','void')), 0) FROM customers WHERE id = ?1",
         customer_id, true);
     if (!stamp) return fail(stamp.error());
     auto name = qbxml_customer_name(db, customer_id, customer_display_name(*c));

@@ -133,9 +133,15 @@ TEST(DashboardOpenRows, EachGroupHoldsItsDocumentsStandingAsTheListsReadIt) {
             if (later) {
                 EXPECT_NE(plan.find("_date>?)"), std::string::npos) << statement << "\n" << plan;
             } else if (statement.find("'overdue' AND (balance_due <= 0.005) IS NOT TRUE") != std::string::npos) {
-                EXPECT_NE(plan.find("(status=? AND due_date>?)"), std::string::npos) << statement << "\n" << plan;
+                EXPECT_NE(plan.find("(standing=? AND due_date>?)"), std::string::npos) << statement << "\n" << plan;
+            } else if (statement.find("+standing = 'paid'") != std::string::npos) {
+                // The marked invoices settled, among the marked ones alone.
+                EXPECT_NE(plan.find("idx_invoices_status (status=?)"), std::string::npos) << statement << "\n" << plan;
             } else {
-                EXPECT_NE(plan.find("_open_home"), std::string::npos) << statement << "\n" << plan;
+                const bool bills = statement.find("FROM bills") != std::string::npos;
+                EXPECT_NE(plan.find(bills ? "qv_perf_bills_open_home" : "qv_perf_invoices_standing_home"),
+                          std::string::npos)
+                    << statement << "\n" << plan;
             }
         }
         EXPECT_EQ(kept_reads, kept ? 2 : 0);

@@ -115,7 +115,7 @@ TEST(CustomerListBalances, RandomBooksGiveTheEarlierRowsAndBalances) {
 }
 
 // A page's balances read no invoice row: each customer's posted balances
-// come from its run of the customer/status/balance index; with and without
+// come from its run of the customer/standing/balance index; with and without
 // planner statistics.
 TEST(CustomerListBalances, PageBalancesReadOnlyTheInvoicesWithABalance) {
     std::string sql = "BEGIN;";
@@ -155,7 +155,7 @@ TEST(CustomerListBalances, PageBalancesReadOnlyTheInvoicesWithABalance) {
         for (const auto& row : *plan)
             if (row.find(" i ") != std::string::npos) invoice_reads.push_back(row);
         EXPECT_EQ(invoice_reads,
-                  std::vector<std::string>{"SEARCH i USING COVERING INDEX qv_perf_invoices_customer_open_rated (customer_id=?)"})
+                  std::vector<std::string>{"SEARCH i USING COVERING INDEX qv_perf_invoices_standing_customer (customer_id=?)"})
             << statistics;
     }
 }
