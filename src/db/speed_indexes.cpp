@@ -176,7 +176,7 @@ constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open_rated",
     kInvoicesStandingCustomer,
     // The invoice list's default order (newest invoice date first, then id)
-    // and its date filters read qv_perf_invoices_date_settled below, whose
+    // and its date filters read qv_perf_invoices_standing_settled below, whose
     // keys start with the date and the id in that very order. (An earlier
     // build kept a second index on the date alone, in the same order: every
     // invoice written paid for both, so it is dropped at open.)

@@ -27,11 +27,12 @@ inline std::string invoice_owes_sql(std::string_view col) {
 }
 
 // An open invoice (sent, viewed or partial) whose due day is before today
-// (found in the open/due index alone).
+// (over the standing, found in its standing and due-day index alone).
 inline std::string invoice_open_past_due_sql(std::string_view col, std::string_view today,
                                              std::string_view status_col = "status") {
     std::string c(col);
-    return "(" + c + std::string(status_col) + " IN ('sent', 'viewed', 'partial') AND " + c + "due_date < " + std::string(today) + ")";
+    return "(" + c + std::string(status_col) + " IN ('sent', 'viewed', 'partial') AND " + c + "due_date < " +
+           std::string(today) + ")";
 }
 
 // An open invoice past due with something owed on it.
@@ -41,15 +42,15 @@ inline std::string invoice_falls_overdue_sql(std::string_view col, std::string_v
 }
 
 // An overdue mark on an invoice with nothing owed any more (not
-// invoice_owes_sql, written as a range so that its rows are found in
-// idx_invoices_status_balance).
+// invoice_owes_sql, written as a range, which a status and balance index
+// would find).
 inline std::string invoice_mark_settled_sql(std::string_view col, std::string_view status_col = "status") {
     std::string c(col);
     return "(" + c + std::string(status_col) + " = 'overdue' AND " + c + "balance_due <= 0.005)";
 }
 
 // An overdue mark whose due day is today or later (the clock was set back
-// before it) and that no late fee made (found in the open/due index).
+// before it) and that no late fee made.
 // Without `marked`, the same of any invoice, whatever its status: an
 // invoice of which it is true is not overdue as of `today`.
 inline std::string invoice_mark_out_of_date_sql(std::string_view col, std::string_view today, bool marked = true,
@@ -128,9 +129,10 @@ inline std::string invoice_status_refresh_set_sql(const std::string& status) {
 }
 
 // How many invoices are overdue as of ?1 (the overdue rule of
-// invoice_status_as_of_sql, said as two ranges of
-// qv_perf_invoices_status_as_of so that only the overdue invoices' entries
-// are walked, and no invoice row): the open ones (and the marked ones) due
+// invoice_status_as_of_sql, said as two ranges of a status index holding
+// the rule's columns so that only the overdue invoices' entries are walked,
+// and no invoice row; the list reads it with the standing for the status,
+// in qv_perf_invoices_standing_as_of): the open ones (and the marked ones) due
 // before the day with something owed (a marked one whose balance is unknown
 // keeps its mark); the marked ones due on the day or later that a late fee
 // keeps overdue. Every invoice has its due day (the column is NOT NULL).
