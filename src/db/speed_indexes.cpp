@@ -22,9 +22,8 @@ namespace {
 // The speed indexes a bulk write may hold back (see holdable_speed_indexes),
 // each named once here and listed in its place below. An invoice index that
 // keys or selects by status holds the invoice's standing (the status with
-// the overdue mark read away, db/schema), but for the aging's, keyed by id
-// first: the overdue marks, written in id order, change no page of the others
-// (the status replaced them under other names, dropped at open).
+// the overdue mark read away, db/schema): the overdue marks change no page
+// of them (those on the status went under other names, dropped at open).
 constexpr const char* kInvoicesStandingCustomer =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_customer ON invoices(customer_id, standing, balance_due, "
     "exchange_rate, total, late_fee_amount)";
@@ -34,8 +33,9 @@ constexpr const char* kBillsVendorOpen =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open_rated ON bills(vendor_id, status, balance_due, "
     "exchange_rate, total)";
 constexpr const char* kInvoicesAging =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_aging_rated ON invoices(id, status, invoice_date, balance_due, "
-    "amount_paid, total, late_fee_amount, customer_id, due_date, exchange_rate) WHERE status NOT IN ('void', 'draft')";
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_aging_standing ON invoices(id, standing, invoice_date, balance_due, "
+    "amount_paid, total, late_fee_amount, customer_id, due_date, exchange_rate) WHERE standing NOT IN ('void', "
+    "'draft')";
 constexpr const char* kBillsAging =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_aging_rated ON bills(id, status, bill_date, total, vendor_id, due_date, "
     "exchange_rate) WHERE COALESCE(status, '') NOT IN ('void', 'draft')";
@@ -254,6 +254,7 @@ constexpr const char* kSpeedIndexes[] = {
     // their reads, and they are dropped at open.)
     "DROP INDEX IF EXISTS qv_perf_invoices_unsettled",
     "DROP INDEX IF EXISTS qv_perf_invoices_aging",
+    "DROP INDEX IF EXISTS qv_perf_invoices_aging_rated",
     kInvoicesAging,
     "CREATE INDEX IF NOT EXISTS qv_perf_payments_date ON payments(payment_date, id, invoice_id, amount)",
     "CREATE INDEX IF NOT EXISTS qv_perf_received_payments_credit ON received_payments(credit_id) "
@@ -519,7 +520,7 @@ constexpr const char* kSpeedIndexes[] = {
     kBillsDateSettled,
     // The payables aging tests every posted bill in id order, beside each
     // bill's payments in the same order, from here alone (as the receivables
-    // aging does its invoices from qv_perf_invoices_aging_rated). (An earlier
+    // aging does its invoices from qv_perf_invoices_aging_standing). (An earlier
     // build kept these columns without the rate under another name.)
     "DROP INDEX IF EXISTS qv_perf_bills_aging",
     kBillsAging,
@@ -569,7 +570,7 @@ constexpr const char* kSpeedIndexes[] = {
 // By table: the rows an import writes go into these one by one, all over
 // their keys, while a build reads the table once in key order.
 constexpr HoldableIndex kHoldable[] = {
-    {"invoices", "qv_perf_invoices_aging_rated", kInvoicesAging},
+    {"invoices", "qv_perf_invoices_aging_standing", kInvoicesAging},
     {"invoices", "qv_perf_invoices_standing_customer", kInvoicesStandingCustomer},
     {"invoices", "qv_perf_invoices_standing_due", kInvoicesStandingDue},
     {"invoices", "qv_perf_invoices_standing_settled", kInvoicesStandingSettled},

@@ -414,7 +414,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_estimates_date\n"
               "index qv_perf_estimates_open_expiry\n"
               "index qv_perf_estimates_status_dated\n"
-              "index qv_perf_invoices_aging_rated\n"
+              "index qv_perf_invoices_aging_standing\n"
               "index qv_perf_invoices_created\n"
               "index qv_perf_invoices_foreign\n"
               "index qv_perf_invoices_number_key\n"

@@ -47,7 +47,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_sales_orders_number_odd", "qv_perf_vendors_active_named", "qv_perf_invoices_owing_lag",
                              "qv_perf_bills_owing_date", "qv_perf_bills_half_cent",
                              "qv_perf_payroll_items_check_number", "qv_perf_paycheck_reissues_old_number",
-                             "qv_perf_invoices_aging_rated", "qv_perf_bills_aging_rated", "qv_perf_payments_date",
+                             "qv_perf_invoices_aging_standing", "qv_perf_bills_aging_rated", "qv_perf_payments_date",
                              "qv_perf_journal_entries_date_source", "qv_perf_journal_lines_entry_amounts",
                              "qv_perf_journal_lines_account_order",
                              "qv_perf_journal_lines_entry_order_class", "qv_perf_journal_entries_posted_heads",
@@ -80,7 +80,7 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
     const std::pair<const char*, const char*> earlier[] = {
         {"CREATE INDEX qv_perf_invoices_unsettled ON invoices(id) WHERE status NOT IN ('void', 'draft') "
          "AND (ABS(balance_due) > 0.005 OR ABS(total - COALESCE(amount_paid, 0)) > 0.005)",
-         "qv_perf_invoices_aging_rated"},
+         "qv_perf_invoices_aging_standing"},
         {"CREATE INDEX qv_perf_bill_payments_bill_amounts ON bill_payments(bill_id, id, amount)",
          "qv_perf_bill_payments_bill_settled"},
         {"CREATE INDEX qv_perf_payments_received_payment ON payments(received_payment_id)",
@@ -96,7 +96,7 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "qv_perf_vendor_credit_applications_credit_dated"},
         {"CREATE INDEX qv_perf_invoices_aging ON invoices(id, status, invoice_date, balance_due, amount_paid, total, "
          "late_fee_amount, customer_id, due_date) WHERE status NOT IN ('void', 'draft')",
-         "qv_perf_invoices_aging_rated"},
+         "qv_perf_invoices_aging_standing"},
         {"CREATE INDEX qv_perf_bills_aging ON bills(id, status, bill_date, total, vendor_id, due_date) "
          "WHERE COALESCE(status, '') NOT IN ('void', 'draft')",
          "qv_perf_bills_aging_rated"},

@@ -33,7 +33,7 @@ constexpr std::string_view kForeignUnrecordedSql =
     "(SELECT i.amount_paid - COALESCE((SELECT SUM(pp.amount) FROM payments pp WHERE pp.invoice_id = i.id), 0) "
     "AS unrecorded, i.exchange_rate AS rate, i.id AS id, i.subtotal AS subtotal, i.discount_amount AS "
     "discount_amount, COALESCE(i.freight_amount, 0) AS freight, COALESCE(i.late_fee_amount, 0) AS fee, i.total AS "
-    "total FROM invoices i WHERE " QV_CASH_FOREIGN_SQL("i") " AND i.status NOT IN ('void', 'draft') "
+    "total FROM invoices i WHERE " QV_CASH_FOREIGN_SQL("i") " AND i.standing NOT IN ('void', 'draft') "
     "AND i.invoice_date >= ?1 AND i.invoice_date <= ?2) x WHERE x.unrecorded > 0.005 AND x.total > 0.005 "
     "ORDER BY x.id";
 

@@ -13,7 +13,7 @@ namespace {
 // which would read each row by id in date order).
 constexpr std::string_view kInvoicesSql =
     "SELECT id, customer_id, due_date, total, late_fee_amount, balance_due, amount_paid, exchange_rate FROM invoices "
-    "WHERE status NOT IN ('void', 'draft') AND +invoice_date <= ?1 ORDER BY id";
+    "WHERE standing NOT IN ('void', 'draft') AND +invoice_date <= ?1 ORDER BY id";
 // Every payment of an invoice, in the order of the invoice's payment rows
 // (each invoice's sums add up in that order), from an index that holds their
 // dates and amounts. A payment's date is never NULL (the table requires one).

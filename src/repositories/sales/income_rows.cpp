@@ -46,7 +46,7 @@ std::string income_invoices_sql() {
                          ", i.total, " QV_HOME_AMOUNT_SQL("COALESCE((SELECT SUM(pp.amount) FROM payments pp "
                          "WHERE pp.invoice_id = i.id), 0)", "i") " "
                          "FROM invoices i JOIN customers c ON c.id = i.customer_id "
-                         "WHERE i.status NOT IN ('void', 'draft') AND i.invoice_date >= ?1 AND i.invoice_date <= ?2");
+                         "WHERE i.standing NOT IN ('void', 'draft') AND i.invoice_date >= ?1 AND i.invoice_date <= ?2");
 }
 
 std::string income_receipts_sql() {
@@ -60,7 +60,7 @@ std::string income_accrual_sql() {
                          "COALESCE(SUM(" QV_HOME_AMOUNT_SQL("i.total", "i") " - " QV_INVOICE_HOME_OPEN_SQL("i")
                          "), 0), COALESCE(SUM(" QV_INVOICE_HOME_OPEN_SQL("i") "), 0) "
                          "FROM customers c JOIN invoices i ON i.customer_id = c.id "
-                         "WHERE i.invoice_date >= ?1 AND i.invoice_date <= ?2 AND i.status NOT IN ('void', 'draft') "
+                         "WHERE i.invoice_date >= ?1 AND i.invoice_date <= ?2 AND i.standing NOT IN ('void', 'draft') "
                          "GROUP BY c.id ORDER BY 4 DESC");
 }
 

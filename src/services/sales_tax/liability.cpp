@@ -44,7 +44,7 @@ std::string gross_sales_sql() {
            "ROUND(" + posted("i.total - COALESCE(i.late_fee_amount, 0)") + " - " + posted("COALESCE(i.tax_amount, 0)") +
            ", 2) AS net, 1 AS sign "
            "FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
-           "WHERE i.status NOT IN ('void', 'draft') AND i.journal_entry_id IS NOT NULL "
+           "WHERE i.standing NOT IN ('void', 'draft') AND i.journal_entry_id IS NOT NULL "
            "AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 "
            "UNION ALL "
            "SELECT 'r', r.id, " + home_of("c.tax_rate_id") + ", ROUND(r.amount - COALESCE(r.tax_amount, 0), 2), 1 "
@@ -102,7 +102,7 @@ const std::string kUnreportedLinesSql =
     "WITH taxed AS ("
     "SELECT li.tax_rate_id AS rate_id, " + posted("li.line_total - li.tax_amount") +
     " AS net FROM invoice_line_items li "
-    "JOIN invoices i ON i.id = li.invoice_id WHERE i.status NOT IN ('void', 'draft') "
+    "JOIN invoices i ON i.id = li.invoice_id WHERE i.standing NOT IN ('void', 'draft') "
     "AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 AND i.invoice_date <= ?2 "
     "AND ABS(li.tax_amount) >= 0.005 AND ABS(COALESCE(i.discount_percent, 0)) < 1e-9 "
     "UNION ALL "
@@ -127,7 +127,7 @@ const char* const kDiscountedUnreportedSql =
     "tr.name, (ABS(li.tax_amount) >= 0.005 AND (tr.id IS NULL OR tr.is_active <> 1 OR tj.id IS NULL OR "
     "tj.is_active <> 1)) FROM invoices i JOIN invoice_line_items li ON li.invoice_id = i.id "
     "LEFT JOIN tax_rates tr ON tr.id = li.tax_rate_id LEFT JOIN tax_jurisdictions tj ON tj.id = tr.jurisdiction_id "
-    "WHERE i.status NOT IN ('void', 'draft') AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 "
+    "WHERE i.standing NOT IN ('void', 'draft') AND i.journal_entry_id IS NOT NULL AND i.invoice_date >= ?1 "
     "AND i.invoice_date <= ?2 AND ABS(COALESCE(i.discount_percent, 0)) >= 1e-9 "
     "ORDER BY i.id, li.line_order, li.id";
 

@@ -72,7 +72,7 @@ TEST(AgingPlans, EachPassReadsOneIndexInIdOrder) {
     };
     const auto ar = receivable_aging_document_statements(), ap = payable_aging_document_statements();
     const std::vector<Pass> passes = {
-        {ar[0], {"SCAN invoices USING COVERING INDEX qv_perf_invoices_aging_rated\n"}},
+        {ar[0], {"SCAN invoices USING COVERING INDEX qv_perf_invoices_aging_standing\n"}},
         {ar[1], {"SCAN payments USING COVERING INDEX qv_perf_payments_invoice_dated\n"}},
         {ar[2],
          {"SCAN customer_credit_applications USING COVERING INDEX qv_perf_customer_credit_applications_invoice_dated\n"}},

@@ -303,10 +303,9 @@ TEST(OverdueRefresh, ASweptProcessReadsOnlyWhatADayOrAWriteCanChange) {
 // A status mark opens for writing the table and every invoice index whose key
 // or condition names a column it sets; each costs a b-tree delete and insert
 // per marked row, and the log a page wherever its order puts the row. Only
-// the two that key the status after the id alone are among them (the
-// schema's status index, by status then id, and the aging's, by id first),
-// which marks written in id order change a page at a time: every other index
-// holding a status holds the standing, which a mark leaves as it was.
+// the schema's status index (by status, then id) is among them, which marks
+// written in id order change a page at a time: every other index holding a
+// status holds the standing, which a mark leaves as it was.
 TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
     test::CompanyDb company;
     auto g = db::lock_connection(company.db());
@@ -329,7 +328,7 @@ TEST(OverdueRefresh, MarksKeepUpOnlyTheIndexesWhoseReadersTestStatus) {
         written.insert(written.end(), name->begin(), name->end());
     }
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"idx_invoices_status", "qv_perf_invoices_aging_rated"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"idx_invoices_status"}));
 }
 
 }  // namespace
