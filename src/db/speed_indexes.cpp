@@ -25,9 +25,13 @@ namespace {
 // the overdue mark read away, db/schema), but for the aging's, keyed by id
 // first: the overdue marks, written in id order, change no page of the others
 // (the status replaced them under other names, dropped at open).
+// The due day last: a customer's invoices of an open standing tell whether
+// they read as overdue on a day from here alone (the invoice list by customer
+// passes over the marked ones without reading them). (An earlier build kept
+// it without the due day under another name, dropped at open.)
 constexpr const char* kInvoicesStandingCustomer =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_customer ON invoices(customer_id, standing, balance_due, "
-    "exchange_rate, total, late_fee_amount)";
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_customer_due ON invoices(customer_id, standing, "
+    "balance_due, exchange_rate, total, late_fee_amount, due_date)";
 constexpr const char* kInvoicesStandingDue =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_due ON invoices(standing, due_date)";
 constexpr const char* kBillsVendorOpen =
@@ -86,10 +90,16 @@ constexpr const char* kInvoicesStandingAsOf =
 constexpr const char* kInvoicesStandingDated =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_dated ON invoices(standing, invoice_date, id, due_date, "
     "balance_due)";
-// The invoices by standing alone (the status index's twin for the pages
-// that walk each stored status).
+// The invoices by standing, then id, with every column the overdue rule
+// reads (the status index's twin for the pages that walk each stored status,
+// and where the walk by total looks up each invoice's standing): whether an
+// invoice of a standing reads as a status on a day is told here alone, so
+// the marked invoices a walk of an open standing passes over are never read.
+// (An earlier build kept the standing alone under another name, dropped at
+// open.)
 constexpr const char* kInvoicesStanding =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing ON invoices(standing)";
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_rule ON invoices(standing, id, due_date, balance_due, "
+    "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at)";
 // The invoices by total (the invoice list's pages in that order, each
 // stored status walked here and tested on the row; by due day and by
 // balance they walk the open/due and the status/balance indexes). Its key
@@ -174,6 +184,7 @@ constexpr const char* kCustomersActiveListed =
 constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open",
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open_rated",
+    "DROP INDEX IF EXISTS qv_perf_invoices_standing_customer",
     kInvoicesStandingCustomer,
     // The invoice list's default order (newest invoice date first, then id)
     // and its date filters read qv_perf_invoices_date_settled below, whose
@@ -394,6 +405,7 @@ constexpr const char* kSpeedIndexes[] = {
     // over on the index alone; only the page's rows are read.
     "DROP INDEX IF EXISTS qv_perf_invoices_status_dated",
     kInvoicesStandingDated,
+    "DROP INDEX IF EXISTS qv_perf_invoices_standing",
     kInvoicesStanding,
     kInvoicesTotal,
     kInvoicesNumberKey,
@@ -570,13 +582,13 @@ constexpr const char* kSpeedIndexes[] = {
 // their keys, while a build reads the table once in key order.
 constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_aging_rated", kInvoicesAging},
-    {"invoices", "qv_perf_invoices_standing_customer", kInvoicesStandingCustomer},
+    {"invoices", "qv_perf_invoices_standing_customer_due", kInvoicesStandingCustomer},
     {"invoices", "qv_perf_invoices_standing_due", kInvoicesStandingDue},
     {"invoices", "qv_perf_invoices_standing_settled", kInvoicesStandingSettled},
     {"invoices", "qv_perf_invoices_standing_home", kInvoicesStandingHome},
     {"invoices", "qv_perf_invoices_standing_as_of", kInvoicesStandingAsOf},
     {"invoices", "qv_perf_invoices_standing_dated", kInvoicesStandingDated},
-    {"invoices", "qv_perf_invoices_standing", kInvoicesStanding},
+    {"invoices", "qv_perf_invoices_standing_rule", kInvoicesStanding},
     {"bills", "qv_perf_bills_vendor_open_rated", kBillsVendorOpen},
     {"bills", "qv_perf_bills_vendor_dated", kBillsVendorDated},
     {"bills", "qv_perf_bills_date_settled", kBillsDateSettled},
@@ -612,7 +624,7 @@ constexpr HoldableIndex kHoldable[] = {
 constexpr HoldableIndex kHoldableList[] = {
     {"invoices", "idx_invoices_customer", "CREATE INDEX IF NOT EXISTS idx_invoices_customer ON invoices(customer_id)"},
     {"invoices", "idx_invoices_standing_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due)"},
+     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, due_date)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
     {"journal_entries", "idx_journal_entries_customer",
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_customer ON journal_entries(customer_id)"},
@@ -644,7 +656,7 @@ constexpr HoldableIndex kHoldableEntryLists[] = {
      "CREATE INDEX IF NOT EXISTS idx_journal_lines_account ON journal_entry_lines(account_id)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
     {"invoices", "idx_invoices_standing_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due)"},
+     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, due_date)"},
     {"bills", "idx_bills_due_date", "CREATE INDEX IF NOT EXISTS idx_bills_due_date ON bills(due_date)"},
 };
 

@@ -20,7 +20,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     EXPECT_EQ(*n, 105);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
                         // documents' groups' (db/open_due_totals.hpp), three the sales orders' kept
                         // figures' (db/order_left_figures.hpp)
-    for (const char* name : {"qv_perf_invoices_standing_customer", "qv_perf_invoices_standing_due",
+    for (const char* name : {"qv_perf_invoices_standing_customer_due", "qv_perf_invoices_standing_due",
                              "qv_perf_bills_vendor_open_rated", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_bills_journal_entry",
                              "qv_perf_vendor_credit_applications_bill_dated",
@@ -101,7 +101,11 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "WHERE COALESCE(status, '') NOT IN ('void', 'draft')",
          "qv_perf_bills_aging_rated"},
         {"CREATE INDEX qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)",
-         "qv_perf_invoices_standing_customer"},
+         "qv_perf_invoices_standing_customer_due"},
+        {"CREATE INDEX qv_perf_invoices_standing_customer ON invoices(customer_id, standing, balance_due, "
+         "exchange_rate, total, late_fee_amount)",
+         "qv_perf_invoices_standing_customer_due"},
+        {"CREATE INDEX qv_perf_invoices_standing ON invoices(standing)", "qv_perf_invoices_standing_rule"},
         {"CREATE INDEX qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
          "qv_perf_bills_vendor_open_rated"},
         {"CREATE INDEX qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, id, "

@@ -25,7 +25,7 @@ namespace {
 constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_standing_dated";
 constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_standing_due";
 constexpr std::string_view kStatusPageBalanceIndex = "idx_invoices_standing_balance";
-constexpr std::string_view kStatusPageStandingIndex = "qv_perf_invoices_standing";
+constexpr std::string_view kStatusPageStandingIndex = "qv_perf_invoices_standing_rule";
 constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_total";
 
 // One walk of a page: the invoices of a stored status, those of them that
@@ -109,7 +109,7 @@ bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, 
     const std::int64_t rows = end > 0 ? end : 100;
     const std::int64_t most = rows > std::numeric_limits<std::int64_t>::max() / times ? rows : times * rows;
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing WHERE standing = ?1 "
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing_rule WHERE standing = ?1 "
         "LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
     return n && *n < most;
@@ -131,6 +131,10 @@ constexpr std::string_view kOverdueStandings = "('sent', 'viewed', 'partial', 'o
 
 // Whether a stored status reads as itself on any day (draft, paid, void).
 bool settled_word(std::string_view stored) { return stored == "draft" || stored == "paid" || stored == "void"; }
+
+// Whether a stored status is open (sent, viewed, partial): it reads as itself
+// or as overdue by its due day and balance alone.
+bool open_word(std::string_view stored) { return stored == "sent" || stored == "viewed" || stored == "partial"; }
 
 // The SQL of walk `w`'s stored status on the page of `status`: one of the
 // status words, or the filter's own (the parameter `word`), never spliced
@@ -344,8 +348,15 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                 // the page; each is then read by its id alone.)
                 q.append(" FROM customers c");
                 if (named) q.append(" INDEXED BY " + std::string(order.index));
+                // An open standing's test is made there too, on the index's
+                // due day and balance, so that the marked invoices it holds
+                // are passed over without reading their rows.
                 q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
-                         "j.customer_id = c.id AND " + standing_is(w, page_status, word, "j.") + ")");
+                         "j.customer_id = c.id AND " + standing_is(w, page_status, word, "j.") +
+                         (open_word(w.stored) ? " AND " + invoice_stored_status_as_of_sql(w.stored, "j.", day,
+                                                                                           "standing") + " = " + word
+                                              : std::string()) +
+                         ")");
             } else {
                 q.append(" FROM invoices i");
                 const std::string_view walked = in_order                              ? order.index
@@ -363,21 +374,22 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             else if (in_order && order.index == kStatusPageTotalIndex && w.condition.empty() && !w.stored.empty() &&
                      (w.stored != "paid" || !first_page))
                 // Walking the total index, each entry's standing is looked
-                // up in the standing index (dense, its range of that
-                // standing few pages) rather than on the invoice's row, and
-                // only an invoice of it is read to tell the status it reads
-                // as (a subquery, so that it is tested after the look): the
-                // rows passed over are never read. (The paid invoices, most
+                // up in the standing index (its range of that standing few
+                // pages) rather than on the invoice's row, and the status it
+                // reads as is told in the same look, from the columns of the
+                // overdue rule that index holds: the rows passed over are
+                // never read. (The paid invoices, most
                 // of any book's, pass so often that their rows are read at
                 // once, but for a later page's, which are looked up and not
                 // read; so are those of the overdue page's one walk.)
                 q.append(" WHERE EXISTS (SELECT 1 FROM invoices j" +
-                         std::string(named ? " INDEXED BY qv_perf_invoices_standing" : "") + " WHERE j.standing = " +
-                         stored_word(w, page_status, word) + " AND j.id = i.id)" +
+                         (named ? " INDEXED BY " + std::string(kStatusPageStandingIndex) : std::string()) +
+                         " WHERE j.standing = " + stored_word(w, page_status, word) + " AND j.id = i.id" +
                          (settled_word(w.stored)
                               ? std::string()
-                              : " AND (SELECT " + invoice_stored_status_as_of_sql(w.stored, "k.", day, "standing") +
-                                    " FROM invoices k WHERE k.id = i.id) = " + word));
+                              : " AND " + invoice_stored_status_as_of_sql(w.stored, "j.", day, "standing") + " = " +
+                                    word) +
+                         ")");
             else
                 q.append(" WHERE " + walk_conditions(w, page_status, day, word));
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));

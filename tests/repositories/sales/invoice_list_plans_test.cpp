@@ -398,7 +398,7 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
         {"due", " INDEX qv_perf_invoices_standing_due (standing=?"},
         {"total", " INDEX qv_perf_invoices_total"},  // covering where the status is looked up in its index
         {"balance", " INDEX idx_invoices_standing_balance (standing=?"},
-        {"status", " INDEX qv_perf_invoices_standing (standing=?"},
+        {"status", " INDEX qv_perf_invoices_standing_rule (standing=?"},
         {"customer", "SCAN c USING INDEX qv_perf_customers_listed_name"},
     };
     for (const char* statistics : {"without statistics", "with statistics"}) {
@@ -434,7 +434,7 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                                                  [](const db::Stmt& st) { return st.get_int64(0); }, status);
                         ASSERT_TRUE(held);
                         const bool sorted_few = by_total && *held < page * *f.per_page;
-                        EXPECT_NE(walk.find(sorted_few ? " INDEX qv_perf_invoices_standing (standing=?)" : o.walked),
+                        EXPECT_NE(walk.find(sorted_few ? " INDEX qv_perf_invoices_standing_rule (standing=?)" : o.walked),
                                   std::string::npos)
                             << what << ":\n" << plan;
                         // In an index without the standing, the overdue page
@@ -451,7 +451,7 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                                 line == std::string::npos ? "" : walk.substr(line, walk.find('\n', line) - line);
                             const bool few = after.find("(standing=? AND balance_due<?)") != std::string::npos ||
                                              after.find("(standing=? AND due_date>?)") != std::string::npos ||
-                                             (sorted_few && after.find("qv_perf_invoices_standing (standing=?)") !=
+                                             (sorted_few && after.find("qv_perf_invoices_standing_rule (standing=?)") !=
                                                                 std::string::npos);
                             const bool ties = walk.compare(at, 38, "TEMP B-TREE FOR RIGHT PART OF ORDER BY") == 0;
                             EXPECT_TRUE(few || ties) << what << ": a sort after " << after << "\n" << plan;
