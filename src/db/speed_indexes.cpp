@@ -624,7 +624,7 @@ constexpr HoldableIndex kHoldable[] = {
 constexpr HoldableIndex kHoldableList[] = {
     {"invoices", "idx_invoices_customer", "CREATE INDEX IF NOT EXISTS idx_invoices_customer ON invoices(customer_id)"},
     {"invoices", "idx_invoices_standing_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, due_date)"},
+     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, id, due_date)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
     {"journal_entries", "idx_journal_entries_customer",
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_customer ON journal_entries(customer_id)"},
@@ -656,7 +656,7 @@ constexpr HoldableIndex kHoldableEntryLists[] = {
      "CREATE INDEX IF NOT EXISTS idx_journal_lines_account ON journal_entry_lines(account_id)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
     {"invoices", "idx_invoices_standing_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, due_date)"},
+     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, id, due_date)"},
     {"bills", "idx_bills_due_date", "CREATE INDEX IF NOT EXISTS idx_bills_due_date ON bills(due_date)"},
 };
 
