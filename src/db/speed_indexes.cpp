@@ -100,12 +100,17 @@ constexpr const char* kInvoicesStandingDated =
 constexpr const char* kInvoicesStanding =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_rule ON invoices(standing, id, due_date, balance_due, "
     "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at)";
-// The invoices by total (the invoice list's pages in that order, each
-// stored status walked here and tested on the row; by due day and by
-// balance they walk the open/due and the status/balance indexes). Its key
-// names no status, so the overdue marks never write it: with the status
-// first, a large refresh wrote marks at a fifth of its speed.
-constexpr const char* kInvoicesTotal = "CREATE INDEX IF NOT EXISTS qv_perf_invoices_total ON invoices(total)";
+// The invoices by total, then id (the invoice list's pages in that order;
+// by due day and by balance they walk the open/due and the standing/balance
+// indexes), with the standing, the due day and the balance: each stored
+// status walked here tells which invoices read as the page's status from
+// these alone, so the rows passed over are never read. It names no status,
+// so the overdue marks never write it: with the status first, a large
+// refresh wrote marks at a fifth of its speed. (An earlier build kept the
+// total alone under another name, dropped at open.)
+constexpr const char* kInvoicesTotal =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_total_standing ON invoices(total, id, standing, due_date, "
+    "balance_due)";
 // The invoices in the list's number order, on each number's place in it as
 // plain SQL (repositories/rows/natural_number_key.hpp, whose text this is
 // for the column invoice_number, so that any SQLite connection reads the
@@ -407,6 +412,7 @@ constexpr const char* kSpeedIndexes[] = {
     kInvoicesStandingDated,
     "DROP INDEX IF EXISTS qv_perf_invoices_standing",
     kInvoicesStanding,
+    "DROP INDEX IF EXISTS qv_perf_invoices_total",
     kInvoicesTotal,
     kInvoicesNumberKey,
     kInvoicesNumberUnkeyed,
@@ -595,7 +601,7 @@ constexpr HoldableIndex kHoldable[] = {
     {"bills", "qv_perf_bills_aging_rated", kBillsAging},
     {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
-    {"invoices", "qv_perf_invoices_total", kInvoicesTotal},
+    {"invoices", "qv_perf_invoices_total_standing", kInvoicesTotal},
     {"invoices", "qv_perf_invoices_number_key", kInvoicesNumberKey},
     {"invoices", "qv_perf_invoices_owing_lag", kInvoicesOwingLag},
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},

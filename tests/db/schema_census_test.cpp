@@ -429,7 +429,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_standing_home\n"
               "index qv_perf_invoices_standing_rule\n"
               "index qv_perf_invoices_standing_settled\n"
-              "index qv_perf_invoices_total\n"
+              "index qv_perf_invoices_total_standing\n"
               "index qv_perf_journal_entries_adjusting\n"
               "index qv_perf_journal_entries_date_source\n"
               "index qv_perf_journal_entries_drafts\n"

@@ -41,7 +41,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_bills_number_value", "qv_perf_customers_person_full_name",
                              "qv_perf_customers_list_order", "qv_perf_customers_listed_name",
                              "qv_perf_customers_active_listed", "qv_perf_bills_status_listed", "qv_perf_bills_vendor_dated",
-                             "qv_perf_invoices_standing_as_of", "qv_perf_invoices_standing_dated", "qv_perf_invoices_total",
+                             "qv_perf_invoices_standing_as_of", "qv_perf_invoices_standing_dated", "qv_perf_invoices_total_standing",
                              "qv_perf_invoices_number_key", "qv_perf_invoices_number_unkeyed", "qv_perf_invoices_sales_order",
                              "qv_perf_sales_orders_date", "qv_perf_sales_orders_total", "qv_perf_sales_orders_number_key",
                              "qv_perf_sales_orders_number_odd", "qv_perf_vendors_active_named", "qv_perf_invoices_owing_lag",
@@ -106,6 +106,7 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "exchange_rate, total, late_fee_amount)",
          "qv_perf_invoices_standing_customer_due"},
         {"CREATE INDEX qv_perf_invoices_standing ON invoices(standing)", "qv_perf_invoices_standing_rule"},
+        {"CREATE INDEX qv_perf_invoices_total ON invoices(total)", "qv_perf_invoices_total_standing"},
         {"CREATE INDEX qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
          "qv_perf_bills_vendor_open_rated"},
         {"CREATE INDEX qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, id, "

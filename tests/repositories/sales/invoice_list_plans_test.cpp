@@ -396,7 +396,7 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     };
     const OrderCase orders[] = {
         {"due", " INDEX qv_perf_invoices_standing_due (standing=?"},
-        {"total", " INDEX qv_perf_invoices_total"},  // covering where the status is looked up in its index
+        {"total", " INDEX qv_perf_invoices_total_standing"},
         {"balance", " INDEX idx_invoices_standing_balance (standing=?"},
         {"status", " INDEX qv_perf_invoices_standing_rule (standing=?"},
         {"customer", "SCAN c USING INDEX qv_perf_customers_listed_name"},
