@@ -24,9 +24,13 @@ namespace {
 // keys or selects by status holds the invoice's standing (the status with
 // the overdue mark read away, db/schema): the overdue marks change no page
 // of them (those on the status went under other names, dropped at open).
+// The due day last: a customer's invoices of an open standing tell whether
+// they read as overdue on a day from here alone (the invoice list by customer
+// passes over the marked ones without reading them). (An earlier build kept
+// it without the due day under another name, dropped at open.)
 constexpr const char* kInvoicesStandingCustomer =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_customer ON invoices(customer_id, standing, balance_due, "
-    "exchange_rate, total, late_fee_amount)";
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_customer_due ON invoices(customer_id, standing, "
+    "balance_due, exchange_rate, total, late_fee_amount, due_date)";
 constexpr const char* kInvoicesStandingDue =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_due ON invoices(standing, due_date)";
 constexpr const char* kBillsVendorOpen =
@@ -86,16 +90,27 @@ constexpr const char* kInvoicesStandingAsOf =
 constexpr const char* kInvoicesStandingDated =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_dated ON invoices(standing, invoice_date, id, due_date, "
     "balance_due)";
-// The invoices by standing alone (the status index's twin for the pages
-// that walk each stored status).
+// The invoices by standing, then id, with every column the overdue rule
+// reads (the status index's twin for the pages that walk each stored status,
+// and where the walk by total looks up each invoice's standing): whether an
+// invoice of a standing reads as a status on a day is told here alone, so
+// the marked invoices a walk of an open standing passes over are never read.
+// (An earlier build kept the standing alone under another name, dropped at
+// open.)
 constexpr const char* kInvoicesStanding =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing ON invoices(standing)";
-// The invoices by total (the invoice list's pages in that order, each
-// stored status walked here and tested on the row; by due day and by
-// balance they walk the open/due and the status/balance indexes). Its key
-// names no status, so the overdue marks never write it: with the status
-// first, a large refresh wrote marks at a fifth of its speed.
-constexpr const char* kInvoicesTotal = "CREATE INDEX IF NOT EXISTS qv_perf_invoices_total ON invoices(total)";
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_rule ON invoices(standing, id, due_date, balance_due, "
+    "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at)";
+// The invoices by total, then id (the invoice list's pages in that order;
+// by due day and by balance they walk the open/due and the standing/balance
+// indexes), with the standing, the due day and the balance: each stored
+// status walked here tells which invoices read as the page's status from
+// these alone, so the rows passed over are never read. It names no status,
+// so the overdue marks never write it: with the status first, a large
+// refresh wrote marks at a fifth of its speed. (An earlier build kept the
+// total alone under another name, dropped at open.)
+constexpr const char* kInvoicesTotal =
+    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_total_standing ON invoices(total, id, standing, due_date, "
+    "balance_due)";
 // The invoices in the list's number order, on each number's place in it as
 // plain SQL (repositories/rows/natural_number_key.hpp, whose text this is
 // for the column invoice_number, so that any SQLite connection reads the
@@ -174,6 +189,7 @@ constexpr const char* kCustomersActiveListed =
 constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open",
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open_rated",
+    "DROP INDEX IF EXISTS qv_perf_invoices_standing_customer",
     kInvoicesStandingCustomer,
     // The invoice list's default order (newest invoice date first, then id)
     // and its date filters read qv_perf_invoices_standing_settled below, whose
@@ -395,7 +411,9 @@ constexpr const char* kSpeedIndexes[] = {
     // over on the index alone; only the page's rows are read.
     "DROP INDEX IF EXISTS qv_perf_invoices_status_dated",
     kInvoicesStandingDated,
+    "DROP INDEX IF EXISTS qv_perf_invoices_standing",
     kInvoicesStanding,
+    "DROP INDEX IF EXISTS qv_perf_invoices_total",
     kInvoicesTotal,
     kInvoicesNumberKey,
     kInvoicesNumberUnkeyed,
@@ -571,20 +589,20 @@ constexpr const char* kSpeedIndexes[] = {
 // their keys, while a build reads the table once in key order.
 constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_aging_standing", kInvoicesAging},
-    {"invoices", "qv_perf_invoices_standing_customer", kInvoicesStandingCustomer},
+    {"invoices", "qv_perf_invoices_standing_customer_due", kInvoicesStandingCustomer},
     {"invoices", "qv_perf_invoices_standing_due", kInvoicesStandingDue},
     {"invoices", "qv_perf_invoices_standing_settled", kInvoicesStandingSettled},
     {"invoices", "qv_perf_invoices_standing_home", kInvoicesStandingHome},
     {"invoices", "qv_perf_invoices_standing_as_of", kInvoicesStandingAsOf},
     {"invoices", "qv_perf_invoices_standing_dated", kInvoicesStandingDated},
-    {"invoices", "qv_perf_invoices_standing", kInvoicesStanding},
+    {"invoices", "qv_perf_invoices_standing_rule", kInvoicesStanding},
     {"bills", "qv_perf_bills_vendor_open_rated", kBillsVendorOpen},
     {"bills", "qv_perf_bills_vendor_dated", kBillsVendorDated},
     {"bills", "qv_perf_bills_date_settled", kBillsDateSettled},
     {"bills", "qv_perf_bills_aging_rated", kBillsAging},
     {"journal_entries", "qv_perf_journal_entries_date_source", kEntriesDateSource},
     {"journal_entries", "qv_perf_journal_entries_source_date", kEntriesSourceDate},
-    {"invoices", "qv_perf_invoices_total", kInvoicesTotal},
+    {"invoices", "qv_perf_invoices_total_standing", kInvoicesTotal},
     {"invoices", "qv_perf_invoices_number_key", kInvoicesNumberKey},
     {"invoices", "qv_perf_invoices_owing_lag", kInvoicesOwingLag},
     {"bills", "qv_perf_bills_status_listed", kBillsStatusListed},
@@ -613,7 +631,7 @@ constexpr HoldableIndex kHoldable[] = {
 constexpr HoldableIndex kHoldableList[] = {
     {"invoices", "idx_invoices_customer", "CREATE INDEX IF NOT EXISTS idx_invoices_customer ON invoices(customer_id)"},
     {"invoices", "idx_invoices_standing_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due)"},
+     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, id, due_date)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
     {"journal_entries", "idx_journal_entries_customer",
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_customer ON journal_entries(customer_id)"},
@@ -645,7 +663,7 @@ constexpr HoldableIndex kHoldableEntryLists[] = {
      "CREATE INDEX IF NOT EXISTS idx_journal_lines_account ON journal_entry_lines(account_id)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
     {"invoices", "idx_invoices_standing_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due)"},
+     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, id, due_date)"},
     {"bills", "idx_bills_due_date", "CREATE INDEX IF NOT EXISTS idx_bills_due_date ON bills(due_date)"},
 };
 

@@ -20,7 +20,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     EXPECT_EQ(*n, 105);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
                         // documents' groups' (db/open_due_totals.hpp), three the sales orders' kept
                         // figures' (db/order_left_figures.hpp)
-    for (const char* name : {"qv_perf_invoices_standing_customer", "qv_perf_invoices_standing_due",
+    for (const char* name : {"qv_perf_invoices_standing_customer_due", "qv_perf_invoices_standing_due",
                              "qv_perf_bills_vendor_open_rated", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_bills_journal_entry",
                              "qv_perf_vendor_credit_applications_bill_dated",
@@ -41,7 +41,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
                              "qv_perf_bills_number_value", "qv_perf_customers_person_full_name",
                              "qv_perf_customers_list_order", "qv_perf_customers_listed_name",
                              "qv_perf_customers_active_listed", "qv_perf_bills_status_listed", "qv_perf_bills_vendor_dated",
-                             "qv_perf_invoices_standing_as_of", "qv_perf_invoices_standing_dated", "qv_perf_invoices_total",
+                             "qv_perf_invoices_standing_as_of", "qv_perf_invoices_standing_dated", "qv_perf_invoices_total_standing",
                              "qv_perf_invoices_number_key", "qv_perf_invoices_number_unkeyed", "qv_perf_invoices_sales_order",
                              "qv_perf_sales_orders_date", "qv_perf_sales_orders_total", "qv_perf_sales_orders_number_key",
                              "qv_perf_sales_orders_number_odd", "qv_perf_vendors_active_named", "qv_perf_invoices_owing_lag",
@@ -101,7 +101,12 @@ TEST(SpeedIndexes, EarlierBuildsIndexesAreDroppedAtOpen) {
          "WHERE COALESCE(status, '') NOT IN ('void', 'draft')",
          "qv_perf_bills_aging_rated"},
         {"CREATE INDEX qv_perf_invoices_customer_open ON invoices(customer_id, status, balance_due)",
-         "qv_perf_invoices_standing_customer"},
+         "qv_perf_invoices_standing_customer_due"},
+        {"CREATE INDEX qv_perf_invoices_standing_customer ON invoices(customer_id, standing, balance_due, "
+         "exchange_rate, total, late_fee_amount)",
+         "qv_perf_invoices_standing_customer_due"},
+        {"CREATE INDEX qv_perf_invoices_standing ON invoices(standing)", "qv_perf_invoices_standing_rule"},
+        {"CREATE INDEX qv_perf_invoices_total ON invoices(total)", "qv_perf_invoices_total_standing"},
         {"CREATE INDEX qv_perf_bills_vendor_open ON bills(vendor_id, status, balance_due)",
          "qv_perf_bills_vendor_open_rated"},
         {"CREATE INDEX qv_perf_journal_lines_entry_order ON journal_entry_lines(journal_entry_id, line_order, id, "

@@ -97,7 +97,11 @@ ALTER TABLE invoices ADD COLUMN goods_services_value REAL;
 // standing, and the overdue marks the program writes at open and as days
 // pass change no page of any index holding it. Triggers keep it: every
 // write of a column it follows makes it again, and the row-version trigger
-// names every other column, so that making it raises no version.
+// names every other column, so that making it raises no version. The
+// status/balance index becomes the standing's, with the id and then the due
+// day after the balance: a walk of a standing by balance goes in the order of
+// the balance, then the id (as the rowid did after the balance), and that of
+// an open standing tells from it alone which invoices read as overdue.
 constexpr std::string_view kStandingStep = R"sql(
 ALTER TABLE invoices ADD COLUMN standing TEXT;
 DROP TRIGGER IF EXISTS trg_invoices_row_version;
@@ -106,7 +110,7 @@ UPDATE invoices SET standing = (CASE WHEN status IS NOT 'overdue' THEN status WH
 CREATE TRIGGER trg_invoices_standing_added AFTER INSERT ON invoices FOR EACH ROW WHEN NEW.standing IS NOT (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NOT (COALESCE(NEW.late_fee_amount, 0) = 0 AND NEW.late_fee_applied_at IS NULL)) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) BEGIN UPDATE invoices SET standing = (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NOT (COALESCE(NEW.late_fee_amount, 0) = 0 AND NEW.late_fee_applied_at IS NULL)) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) WHERE id = NEW.id; END;
 CREATE TRIGGER trg_invoices_standing AFTER UPDATE OF status, balance_due, amount_paid, total, viewed_at, late_fee_amount, late_fee_applied_at, standing ON invoices FOR EACH ROW WHEN NEW.standing IS NOT (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NOT (COALESCE(NEW.late_fee_amount, 0) = 0 AND NEW.late_fee_applied_at IS NULL)) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) BEGIN UPDATE invoices SET standing = (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NOT (COALESCE(NEW.late_fee_amount, 0) = 0 AND NEW.late_fee_applied_at IS NULL)) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) WHERE id = NEW.id; END;
 DROP INDEX IF EXISTS idx_invoices_status_balance;
-CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due);
+CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, id, due_date);
 )sql";
 
 constexpr Step kSteps[] = {

@@ -179,7 +179,7 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
 // order without one.
 std::string_view ordered_walk_index(std::string_view column) {
     if (column.starts_with("i.invoice_number")) return "qv_perf_invoices_number_key";
-    if (column == "i.total") return "qv_perf_invoices_total";
+    if (column == "i.total") return "qv_perf_invoices_total_standing";
     return {};
 }
 

@@ -25,8 +25,8 @@ namespace {
 constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_standing_dated";
 constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_standing_due";
 constexpr std::string_view kStatusPageBalanceIndex = "idx_invoices_standing_balance";
-constexpr std::string_view kStatusPageStandingIndex = "qv_perf_invoices_standing";
-constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_total";
+constexpr std::string_view kStatusPageStandingIndex = "qv_perf_invoices_standing_rule";
+constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_total_standing";
 
 // One walk of a page: the invoices of a stored status, those of them that
 // can read as the page's status (a condition on the index's columns, "" for
@@ -52,7 +52,7 @@ struct StatusWalk {
 // owe nothing are found by their balance and sorted (few: a payment in
 // full makes an invoice paid), so that the walk never passes over the
 // invoices fallen due; on the overdue page, its walk is the range fallen
-// due. In an order whose index names no standing (by total, by customer:
+// due. In an order whose index is not keyed first by the standing (by total, by customer:
 // `one_walk`), the overdue page is one walk of every standing an overdue
 // invoice keeps (stored "", each row tested on the whole rule): most of
 // them read as overdue, while the walk of those whose standing is overdue
@@ -109,7 +109,7 @@ bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, 
     const std::int64_t rows = end > 0 ? end : 100;
     const std::int64_t most = rows > std::numeric_limits<std::int64_t>::max() / times ? rows : times * rows;
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing WHERE standing = ?1 "
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing_rule WHERE standing = ?1 "
         "LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
     return n && *n < most;
@@ -129,8 +129,9 @@ std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::
 // The standings of the invoices that can read as overdue (a walk's stored "").
 constexpr std::string_view kOverdueStandings = "('sent', 'viewed', 'partial', 'overdue')";
 
-// Whether a stored status reads as itself on any day (draft, paid, void).
-bool settled_word(std::string_view stored) { return stored == "draft" || stored == "paid" || stored == "void"; }
+// Whether a stored status is open (sent, viewed, partial): it reads as itself
+// or as overdue by its due day and balance alone.
+bool open_word(std::string_view stored) { return stored == "sent" || stored == "viewed" || stored == "partial"; }
 
 // The SQL of walk `w`'s stored status on the page of `status`: one of the
 // status words, or the filter's own (the parameter `word`), never spliced
@@ -319,7 +320,7 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             // A walk of a standing whole goes in the page's order; the
             // others (a condition of their own narrows them to a few) are
             // found through their own index and sorted.
-            // In an index whose key names no standing (by total), the walk
+            // In an index not keyed first by the standing (by total), the walk
             // of the page's own standing passes over the invoices of the
             // others in the same proportion at any size of the books, so it
             // is walked unless all its rows fit before the page's end (or
@@ -344,8 +345,15 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                 // the page; each is then read by its id alone.)
                 q.append(" FROM customers c");
                 if (named) q.append(" INDEXED BY " + std::string(order.index));
+                // An open standing's test is made there too, on the index's
+                // due day and balance, so that the marked invoices it holds
+                // are passed over without reading their rows.
                 q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
-                         "j.customer_id = c.id AND " + standing_is(w, page_status, word, "j.") + ")");
+                         "j.customer_id = c.id AND " + standing_is(w, page_status, word, "j.") +
+                         (open_word(w.stored) ? " AND " + invoice_stored_status_as_of_sql(w.stored, "j.", day,
+                                                                                           "standing") + " = " + word
+                                              : std::string()) +
+                         ")");
             } else {
                 q.append(" FROM invoices i");
                 const std::string_view walked = in_order                              ? order.index
@@ -360,25 +368,10 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             if (every)
                 q.append(w.stored.empty() ? " WHERE " + std::string(w.condition)
                                           : " WHERE i.standing = '" + std::string(w.stored) + "'");
-            else if (in_order && order.index == kStatusPageTotalIndex && w.condition.empty() && !w.stored.empty() &&
-                     (w.stored != "paid" || !first_page))
-                // Walking the total index, each entry's standing is looked
-                // up in the standing index (dense, its range of that
-                // standing few pages) rather than on the invoice's row, and
-                // only an invoice of it is read to tell the status it reads
-                // as (a subquery, so that it is tested after the look): the
-                // rows passed over are never read. (The paid invoices, most
-                // of any book's, pass so often that their rows are read at
-                // once, but for a later page's, which are looked up and not
-                // read; so are those of the overdue page's one walk.)
-                q.append(" WHERE EXISTS (SELECT 1 FROM invoices j" +
-                         std::string(named ? " INDEXED BY qv_perf_invoices_standing" : "") + " WHERE j.standing = " +
-                         stored_word(w, page_status, word) + " AND j.id = i.id)" +
-                         (settled_word(w.stored)
-                              ? std::string()
-                              : " AND (SELECT " + invoice_stored_status_as_of_sql(w.stored, "k.", day, "standing") +
-                                    " FROM invoices k WHERE k.id = i.id) = " + word));
             else
+                // (Walked by total, the standing, due day and balance tested
+                // are the total index's own: the rows passed over are never
+                // read.)
                 q.append(" WHERE " + walk_conditions(w, page_status, day, word));
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
             if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));

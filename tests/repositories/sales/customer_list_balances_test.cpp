@@ -155,7 +155,7 @@ TEST(CustomerListBalances, PageBalancesReadOnlyTheInvoicesWithABalance) {
         for (const auto& row : *plan)
             if (row.find(" i ") != std::string::npos) invoice_reads.push_back(row);
         EXPECT_EQ(invoice_reads,
-                  std::vector<std::string>{"SEARCH i USING COVERING INDEX qv_perf_invoices_standing_customer (customer_id=?)"})
+                  std::vector<std::string>{"SEARCH i USING COVERING INDEX qv_perf_invoices_standing_customer_due (customer_id=?)"})
             << statistics;
     }
 }

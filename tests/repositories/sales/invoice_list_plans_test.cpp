@@ -396,9 +396,9 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     };
     const OrderCase orders[] = {
         {"due", " INDEX qv_perf_invoices_standing_due (standing=?"},
-        {"total", " INDEX qv_perf_invoices_total"},  // covering where the status is looked up in its index
+        {"total", " INDEX qv_perf_invoices_total_standing"},
         {"balance", " INDEX idx_invoices_standing_balance (standing=?"},
-        {"status", " INDEX qv_perf_invoices_standing (standing=?"},
+        {"status", " INDEX qv_perf_invoices_standing_rule (standing=?"},
         {"customer", "SCAN c USING INDEX qv_perf_customers_listed_name"},
     };
     for (const char* statistics : {"without statistics", "with statistics"}) {
@@ -434,7 +434,7 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                                                  [](const db::Stmt& st) { return st.get_int64(0); }, status);
                         ASSERT_TRUE(held);
                         const bool sorted_few = by_total && *held < page * *f.per_page;
-                        EXPECT_NE(walk.find(sorted_few ? " INDEX qv_perf_invoices_standing (standing=?)" : o.walked),
+                        EXPECT_NE(walk.find(sorted_few ? " INDEX qv_perf_invoices_standing_rule (standing=?)" : o.walked),
                                   std::string::npos)
                             << what << ":\n" << plan;
                         // In an index without the standing, the overdue page
@@ -451,9 +451,12 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                                 line == std::string::npos ? "" : walk.substr(line, walk.find('\n', line) - line);
                             const bool few = after.find("(standing=? AND balance_due<?)") != std::string::npos ||
                                              after.find("(standing=? AND due_date>?)") != std::string::npos ||
-                                             (sorted_few && after.find("qv_perf_invoices_standing (standing=?)") !=
+                                             (sorted_few && after.find("qv_perf_invoices_standing_rule (standing=?)") !=
                                                                 std::string::npos);
-                            const bool ties = walk.compare(at, 38, "TEMP B-TREE FOR RIGHT PART OF ORDER BY") == 0;
+                            // (Only the customers' names tie in number: the
+                            // invoices of one balance go by id in its index.)
+                            const bool ties = std::string_view(o.sort_by) == "customer" &&
+                                              walk.compare(at, 38, "TEMP B-TREE FOR RIGHT PART OF ORDER BY") == 0;
                             EXPECT_TRUE(few || ties) << what << ": a sort after " << after << "\n" << plan;
                         }
                     }
@@ -557,6 +560,65 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
         EXPECT_EQ(sent.find("MERGE"), std::string::npos) << sent;
     }
     EXPECT_GT(settled, 0);
+}
+
+// On marked books, the walk of an open standing by total, balance, status or
+// customer passes over the marked invoices it holds (those that read as
+// overdue) on an index alone: whether an invoice reads as the page's status
+// is told from the index's due day and balance, so only the page's own rows
+// are read. A later page's walk reads no invoice row at all but, by
+// customer, those its customer's look found of the page's status.
+TEST(InvoiceListPlans, OpenStatusPagesOfMarkedBooksTellTheStatusOnTheIndex) {
+    test::CompanyDb company;
+    company.exec(status_pages_plan_books_sql());
+    const std::string today = "2026-02-15";
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        auto g = db::lock_connection(company.db());
+        if (std::string(statistics) == "with statistics") {
+            ASSERT_TRUE(g->exec_batch("ANALYZE"));
+        }
+        ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
+        for (const char* by : {"total", "balance", "status", "customer"})
+            for (const char* status : {"sent", "viewed", "partial"})
+                for (std::int32_t page : {1, 3}) {
+                    const std::string what = std::string(status) + " by " + by + " page " + std::to_string(page) +
+                                             ", " + statistics;
+                    models::InvoiceFilter f;
+                    f.status = status;
+                    f.sort_by = by;
+                    f.sort_dir = "asc";
+                    f.page = page;
+                    f.per_page = 2;
+                    const auto ran = test::statements_run(g.conn(), [&] {
+                        auto rows = list_invoice_rows(g.conn(), f, today);
+                        ASSERT_TRUE(rows) << what;
+                        EXPECT_FALSE(rows->empty()) << what << ": the fixture holds no such page";
+                        for (const auto& r : *rows) EXPECT_EQ(status_word(r.status), std::string_view(status)) << what;
+                    });
+                    ASSERT_GE(ran.size(), 2u) << what;
+                    const std::string plan =
+                        test::statement_plan(g.conn(), ran.back() == "COMMIT" ? ran[ran.size() - 2] : ran.back());
+                    const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
+                    // Each look of an invoice's standing and status, and a
+                    // later page's every read of the invoices, is on an index
+                    // alone (by customer, the invoices the look found are read
+                    // by id).
+                    for (std::size_t at = 0; at < walk.size();) {
+                        const std::size_t end = std::min(walk.find('\n', at), walk.size());
+                        const std::string line = walk.substr(at, end - at);
+                        at = end + 1;
+                        const bool look = line.find("SEARCH j ") != std::string::npos;
+                        const bool read = line.find("SEARCH i ") != std::string::npos ||
+                                          line.find("SCAN i ") != std::string::npos;
+                        if (!look && !(read && page > 1)) continue;
+                        EXPECT_TRUE(line.find("COVERING INDEX") != std::string::npos ||
+                                    (read && std::string_view(by) == "customer" &&
+                                     line.find("INTEGER PRIMARY KEY") != std::string::npos))
+                            << what << ": " << line << "\n" << plan;
+                    }
+                    EXPECT_EQ(walk.find("SEARCH k "), std::string::npos) << what << ":\n" << plan;
+                }
+    }
 }
 
 // By due day, on marked books, an open status's page walks only the range

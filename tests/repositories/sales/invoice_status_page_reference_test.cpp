@@ -389,7 +389,7 @@ TEST(InvoiceStatusPageReference, EveryFilterInEveryOrderIsThePlainScansPage) {
             if (stage == 4) {
                 ASSERT_TRUE(g->exec_batch("UPDATE invoices SET invoice_number = 'R-' || id WHERE id % 31 = 0; "
                                           "DROP INDEX qv_perf_invoices_number_key; "
-                                          "DROP INDEX qv_perf_invoices_total"));
+                                          "DROP INDEX qv_perf_invoices_total_standing"));
             }
             const std::string what = "seed " + std::to_string(seed) + ", stage " + std::to_string(stage);
             std::int64_t shown = 0;
