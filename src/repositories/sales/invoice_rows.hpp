@@ -51,8 +51,8 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
 // One step of that refresh as a process's first: at most `most` rows
-// changed, the first of them in id order (and, before them, every mark
-// that moves an invoice's standing, in one statement); its own write unless it joins the
+// changed, the first of them in id order (and, before them, up to a
+// thousand of the marks that move an invoice's standing, in one statement); its own write unless it joins the
 // caller's transaction, whose failure the caller rolls back. Steps repeated
 // end where the whole refresh does. The list reads statuses as of its day
 // (list_invoice_rows), so it answers before the marks and whatever of them
@@ -69,16 +69,17 @@ struct OverdueSweep {
     std::string day;          // the day the last step looked as of
     bool whole = false;       // every invoice was looked at as of `day`
     std::int64_t cursor = 0;  // the whole look has looked at every id up to this
+    bool moved = false;       // the whole look's marks that move a standing are written
 };
 
 // Several steps of the refresh in one write, made inside the caller's open
 // transaction, each changing at most `most` rows: (until every invoice was
 // looked at) the next ones in id order, so that the rows and index pages a
 // write changes lie together, then the invoices the day passed and those
-// written since. A whole look's first step also writes, in one statement,
-// every mark that moves an invoice's standing (a late fee's, or one on an
-// invoice whose payments say another open status than its own): those change
-// a page of every index holding the standing, each page once that way. The dashboard's open-document set's invoice
+// written since. A whole look's first steps write, a thousand a step in one
+// statement, the marks that move an invoice's standing (a late fee's, or one
+// on an invoice whose payments say another open status than its own): those
+// change a page of every index holding the standing, each page once a step. The dashboard's open-document set's invoice
 // triggers are held from the first mark to close(), which makes the
 // open-document rows of every invoice the steps changed again in one
 // statement and lets the triggers go. Close before the commit; a failed step

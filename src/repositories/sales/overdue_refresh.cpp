@@ -71,8 +71,12 @@ std::string standing_marks_pick_sql() {
            "qv_perf_invoices_standing_as_of WHERE standing IN ('sent', 'viewed', 'partial') AND due_date < ?1 AND "
            "balance_due > 0.005 AND (NOT (COALESCE(late_fee_amount, 0) = 0 AND late_fee_applied_at IS NULL) OR " +
            invoice_unmarked_status_sql("") + " IS NOT standing) AND (due_date IS NULL OR due_date IS NOT NULL) AND " +
-           invoice_falls_overdue_sql("+", "?1");
+           invoice_falls_overdue_sql("+", "?1") + " LIMIT ?2";
 }
+// At most this many of them in one step: each takes about 50 us (a change in
+// every index holding the standing), and a posting asked meanwhile waits for
+// the step's write.
+constexpr std::int64_t kStandingMarksPerStep = 1000;
 constexpr std::array<std::string_view, 1> kStandingAsOfIndex = {"qv_perf_invoices_standing_as_of"};
 
 // The invoices whose due day falls from ?2 (the day looked as of before) to
@@ -142,6 +146,7 @@ Result<std::int64_t> OverdueMarksWrite::step(std::string_view today, std::int64_
             // (marks that lapse anywhere): every invoice, from the first.
             if (auto c = rows::mapped(conn_.execute(kLooksClearSql)); !c) return fail(c.error());
             sweep_.whole = false;
+            sweep_.moved = false;
             sweep_.cursor = 0;
         }
         sweep_.day = day;
@@ -156,13 +161,23 @@ Result<std::int64_t> OverdueMarksWrite::step(std::string_view today, std::int64_
     // then the looks with what room is left.
     std::int64_t changed = 0;
     if (!sweep_.whole) {
-        if (sweep_.cursor == 0 && db::derived_objects_ready(conn_, kStandingAsOfIndex)) {
-            auto moved = rows::mapped(conn_.execute(standing_marks_pick_sql(), today));
-            if (!moved) return fail(moved.error());
-            if (*moved > 0) {
-                auto written = write_batch(today);
-                if (!written) return written;
-                changed += *written;
+        if (!sweep_.moved) {
+            if (!db::derived_objects_ready(conn_, kStandingAsOfIndex)) {
+                sweep_.moved = true;
+            } else {
+                auto moved = rows::mapped(conn_.execute(standing_marks_pick_sql(), today, kStandingMarksPerStep));
+                if (!moved) return fail(moved.error());
+                if (*moved > 0) {
+                    auto written = write_batch(today);
+                    if (!written) return written;
+                    changed += *written;
+                }
+                if (*moved < kStandingMarksPerStep) {
+                    sweep_.moved = true;
+                } else {
+                    done_ = false;
+                    return changed;
+                }
             }
         }
         auto last = scalar(conn_, "SELECT COALESCE(MAX(id), 0) FROM invoices");
