@@ -42,7 +42,7 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 // paid (nothing owed on an invoice of something), partial, viewed or sent.
 // No other status is touched, and a mark leaves the invoice's standing as it
 // was (the indexes the lists read hold the standing, so a mark writes its
-// row and the two indexes that key the status after the id alone). Gives
+// row and the schema's status index, by status then id). Gives
 // the number of rows changed.
 // `mark_invoice_overdue` does this for one invoice (where it takes back only
 // a mark with nothing owed: a due day come back is left to the list's

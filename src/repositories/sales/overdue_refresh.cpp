@@ -1,9 +1,9 @@
 // The overdue refresh of the whole invoice list (mark_overdue_invoices).
 //
 // A mark changes an invoice's status and nothing the indexes the lists read
-// hold (they hold its standing): the row, and the two indexes that key the
-// status after the id alone (the status index, by status then id; the
-// aging's, by id). Marks written in id order therefore change each page of
+// hold (they hold its standing): the row, and the schema's status index,
+// which keys the status after the id alone (by status, then id). Marks
+// written in id order therefore change each page of
 // those once, however many a write makes; the log they cost is about the
 // rows themselves. So the refresh looks at invoices in id order: every
 // invoice once in each process, then only those a day passing or a write can

@@ -16,8 +16,8 @@ namespace qv::sales {
 
 namespace {
 
-// A mark costs a row's rewrite and the two indexes that key the status after
-// the id (repositories/sales/overdue_refresh.cpp), and at its write's commit
+// A mark costs a row's rewrite and the schema's status index, by status then
+// id (repositories/sales/overdue_refresh.cpp), and at its write's commit
 // the pages it changed written to the log: the marks go in id order, so a
 // page holds many of them and goes to the log once. A batch is one set of
 // marks, sized from the
