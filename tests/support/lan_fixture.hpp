@@ -1,5 +1,6 @@
-// A LAN host on 127.0.0.1 (ephemeral port) over a migrated temporary company,
-// with helpers for users, pairing, sign-in, relayed commands and a raw TLS
+// A LAN host on 127.0.0.1 over a migrated temporary company (on a port below
+// the ephemeral range, so a test may stop it and start it again there), with
+// helpers for users, pairing, sign-in, relayed commands and a raw TLS
 // client for malformed input. Time limits are short so that time-out cases
 // stay fast; the clock can be stepped.
 //
@@ -30,6 +31,7 @@
 #include "services/crypto/session_key.hpp"
 #include "services/lan/company_users.hpp"
 #include "support/company_template.hpp"
+#include "support/restartable_port.hpp"
 #include "support/temp_dir.hpp"
 
 namespace qv::test {
@@ -67,18 +69,24 @@ public:
         return t;
     }
 
+    // Without a port, one below the ephemeral range (restartable_port); a
+    // port another test took since it was found free is left for the next.
     void start(std::uint16_t port = 0) {
-        net::HostStartOptions o;
-        o.folder = company_dir_.path();
-        o.port = port;
-        o.db = db_;
-        o.session_key = &session_key_;
-        o.timings = timings_;
-        o.limits = limits_;
-        o.now = [this] { return std::chrono::steady_clock::now() + skew_.load(); };
-        auto h = net::start_lan_host(std::move(o));
-        ASSERT_TRUE(h.has_value()) << (h ? "" : h.error());
-        host = std::move(*h);
+        for (int attempt = 0;; ++attempt) {
+            net::HostStartOptions o;
+            o.folder = company_dir_.path();
+            o.port = port != 0 ? port : restartable_port();
+            o.db = db_;
+            o.session_key = &session_key_;
+            o.timings = timings_;
+            o.limits = limits_;
+            o.now = [this] { return std::chrono::steady_clock::now() + skew_.load(); };
+            auto h = net::start_lan_host(std::move(o));
+            if (!h && port == 0 && attempt < 4) continue;
+            ASSERT_TRUE(h.has_value()) << (h ? "" : h.error());
+            host = std::move(*h);
+            break;
+        }
         address = "127.0.0.1:" + std::to_string(host->port());
     }
     void stop() {
