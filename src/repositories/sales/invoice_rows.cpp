@@ -132,8 +132,11 @@ namespace {
 // `by_date` is set for a list in date order: its overdue condition is then
 // said in the words a walk of the owing invoices (qv_perf_invoices_owing_lag,
 // list_overdue_invoices_by_lag) reads it in.
+// `stored` is the column the conditions test the status on: the standing
+// (the status indexes hold it), or the status itself for a walk of an
+// index that holds neither (see listed_status_as_of).
 void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& filter, const std::string& status,
-                            bool as_of, bool by_date = false) {
+                            bool as_of, bool by_date = false, std::string_view stored_col = "standing") {
     // A status as of today is one the standing can turn into, which keeps
     // the standing's indexes in use.
     const auto status_is = [&](const std::string& word, bool walk_owing = false) {
@@ -146,8 +149,8 @@ void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& fi
         // Walking the owing invoices by date, the standings are tested on
         // each row rather than searched in the standing's indexes (the plus
         // keeps them out of the plan).
-        q.append(std::string(walk_owing ? " AND +i.standing IN (" : " AND i.standing IN (") + stored + ") AND " +
-                 status + " = " + p);
+        q.append(std::string(walk_owing ? " AND +i." : " AND i.") + std::string(stored_col) + " IN (" + stored +
+                 ") AND " + status + " = " + p);
     };
     if (filter.status) status_is(*filter.status);
     if (filter.customer_id) q.add(" AND i.customer_id = ?", *filter.customer_id);
@@ -219,9 +222,14 @@ namespace {
 // The status an invoice `i` of the list shows as of `today` (bound next in
 // `q`): the overdue rule read from the standing, which gives the status's
 // own on every row and day, so that the list's walks and tests read the
-// standing's indexes, which the overdue marks never write.
-std::string listed_status_as_of(rows::BuiltQuery& q, std::string_view today) {
-    return invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), "standing");
+// standing's indexes, which the overdue marks never write. A walk of an
+// index holding neither (by number) tests each row it passes on the row
+// itself, and reads the rule from the status (`stored_col`): a row holds the
+// status near its start and the standing last, which costs a read of the
+// row's whole header.
+std::string listed_status_as_of(rows::BuiltQuery& q, std::string_view today,
+                                std::string_view stored_col = "standing") {
+    return invoice_status_as_of_sql("i.", "?" + std::to_string(q.bind_next(std::string(today))), stored_col);
 }
 
 // The list's columns (read_invoice_list_row's), each row showing `status`
@@ -257,13 +265,13 @@ Result<std::vector<models::InvoiceListRow>> list_invoices_merging_unkeyed_number
         // The day is bound only where a status condition reads it.
         std::string status = "i.status";
         if (!today.empty() && (filter.status || filter.overdue_only.value_or(false)))
-            status = listed_status_as_of(q, today);
+            status = listed_status_as_of(q, today, "status");
         if (named)
             q.append(keyed ? " INDEXED BY qv_perf_invoices_number_key" : " INDEXED BY qv_perf_invoices_number_unkeyed");
         // Only a search reads the customer.
         if (filter.search) q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
         q.append(std::string(keyed ? " WHERE " : " WHERE NOT ") + natural_number_keyed_sql("i.invoice_number"));
-        add_invoice_conditions(q, filter, status, !today.empty());
+        add_invoice_conditions(q, filter, status, !today.empty(), false, "status");
         q.append(" ORDER BY " +
                  (keyed ? natural_number_key_sql("i.invoice_number") : "i.invoice_number COLLATE NATURALSORT") + dir +
                  ", i.id" + dir);
@@ -455,8 +463,9 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
         rows::BuiltQuery q(later_walk ? "WITH page AS MATERIALIZED (SELECT i.id FROM invoices i" : "");
         // The status as of today, its day bound first so that it is ?1.
         std::string status = "i.status";
+        const std::string_view stored_col = by_number ? "status" : "standing";
         if (!today.empty())
-            status = listed_status_as_of(q, today);
+            status = listed_status_as_of(q, today, stored_col);
         const std::string shown = invoice_list_columns_sql(status);
         // By customer, the customers in name order lead and each one's invoices
         // follow (every invoice has its customer: the key is enforced).
@@ -472,7 +481,7 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
                                                         " LEFT JOIN customers c ON c.id = i.customer_id WHERE 1=1"
                                                   : " FROM invoices i LEFT JOIN customers c ON c.id = i.customer_id "
                                                     "WHERE 1=1"));
-        add_invoice_conditions(q, filter, status, !today.empty(), column.empty());
+        add_invoice_conditions(q, filter, status, !today.empty(), column.empty(), stored_col);
         // The key index's condition (true of every number here).
         if (in_order && by_number) q.append(" AND " + natural_number_keyed_sql("i.invoice_number"));
         std::string order;
