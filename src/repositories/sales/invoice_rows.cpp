@@ -363,8 +363,9 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         const bool paged = rows::page_end(filter.page, filter.per_page) > 0;
         // The day is ?1, as the overdue conditions have it.
         rows::BuiltQuery q(paged ? "WITH page(invoice_date, id) AS MATERIALIZED (" : "");
-        const std::string status =
-            listed_status_as_of(q, today);
+        // The lag index holds no standing: each row a walk passes is tested
+        // on the row, so on its status (see listed_status_as_of).
+        const std::string status = listed_status_as_of(q, today, "status");
         const std::string shown = paged ? std::string("SELECT i.invoice_date, i.id") : invoice_list_columns_sql(status);
         const std::string joined = paged ? "" : " LEFT JOIN customers c ON c.id = i.customer_id";
         const auto walk = [&](std::string_view index) {
@@ -378,12 +379,12 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
                 q.add(" AND i.invoice_date < ?", l.bound);
                 bounded += (bounded.empty() ? "?" : ", ?") + std::to_string(q.bind_next(l.days));
             }
-            add_invoice_conditions(q, filter, status, true, true);
+            add_invoice_conditions(q, filter, status, true, true, "status");
             q.append(" UNION ALL ");
         }
         walk("qv_perf_invoices_owing_lag");
         q.append(lag + " IS NULL");
-        add_invoice_conditions(q, filter, status, true, true);
+        add_invoice_conditions(q, filter, status, true, true, "status");
         // The marks due today or later that a late fee keeps, of the lags
         // walked from their bound (those of a lag walked whole, or of none,
         // are in that walk); the index is named, as another standing index
@@ -393,7 +394,7 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
             walk("qv_perf_invoices_standing_due");
             q.append("i.standing = 'overdue' AND i.due_date >= ?1 AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
                      "i.late_fee_applied_at IS NULL) AND " + lag + " IN (" + bounded + ")");
-            add_invoice_conditions(q, filter, status, true, true);
+            add_invoice_conditions(q, filter, status, true, true, "status");
         }
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC" + rows::pagination_clause(filter.page, filter.per_page));
         if (paged)

@@ -43,7 +43,7 @@ constexpr std::string_view kPmProjectIncomeSql =
     "JOIN journal_entry_lines l ON l.journal_entry_id = je.id JOIN accounts a ON a.id = l.account_id "
     "JOIN account_types at ON at.id = a.account_type_id WHERE je.source_type = 'invoice' AND je.source_id = i.id "
     "AND " QV_SQL_ENTRY_POSTED(je) " AND at.category = 'revenue')), 0), COUNT(*) FROM invoices i "
-    "WHERE i.project_id = ?1 AND i.standing NOT IN ('void', 'draft')";
+    "WHERE i.project_id = ?1 AND i.status NOT IN ('void', 'draft')";
 constexpr std::string_view kPmProjectCostsSql =
     "SELECT COALESCE(SUM(" QV_HOME_AMOUNT_SQL("b.total", "b") "), 0), COUNT(*) FROM bills b "
     "WHERE b.project_id = ?1 AND b.status NOT IN ('void', 'draft')";

@@ -92,7 +92,7 @@ namespace {
 constexpr const char* kUnreportedRatesSql =
     "WITH loose AS (SELECT id FROM tax_rates WHERE jurisdiction_id IS NULL), "
     "counted AS (SELECT id, tax_rate_id, freight_amount, tax_amount FROM invoices "
-    "WHERE standing NOT IN ('void', 'draft') AND journal_entry_id IS NOT NULL), "
+    "WHERE status NOT IN ('void', 'draft') AND journal_entry_id IS NOT NULL), "
     "held AS ("
     "SELECT li.tax_rate_id AS rate_id, li.tax_amount AS tax FROM invoice_line_items li "
     "JOIN counted i ON i.id = li.invoice_id WHERE li.tax_rate_id IN (SELECT id FROM loose) "
