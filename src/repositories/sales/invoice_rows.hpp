@@ -183,9 +183,12 @@ DbResult<models::OpenInvoiceForPayment> read_open_invoice_row(const db::Stmt& st
 
 // An invoice a payment may still go to (the row named `a`): status none of
 // paid, void, draft and balance_due above 0.005. A customer with one owes
-// something.
+// something. Said of the standing, which selects the same invoices (the only
+// standing the test tells apart from its status, paid for a marked invoice
+// settled, owes nothing), so that a customer's are told from the
+// customer/standing index alone.
 #define QV_INVOICE_OPEN_FOR_PAYMENT_SQL(a) \
-    a ".status NOT IN ('paid', 'void', 'draft') AND " a ".balance_due > 0.005"
+    a ".standing NOT IN ('paid', 'void', 'draft') AND " a ".balance_due > 0.005"
 
 // The customer's invoices open for a payment (QV_INVOICE_OPEN_FOR_PAYMENT_SQL);
 // by due date, invoice date, id.
