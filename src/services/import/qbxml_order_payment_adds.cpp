@@ -38,10 +38,12 @@ struct NamedApplication {
 };
 
 // The customer's open invoices (not draft, void or paid, more than half a
-// cent due), oldest first: (id, balance due).
+// cent due), oldest first: (id, balance due). Told by the standing, which
+// selects the same invoices (a marked invoice settled, standing paid, owes
+// nothing) from the customer/standing index alone.
 Result<std::vector<std::pair<std::int64_t, double>>> open_invoices(db::Connection& conn, std::int64_t customer_id) {
     auto r = conn.query_all(
-        "SELECT id, balance_due FROM invoices WHERE customer_id = ?1 AND status NOT IN ('draft', 'void', 'paid') "
+        "SELECT id, balance_due FROM invoices WHERE customer_id = ?1 AND standing NOT IN ('draft', 'void', 'paid') "
         "AND balance_due > 0.005 ORDER BY invoice_date, id",
         [](db::Stmt& st) -> DbResult<std::pair<std::int64_t, double>> {
             auto id = db::read_int64(st, 0);
