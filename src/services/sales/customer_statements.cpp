@@ -96,10 +96,13 @@ Status check_statement_period(std::string_view start_date, std::string_view end_
 // The customers with a non-draft, non-void invoice, a received payment or a
 // credit dated on or before `end_date`, in id order. The caller holds the lock.
 // The unary "+" keeps SQLite from reaching most invoices one by one through
-// the date index: a scan of the table is many times faster for a usual period.
+// the date index: a scan is many times faster for a usual period. The
+// invoices are told by their standing (draft and void are the status
+// itself), so that the scan is of the aging index, which holds the
+// invoices that are neither with their customer and date, not of the table.
 Result<std::vector<std::int64_t>> statement_candidates(db::Connection& conn, std::string_view end_date) {
     auto ids = rows::mapped(conn.query_all(
-        "SELECT customer_id FROM invoices WHERE status NOT IN ('draft', 'void') AND +invoice_date <= ?1 "
+        "SELECT customer_id FROM invoices WHERE standing NOT IN ('void', 'draft') AND +invoice_date <= ?1 "
         "UNION SELECT customer_id FROM received_payments WHERE payment_date <= ?1 "
         "UNION SELECT customer_id FROM customer_credits WHERE credit_date <= ?1",
         [](const db::Stmt& st) { return rows::read_integer(st, 0); }, end_date));

@@ -111,7 +111,9 @@ constexpr std::string_view kStatementRefundsSql =
 // One row per open invoice: its bucket (0 current, 1 1-30, 2 31-60, 3 61-90,
 // 4 over 90 days past due at the end date ?1; NULL for none), its present
 // balance at home and its own, and its customer. Rows in id order, so both scopes add in one order;
-// here the customer test of one customer is "= ?2".
+// here the customer test of one customer is "= ?2". The invoices are told by
+// their standing (draft and void are the status itself): the aging index
+// holds every column read here, in id order.
 constexpr std::string_view kStatementAgingSql =
     "SELECT CASE WHEN julianday(?1) - julianday(due_date) <= 0 THEN 0 "
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 1 AND 30 THEN 1 "
@@ -119,7 +121,7 @@ constexpr std::string_view kStatementAgingSql =
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 61 AND 90 THEN 3 "
     "WHEN julianday(?1) - julianday(due_date) > 90 THEN 4 END, " QV_INVOICE_HOME_OPEN_SQL("invoices") ", balance_due, "
     "customer_id "
-    "FROM invoices WHERE customer_id {customer} AND status NOT IN ('draft', 'void') "
+    "FROM invoices WHERE customer_id {customer} AND standing NOT IN ('void', 'draft') "
     "AND balance_due > 0.005 AND invoice_date <= ?1 ORDER BY id";
 constexpr std::string_view kOneCustomerAging = "= ?2";
 
