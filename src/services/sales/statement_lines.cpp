@@ -111,9 +111,11 @@ constexpr std::string_view kStatementRefundsSql =
 // One row per open invoice: its bucket (0 current, 1 1-30, 2 31-60, 3 61-90,
 // 4 over 90 days past due at the end date ?1; NULL for none), its present
 // balance at home and its own, and its customer. Rows in id order, so both scopes add in one order;
-// here the customer test of one customer is "= ?2". The invoices are told by
-// their standing (draft and void are the status itself): the aging index
-// holds every column read here, in id order.
+// here the customer test of one customer is "= ?2". Draft and void invoices
+// are told apart by `{stored}`: for every customer the standing (the same
+// words), whose aging index holds every column read here in id order; for
+// one, whose invoices the customer index finds and each is read, the status,
+// which the row holds near its start.
 constexpr std::string_view kStatementAgingSql =
     "SELECT CASE WHEN julianday(?1) - julianday(due_date) <= 0 THEN 0 "
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 1 AND 30 THEN 1 "
@@ -121,9 +123,17 @@ constexpr std::string_view kStatementAgingSql =
     "WHEN julianday(?1) - julianday(due_date) BETWEEN 61 AND 90 THEN 3 "
     "WHEN julianday(?1) - julianday(due_date) > 90 THEN 4 END, " QV_INVOICE_HOME_OPEN_SQL("invoices") ", balance_due, "
     "customer_id "
-    "FROM invoices WHERE customer_id {customer} AND standing NOT IN ('void', 'draft') "
+    "FROM invoices WHERE customer_id {customer} AND {stored} NOT IN ('void', 'draft') "
     "AND balance_due > 0.005 AND invoice_date <= ?1 ORDER BY id";
 constexpr std::string_view kOneCustomerAging = "= ?2";
+
+// The aging statement for `customer_test`, testing `stored` (see above).
+std::string statement_aging_sql(std::string_view customer_test, std::string_view stored) {
+    std::string sql = scoped_sql(kStatementAgingSql, customer_test);
+    constexpr std::string_view kStored = "{stored}";
+    sql.replace(sql.find(kStored), kStored.size(), stored);
+    return sql;
+}
 
 // The five bucket sums of one customer, before rounding, at home and own.
 struct AgingSums {
@@ -321,7 +331,7 @@ void sort_statement_lines(std::vector<StatementWorkLine>& lines) {
 Result<StatementAgingFigures> read_statement_aging(db::Connection& conn, std::int64_t customer_id,
                                                    std::string_view end_date) {
     auto sums = rows::mapped(rows::query_fold(
-        conn, scoped_sql(kStatementAgingSql, kOneCustomerAging), AgingSums{},
+        conn, statement_aging_sql(kOneCustomerAging, "status"), AgingSums{},
         [](AgingSums& acc, db::Stmt& st) { return add_aging_row(acc, st); }, end_date, customer_id));
     if (!sums) return fail(sums.error());
     return rounded_aging(*sums);
@@ -331,7 +341,7 @@ Result<std::unordered_map<std::int64_t, StatementAgingFigures>> read_all_stateme
                                                                                       std::string_view end_date) {
     using Sums = std::unordered_map<std::int64_t, AgingSums>;
     auto sums = rows::mapped(rows::query_fold(
-        conn, scoped_sql(kStatementAgingSql, kAllCustomers), Sums{},
+        conn, statement_aging_sql(kAllCustomers, "standing"), Sums{},
         [](Sums& by, db::Stmt& st) -> DbResult<void> {
             auto customer = row_customer(st);
             if (!customer) return std::unexpected(customer.error());
