@@ -329,9 +329,9 @@ constexpr std::int64_t kMostOverdueLags = 64;
 // lag's walk starts before them). Each invoice is in one of these alone,
 // each row tested on the whole overdue rule; the walks are merged in the
 // list's order and stop at the page's last row, which SQLite does without
-// sorting them. A page is cut as far as date and id and then read by id
-// (the rows passed over read no further); the whole list (no page) is read
-// in the walks themselves. In one state of the books: the rows and order of
+// sorting them. A later page is cut as far as date and id and then read by
+// id (the rows passed over read no further); the first page and the whole
+// list (no page) are read in the walks themselves. In one state of the books: the rows and order of
 // the general read. None when this does not apply (either index named
 // missing or held back, `today` not a "%Y-%m-%d" date, more than
 // kMostOverdueLags lags): the caller reads the rows the general way.
@@ -360,7 +360,10 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         if (!lags && lags.error().message.starts_with("no such index")) return Page{};
         if (!lags) return fail(AppError::from_sqlite(lags.error()));
         if (static_cast<std::int64_t>(lags->size()) > kMostOverdueLags) return Page{};
-        const bool paged = rows::page_end(filter.page, filter.per_page) > 0;
+        // A later page is cut as far as date and id first; the first page
+        // (or the whole list) is read in the walks themselves: each row a
+        // walk passes is read for its test anyway.
+        const bool paged = rows::page_end(filter.page, filter.per_page) > 0 && filter.page && *filter.page > 1;
         // The day is ?1, as the overdue conditions have it.
         rows::BuiltQuery q(paged ? "WITH page(invoice_date, id) AS MATERIALIZED (" : "");
         // The lag index holds no standing: each row a walk passes is tested

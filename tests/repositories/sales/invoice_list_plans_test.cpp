@@ -135,8 +135,8 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
             // Each of the five lags and the dates that give none walked in
             // its range of the index, the marks a late fee keeps found by
             // status and due day; no invoice scanned. The walks are merged
-            // in their order: only the marks are sorted, and a page's rows
-            // once read by id.
+            // in their order: only the marks are sorted, and a later page's
+            // rows once read by id (the first is read in the walks).
             const std::string text = test::statement_plan(g.conn(), read[1]);
             const auto count = [&](std::string_view what) {
                 std::size_t n = 0;
@@ -147,7 +147,7 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
                 << statistics << ", page " << page << ":\n" << text;
             EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"), 1u)
                 << statistics << ", page " << page << ":\n" << text;
-            EXPECT_EQ(count("TEMP B-TREE"), page > 0 ? 2u : 1u) << statistics << ", page " << page << ":\n" << text;
+            EXPECT_EQ(count("TEMP B-TREE"), page > 1 ? 2u : 1u) << statistics << ", page " << page << ":\n" << text;
             EXPECT_EQ(text.find("SCAN i"), std::string::npos) << statistics << ", page " << page << ":\n" << text;
         }
         models::InvoiceFilter overdue;
@@ -728,7 +728,8 @@ TEST(InvoiceListPlans, TheOverduePageNewestFirstHoldsAMarkWithoutABalance) {
             EXPECT_EQ(got, (std::vector<std::string>{"N-2", "N-1", "N-4"})) << what;
         }
         const bool by_lag = std::any_of(ran.begin(), ran.end(), [](const std::string& sql) {
-            return sql.starts_with("WITH page(invoice_date, id)");
+            return !sql.starts_with("WITH RECURSIVE lags(l)") &&
+                           sql.find("INDEXED BY qv_perf_invoices_owing_lag") != std::string::npos;
         });
         EXPECT_EQ(by_lag, !unknown) << what;
     }

@@ -207,7 +207,8 @@ TEST(InvoiceOverdueReads, EveryPageByLagEqualsTheWholeListsOverdueRows) {
                 const auto ran =
                     test::statements_run(g.conn(), [&] { ASSERT_TRUE(list_invoice_rows(g.conn(), f, today)); });
                 const bool read_by_lag = std::any_of(ran.begin(), ran.end(), [](const std::string& sql) {
-                    return sql.starts_with("WITH page(invoice_date, id)");
+                    return !sql.starts_with("WITH RECURSIVE lags(l)") &&
+                           sql.find("INDEXED BY qv_perf_invoices_owing_lag") != std::string::npos;
                 });
                 EXPECT_EQ(read_by_lag, book.by_lag) << at;
                 for (const std::int64_t per_page : {1, 5, 37, 100}) {
