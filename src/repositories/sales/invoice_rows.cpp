@@ -132,9 +132,9 @@ namespace {
 // `by_date` is set for a list in date order: its overdue condition is then
 // said in the words a walk of the owing invoices (qv_perf_invoices_owing_lag,
 // list_overdue_invoices_by_lag) reads it in.
-// `stored` is the column the conditions test the status on: the standing
-// (the status indexes hold it), or the status itself for a walk of an
-// index that holds neither (see listed_status_as_of).
+// `stored_col` is the column the conditions test the status on: the
+// standing (the status indexes hold it), or the status itself for a walk of
+// an index that holds neither (see listed_status_as_of).
 void add_invoice_conditions(rows::BuiltQuery& q, const models::InvoiceFilter& filter, const std::string& status,
                             bool as_of, bool by_date = false, std::string_view stored_col = "standing") {
     // A status as of today is one the standing can turn into, which keeps
@@ -331,10 +331,11 @@ constexpr std::int64_t kMostOverdueLags = 64;
 // list's order and stop at the page's last row, which SQLite does without
 // sorting them. A later page is cut as far as date and id and then read by
 // id (the rows passed over read no further); the first page and the whole
-// list (no page) are read in the walks themselves. In one state of the books: the rows and order of
-// the general read. None when this does not apply (either index named
-// missing or held back, `today` not a "%Y-%m-%d" date, more than
-// kMostOverdueLags lags): the caller reads the rows the general way.
+// list (no page) are read in the walks themselves. In one state of the
+// books: the rows and order of the general read. None when this does not
+// apply (either index named missing or held back, `today` not a "%Y-%m-%d"
+// date, more than kMostOverdueLags lags): the caller reads the rows the
+// general way.
 Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices_by_lag(
     db::Connection& conn, const models::InvoiceFilter& filter, std::string_view today) {
     using Page = std::optional<std::vector<models::InvoiceListRow>>;
@@ -363,14 +364,15 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         // A later page is cut as far as date and id first; the first page
         // (or the whole list) is read in the walks themselves: each row a
         // walk passes is read for its test anyway.
-        const bool paged = rows::page_end(filter.page, filter.per_page) > 0 && filter.page && *filter.page > 1;
+        const bool later_page = rows::page_end(filter.page, filter.per_page) > 0 && filter.page && *filter.page > 1;
         // The day is ?1, as the overdue conditions have it.
-        rows::BuiltQuery q(paged ? "WITH page(invoice_date, id) AS MATERIALIZED (" : "");
+        rows::BuiltQuery q(later_page ? "WITH page(invoice_date, id) AS MATERIALIZED (" : "");
         // The lag index holds no standing: each row a walk passes is tested
         // on the row, so on its status (see listed_status_as_of).
         const std::string status = listed_status_as_of(q, today, "status");
-        const std::string shown = paged ? std::string("SELECT i.invoice_date, i.id") : invoice_list_columns_sql(status);
-        const std::string joined = paged ? "" : " LEFT JOIN customers c ON c.id = i.customer_id";
+        const std::string shown =
+            later_page ? std::string("SELECT i.invoice_date, i.id") : invoice_list_columns_sql(status);
+        const std::string joined = later_page ? "" : " LEFT JOIN customers c ON c.id = i.customer_id";
         const auto walk = [&](std::string_view index) {
             q.append(shown + " FROM invoices i INDEXED BY " + std::string(index) + joined + " WHERE ");
         };
@@ -400,7 +402,7 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
             add_invoice_conditions(q, filter, status, true, true, "status");
         }
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC" + rows::pagination_clause(filter.page, filter.per_page));
-        if (paged)
+        if (later_page)
             q.append(") " + invoice_list_columns_sql(status) +
                      " FROM page p CROSS JOIN invoices i ON i.id = p.id LEFT JOIN customers c ON c.id = i.customer_id "
                      "ORDER BY p.invoice_date DESC, p.id DESC");

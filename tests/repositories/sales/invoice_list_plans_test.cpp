@@ -729,7 +729,7 @@ TEST(InvoiceListPlans, TheOverduePageNewestFirstHoldsAMarkWithoutABalance) {
         }
         const bool by_lag = std::any_of(ran.begin(), ran.end(), [](const std::string& sql) {
             return !sql.starts_with("WITH RECURSIVE lags(l)") &&
-                           sql.find("INDEXED BY qv_perf_invoices_owing_lag") != std::string::npos;
+                   sql.find("INDEXED BY qv_perf_invoices_owing_lag") != std::string::npos;
         });
         EXPECT_EQ(by_lag, !unknown) << what;
     }
