@@ -51,9 +51,9 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 Result<std::int64_t> mark_invoice_overdue(db::Connection& conn, std::int64_t invoice_id, std::string_view today);
 Result<std::int64_t> mark_overdue_invoices(db::Connection& conn, std::string_view today);
 // One step of that refresh as a process's first: at most `most` rows
-// changed, the first of them in id order (and, before them, up to a
-// thousand of the marks that move an invoice's standing, in one statement); its own write unless it joins the
-// caller's transaction, whose failure the caller rolls back. Steps repeated
+// changed (the marks that move an invoice's standing first, then the rest in
+// id order); its own write unless it joins the caller's transaction, whose
+// failure the caller rolls back. Steps repeated
 // end where the whole refresh does. The list reads statuses as of its day
 // (list_invoice_rows), so it answers before the marks and whatever of them
 // is left for the next step.
@@ -76,11 +76,12 @@ struct OverdueSweep {
 // transaction, each changing at most `most` rows: (until every invoice was
 // looked at) the next ones in id order, so that the rows and index pages a
 // write changes lie together, then the invoices the day passed and those
-// written since. A whole look's first steps write, a thousand a step in one
-// statement, the marks that move an invoice's standing (a late fee's, or one
-// on an invoice whose payments say another open status than its own): those
-// change a page of every index holding the standing, each page once a step. The dashboard's open-document set's invoice
-// triggers are held from the first mark to close(), which makes the
+// written since. A whole look's first steps write, up to `most` and at most
+// a thousand a step in one statement, the marks that move an invoice's
+// standing (a late fee's, or one on an invoice whose payments say another
+// open status than its own): those change a page of every index holding the
+// standing, each page once a write. The dashboard's open-document set's
+// invoice triggers are held from the first mark to close(), which makes the
 // open-document rows of every invoice the steps changed again in one
 // statement and lets the triggers go. Close before the commit; a failed step
 // or close: roll the transaction back and start a new sweep.

@@ -8,6 +8,7 @@
 // rows themselves. So the refresh looks at invoices in id order: every
 // invoice once in each process, then only those a day passing or a write can
 // have changed.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -73,9 +74,11 @@ std::string standing_marks_pick_sql() {
            invoice_unmarked_status_sql("") + " IS NOT standing) AND (due_date IS NULL OR due_date IS NOT NULL) AND " +
            invoice_falls_overdue_sql("+", "?1") + " LIMIT ?2";
 }
-// At most this many of them in one step: each takes about 50 us (a change in
-// every index holding the standing), and a posting asked meanwhile waits for
-// the step's write.
+// At most this many of them in one step, and no more than the step's own
+// bound: each takes about 100 us (a change in every index holding the
+// standing, and its share of the commit), three times a plain mark, and a
+// posting asked meanwhile waits for the step's write, which the background
+// marks size by the time their batches take.
 constexpr std::int64_t kStandingMarksPerStep = 1000;
 constexpr std::array<std::string_view, 1> kStandingAsOfIndex = {"qv_perf_invoices_standing_as_of"};
 
@@ -165,15 +168,22 @@ Result<std::int64_t> OverdueMarksWrite::step(std::string_view today, std::int64_
             if (!db::derived_objects_ready(conn_, kStandingAsOfIndex)) {
                 sweep_.moved = true;
             } else {
-                auto moved = rows::mapped(conn_.execute(standing_marks_pick_sql(), today, kStandingMarksPerStep));
+                const std::int64_t room = std::min(most, kStandingMarksPerStep);
+                if (room <= 0) {
+                    done_ = false;
+                    return changed;
+                }
+                auto moved = rows::mapped(conn_.execute(standing_marks_pick_sql(), today, room));
                 if (!moved) return fail(moved.error());
                 if (*moved > 0) {
                     auto written = write_batch(today);
                     if (!written) return written;
                     changed += *written;
                 }
-                if (*moved < kStandingMarksPerStep) {
+                if (*moved < room) {
+                    // The rest of the step's room to the whole look.
                     sweep_.moved = true;
+                    most -= *moved;
                 } else {
                     done_ = false;
                     return changed;

@@ -196,10 +196,9 @@ TEST(InvoiceListAsOf, RefreshInStepsEndsWhereTheWholeRefreshDoes) {
             for (;;) {
                 auto written = db::with_transaction(g.conn(), [&]() -> Result<bool> {
                     OverdueMarksWrite write(g.conn(), sweeps[k]);
-                    const bool first = sweeps[k].cursor == 0 && !sweeps[k].whole;
                     auto changed = write.step(today, 7);
                     if (!changed) return fail(changed.error());
-                    if (*changed > 7 && !first) return fail(AppError::database("more than the step's 7"));
+                    if (*changed > 7) return fail(AppError::database("more than the step's 7"));
                     if (auto c = write.close(); !c) return fail(c.error());
                     return write.done();
                 });
@@ -214,10 +213,8 @@ TEST(InvoiceListAsOf, RefreshInStepsEndsWhereTheWholeRefreshDoes) {
             for (;;) {
                 auto changed = mark_overdue_invoices_step(g.conn(), today, 7);
                 ASSERT_TRUE(changed) << format_app_error(changed.error());
-                // The first also writes every mark that moves a standing.
-                if (steps > 0) {
-                    ASSERT_LE(*changed, 7);
-                }
+                // The marks that move a standing too, a step's bound at a time.
+                ASSERT_LE(*changed, 7);
                 if (*changed == 0) break;
                 ASSERT_LT(++steps, 100) << today;
             }
