@@ -83,21 +83,6 @@ inline pid_t start_host_process(const std::filesystem::path& folder, const std::
                               kill_at ? std::optional<std::string>(kill_point_name(*kill_at)) : std::nullopt);
 }
 
-// A free loopback port at the time of asking.
-inline std::uint16_t free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    std::uint16_t port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
-
 // Whether a TCP connection to 127.0.0.1:port is taken within `limit` (the
 // connection is closed at once); false at once when the child `pid` (if
 // given) has ended meanwhile.

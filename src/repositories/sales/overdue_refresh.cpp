@@ -76,9 +76,9 @@ std::string standing_marks_pick_sql() {
 }
 // At most this many of them in one step, and no more than the step's own
 // bound: each takes about 100 us (a change in every index holding the
-// standing, and its share of the commit), three times a plain mark, and a
-// posting asked meanwhile waits for the step's write, which the background
-// marks size by the time their batches take.
+// standing, and its share of the commit), and a posting asked meanwhile
+// waits for the step's write, which the background marks size by the time
+// their batches take.
 constexpr std::int64_t kStandingMarksPerStep = 1000;
 constexpr std::array<std::string_view, 1> kStandingAsOfIndex = {"qv_perf_invoices_standing_as_of"};
 

@@ -49,15 +49,20 @@ constexpr std::string_view kCustomerMark = "{customer}";
 constexpr std::string_view kOneCustomer = "= ?1";
 constexpr std::string_view kAllCustomers = "IS NOT NULL";
 
-std::string scoped_sql(std::string_view sql, std::string_view customer_test) {
+// `sql` with every `mark` in it made `text`.
+std::string with_mark(std::string_view sql, std::string_view mark, std::string_view text) {
     std::string out;
     for (std::size_t at = 0;;) {
-        const std::size_t mark = sql.find(kCustomerMark, at);
-        out += sql.substr(at, mark - at);
-        if (mark == std::string_view::npos) return out;
-        out += customer_test;
-        at = mark + kCustomerMark.size();
+        const std::size_t found = sql.find(mark, at);
+        out += sql.substr(at, found - at);
+        if (found == std::string_view::npos) return out;
+        out += text;
+        at = found + mark.size();
     }
+}
+
+std::string scoped_sql(std::string_view sql, std::string_view customer_test) {
+    return with_mark(sql, kCustomerMark, customer_test);
 }
 
 // Every amount of the statement is read in the home currency, as posted (an
@@ -129,10 +134,7 @@ constexpr std::string_view kOneCustomerAging = "= ?2";
 
 // The aging statement for `customer_test`, testing `stored` (see above).
 std::string statement_aging_sql(std::string_view customer_test, std::string_view stored) {
-    std::string sql = scoped_sql(kStatementAgingSql, customer_test);
-    constexpr std::string_view kStored = "{stored}";
-    sql.replace(sql.find(kStored), kStored.size(), stored);
-    return sql;
+    return with_mark(scoped_sql(kStatementAgingSql, customer_test), "{stored}", stored);
 }
 
 // The five bucket sums of one customer, before rounding, at home and own.
