@@ -5,6 +5,8 @@
 // Macros, so that the statements that use them stay constant text.
 #pragma once
 
+#include "db/late_fee_keep_sql.hpp"
+
 // Amount `x` (SQL; NULL gives NULL) in whole cents as to_cents rounds it
 // (util/money.hpp): its hundredths times 1e9 to the nearest whole, half away
 // from zero (a value past 2^52 has nothing to round, and ROUND leaves it),
@@ -51,9 +53,8 @@
     "(" a ".status = 'sent' OR " a ".status = 'viewed' OR " a ".status = 'partial' OR " a ".status = 'overdue') " \
     "AND (" a ".balance_due > 0.005 OR (" a ".status = 'overdue' AND " a ".balance_due IS NULL))"
 // ... or when due that day or later and this holds (marked, not settled,
-// and kept overdue by a late fee).
-#define QV_INVOICE_OVERDUE_FROM_SQL(a)                                                                        \
-    a ".status = 'overdue' AND (" a ".balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(" a                 \
-    ".late_fee_amount, 0) = 0 AND " a ".late_fee_applied_at IS NULL)"
+// and kept overdue by a late fee, db/late_fee_keep_sql.hpp).
+#define QV_INVOICE_OVERDUE_FROM_SQL(a) \
+    a ".status = 'overdue' AND (" a ".balance_due <= 0.005) IS NOT TRUE AND " QV_INVOICE_FEE_KEEPS_MARK_SQL(a ".")
 // Open bill `a` is overdue when due before the day and this holds.
 #define QV_BILL_OVERDUE_BEFORE_SQL(a) a ".balance_due > 0.005"

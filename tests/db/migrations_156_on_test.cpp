@@ -210,7 +210,7 @@ TEST(SchemaSteps156On, InvoicesGainTheirStandingWithoutANewVersion) {
             (3, 'A3', 1, '2026-01-01', '2026-02-01', 'overdue', 100, 30, 70, NULL, 0, NULL, 1),
             (4, 'A4', 1, '2026-01-01', '2026-02-01', 'overdue', 100, 0, 100, '2026-01-05', 0, NULL, 1),
             (5, 'A5', 1, '2026-01-01', '2026-02-01', 'overdue', 100, 100, 0, NULL, 0, NULL, 1),
-            (6, 'A6', 1, '2026-01-01', '2026-02-01', 'overdue', 110, 0, 110, NULL, 10, '2026-02-15', 1),
+            (6, 'A6', 1, '2026-01-01', '2026-02-01', 'overdue', 110, 0, 110, NULL, 10, '2026-01-20', 1),
             (7, 'A7', 1, '2026-01-01', '2026-02-01', 'overdue', 100, 0, NULL, NULL, 0, NULL, 1),
             (8, 'A8', 1, '2026-01-01', '2026-02-01', 'void', 0, 0, 0, NULL, 0, NULL, 2),
             (9, 'A9', 1, '2026-01-01', '2026-02-01', NULL, 100, 0, 100, NULL, 0, NULL, 0);
@@ -221,4 +221,38 @@ TEST(SchemaSteps156On, InvoicesGainTheirStandingWithoutANewVersion) {
               "1:sent:3 2:sent:4 3:partial:1 4:viewed:1 5:paid:1 6:overdue:1 7:overdue:1 8:void:2 9:-:0");
     exec_ok(*c, "UPDATE invoices SET status = 'paid', amount_paid = 100, balance_due = 0 WHERE id = 2");
     EXPECT_EQ(query_text(*c, "SELECT standing || ':' || row_version FROM invoices WHERE id = 2"), "paid:5");
+}
+
+// Books made with the standing before a late fee's day counted: a mark kept
+// by a fee charged after the due day, or by one of no day, stands after the
+// upgrade as what it lapses to; one kept by a fee charged by the due day, or
+// on an unknown balance, stands as overdue. No row version moves, and the
+// standing follows the due day from then on.
+TEST(SchemaSteps156On, AFeeChargedAfterTheDueDayNoLongerHoldsTheStanding) {
+    qv::test::TempDir dir;
+    auto c = company_file_at_step(dir / "accounting.db", 161);
+    ASSERT_TRUE(c);
+    exec_ok(*c, R"(
+        INSERT INTO customers (id, company_name) VALUES (1, 'Acme');
+        INSERT INTO invoices (id, invoice_number, customer_id, invoice_date, due_date, status, total, amount_paid,
+                              balance_due, viewed_at, late_fee_amount, late_fee_applied_at, row_version) VALUES
+            (1, 'B1', 1, '2026-01-01', '2026-02-01', 'overdue', 110, 0, 110, NULL, 10, '2026-02-15', 2),
+            (2, 'B2', 1, '2026-01-01', '2026-02-01', 'overdue', 115, 40, 75, NULL, 15, NULL, 3),
+            (3, 'B3', 1, '2026-01-01', '2026-02-01', 'overdue', 110, 0, 110, '2026-01-03', 10, '2026-02-01', 1),
+            (4, 'B4', 1, '2026-01-01', '2026-02-01', 'overdue', 110, 0, NULL, NULL, 10, '2026-02-15', 1),
+            (5, 'B5', 1, '2026-01-01', '2026-02-01', 'partial', 115, 40, 75, NULL, 15, '2026-02-15', 1);
+    )");
+    EXPECT_EQ(query_text(*c, "SELECT group_concat(id || ':' || standing, ' ') FROM (SELECT * FROM invoices ORDER BY id)"),
+              "1:overdue 2:overdue 3:overdue 4:overdue 5:partial");
+    upgrade_to_latest_checked(*c);
+    EXPECT_EQ(query_text(*c, "SELECT group_concat(id || ':' || standing || ':' || row_version, ' ') "
+                             "FROM (SELECT * FROM invoices ORDER BY id)"),
+              "1:sent:2 2:partial:3 3:overdue:1 4:overdue:1 5:partial:1");
+    // Marking the part-paid one, charged after its due day, leaves its standing.
+    exec_ok(*c, "UPDATE invoices SET status = 'overdue' WHERE id = 5");
+    // A due day moved past the fee's: the fee now keeps the mark.
+    exec_ok(*c, "UPDATE invoices SET due_date = '2026-03-01' WHERE id = 1");
+    EXPECT_EQ(query_text(*c, "SELECT group_concat(id || ':' || standing || ':' || row_version, ' ') "
+                             "FROM (SELECT * FROM invoices WHERE id IN (1, 5) ORDER BY id)"),
+              "1:overdue:3 5:partial:2");
 }

@@ -242,8 +242,8 @@ protected:
 };
 
 TEST_F(SchemaCensus, VersionAndChecks) {
-    EXPECT_EQ(count("PRAGMA user_version"), 161);
-    EXPECT_EQ(qv::db::latest_schema_version(), 161);
+    EXPECT_EQ(count("PRAGMA user_version"), 162);
+    EXPECT_EQ(qv::db::latest_schema_version(), 162);
     EXPECT_EQ(texts("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
 }
@@ -727,7 +727,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "trigger qv_perf_vendbal_doc_removed_open\n");
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
-    EXPECT_EQ(*version, 161);
+    EXPECT_EQ(*version, 162);
 }
 
 TEST_F(SchemaCensus, SalesTaxActivityView) {

@@ -67,7 +67,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     }
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
-    EXPECT_EQ(*version, 161);
+    EXPECT_EQ(*version, 162);
     create_speed_indexes(g.conn());  // again: nothing to do, nothing fails
 }
 

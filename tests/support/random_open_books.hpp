@@ -1,9 +1,9 @@
 // Random receivables and payables written straight into a company file, for
 // tests that hold a figure read through the speed indexes against the same
 // figure read by a plain scan of every row: invoices of every status (drafts,
-// voids, part and whole payments, credits applied, late fees, overdue marks
-// that still hold or have lapsed either way, balances at the half-cent
-// edge), bills of every status with payments, open, applied, refunded and
+// voids, part and whole payments, credits applied, late fees of no day and
+// charged before and after the due day, overdue marks that still hold or
+// have lapsed either way, balances at the half-cent edge), bills of every status with payments, open, applied, refunded and
 // void credits on both sides, five currencies, and every date spread around
 // `today` (due today, the day before and after, a few documents dated after
 // it). The rows are what the SQL says, not what posting would make: the
@@ -48,6 +48,12 @@ inline std::string random_open_books_sql(unsigned seed, const std::string& today
     };
     const Money currencies[] = {{"USD", "1"}, {"EUR", "1.0837"}, {"GBP", "1.2712"}, {"JPY", "0.0067"}, {"CAD", "0.7301"}};
     const auto currency = [&] { return currencies[pick(3) == 0 ? 1 + pick(4) : 0]; };
+    // A late fee's day: none recorded, after the due day, or before it (a
+    // fee that keeps the invoice overdue whatever the day).
+    const auto fee_day = [&](int due) {
+        const int k = pick(3);
+        return k == 0 ? std::string("NULL") : day(k == 1 ? due + 5 : due - 3);
+    };
 
     std::string sql = "BEGIN;"
                       "INSERT INTO customers (id, company_name, first_name, last_name) VALUES (1, 'Acme', NULL, NULL), "
@@ -75,7 +81,7 @@ inline std::string random_open_books_sql(unsigned seed, const std::string& today
                "exchange_rate, created_at) VALUES (" + std::to_string(n) + ", 'R-" + std::to_string(n) + "', " +
                std::to_string(1 + pick(6)) + ", " + day(date) + ", " + day(due) + ", '" + status + "', " +
                money(total) + ", " + money(total) + ", " + money(paid) + ", " + balance + ", " +
-               (fee ? "12.5" : pick(2) ? "0" : "NULL") + ", " + (fee && pick(3) ? day(due + 5) : "NULL") + ", " +
+               (fee ? "12.5" : pick(2) ? "0" : "NULL") + ", " + (fee ? fee_day(due) : "NULL") + ", " +
                (pick(4) == 0 ? day(date + 1) : "NULL") + ", '" + cur.code + "', " + cur.rate + ", " +
                // Several documents made in the same second: the id decides.
                "datetime('" + today + "', '-" + std::to_string(pick(400) * 60) + " seconds'));";

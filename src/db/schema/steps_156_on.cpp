@@ -113,6 +113,21 @@ DROP INDEX IF EXISTS idx_invoices_status_balance;
 CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, id, due_date);
 )sql";
 
+// A late fee keeps an invoice's standing overdue only when it was charged on
+// or before the invoice's due day (db/late_fee_keep_sql.hpp): one charged
+// later, or of no recorded day, leaves the mark to stand or lapse by the due
+// day, so the invoice stands as what its mark lapses to, and the day its
+// mark is written moves no index holding the standing. The due day is now
+// among the columns the standing follows. Invoices whose standing this moves
+// are made again, without a new row version.
+constexpr std::string_view kFeeKeepsStandingStep = R"sql(
+DROP TRIGGER IF EXISTS trg_invoices_standing_added;
+DROP TRIGGER IF EXISTS trg_invoices_standing;
+UPDATE invoices SET standing = (CASE WHEN status IS NOT 'overdue' THEN status WHEN balance_due IS NULL OR (balance_due > 0.005 AND late_fee_applied_at <= due_date) THEN 'overdue' WHEN NOT (balance_due > 0.005) AND total > 0.005 THEN 'paid' WHEN COALESCE(amount_paid, 0) > 0.01 OR total - COALESCE(amount_paid, 0) - balance_due > 0.01 THEN 'partial' WHEN viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) WHERE standing IS NOT (CASE WHEN status IS NOT 'overdue' THEN status WHEN balance_due IS NULL OR (balance_due > 0.005 AND late_fee_applied_at <= due_date) THEN 'overdue' WHEN NOT (balance_due > 0.005) AND total > 0.005 THEN 'paid' WHEN COALESCE(amount_paid, 0) > 0.01 OR total - COALESCE(amount_paid, 0) - balance_due > 0.01 THEN 'partial' WHEN viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END);
+CREATE TRIGGER trg_invoices_standing_added AFTER INSERT ON invoices FOR EACH ROW WHEN NEW.standing IS NOT (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NEW.late_fee_applied_at <= NEW.due_date) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) BEGIN UPDATE invoices SET standing = (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NEW.late_fee_applied_at <= NEW.due_date) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) WHERE id = NEW.id; END;
+CREATE TRIGGER trg_invoices_standing AFTER UPDATE OF status, balance_due, amount_paid, total, viewed_at, late_fee_applied_at, due_date, standing ON invoices FOR EACH ROW WHEN NEW.standing IS NOT (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NEW.late_fee_applied_at <= NEW.due_date) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) BEGIN UPDATE invoices SET standing = (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NEW.late_fee_applied_at <= NEW.due_date) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) WHERE id = NEW.id; END;
+)sql";
+
 constexpr Step kSteps[] = {
     {156, kStep156},
     {157, kStep157},
@@ -120,6 +135,7 @@ constexpr Step kSteps[] = {
     {159, kStep159},
     {160, kGoodsInReturnStep},
     {161, kStandingStep},
+    {162, kFeeKeepsStandingStep},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/late_fee_keep_sql.hpp"
 #include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "util/dates.hpp"
@@ -39,17 +40,15 @@ namespace {
 #define QV_DASH_INVOICE_OVERDUE_BEFORE                                                                        \
     "standing IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR (standing = 'overdue' " \
     "AND balance_due IS NULL))"
-#define QV_DASH_INVOICE_OVERDUE_FROM                                                                        \
-    "standing = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(late_fee_amount, 0) = 0 " \
-    "AND late_fee_applied_at IS NULL)"
+#define QV_DASH_INVOICE_OVERDUE_FROM \
+    "standing = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND " QV_INVOICE_FEE_KEEPS_MARK_SQL("")
 // The row's own status in the test of an invoice dated later, read from the
 // row itself (the date index holds neither).
 #define QV_DASH_INVOICE_LATER_OVERDUE_BEFORE                                                               \
     "status IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR (status = 'overdue' AND " \
     "balance_due IS NULL))"
-#define QV_DASH_INVOICE_LATER_OVERDUE_FROM                                                                \
-    "status = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(late_fee_amount, 0) = 0 AND " \
-    "late_fee_applied_at IS NULL)"
+#define QV_DASH_INVOICE_LATER_OVERDUE_FROM \
+    "status = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND " QV_INVOICE_FEE_KEEPS_MARK_SQL("")
 #define QV_DASH_INVOICE_OVERDUE                                                                        \
     "COALESCE((due_date < ?1 AND " QV_DASH_INVOICE_LATER_OVERDUE_BEFORE ") OR (due_date >= ?1 AND " \
     QV_DASH_INVOICE_LATER_OVERDUE_FROM "), 0)"

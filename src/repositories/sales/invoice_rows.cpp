@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "db/connection.hpp"
+#include "db/late_fee_keep_sql.hpp"
 #include "db/open_due_totals.hpp"
 #include "repositories/ledger/dashboard_open_rows.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
@@ -397,8 +398,8 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         if (!bounded.empty()) {
             q.append(" UNION ALL ");
             walk("qv_perf_invoices_standing_due");
-            q.append("i.standing = 'overdue' AND i.due_date >= ?1 AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
-                     "i.late_fee_applied_at IS NULL) AND " + lag + " IN (" + bounded + ")");
+            q.append("i.standing = 'overdue' AND i.due_date >= ?1 AND " QV_INVOICE_FEE_KEEPS_MARK_SQL("i.") " AND " +
+                     lag + " IN (" + bounded + ")");
             add_invoice_conditions(q, filter, status, true, true, "status");
         }
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC" + rows::pagination_clause(filter.page, filter.per_page));

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "db/late_fee_keep_sql.hpp"
+
 namespace qv::repo {
 
 // Something is owed on the invoice: a balance due above half a cent. An
@@ -50,14 +52,14 @@ inline std::string invoice_mark_settled_sql(std::string_view col, std::string_vi
 }
 
 // An overdue mark whose due day is today or later (the clock was set back
-// before it) and that no late fee made.
+// before it) and that no late fee keeps (db/late_fee_keep_sql.hpp).
 // Without `marked`, the same of any invoice, whatever its status: an
 // invoice of which it is true is not overdue as of `today`.
 inline std::string invoice_mark_out_of_date_sql(std::string_view col, std::string_view today, bool marked = true,
                                                 std::string_view status_col = "status") {
     std::string c(col);
     return "(" + (marked ? c + std::string(status_col) + " = 'overdue' AND " : std::string()) + c + "due_date >= " + std::string(today) +
-           " AND COALESCE(" + c + "late_fee_amount, 0) = 0 AND " + c + "late_fee_applied_at IS NULL)";
+           " AND " + db::invoice_fee_keeps_mark_sql(col) + " IS NOT TRUE)";
 }
 
 // An overdue mark that no longer holds, either way: the mark is taken back.
@@ -135,15 +137,15 @@ inline std::string invoice_status_refresh_set_sql(const std::string& status) {
 // in qv_perf_invoices_standing_as_of): the open ones (and the marked ones) due
 // before the day with something owed (a marked one whose balance is unknown
 // keeps its mark); the marked ones due on the day or later that a late fee
-// keeps overdue. Every invoice has its due day (the column is NOT NULL).
+// keeps overdue (charged on or before the due day). Every invoice has its due day (the column is NOT NULL).
 // Each part states the index's condition.
 inline const char* invoice_overdue_count_sql() {
     return "SELECT (SELECT COUNT(*) FROM invoices i WHERE i.status IN ('sent', 'viewed', 'partial', 'overdue') "
            "AND i.due_date < ?1 AND (i.balance_due > 0.005 OR (i.status = 'overdue' AND i.balance_due IS NULL)) "
            "AND (i.due_date IS NULL OR i.due_date IS NOT NULL)) + "
            "(SELECT COUNT(*) FROM invoices i WHERE i.status = 'overdue' AND i.due_date >= ?1 "
-           "AND (i.balance_due <= 0.005) IS NOT TRUE AND NOT (COALESCE(i.late_fee_amount, 0) = 0 AND "
-           "i.late_fee_applied_at IS NULL) AND (i.due_date IS NULL OR i.due_date IS NOT NULL))";
+           "AND (i.balance_due <= 0.005) IS NOT TRUE AND " QV_INVOICE_FEE_KEEPS_MARK_SQL("i.")
+           " AND (i.due_date IS NULL OR i.due_date IS NOT NULL))";
 }
 
 }  // namespace qv::repo

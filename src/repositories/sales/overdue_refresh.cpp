@@ -15,6 +15,7 @@
 
 #include "db/connection.hpp"
 #include "db/derived_objects.hpp"
+#include "db/late_fee_keep_sql.hpp"
 #include "db/open_due_totals.hpp"
 #include "db/overdue_pending.hpp"
 #include "db/page_cache.hpp"
@@ -60,8 +61,9 @@ std::string whole_pick_sql() {
     return "INSERT OR IGNORE INTO temp.qv_overdue_step_ids (id) SELECT id FROM invoices WHERE id > ?2 AND id <= ?4 AND " +
            refresh_changes_sql("") + " ORDER BY id LIMIT ?3";
 }
-// The marks that move an invoice's standing (db/schema: a late fee keeps an
-// owing invoice's mark, so its mark stands as overdue; an open status its
+// The marks that move an invoice's standing (db/schema: a late fee charged
+// by the due day keeps an owing invoice's mark, so its mark stands as
+// overdue; an open status its
 // payments do not bear out stands as what they say), found by the standing
 // index of the overdue rule's columns as of ?1: each moves an entry of every
 // index holding the standing, wherever its order puts it, so they are
@@ -70,7 +72,7 @@ std::string whole_pick_sql() {
 std::string standing_marks_pick_sql() {
     return "INSERT OR IGNORE INTO temp.qv_overdue_step_ids (id) SELECT id FROM invoices INDEXED BY "
            "qv_perf_invoices_standing_as_of WHERE standing IN ('sent', 'viewed', 'partial') AND due_date < ?1 AND "
-           "balance_due > 0.005 AND (NOT (COALESCE(late_fee_amount, 0) = 0 AND late_fee_applied_at IS NULL) OR " +
+           "balance_due > 0.005 AND (" QV_INVOICE_FEE_KEEPS_MARK_SQL("") " OR " +
            invoice_unmarked_status_sql("") + " IS NOT standing) AND (due_date IS NULL OR due_date IS NOT NULL) AND " +
            invoice_falls_overdue_sql("+", "?1") + " LIMIT ?2";
 }

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kEarlierRefreshSql =
     "UPDATE invoices SET status = CASE WHEN COALESCE(amount_paid, 0) > 0.01 OR total - COALESCE(amount_paid, 0) - "
     "balance_due > 0.01 THEN 'partial' WHEN viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END "
-    "WHERE status = 'overdue' AND due_date >= ?1 AND COALESCE(late_fee_amount, 0) = 0 AND late_fee_applied_at IS NULL;";
+    "WHERE status = 'overdue' AND due_date >= ?1 AND (late_fee_applied_at <= due_date) IS NOT TRUE;";
 constexpr const char* kEarlierMarkSql =
     "UPDATE invoices SET status = 'overdue' WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1";
 
@@ -225,8 +225,10 @@ TEST(InvoiceListAsOf, RefreshInStepsEndsWhereTheWholeRefreshDoes) {
     }
 }
 
-// Setting the clock back takes a mark back unless a late fee made it: the
-// invoice is partial, viewed or sent again as its payments and views say.
+// Setting the clock back takes a mark back unless a late fee charged by the
+// due day made it: the invoice is partial, viewed or sent again as its
+// payments and views say. A fee charged after the due day (on a day the clock
+// is now before) keeps nothing.
 TEST(InvoiceListAsOf, MarkLapsesWhenTheClockIsSetBack) {
     test::CompanyDb book;
     book.exec(
@@ -237,14 +239,15 @@ TEST(InvoiceListAsOf, MarkLapsesWhenTheClockIsSetBack) {
         "('V', 1, '2026-01-01', '2026-02-01', 'viewed', 100, 0, 100, '2026-01-02', 0, NULL),"
         "('P', 1, '2026-01-01', '2026-02-01', 'partial', 100, 40, 60, NULL, 0, NULL),"
         "('C', 1, '2026-01-01', '2026-02-01', 'sent', 100, 0, 70, NULL, 0, NULL),"
-        "('F', 1, '2026-01-01', '2026-02-01', 'sent', 115, 0, 115, NULL, 15, '2026-02-10');"
+        "('F', 1, '2026-01-01', '2026-02-01', 'sent', 115, 0, 115, NULL, 15, '2026-01-25'),"
+        "('G', 1, '2026-01-01', '2026-02-01', 'sent', 115, 0, 115, NULL, 15, '2026-02-10');"
         "UPDATE invoices SET status = 'overdue';");
     auto g = db::lock_connection(book.db());
     models::InvoiceFilter by_number;
     by_number.sort_by = "number";
     by_number.sort_dir = "asc";
     const std::vector<std::string> open_again = {"1 sent Acme", "2 viewed Acme", "3 partial Acme", "4 partial Acme",
-                                                 "5 overdue Acme"};
+                                                 "5 overdue Acme", "6 sent Acme"};
     auto rows = list_invoice_rows(g.conn(), by_number, "2026-02-01");
     ASSERT_TRUE(rows);
     std::vector<std::string> got = listed(*rows);
@@ -252,7 +255,7 @@ TEST(InvoiceListAsOf, MarkLapsesWhenTheClockIsSetBack) {
     EXPECT_EQ(got, open_again);
     auto changed = mark_overdue_invoices(g.conn(), "2026-02-01");
     ASSERT_TRUE(changed);
-    EXPECT_EQ(*changed, 4);
+    EXPECT_EQ(*changed, 5);
     rows = list_invoice_rows(g.conn(), by_number);
     ASSERT_TRUE(rows);
     got = listed(*rows);

@@ -204,19 +204,19 @@ std::string_view status_word(models::InvoiceStatus s) {
 // that can read as it by date: no sort of the status's invoices, whatever
 // share of the book they are.
 // 2,100 invoices over 60 days of every stored status, due over 90 days
-// around 2026-02-15; one in five settled, one in nine with a late fee, so
-// that marks lapse both ways (settled, or not yet due) and open ones fall
-// due.
+// around 2026-02-15; one in five settled, one in nine with a late fee
+// charged on 2026-01-05 (which keeps the mark of most), so that marks lapse
+// both ways (settled, or not yet due) and open ones fall due.
 std::string status_pages_plan_books_sql() {
     const char* const kinds[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
     std::string sql = "BEGIN; INSERT INTO customers (company_name) VALUES ('C1'), ('C2');";
     for (int n = 0; n < 2100; ++n) {
         const bool settled = n % 5 == 0;
         sql += "INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, amount_paid, "
-               "balance_due, late_fee_amount, viewed_at) VALUES ('S-" + std::to_string(n) + "', " +
+               "balance_due, late_fee_amount, late_fee_applied_at, viewed_at) VALUES ('S-" + std::to_string(n) + "', " +
                std::to_string(1 + n % 2) + ", date('2026-01-01', '+" + std::to_string((n * 37) % 60) +
                " days'), date('2026-01-01', '+" + std::to_string((n * 53) % 90) + " days'), '" + kinds[n % 7] +
-               "', 10, " + (settled ? "10, 0" : n % 3 == 0 ? "4, 6" : "0, 10") + ", " + (n % 9 == 0 ? "2" : "0") +
+               "', 10, " + (settled ? "10, 0" : n % 3 == 0 ? "4, 6" : "0, 10") + ", " + (n % 9 == 0 ? "2, '2026-01-05'" : "0, NULL") +
                ", " + (n % 4 == 0 ? "'2026-01-05'" : "NULL") + ");";
     }
     return sql + "COMMIT;";

@@ -24,12 +24,13 @@ constexpr const char* kEarlierOverdueSql =
     "UPDATE invoices SET status = 'overdue', updated_at = datetime('now') "
     "WHERE status IN ('sent', 'viewed', 'partial') AND due_date < ?1";
 // The marks the refresh takes back first: an overdue invoice due today or
-// later again (the clock set back) and carrying no late fee is open again.
+// later again (the clock set back) and no late fee charged by that day keeps
+// is open again.
 constexpr const char* kLapsedMarksSql =
     "UPDATE invoices SET status = CASE WHEN COALESCE(amount_paid, 0) > 0.01 OR total - COALESCE(amount_paid, 0) - "
     "balance_due > 0.01 THEN 'partial' WHEN viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END, "
-    "updated_at = datetime('now') WHERE status = 'overdue' AND due_date >= ?1 AND COALESCE(late_fee_amount, 0) = 0 "
-    "AND late_fee_applied_at IS NULL";
+    "updated_at = datetime('now') WHERE status = 'overdue' AND due_date >= ?1 AND (late_fee_applied_at <= due_date) "
+    "IS NOT TRUE";
 
 using Marks = std::vector<std::pair<std::int64_t, std::string>>;
 
