@@ -35,7 +35,7 @@ struct OpenDueGroup {
 // Open invoices (status none of "paid", "void", "draft") by due date, as of
 // `today`. An invoice is overdue as the invoice list reads it that day
 // (repositories/sales/invoice_status_sql.hpp): open, due before today and
-// something owed, or marked overdue by a late fee.
+// something owed, or marked overdue by a late fee charged by its due day.
 DbResult<std::vector<OpenDueGroup>> read_open_invoice_due_groups(db::Connection& c, std::string_view today);
 
 // Open bills (status none of "paid", "void", "draft") by due date: overdue

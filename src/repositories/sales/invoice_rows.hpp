@@ -38,8 +38,9 @@ models::InvoiceStatus parse_invoice_status(std::string_view stored);
 // higher, as the row-version trigger leaves every update. A due date equal to
 // today is not overdue. A mark that no longer holds is taken back: an overdue
 // invoice with nothing owed any more, or whose due date is today or later
-// again (the clock was set back) and that carries no late fee, goes back to
-// paid (nothing owed on an invoice of something), partial, viewed or sent.
+// again (the clock was set back) and that no late fee charged by its due day
+// keeps, goes back to paid (nothing owed on an invoice of something),
+// partial, viewed or sent.
 // No other status is touched, and a mark leaves the invoice's standing as it
 // was (the indexes the lists read hold the standing, so a mark writes its
 // row and the schema's status index, by status then id). Gives
