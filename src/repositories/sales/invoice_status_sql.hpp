@@ -137,8 +137,8 @@ inline std::string invoice_status_refresh_set_sql(const std::string& status) {
 // in qv_perf_invoices_standing_as_of): the open ones (and the marked ones) due
 // before the day with something owed (a marked one whose balance is unknown
 // keeps its mark); the marked ones due on the day or later that a late fee
-// keeps overdue (charged on or before the due day). Every invoice has its due day (the column is NOT NULL).
-// Each part states the index's condition.
+// keeps overdue (charged on or before the due day). Every invoice has its
+// due day (the column is NOT NULL). Each part states the index's condition.
 inline const char* invoice_overdue_count_sql() {
     return "SELECT (SELECT COUNT(*) FROM invoices i WHERE i.status IN ('sent', 'viewed', 'partial', 'overdue') "
            "AND i.due_date < ?1 AND (i.balance_due > 0.005 OR (i.status = 'overdue' AND i.balance_due IS NULL)) "

@@ -63,12 +63,11 @@ std::string whole_pick_sql() {
 }
 // The marks that move an invoice's standing (db/schema: a late fee charged
 // by the due day keeps an owing invoice's mark, so its mark stands as
-// overdue; an open status its
-// payments do not bear out stands as what they say), found by the standing
-// index of the overdue rule's columns as of ?1: each moves an entry of every
-// index holding the standing, wherever its order puts it, so they are
-// written at a whole look's start in one statement, which changes each such
-// page once for all of them.
+// overdue; an open status its payments do not bear out stands as what they
+// say), found by the standing index of the overdue rule's columns as of ?1:
+// each moves an entry of every index holding the standing, wherever its
+// order puts it, so they are written at a whole look's start in one
+// statement, which changes each such page once for all of them.
 std::string standing_marks_pick_sql() {
     return "INSERT OR IGNORE INTO temp.qv_overdue_step_ids (id) SELECT id FROM invoices INDEXED BY "
            "qv_perf_invoices_standing_as_of WHERE standing IN ('sent', 'viewed', 'partial') AND due_date < ?1 AND "
