@@ -225,7 +225,7 @@ std::vector<Case> all_cases() {
                R"(,"per_page":100}})";
     };
     for (const char* status : {"paid", "overdue", "sent", "partial"})
-        for (const char* by : {"number", "customer", "due", "status", "total", "balance"})
+        for (const char* by : {"number", "customer", "date", "due", "status", "total", "balance"})
             for (const char* dir : {"asc", "desc"})
                 c.push_back({std::string("inv ") + status + " by " + by + " " + dir,
                              {{"get_invoices", invoice_page(status, by, dir, 1)}},
