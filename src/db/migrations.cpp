@@ -173,21 +173,8 @@ std::expected<void, std::string> apply_migrations_up_to(Connection& conn, int ta
 int known_step_count() { return static_cast<int>(step_list().steps.size()); }
 
 int latest_schema_version() {
-    static const int version = [] {
-        auto conn = Connection::open(":memory:", Connection::default_flags());
-        if (!conn) {
-            std::fprintf(stderr, "schema check: cannot open a scratch database: %s\n", conn.error().message.c_str());
-            std::abort();
-        }
-        if (auto m = apply_migrations(**conn); !m) {
-            std::fprintf(stderr, "schema check: the schema steps fail on an empty database: %s\n",
-                         m.error().c_str());
-            std::abort();
-        }
-        auto v = read_version(**conn);
-        return v ? *v : 0;
-    }();
-    return version;
+    // Every full run ends by recording the number of the last step it ran.
+    return known_step_count();
 }
 
 namespace {

@@ -34,9 +34,9 @@ std::expected<void, std::string> apply_migrations_up_to(Connection& conn, int ta
 // The number of steps this program knows (the version a full run produces).
 int known_step_count();
 
-// The version the step list produces, measured once per process by migrating
-// an empty in-memory database (callers arriving meanwhile wait for it). A step
-// list that cannot build an empty database is a program fault and aborts.
+// The version the step list produces: the books' user_version after every
+// step ran, which is the number of steps (known_step_count). Costs nothing,
+// so a check that may be stopped at any moment (a restore's) can ask it.
 int latest_schema_version();
 
 // The books a company file starts with: the schema steps run once per

@@ -40,11 +40,16 @@ bool end_running_commands(AppState& state, std::chrono::milliseconds limit) {
     const auto host = state.host.host();
     if (host) host->shared().request_drain();
     db::ask_every_run_to_stop();
+    // A backup's or a restore's check inside one long step of SQLite never
+    // looks at the stop: it is interrupted now, and once more below in case
+    // it began meanwhile.
+    db::interrupt_stopped_statements();
     if (all_ended_by(host, start + limit * 3 / 4)) return true;
     // A statement that does not look for the stop (a long read, a write's
     // step, a LAN client's report) is cut short: its command fails, its
     // transaction rolls back; the LAN connections close.
     if (state.database) sqlite3_interrupt(state.database->unlocked_connection().raw());
+    db::interrupt_stopped_statements();
     if (host) host->stop();
     return all_ended_by(host, start + limit);
 }
