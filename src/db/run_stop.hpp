@@ -30,14 +30,15 @@ bool run_stop_asked(Database& db);
 // Asks every run and every statement under a StatementStop to stop, for the
 // rest of the process (thread-safe, async-signal-safe: one atomic store).
 void ask_every_run_to_stop();
+// True once that was asked.
+bool every_run_stop_asked();
+
 // Interrupts the statement running on each connection under a StatementStop
 // now (sqlite3_interrupt): one that spends long inside a single step of
 // SQLite (an integrity check's walk of the file) never reaches the stop's
 // next look. A statement begun after the call is not reached; call it again
 // later to reach one. Thread-safe; not for a signal handler (takes a lock).
 void interrupt_stopped_statements();
-// True once that was asked.
-bool every_run_stop_asked();
 
 // While it lives, a statement running on `conn` is interrupted within a few
 // thousand of SQLite's steps once every run was asked to stop, and at once
