@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "db/side_tables.hpp"
 #include "db/speed_indexes.hpp"
 #include "db/sqlite_memory.hpp"
+#include "db/write_lock_wait.hpp"
 
 namespace qv::db {
 
@@ -199,6 +201,43 @@ bool starts_with_sql_word(std::string_view sql, std::string_view word) {
     }
     return sql.size() == word.size() || sql[word.size()] == ' ' || sql[word.size()] == ';';
 }
+
+// Runs each statement of `text` to its end, as sqlite3_exec does, except that
+// a write that meets the write lock held a moment by another connection
+// waits for it (db/write_lock_wait.hpp). The error is SQLite's for the
+// statement that failed.
+DbResult<void> run_text(sqlite3* db, const char* text) {
+    const auto failed = [db] { return std::unexpected(DbError{sqlite3_extended_errcode(db), sqlite3_errmsg(db), true}); };
+    const char* rest = text;
+    while (*rest) {
+        sqlite3_stmt* s = nullptr;
+        const char* next = nullptr;
+        if (sqlite3_prepare_v2(db, rest, -1, &s, &next) != SQLITE_OK) return failed();
+        rest = next;
+        if (s == nullptr) continue;  // only a comment or white space
+        int rc = sqlite3_step(s);
+        while (rc == SQLITE_ROW) rc = sqlite3_step(s);
+        std::chrono::steady_clock::time_point first_busy{};
+        while (rc == SQLITE_BUSY && !sqlite3_stmt_readonly(s)) {
+            // Kept before the pause, which runs a statement of its own.
+            DbError busy{sqlite3_extended_errcode(db), sqlite3_errmsg(db), true};
+            if (!pause_for_write_lock(db, rc, first_busy)) {
+                sqlite3_finalize(s);
+                return std::unexpected(std::move(busy));
+            }
+            sqlite3_reset(s);
+            do rc = sqlite3_step(s);
+            while (rc == SQLITE_ROW);
+        }
+        if (rc != SQLITE_DONE) {
+            auto e = failed();
+            sqlite3_finalize(s);
+            return e;
+        }
+        sqlite3_finalize(s);
+    }
+    return {};
+}
 }  // namespace
 
 CommitNoteScope::CommitNoteScope(const Connection& target, CommitNoteWriter write)
@@ -227,17 +266,11 @@ DbResult<void> Connection::exec_batch(std::string_view sql) {
             if (!written) return written;
         }
     }
-    std::string text(sql);
-    char* err = nullptr;
+    const std::string text(sql);
     const std::int64_t before = sqlite3_total_changes64(db_);
-    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+    auto ran = run_text(db_, text.c_str());
     detail::count_rows_written_by_this_thread(sqlite3_total_changes64(db_) - before);
-    if (rc != SQLITE_OK) {
-        DbError e{sqlite3_extended_errcode(db_), err ? err : sqlite3_errmsg(db_), true};
-        sqlite3_free(err);
-        return std::unexpected(std::move(e));
-    }
-    return {};
+    return ran;
 }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }

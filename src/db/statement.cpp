@@ -2,12 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "db/change_mark.hpp"
 #include "db/commit_note.hpp"
 #include "db/connection.hpp"
+#include "db/write_lock_wait.hpp"
 
 namespace qv::db {
 
@@ -109,13 +112,24 @@ DbResult<bool> Stmt::step() {
         return std::unexpected(std::move(e));
     }
     const std::int64_t before = may_write ? sqlite3_total_changes64(handle) : 0;
-    const int rc = sqlite3_step(stmt_);
+    int rc = sqlite3_step(stmt_);
+    std::optional<DbError> e;
+    // A write stopped before it wrote anything, at a write lock held a
+    // moment by another connection: stepped again once the lock is free.
+    std::chrono::steady_clock::time_point first_busy{};
+    while (rc == SQLITE_BUSY && may_write) {
+        e = error_from_code(sqlite3_extended_errcode(handle));
+        if (!pause_for_write_lock(handle, rc, first_busy)) break;
+        e.reset();
+        sqlite3_reset(stmt_);
+        rc = sqlite3_step(stmt_);
+    }
     if (may_write) detail::count_rows_written_by_this_thread(sqlite3_total_changes64(handle) - before);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    DbError e = error_from_code(sqlite3_extended_errcode(sqlite3_db_handle(stmt_)));
+    if (!e) e = error_from_code(sqlite3_extended_errcode(handle));
     sqlite3_reset(stmt_);
-    return std::unexpected(std::move(e));
+    return std::unexpected(std::move(*e));
 }
 
 DbResult<std::int64_t> Stmt::run() {
