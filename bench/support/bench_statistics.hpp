@@ -27,8 +27,10 @@
 namespace qv::bench {
 
 inline int note_statement_text(unsigned, void*, void* stmt, void*) {
-    static std::mutex lock;
-    static std::set<std::string> seen;
+    // Never destroyed: the company's own threads (the log's copier, the
+    // overdue marks) may still run statements while the program exits.
+    static std::mutex& lock = *new std::mutex;
+    static std::set<std::string>& seen = *new std::set<std::string>;
     const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
     if (!sql) return 0;
     std::lock_guard<std::mutex> held(lock);
