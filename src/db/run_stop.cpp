@@ -27,10 +27,15 @@ int interrupt_after_stop(void*) { return every_run_stop_asked() ? 1 : 0; }
 
 // The connections under a StatementStop. A connection is taken off before
 // it closes (the stop is destroyed first), and sqlite3_interrupt is only
-// called under the lock, so it never reaches a closed connection.
-std::mutex g_stopped_lock;
+// called under the lock, so it never reaches a closed connection. Neither is
+// ever destroyed: a worker the program's end gave up on may still end its
+// stop while the process exits.
+std::mutex& stopped_lock() {
+    static std::mutex& lock = *new std::mutex;
+    return lock;
+}
 std::vector<sqlite3*>& stopped_connections() {
-    static std::vector<sqlite3*> list;
+    static std::vector<sqlite3*>& list = *new std::vector<sqlite3*>;
     return list;
 }
 
@@ -49,21 +54,21 @@ void ask_every_run_to_stop() { g_every_run_stop.store(true); }
 bool every_run_stop_asked() { return g_every_run_stop.load(); }
 
 void interrupt_stopped_statements() {
-    const std::lock_guard lock(g_stopped_lock);
+    const std::lock_guard lock(stopped_lock());
     for (sqlite3* conn : stopped_connections()) sqlite3_interrupt(conn);
 }
 
 StatementStop::StatementStop(sqlite3* conn) : conn_(conn) {
     if (!conn_) return;
     sqlite3_progress_handler(conn_, kStepsBetweenLooks, interrupt_after_stop, nullptr);
-    const std::lock_guard lock(g_stopped_lock);
+    const std::lock_guard lock(stopped_lock());
     stopped_connections().push_back(conn_);
 }
 
 StatementStop::~StatementStop() {
     if (!conn_) return;
     {
-        const std::lock_guard lock(g_stopped_lock);
+        const std::lock_guard lock(stopped_lock());
         auto& list = stopped_connections();
         list.erase(std::find(list.begin(), list.end(), conn_));
     }

@@ -32,11 +32,14 @@ bool keeps_a_log(sqlite3* db) {
 bool pause_for_write_lock(sqlite3* db, int rc, std::chrono::steady_clock::time_point& first_busy) {
     if (rc != SQLITE_BUSY || db == nullptr || sqlite3_get_autocommit(db)) return false;
     if (sqlite3_txn_state(db, nullptr) != SQLITE_TXN_READ) return false;
-    // main and temp only: a file attached beside them may keep no log.
-    if (sqlite3_db_name(db, 2) != nullptr || !keeps_a_log(db)) return false;
     using clock = std::chrono::steady_clock;
     const auto now = clock::now();
-    if (first_busy == clock::time_point{}) first_busy = now;
+    if (first_busy == clock::time_point{}) {
+        // Looked at once per wait: neither changes inside a transaction.
+        // main and temp only: a file attached beside them may keep no log.
+        if (sqlite3_db_name(db, 2) != nullptr || !keeps_a_log(db)) return false;
+        first_busy = now;
+    }
     const auto waited = now - first_busy;
     if (waited >= std::chrono::milliseconds(kOpenBusyTimeoutMs)) return false;
     // 1 ms, then longer as the wait goes on (20 ms at most), as SQLite's
