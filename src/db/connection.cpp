@@ -289,10 +289,23 @@ void Connection::remember_schema_answer(const void* key, bool answer) {
     if (!last_cookie_) return;
     for (auto& a : schema_answers_)
         if (a.key == key) {
-            a = SchemaAnswer{key, *last_cookie_, answer};
+            a = SchemaAnswer{key, *last_cookie_, answer, {}};
             return;
         }
-    schema_answers_.push_back(SchemaAnswer{key, *last_cookie_, answer});
+    schema_answers_.push_back(SchemaAnswer{key, *last_cookie_, answer, {}});
+}
+
+std::optional<std::string> Connection::schema_text_answer(const void* key) {
+    if (!schema_answer(key)) return std::nullopt;
+    for (const auto& a : schema_answers_)
+        if (a.key == key) return a.text;
+    return std::nullopt;
+}
+
+void Connection::remember_schema_text_answer(const void* key, std::string answer) {
+    remember_schema_answer(key, true);
+    for (auto& a : schema_answers_)
+        if (a.key == key) a.text = std::move(answer);
 }
 
 bool Connection::autocommit() const { return sqlite3_get_autocommit(db_) != 0; }

@@ -149,6 +149,10 @@ public:
     // schema_answer read).
     std::optional<bool> schema_answer(const void* key);
     void remember_schema_answer(const void* key, bool answer);
+    // The same for an answer in words (a day an index was made for, "" for
+    // none): schema_text_answer reads the cookie as schema_answer does.
+    std::optional<std::string> schema_text_answer(const void* key);
+    void remember_schema_text_answer(const void* key, std::string answer);
 
 private:
     template <class F>
@@ -179,6 +183,7 @@ private:
         const void* key;
         std::int64_t cookie;
         bool answer;
+        std::string text;  // a schema_text_answer's
     };
 
     sqlite3* db_ = nullptr;

@@ -10,6 +10,7 @@
 #include "db/connection.hpp"
 #include "db/page_cache.hpp"
 #include "db/planner_statistics.hpp"
+#include "db/due_day_indexes.hpp"
 #include "db/speed_indexes.hpp"
 
 namespace qv::db {
@@ -31,7 +32,7 @@ std::string_view indexed_table(std::string_view create_sql) {
 // The holdable indexes of `tables`, dropped in the open transaction of `c`
 // when `remaining` is at least the largest of those tables' highest row id:
 // their CREATE statements (none dropped: empty).
-DbResult<std::vector<const char*>> drop_holdable(Connection& c, std::span<const std::string_view> tables,
+DbResult<std::vector<std::string>> drop_holdable(Connection& c, std::span<const std::string_view> tables,
                                                  std::uint64_t remaining, HeldIndexes which) {
     std::vector<const HoldableIndex*> chosen;
     std::vector<std::string_view> chosen_tables;
@@ -46,7 +47,7 @@ DbResult<std::vector<const char*>> drop_holdable(Connection& c, std::span<const 
     if (which == HeldIndexes::WithListIndexes) choose(holdable_list_indexes());
     if (which == HeldIndexes::WithEntryLists) choose(holdable_entry_list_indexes());
     if (which == HeldIndexes::WithRecordLists) choose(holdable_record_list_indexes());
-    std::vector<const char*> out;
+    std::vector<std::string> out;
     if (chosen.empty()) return out;
     std::int64_t rows = 0;
     for (std::string_view table : chosen_tables) {
@@ -62,6 +63,13 @@ DbResult<std::vector<const char*>> drop_holdable(Connection& c, std::span<const 
             return std::unexpected(r.error());
         out.push_back(h->create_sql);
     }
+    // The invoice list's indexes of one due day likewise, but made again
+    // after the run by the overdue marks' steps, one a step, as on a new day
+    // (db/due_day_indexes.hpp), off the run's path.
+    if (named(tables, "invoices"))
+        for (std::string_view name : due_day_index_names())
+            if (auto r = c.exec_batch("DROP INDEX IF EXISTS " + std::string(name)); !r)
+                return std::unexpected(r.error());
     return out;
 }
 
@@ -78,8 +86,8 @@ void RunHeldIndexes::hold(std::span<const std::string_view> tables, std::uint64_
     auto g = lock_connection(db_);
     if (!g.conn().autocommit()) return;
     // The count and the drops in one transaction: no other writer between them.
-    Result<std::vector<const char*>> dropped =
-        with_transaction(db_, [&](Connection& c) -> Result<std::vector<const char*>> {
+    Result<std::vector<std::string>> dropped =
+        with_transaction(db_, [&](Connection& c) -> Result<std::vector<std::string>> {
             auto d = drop_holdable(c, tables, remaining, which);
             if (!d) return fail(AppError::from_sqlite(d.error()));
             return std::move(*d);
@@ -115,19 +123,20 @@ bool RunHeldIndexes::build_apart() {
                       std::to_string(kBulkRunCacheKib)))
         return false;
     Status built = with_transaction(c, [&](Connection& conn) -> Status {
-        for (const char* sql : dropped_)
+        for (const std::string& sql : dropped_)
             if (auto r = conn.exec_batch(sql); !r) return fail(AppError::from_sqlite(r.error()));
         return {};
     });
     if (!built) return false;
-    std::vector<std::string_view> tables;
-    for (const char* sql : dropped_)
-        if (!named(tables, indexed_table(sql))) tables.push_back(indexed_table(sql));
+    std::vector<std::string> tables;
+    for (const std::string& sql : dropped_)
+        if (std::find(tables.begin(), tables.end(), indexed_table(sql)) == tables.end())
+            tables.emplace_back(indexed_table(sql));
     dropped_.clear();
     // As SQLite's "PRAGMA optimize" analyzes a table one of whose indexes has
     // no statistics (a dropped index loses its own), at the same row limit.
     std::string analyze = "PRAGMA analysis_limit = 1000;";
-    for (std::string_view t : tables) analyze += " ANALYZE \"" + std::string(t) + "\";";
+    for (const std::string& t : tables) analyze += " ANALYZE \"" + t + "\";";
     if (c.exec_batch(analyze)) keep_planner_statistics(c, kOpenBusyTimeoutMs);
     return true;
 }
@@ -136,7 +145,7 @@ RunHeldIndexes::~RunHeldIndexes() {
     if (dropped_.empty()) return;
     if (own_connection_ && build_apart()) return;
     Status built = with_transaction(db_, [&](Connection& conn) -> Status {
-        for (const char* sql : dropped_)
+        for (const std::string& sql : dropped_)
             if (auto r = conn.exec_batch(sql); !r) return fail(AppError::from_sqlite(r.error()));
         return {};
     });

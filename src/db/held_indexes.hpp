@@ -8,9 +8,12 @@
 // So a run that may still write at least as many documents as its tables
 // hold rows drops their holdable speed indexes (db/speed_indexes.hpp) and
 // builds them again when it ends: the build reads at most about twice what
-// the run writes, never the whole history of a large book. No figure depends
-// on them; the reads they speed run the same, only slower, while the run
-// lasts.
+// the run writes, never the whole history of a large book. A run holding
+// the invoices drops the invoice list's indexes of one due day as well
+// (db/due_day_indexes.hpp), which are not built at its end: the overdue
+// marks' next steps make them, one a step, as on a new day. No figure
+// depends on them; the reads they speed run the same, only slower, while the
+// run lasts.
 //
 // The indexes are dropped once per run, between its batches, and only after
 // it has written a document, so a run that finds everything already
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -87,7 +91,7 @@ private:
     bool build_apart();
 
     Database& db_;
-    std::vector<const char*> dropped_;  // their CREATE statements
+    std::vector<std::string> dropped_;  // their CREATE statements
     bool decided_ = false;
     bool own_connection_ = false;
 };

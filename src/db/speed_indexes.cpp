@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/connection.hpp"
+#include "db/due_day_indexes.hpp"
 #include "db/bill_payment_totals.hpp"
 #include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
@@ -10,6 +11,7 @@
 #include "db/overdue_pending.hpp"
 #include "db/noncash_entries.hpp"
 #include "db/cash_totals.hpp"
+#include "util/dates.hpp"
 #include "db/ledger_totals.hpp"
 #include "db/receipt_totals.hpp"
 #include "db/vendor_balance_totals.hpp"
@@ -28,9 +30,6 @@ namespace {
 // they read as overdue on a day from here alone (the invoice list by customer
 // passes over the marked ones without reading them). (An earlier build kept
 // it without the due day under another name, dropped at open.)
-constexpr const char* kInvoicesStandingCustomer =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_customer_due ON invoices(customer_id, standing, "
-    "balance_due, exchange_rate, total, late_fee_amount, due_date)";
 constexpr const char* kInvoicesStandingDue =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_due ON invoices(standing, due_date)";
 constexpr const char* kBillsVendorOpen =
@@ -87,9 +86,6 @@ constexpr const char* kInvoicesStandingAsOf =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_as_of ON invoices(standing, due_date, balance_due, "
     "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
     "WHERE due_date IS NULL OR due_date IS NOT NULL";
-constexpr const char* kInvoicesStandingDated =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_dated ON invoices(standing, invoice_date, id, due_date, "
-    "balance_due)";
 // The invoices by standing, then id, with every column the overdue rule
 // reads (the status index's twin for the pages that walk each stored status,
 // and where the walk by total looks up each invoice's standing): whether an
@@ -97,12 +93,9 @@ constexpr const char* kInvoicesStandingDated =
 // the marked invoices a walk of an open standing passes over are never read.
 // (An earlier build kept the standing alone under another name, dropped at
 // open.)
-constexpr const char* kInvoicesStanding =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_rule ON invoices(standing, id, due_date, balance_due, "
-    "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at)";
 // The invoices by total, then id (the invoice list's pages in that order;
-// by due day and by balance they walk the open/due and the standing/balance
-// indexes), with the standing, the due day and the balance: each stored
+// by due day and by balance they walk the open/due and the keyed
+// standing/balance indexes), with the standing, the due day and the balance: each stored
 // status walked here tells which invoices read as the page's status from
 // these alone, so the rows passed over are never read. It names no status,
 // so the overdue marks never write it: with the status first, a large
@@ -190,7 +183,7 @@ constexpr const char* kSpeedIndexes[] = {
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open",
     "DROP INDEX IF EXISTS qv_perf_invoices_customer_open_rated",
     "DROP INDEX IF EXISTS qv_perf_invoices_standing_customer",
-    kInvoicesStandingCustomer,
+    // The invoices by customer and standing: keyed by a due day (db/due_day_indexes.hpp).
     // The invoice list's default order (newest invoice date first, then id)
     // and its date filters read qv_perf_invoices_standing_settled below, whose
     // keys start with the date and the id in that very order. (An earlier
@@ -410,9 +403,8 @@ constexpr const char* kSpeedIndexes[] = {
     // overdue, so the invoices of the status that read as another are passed
     // over on the index alone; only the page's rows are read.
     "DROP INDEX IF EXISTS qv_perf_invoices_status_dated",
-    kInvoicesStandingDated,
+    // The standing's dated and rule indexes: keyed by a due day (db/due_day_indexes.hpp).
     "DROP INDEX IF EXISTS qv_perf_invoices_standing",
-    kInvoicesStanding,
     "DROP INDEX IF EXISTS qv_perf_invoices_total",
     kInvoicesTotal,
     kInvoicesNumberKey,
@@ -589,13 +581,10 @@ constexpr const char* kSpeedIndexes[] = {
 // their keys, while a build reads the table once in key order.
 constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_aging_standing", kInvoicesAging},
-    {"invoices", "qv_perf_invoices_standing_customer_due", kInvoicesStandingCustomer},
     {"invoices", "qv_perf_invoices_standing_due", kInvoicesStandingDue},
     {"invoices", "qv_perf_invoices_standing_settled", kInvoicesStandingSettled},
     {"invoices", "qv_perf_invoices_standing_home", kInvoicesStandingHome},
     {"invoices", "qv_perf_invoices_standing_as_of", kInvoicesStandingAsOf},
-    {"invoices", "qv_perf_invoices_standing_dated", kInvoicesStandingDated},
-    {"invoices", "qv_perf_invoices_standing_rule", kInvoicesStanding},
     {"bills", "qv_perf_bills_vendor_open_rated", kBillsVendorOpen},
     {"bills", "qv_perf_bills_vendor_dated", kBillsVendorDated},
     {"bills", "qv_perf_bills_date_settled", kBillsDateSettled},
@@ -630,8 +619,6 @@ constexpr HoldableIndex kHoldable[] = {
 // a balance, a date), as the speed indexes' do.
 constexpr HoldableIndex kHoldableList[] = {
     {"invoices", "idx_invoices_customer", "CREATE INDEX IF NOT EXISTS idx_invoices_customer ON invoices(customer_id)"},
-    {"invoices", "idx_invoices_standing_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, id, due_date)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
     {"journal_entries", "idx_journal_entries_customer",
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_customer ON journal_entries(customer_id)"},
@@ -652,8 +639,9 @@ constexpr HoldableIndex kHoldableRecordLists[] = {
 
 // A run that writes entries of every kind besides its invoices and bills (an
 // IIF run): the entries' date index and the lines' account index take its
-// rows all over their keys, as do the documents' due-date and status-balance
-// indexes. The party indexes stay, as does every index its save path reads
+// rows all over their keys, as do the documents' due-date indexes (the
+// invoices' standing/balance index is one of those keyed by a due day,
+// dropped with the run's invoices: db/due_day_indexes.hpp). The party indexes stay, as does every index its save path reads
 // (the unique ones, the lines' entry index, the bill numbers). The line
 // index counts by the entries its lines belong to.
 constexpr HoldableIndex kHoldableEntryLists[] = {
@@ -662,8 +650,6 @@ constexpr HoldableIndex kHoldableEntryLists[] = {
     {"journal_entries", "idx_journal_lines_account",
      "CREATE INDEX IF NOT EXISTS idx_journal_lines_account ON journal_entry_lines(account_id)"},
     {"invoices", "idx_invoices_due_date", "CREATE INDEX IF NOT EXISTS idx_invoices_due_date ON invoices(due_date)"},
-    {"invoices", "idx_invoices_standing_balance",
-     "CREATE INDEX IF NOT EXISTS idx_invoices_standing_balance ON invoices(standing, balance_due, id, due_date)"},
     {"bills", "idx_bills_due_date", "CREATE INDEX IF NOT EXISTS idx_bills_due_date ON bills(due_date)"},
 };
 
@@ -679,6 +665,7 @@ void create_speed_indexes(Connection& conn) {
         if (auto r = conn.exec_batch(sql); !r)
             std::fprintf(stderr, "Speed index not created (%s): %s\n", sql, r.error().message.c_str());
     }
+    create_missing_due_day_indexes(conn, dates::local_today());
     // A list index an import held and never built again (the program stopped first).
     for (const auto list : {std::span<const HoldableIndex>(kHoldableList),
                             std::span<const HoldableIndex>(kHoldableEntryLists),

@@ -11,8 +11,10 @@
 #include <string_view>
 
 #include "db/connection.hpp"
+#include "db/due_day_indexes.hpp"
 #include "db/speed_indexes.hpp"
 #include "support/company_db.hpp"
+#include "util/dates.hpp"
 
 namespace qv::db {
 namespace {
@@ -20,6 +22,25 @@ namespace {
 constexpr std::string_view kInvoiceRun[] = {"invoices", "journal_entries"};
 
 // Every speed index stored in the file, by name, with its stored text.
+// The invoice list's indexes of one due day: a run drops them and the
+// refresh after it makes them again (the first test below), so the others
+// are compared without them.
+bool is_due_day_index(const std::string& name) {
+    const auto names = due_day_index_names();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::size_t due_day_indexes_stored(test::CompanyDb& company) {
+    auto g = lock_connection(company.db());
+    std::size_t n = 0;
+    for (std::string_view name : due_day_index_names()) {
+        auto found = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?1",
+                                  [](Stmt& st) { return st.get_int64(0); }, name);
+        n += found && *found == 1;
+    }
+    return n;
+}
+
 std::map<std::string, std::string> speed_indexes_stored(test::CompanyDb& company) {
     std::map<std::string, std::string> out;
     auto g = lock_connection(company.db());
@@ -30,7 +51,7 @@ std::map<std::string, std::string> speed_indexes_stored(test::CompanyDb& company
     while (true) {
         auto row = st->step();
         if (!row || !*row) break;
-        out[st->get_text(0)] = st->get_text(1);
+        if (!is_due_day_index(st->get_text(0))) out[st->get_text(0)] = st->get_text(1);
     }
     return out;
 }
@@ -50,9 +71,17 @@ TEST(RunHeldIndexes, DropsTheRunsTablesIndexesAndBuildsThemAgainAsTheyWere) {
             const bool run_table = h.table == "invoices" || h.table == "journal_entries";
             EXPECT_EQ(during.count(std::string(h.name)), run_table ? 0u : 1u) << h.name;
         }
-        EXPECT_EQ(during.size() + 16, before.size());  // the bills' stay
+        EXPECT_EQ(during.size() + 13, before.size());  // the bills' stay
+        EXPECT_EQ(due_day_indexes_stored(company), 0u);
     }
     EXPECT_EQ(speed_indexes_stored(company), before);
+    // Those of one due day are made again by the next refresh, off the run.
+    EXPECT_EQ(due_day_indexes_stored(company), 0u);
+    {
+        auto g = lock_connection(company.db());
+        ASSERT_TRUE(refresh_due_day_indexes(g.conn(), dates::local_today()));
+    }
+    EXPECT_EQ(due_day_indexes_stored(company), due_day_index_names().size());
 }
 
 TEST(RunHeldIndexes, KeepsTheIndexesWhenTheBookHoldsMoreRowsThanTheRunMayWrite) {
@@ -135,7 +164,7 @@ std::map<std::string, std::string> held_test_iif_table_indexes(test::CompanyDb& 
     while (true) {
         auto row = st->step();
         if (!row || !*row) break;
-        out[st->get_text(0)] = st->get_text(1);
+        if (!is_due_day_index(st->get_text(0))) out[st->get_text(0)] = st->get_text(1);
     }
     return out;
 }

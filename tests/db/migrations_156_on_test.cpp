@@ -256,3 +256,31 @@ TEST(SchemaSteps156On, AFeeChargedAfterTheDueDayNoLongerHoldsTheStanding) {
                              "FROM (SELECT * FROM invoices WHERE id IN (1, 5) ORDER BY id)"),
               "1:overdue:3 5:partial:2");
 }
+
+// Books whose standing/balance index the schema made: after the upgrade it
+// is gone, and the open makes the one keyed by the day in its place, with an
+// entry for every invoice.
+TEST(SchemaSteps156On, TheStandingBalanceIndexGivesWayToTheOneKeyedByADay) {
+    qv::test::TempDir dir;
+    const auto path = dir / "accounting.db";
+    {
+        auto c = company_file_at_step(path, 162);
+        ASSERT_TRUE(c);
+        exec_ok(*c, R"(
+            INSERT INTO customers (id, company_name) VALUES (1, 'Acme');
+            INSERT INTO invoices (invoice_number, customer_id, invoice_date, due_date, status, total, balance_due)
+            VALUES ('K1', 1, '2026-01-01', '2026-02-01', 'sent', 110, 110),
+                   ('K2', 1, '2026-01-01', '2099-02-01', 'partial', 115, 75),
+                   ('K3', 1, '2026-01-01', '2026-02-01', 'paid', 90, 0);
+        )");
+        EXPECT_EQ(query_int(*c, "SELECT COUNT(*) FROM sqlite_schema WHERE name = 'idx_invoices_standing_balance'"), 1);
+    }
+    auto opened = open_company_database(path.string());
+    ASSERT_TRUE(opened) << opened.error().message;
+    auto g = lock_connection(**opened);
+    EXPECT_EQ(qv::test::schema_version(g.conn()), latest_schema_version());
+    EXPECT_EQ(query_int(g.conn(), "SELECT COUNT(*) FROM sqlite_schema WHERE name = 'idx_invoices_standing_balance'"), 0);
+    EXPECT_EQ(query_int(g.conn(), "SELECT COUNT(*) FROM invoices INDEXED BY qv_perf_invoices_standing_balance "
+                                  "WHERE balance_due >= 0"),
+              3);
+}

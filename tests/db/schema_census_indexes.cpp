@@ -78,7 +78,6 @@ std::string_view census_indexes() {
         idx_invoices_due_date invoices due_date
         idx_invoices_external_ref invoices external_ref UNIQUE PARTIAL
         idx_invoices_next_reminder invoices next_reminder_date
-        idx_invoices_standing_balance invoices standing,balance_due,id,due_date
         idx_invoices_status invoices status
         idx_journal_entries_customer journal_entries customer_id
         idx_journal_entries_date journal_entries entry_date

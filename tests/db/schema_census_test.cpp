@@ -242,8 +242,8 @@ protected:
 };
 
 TEST_F(SchemaCensus, VersionAndChecks) {
-    EXPECT_EQ(count("PRAGMA user_version"), 162);
-    EXPECT_EQ(qv::db::latest_schema_version(), 162);
+    EXPECT_EQ(count("PRAGMA user_version"), 163);
+    EXPECT_EQ(qv::db::latest_schema_version(), 163);
     EXPECT_EQ(texts("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
 }
@@ -288,7 +288,7 @@ TEST_F(SchemaCensus, EveryTableHasItsColumnsInOrder) {
 TEST_F(SchemaCensus, NamedIndexes) {
     std::vector<std::string> expected = split(qv::test::census_indexes(), '\n');
     std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(expected.size(), 174u);
+    ASSERT_EQ(expected.size(), 173u);
 
     std::vector<std::string> actual;
     auto rows = conn_->query_all(
@@ -423,6 +423,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "index qv_perf_invoices_receipt_amounts\n"
               "index qv_perf_invoices_sales_order\n"
               "index qv_perf_invoices_standing_as_of\n"
+              "index qv_perf_invoices_standing_balance\n"
               "index qv_perf_invoices_standing_customer_due\n"
               "index qv_perf_invoices_standing_dated\n"
               "index qv_perf_invoices_standing_due\n"
@@ -727,7 +728,7 @@ TEST_F(SchemaCensus, SpeedObjectsAddedAtOpenAreListedApart) {
               "trigger qv_perf_vendbal_doc_removed_open\n");
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
-    EXPECT_EQ(*version, 162);
+    EXPECT_EQ(*version, 163);
 }
 
 TEST_F(SchemaCensus, SalesTaxActivityView) {

@@ -17,9 +17,10 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     auto n = g->query_row("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'qv\\_perf\\_%' ESCAPE '\\'",
                           [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(n);
-    EXPECT_EQ(*n, 105);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
+    EXPECT_EQ(*n, 106);  // two of them the kept open credits' (db/open_credit_totals.hpp), one the open
                         // documents' groups' (db/open_due_totals.hpp), three the sales orders' kept
-                        // figures' (db/order_left_figures.hpp)
+                        // figures' (db/order_left_figures.hpp), four keyed by one due day
+                        // (db/due_day_indexes.hpp)
     for (const char* name : {"qv_perf_invoices_standing_customer_due", "qv_perf_invoices_standing_due",
                              "qv_perf_bills_vendor_open_rated", "qv_perf_stock_adjustments_reference",
                              "qv_perf_bill_payments_voids", "qv_perf_bills_journal_entry",
@@ -67,7 +68,7 @@ TEST(SpeedIndexes, AreCreatedAtOpenWithoutChangingTheSchemaVersion) {
     }
     auto version = g->query_row("PRAGMA user_version", [](Stmt& s) { return s.get_int64(0); });
     ASSERT_TRUE(version);
-    EXPECT_EQ(*version, 162);
+    EXPECT_EQ(*version, 163);
     create_speed_indexes(g.conn());  // again: nothing to do, nothing fails
 }
 

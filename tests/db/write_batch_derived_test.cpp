@@ -31,6 +31,7 @@
 #include "models/import/import_profile.hpp"
 #include "services/import/grouped_import.hpp"
 #include "services/import/iif_import.hpp"
+#include "support/due_day_indexes_made.hpp"
 #include "support/company_db.hpp"
 #include "support/derived_tables_check.hpp"
 #include "support/mapped_import_company.hpp"
@@ -483,6 +484,7 @@ TEST(DerivedTablesGroupedImport, RandomSheetsKeepTheTablesAsTheTriggersDoRowByRo
         ASSERT_TRUE(a) << format_app_error(a.error());
         EXPECT_GT(a->imported, 0u) << seed;
         EXPECT_GT(a->failed, 0u) << seed;
+        test::make_due_day_indexes(own.db());
         EXPECT_EQ(schema(), before) << seed;
         EXPECT_EQ(text_of("PRAGMA integrity_check"), "ok") << seed;
         expect_derived_tables_fresh(own.db(), fmt::format("grouped seed {}", seed));

@@ -128,6 +128,15 @@ CREATE TRIGGER trg_invoices_standing_added AFTER INSERT ON invoices FOR EACH ROW
 CREATE TRIGGER trg_invoices_standing AFTER UPDATE OF status, balance_due, amount_paid, total, viewed_at, late_fee_applied_at, due_date, standing ON invoices FOR EACH ROW WHEN NEW.standing IS NOT (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NEW.late_fee_applied_at <= NEW.due_date) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) BEGIN UPDATE invoices SET standing = (CASE WHEN NEW.status IS NOT 'overdue' THEN NEW.status WHEN NEW.balance_due IS NULL OR (NEW.balance_due > 0.005 AND NEW.late_fee_applied_at <= NEW.due_date) THEN 'overdue' WHEN NOT (NEW.balance_due > 0.005) AND NEW.total > 0.005 THEN 'paid' WHEN COALESCE(NEW.amount_paid, 0) > 0.01 OR NEW.total - COALESCE(NEW.amount_paid, 0) - NEW.balance_due > 0.01 THEN 'partial' WHEN NEW.viewed_at IS NOT NULL THEN 'viewed' ELSE 'sent' END) WHERE id = NEW.id; END;
 )sql";
 
+// The standing/balance index gives way to the one of the same columns keyed
+// by a due day after the standing (qv_perf_invoices_standing_balance, made at
+// open and again each day: db/due_day_indexes.hpp), so that a walk of an open
+// standing by balance passes over none of the invoices fallen due. Each
+// invoice keeps one entry in it, as in this one.
+constexpr std::string_view kBalanceKeyedByDayStep = R"sql(
+DROP INDEX IF EXISTS idx_invoices_standing_balance;
+)sql";
+
 constexpr Step kSteps[] = {
     {156, kStep156},
     {157, kStep157},
@@ -136,6 +145,7 @@ constexpr Step kSteps[] = {
     {160, kGoodsInReturnStep},
     {161, kStandingStep},
     {162, kFeeKeepsStandingStep},
+    {163, kBalanceKeyedByDayStep},
 };
 
 }  // namespace

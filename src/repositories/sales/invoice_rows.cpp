@@ -512,41 +512,6 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows_read(db::Connectio
     return rows::mapped(std::move(rows));
 }
 
-// Whether the list of `filter` on `today` is the overdue status's page
-// newest first (by date or in the list's default order), with no filter
-// but the invoice dates.
-bool overdue_page_newest_first(const models::InvoiceFilter& filter, std::string_view today) {
-    const bool newest_first =
-        !filter.sort_by ||
-        (*filter.sort_by == "date" && !(filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc")));
-    return !today.empty() && filter.status == std::optional<std::string>("overdue") && newest_first &&
-           !filter.customer_id && !filter.search && !filter.overdue_only.value_or(false);
-}
-
-// That page read by lag, as the overdue invoices' own page is (the same
-// rows in the same order): merged by date, the walks of the open standings
-// would first pass over every open invoice not yet due. None where an
-// invoice whose standing is overdue has no balance (overdue, yet in no walk
-// of the owing invoices) or where the read by lag does not apply: the
-// caller reads the status's page.
-Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_page_by_lag(
-    db::Connection& conn, const models::InvoiceFilter& filter, std::string_view today) {
-    using Page = std::optional<std::vector<models::InvoiceListRow>>;
-    return db::with_transaction(conn, [&]() -> Result<Page> {
-        auto unknown = rows::mapped(conn.query_row(
-            "SELECT EXISTS (SELECT 1 FROM invoices WHERE standing = 'overdue' AND balance_due IS NULL)",
-            [](const db::Stmt& st) { return st.get_int64(0) != 0; }));
-        if (!unknown) return fail(unknown.error());
-        if (*unknown) return Page{};
-        models::InvoiceFilter overdue = filter;
-        overdue.status.reset();
-        overdue.sort_by.reset();
-        overdue.sort_dir.reset();
-        overdue.overdue_only = true;
-        return list_overdue_invoices_by_lag(conn, overdue, today);
-    });
-}
-
 }  // namespace
 
 Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& conn,
@@ -561,11 +526,6 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_rows(db::Connection& co
         overdue.status = "overdue";
         overdue.overdue_only.reset();
         return list_invoice_rows(conn, overdue, today);
-    }
-    if (overdue_page_newest_first(filter, today)) {
-        auto by_lag = list_overdue_page_by_lag(conn, filter, today);
-        if (!by_lag) return fail(by_lag.error());
-        if (*by_lag) return std::move(**by_lag);
     }
     // A status's page in date order walks that status's invoices by date.
     if (is_invoice_status_page(filter, today)) return list_invoice_status_page(conn, filter, today);

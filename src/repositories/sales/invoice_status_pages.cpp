@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/due_day_indexes.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_standing_dated";
 constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_standing_due";
-constexpr std::string_view kStatusPageBalanceIndex = "idx_invoices_standing_balance";
+constexpr std::string_view kStatusPageBalanceIndex = db::kKeyedBalanceIndex;
 constexpr std::string_view kStatusPageStandingIndex = "qv_perf_invoices_standing_rule";
 constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_total_standing";
 
@@ -52,11 +53,12 @@ struct StatusWalk {
 // owe nothing are found by their balance and sorted (few: a payment in
 // full makes an invoice paid), so that the walk never passes over the
 // invoices fallen due; on the overdue page, its walk is the range fallen
-// due. In an order whose index is not keyed first by the standing (by total, by customer:
-// `one_walk`), the overdue page is one walk of every standing an overdue
-// invoice keeps (stored "", each row tested on the whole rule): most of
-// them read as overdue, while the walk of those whose standing is overdue
-// (the late fees' few) would pass over nearly every invoice.
+// due. In an order whose index is not keyed first by the standing (by total, by customer)
+// or is keyed by a due day (`one_walk`), the overdue page is one walk of
+// every standing an overdue invoice keeps (stored "", each row tested on the
+// whole rule): most of them read as overdue (in the keyed index, all but
+// the lapsed marks), while the walk of those whose standing is overdue (the
+// late fees' few) would pass over nearly every invoice.
 std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due, bool by_due = false,
                                      bool one_walk = false) {
     if (word == "overdue" && one_walk && !few_fallen_due) return {{"", "", kStatusPageDatedIndex}};
@@ -103,13 +105,13 @@ std::vector<StatusWalk> every_status_walks() {
 }
 
 // Whether fewer invoices keep the standing `stored` than `times` the rows up
-// to a page's end `end` (or 100 for a whole list), counted in its index
-// up to that many; a count that fails says no.
+// to a page's end `end` (or 100 for a whole list), counted in the
+// standing/due index up to that many; a count that fails says no.
 bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, std::int64_t times) {
     const std::int64_t rows = end > 0 ? end : 100;
     const std::int64_t most = rows > std::numeric_limits<std::int64_t>::max() / times ? rows : times * rows;
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing_rule WHERE standing = ?1 "
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing_due WHERE standing = ?1 "
         "LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
     return n && *n < most;
@@ -165,6 +167,43 @@ std::string walk_conditions(const StatusWalk& w, std::string_view status, const 
     return q;
 }
 
+// The keys (db/due_day_indexes.hpp) a walk of stored status `stored` on the
+// page of `status` ("" for the list of every status) reads in an index
+// keyed by `key_day`, on `today`: 0 for those keyed as their standing, 1
+// for those keyed overdue; each row it may show has one of them. A marked
+// standing is always keyed overdue, a settled one never. An open one on its
+// own page reads as itself only where it owes nothing or is not yet due:
+// key 0, unless the index's day is after today (the clock set back), when
+// an invoice keyed overdue may not be due yet. On the overdue page it reads
+// as overdue where keyed so (those fallen due since the index's day are
+// found apart); in the list of every status, under either key. The overdue
+// page's one walk of every standing an overdue invoice keeps (stored "")
+// reads those keyed overdue; any other walk of several standings, none.
+std::vector<int> walk_keys(std::string_view stored, std::string_view status, std::string_view key_day,
+                           std::string_view today) {
+    if (stored.empty()) return status == "overdue" ? std::vector<int>{1} : std::vector<int>{};
+    if (stored == "overdue") return {1};
+    if (!open_word(stored)) return {0};
+    if (status.empty()) return {0, 1};
+    if (status == "overdue") return {1};
+    return key_day <= today ? std::vector<int>{0} : std::vector<int>{0, 1};
+}
+
+bool keyed_index(std::string_view index) {
+    return index == db::kKeyedDatedIndex || index == db::kKeyedRuleIndex || index == db::kKeyedBalanceIndex;
+}
+
+// The term that an invoice (prefix `col`) of the standing `standing` (its
+// SQL: a word or a parameter) has one of `keys` in an index keyed by
+// `key_day` ("" for none): keyed as that standing, overdue, or either.
+std::string keys_term(std::string_view col, const std::vector<int>& keys, std::string_view key_day,
+                      const std::string& standing) {
+    if (keys.empty()) return "";
+    const std::string key = " AND " + db::day_key_sql(col, key_day);
+    if (keys.size() > 1) return key + " IN (" + standing + ", 'overdue')";
+    return keys[0] == 1 ? key + " = 'overdue'" : key + " = " + standing;
+}
+
 // Leaves out of `walks` (the page of `status` on `today`, each walk named by
 // its index) those that hold no row, so that the merge of the rest carries
 // each row through fewer steps. The page's own stored status is always
@@ -174,7 +213,8 @@ std::string walk_conditions(const StatusWalk& w, std::string_view status, const 
 // (their count, up to one past the page's last row) says they are few, and
 // none of them when it is 0. A look that fails leaves every walk.
 void leave_out_empty_walks(db::Connection& conn, std::vector<StatusWalk>& walks, std::string_view status,
-                           std::string_view today, std::int64_t fallen_due, bool few_fallen_due) {
+                           std::string_view today, std::int64_t fallen_due, bool few_fallen_due,
+                           const db::DueDayIndexDays* key_days) {
     const auto own = [&](const StatusWalk& w) {
         return (w.stored == status || w.stored.empty()) && w.index == kStatusPageDatedIndex;
     };
@@ -188,8 +228,14 @@ void leave_out_empty_walks(db::Connection& conn, std::vector<StatusWalk>& walks,
     for (const StatusWalk& w : walks) {
         if (own(w)) continue;
         look += looked++ ? ", " : "SELECT ";
+        const std::optional<std::string> key_day = key_days ? key_days->of(w.index) : std::nullopt;
         look += "EXISTS (SELECT 1 FROM invoices i INDEXED BY " + std::string(w.index) + " WHERE " +
-                walk_conditions(w, status, "?1", "?2") + ")";
+                walk_conditions(w, status, "?1", "?2") +
+                (key_day
+                     ? keys_term("i.", walk_keys(w.stored, status, *key_day, today), *key_day,
+                                 stored_word(w, status, "?2"))
+                     : std::string()) +
+                ")";
     }
     if (looked == 0) return;
     auto held = conn.query_row(
@@ -237,6 +283,21 @@ std::optional<PageOrder> page_order(const std::optional<std::string>& sort_by) {
     return std::nullopt;
 }
 
+
+// Whether the overdue page of `filter` walks, in its order, an index keyed by
+// `today` or a later day (`key_days`):
+// the open invoices keyed overdue are those fallen due
+// (with those of a later day's not yet due, the clock set back, tested on
+// their rows), so it is one statement, with no count or look before it.
+bool overdue_walks_keys(const models::InvoiceFilter& filter, std::string_view today,
+                        const db::DueDayIndexDays& key_days) {
+    if (filter.status != std::optional<std::string>("overdue")) return false;
+    const std::optional<PageOrder> order = page_order(filter.sort_by);
+    if (!order || !keyed_index(order->index)) return false;
+    const std::optional<std::string> key_day = key_days.of(order->index);
+    return key_day && *key_day >= today;
+}
+
 bool ascending(const models::InvoiceFilter& filter) {
     // The default order is newest first; a named one follows its direction.
     return filter.sort_by && filter.sort_dir && util::ascii_iequal(*filter.sort_dir, "asc");
@@ -255,9 +316,12 @@ bool is_invoice_status_page(const models::InvoiceFilter& filter, std::string_vie
 
 namespace {
 
+// The page of `filter`, with `key_days` the days the indexes keyed by one
+// were made for.
 Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& conn,
                                                              const models::InvoiceFilter& filter,
-                                                             std::string_view today) {
+                                                             std::string_view today,
+                                                             const db::DueDayIndexDays& key_days) {
     const PageOrder order = *page_order(filter.sort_by);
     const std::string dir = ascending(filter) ? " ASC" : " DESC";
     // The list of every status: each row shows the status it reads as.
@@ -268,11 +332,13 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
     const bool first_page = !filter.page || *filter.page <= 1;
     // The overdue page finds the open invoices fallen due by their due day
     // when there are no more of them than the rows up to its last: sorting
-    // those costs less than walking every open invoice to find them.
+    // those costs less than walking every open invoice to find them. (Walked
+    // under their key, they are found alone.)
     const std::int64_t end = page_end(filter);
-    const std::int64_t fallen_due = filter.status == std::optional<std::string>("overdue") && end > 0
-                                        ? open_fallen_due(conn, today, end)
-                                        : std::numeric_limits<std::int64_t>::max();
+    const std::int64_t fallen_due =
+        filter.status == std::optional<std::string>("overdue") && end > 0 && !overdue_walks_keys(filter, today, key_days)
+            ? open_fallen_due(conn, today, end)
+            : std::numeric_limits<std::int64_t>::max();
     const bool few_fallen_due = fallen_due <= end;
     // Each row carries its key (when the order has one) for the merge and
     // for the later page's second read; ties go by id.
@@ -307,16 +373,36 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
         // One walk per stored status, each in the page's order: the merge of
         // the walks (a compound ordered as its parts are) stops at the
         // page's last row.
+        // In an index keyed by a due day, the overdue page is one walk of
+        // those keyed overdue.
+        // (Each walk reads an index by its own day: during a new day's
+        // making, some are made for it and some not yet.)
+        const auto day_of = [&](std::string_view index) {
+            return named ? key_days.of(index) : std::nullopt;
+        };
+        const std::optional<std::string> order_day =
+            day_of(order.by_customer ? db::kKeyedCustomerIndex : order.index);
+        const bool keyed = order_day.has_value();
         std::vector<StatusWalk> walks =
             every ? every_status_walks()
                   : status_walks(page_status, few_fallen_due && named, order.index == kStatusPageOpenDueIndex,
-                                 order.index == kStatusPageTotalIndex || order.by_customer);
-        if (named && !every) leave_out_empty_walks(conn, walks, page_status, today, fallen_due, few_fallen_due);
+                                 order.index == kStatusPageTotalIndex || order.by_customer ||
+                                     (keyed && keyed_index(order.index)));
+        // Keyed by an earlier day, the overdue page's walk of those keyed
+        // overdue leaves out the open invoices fallen due since: found by
+        // their due day and sorted (the days since the index was made hold
+        // few).
+        std::string fallen_since;
+        if (keyed && page_status == "overdue" && *order_day < today && !few_fallen_due &&
+            (keyed_index(order.index) || order.by_customer)) {
+            fallen_since = "i.standing IN ('sent', 'viewed', 'partial') AND i.balance_due > 0.005 AND i.due_date >= '" +
+                           *order_day + "' AND i.due_date < ?D";
+            walks.push_back({"", fallen_since, kStatusPageOpenDueIndex});
+        }
+        if (named && !every) leave_out_empty_walks(conn, walks, page_status, today, fallen_due, few_fallen_due,
+                                                       &key_days);
         bool first = true;
         for (const StatusWalk& w : walks) {
-            if (!first) q.append(" UNION ALL ");
-            first = false;
-            q.append((first_page ? shown_of(w) : std::string("SELECT i.id AS id")) + key_column);
             // A walk of a standing whole goes in the page's order; the
             // others (a condition of their own narrows them to a few) are
             // found through their own index and sorted.
@@ -334,7 +420,32 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                 order.index == kStatusPageTotalIndex && !w.stored.empty() &&
                 (own ? end == 0 || holds_few(conn, w.stored, end, 1) : holds_few(conn, w.stored, end, 64));
             const bool in_order = w.index == kStatusPageDatedIndex && !sorted_few;
-            if (in_order && order.by_customer) {
+            const bool by_customer = in_order && order.by_customer;
+            const std::string_view walked = in_order                              ? order.index
+                                            : w.index == kStatusPageDatedIndex ? kStatusPageStandingIndex
+                                                                               : w.index;
+            // In an index keyed by a due day, the keys the walk reads: each
+            // one walked in the page's order, or both found at once when
+            // sorted.
+            const std::optional<std::string> key_day = day_of(by_customer ? db::kKeyedCustomerIndex : walked);
+            const std::vector<int> keys =
+                key_day ? walk_keys(w.stored, every ? "" : page_status, *key_day, today) : std::vector<int>{};
+            // An arm's key: none (-1), one of them, or both (2).
+            const auto key_term = [&](std::string_view col, int k) -> std::string {
+                if (k < 0) return "";
+                return keys_term(col, k > 1 ? std::vector<int>{0, 1} : std::vector<int>{k}, *key_day,
+                                 stored_word(w, page_status, word));
+            };
+            std::vector<int> arms;
+            if (keys.empty()) arms = {-1};
+            else if (keys.size() == 1) arms = keys;
+            else if (in_order) arms = keys;
+            else arms = {2};
+            for (const int k : arms) {
+            if (!first) q.append(" UNION ALL ");
+            first = false;
+            q.append((first_page ? shown_of(w) : std::string("SELECT i.id AS id")) + key_column);
+            if (by_customer) {
                 // Every invoice has its customer (the key is enforced): the
                 // customers in name order lead, as the list's general read
                 // by customer has them, each one's invoices of the stored
@@ -348,17 +459,18 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                 // An open standing's test is made there too, on the index's
                 // due day and balance, so that the marked invoices it holds
                 // are passed over without reading their rows.
+                // (Keyed overdue, an invoice keeps one of the standings the
+                // walk of several holds: only the key is looked for.)
+                const std::string standing =
+                    w.stored.empty() && k == 1 ? "" : " AND " + standing_is(w, page_status, word, "j.");
                 q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
-                         "j.customer_id = c.id AND " + standing_is(w, page_status, word, "j.") +
+                         "j.customer_id = c.id" + standing + key_term("j.", k) +
                          (open_word(w.stored) ? " AND " + invoice_stored_status_as_of_sql(w.stored, "j.", day,
                                                                                            "standing") + " = " + word
                                               : std::string()) +
                          ")");
             } else {
                 q.append(" FROM invoices i");
-                const std::string_view walked = in_order                              ? order.index
-                                                : w.index == kStatusPageDatedIndex ? kStatusPageStandingIndex
-                                                                                   : w.index;
                 if (named && !walked.empty()) q.append(" INDEXED BY " + std::string(walked));
                 if (order.by_customer)
                     q.append(" CROSS JOIN customers c ON c.id = i.customer_id");
@@ -368,13 +480,20 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             if (every)
                 q.append(w.stored.empty() ? " WHERE " + std::string(w.condition)
                                           : " WHERE i.standing = '" + std::string(w.stored) + "'");
+            else if (w.stored.empty() && k == 1 && *key_day <= today)
+                // Keyed overdue by today or an earlier day, an invoice reads
+                // as overdue but where it keeps a mark that has lapsed.
+                q.append(" WHERE (i.standing IS NOT 'overdue' OR " +
+                         invoice_stored_status_as_of_sql("overdue", "i.", day, "standing") + " = " + word + ")");
             else
                 // (Walked by total, the standing, due day and balance tested
                 // are the total index's own: the rows passed over are never
                 // read.)
                 q.append(" WHERE " + walk_conditions(w, page_status, day, word));
+            if (!by_customer) q.append(key_term("i.", k));
             if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
             if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));
+            }
         }
         q.append(merge_order(""));
         q.append(rows::pagination_clause(filter.page, filter.per_page));
@@ -443,9 +562,12 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
                                                                      std::string_view today) {
     // A status only ever its stored self is one walk, read as it stands; the
     // others' looks for empty walks and the page read one state of the books.
-    // The list of every status is one statement.
-    if (!filter.status || status_walks(*filter.status, false).size() == 1) return read_status_page(conn, filter, today);
-    return db::with_transaction(conn, [&]() { return read_status_page(conn, filter, today); });
+    // The list of every status, and the overdue page walked under its key,
+    // are one statement.
+    const db::DueDayIndexDays key_days = db::due_day_index_days(conn);
+    if (!filter.status || status_walks(*filter.status, false).size() == 1 || overdue_walks_keys(filter, today, key_days))
+        return read_status_page(conn, filter, today, key_days);
+    return db::with_transaction(conn, [&]() { return read_status_page(conn, filter, today, key_days); });
 }
 
 }  // namespace qv::repo

@@ -9,6 +9,7 @@
 #include "db/background_steps.hpp"
 #include "db/checkpoint_spacing.hpp"
 #include "db/connection.hpp"
+#include "db/due_day_indexes.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "util/dates.hpp"
 
@@ -75,6 +76,10 @@ public:
     bool operator()(db::Connection& conn, const db::BackgroundSteps::Turn& turn) {
         using clock = std::chrono::steady_clock;
         const auto start = clock::now();
+        // A new day: the invoice list's indexes of one due day are made
+        // again for it, one a step (each a read of every invoice, before
+        // any mark), the steps going on until all are.
+        const auto indexes_left = db::refresh_next_due_day_index(conn, dates::local_today());
         if (!raised_) raise(conn);
         const std::optional<std::int64_t> level = lower_sync(conn);
         bool more = true;
@@ -134,7 +139,7 @@ public:
         }
         if (level) (void)conn.exec_batch("PRAGMA synchronous = " + std::to_string(*level));
         if (!more) restore(conn);
-        return more;
+        return more || (indexes_left && *indexes_left > 0);
     }
 
 private:

@@ -8,7 +8,10 @@
 // once the connection has rested from commands, until none is left to mark
 // or a batch fails (books that cannot be written now are marked by a later
 // wake). A command waits for the step under way, to some 20 ms past its share
-// at most. A batch marks by the local date as it is when it runs.
+// at most. A batch marks by the local date as it is when it runs. On a new
+// day each step first makes one of the invoice list's indexes of one due
+// day again for it (db/due_day_indexes.hpp: a read of every invoice in one
+// statement, the lock held that long), the steps going on until all are.
 #pragma once
 
 namespace qv::db {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/due_day_indexes.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/sales/invoice_rows.hpp"
 #include "support/company_db.hpp"
@@ -94,6 +95,16 @@ TEST(InvoiceListPlans, DatePagesReadAnIndexInTheirOrderAndSortNothing) {
     }
 }
 
+// `ran` without the looks at the schema (its version, and its rows when
+// that changed): a status page asks which day the index of one due day it
+// may walk was made for (db/due_day_indexes.hpp).
+std::vector<std::string> without_schema_looks(std::vector<std::string> ran) {
+    std::erase_if(ran, [](const std::string& sql) {
+        return sql == "PRAGMA schema_version" || sql.find("FROM sqlite_schema") != std::string::npos;
+    });
+    return ran;
+}
+
 TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
     // 3,000 invoices of every status over 60 days, due on one of five terms.
     const char* const kinds[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
@@ -126,7 +137,7 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
             });
             // The lags found in the index, then the rows, in one transaction.
             std::vector<std::string> read;
-            for (const auto& r : ran)
+            for (const auto& r : without_schema_looks(ran))
                 if (r != "BEGIN" && r != "COMMIT") read.push_back(r);
             ASSERT_EQ(read.size(), 2u) << statistics << ", page " << page;
             const std::string lags = test::statement_plan(g.conn(), read[0]);
@@ -295,46 +306,32 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
             }
 
             std::vector<std::int64_t> got;
-            const auto ran = test::statements_run(g.conn(), [&] {
+            const auto ran = without_schema_looks(test::statements_run(g.conn(), [&] {
                 auto rows = list_invoice_rows(g.conn(), f, today);
                 ASSERT_TRUE(rows) << what;
                 for (const auto& r : *rows) {
                     got.push_back(r.id);
                     EXPECT_EQ(status_word(r.status), std::string_view(c.status)) << what;
                 }
-            });
+            }));
             EXPECT_EQ(got, expected) << what;
-            // The overdue page newest first is read by lag, as the overdue
-            // invoices' own page is: in one transaction, a look for marks
-            // without a balance, the lags, then the page, which walks the
-            // owing invoices of each lag and scans none.
-            if (std::string_view(c.status) == "overdue" && c.sort_dir != std::optional<std::string>("asc")) {
-                ASSERT_EQ(ran.size(), 5u) << what;
-                const std::string by_lag = test::statement_plan(g.conn(), ran[3]);
-                EXPECT_NE(by_lag.find("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), std::string::npos)
-                    << what << ":\n" << by_lag;
-                EXPECT_EQ(by_lag.find("SCAN i"), std::string::npos) << what << ":\n" << by_lag;
-                continue;
-            }
-            // A status only ever stored as itself is one statement. Another
-            // is read in one transaction: first a look for walks that hold
-            // no row, in their indexes alone (the overdue page counts the
-            // open invoices fallen due up to its last row in the open/due
-            // index; another page looks for its lapsed marks by balance and
-            // by due day), then the page.
+            // A status only ever stored as itself is one statement, as is
+            // the overdue page, one walk of those its indexes key overdue.
+            // Another is read in one transaction: first a look for walks
+            // that hold no row, in their indexes alone (its lapsed marks by
+            // balance and by due day), then the page. (A page asks the
+            // schema which day its indexes keyed by one were made for, left
+            // out here.)
             const std::string_view status = c.status;
-            const bool one_walk = status == "draft" || status == "void" || status == "nonsense";
+            const bool one_walk = status == "draft" || status == "void" || status == "nonsense" || status == "overdue";
             ASSERT_EQ(ran.size(), one_walk ? 1u : 4u) << what;
             if (!one_walk) {
                 EXPECT_EQ(ran.front(), "BEGIN") << what;
                 EXPECT_EQ(ran.back(), "COMMIT") << what;
                 const std::string looked = test::statement_plan(g.conn(), ran[1]);
-                const std::vector<std::string> looks =
-                    status == "overdue"
-                        ? std::vector<std::string>{"COVERING INDEX qv_perf_invoices_standing_due (standing=? AND "
-                                                   "due_date<?)"}
-                        : std::vector<std::string>{"INDEX idx_invoices_standing_balance (standing=? AND balance_due<?)",
-                                                   "INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"};
+                const std::vector<std::string> looks = {
+                    "INDEX qv_perf_invoices_standing_balance (<expr>=? AND balance_due<?)",
+                    "INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"};
                 for (const std::string& look : looks)
                     EXPECT_NE(looked.find(look), std::string::npos) << what << ":\n" << looked;
                 EXPECT_EQ(looked.find("SCAN i"), std::string::npos) << what << ":\n" << looked;
@@ -363,12 +360,12 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
             for (std::size_t at = 0; at < sorted_after.size();) {
                 const std::size_t end = sorted_after.find('\n', at);
                 const std::string line = sorted_after.substr(at, end - at);
-                EXPECT_TRUE(line.find("(standing=? AND balance_due<?)") != std::string::npos ||
+                EXPECT_TRUE(line.find("(<expr>=? AND balance_due<?)") != std::string::npos ||
                             line.find("(standing=? AND due_date>?)") != std::string::npos)
                     << what << ": a sort after " << line << "\n" << plan;
                 at = end + 1;
             }
-            EXPECT_NE(walk.find(" INDEX qv_perf_invoices_standing_dated (standing=?"), std::string::npos)
+            EXPECT_NE(walk.find(" INDEX qv_perf_invoices_standing_dated (<expr>=?"), std::string::npos)
                 << what << ":\n" << plan;
             if (first_page) {
                 EXPECT_EQ(plan.find("MATERIALIZE"), std::string::npos) << what << ":\n" << plan;
@@ -397,8 +394,8 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     const OrderCase orders[] = {
         {"due", " INDEX qv_perf_invoices_standing_due (standing=?"},
         {"total", " INDEX qv_perf_invoices_total_standing"},
-        {"balance", " INDEX idx_invoices_standing_balance (standing=?"},
-        {"status", " INDEX qv_perf_invoices_standing_rule (standing=?"},
+        {"balance", " INDEX qv_perf_invoices_standing_balance (<expr>=?"},
+        {"status", " INDEX qv_perf_invoices_standing_rule (<expr>=?"},
         {"customer", "SCAN c USING INDEX qv_perf_customers_listed_name"},
     };
     for (const char* statistics : {"without statistics", "with statistics"}) {
@@ -434,7 +431,7 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                                                  [](const db::Stmt& st) { return st.get_int64(0); }, status);
                         ASSERT_TRUE(held);
                         const bool sorted_few = by_total && *held < page * *f.per_page;
-                        EXPECT_NE(walk.find(sorted_few ? " INDEX qv_perf_invoices_standing_rule (standing=?)" : o.walked),
+                        EXPECT_NE(walk.find(sorted_few ? " INDEX qv_perf_invoices_standing_rule (<expr>=?)" : o.walked),
                                   std::string::npos)
                             << what << ":\n" << plan;
                         // In an index without the standing, the overdue page
@@ -449,9 +446,9 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
                             const std::size_t line = walk.rfind("SEARCH i ", at);
                             const std::string after =
                                 line == std::string::npos ? "" : walk.substr(line, walk.find('\n', line) - line);
-                            const bool few = after.find("(standing=? AND balance_due<?)") != std::string::npos ||
+                            const bool few = after.find("(<expr>=? AND balance_due<?)") != std::string::npos ||
                                              after.find("(standing=? AND due_date>?)") != std::string::npos ||
-                                             (sorted_few && after.find("qv_perf_invoices_standing_rule (standing=?)") !=
+                                             (sorted_few && after.find("qv_perf_invoices_standing_rule (<expr>=?)") !=
                                                                 std::string::npos);
                             // (Only the customers' names tie in number: the
                             // invoices of one balance go by id in its index.)
@@ -463,12 +460,78 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
     }
 }
 
+// With the indexes keyed by a day before the page's (db/due_day_indexes.hpp),
+// a page of an open status in date or status order walks its standing's key
+// 0 there in the page's order, sorting only the few fallen due that owe
+// nothing, and its statement, compiled once, is not compiled again for each
+// new binding of the day.
+TEST(InvoiceListPlans, OpenStatusPagesWalkTheInvoicesNotYetDue) {
+    test::CompanyDb company;
+    company.exec(status_pages_plan_books_sql());
+    const std::string today = "2026-02-15";
+    struct AheadCase {
+        const char* sort_by;
+        const char* walked;
+    };
+    const AheadCase orders[] = {
+        {"date", " INDEX qv_perf_invoices_standing_dated (<expr>=?)"},
+        {"status", " INDEX qv_perf_invoices_standing_rule (<expr>=?)"},
+    };
+    auto g = db::lock_connection(company.db());
+    ASSERT_TRUE(db::refresh_due_day_indexes(g.conn(), "2026-02-01"));
+    const auto compiled_again = [&] {
+        int n = 0;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(g.conn().raw(), nullptr); st;
+             st = sqlite3_next_stmt(g.conn().raw(), st))
+            if (std::string_view(sqlite3_sql(st)).find(" THEN 1 ELSE 0 END") != std::string_view::npos)
+                n += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        return n;
+    };
+    for (const char* statistics : {"without statistics", "with statistics"}) {
+        if (std::string(statistics) == "with statistics") {
+            ASSERT_TRUE(g->exec_batch("ANALYZE"));
+        }
+        for (const auto& o : orders)
+            for (const char* status : {"sent", "viewed", "partial"})
+                for (const char* dir : {"asc", "desc"})
+                    for (std::int32_t page : {1, 3}) {
+                        const std::string what = std::string(status) + " by " + o.sort_by + " " + dir + " page " +
+                                                 std::to_string(page) + ", " + statistics;
+                        models::InvoiceFilter f;
+                        f.status = status;
+                        f.sort_by = o.sort_by;
+                        f.sort_dir = dir;
+                        f.page = page;
+                        f.per_page = 10;
+                        const auto ran = test::statements_run(g.conn(), [&] {
+                            for (int call = 0; call < 3; ++call) {
+                                auto rows = list_invoice_rows(g.conn(), f, today);
+                                ASSERT_TRUE(rows) << what;
+                                EXPECT_FALSE(rows->empty()) << what << ": the fixture holds no such page";
+                            }
+                        });
+                        ASSERT_GE(ran.size(), 2u) << what;
+                        const std::string plan = test::statement_plan(g.conn(), ran[ran.size() - 2]);
+                        const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
+                        EXPECT_NE(walk.find(o.walked), std::string::npos) << what << ":\n" << plan;
+                        for (std::size_t at = walk.find("TEMP B-TREE"); at != std::string::npos;
+                             at = walk.find("TEMP B-TREE", at + 1)) {
+                            const std::size_t line = walk.rfind("SEARCH i ", at);
+                            const std::string after =
+                                line == std::string::npos ? "" : walk.substr(line, walk.find('\n', line) - line);
+                            EXPECT_TRUE(after.find("(<expr>=? AND balance_due<?)") != std::string::npos ||
+                                        after.find("(<expr>=? AND balance_due=?)") != std::string::npos)
+                                << what << ": a sort after " << after << "\n" << plan;
+                        }
+                        EXPECT_EQ(compiled_again(), 0) << what;
+                    }
+    }
+}
+
 // Once the overdue marks are written on the day, no mark has lapsed: each
-// status page but the overdue one walks its own standing alone, in the
-// page's order, merging and sorting nothing; the overdue page merges the
-// walks of the standings its invoices keep under the mark (the open ones
-// fallen due, and the marks a late fee keeps), each in date order, sorting
-// nothing. A marked invoice settled takes the standing paid with its
+// status page walks those its indexes key as that status alone (the overdue
+// page, the open invoices fallen due and the marks a late fee keeps), in
+// the page's order, merging and sorting nothing. A marked invoice settled takes the standing paid with its
 // balance: the paid page still walks that standing alone, and holds it.
 TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
     test::CompanyDb company;
@@ -477,8 +540,8 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
     // A settled invoice is paid, as the program leaves it.
     company.exec("UPDATE invoices SET status = 'paid' WHERE status IN ('sent', 'viewed', 'partial') AND "
                  "balance_due <= 0.005");
-    const auto overdue_newest_first = [](const models::InvoiceFilter& f) {
-        return f.status == std::optional<std::string>("overdue") && f.sort_dir != std::optional<std::string>("asc");
+    const auto overdue = [](const models::InvoiceFilter& f) {
+        return f.status == std::optional<std::string>("overdue");
     };
     const auto page_plan = [&](db::Connection& conn, const models::InvoiceFilter& f, const std::string& what) {
         auto all = list_invoice_rows(conn, models::InvoiceFilter{}, today);
@@ -487,17 +550,17 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
         const std::vector<std::int64_t> expected = status_plan_page_ids(*all, f);
         EXPECT_FALSE(expected.empty()) << what << ": the fixture holds no such page";
         std::vector<std::int64_t> got;
-        const auto ran = test::statements_run(conn, [&] {
+        const auto ran = without_schema_looks(test::statements_run(conn, [&] {
             auto rows = list_invoice_rows(conn, f, today);
             ASSERT_TRUE(rows) << what;
             for (const auto& r : *rows) got.push_back(r.id);
-        });
+        }));
         EXPECT_EQ(got, expected) << what;
-        // (The overdue page newest first reads by lag: a look, the lags,
-        // the page.)
-        const std::size_t statements = overdue_newest_first(f) ? 5u : 4u;
+        // (The overdue page is the walk alone; another page looks for its
+        // lapsed marks in the same transaction first.)
+        const std::size_t statements = overdue(f) ? 1u : 4u;
         EXPECT_EQ(ran.size(), statements) << what;
-        return ran.size() == statements ? test::statement_plan(conn, ran[statements - 2]) : std::string();
+        return ran.size() == statements ? test::statement_plan(conn, ran[overdue(f) ? 0 : 2]) : std::string();
     };
     const auto filter = [](const char* status, std::int32_t page, std::optional<std::string> dir) {
         models::InvoiceFilter f;
@@ -516,6 +579,8 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
                 ASSERT_TRUE(g->exec_batch("ANALYZE"));
             }
             ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
+            // As the marks' steps leave them: keyed by the day.
+            ASSERT_TRUE(db::refresh_due_day_indexes(g.conn(), today));
         }
         for (const char* status : {"paid", "sent", "viewed", "partial", "overdue"})
             for (const auto& [page, dir] : {std::pair<std::int32_t, std::optional<std::string>>{1, {}},
@@ -525,19 +590,11 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
                                          (dir ? " " + *dir : "") + ", " + statistics;
                 auto g = db::lock_connection(company.db());
                 const std::string plan = page_plan(g.conn(), filter(status, page, dir), what);
-                if (overdue_newest_first(filter(status, page, dir))) {
-                    EXPECT_NE(plan.find("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), std::string::npos)
-                        << what << ":\n" << plan;
-                    EXPECT_EQ(plan.find("SCAN i"), std::string::npos) << what << ":\n" << plan;
-                    continue;
-                }
                 // (A later page's own rows, once found, are sorted again.)
                 const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
-                if (std::string_view(status) != "overdue") {
-                    EXPECT_EQ(plan.find("MERGE"), std::string::npos) << what << ":\n" << plan;
-                }
+                EXPECT_EQ(plan.find("MERGE"), std::string::npos) << what << ":\n" << plan;
                 EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;
-                EXPECT_NE(plan.find(" INDEX qv_perf_invoices_standing_dated (standing=?"), std::string::npos)
+                EXPECT_NE(plan.find(" INDEX qv_perf_invoices_standing_dated (<expr>=?"), std::string::npos)
                     << what << ":\n" << plan;
             }
         // One marked invoice settled: its mark lapses, and it lists as paid.
@@ -555,7 +612,7 @@ TEST(InvoiceListPlans, StatusPagesOfMarkedBooksWalkTheirOwnStatusAlone) {
             << "the settled invoice lists as paid";
         const std::string paid = page_plan(g.conn(), filter("paid", 1, {}), std::string("paid, ") + statistics);
         EXPECT_EQ(paid.find("MERGE"), std::string::npos) << paid;
-        EXPECT_NE(paid.find(" INDEX qv_perf_invoices_standing_dated (standing=?"), std::string::npos) << paid;
+        EXPECT_NE(paid.find(" INDEX qv_perf_invoices_standing_dated (<expr>=?"), std::string::npos) << paid;
         const std::string sent = page_plan(g.conn(), filter("sent", 1, {}), std::string("sent, ") + statistics);
         EXPECT_EQ(sent.find("MERGE"), std::string::npos) << sent;
     }
@@ -688,11 +745,10 @@ TEST(InvoiceListPlans, StatusPagesByDueOfMarkedBooksWalkTheirDueRange) {
     }
 }
 
-// The overdue page newest first reads by lag only where every invoice whose
-// standing is overdue has its balance: one without (overdue while its mark
-// holds, yet in no walk of the owing invoices) is read from the status's
-// walks, which find it as the whole list does (and, as the whole list does,
-// refuse a row without a balance), never left out unseen.
+// The overdue page newest first finds an invoice whose standing is overdue
+// without a balance (overdue while its mark holds, yet owing nothing known)
+// as the whole list does (and, as the whole list does, refuses a row
+// without a balance), never leaving it out unseen.
 TEST(InvoiceListPlans, TheOverduePageNewestFirstHoldsAMarkWithoutABalance) {
     test::CompanyDb company;
     company.exec(
@@ -717,21 +773,14 @@ TEST(InvoiceListPlans, TheOverduePageNewestFirstHoldsAMarkWithoutABalance) {
         EXPECT_EQ(whole_reads, !unknown) << what;
         std::vector<std::string> got;
         bool read = false;
-        const auto ran = test::statements_run(g.conn(), [&] {
-            auto rows = list_invoice_rows(g.conn(), f, today);
-            read = static_cast<bool>(rows);
-            if (rows)
-                for (const auto& r : *rows) got.push_back(r.invoice_number);
-        });
+        auto rows = list_invoice_rows(g.conn(), f, today);
+        read = static_cast<bool>(rows);
+        if (rows)
+            for (const auto& r : *rows) got.push_back(r.invoice_number);
         EXPECT_EQ(read, whole_reads) << what;
         if (read) {
             EXPECT_EQ(got, (std::vector<std::string>{"N-2", "N-1", "N-4"})) << what;
         }
-        const bool by_lag = std::any_of(ran.begin(), ran.end(), [](const std::string& sql) {
-            return !sql.starts_with("WITH RECURSIVE lags(l)") &&
-                   sql.find("INDEXED BY qv_perf_invoices_owing_lag") != std::string::npos;
-        });
-        EXPECT_EQ(by_lag, !unknown) << what;
     }
 }
 
@@ -782,7 +831,7 @@ TEST(InvoiceListPlans, NumberAndStatusOrderPagesWalkAnIndexAndSortNothing) {
                                 const std::size_t line = plan.rfind("SEARCH i ", at);
                                 const std::string before =
                                     line == std::string::npos ? "" : plan.substr(line, plan.find('\n', line) - line);
-                                const bool few = before.find("(standing=? AND balance_due<?)") != std::string::npos ||
+                                const bool few = before.find("(<expr>=? AND balance_due<?)") != std::string::npos ||
                                                  before.find("(standing=? AND due_date>?)") != std::string::npos;
                                 EXPECT_TRUE(few || (page > 1 && plan.find("SCAN p") < at))
                                     << what << ": a sort after " << before << "\n" << plan;

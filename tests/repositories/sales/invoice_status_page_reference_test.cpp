@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/due_day_indexes.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/natural_number_key.hpp"
@@ -148,15 +149,37 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
         // back: marks due in between lapse) and payments settling some; with
         // statistics; after marks written on the day itself (none lapsed,
         // none fallen due: the pages leave the other walks out); and then
-        // payments settling some marked ones again.
+        // payments settling some marked ones again. The indexes of what is
+        // not yet due are first those made at open (for a later day than
+        // the books', so never walked), from the second stage on made for
+        // twenty days before the day (the open invoices fallen due since
+        // passed over; on the third, two of them for ten days before it),
+        // and from the fourth for the day itself.
         for (int stage = 0; stage < 5; ++stage) {
             auto g = db::lock_connection(company.db());
             if (stage == 1) {
                 ASSERT_TRUE(mark_overdue_invoices(g.conn(), "2027-01-09"));
                 ASSERT_TRUE(g->exec_batch("UPDATE invoices SET balance_due = 0 WHERE id % 11 = 0"));
+                ASSERT_TRUE(db::refresh_due_day_indexes(g.conn(), "2026-12-10"));
+                auto between = g->query_row(
+                    "SELECT COUNT(*) FROM invoices WHERE standing IN ('sent', 'viewed', 'partial') AND due_date >= "
+                    "'2026-12-10' AND due_date < ?1",
+                    [](const db::Stmt& st) { return st.get_int64(0); }, today);
+                ASSERT_TRUE(between);
+                EXPECT_GT(*between, 0) << "seed " << seed << ": no open invoice fell due after the indexes' day";
             }
+            if (stage == 3) {
+                ASSERT_TRUE(db::refresh_due_day_indexes(g.conn(), today));
+            }
+            EXPECT_EQ(db::due_day_indexes_day(g.conn()) <= today, stage >= 1) << "seed " << seed << ", stage " << stage;
             if (stage == 2) {
                 ASSERT_TRUE(g->exec_batch("ANALYZE"));
+                // A new day's making part done: the first two made for a
+                // later day than the others.
+                for (int made = 0; made < 2; ++made) {
+                    ASSERT_TRUE(db::refresh_next_due_day_index(g.conn(), "2026-12-20"));
+                }
+                EXPECT_EQ(db::due_day_indexes_day(g.conn()), std::nullopt) << "seed " << seed;
             }
             if (stage == 3) {
                 ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));

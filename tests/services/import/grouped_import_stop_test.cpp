@@ -12,6 +12,7 @@
 #include "db/connection.hpp"
 #include "db/run_stop.hpp"
 #include "services/import/grouped_import.hpp"
+#include "support/due_day_indexes_made.hpp"
 #include "support/company_db.hpp"
 #include "support/derived_tables_check.hpp"
 
@@ -85,6 +86,7 @@ TEST(GroupedImportStop, AStopEndsTheRunAtOnceKeepingOnlyWhatItCommitted) {
     EXPECT_EQ(stopped->created_ids.size(), static_cast<std::size_t>(kept));
     EXPECT_EQ(stopped->failed, 0u);
     EXPECT_EQ(grouped_stop_count(co.db(), "SELECT COUNT(*) FROM journal_entries WHERE source_type = 'invoice'"), kept);
+    test::make_due_day_indexes(co.db());
     EXPECT_EQ(grouped_stop_text(co.db(), kGroupedStopSchema), schema);
     EXPECT_EQ(grouped_stop_text(co.db(), "PRAGMA integrity_check"), "ok");
     test::expect_derived_tables_fresh(co.db(), "after the stop");
@@ -166,7 +168,7 @@ int grouped_held_fewest = 0;
 bool grouped_held_look() {
     const std::int64_t n = grouped_stop_count(
         *grouped_held_db, "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
-                          "('idx_invoices_customer', 'idx_invoices_standing_balance', 'idx_invoices_due_date', "
+                          "('idx_invoices_customer', 'idx_invoices_due_date', "
                           "'idx_journal_entries_customer', 'idx_journal_entries_date')");
     grouped_held_fewest = std::min(grouped_held_fewest, static_cast<int>(n));
     return false;
@@ -179,12 +181,12 @@ TEST(GroupedImportStop, AnInvoiceRunHoldsTheListIndexesAndBuildsThemAgainAsTheSc
     test::CompanyDb co;
     const std::string schema = grouped_stop_text(co.db(), kGroupedStopSchema);
     grouped_held_db = &co.db();
-    grouped_held_fewest = 5;
+    grouped_held_fewest = 4;
     ASSERT_EQ(grouped_stop_count(co.db(), "SELECT COUNT(*) FROM sqlite_schema WHERE type = 'index' AND name IN "
-                                          "('idx_invoices_customer', 'idx_invoices_standing_balance', "
+                                          "('idx_invoices_customer', "
                                           "'idx_invoices_due_date', 'idx_journal_entries_customer', "
                                           "'idx_journal_entries_date')"),
-              5);
+              4);
     db::set_run_stop_check(co.db(), &grouped_held_look);
     auto out = import_grouped_documents(co.db(), grouped_stop_sheet(30), grouped_stop_spec());
     db::set_run_stop_check(co.db(), nullptr);
@@ -192,6 +194,7 @@ TEST(GroupedImportStop, AnInvoiceRunHoldsTheListIndexesAndBuildsThemAgainAsTheSc
     ASSERT_TRUE(out) << format_app_error(out.error());
     EXPECT_EQ(out->imported, 30u);
     EXPECT_EQ(grouped_held_fewest, 0);
+    test::make_due_day_indexes(co.db());
     EXPECT_EQ(grouped_stop_text(co.db(), kGroupedStopSchema), schema);
     EXPECT_EQ(grouped_stop_text(co.db(), "PRAGMA integrity_check"), "ok");
     test::expect_derived_tables_fresh(co.db(), "after the run");

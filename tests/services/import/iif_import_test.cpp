@@ -32,6 +32,7 @@
 #include "services/sales/customer_credits.hpp"
 #include "services/sales/new_invoice.hpp"
 #include "services/sales/sales_orders.hpp"
+#include "support/due_day_indexes_made.hpp"
 #include "support/company_db.hpp"
 #include "support/support_dir.hpp"
 
@@ -1010,6 +1011,10 @@ TEST_F(IifImportTest, ARunsBooksEqualTheBlocksImportedOneFileAtATime) {
     EXPECT_TRUE(r.errors[2].starts_with("BILL 5032 (line ")) << r.errors[2];
     EXPECT_EQ(iif_test_errors_without_lines(r.errors), iif_test_errors_without_lines(sum.errors));
     EXPECT_EQ(iif_test_books(company), iif_test_books(reference));
+    // (The invoice list's indexes of one due day are made again by the
+    // refresh after a run, off its path.)
+    test::make_due_day_indexes(company.db());
+    test::make_due_day_indexes(reference.db());
     for (const char* sql : {"SELECT COUNT(*) || '/' || SUM(total) FROM invoices",
                             "SELECT COUNT(*) || '/' || SUM(total) FROM bills",
                             "SELECT COUNT(*) || '/' || SUM(amount) FROM customer_credits",

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db/connection.hpp"
+#include "db/due_day_indexes.hpp"
 #include "db/open_due_totals.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/sales/invoice_status_sql.hpp"
@@ -52,9 +53,15 @@ std::int64_t overdue_marks_stored(test::CompanyDb& book, const char* status) {
     return n ? *n : -1;
 }
 
+// (The list's indexes of what is not yet due, made for an earlier day, are
+// made again for today by the same steps.)
 TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
     test::CompanyDb book;
     write_overdue_marks_book(book);
+    {
+        auto g = db::lock_connection(book.db());
+        ASSERT_TRUE(db::refresh_due_day_indexes(g.conn(), "2020-01-15"));
+    }
 
     models::InvoiceFilter f;
     f.page = 1;
@@ -78,6 +85,13 @@ TEST(OverdueMarks, TheListAnswersAsOfTodayAndTheMarksFollowInTheBackground) {
     EXPECT_EQ(stored("overdue"), 180);
     EXPECT_EQ(stored("sent"), 20);
     EXPECT_EQ(stored("paid"), 15);
+    const auto made_for = [&book] {
+        auto g = db::lock_connection(book.db());
+        return db::due_day_indexes_day(g.conn());
+    };
+    while (made_for() != dates::local_today() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(made_for(), dates::local_today());
 }
 
 
