@@ -97,9 +97,13 @@ constexpr std::string_view kOtherStoredSql =
     "(i.standing > 'overdue' AND i.standing < 'paid') OR (i.standing > 'paid' AND i.standing < 'partial') OR "
     "(i.standing > 'partial' AND i.standing < 'sent') OR (i.standing > 'sent' AND i.standing < 'viewed') OR "
     "(i.standing > 'viewed' AND i.standing < 'void') OR i.standing > 'void')";
-std::vector<StatusWalk> every_status_walks() {
+// In an index keyed by a due day (`keyed`), the walk of those keyed overdue
+// (stored "", of every standing an overdue invoice keeps) stands for the
+// standing overdue, and each other standing's walk holds those keyed as it.
+std::vector<StatusWalk> every_status_walks(bool keyed) {
     std::vector<StatusWalk> walks;
-    for (std::string_view word : kStoredWords) walks.push_back({word, "", kStatusPageDatedIndex});
+    for (std::string_view word : kStoredWords)
+        walks.push_back({keyed && word == "overdue" ? "" : word, "", kStatusPageDatedIndex});
     walks.push_back({"", kOtherStoredSql, ""});
     return walks;
 }
@@ -384,7 +388,7 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             day_of(order.by_customer ? db::kKeyedCustomerIndex : order.index);
         const bool keyed = order_day.has_value();
         std::vector<StatusWalk> walks =
-            every ? every_status_walks()
+            every ? every_status_walks(keyed && keyed_index(order.index))
                   : status_walks(page_status, few_fallen_due && named, order.index == kStatusPageOpenDueIndex,
                                  order.index == kStatusPageTotalIndex || order.by_customer ||
                                      (keyed && keyed_index(order.index)));
@@ -428,8 +432,11 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             // one walked in the page's order, or both found at once when
             // sorted.
             const std::optional<std::string> key_day = day_of(by_customer ? db::kKeyedCustomerIndex : walked);
+            const bool every_keyed = every && keyed && keyed_index(order.index);
             const std::vector<int> keys =
-                key_day ? walk_keys(w.stored, every ? "" : page_status, *key_day, today) : std::vector<int>{};
+                !key_day      ? std::vector<int>{}
+                : every_keyed ? std::vector<int>{w.stored.empty() ? 1 : 0}
+                              : walk_keys(w.stored, every ? "" : page_status, *key_day, today);
             // An arm's key: none (-1), one of them, or both (2).
             const auto key_term = [&](std::string_view col, int k) -> std::string {
                 if (k < 0) return "";
@@ -478,8 +485,9 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                     q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
             }
             if (every)
-                q.append(w.stored.empty() ? " WHERE " + std::string(w.condition)
-                                          : " WHERE i.standing = '" + std::string(w.stored) + "'");
+                q.append(!w.stored.empty()   ? " WHERE i.standing = '" + std::string(w.stored) + "'"
+                         : w.index.empty() ? " WHERE " + std::string(w.condition)
+                                           : " WHERE i.standing IN " + std::string(kOverdueStandings));
             else if (w.stored.empty() && k == 1 && *key_day <= today)
                 // Keyed overdue by today or an earlier day, an invoice reads
                 // as overdue but where it keeps a mark that has lapsed.
