@@ -26,10 +26,6 @@ namespace {
 // keys or selects by status holds the invoice's standing (the status with
 // the overdue mark read away, db/schema): the overdue marks change no page
 // of them (those on the status went under other names, dropped at open).
-// The due day last: a customer's invoices of an open standing tell whether
-// they read as overdue on a day from here alone (the invoice list by customer
-// passes over the marked ones without reading them). (An earlier build kept
-// it without the due day under another name, dropped at open.)
 constexpr const char* kInvoicesStandingDue =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_due ON invoices(standing, due_date)";
 constexpr const char* kBillsVendorOpen =
@@ -86,17 +82,10 @@ constexpr const char* kInvoicesStandingAsOf =
     "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_as_of ON invoices(standing, due_date, balance_due, "
     "late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at) "
     "WHERE due_date IS NULL OR due_date IS NOT NULL";
-// The invoices by standing, then id, with every column the overdue rule
-// reads (the status index's twin for the pages that walk each stored status,
-// and where the walk by total looks up each invoice's standing): whether an
-// invoice of a standing reads as a status on a day is told here alone, so
-// the marked invoices a walk of an open standing passes over are never read.
-// (An earlier build kept the standing alone under another name, dropped at
-// open.)
 // The invoices by total, then id (the invoice list's pages in that order;
 // by due day and by balance they walk the open/due and the keyed
-// standing/balance indexes), with the standing, the due day and the balance: each stored
-// status walked here tells which invoices read as the page's status from
+// standing/balance indexes), with the standing, the due day and the
+// balance: each stored status walked here tells which invoices read as the page's status from
 // these alone, so the rows passed over are never read. It names no status,
 // so the overdue marks never write it: with the status first, a large
 // refresh wrote marks at a fifth of its speed. (An earlier build kept the
@@ -641,9 +630,10 @@ constexpr HoldableIndex kHoldableRecordLists[] = {
 // IIF run): the entries' date index and the lines' account index take its
 // rows all over their keys, as do the documents' due-date indexes (the
 // invoices' standing/balance index is one of those keyed by a due day,
-// dropped with the run's invoices: db/due_day_indexes.hpp). The party indexes stay, as does every index its save path reads
-// (the unique ones, the lines' entry index, the bill numbers). The line
-// index counts by the entries its lines belong to.
+// dropped with the run's invoices: db/due_day_indexes.hpp). The party
+// indexes stay, as does every index its save path reads (the unique ones,
+// the lines' entry index, the bill numbers). The line index counts by the
+// entries its lines belong to.
 constexpr HoldableIndex kHoldableEntryLists[] = {
     {"journal_entries", "idx_journal_entries_date",
      "CREATE INDEX IF NOT EXISTS idx_journal_entries_date ON journal_entries(entry_date)"},

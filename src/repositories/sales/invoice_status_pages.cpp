@@ -339,10 +339,10 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
     // those costs less than walking every open invoice to find them. (Walked
     // under their key, they are found alone.)
     const std::int64_t end = page_end(filter);
+    const bool counted = filter.status == std::optional<std::string>("overdue") && end > 0 &&
+                         !overdue_walks_keys(filter, today, key_days);
     const std::int64_t fallen_due =
-        filter.status == std::optional<std::string>("overdue") && end > 0 && !overdue_walks_keys(filter, today, key_days)
-            ? open_fallen_due(conn, today, end)
-            : std::numeric_limits<std::int64_t>::max();
+        counted ? open_fallen_due(conn, today, end) : std::numeric_limits<std::int64_t>::max();
     const bool few_fallen_due = fallen_due <= end;
     // Each row carries its key (when the order has one) for the merge and
     // for the later page's second read; ties go by id.
@@ -449,58 +449,58 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             else if (in_order) arms = keys;
             else arms = {2};
             for (const int k : arms) {
-            if (!first) q.append(" UNION ALL ");
-            first = false;
-            q.append((first_page ? shown_of(w) : std::string("SELECT i.id AS id")) + key_column);
-            if (by_customer) {
-                // Every invoice has its customer (the key is enforced): the
-                // customers in name order lead, as the list's general read
-                // by customer has them, each one's invoices of the stored
-                // status found by a look in the customer index. (Joined on
-                // the customer's key itself, the planner may first sift every
-                // invoice into a filter of customers, or index them all by
-                // status, which costs what the table holds, however short
-                // the page; each is then read by its id alone.)
-                q.append(" FROM customers c");
-                if (named) q.append(" INDEXED BY " + std::string(order.index));
-                // An open standing's test is made there too, on the index's
-                // due day and balance, so that the marked invoices it holds
-                // are passed over without reading their rows.
-                // (Keyed overdue, an invoice keeps one of the standings the
-                // walk of several holds: only the key is looked for.)
-                const std::string standing =
-                    w.stored.empty() && k == 1 ? "" : " AND " + standing_is(w, page_status, word, "j.");
-                q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
-                         "j.customer_id = c.id" + standing + key_term("j.", k) +
-                         (open_word(w.stored) ? " AND " + invoice_stored_status_as_of_sql(w.stored, "j.", day,
-                                                                                           "standing") + " = " + word
-                                              : std::string()) +
-                         ")");
-            } else {
-                q.append(" FROM invoices i");
-                if (named && !walked.empty()) q.append(" INDEXED BY " + std::string(walked));
-                if (order.by_customer)
-                    q.append(" CROSS JOIN customers c ON c.id = i.customer_id");
-                else if (first_page)
-                    q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
-            }
-            if (every)
-                q.append(!w.stored.empty()   ? " WHERE i.standing = '" + std::string(w.stored) + "'"
-                         : w.index.empty() ? " WHERE " + std::string(w.condition)
-                                           : " WHERE i.standing IN " + std::string(kOverdueStandings));
-            else if (w.stored.empty() && k == 1 && *key_day <= today)
-                // Keyed overdue by today or an earlier day, an invoice reads
-                // as overdue but where it keeps a mark that has lapsed.
-                q.append(" WHERE (i.standing IS NOT 'overdue' OR " +
-                         invoice_stored_status_as_of_sql("overdue", "i.", day, "standing") + " = " + word + ")");
-            else
-                // (Walked by total, the standing, due day and balance tested
-                // are the total index's own: the rows passed over are never
-                // read.)
-                q.append(" WHERE " + walk_conditions(w, page_status, day, word));
-            if (!by_customer) q.append(key_term("i.", k));
-            if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
-            if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));
+                if (!first) q.append(" UNION ALL ");
+                first = false;
+                q.append((first_page ? shown_of(w) : std::string("SELECT i.id AS id")) + key_column);
+                if (by_customer) {
+                    // Every invoice has its customer (the key is enforced): the
+                    // customers in name order lead, as the list's general read
+                    // by customer has them, each one's invoices of the stored
+                    // status found by a look in the customer index. (Joined on
+                    // the customer's key itself, the planner may first sift every
+                    // invoice into a filter of customers, or index them all by
+                    // status, which costs what the table holds, however short
+                    // the page; each is then read by its id alone.)
+                    q.append(" FROM customers c");
+                    if (named) q.append(" INDEXED BY " + std::string(order.index));
+                    // An open standing's test is made there too, on the index's
+                    // due day and balance, so that the marked invoices it holds
+                    // are passed over without reading their rows.
+                    // (Keyed overdue, an invoice keeps one of the standings the
+                    // walk of several holds: only the key is looked for.)
+                    const std::string standing =
+                        w.stored.empty() && k == 1 ? "" : " AND " + standing_is(w, page_status, word, "j.");
+                    const std::string reads_as =
+                        open_word(w.stored)
+                            ? " AND " + invoice_stored_status_as_of_sql(w.stored, "j.", day, "standing") + " = " + word
+                            : std::string();
+                    q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
+                             "j.customer_id = c.id" + standing + key_term("j.", k) + reads_as + ")");
+                } else {
+                    q.append(" FROM invoices i");
+                    if (named && !walked.empty()) q.append(" INDEXED BY " + std::string(walked));
+                    if (order.by_customer)
+                        q.append(" CROSS JOIN customers c ON c.id = i.customer_id");
+                    else if (first_page)
+                        q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
+                }
+                if (every)
+                    q.append(!w.stored.empty()   ? " WHERE i.standing = '" + std::string(w.stored) + "'"
+                             : w.index.empty() ? " WHERE " + std::string(w.condition)
+                                               : " WHERE i.standing IN " + std::string(kOverdueStandings));
+                else if (w.stored.empty() && k == 1 && *key_day <= today)
+                    // Keyed overdue by today or an earlier day, an invoice reads
+                    // as overdue but where it keeps a mark that has lapsed.
+                    q.append(" WHERE (i.standing IS NOT 'overdue' OR " +
+                             invoice_stored_status_as_of_sql("overdue", "i.", day, "standing") + " = " + word + ")");
+                else
+                    // (Walked by total, the standing, due day and balance tested
+                    // are the total index's own: the rows passed over are never
+                    // read.)
+                    q.append(" WHERE " + walk_conditions(w, page_status, day, word));
+                if (!by_customer) q.append(key_term("i.", k));
+                if (from) q.append(" AND i.invoice_date >= ?" + std::to_string(from));
+                if (to) q.append(" AND i.invoice_date <= ?" + std::to_string(to));
             }
         }
         q.append(merge_order(""));
@@ -573,8 +573,9 @@ Result<std::vector<models::InvoiceListRow>> list_invoice_status_page(db::Connect
     // The list of every status, and the overdue page walked under its key,
     // are one statement.
     const db::DueDayIndexDays key_days = db::due_day_index_days(conn);
-    if (!filter.status || status_walks(*filter.status, false).size() == 1 || overdue_walks_keys(filter, today, key_days))
-        return read_status_page(conn, filter, today, key_days);
+    const bool one_statement = !filter.status || status_walks(*filter.status, false).size() == 1 ||
+                               overdue_walks_keys(filter, today, key_days);
+    if (one_statement) return read_status_page(conn, filter, today, key_days);
     return db::with_transaction(conn, [&]() { return read_status_page(conn, filter, today, key_days); });
 }
 
