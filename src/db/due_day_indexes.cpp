@@ -22,12 +22,14 @@ struct DueDayIndex {
 // (which of the invoices keyed overdue keeps which standing). The customer
 // index keeps its earlier columns after the key, so that the reads of a
 // customer's invoices by its id find them as before.
-constexpr std::array<DueDayIndex, 4> kIndexes = {{
+constexpr std::array<DueDayIndex, 5> kIndexes = {{
     {kKeyedDatedIndex, "{key}, invoice_date, id, standing, due_date, balance_due"},
     {kKeyedRuleIndex,
      "{key}, id, standing, due_date, balance_due, late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at"},
     {kKeyedCustomerIndex, "customer_id, {key}, standing, balance_due, exchange_rate, total, late_fee_amount, due_date"},
     {kKeyedBalanceIndex, "{key}, balance_due, id, standing, due_date"},
+    // (The id follows the due day, as ties go on the pages.)
+    {kKeyedDueIndex, "{key}, due_date"},
 }};
 
 // The key before the day, and after it.

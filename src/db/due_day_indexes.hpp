@@ -1,6 +1,6 @@
-// The invoice indexes keyed by one due day: four of the standing's speed
-// indexes (by date, by id with the overdue rule's columns, by customer and
-// by balance) are keyed by the status each invoice reads as on the day the
+// The invoice indexes keyed by one due day: five of the standing's speed
+// indexes (by date, by id with the overdue rule's columns, by customer, by
+// balance and by due day) are keyed by the status each invoice reads as on the day the
 // index was made for (its "day", the date in its key): 'overdue' where it
 // is open, owes something and fell due before that day, or keeps the mark
 // (a late fee's); else its standing. So a page of an open status walks
@@ -35,6 +35,7 @@ inline constexpr std::string_view kKeyedDatedIndex = "qv_perf_invoices_standing_
 inline constexpr std::string_view kKeyedRuleIndex = "qv_perf_invoices_standing_rule";
 inline constexpr std::string_view kKeyedCustomerIndex = "qv_perf_invoices_standing_customer_due";
 inline constexpr std::string_view kKeyedBalanceIndex = "qv_perf_invoices_standing_balance";
+inline constexpr std::string_view kKeyedDueIndex = "qv_perf_invoices_standing_due";
 
 // The key of the indexes made for `day` over invoices prefixed `col` ("i."
 // or ""): 'overdue' where the invoice keeps the mark or is open, owing and
@@ -49,7 +50,7 @@ std::optional<std::string> due_day_index_day(Connection& conn, std::string_view 
 
 // The day each of them was made for (none: missing, or of another shape).
 struct DueDayIndexDays {
-    std::array<std::optional<std::string>, 4> days;  // in the order of the names above
+    std::array<std::optional<std::string>, 5> days;  // in the order of the names above
     // The day of the index `name`; none for one not keyed by a day.
     std::optional<std::string> of(std::string_view name) const;
 };

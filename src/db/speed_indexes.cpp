@@ -26,8 +26,6 @@ namespace {
 // keys or selects by status holds the invoice's standing (the status with
 // the overdue mark read away, db/schema): the overdue marks change no page
 // of them (those on the status went under other names, dropped at open).
-constexpr const char* kInvoicesStandingDue =
-    "CREATE INDEX IF NOT EXISTS qv_perf_invoices_standing_due ON invoices(standing, due_date)";
 constexpr const char* kBillsVendorOpen =
     "CREATE INDEX IF NOT EXISTS qv_perf_bills_vendor_open_rated ON bills(vendor_id, status, balance_due, "
     "exchange_rate, total)";
@@ -179,10 +177,10 @@ constexpr const char* kSpeedIndexes[] = {
     // build kept a second index on the date alone, in the same order: every
     // invoice written paid for both, so it is dropped at open.)
     "DROP INDEX IF EXISTS qv_perf_invoices_date",
-    // The overdue refresh finds here the open invoices whose due day the
-    // days since its last look passed.
+    // (The overdue refresh finds the open invoices whose due day the days
+    // since its last look passed in the standing's as-of index; the
+    // standing/due index is keyed by a due day: db/due_day_indexes.hpp.)
     "DROP INDEX IF EXISTS qv_perf_invoices_open_due",
-    kInvoicesStandingDue,
     // The vendor list likewise sums the open balances of each vendor's bills.
     "DROP INDEX IF EXISTS qv_perf_bills_vendor_open",
     kBillsVendorOpen,
@@ -570,7 +568,6 @@ constexpr const char* kSpeedIndexes[] = {
 // their keys, while a build reads the table once in key order.
 constexpr HoldableIndex kHoldable[] = {
     {"invoices", "qv_perf_invoices_aging_standing", kInvoicesAging},
-    {"invoices", "qv_perf_invoices_standing_due", kInvoicesStandingDue},
     {"invoices", "qv_perf_invoices_standing_settled", kInvoicesStandingSettled},
     {"invoices", "qv_perf_invoices_standing_home", kInvoicesStandingHome},
     {"invoices", "qv_perf_invoices_standing_as_of", kInvoicesStandingAsOf},

@@ -48,7 +48,7 @@ std::int64_t keyed_count(Connection& c, std::string_view index, const std::strin
                               standing + "' AND " + day_key_sql("", day) + " = " + keyed);
 }
 
-// Made at open for the day; made again for another day, all four at once,
+// Made at open for the day; made again for another day, all five at once,
 // each keying overdue the open invoices owing something due before it and
 // the rest as their standing; a day already made changes nothing; one missing leaves no day until
 // the next making.
@@ -60,7 +60,8 @@ TEST(DueDayIndexes, AreMadeForADayAndMadeAgainForAnother) {
 
     ASSERT_TRUE(refresh_due_day_indexes(g.conn(), "2026-03-31"));
     EXPECT_EQ(due_day_indexes_day(g.conn()), std::optional<std::string>("2026-03-31"));
-    for (std::string_view index : {kKeyedDatedIndex, kKeyedRuleIndex, kKeyedCustomerIndex, kKeyedBalanceIndex}) {
+    for (std::string_view index :
+         {kKeyedDatedIndex, kKeyedRuleIndex, kKeyedCustomerIndex, kKeyedBalanceIndex, kKeyedDueIndex}) {
         EXPECT_EQ(keyed_count(g.conn(), index, "2026-03-31", 0), 10) << index;
         EXPECT_EQ(keyed_count(g.conn(), index, "2026-03-31", 1), 30) << index;
     }

@@ -71,7 +71,7 @@ TEST(RunHeldIndexes, DropsTheRunsTablesIndexesAndBuildsThemAgainAsTheyWere) {
             const bool run_table = h.table == "invoices" || h.table == "journal_entries";
             EXPECT_EQ(during.count(std::string(h.name)), run_table ? 0u : 1u) << h.name;
         }
-        EXPECT_EQ(during.size() + 13, before.size());  // the bills' stay
+        EXPECT_EQ(during.size() + 12, before.size());  // the bills' stay
         EXPECT_EQ(due_day_indexes_stored(company), 0u);
     }
     EXPECT_EQ(speed_indexes_stored(company), before);

@@ -40,8 +40,11 @@ namespace {
 #define QV_DASH_INVOICE_OVERDUE_BEFORE                                                                        \
     "standing IN ('sent', 'viewed', 'partial', 'overdue') AND (balance_due > 0.005 OR (standing = 'overdue' " \
     "AND balance_due IS NULL))"
-#define QV_DASH_INVOICE_OVERDUE_FROM \
-    "standing = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND " QV_INVOICE_FEE_KEEPS_MARK_SQL("")
+// (With the condition of the standing's as-of index, whose standing and due
+// day lead it.)
+#define QV_DASH_INVOICE_OVERDUE_FROM                                                   \
+    "standing = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND " QV_INVOICE_FEE_KEEPS_MARK_SQL("") \
+    " AND (due_date IS NULL OR due_date IS NOT NULL)"
 // The row's own status in the test of an invoice dated later, read from the
 // row itself (the date index holds neither).
 #define QV_DASH_INVOICE_LATER_OVERDUE_BEFORE                                                               \

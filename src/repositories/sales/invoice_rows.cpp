@@ -397,9 +397,9 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         // would walk every such mark in date order.
         if (!bounded.empty()) {
             q.append(" UNION ALL ");
-            walk("qv_perf_invoices_standing_due");
-            q.append("i.standing = 'overdue' AND i.due_date >= ?1 AND " QV_INVOICE_FEE_KEEPS_MARK_SQL("i.") " AND " +
-                     lag + " IN (" + bounded + ")");
+            walk("qv_perf_invoices_standing_as_of");
+            q.append("i.standing = 'overdue' AND i.due_date >= ?1 AND (i.due_date IS NULL OR i.due_date IS NOT NULL) AND "
+                     QV_INVOICE_FEE_KEEPS_MARK_SQL("i.") " AND " + lag + " IN (" + bounded + ")");
             add_invoice_conditions(q, filter, status, true, true, "status");
         }
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC" + rows::pagination_clause(filter.page, filter.per_page));

@@ -24,7 +24,14 @@ namespace qv::repo {
 namespace {
 
 constexpr std::string_view kStatusPageDatedIndex = "qv_perf_invoices_standing_dated";
-constexpr std::string_view kStatusPageOpenDueIndex = "qv_perf_invoices_standing_due";
+constexpr std::string_view kStatusPageOpenDueIndex = db::kKeyedDueIndex;
+// The invoices by standing, then due day (the standing's as-of index, of
+// every invoice): the few fallen due or due again of a standing are found
+// here and sorted.
+constexpr std::string_view kStatusPageStandingDueIndex = "qv_perf_invoices_standing_as_of";
+// The condition of that index (of every invoice), which a statement must
+// hold to walk it.
+constexpr std::string_view kStandingDueHeld = " AND (i.due_date IS NULL OR i.due_date IS NOT NULL)";
 constexpr std::string_view kStatusPageBalanceIndex = db::kKeyedBalanceIndex;
 constexpr std::string_view kStatusPageStandingIndex = "qv_perf_invoices_standing_rule";
 constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_total_standing";
@@ -63,9 +70,9 @@ std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due,
                                      bool one_walk = false) {
     if (word == "overdue" && one_walk && !few_fallen_due) return {{"", "", kStatusPageDatedIndex}};
     if (word == "overdue" && few_fallen_due)
-        return {{"sent", "i.due_date < ?D", kStatusPageOpenDueIndex},
-                {"viewed", "i.due_date < ?D", kStatusPageOpenDueIndex},
-                {"partial", "i.due_date < ?D", kStatusPageOpenDueIndex},
+        return {{"sent", "i.due_date < ?D", kStatusPageStandingDueIndex},
+                {"viewed", "i.due_date < ?D", kStatusPageStandingDueIndex},
+                {"partial", "i.due_date < ?D", kStatusPageStandingDueIndex},
                 {"overdue", "", kStatusPageDatedIndex}};
     const std::string_view fallen_due = by_due ? "i.due_date < ?D" : "";
     if (word == "overdue")
@@ -75,7 +82,7 @@ std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due,
                 {"overdue", "", kStatusPageDatedIndex}};
     const std::vector<StatusWalk> lapsed = {
         {"overdue", "i.balance_due <= 0.005", kStatusPageBalanceIndex},
-        {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", kStatusPageOpenDueIndex}};
+        {"overdue", "(i.balance_due <= 0.005) IS NOT TRUE AND i.due_date >= ?D", kStatusPageStandingDueIndex}};
     std::vector<StatusWalk> walks;
     if (by_due && (word == "sent" || word == "viewed" || word == "partial"))
         walks = {{word, "i.due_date >= ?D", kStatusPageDatedIndex},
@@ -110,23 +117,24 @@ std::vector<StatusWalk> every_status_walks(bool keyed) {
 
 // Whether fewer invoices keep the standing `stored` than `times` the rows up
 // to a page's end `end` (or 100 for a whole list), counted in the
-// standing/due index up to that many; a count that fails says no.
+// standing.s as-of index up to that many; a count that fails says no.
 bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, std::int64_t times) {
     const std::int64_t rows = end > 0 ? end : 100;
     const std::int64_t most = rows > std::numeric_limits<std::int64_t>::max() / times ? rows : times * rows;
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing_due WHERE standing = ?1 "
-        "LIMIT ?2)",
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing_as_of WHERE standing = ?1 "
+        "AND (due_date IS NULL OR due_date IS NOT NULL) LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
     return n && *n < most;
 }
 
 // How many invoices of an open standing (sent, viewed or partial) are due before `today`,
-// counted in the standing/due index up to one past `most`; none known (a file
+// counted in the standing.s as-of index up to one past `most`; none known (a file
 // without that index) counts as many.
 std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::int64_t most) {
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_standing_due WHERE i.standing IN "
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_standing_as_of WHERE "
+        "(i.due_date IS NULL OR i.due_date IS NOT NULL) AND i.standing IN "
         "('sent', 'viewed', 'partial') AND i.due_date < ?1 LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, today, most + 1);
     return n ? *n : std::numeric_limits<std::int64_t>::max();
@@ -168,6 +176,7 @@ std::string walk_conditions(const StatusWalk& w, std::string_view status, const 
     // leaves to test (for an open one, its due day and balance, both in the
     // walk's index).
     q += " AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day, "standing") + " = " + word;
+    if (w.index == kStatusPageStandingDueIndex) q += kStandingDueHeld;
     return q;
 }
 
@@ -194,7 +203,8 @@ std::vector<int> walk_keys(std::string_view stored, std::string_view status, std
 }
 
 bool keyed_index(std::string_view index) {
-    return index == db::kKeyedDatedIndex || index == db::kKeyedRuleIndex || index == db::kKeyedBalanceIndex;
+    return index == db::kKeyedDatedIndex || index == db::kKeyedRuleIndex || index == db::kKeyedBalanceIndex ||
+           index == db::kKeyedDueIndex;
 }
 
 // The term that an invoice (prefix `col`) of the standing `standing` (its
@@ -401,7 +411,7 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
             (keyed_index(order.index) || order.by_customer)) {
             fallen_since = "i.standing IN ('sent', 'viewed', 'partial') AND i.balance_due > 0.005 AND i.due_date >= '" +
                            *order_day + "' AND i.due_date < ?D";
-            walks.push_back({"", fallen_since, kStatusPageOpenDueIndex});
+            walks.push_back({"", fallen_since, kStatusPageStandingDueIndex});
         }
         if (named && !every) leave_out_empty_walks(conn, walks, page_status, today, fallen_due, few_fallen_due,
                                                        &key_days);

@@ -84,13 +84,13 @@ constexpr std::int64_t kStandingMarksPerStep = 1000;
 constexpr std::array<std::string_view, 1> kStandingAsOfIndex = {"qv_perf_invoices_standing_as_of"};
 
 // The invoices whose due day falls from ?2 (the day looked as of before) to
-// the day before ?1: an open standing is all the walk of the standing and
-// due-day index tests (a marked invoice's standing is open too; the pick
+// the day before ?1: an open standing is all the walk of the standing's
+// as-of index tests (a marked invoice's standing is open too; the pick
 // tests its row).
 constexpr std::string_view kDayPassedSql =
     "INSERT OR IGNORE INTO temp.qv_overdue_looks (id) SELECT id FROM invoices INDEXED BY "
-    "qv_perf_invoices_standing_due WHERE standing IN ('sent', 'viewed', 'partial') AND due_date >= ?2 AND "
-    "due_date < ?1";
+    "qv_perf_invoices_standing_as_of WHERE standing IN ('sent', 'viewed', 'partial') AND due_date >= ?2 AND "
+    "due_date < ?1 AND (due_date IS NULL OR due_date IS NOT NULL)";
 // Without that index (a bulk write holds it out of the file): the table.
 constexpr std::string_view kDayPassedPlainSql =
     "INSERT OR IGNORE INTO temp.qv_overdue_looks (id) SELECT id FROM invoices WHERE standing IN ('sent', "
@@ -141,8 +141,7 @@ Result<std::int64_t> OverdueMarksWrite::step(std::string_view today, std::int64_
     if (sweep_.day != day) {
         if (sweep_.whole && !sweep_.day.empty() && sweep_.day < day) {
             // The days between: the invoices falling due in them.
-            const bool indexed = db::derived_objects_ready(conn_, std::array<std::string_view, 1>{
-                                                                      "qv_perf_invoices_standing_due"});
+            const bool indexed = db::derived_objects_ready(conn_, kStandingAsOfIndex);
             auto passed = rows::mapped(conn_.execute(indexed ? kDayPassedSql : kDayPassedPlainSql, day, sweep_.day));
             if (!passed) return fail(passed.error());
         } else {

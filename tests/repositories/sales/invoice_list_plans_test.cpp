@@ -156,7 +156,7 @@ TEST(InvoiceListPlans, OverduePagesWalkTheOpenInvoicesOfEachLagByDate) {
             };
             EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_owing_lag (<expr>=?"), 6u)
                 << statistics << ", page " << page << ":\n" << text;
-            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"), 1u)
+            EXPECT_EQ(count("SEARCH i USING INDEX qv_perf_invoices_standing_as_of (standing=? AND due_date>?)"), 1u)
                 << statistics << ", page " << page << ":\n" << text;
             EXPECT_EQ(count("TEMP B-TREE"), page > 1 ? 2u : 1u) << statistics << ", page " << page << ":\n" << text;
             EXPECT_EQ(text.find("SCAN i"), std::string::npos) << statistics << ", page " << page << ":\n" << text;
@@ -331,7 +331,7 @@ TEST(InvoiceListPlans, StatusPagesWalkEachStoredStatusByDateAndHoldWhatTheListSh
                 const std::string looked = test::statement_plan(g.conn(), ran[1]);
                 const std::vector<std::string> looks = {
                     "INDEX qv_perf_invoices_standing_balance (<expr>=? AND balance_due<?)",
-                    "INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"};
+                    "INDEX qv_perf_invoices_standing_as_of (standing=? AND due_date>?)"};
                 for (const std::string& look : looks)
                     EXPECT_NE(looked.find(look), std::string::npos) << what << ":\n" << looked;
                 EXPECT_EQ(looked.find("SCAN i"), std::string::npos) << what << ":\n" << looked;
@@ -392,7 +392,7 @@ TEST(InvoiceListPlans, StatusPagesInEveryOrderWalkAnIndexInThatOrder) {
         const char* walked;  // the walk of the page's own stored status
     };
     const OrderCase orders[] = {
-        {"due", " INDEX qv_perf_invoices_standing_due (standing=?"},
+        {"due", " INDEX qv_perf_invoices_standing_due (<expr>=?"},
         {"total", " INDEX qv_perf_invoices_total_standing"},
         {"balance", " INDEX qv_perf_invoices_standing_balance (<expr>=?"},
         {"status", " INDEX qv_perf_invoices_standing_rule (<expr>=?"},
@@ -735,8 +735,8 @@ TEST(InvoiceListPlans, StatusPagesByDueOfMarkedBooksWalkTheirDueRange) {
                         test::statement_plan(g.conn(), ran.back() == "COMMIT" ? ran[ran.size() - 2] : ran.back());
                     const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
                     const bool overdue = std::string_view(status) == "overdue";
-                    EXPECT_NE(walk.find(overdue ? "INDEX qv_perf_invoices_standing_due (standing=? AND due_date<?)"
-                                                : "INDEX qv_perf_invoices_standing_due (standing=? AND due_date>?)"),
+                    EXPECT_NE(walk.find(overdue ? "INDEX qv_perf_invoices_standing_due (<expr>=?)"
+                                                : "INDEX qv_perf_invoices_standing_due (<expr>=? AND due_date>?)"),
                               std::string::npos)
                         << what << ":\n" << plan;
                     EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;

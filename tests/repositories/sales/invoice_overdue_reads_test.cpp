@@ -163,7 +163,7 @@ TEST(InvoiceOverdueReads, EveryPageByLagEqualsTheWholeListsOverdueRows) {
         {"as many lags as are read one by one", 64, nullptr, true},
         {"more lags than are read one by one", 201, nullptr, false},
         {"the index held back", 0, "qv_perf_invoices_owing_lag", false},
-        {"the marks' index held back", 0, "qv_perf_invoices_standing_due", false},
+        {"the marks' index held back", 0, "qv_perf_invoices_standing_as_of", false},
     };
     for (const Book& book : books)
         for (unsigned seed = 1; seed <= 3; ++seed) {

@@ -286,7 +286,7 @@ TEST(OverdueRefresh, ASweptProcessReadsOnlyWhatADayOrAWriteCanChange) {
         const char* later = second ? "2026-03-05" : "2026-03-02";
         EXPECT_EQ(sweep_until_done(g.conn(), later), 0);
         const std::vector<std::string> day_passed = {
-            "SEARCH invoices USING COVERING INDEX qv_perf_invoices_standing_due (standing=? AND due_date>? AND "
+            "SEARCH invoices USING COVERING INDEX qv_perf_invoices_standing_as_of (standing=? AND due_date>? AND "
             "due_date<?)"};
         EXPECT_EQ(invoice_reads(later), day_passed) << statistics;
         EXPECT_EQ(sqlite3_total_changes(g.conn().raw()), changes_before) << statistics;
