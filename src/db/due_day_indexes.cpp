@@ -28,8 +28,10 @@ constexpr std::array<DueDayIndex, 5> kIndexes = {{
      "{key}, id, standing, due_date, balance_due, late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at"},
     {kKeyedCustomerIndex, "customer_id, {key}, standing, balance_due, exchange_rate, total, late_fee_amount, due_date"},
     {kKeyedBalanceIndex, "{key}, balance_due, id, standing, due_date"},
-    // (The id follows the due day, as ties go on the pages.)
-    {kKeyedDueIndex, "{key}, due_date"},
+    // (The id follows the due day, as ties go on the pages; then what the
+    // key and a kept mark's lapse read, so that a walk reads no row it
+    // passes over.)
+    {kKeyedDueIndex, "{key}, due_date, id, standing, balance_due, late_fee_applied_at"},
 }};
 
 // The key before the day, and after it.

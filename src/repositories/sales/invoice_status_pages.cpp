@@ -97,13 +97,15 @@ std::vector<StatusWalk> status_walks(std::string_view word, bool few_fallen_due,
 
 // The walks of the list of every status: each stored status whole in the
 // page's order, and any other stored value (none the program writes) found
-// by its ranges in the standing index and sorted.
+// by its ranges in the status index and sorted. (A standing other than the
+// words is its stored status as it stands, db/schema, and the status index
+// holds every invoice.)
 constexpr std::string_view kStoredWords[] = {"draft", "sent", "viewed", "partial", "paid", "overdue", "void"};
 constexpr std::string_view kOtherStoredSql =
-    "(i.standing IS NULL OR i.standing < 'draft' OR (i.standing > 'draft' AND i.standing < 'overdue') OR "
-    "(i.standing > 'overdue' AND i.standing < 'paid') OR (i.standing > 'paid' AND i.standing < 'partial') OR "
-    "(i.standing > 'partial' AND i.standing < 'sent') OR (i.standing > 'sent' AND i.standing < 'viewed') OR "
-    "(i.standing > 'viewed' AND i.standing < 'void') OR i.standing > 'void')";
+    "(i.status IS NULL OR i.status < 'draft' OR (i.status > 'draft' AND i.status < 'overdue') OR "
+    "(i.status > 'overdue' AND i.status < 'paid') OR (i.status > 'paid' AND i.status < 'partial') OR "
+    "(i.status > 'partial' AND i.status < 'sent') OR (i.status > 'sent' AND i.status < 'viewed') OR "
+    "(i.status > 'viewed' AND i.status < 'void') OR i.status > 'void')";
 // In an index keyed by a due day (`keyed`), the walk of those keyed overdue
 // (stored "", of every standing an overdue invoice keeps) stands for the
 // standing overdue, and each other standing's walk holds those keyed as it.
@@ -160,6 +162,13 @@ std::string standing_is(const StatusWalk& w, std::string_view status, const std:
     return std::string(col) + "standing = " + stored_word(w, status, word);
 }
 
+// A walk's condition with its ?D made `day`.
+std::string with_day(std::string_view condition, const std::string& day) {
+    std::string cond(condition);
+    if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
+    return cond;
+}
+
 // The conditions of walk `w` of the page of `status` on invoices `i`, after
 // WHERE: its stored status, its own condition and whether the row reads as
 // the page's status; `day` and `word` are the parameters of the day and of
@@ -167,17 +176,21 @@ std::string standing_is(const StatusWalk& w, std::string_view status, const std:
 std::string walk_conditions(const StatusWalk& w, std::string_view status, const std::string& day,
                             const std::string& word) {
     std::string q = standing_is(w, status, word, "i.");
-    if (!w.condition.empty()) {
-        std::string cond(w.condition);
-        if (const auto at = cond.find("?D"); at != std::string::npos) cond.replace(at, 2, day);
-        q += " AND " + cond;
-    }
+    if (!w.condition.empty()) q += " AND " + with_day(w.condition, day);
     // Whether the row reads as the page's status, on what its stored status
     // leaves to test (for an open one, its due day and balance, both in the
     // walk's index).
     q += " AND " + invoice_stored_status_as_of_sql(w.stored, "i.", day, "standing") + " = " + word;
     if (w.index == kStatusPageStandingDueIndex) q += kStandingDueHeld;
     return q;
+}
+
+// Walk `w`'s own condition, after WHERE ("1" for none), with `day` the
+// parameter of the day.
+std::string own_condition(const StatusWalk& w, const std::string& day) {
+    std::string cond = w.condition.empty() ? std::string("1") : with_day(w.condition, day);
+    if (w.index == kStatusPageStandingDueIndex) cond += kStandingDueHeld;
+    return cond;
 }
 
 // The keys (db/due_day_indexes.hpp) a walk of stored status `stored` on the
@@ -453,6 +466,14 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                 return keys_term(col, k > 1 ? std::vector<int>{0, 1} : std::vector<int>{k}, *key_day,
                                  stored_word(w, page_status, word));
             };
+            // One key that settles the walk's standing: a walk of those keyed
+            // overdue in the list of every status, or of those keyed as their
+            // own standing there or on its page (an open one reads as itself
+            // on the index's own day alone).
+            const bool key_settles =
+                key_day && keys.size() == 1 && !by_customer &&
+                (w.stored.empty() ? every && keys[0] == 1
+                                  : keys[0] == 0 && (every || !open_word(w.stored) || *key_day == today));
             std::vector<int> arms;
             if (keys.empty()) arms = {-1};
             else if (keys.size() == 1) arms = keys;
@@ -494,15 +515,23 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                     else if (first_page)
                         q.append(" LEFT JOIN customers c ON c.id = i.customer_id");
                 }
-                if (every)
+                if (key_settles)
+                    // The key says the standing, and that the row reads as
+                    // the page's status: the walk tests only its own
+                    // condition, on the index's columns, so the rows it
+                    // passes over are never read.
+                    q.append(" WHERE " + own_condition(w, day));
+                else if (every)
                     q.append(!w.stored.empty()   ? " WHERE i.standing = '" + std::string(w.stored) + "'"
                              : w.index.empty() ? " WHERE " + std::string(w.condition)
                                                : " WHERE i.standing IN " + std::string(kOverdueStandings));
                 else if (w.stored.empty() && k == 1 && *key_day <= today)
                     // Keyed overdue by today or an earlier day, an invoice reads
-                    // as overdue but where it keeps a mark that has lapsed.
+                    // as overdue but where it keeps a mark that has lapsed (a
+                    // lapsed mark never reads as overdue): a test on the
+                    // index's columns.
                     q.append(" WHERE (i.standing IS NOT 'overdue' OR " +
-                             invoice_stored_status_as_of_sql("overdue", "i.", day, "standing") + " = " + word + ")");
+                             invoice_mark_lapsed_sql("i.", day, "standing") + " IS NOT TRUE)");
                 else
                     // (Walked by total, the standing, due day and balance tested
                     // are the total index's own: the rows passed over are never

@@ -691,15 +691,22 @@ TEST(InvoiceListPlans, StatusPagesByDueOfMarkedBooksWalkTheirDueRange) {
     const std::string today = "2026-02-15";
     company.exec("UPDATE invoices SET status = 'paid' WHERE status IN ('sent', 'viewed', 'partial') AND "
                  "balance_due <= 0.005");
-    for (const char* statistics : {"without statistics", "with statistics"}) {
+    // The books opened on a later day than the page's (the clock set back),
+    // and then with the keyed indexes made for the page's day.
+    for (const char* statistics :
+         {"without statistics", "with statistics", "with statistics, the indexes made for the day"}) {
         auto g = db::lock_connection(company.db());
+        const bool for_the_day = std::string_view(statistics).ends_with("for the day");
         if (std::string(statistics) == "with statistics") {
             ASSERT_TRUE(g->exec_batch("ANALYZE"));
+        }
+        if (for_the_day) {
+            ASSERT_TRUE(db::refresh_due_day_indexes(g.conn(), today));
         }
         ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
         auto all = list_invoice_rows(g.conn(), models::InvoiceFilter{}, today);
         ASSERT_TRUE(all);
-        for (const char* status : {"sent", "viewed", "partial", "overdue"})
+        for (const char* status : {"sent", "viewed", "partial", "overdue", "paid"})
             for (const char* dir : {"asc", "desc"})
                 for (std::int32_t page : {1, 3}) {
                     const std::string what = std::string(status) + " by due " + dir + " page " +
@@ -734,11 +741,18 @@ TEST(InvoiceListPlans, StatusPagesByDueOfMarkedBooksWalkTheirDueRange) {
                     const std::string plan =
                         test::statement_plan(g.conn(), ran.back() == "COMMIT" ? ran[ran.size() - 2] : ran.back());
                     const std::string walk = page <= 1 ? plan : plan.substr(0, plan.find("SCAN p\n"));
-                    const bool overdue = std::string_view(status) == "overdue";
+                    // (The overdue and paid pages walk their key whole.)
+                    const bool overdue =
+                        std::string_view(status) == "overdue" || std::string_view(status) == "paid";
                     EXPECT_NE(walk.find(overdue ? "INDEX qv_perf_invoices_standing_due (<expr>=?)"
                                                 : "INDEX qv_perf_invoices_standing_due (<expr>=? AND due_date>?)"),
                               std::string::npos)
                         << what << ":\n" << plan;
+                    // Keyed for its day, a later page reads no row of those it
+                    // passes over.
+                    if (page > 1 && for_the_day)
+                        EXPECT_NE(walk.find("COVERING INDEX qv_perf_invoices_standing_due"), std::string::npos)
+                            << what << ":\n" << plan;
                     EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;
                     EXPECT_EQ(walk.find("SCAN i"), std::string::npos) << what << ":\n" << plan;
                 }
