@@ -26,7 +26,8 @@ constexpr std::array<DueDayIndex, 5> kIndexes = {{
     {kKeyedDatedIndex, "{key}, invoice_date, id, standing, due_date, balance_due"},
     {kKeyedRuleIndex,
      "{key}, id, standing, due_date, balance_due, late_fee_amount, late_fee_applied_at, total, amount_paid, viewed_at"},
-    {kKeyedCustomerIndex, "customer_id, {key}, standing, balance_due, exchange_rate, total, late_fee_amount, due_date"},
+    {kKeyedCustomerIndex,
+     "customer_id, {key}, standing, balance_due, exchange_rate, total, late_fee_amount, due_date, invoice_date"},
     {kKeyedBalanceIndex, "{key}, balance_due, id, standing, due_date"},
     // (The id follows the due day, as ties go on the pages; then what the
     // key and a kept mark's lapse read, so that a walk reads no row it
@@ -71,6 +72,25 @@ std::optional<std::string> day_of(std::string_view sql) {
     if (rest.size() < 10 + tail.size() || rest.substr(10, tail.size()) != tail || !is_civil_day(rest.substr(0, 10)))
         return std::nullopt;
     return std::string(rest.substr(0, 10));
+}
+
+// Whether the index is there as this build makes it for `today`: keyed by
+// that day and with these columns (one an earlier build made for the day
+// with others is made again). A schema that can't be read says no.
+// Remembered while the schema stays as it was, keyed by the index's columns.
+bool made_as_for(Connection& conn, const DueDayIndex& index, std::string_view today) {
+    if (auto known = conn.schema_text_answer(&index.columns)) return *known == today;
+    auto sql = conn.query_optional(
+        "SELECT sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'invoices' AND name = ?1",
+        [](Stmt& st) { return st.get_text(0); }, index.name);
+    if (!sql) return false;
+    const std::optional<std::string> day = *sql ? day_of(**sql) : std::nullopt;
+    // The schema keeps the statement without its IF NOT EXISTS.
+    std::string made = day ? create_sql(index, *day) : std::string();
+    if (day) made.erase(made.find("IF NOT EXISTS "), 14);
+    const bool ours = day && **sql == made;
+    conn.remember_schema_text_answer(&index.columns, ours ? *day : "");
+    return ours && *day == today;
 }
 
 }  // namespace
@@ -141,7 +161,7 @@ Result<int> refresh_next_due_day_index(Connection& conn, std::string_view today)
         int left = 0;
         bool made = false;
         for (const DueDayIndex& index : kIndexes) {
-            if (due_day_index_day(conn, index.name) == std::optional<std::string>(std::string(today))) continue;
+            if (made_as_for(conn, index, today)) continue;
             if (made) {
                 ++left;
                 continue;

@@ -63,7 +63,7 @@ DueDayIndexDays due_day_index_days(Connection& conn);
 std::optional<std::string> due_day_indexes_day(Connection& conn);
 
 // Makes the first of them (in the order above) not made for `today`
-// ("YYYY-MM-DD") again for it, in one transaction (inside the caller's when
+// ("YYYY-MM-DD"), or made for it with other columns by an earlier build, again for it, in one transaction (inside the caller's when
 // one is open), so that it is made whole or left as it was; a making reads
 // every invoice once. Gives how many are still not made for `today` after
 // it. A `today` that is no civil date changes nothing and fails.

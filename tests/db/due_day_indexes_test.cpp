@@ -78,6 +78,21 @@ TEST(DueDayIndexes, AreMadeForADayAndMadeAgainForAnother) {
     ASSERT_TRUE(refresh_due_day_indexes(g.conn(), "2026-04-05"));
     EXPECT_EQ(due_day_indexes_day(g.conn()), std::optional<std::string>("2026-04-05"));
     EXPECT_EQ(keyed_count(g.conn(), kKeyedRuleIndex, "2026-04-05", 0), 5);
+
+    // Made for the day by an earlier build, with other columns: read as keyed
+    // by its day meanwhile, and made again with this build's at the next making.
+    ASSERT_TRUE(g->exec_batch("DROP INDEX qv_perf_invoices_standing_due; CREATE INDEX qv_perf_invoices_standing_due "
+                              "ON invoices(" + day_key_sql("", "2026-04-05") + ", due_date)"));
+    EXPECT_EQ(due_day_indexes_day(g.conn()), std::optional<std::string>("2026-04-05"));
+    ASSERT_TRUE(refresh_due_day_indexes(g.conn(), "2026-04-05"));
+    auto columns = g->query_row("SELECT COUNT(*) FROM pragma_index_info('qv_perf_invoices_standing_due')",
+                                [](Stmt& st) { return st.get_int64(0); });
+    ASSERT_TRUE(columns);
+    EXPECT_GT(*columns, 2);
+    EXPECT_EQ(due_day_indexes_day(g.conn()), std::optional<std::string>("2026-04-05"));
+    const std::int64_t remade = ahead_schema_cookie(g.conn());
+    ASSERT_TRUE(refresh_due_day_indexes(g.conn(), "2026-04-05"));
+    EXPECT_EQ(ahead_schema_cookie(g.conn()), remade);
 }
 
 // No other statement on the invoices is compiled again at each binding

@@ -505,8 +505,13 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                         open_word(w.stored)
                             ? " AND " + invoice_stored_status_as_of_sql(w.stored, "j.", day, "standing") + " = " + word
                             : std::string();
+                    // (The invoice date's range too: only the invoices of the
+                    // range are read.)
+                    std::string dated;
+                    if (from) dated += " AND j.invoice_date >= ?" + std::to_string(from);
+                    if (to) dated += " AND j.invoice_date <= ?" + std::to_string(to);
                     q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
-                             "j.customer_id = c.id" + standing + key_term("j.", k) + reads_as + ")");
+                             "j.customer_id = c.id" + standing + key_term("j.", k) + reads_as + dated + ")");
                 } else {
                     q.append(" FROM invoices i");
                     if (named && !walked.empty()) q.append(" INDEXED BY " + std::string(walked));

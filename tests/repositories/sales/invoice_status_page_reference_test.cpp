@@ -134,10 +134,10 @@ TEST(InvoiceStatusPageReference, EveryStatusPageIsThePlainScansPageOnRandomBooks
         ask({}, {}, {}, 40, 7),
     };
     // Each other column the list sorts by: both ways, a first and a later
-    // page, and a page of a date range.
+    // page, and pages of a date range (from a day, and between two).
     for (const char* by : {"number", "customer", "due", "status", "total", "balance"})
         for (auto a : {ask("asc", {}, {}, 1, 7), ask("desc", {}, {}, 3, 7), ask("asc", "2026-11-15", {}, 2, 9),
-                       ask("desc", {}, {}, 1, 200)}) {
+                       ask("desc", "2026-11-01", "2026-12-10", 1, 9), ask("desc", {}, {}, 1, 200)}) {
             a.sort_by = by;
             asks.push_back(std::move(a));
         }
