@@ -526,6 +526,11 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                     // condition, on the index's columns, so the rows it
                     // passes over are never read.
                     q.append(" WHERE " + own_condition(w, day));
+                else if (by_customer && w.condition.empty() && !w.stored.empty() && w.stored != "overdue")
+                    // The customer's look tested the standing and the status
+                    // already: a later page tests nothing on the rows it passes over. (A
+                    // kept mark's lapse is tested on the row.)
+                    q.append(" WHERE 1");
                 else if (every)
                     q.append(!w.stored.empty()   ? " WHERE i.standing = '" + std::string(w.stored) + "'"
                              : w.index.empty() ? " WHERE " + std::string(w.condition)
