@@ -750,9 +750,10 @@ TEST(InvoiceListPlans, StatusPagesByDueOfMarkedBooksWalkTheirDueRange) {
                         << what << ":\n" << plan;
                     // Keyed for its day, a later page reads no row of those it
                     // passes over.
-                    if (page > 1 && for_the_day)
+                    if (page > 1 && for_the_day) {
                         EXPECT_NE(walk.find("COVERING INDEX qv_perf_invoices_standing_due"), std::string::npos)
                             << what << ":\n" << plan;
+                    }
                     EXPECT_EQ(walk.find("TEMP B-TREE"), std::string::npos) << what << ":\n" << plan;
                     EXPECT_EQ(walk.find("SCAN i"), std::string::npos) << what << ":\n" << plan;
                 }
