@@ -510,8 +510,13 @@ Result<std::vector<models::InvoiceListRow>> read_status_page(db::Connection& con
                     std::string dated;
                     if (from) dated += " AND j.invoice_date >= ?" + std::to_string(from);
                     if (to) dated += " AND j.invoice_date <= ?" + std::to_string(to);
-                    q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j WHERE "
-                             "j.customer_id = c.id" + standing + key_term("j.", k) + reads_as + dated + ")");
+                    // (In the customer index by name: with the dates, the
+                    // planner may else walk the quarter's invoices of the
+                    // status for every customer.)
+                    const std::string look_index =
+                        named ? " INDEXED BY " + std::string(db::kKeyedCustomerIndex) : std::string();
+                    q.append(" CROSS JOIN invoices i NOT INDEXED ON i.id IN (SELECT j.id FROM invoices j" + look_index +
+                             " WHERE j.customer_id = c.id" + standing + key_term("j.", k) + reads_as + dated + ")");
                 } else {
                     q.append(" FROM invoices i");
                     if (named && !walked.empty()) q.append(" INDEXED BY " + std::string(walked));

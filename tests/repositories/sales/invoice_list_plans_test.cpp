@@ -635,14 +635,21 @@ TEST(InvoiceListPlans, OpenStatusPagesOfMarkedBooksTellTheStatusOnTheIndex) {
             ASSERT_TRUE(g->exec_batch("ANALYZE"));
         }
         ASSERT_TRUE(mark_overdue_invoices(g.conn(), today));
-        for (const char* by : {"total", "balance", "status", "customer"})
+        // (By customer also within dates, whatever they hold.)
+        for (const char* by : {"total", "balance", "status", "customer", "customer within dates"})
             for (const char* status : {"sent", "viewed", "partial"})
                 for (std::int32_t page : {1, 3}) {
                     const std::string what = std::string(status) + " by " + by + " page " + std::to_string(page) +
                                              ", " + statistics;
+                    const bool dated = std::string_view(by) == "customer within dates";
+                    const char* const order = dated ? "customer" : by;
                     models::InvoiceFilter f;
                     f.status = status;
-                    f.sort_by = by;
+                    f.sort_by = order;
+                    if (dated) {
+                        f.date_from = "2000-01-01";
+                        f.date_to = "2999-12-31";
+                    }
                     f.sort_dir = "asc";
                     f.page = page;
                     f.per_page = 2;
@@ -669,7 +676,7 @@ TEST(InvoiceListPlans, OpenStatusPagesOfMarkedBooksTellTheStatusOnTheIndex) {
                                           line.find("SCAN i ") != std::string::npos;
                         if (!look && !(read && page > 1)) continue;
                         EXPECT_TRUE(line.find("COVERING INDEX") != std::string::npos ||
-                                    (read && std::string_view(by) == "customer" &&
+                                    (read && std::string_view(order) == "customer" &&
                                      line.find("INTEGER PRIMARY KEY") != std::string::npos))
                             << what << ": " << line << "\n" << plan;
                     }
