@@ -837,6 +837,13 @@ TEST(InvoiceListPlans, NumberAndStatusOrderPagesWalkAnIndexAndSortNothing) {
                         });
                         std::size_t pages = 0;
                         for (const std::string& sql : ran) {
+                            // The look for a stored status none of the words
+                            // (before the list of every status by status)
+                            // walks an index's ranges, not every invoice.
+                            if (sql.starts_with("SELECT EXISTS") && sql.find(" < 'draft' OR (i.") != std::string::npos) {
+                                const std::string plan = test::statement_plan(g.conn(), sql);
+                                EXPECT_EQ(plan.find("SCAN i"), std::string::npos) << what << ":\n" << plan;
+                            }
                             if (!sql.starts_with("SELECT i.id") && !sql.starts_with("WITH page")) continue;
                             ++pages;
                             const std::string plan = test::statement_plan(g.conn(), sql);
