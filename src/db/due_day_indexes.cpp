@@ -74,15 +74,21 @@ std::optional<std::string> day_of(std::string_view sql) {
     return std::string(rest.substr(0, 10));
 }
 
+// The statement sqlite_schema keeps for the invoice index `name` (none when
+// it is missing).
+auto index_statement(Connection& conn, std::string_view name) {
+    return conn.query_optional(
+        "SELECT sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'invoices' AND name = ?1",
+        [](Stmt& st) { return st.get_text(0); }, name);
+}
+
 // Whether the index is there as this build makes it for `today`: keyed by
 // that day and with these columns (one an earlier build made for the day
 // with others is made again). A schema that can't be read says no.
 // Remembered while the schema stays as it was, keyed by the index's columns.
 bool made_as_for(Connection& conn, const DueDayIndex& index, std::string_view today) {
     if (auto known = conn.schema_text_answer(&index.columns)) return *known == today;
-    auto sql = conn.query_optional(
-        "SELECT sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'invoices' AND name = ?1",
-        [](Stmt& st) { return st.get_text(0); }, index.name);
+    auto sql = index_statement(conn, index.name);
     if (!sql) return false;
     const std::optional<std::string> day = *sql ? day_of(**sql) : std::nullopt;
     // The schema keeps the statement without its IF NOT EXISTS.
@@ -107,9 +113,7 @@ std::optional<std::string> due_day_index_day(Connection& conn, std::string_view 
     // the page's own walk). Keyed by the index's entry.
     if (auto known = conn.schema_text_answer(index))
         return known->empty() ? std::nullopt : std::optional<std::string>(*known);
-    auto sql = conn.query_optional(
-        "SELECT sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'invoices' AND name = ?1",
-        [](Stmt& st) { return st.get_text(0); }, index->name);
+    auto sql = index_statement(conn, index->name);
     if (!sql) return std::nullopt;
     std::optional<std::string> day = *sql ? day_of(**sql) : std::nullopt;
     conn.remember_schema_text_answer(index, day.value_or(""));

@@ -1,7 +1,7 @@
 // The invoice indexes keyed by one due day: five of the standing's speed
 // indexes (by date, by id with the overdue rule's columns, by customer, by
-// balance and by due day) are keyed by the status each invoice reads as on the day the
-// index was made for (its "day", the date in its key): 'overdue' where it
+// balance and by due day) are keyed by the status each invoice reads as on
+// the day the index was made for (its "day", the date in its key): 'overdue' where it
 // is open, owes something and fell due before that day, or keeps the mark
 // (a late fee's); else its standing. So a page of an open status walks
 // those keyed by it, and the overdue page those keyed overdue, in one walk
@@ -63,8 +63,9 @@ DueDayIndexDays due_day_index_days(Connection& conn);
 std::optional<std::string> due_day_indexes_day(Connection& conn);
 
 // Makes the first of them (in the order above) not made for `today`
-// ("YYYY-MM-DD"), or made for it with other columns by an earlier build, again for it, in one transaction (inside the caller's when
-// one is open), so that it is made whole or left as it was; a making reads
+// ("YYYY-MM-DD"), or made for it with other columns by an earlier build,
+// again for it, in one transaction (inside the caller's when one is open),
+// so that it is made whole or left as it was; a making reads
 // every invoice once. Gives how many are still not made for `today` after
 // it. A `today` that is no civil date changes nothing and fails.
 Result<int> refresh_next_due_day_index(Connection& conn, std::string_view today);

@@ -5,6 +5,7 @@
 
 #include "db/connection.hpp"
 #include "db/late_fee_keep_sql.hpp"
+#include "db/standing_as_of_sql.hpp"
 #include "db/open_credit_totals.hpp"
 #include "db/open_due_totals.hpp"
 #include "util/dates.hpp"
@@ -42,9 +43,9 @@ namespace {
     "AND balance_due IS NULL))"
 // (With the condition of the standing's as-of index, whose standing and due
 // day lead it.)
-#define QV_DASH_INVOICE_OVERDUE_FROM                                                   \
+#define QV_DASH_INVOICE_OVERDUE_FROM                                                                      \
     "standing = 'overdue' AND (balance_due <= 0.005) IS NOT TRUE AND " QV_INVOICE_FEE_KEEPS_MARK_SQL("") \
-    " AND (due_date IS NULL OR due_date IS NOT NULL)"
+    " AND " QV_STANDING_AS_OF_HELD_SQL("")
 // The row's own status in the test of an invoice dated later, read from the
 // row itself (the date index holds neither).
 #define QV_DASH_INVOICE_LATER_OVERDUE_BEFORE                                                               \

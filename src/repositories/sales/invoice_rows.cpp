@@ -8,6 +8,7 @@
 
 #include "db/connection.hpp"
 #include "db/late_fee_keep_sql.hpp"
+#include "db/standing_as_of_sql.hpp"
 #include "db/open_due_totals.hpp"
 #include "repositories/ledger/dashboard_open_rows.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
@@ -398,8 +399,8 @@ Result<std::optional<std::vector<models::InvoiceListRow>>> list_overdue_invoices
         if (!bounded.empty()) {
             q.append(" UNION ALL ");
             walk("qv_perf_invoices_standing_as_of");
-            q.append("i.standing = 'overdue' AND i.due_date >= ?1 AND (i.due_date IS NULL OR i.due_date IS NOT NULL) AND "
-                     QV_INVOICE_FEE_KEEPS_MARK_SQL("i.") " AND " + lag + " IN (" + bounded + ")");
+            q.append("i.standing = 'overdue' AND i.due_date >= ?1 AND " QV_STANDING_AS_OF_HELD_SQL(
+                "i.") " AND " QV_INVOICE_FEE_KEEPS_MARK_SQL("i.") " AND " + lag + " IN (" + bounded + ")");
             add_invoice_conditions(q, filter, status, true, true, "status");
         }
         q.append(" ORDER BY i.invoice_date DESC, i.id DESC" + rows::pagination_clause(filter.page, filter.per_page));
@@ -579,7 +580,7 @@ Result<std::int64_t> count_invoice_rows(db::Connection& conn, const models::Invo
     add_invoice_conditions(q, filter, status, !today.empty());
     // A status count reads the overdue rule's columns from
     // qv_perf_invoices_standing_as_of alone (only this condition lets it).
-    if (by_status) q.append(" AND (i.due_date IS NULL OR i.due_date IS NOT NULL)");
+    if (by_status) q.append(" AND " QV_STANDING_AS_OF_HELD_SQL("i."));
     auto n = rows::mapped(q.query_all(conn, [](const db::Stmt& st) { return st.get_int64(0); }));
     if (!n) return fail(n.error());
     return n->empty() ? 0 : n->front();

@@ -10,6 +10,7 @@
 
 #include "db/connection.hpp"
 #include "db/due_day_indexes.hpp"
+#include "db/standing_as_of_sql.hpp"
 #include "repositories/ledger/home_amount_sql.hpp"
 #include "repositories/rows/built_query.hpp"
 #include "repositories/rows/collect.hpp"
@@ -29,9 +30,7 @@ constexpr std::string_view kStatusPageOpenDueIndex = db::kKeyedDueIndex;
 // every invoice): the few fallen due or due again of a standing are found
 // here and sorted.
 constexpr std::string_view kStatusPageStandingDueIndex = "qv_perf_invoices_standing_as_of";
-// The condition of that index (of every invoice), which a statement must
-// hold to walk it.
-constexpr std::string_view kStandingDueHeld = " AND (i.due_date IS NULL OR i.due_date IS NOT NULL)";
+constexpr std::string_view kStandingDueHeld = " AND " QV_STANDING_AS_OF_HELD_SQL("i.");
 constexpr std::string_view kStatusPageBalanceIndex = db::kKeyedBalanceIndex;
 constexpr std::string_view kStatusPageStandingIndex = "qv_perf_invoices_standing_rule";
 constexpr std::string_view kStatusPageTotalIndex = "qv_perf_invoices_total_standing";
@@ -125,7 +124,7 @@ bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, 
     const std::int64_t most = rows > std::numeric_limits<std::int64_t>::max() / times ? rows : times * rows;
     auto n = conn.query_row(
         "SELECT COUNT(*) FROM (SELECT 1 FROM invoices INDEXED BY qv_perf_invoices_standing_as_of WHERE standing = ?1 "
-        "AND (due_date IS NULL OR due_date IS NOT NULL) LIMIT ?2)",
+        "AND " QV_STANDING_AS_OF_HELD_SQL("") " LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, stored, most);
     return n && *n < most;
 }
@@ -135,8 +134,8 @@ bool holds_few(db::Connection& conn, std::string_view stored, std::int64_t end, 
 // without that index) counts as many.
 std::int64_t open_fallen_due(db::Connection& conn, std::string_view today, std::int64_t most) {
     auto n = conn.query_row(
-        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_standing_as_of WHERE "
-        "(i.due_date IS NULL OR i.due_date IS NOT NULL) AND i.standing IN "
+        "SELECT COUNT(*) FROM (SELECT 1 FROM invoices i INDEXED BY qv_perf_invoices_standing_as_of WHERE " QV_STANDING_AS_OF_HELD_SQL(
+            "i.") " AND i.standing IN "
         "('sent', 'viewed', 'partial') AND i.due_date < ?1 LIMIT ?2)",
         [](const db::Stmt& st) { return st.get_int64(0); }, today, most + 1);
     return n ? *n : std::numeric_limits<std::int64_t>::max();

@@ -16,6 +16,7 @@
 #include "db/connection.hpp"
 #include "db/derived_objects.hpp"
 #include "db/late_fee_keep_sql.hpp"
+#include "db/standing_as_of_sql.hpp"
 #include "db/open_due_totals.hpp"
 #include "db/overdue_pending.hpp"
 #include "db/page_cache.hpp"
@@ -72,7 +73,7 @@ std::string standing_marks_pick_sql() {
     return "INSERT OR IGNORE INTO temp.qv_overdue_step_ids (id) SELECT id FROM invoices INDEXED BY "
            "qv_perf_invoices_standing_as_of WHERE standing IN ('sent', 'viewed', 'partial') AND due_date < ?1 AND "
            "balance_due > 0.005 AND (" QV_INVOICE_FEE_KEEPS_MARK_SQL("") " OR " +
-           invoice_unmarked_status_sql("") + " IS NOT standing) AND (due_date IS NULL OR due_date IS NOT NULL) AND " +
+           invoice_unmarked_status_sql("") + " IS NOT standing) AND " QV_STANDING_AS_OF_HELD_SQL("") " AND " +
            invoice_falls_overdue_sql("+", "?1") + " LIMIT ?2";
 }
 // At most this many of them in one step, and no more than the step's own
@@ -90,7 +91,7 @@ constexpr std::array<std::string_view, 1> kStandingAsOfIndex = {"qv_perf_invoice
 constexpr std::string_view kDayPassedSql =
     "INSERT OR IGNORE INTO temp.qv_overdue_looks (id) SELECT id FROM invoices INDEXED BY "
     "qv_perf_invoices_standing_as_of WHERE standing IN ('sent', 'viewed', 'partial') AND due_date >= ?2 AND "
-    "due_date < ?1 AND (due_date IS NULL OR due_date IS NOT NULL)";
+    "due_date < ?1 AND " QV_STANDING_AS_OF_HELD_SQL("");
 // Without that index (a bulk write holds it out of the file): the table.
 constexpr std::string_view kDayPassedPlainSql =
     "INSERT OR IGNORE INTO temp.qv_overdue_looks (id) SELECT id FROM invoices WHERE standing IN ('sent', "
