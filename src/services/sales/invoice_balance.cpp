@@ -17,7 +17,7 @@ Status save_invoice_payment_state(db::Database& db, const models::Invoice& inv) 
     return rows::written(g->execute(
         "UPDATE invoices SET amount_paid = ?1, balance_due = ?2, status = ?3, "
         "paid_at = CASE WHEN ?3 = 'paid' THEN datetime('now') ELSE paid_at END, updated_at = datetime('now') "
-        "WHERE id = ?4",
+        "WHERE id = ?4 AND (amount_paid IS NOT ?1 OR balance_due IS NOT ?2 OR status IS NOT ?3)",
         inv.amount_paid, inv.balance_due, std::string(invoice_status_word(inv.status)), *inv.id));
 }
 

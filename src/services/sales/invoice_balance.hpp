@@ -25,7 +25,10 @@ namespace qv::sales {
 Result<models::Invoice> refresh_invoice_balance(db::Database& db, std::int64_t invoice_id);
 
 // Writes amount_paid, balance_due and status of the record (paid_at now when
-// the status written is paid). No id: Validation "Invoice ID required".
+// the status written is paid) where any of the three differs from the stored
+// row; a row that already holds them is left as it is (its edit version,
+// updated_at and paid_at unmoved, no trigger fired). No id: Validation
+// "Invoice ID required".
 Status save_invoice_payment_state(db::Database& db, const models::Invoice& invoice);
 
 }  // namespace qv::sales

@@ -8,7 +8,6 @@
 #include "repositories/sales/invoice_loader.hpp"
 #include "services/ledger/period_guard.hpp"
 #include "services/sales/goods_in_return.hpp"
-#include "services/sales/invoice_balance.hpp"
 #include "services/sales/invoice_status.hpp"
 #include "services/sales/invoice_store.hpp"
 #include "services/sales/new_invoice.hpp"
@@ -75,12 +74,9 @@ Result<models::Invoice> rewrite_invoice(db::Database& db, models::Invoice inv) {
         inv.total = round_cents(inv.total + stored->late_fee_amount);
         inv.balance_due = round_cents(inv.total - inv.amount_paid);
         if (auto v = settle_goods_in_return(inv.goods_services_value, inv.total, "invoice"); !v) return fail(v.error());
+        // The write refreshes the balance from the payments and gives its
+        // figures back in `inv`.
         if (auto r = update_invoice_tx(db, id, inv); !r) return fail(r.error());
-        auto fresh = refresh_invoice_balance(db, id);
-        if (!fresh) return fail(fresh.error());
-        inv.amount_paid = fresh->amount_paid;
-        inv.balance_due = fresh->balance_due;
-        inv.status = fresh->status;
         return inv;
     });
 }

@@ -328,5 +328,43 @@ TEST_F(InvoiceLife, RefreshFollowsPaymentsAndCredits) {
     EXPECT_EQ(r->amount_paid, 60.0);
 }
 
+// A refresh finding the figures as stored writes nothing: the edit version,
+// updated_at and paid_at stay as they are, so an edit moves the version once
+// and an edit of a paid invoice keeps the day it was paid.
+TEST_F(InvoiceLife, RefreshWritesOnlyFiguresThatChanged) {
+    auto inv = sent(100);
+    const std::string id = std::to_string(*inv.id);
+    co.exec("UPDATE invoices SET updated_at = '2026-01-01 00:00:00' WHERE id = " + id);
+    const auto version = co.scalar_int("SELECT row_version FROM invoices WHERE id = " + id);
+    ASSERT_TRUE(sales::refresh_invoice_balance(co.db(), *inv.id));
+    EXPECT_EQ(co.scalar_int("SELECT row_version FROM invoices WHERE id = " + id), version);
+    EXPECT_EQ(co.scalar_text("SELECT updated_at FROM invoices WHERE id = " + id), "2026-01-01 00:00:00");
+
+    ASSERT_TRUE(sales::record_invoice_payment(co.db(), payment(*inv.id, 40)));
+    EXPECT_GT(co.scalar_int("SELECT row_version FROM invoices WHERE id = " + id), version);
+    EXPECT_EQ(co.scalar_text("SELECT status || ' ' || balance_due FROM invoices WHERE id = " + id), "partial 60.0");
+    EXPECT_NE(co.scalar_text("SELECT updated_at FROM invoices WHERE id = " + id), "2026-01-01 00:00:00");
+
+    auto edited = *repo::load_invoice(co.db(), *inv.id);
+    edited.notes = "Second copy sent";
+    const auto before_edit = co.scalar_int("SELECT row_version FROM invoices WHERE id = " + id);
+    auto saved = sales::update_existing_invoice(co.db(), edited);
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_EQ(saved->status, InvoiceStatus::Partial);
+    EXPECT_EQ(saved->balance_due, 60.0);
+    EXPECT_EQ(co.scalar_int("SELECT row_version FROM invoices WHERE id = " + id), before_edit + 1);
+
+    ASSERT_TRUE(sales::record_invoice_payment(co.db(), payment(*inv.id, 60, "2026-03-06")));
+    co.exec("UPDATE invoices SET paid_at = '2026-03-06 09:00:00' WHERE id = " + id);
+    auto paid = *repo::load_invoice(co.db(), *inv.id);
+    paid.notes = "Thank you";
+    saved = sales::update_existing_invoice(co.db(), paid);
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_EQ(saved->status, InvoiceStatus::Paid);
+    EXPECT_EQ(co.scalar_text("SELECT paid_at || ' ' || status FROM invoices WHERE id = " + id),
+              "2026-03-06 09:00:00 paid");
+    co.expect_receivables_identity();
+}
+
 }  // namespace
 }  // namespace qv::test
