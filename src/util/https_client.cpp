@@ -69,7 +69,10 @@ std::expected<HttpsResponse, std::string> https_send(const HttpsRequest& request
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               HttpsDeadlineAccess::deadline(*scope) - std::chrono::steady_clock::now())
                               .count();
-        if (left <= 0) {
+        // A scope a request has already run out (the client's own timer may
+        // end a few milliseconds before this clock says the deadline is
+        // there) sends nothing more either.
+        if (left <= 0 || scope->reached()) {
             HttpsDeadlineAccess::mark_reached(*scope);
             return std::unexpected(std::string("Timeout was reached"));
         }

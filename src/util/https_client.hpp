@@ -69,8 +69,9 @@ void set_https_test_trust_file(std::optional<std::string> pem_file);
 
 // A deadline over every request this thread sends while the scope lives:
 // each request's connect and total time-outs are cut to the time left (at
-// least 1 ms), and a request started after the deadline is not sent (it fails
-// with "Timeout was reached"). reached() tells whether a request of the scope
+// least 1 ms), and a request started after the deadline, or after a request
+// of the scope ran out of its time, is not sent (it fails with "Timeout was
+// reached"). reached() tells whether a request of the scope
 // failed because the deadline ran out. Scopes nest; the inner one rules
 // until it ends. Per thread, no lock.
 class HttpsDeadlineScope {
