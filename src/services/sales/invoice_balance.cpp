@@ -3,6 +3,7 @@
 #include <string>
 
 #include "db/connection.hpp"
+#include "db/standing_write_sql.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_loader.hpp"
@@ -15,7 +16,7 @@ Status save_invoice_payment_state(db::Database& db, const models::Invoice& inv) 
     if (!inv.id) return fail(AppError::validation("Invoice ID required"));
     auto g = db::lock_connection(db);
     return rows::written(g->execute(
-        "UPDATE invoices SET amount_paid = ?1, balance_due = ?2, status = ?3, "
+        "UPDATE invoices SET amount_paid = ?1, balance_due = ?2, status = ?3, " QV_STANDING_WITH_STATUS_SQL("?3") ", "
         "paid_at = CASE WHEN ?3 = 'paid' THEN datetime('now') ELSE paid_at END, updated_at = datetime('now') "
         "WHERE id = ?4 AND (amount_paid IS NOT ?1 OR balance_due IS NOT ?2 OR status IS NOT ?3)",
         inv.amount_paid, inv.balance_due, std::string(invoice_status_word(inv.status)), *inv.id));

@@ -7,6 +7,7 @@
 
 #include "db/connection.hpp"
 #include "db/read_connection.hpp"
+#include "db/standing_write_sql.hpp"
 #include "models/sales/invoice.hpp"
 #include "repositories/rows/collect.hpp"
 #include "repositories/sales/invoice_loader.hpp"
@@ -190,6 +191,7 @@ Status update_invoice_tx(db::Database& db, std::int64_t invoice_id, models::Invo
         auto g = db::lock_connection(db);
         auto r = g->execute(
             "UPDATE invoices SET invoice_number = ?1, customer_id = ?2, invoice_date = ?3, due_date = ?4, status = ?5, "
+            QV_STANDING_WITH_STATUS_SQL("?5") ", "
             "subtotal = ?6, tax_amount = ?7, discount_amount = ?8, discount_percent = ?9, total = ?10, "
             "amount_paid = ?11, balance_due = ?12, notes = ?13, terms = ?14, footer = ?15, project_id = ?16, "
             "tax_rate_id = ?17, ship_via = ?18, freight_amount = ?19, currency_code = ?20, exchange_rate = ?21, "
@@ -267,7 +269,8 @@ Status void_invoice_tx(db::Database& db, std::int64_t invoice_id, const models::
         if (*n == 0) break;
         renamed = *current + "-VOID" + std::to_string(k);
     }
-    if (auto u = rows::written(g->execute("UPDATE invoices SET status = 'void', balance_due = 0, amount_paid = 0, "
+    if (auto u = rows::written(g->execute("UPDATE invoices SET status = 'void', " QV_STANDING_WITH_STATUS_SQL("'void'")
+                                          ", balance_due = 0, amount_paid = 0, "
                                           "invoice_number = ?1, external_ref = NULL, updated_at = datetime('now') "
                                           "WHERE id = ?2",
                                           renamed, invoice_id));

@@ -330,10 +330,18 @@ TEST_F(InvoiceLife, RefreshFollowsPaymentsAndCredits) {
 
 // A refresh finding the figures as stored writes nothing: the edit version,
 // updated_at and paid_at stay as they are, so an edit moves the version once
-// and an edit of a paid invoice keeps the day it was paid.
+// and an edit of a paid invoice keeps the day it was paid. Each write leaves
+// the standing the schema's rule gives (written again by the trigger, it
+// reads the same), an overdue mark's included.
 TEST_F(InvoiceLife, RefreshWritesOnlyFiguresThatChanged) {
     auto inv = sent(100);
     const std::string id = std::to_string(*inv.id);
+    const auto expect_standing_by_rule = [&](const std::string& after, const std::string& want) {
+        const std::string written = co.scalar_text("SELECT standing FROM invoices WHERE id = " + id);
+        co.exec("UPDATE invoices SET standing = '?' WHERE id = " + id);
+        EXPECT_EQ(co.scalar_text("SELECT standing FROM invoices WHERE id = " + id), written) << after;
+        EXPECT_EQ(written, want) << after;
+    };
     co.exec("UPDATE invoices SET updated_at = '2026-01-01 00:00:00' WHERE id = " + id);
     const auto version = co.scalar_int("SELECT row_version FROM invoices WHERE id = " + id);
     ASSERT_TRUE(sales::refresh_invoice_balance(co.db(), *inv.id));
@@ -353,6 +361,19 @@ TEST_F(InvoiceLife, RefreshWritesOnlyFiguresThatChanged) {
     EXPECT_EQ(saved->status, InvoiceStatus::Partial);
     EXPECT_EQ(saved->balance_due, 60.0);
     EXPECT_EQ(co.scalar_int("SELECT row_version FROM invoices WHERE id = " + id), before_edit + 1);
+    expect_standing_by_rule("an edit of a partly paid invoice", "partial");
+
+    // Marked overdue (as the refresh marks it), then edited and paid in part.
+    auto late = sent(80, "2026-01-05");
+    const std::string late_id = std::to_string(*late.id);
+    co.exec("UPDATE invoices SET due_date = '2026-02-04', status = 'overdue' WHERE id = " + late_id);
+    auto marked = *repo::load_invoice(co.db(), *late.id);
+    marked.notes = "Reminder sent";
+    ASSERT_TRUE(sales::update_existing_invoice(co.db(), marked));
+    EXPECT_EQ(co.scalar_text("SELECT status || ' ' || standing FROM invoices WHERE id = " + late_id), "overdue sent");
+    ASSERT_TRUE(sales::record_invoice_payment(co.db(), payment(*late.id, 30)));
+    EXPECT_EQ(co.scalar_text("SELECT status || ' ' || standing FROM invoices WHERE id = " + late_id),
+              "partial partial");
 
     ASSERT_TRUE(sales::record_invoice_payment(co.db(), payment(*inv.id, 60, "2026-03-06")));
     co.exec("UPDATE invoices SET paid_at = '2026-03-06 09:00:00' WHERE id = " + id);
@@ -363,6 +384,9 @@ TEST_F(InvoiceLife, RefreshWritesOnlyFiguresThatChanged) {
     EXPECT_EQ(saved->status, InvoiceStatus::Paid);
     EXPECT_EQ(co.scalar_text("SELECT paid_at || ' ' || status FROM invoices WHERE id = " + id),
               "2026-03-06 09:00:00 paid");
+    expect_standing_by_rule("an edit of a paid invoice", "paid");
+    ASSERT_TRUE(sales::void_existing_invoice(co.db(), *inv.id));
+    expect_standing_by_rule("a void", "void");
     co.expect_receivables_identity();
 }
 
