@@ -10,9 +10,10 @@ import { shellInvoke } from '../bridge/shell'
 // lease while this machine hosts them (hold_hosted_record: a LAN user opening
 // the record is told this machine's user is editing it), tries again each
 // renewal while a LAN user holds it or hosting is off, and is told who of the
-// LAN users is editing its record (the host's own books' notices). Either way the form is told when the record it shows is
-// changed while it is open by anyone but itself (the host's window, another
-// user, a command that takes no lease), and by whom when the notices name them.
+// LAN users is editing its record (the host's own books' notices). Either way
+// the form is told when the record it shows is changed while it is open by
+// anyone but itself (the host's window, another user, a command that takes no
+// lease), and by whom when the notices name them.
 
 /** How often a held lease is renewed, in ms. */
 export const LEASE_RENEW_MS = 20_000
