@@ -24,6 +24,7 @@ beforeEach(() => {
         calls.push(name)
         if (name === 'hosted_catch_up') return ownAnswers.shift() ?? { seen: 9, start_over: false, notices: [] }
         if (name === 'update_customer') throw STALE
+        if (name === 'hold_hosted_record') return { held: true }
         return null
       },
     },
@@ -67,6 +68,40 @@ describe("this machine's own books' notices", () => {
     const asked = calls.filter((c) => c === 'hosted_catch_up').length
     await vi.advanceTimersByTimeAsync(10_000)
     expect(calls.filter((c) => c === 'hosted_catch_up').length).toBe(asked) // stopped with the frame
+  })
+
+  it("hold the host's lease while this machine hosts, and say only others' edits and changes, by name", async () => {
+    const remote = useRemoteStore()
+    const fromHost = { by: 'dev on the host computer', origin: 'host' }
+    ownAnswers = [
+      { seen: 0, start_over: false, notices: [], origin: 'host' },
+      {
+        seen: 2,
+        start_over: false,
+        notices: [{ ...busy(1, 7, 'dev on the host computer'), ...fromHost }, { ...changed(2, 7), ...fromHost }],
+        origin: 'host',
+      },
+      { seen: 3, start_over: false, notices: [{ ...changed(3, 7), by: 'Bob', origin: 'lan-2' }], origin: 'host' },
+    ]
+    const stop = remote.followOwnBooks()
+    await vi.advanceTimersByTimeAsync(0)
+    const scope = effectScope()
+    const hold = scope.run(() => useLease('customers', ref<number | null>(7)))!
+    await vi.advanceTimersByTimeAsync(0)
+    expect(calls).toContain('hold_hosted_record')
+    await vi.advanceTimersByTimeAsync(3_000)
+    // This window's own hold and its own save are no news to its form.
+    expect(hold.editingElsewhere.value).toBeNull()
+    expect(hold.changedBy.value).toBeNull()
+    await vi.advanceTimersByTimeAsync(3_000)
+    expect(hold.changedBy.value).toBe('Bob')
+    const held = calls.filter((c) => c === 'hold_hosted_record').length
+    await vi.advanceTimersByTimeAsync(20_000)
+    expect(calls.filter((c) => c === 'hold_hosted_record').length).toBe(held + 1) // renewed
+    scope.stop()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(calls.at(-1)).toBe('release_hosted_record')
+    stop()
   })
 
   it('say the change once: a save refused over it says it, and the notice gives way for good', async () => {

@@ -328,6 +328,43 @@ describe('useLease', () => {
     expect(hold.lost.value).toBe(true)
   })
 
+  it("is told of every change of its record but its own save, naming who made it, whatever lease they held", async () => {
+    const row = (seq: number, extra: Record<string, unknown>) => ({ seq, kind: 'row_changed', table: 'journal_entries', id: 4, ...extra })
+    const cases: Array<{ what: string; notice: Record<string, unknown>; told: string | null; old?: boolean }> = [
+      { what: "this session's own save", notice: row(1, { by: 'Ann', origin: 'lan-1' }), told: null },
+      { what: "the host window's change", notice: row(1, { by: 'dev on the host computer', origin: 'host' }), told: 'dev on the host computer' },
+      { what: "another user's lease-free payment", notice: row(1, { by: 'Bob', origin: 'lan-2' }), told: 'Bob' },
+      { what: 'another session of a nameless writer', notice: row(1, { origin: 'lan-3' }), told: '' },
+      { what: 'a change no session wrote', notice: row(1, {}), told: '' },
+      { what: "an older host's notice, the lease held here", notice: row(1, {}), told: null, old: true },
+    ]
+    for (const c of cases) {
+      setActivePinia(createPinia())
+      const remote = await signedIn()
+      const origin = c.old ? undefined : 'lan-1'
+      answer({ seen: 0, start_over: false, notices: [], origin })
+      await remote.poll()
+      const { hold, stop } = mount(ref<number | null>(4))
+      await vi.advanceTimersByTimeAsync(0)
+      expect(hostCalls().at(-1), c.what).toEqual(['acquire_lease', { table: 'journal_entries', id: 4 }])
+      answer({ seen: 1, start_over: false, notices: [c.notice as never], origin })
+      await remote.poll()
+      expect(hold.changedBy.value, c.what).toBe(c.told)
+      stop()
+    }
+  })
+
+  it("names no one else as editing the record this session holds", async () => {
+    const remote = await signedIn()
+    const busy = (origin: string, holder: string) => ({ seq: 1, kind: 'record_busy', table: 'customers', id: 2, holder, origin })
+    answer({ seen: 1, start_over: false, notices: [busy('lan-1', 'Ann')], origin: 'lan-1' })
+    await remote.poll()
+    expect(remote.busyHolder('customers', 2)).toBeNull()
+    answer({ seen: 2, start_over: false, notices: [{ ...busy('lan-2', 'Bob'), seq: 2 }], origin: 'lan-1' })
+    await remote.poll()
+    expect(remote.busyHolder('customers', 2)).toBe('Bob')
+  })
+
   it('releases when the form is closed', async () => {
     await signedIn()
     const { stop } = mount(ref<number | null>(3))

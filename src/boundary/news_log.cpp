@@ -4,7 +4,33 @@
 
 namespace qv::boundary {
 
+namespace {
+
+std::optional<NoticeWriter>& thread_writer() {
+    thread_local std::optional<NoticeWriter> writer;
+    return writer;
+}
+
+}  // namespace
+
+NoticeWriterScope::NoticeWriterScope(NoticeWriter writer) : saved_(std::move(thread_writer())) {
+    thread_writer() = std::move(writer);
+}
+
+NoticeWriterScope::~NoticeWriterScope() { thread_writer() = std::move(saved_); }
+
+const NoticeWriter* current_notice_writer() {
+    const auto& w = thread_writer();
+    return w ? &*w : nullptr;
+}
+
 std::uint64_t NewsLog::push(Notice n) {
+    if (!n.writer) {
+        if (const NoticeWriter* w = current_notice_writer()) {
+            n.writer = w->name;
+            if (!w->origin.empty()) n.origin = w->origin;
+        }
+    }
     std::lock_guard lock(mutex_);
     n.seq = next_seq_++;
     const std::uint64_t seq = n.seq;

@@ -25,15 +25,45 @@ struct Notice {
     std::string table;                  // row_changed, record_busy, record_freed
     std::int64_t id = 0;                // row_changed, record_busy, record_freed
     std::optional<std::string> holder;  // record_busy, maintenance_on
+    // Who wrote the notice and from which session or window: the display
+    // name a person reads, and an opaque tag a client compares with its own
+    // (boundary/notices.hpp's catch_up answer gives each caller its tag).
+    // Set by push from the writer this thread's scope names; none outside one.
+    std::optional<std::string> writer = std::nullopt;
+    std::optional<std::string> origin = std::nullopt;
 };
+
+// Who the notices this thread pushes come from.
+struct NoticeWriter {
+    std::string name;    // the display name others read
+    std::string origin;  // the session's or window's tag; empty: none named
+};
+
+// Names the writer of every notice this thread pushes for its lifetime, and
+// puts the previous one back afterwards. Set around each LAN request and each
+// desktop command that may change the books while they are hosted.
+class NoticeWriterScope {
+public:
+    explicit NoticeWriterScope(NoticeWriter writer);
+    ~NoticeWriterScope();
+    NoticeWriterScope(const NoticeWriterScope&) = delete;
+    NoticeWriterScope& operator=(const NoticeWriterScope&) = delete;
+
+private:
+    std::optional<NoticeWriter> saved_;
+};
+
+// The writer this thread's innermost scope names, or none.
+const NoticeWriter* current_notice_writer();
 
 // Thread-safe; its mutex is independent of the connection lock.
 class NewsLog {
 public:
     static constexpr std::size_t kKept = 1000;
 
-    // Gives the notice the next sequence number (1 for the first), appends it
-    // and drops the oldest beyond 1000. Returns the number given.
+    // Gives the notice the next sequence number (1 for the first), names this
+    // thread's writer on it unless it names a writer, appends it and drops the
+    // oldest beyond 1000. Returns the number given.
     std::uint64_t push(Notice n);
 
     struct Window {

@@ -38,6 +38,7 @@ CatchUp catch_up_view(const SessionActor& actor, const NewsLog& log, std::uint64
     NewsLog::Window w = log.since(seen);
     CatchUp out;
     out.seen = w.latest;
+    out.origin = actor.session_tag;
     out.start_over = seen > w.latest || (seen < w.latest && seen + 1 < w.oldest);
     if (out.start_over) return out;
     out.notices.reserve(4);
@@ -65,6 +66,8 @@ json::Value notice_json(const Notice& n) {
         case NoticeKind::MaintenanceOn: o.set("holder", json::Value(n.holder.value_or(""))); break;
         case NoticeKind::MaintenanceOff: break;
     }
+    if (n.writer) o.set("by", json::Value(*n.writer));
+    if (n.origin) o.set("origin", json::Value(*n.origin));
     return o;
 }
 
@@ -73,6 +76,7 @@ json::Value catch_up_json(const CatchUp& c) {
     for (const auto& n : c.notices) list.push_back(notice_json(n));
     json::Value o = json::Value::object();
     o.set("notices", std::move(list));
+    if (!c.origin.empty()) o.set("origin", json::Value(c.origin));
     o.set("seen", json::Value(c.seen));
     o.set("start_over", json::Value(c.start_over));
     return o;

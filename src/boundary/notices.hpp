@@ -32,15 +32,17 @@ struct CatchUp {
     std::uint64_t seen = 0;  // the latest number given
     bool start_over = false;
     std::vector<Notice> notices;
+    std::string origin = {};  // the caller's own session tag: its notices name it
 };
 
 // From one view of the log: start over when `seen` is beyond the latest (the
 // host restarted) or notices after it were already dropped; then no notices.
 CatchUp catch_up_view(const SessionActor& actor, const NewsLog& log, std::uint64_t seen);
 
-// {"seq", "kind", and the kind's own members}, keys ascending.
+// {"seq", "kind", and the kind's own members}, keys ascending; and "by" (the
+// writer's name) and "origin" (its session tag) when the notice names them.
 json::Value notice_json(const Notice& n);
-// {"notices", "seen", "start_over"}.
+// {"notices", "seen", "start_over"}, and "origin" when the caller has a tag.
 json::Value catch_up_json(const CatchUp& c);
 
 }  // namespace qv::boundary

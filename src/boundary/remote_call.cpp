@@ -2,6 +2,7 @@
 
 #include "boundary/area_access.hpp"
 #include "boundary/form_choices.hpp"
+#include "boundary/news_log.hpp"
 #include "boundary/report_areas.hpp"
 
 #include "json/json.hpp"
@@ -102,6 +103,7 @@ RemoteResult run_remote_command(const SessionActor& actor, db::Database& db, std
         if (auto holder = maintenance(actor)) return std::unexpected(maintenance_gate_error(*holder));
     }
     ledger::AuditScope scope(actor.display_name);
+    const NoticeWriterScope writer(NoticeWriter{actor.display_name, actor.session_tag});
     RemoteResult r = run_day_checked_command(actor, db, *command, name, std::move(args));
     if (r && as_choices) r = cut_to_form_choices(name, as_choices, std::move(*r));
     return r;

@@ -36,7 +36,13 @@ struct SessionActor {
     bool is_admin = false;
     AreaSet read_areas = kNoAreas;
     AreaSet write_areas = kNoAreas;
+    // The opaque tag of the session (or the host's window) the caller works
+    // in: the origin of the notices its commands write; empty when none.
+    std::string session_tag = {};
 };
+
+// The session tag of the hosting computer's own window.
+inline constexpr std::string_view kHostWindowTag = "host";
 
 // Who holds a lease or the maintenance state: every session of one user is
 // one holder. Equal when both flags are equal and both ids are absent or

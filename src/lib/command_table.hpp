@@ -1,4 +1,4 @@
-// The fixed table of every command the front end can call: 705 names, each
+// The fixed table of every command the front end can call: 707 names, each
 // synchronous (run on the calling, main thread before the dispatch returns) or
 // asynchronous (run on the worker pool, answered later). The table is fixed at
 // build time; bodies are registered into it by the areas (command_registry.hpp).
@@ -20,8 +20,8 @@ struct CommandSpec {
     std::string_view group;  // the area group the command belongs to, e.g. "Customers"
 };
 
-inline constexpr std::size_t kCommandCount = 705;
-inline constexpr std::size_t kSyncCommandCount = 145;
+inline constexpr std::size_t kCommandCount = 707;
+inline constexpr std::size_t kSyncCommandCount = 147;
 
 // All rows, in table order (the order carries no meaning).
 std::span<const CommandSpec> command_table();

@@ -1,4 +1,4 @@
-// The 705 commands the front end can call by name: name, kind and group.
+// The 707 commands the front end can call by name: name, kind and group.
 // Data only; the lookup lives in command_table.cpp, the bodies in the
 // registry. Each group's bodies come from one area (noted beside the group).
 #include "lib/command_table.hpp"
@@ -874,7 +874,7 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"preview_accountant_changes", A, kAccountantCopy},
     {"import_accountant_changes", A, kAccountantCopy},
 
-    // Hosting the company on the local network (LAN host and client): 15, all synchronous
+    // Hosting the company on the local network (LAN host and client): 17, all synchronous
     {"start_hosting", S, kHosting},
     {"stop_hosting", S, kHosting},
     {"hosting_status", S, kHosting},
@@ -885,6 +885,8 @@ constexpr std::array<CommandSpec, kCommandCount> kCommands{{
     {"rename_device", S, kHosting},
     {"list_access_log", S, kHosting},
     {"hosted_catch_up", S, kHosting},
+    {"hold_hosted_record", S, kHosting},
+    {"release_hosted_record", S, kHosting},
     {"list_company_users", S, kHosting},
     {"create_company_user", S, kHosting},
     {"set_company_user_grants", S, kHosting},

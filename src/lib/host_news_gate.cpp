@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "boundary/host_window.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/notice_readers.hpp"
 #include "boundary/remote_command_table.hpp"
@@ -28,6 +29,8 @@ CommandReply run_announcing_to_clients(AppState& state, std::string_view command
                                        const std::function<CommandReply()>& body) {
     const std::shared_ptr<db::Database> books = state.database;
     if (!books || !state.host.running() || is_a_read(command)) return body();
+    const boundary::SessionActor own = boundary::host_window_actor();
+    const boundary::NoticeWriterScope writer(boundary::NoticeWriter{own.display_name, own.session_tag});
     std::optional<db::RowWriteNote> note(std::in_place, *books);
     CommandReply reply = body();
     // A command that opened other books wrote nothing the clients of these see.

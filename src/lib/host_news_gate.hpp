@@ -4,6 +4,8 @@
 // clients read (boundary/notice_readers.hpp). A command that writes more
 // rows than a note keeps (db/row_write_note.hpp) announces the tables past
 // them with row id 0, which every list of those tables reads as a change.
+// Every notice the command writes names this computer's window as its writer
+// (boundary/host_window.hpp), so a LAN user's form says who changed its record.
 // A failed command announces nothing; a read (a `get_` command, or one the
 // LAN's table lists as a read), a call without a running host or without
 // books runs as it is.

@@ -31,6 +31,7 @@ void register_document_commands(lib::CommandRegistry& registry);
 void register_invoice_commands(lib::CommandRegistry& registry);
 void register_sales_receipt_commands(lib::CommandRegistry& registry);
 void register_hosting_commands(lib::CommandRegistry& registry);
+void register_host_lease_commands(lib::CommandRegistry& registry);
 void register_client_commands(lib::CommandRegistry& registry);
 void register_encryption_commands(lib::CommandRegistry& registry);
 void register_attachment_commands(lib::CommandRegistry& registry);
@@ -79,6 +80,7 @@ void register_all_commands(CommandRegistry& registry) {
     commands::register_invoice_commands(registry);
     commands::register_sales_receipt_commands(registry);
     commands::register_hosting_commands(registry);
+    commands::register_host_lease_commands(registry);
     commands::register_client_commands(registry);
     commands::register_encryption_commands(registry);
     commands::register_attachment_commands(registry);

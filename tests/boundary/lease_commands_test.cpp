@@ -55,13 +55,14 @@ TEST_F(LeaseCommands, StepsOfTwoUsersOnOneInvoice) {
         EXPECT_EQ(h.call(*s.who, s.command, inv7), s.reply) << "+" << s.at << " s " << s.who->display_name << " "
                                                             << s.command;
     }
-    // Notices: record_busy for each successful acquire, record_freed for the one release that removed a lease.
+    // Notices: record_busy for each successful acquire, record_freed for the one release that removed a lease,
+    // each naming the user whose request wrote it.
     std::vector<std::string> seen;
     for (const auto& n : notices_after(0)) seen.push_back(json::write(notice_json(n)));
     EXPECT_EQ(seen, (std::vector<std::string>{
-                        R"({"holder":"Ann","id":7,"kind":"record_busy","seq":1,"table":"invoices"})",
-                        R"({"holder":"Bob","id":7,"kind":"record_busy","seq":2,"table":"invoices"})",
-                        R"({"id":7,"kind":"record_freed","seq":3,"table":"invoices"})"}));
+                        R"({"by":"Ann","holder":"Ann","id":7,"kind":"record_busy","seq":1,"table":"invoices"})",
+                        R"({"by":"Bob","holder":"Bob","id":7,"kind":"record_busy","seq":2,"table":"invoices"})",
+                        R"({"by":"Bob","id":7,"kind":"record_freed","seq":3,"table":"invoices"})"}));
 }
 
 TEST_F(LeaseCommands, OneUserOnTwoSessionsIsOneHolder) {

@@ -44,8 +44,8 @@ TEST_F(MaintenanceCommands, OthersEditingRefuseWithoutForceAndAreFreedWithIt) {
 
     EXPECT_TRUE(h.ok(bob, "enter_maintenance", R"({"force":true})").is_null());
     EXPECT_EQ(notice_texts(before), (std::vector<std::string>{
-                                        R"({"id":7,"kind":"record_freed","seq":3,"table":"invoices"})",
-                                        R"({"holder":"Bob","kind":"maintenance_on","seq":4})"}));
+                                        R"({"by":"Bob","id":7,"kind":"record_freed","seq":3,"table":"invoices"})",
+                                        R"({"by":"Bob","holder":"Bob","kind":"maintenance_on","seq":4})"}));
     EXPECT_EQ(boundary::leases(h.db()).size(), 1u);  // Bob's stays
     EXPECT_FALSE(check_record_not_held(ann, h.db(), "invoices", 7));
 
@@ -112,9 +112,9 @@ TEST_F(MaintenanceCommands, LeavingTwiceAnnouncesOnceAndArgumentsAreChecked) {
     EXPECT_TRUE(h.ok(bob, "enter_maintenance", "[]").is_null());  // re-entering refreshes and announces again
     EXPECT_TRUE(h.ok(cy, "leave_maintenance").is_null());         // any administrator, gate not applied
     EXPECT_TRUE(h.ok(cy, "leave_maintenance", "\"x\"").is_null());
-    EXPECT_EQ(notice_texts(), (std::vector<std::string>{R"({"holder":"Bob","kind":"maintenance_on","seq":1})",
-                                                        R"({"holder":"Bob","kind":"maintenance_on","seq":2})",
-                                                        R"({"kind":"maintenance_off","seq":3})"}));
+    EXPECT_EQ(notice_texts(), (std::vector<std::string>{R"({"by":"Bob","holder":"Bob","kind":"maintenance_on","seq":1})",
+                                                        R"({"by":"Bob","holder":"Bob","kind":"maintenance_on","seq":2})",
+                                                        R"({"by":"Cy","kind":"maintenance_off","seq":3})"}));
 }
 
 }  // namespace

@@ -10,8 +10,15 @@ company with a customer and a sent invoice, the second signed in to it as
   desktop, within seconds.
 - Ann's new invoice form is open when the desktop closes the books through
   today: the form says so within seconds, before any save.
+- Ann's customer form is open (holding its edit lease) when the desktop
+  changes the customer's email: the form says the record was changed, naming
+  the desktop's user, what Ann typed kept; her invoice form is open when Bob
+  records a payment on the invoice (a payment takes no lease): the form says
+  Bob changed it.
 - The desktop's open customer page shows the old phone; Bob changes it over
   the LAN; within seconds the page shows the new phone.
+- The desktop's customer form, open while hosting, holds the record's edit
+  lease: Bob asking for it is told the desktop's user is editing it.
 - While Bob edits the customer (holds its edit lease), the desktop opening
   the customer's form is told who is editing it; a change Bob saves while the
   desktop's form is open is said on the form, naming Bob, with what the
@@ -24,6 +31,7 @@ company with a customer and a sent invoice, the second signed in to it as
 """
 import datetime
 import os
+import pwd
 import time
 import sys
 
@@ -36,6 +44,9 @@ ANN_PASSWORD = "ann-password-1"
 BOB_PASSWORD = "bob-password-1"
 # A notice reaches a client at its next poll (5 s) and the desktop at its next look (3 s).
 FOLLOW_SECONDS = 15
+# How LAN users see the hosting desktop's user named.
+HOST_USER = pwd.getpwuid(os.geteuid()).pw_name + " on the host computer"
+CHANGED_START = "This record was changed by "
 
 
 def host_books(host):
@@ -109,6 +120,22 @@ def scenario(host, client, shots):
         check(bool(closed), f"Ann's open form learns of the close before its save ({closed})")
         ok(invoke(host, "reopen_period", {"date": None}), "reopen_period on the desktop")
 
+        client_forms_told_of_others_changes(host, client, bob, customer_id, shots)
+
+        # --- the desktop's open form holds its record while hosting -------------
+        follow(host, f"/customers/{customer_id}/edit", "customer-form")
+        settle(host, "return !!$('[data-test=save-customer]');", "the desktop's customer form")
+        time.sleep(1.0)  # the form has taken its hold
+        try:
+            bob.call("acquire_lease", {"table": "customers", "id": customer_id})
+            refused = ""
+        except Exception as e:  # noqa: BLE001 - the host's refusal, in words
+            refused = str(e)
+        check(f"{HOST_USER} is editing this record." in refused,
+              f"Bob is told the desktop's user is editing the customer ({refused})")
+        follow(host, "/", "dashboard")  # the form gives its hold back
+        time.sleep(1.0)
+
         # --- a phone changed by Bob, the desktop's customer page open ----------
         follow(host, f"/customers/{customer_id}", "customer-detail")
         settle(host, "return document.body.textContent.includes('Phone: 555-0100');", "the old phone on the desktop")
@@ -151,6 +178,44 @@ def scenario(host, client, shots):
         stale_saves_said_once(host, bob, product_id, shots)
     finally:
         bob.close()
+
+
+def client_forms_told_of_others_changes(host, client, bob, customer_id, shots):
+    """Ann's forms in the client window hold their records' edit leases, and are still told of every change
+    made by someone else: the desktop's update, Bob's payment."""
+    follow(client, f"/customers/{customer_id}/edit", "customer-form")
+    settle(client, "return !!$('[data-test=save-customer]');", "Ann's customer form")
+    time.sleep(1.0)  # the form has read its record and taken its lease
+    js(client, "fill($('input[name=notes], textarea[name=notes]') || $('textarea'), 'Typed by Ann');")
+    record = ok(invoke(host, "get_customer", {"id": customer_id}), "get_customer")
+    ok(invoke(host, "update_customer", {"customer": {**record, "email": "orders@harbor.example"}}),
+       "update_customer on the desktop")
+    said = wait_until("the record-changed notice on Ann's customer form",
+                      lambda: text_of(client, "[data-test=record-changed-notice]"), 20, 0.25)
+    check(said.startswith(f"{CHANGED_START}{HOST_USER} since you opened it."),
+          f"Ann's form says the desktop's user changed the customer ({said})")
+    kept = js(client, "const t = $('input[name=notes], textarea[name=notes]') || $('textarea'); return t.value;")
+    check(kept == "Typed by Ann", f"what Ann typed is kept ({kept})")
+    screenshot(client, shots, "client-form-told", "customer-form")
+
+    invoice = ok(invoke(host, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-04", "due_date": "2099-12-31",
+        "status": "sent", "notes": "", "line_items": [{"description": "Cake", "quantity": 1, "unit_price": 80}]}}),
+        "create_invoice")
+    invoice_id = invoice["id"] if isinstance(invoice, dict) else invoice
+    follow(client, f"/invoices/{invoice_id}/edit", "invoice-form")
+    settle(client, "return !!$('[data-test=save-invoice]');", "Ann's invoice form")
+    time.sleep(1.0)
+    check(not text_of(client, "[data-test=record-changed-notice]"), "Ann's new invoice form says no change yet")
+    bob.call("record_payment", {"payment": {"invoice_id": invoice_id, "payment_date": datetime.date.today().isoformat(),
+                                            "amount": 30, "payment_method": "check", "to_undeposited_funds": True}})
+    said = wait_until("the record-changed notice on Ann's invoice form",
+                      lambda: text_of(client, "[data-test=record-changed-notice]"), 20, 0.25)
+    check(said.startswith(f"{CHANGED_START}Bob since you opened it."),
+          f"Ann's invoice form says Bob changed the invoice ({said})")
+
+    follow(client, "/", "dashboard")  # Ann's forms give their leases back
+    time.sleep(1.0)
 
 
 STALE_START = "This record changed while you were editing"
@@ -214,11 +279,13 @@ def stale_saves_said_once(host, bob, product_id, shots):
     )
     count = f"return document.body.innerText.split('{STALE_START}').length - 1;"
     for name, path, view, button, get, update, key, record_id, field, value, by in forms:
+        follow(host, "/", "dashboard")
+        if by is not None:  # Bob takes the record before the desktop opens it (its form would hold it)
+            by.call("acquire_lease", {"table": TABLES[name], "id": record_id})
         follow(host, path, view)
         settle(host, f"return !!$('[data-test={button}]');", f"the {name} form's Save")
         time.sleep(1.0)  # the form has read its record
         if by is not None:
-            by.call("acquire_lease", {"table": TABLES[name], "id": record_id})
             record = by.call(get, {"id": record_id})
             by.call(update, {key: {**record, field: value}})
         else:

@@ -13,7 +13,7 @@ namespace {
 TEST(CommandTable, CountsAndNames) {
     const auto rows = command_table();
     ASSERT_EQ(rows.size(), kCommandCount);
-    EXPECT_EQ(rows.size(), 705u);
+    EXPECT_EQ(rows.size(), 707u);
 
     std::size_t sync = 0;
     std::set<std::string_view> names;
@@ -31,7 +31,7 @@ TEST(CommandTable, CountsAndNames) {
         EXPECT_EQ(rows[*found].name, r.name);
     }
     EXPECT_EQ(sync, kSyncCommandCount);
-    EXPECT_EQ(sync, 145u);
+    EXPECT_EQ(sync, 147u);
 }
 
 TEST(CommandTable, KindsOfSingleSynchronousCommandsAndNearNames) {

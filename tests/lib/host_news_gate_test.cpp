@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "boundary/host_window.hpp"
 #include "boundary/news_log.hpp"
 #include "json/json.hpp"
 #include "lib/app_state.hpp"
@@ -78,6 +79,29 @@ TEST(HostNewsGate, ADesktopChangeWhileHostingIsAnnouncedToTheClients) {
     seen = latest_notice(db);
     ASSERT_TRUE(test::dispatch_and_wait(state, "create_class", R"({"class":{"name":"Retail","is_active":true}})").ok);
     EXPECT_TRUE(host_notices_after(db, seen).empty()) << "without a running host nothing is announced";
+}
+
+// A desktop change names this computer's window as its writer, so a LAN
+// user's open form says who changed its record and tells it from its own save.
+TEST(HostNewsGate, ADesktopChangeNamesTheHostWindowAsItsWriter) {
+    test::LanFixture lan;
+    AppState state;
+    state.database = lan.shared();
+    state.host.exchange(lan.host);
+    db::Database& db = *state.database;
+    const auto own = boundary::host_window_actor();
+    ASSERT_TRUE(own.display_name.ends_with(" on the host computer")) << own.display_name;
+
+    const auto seen = latest_notice(db);
+    const auto made = test::dispatch_and_wait(state, "create_tax_jurisdiction", kJurisdiction);
+    ASSERT_TRUE(made.ok) << made.body;
+    const auto after = boundary::news_log(db).since(seen).after;
+    ASSERT_FALSE(after.empty());
+    for (const auto& n : after) {
+        EXPECT_EQ(n.writer, own.display_name) << n.table << " " << n.id;
+        EXPECT_EQ(n.origin, std::string(boundary::kHostWindowTag)) << n.table << " " << n.id;
+    }
+    state.host.exchange(nullptr);
 }
 
 }  // namespace

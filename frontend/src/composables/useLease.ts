@@ -1,14 +1,19 @@
 import { computed, getCurrentScope, onScopeDispose, ref, watch, type Ref } from 'vue'
-import { useRemoteStore } from '../stores/remote'
+import { useRemoteStore, type ChangeFrom } from '../stores/remote'
 import { onStaleRefusal } from '../bridge/invoke'
 import { notify } from './dialogs'
+import { shellInvoke } from '../bridge/shell'
 
 // The edit lease of one form's record while working in a hosted company: the
 // host refuses another person's save while it is held, and lets it lapse after
-// 60 s without renewal. Outside client mode (not connected) nothing is held,
-// but the form is told who of the LAN users is editing its record (the host's
-// own books' notices). Either way the form is told when the record it shows is
-// changed while it is open, and by whom when the notices name them.
+// 60 s without renewal. On this machine's own books the form holds the host's
+// lease while this machine hosts them (hold_hosted_record: a LAN user opening
+// the record is told this machine's user is editing it), tries again each
+// renewal while a LAN user holds it or hosting is off, and is told who of the
+// LAN users is editing its record (the host's own books' notices). Either way
+// the form is told when the record it shows is changed while it is open by
+// anyone but itself (the host's window, another user, a command that takes no
+// lease), and by whom when the notices name them.
 
 /** How often a held lease is renewed, in ms. */
 export const LEASE_RENEW_MS = 20_000
@@ -40,11 +45,11 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
     remote.connected || id.value === null ? null : remote.busyHolder(table, id.value),
   )
   let refusedStale = false // see stopStale below
-  const stopRows = remote.onRowChanged((t, changed) => {
+  const stopRows = remote.onRowChanged((t, changed, from) => {
     if (t !== table || id.value === null || changed !== id.value) return
-    if (heldId === changed) return // held here: the change is this form's own save
+    if (ownChange(from, remote.connected && heldId === changed)) return
     if (refusedStale) return
-    changedBy.value = remote.busyHolder(table, changed) ?? remote.lastHolder(table, changed) ?? ''
+    changedBy.value = from?.by ?? remote.busyHolder(table, changed) ?? remote.lastHolder(table, changed) ?? ''
   })
   // A save refused over the change says it itself, with what changed: the notice is not said beside it,
   // nor brought back by a notice of the change coming after the refusal (the form's copy is known to be out
@@ -61,7 +66,27 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
     timer = null
   }
 
+  // On this machine's own books: the host's lease, held while it hosts; a refusal (a LAN user holds it) or
+  // no hosting leaves the form as it is, told who is editing by the notices, and tried again at the next renewal.
+  async function holdOwn(target: number): Promise<void> {
+    try {
+      const answer = await shellInvoke<{ held?: boolean } | null>('hold_hosted_record', { table, id: target })
+      if (id.value !== target) {
+        if (answer?.held) shellInvoke('release_hosted_record', { table, id: target }).catch(() => {})
+        return
+      }
+      heldId = answer?.held ? target : null
+    } catch {
+      heldId = null
+    }
+  }
+
+  function ownBooks(): boolean {
+    return !remote.connected && !remote.cutOff
+  }
+
   async function renew() {
+    if (ownBooks() && id.value !== null) return holdOwn(id.value)
     if (!remote.connected || heldId === null) return
     try {
       await remote.call('renew_lease', { table, id: heldId })
@@ -75,6 +100,12 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
     heldBy.value = null
     lost.value = false
     const target = id.value
+    if (target !== null && ownBooks()) {
+      await holdOwn(target)
+      stopTimer()
+      timer = setInterval(() => void renew(), LEASE_RENEW_MS)
+      return true
+    }
     if (!remote.connected || target === null) return true
     try {
       await remote.call('acquire_lease', { table, id: target })
@@ -95,6 +126,12 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
 
   async function release(): Promise<void> {
     stopTimer()
+    if (heldId !== null && ownBooks()) {
+      const given = heldId
+      heldId = null
+      await shellInvoke('release_hosted_record', { table, id: given }).catch(() => {})
+      return
+    }
     if (!remote.connected || heldId === null) return
     const released = heldId
     heldId = null
@@ -125,6 +162,15 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
     })
 
   return { heldBy, lost, editingElsewhere, changedBy, acquire, release }
+}
+
+/**
+ * Whether a change of the form's record is this form's own save: the notice says whether it came from this
+ * session; a host that names no origins (an older build) leaves it to whether the form holds the record's lease
+ * there (`heldHere`).
+ */
+export function ownChange(from: ChangeFrom | undefined, heldHere: boolean): boolean {
+  return from?.own ?? heldHere
 }
 
 /** What a form says while a LAN user edits its record on this machine's own books. */

@@ -48,12 +48,24 @@ export interface ChangeNotice {
   table?: string | null
   id?: number | null
   holder?: string | null
+  /** Who wrote the notice (a LAN user's display name, or the hosting computer's user); a host of an older build names none. */
+  by?: string | null
+  /** The tag of the session or window the notice came from; compared with the answer's own `origin`. */
+  origin?: string | null
 }
 
 export interface CatchUpAnswer {
   seen: number
   start_over: boolean
   notices: ChangeNotice[]
+  /** The asking session's (or window's) own tag, which its own notices carry. */
+  origin?: string | null
+}
+
+/** Who made a row change: the writer's name (null when not named) and whether it was this session (null: not known). */
+export interface ChangeFrom {
+  by: string | null
+  own: boolean | null
 }
 
 export const DISCONNECT_QUESTION = 'Disconnect from the host? Unsaved edits on this screen are dropped.'
@@ -96,7 +108,9 @@ export const useRemoteStore = defineStore('remote', () => {
   let ownSeen: number | null = null
   // Who last held each record's edit lease (kept after it was freed): the likely author of its next change.
   const lastHolders = new Map<string, string>()
-  const rowListeners = new Set<(table: string, id: number) => void>()
+  const rowListeners = new Set<(table: string, id: number, from: ChangeFrom) => void>()
+  // This session's (or, on this machine's own books, this window's) tag, as the last notice answer named it.
+  let ownOrigin: string | null = null
   const reloadListeners = new Set<() => void>()
 
   async function loadProfile(): Promise<void> {
@@ -129,6 +143,7 @@ export const useRemoteStore = defineStore('remote', () => {
     displayName.value = ''
     busy.value = {}
     lastHolders.clear()
+    ownOrigin = null
     maintenanceHolder.value = null
     useGrantsStore().clear()
     setClientMode(false)
@@ -170,6 +185,12 @@ export const useRemoteStore = defineStore('remote', () => {
     return (answer?.ok ?? null) as T
   }
 
+  // Whether the notice came from this session: null when the host names no origins (an older build); a notice
+  // of a host that does, naming none, was written by no session (a lapsed lease, the host's own work).
+  function fromHere(n: ChangeNotice): boolean | null {
+    return ownOrigin === null ? null : n.origin === ownOrigin
+  }
+
   function handle(n: ChangeNotice) {
     const hasRecord = typeof n.table === 'string' && typeof n.id === 'number'
     switch (n.kind) {
@@ -181,10 +202,14 @@ export const useRemoteStore = defineStore('remote', () => {
           const closed = useClosedPeriodStore()
           if (closed.loaded) void closed.refresh()
         }
-        if (hasRecord) rowListeners.forEach((l) => l(n.table as string, n.id as number))
+        if (hasRecord) {
+          const from: ChangeFrom = { by: n.by || null, own: fromHere(n) }
+          rowListeners.forEach((l) => l(n.table as string, n.id as number, from))
+        }
         break
       case 'record_busy':
-        if (hasRecord && n.holder) {
+        // This session's own hold is no one else editing.
+        if (hasRecord && n.holder && fromHere(n) !== true) {
           busy.value = { ...busy.value, [busyKey(n.table as string, n.id as number)]: n.holder }
           lastHolders.set(busyKey(n.table as string, n.id as number), n.holder)
         }
@@ -225,6 +250,7 @@ export const useRemoteStore = defineStore('remote', () => {
       return
     }
     seen.value = answer.seen
+    if (typeof answer.origin === 'string') ownOrigin = answer.origin
     if (answer.start_over) {
       busy.value = {}
       reloadListeners.forEach((l) => l())
@@ -249,6 +275,7 @@ export const useRemoteStore = defineStore('remote', () => {
     if (!answer || typeof answer.seen !== 'number' || connected.value || cutOff.value) return
     const first = ownSeen === null
     ownSeen = answer.seen
+    if (typeof answer.origin === 'string') ownOrigin = answer.origin
     if (answer.start_over) {
       busy.value = {}
       if (!first) reloadListeners.forEach((l) => l())
@@ -297,6 +324,7 @@ export const useRemoteStore = defineStore('remote', () => {
     seen.value = 0
     busy.value = {}
     lastHolders.clear()
+    ownOrigin = null
     maintenanceHolder.value = null
     setClientMode(true)
     otherBooks()
@@ -332,7 +360,7 @@ export const useRemoteStore = defineStore('remote', () => {
     return busy.value[busyKey(table, id)] ?? null
   }
 
-  function onRowChanged(listener: (table: string, id: number) => void): () => void {
+  function onRowChanged(listener: (table: string, id: number, from: ChangeFrom) => void): () => void {
     rowListeners.add(listener)
     return () => rowListeners.delete(listener)
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "boundary/host_window.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/notices.hpp"
 #include "db/connection.hpp"
@@ -126,8 +127,7 @@ namespace {
 // machine's other windows) changed while it hosts, and who is editing which
 // record. Every notice is this machine's to see. Not hosting, none come.
 json::Value hosted_catch_up(db::Database& db, lib::Arg<"seen", std::int64_t> seen) {
-    boundary::SessionActor own;
-    own.is_local = true;
+    const boundary::SessionActor own = boundary::host_window_actor();
     const std::uint64_t after = *seen > 0 ? static_cast<std::uint64_t>(*seen) : 0;
     return boundary::catch_up_json(boundary::catch_up_view(own, boundary::news_log(db), after));
 }

@@ -101,6 +101,12 @@ bool send_reply_in_two(TlsStream& stream, const boundary::BoundaryReply& reply, 
 std::atomic<ReplyDropHook> g_reply_drop_hook{nullptr};
 std::atomic<RequestStopHook> g_request_stop_hook{nullptr};
 
+// "lan-{n}", a new n for each signed-in session of this run.
+std::string next_session_tag() {
+    static std::atomic<std::uint64_t> next{1};
+    return "lan-" + std::to_string(next.fetch_add(1));
+}
+
 bool stop_here(RequestStop point, std::string_view command) {
     const RequestStopHook stop = g_request_stop_hook.load();
     return stop && stop(point, command);
@@ -148,6 +154,9 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
         return boundary::maintenance_block(db, a);
     };
     const RequestMemory::SignIn who{device_id, signed_in.user_id.value_or(0)};
+    // The notices this session's requests write carry this tag; its catch_up
+    // answer names it, so the client tells its own changes from others'.
+    const std::string session_tag = next_session_tag();
     host.requests->session_began(who, host.now());
     std::string body;
     for (;;) {
@@ -169,8 +178,9 @@ void serve_signed_in(HostShared& host, TlsStream& stream, const boundary::Sessio
             end_detail = "the machine's pairing was revoked";
             break;
         }
-        const auto actor = signed_in.user_id ? current_actor(db, *signed_in.user_id, signed_in.display_name)
-                                             : std::optional<boundary::SessionActor>{};
+        auto actor = signed_in.user_id ? current_actor(db, *signed_in.user_id, signed_in.display_name)
+                                       : std::optional<boundary::SessionActor>{};
+        if (actor) actor->session_tag = session_tag;
         if (!actor) {
             (void)boundary::write_frame(
                 stream, boundary::write_boundary_reply(

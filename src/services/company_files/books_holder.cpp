@@ -208,6 +208,8 @@ std::string since_words(const std::string& since) {
 
 }  // namespace
 
+std::string this_login_name() { return this_user(); }
+
 std::string holder_words(const BooksHolderFacts& who) {
     std::string out = "Quorvane";
     if (!who.machine.empty()) out += " on " + who.machine;

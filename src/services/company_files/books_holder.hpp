@@ -36,6 +36,9 @@ struct BooksHolderFacts {
     std::string since;    // local RFC 3339 time the hold was taken
 };
 
+// This process's login name ("" when the system names none).
+std::string this_login_name();
+
 // "Quorvane on {machine}, signed in as {user} (process {n}), since {since}";
 // a part that is not known is left out.
 std::string holder_words(const BooksHolderFacts& who);

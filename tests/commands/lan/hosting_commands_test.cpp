@@ -42,18 +42,19 @@ protected:
 };
 
 // The host machine's own screens read the notices LAN users' changes and
-// edits leave, all of them, from the number they last saw.
+// edits leave, all of them, from the number they last saw; the answer names
+// the window's own tag, which its own commands' notices carry.
 TEST_F(HostingCommandsTest, HostedCatchUpGivesThisMachineEveryNoticeAfterTheOneSeen) {
-    EXPECT_EQ(ok("hosted_catch_up", R"({"seen":0})"), R"({"notices":[],"seen":0,"start_over":false})");
+    EXPECT_EQ(ok("hosted_catch_up", R"({"seen":0})"), R"({"notices":[],"origin":"host","seen":0,"start_over":false})");
     auto& log = boundary::news_log(*state.database);
     log.push(boundary::Notice{0, boundary::NoticeKind::RecordBusy, "customers", 7, std::string("Bob")});
     boundary::announce_row_change(log, "payroll_runs", 3);  // every table's, whatever a LAN user's grant
     EXPECT_EQ(ok("hosted_catch_up", R"({"seen":1})"),
-              R"({"notices":[{"id":3,"kind":"row_changed","seq":2,"table":"payroll_runs"}],"seen":2,"start_over":false})");
+              R"({"notices":[{"id":3,"kind":"row_changed","seq":2,"table":"payroll_runs"}],"origin":"host","seen":2,"start_over":false})");
     const std::string all = ok("hosted_catch_up", R"({"seen":0})");
     EXPECT_NE(all.find(R"("holder":"Bob")"), std::string::npos) << all;
     // A number beyond the latest (the books were opened again): start over.
-    EXPECT_EQ(ok("hosted_catch_up", R"({"seen":9})"), R"({"notices":[],"seen":2,"start_over":true})");
+    EXPECT_EQ(ok("hosted_catch_up", R"({"seen":9})"), R"({"notices":[],"origin":"host","seen":2,"start_over":true})");
 }
 
 TEST_F(HostingCommandsTest, StartStatusPairingAndStop) {

@@ -52,7 +52,7 @@ TEST(BudgetHandlers, CreateAndUpdateAreStampedAuditedAndAnnounced) {
                              "AND action = 'INSERT' AND record_id = " + bid),
               "1:Ann");
     EXPECT_EQ(budget_notices(h),
-              (std::vector<std::string>{R"({"id":)" + bid + R"(,"kind":"row_changed","seq":1,"table":"budgets"})"}));
+              (std::vector<std::string>{R"({"by":"Ann","id":)" + bid + R"(,"kind":"row_changed","seq":1,"table":"budgets"})"}));
 
     EXPECT_TRUE(h.ok(kBudgetBob, "update_budget", budget_json("Food drive 2", "2026-01-01", bid)).is_null());
     EXPECT_EQ(budget_text(h, "SELECT created_by || '/' || updated_by || '/' || name FROM budgets WHERE id = " + bid),

@@ -138,7 +138,7 @@ TEST(CustomerHandlers, AnUpdateIsStampedAuditedAndFreesTheWritersLeases) {
               1);
     const auto notices = customer_notices(h);
     ASSERT_GE(notices.size(), 2u);
-    EXPECT_EQ(notices.back(), R"({"id":1,"kind":"record_freed","table":"customers"})");
+    EXPECT_EQ(notices.back(), R"({"by":"Cler K","id":1,"kind":"record_freed","table":"customers"})");
     EXPECT_EQ(boundary::leases(h.db()).held_by_other("customers", 1, boundary::identity_of(kAnn)), std::nullopt);
     // Ann's next update is not refused by the clerk's old lease.
     EXPECT_TRUE(h.ok(kAnn, "update_customer", customer_json("") + "}").is_null());
@@ -154,7 +154,7 @@ TEST(CustomerHandlers, ContactsAreStampedAndAnnounceTheirCustomerOnly) {
 
     auto id = h.ok(kClerk, "create_customer_contact", R"({"contact":{"customer_id":1,"name":"Sam","is_primary":true}})");
     ASSERT_TRUE(id.unsigned_if());
-    EXPECT_EQ(customer_notices(h), std::vector<std::string>{R"({"id":1,"kind":"row_changed","table":"customers"})"});
+    EXPECT_EQ(customer_notices(h), std::vector<std::string>{R"({"by":"Cler K","id":1,"kind":"row_changed","table":"customers"})"});
     EXPECT_EQ(customer_count(h, "SELECT COUNT(*) FROM customer_contacts WHERE created_by = 'Cler K' AND updated_by = 'Cler K'"), 1);
     EXPECT_EQ(customer_count(h, "SELECT COUNT(*) FROM audit_log WHERE table_name = 'customer_contacts' AND "
                                 "action = 'INSERT' AND user_id = 'Cler K' AND instr(new_values, '\"name\":\"Sam\"') > 0"),
