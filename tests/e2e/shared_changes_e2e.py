@@ -8,6 +8,15 @@ company with a customer and a sent invoice, the second signed in to it as
   page says Void and offers neither.
 - Ann's open Inventory list shows a product's new price, changed on the
   desktop, within seconds.
+- Ann's open Invoices list, searched for "Harbor", filtered to Sent and with
+  "Show voided" ticked, keeps all three (and stays the same screen) when the
+  desktop changes a vendor and Bob a customer; an invoice's new total on the
+  desktop shows in its row; an invoice voided on the desktop turns Void in
+  place, the box still ticked.
+- The desktop's open Customers list, searched for "Harbor" with two rows
+  ticked, keeps both when Bob changes a product's price; a ticked customer's
+  new phone shows with its tick kept; a ticked customer Bob deletes leaves the
+  list and its tick with it.
 - Ann's new invoice form is open when the desktop closes the books through
   today: the form says so within seconds, before any save.
 - Ann's customer form is open (holding its edit lease) when the desktop
@@ -109,6 +118,10 @@ def scenario(host, client, shots):
         priced = wait_until("the new price on Ann's list", lambda: js(
             client, "return rows('[data-test=products-table]').some(r => r.includes('$7.50'));"), FOLLOW_SECONDS, 0.25)
         check(priced, "Ann's open Inventory list follows the desktop's new price")
+
+        # --- open lists keep what the user set on them --------------------------
+        invoices_keep_choices(host, client, bob, customer_id, shots)
+        customers_keep_ticks(host, bob, product_id, shots)
 
         # --- the books closed on the desktop, Ann's new invoice open -------------
         follow(client, "/invoices/new", "invoice-form")
@@ -216,6 +229,127 @@ def client_forms_told_of_others_changes(host, client, bob, customer_id, shots):
 
     follow(client, "/", "dashboard")  # Ann's forms give their leases back
     time.sleep(1.0)
+
+
+def created_id(answer):
+    return answer["id"] if isinstance(answer, dict) else answer
+
+
+# Whether the open screen is still the one marked by MARK_SCREEN (not mounted again).
+MARK_SCREEN = "$('[data-view=' + arguments[0] + ']').__qvMarked = true;"
+SAME_SCREEN = "return $('[data-view=' + arguments[0] + ']')?.__qvMarked === true;"
+
+
+def invoices_keep_choices(host, client, bob, customer_id, shots):
+    """Ann's Invoices list keeps its search, status filter and "Show voided" across other users' changes, while the
+    changed invoices' totals and statuses follow."""
+    pier = created_id(ok(invoke(host, "create_customer", {"customer": {
+        "company_name": "Pier Deli", "phone": "555-0300", "is_active": True}}), "create_customer Pier Deli"))
+    vendor = created_id(ok(invoke(host, "create_vendor", {"vendor": {
+        "company_name": "Grain Co", "phone": "555-0400", "is_active": True}}), "create_vendor Grain Co"))
+    numbers = {}
+    for key, party, price in (("h2", customer_id, 80), ("h3", customer_id, 50), ("pier", pier, 30)):
+        made = created_id(ok(invoke(host, "create_invoice", {"invoice": {
+            "invoice_number": "", "customer_id": party, "invoice_date": "2026-03-04", "due_date": "2099-12-31",
+            "status": "sent", "line_items": [{"description": "Loaves", "quantity": 1, "unit_price": price}]}}),
+            f"create_invoice {key}"))
+        numbers[key] = (made, ok(invoke(host, "get_invoice", {"id": made}), "get_invoice")["invoice_number"])
+    h2, h3 = numbers["h2"], numbers["h3"]
+    shown = "return $$('[data-test=invoices-table] tbody tr[data-invoice]').map(r => r.dataset.invoice).sort();"
+    # An invoice's row by its number (a void one's number gains "-VOID").
+    row = ("const r = $$('[data-test=invoices-table] tr[data-invoice]').find(r => r.dataset.invoice === arguments[0]"
+           " || r.dataset.invoice.startsWith(arguments[0] + '-'));"
+           " return r ? $(`[data-test=${arguments[1]}]`, r).textContent.trim() : null;")
+    choices = ("return [$('input[name=invoice_search]').value, $('select[name=status_filter]').value,"
+               " $('input[name=show_voided]').checked];")
+
+    follow(client, "/invoices", "invoices")
+    js(client, "const i = $('input[name=invoice_search]'); fill(i, 'Harbor');"
+               " i.dispatchEvent(new KeyboardEvent('keyup', {key: 'Enter', bubbles: true}));"
+               " choose($('select[name=status_filter]'), 'Sent'); tick($('input[name=show_voided]'), true);")
+    wanted = sorted([h2[1], h3[1]])
+    wait_until("Ann's list of Harbor's sent invoices", lambda: js(client, shown) == wanted, 15, 0.25)
+    js(client, "document.activeElement?.blur();" + MARK_SCREEN, "invoices")
+
+    # Changes of other rows: a vendor (the desktop) and another customer (Bob).
+    stored = ok(invoke(host, "get_vendor", {"id": vendor}), "get_vendor")
+    ok(invoke(host, "update_vendor", {"vendor": {**stored, "phone": "555-0401"}}), "update_vendor on the desktop")
+    record = bob.call("get_customer", {"id": pier})
+    bob.call("update_customer", {"customer": {**record, "phone": "555-0301"}})
+    time.sleep(FOLLOW_SECONDS / 2)
+    kept = js(client, choices)
+    check(kept == ["Harbor", "sent", True], f"Ann's search, status and Show voided stay after others' changes ({kept})")
+    check(js(client, SAME_SCREEN, "invoices"), "Ann's Invoices list is not opened again by the changes")
+    check(js(client, shown) == wanted, f"Ann's list still shows only Harbor's sent invoices ({js(client, shown)})")
+
+    # A shown invoice's new total follows in its row, the choices kept.
+    stored = ok(invoke(host, "get_invoice", {"id": h2[0]}), "get_invoice")
+    lines = [{**line, "unit_price": 95} for line in stored["line_items"]]
+    ok(invoke(host, "update_invoice", {"invoice": {**stored, "line_items": lines}}), "update_invoice on the desktop")
+    total = wait_until("the new total on Ann's list", lambda: js(client, row, h2[1], "total") == "$95.00"
+                       and "$95.00", FOLLOW_SECONDS, 0.25)
+    check(total == "$95.00", "Ann's open Invoices list follows the desktop's new total")
+    kept = js(client, choices)
+    check(kept == ["Harbor", "sent", True], f"Ann's choices stay after the total follows ({kept})")
+
+    # Every status, voided shown: an invoice voided on the desktop turns Void in place.
+    js(client, "choose($('select[name=status_filter]'), 'All Statuses');")
+    wait_until("Ann's list of all Harbor's invoices", lambda: len(js(client, shown)) == 3, 15, 0.25)
+    ok(invoke(host, "void_invoice", {"id": h3[0]}), "void_invoice on the desktop")
+    status = wait_until("the voided invoice's status on Ann's list",
+                        lambda: js(client, row, h3[1], "status") == "Void" and "Void", FOLLOW_SECONDS, 0.25)
+    check(status == "Void", "the invoice voided elsewhere stays on Ann's list and says Void")
+    kept = js(client, choices)
+    check(kept == ["Harbor", "", True], f"Ann's search and Show voided stay after the void ({kept})")
+    check(len(js(client, shown)) == 3 and js(client, row, numbers["pier"][1], "status") is None,
+          "Pier Deli's invoice is still left out by the search")
+    screenshot(client, shots, "invoices-kept-choices", "invoices")
+
+
+def customers_keep_ticks(host, bob, product_id, shots):
+    """The desktop's Customers list keeps its search and ticked rows across Bob's changes; a ticked customer that is
+    gone is unticked, and a ticked customer's changed phone shows."""
+    mill = created_id(ok(invoke(host, "create_customer", {"customer": {
+        "company_name": "Harbor Mill", "phone": "555-0500", "is_active": True}}), "create_customer Harbor Mill"))
+    dock = created_id(ok(invoke(host, "create_customer", {"customer": {
+        "company_name": "Harbor Dock", "phone": "555-0600", "is_active": True}}), "create_customer Harbor Dock"))
+    follow(host, "/customers", "customers")
+    js(host, "const i = $('input[name=search]'); fill(i, 'Harbor');"
+             " i.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true, cancelable: true}));")
+    names = "return $$('[data-test=customers-table] tbody tr[data-customer]').map(r => r.dataset.customer).sort();"
+    wanted = ["Harbor Bakery", "Harbor Dock", "Harbor Mill"]
+    wait_until("the desktop's list of Harbor customers", lambda: js(host, names) == wanted, 15, 0.25)
+    js(host, "for (const n of ['Harbor Mill', 'Harbor Dock'])"
+             " tick($(`tr[data-customer=\"${n}\"] input[name=select_customer]`), true);"
+             " document.activeElement?.blur();" + MARK_SCREEN, "customers")
+    ticked = ("return [$('input[name=search]').value, $$('tr[data-customer]').filter(r =>"
+              " $('input[name=select_customer]', r).checked).map(r => r.dataset.customer).sort()];")
+    check(js(host, ticked) == ["Harbor", ["Harbor Dock", "Harbor Mill"]], "two Harbor customers ticked")
+
+    record = bob.call("get_product", {"id": product_id})
+    bob.call("update_product", {"product": {**record, "unit_price": 9.25}})
+    time.sleep(FOLLOW_SECONDS / 2)
+    kept = js(host, ticked)
+    check(kept == ["Harbor", ["Harbor Dock", "Harbor Mill"]], f"the search and ticks stay after Bob's price ({kept})")
+    check(js(host, SAME_SCREEN, "customers"), "the desktop's Customers list is not opened again by the change")
+
+    record = bob.call("get_customer", {"id": mill})
+    bob.call("update_customer", {"customer": {**record, "phone": "555-0599"}})
+    phone = "const r = $('tr[data-customer=\"Harbor Mill\"]'); return r ? $('.phone', r).textContent.trim() : null;"
+    shown = wait_until("Harbor Mill's new phone on the desktop's list", lambda: js(host, phone) == "555-0599"
+                       and "555-0599", FOLLOW_SECONDS, 0.25)
+    check(shown == "555-0599", "the desktop's open Customers list follows Bob's new phone")
+    kept = js(host, ticked)
+    check(kept == ["Harbor", ["Harbor Dock", "Harbor Mill"]], f"the ticks stay after the phone follows ({kept})")
+    check(text_of(host, "[data-test=selection-bar] span") == "2 selected", "the selection bar says 2 selected")
+
+    bob.call("delete_customer", {"id": dock})
+    wait_until("Harbor Dock gone from the desktop's list", lambda: "Harbor Dock" not in js(host, names),
+               FOLLOW_SECONDS, 0.25)
+    kept = js(host, ticked)
+    check(kept == ["Harbor", ["Harbor Mill"]], f"the deleted customer's tick goes with it, the other stays ({kept})")
+    check(text_of(host, "[data-test=selection-bar] span") == "1 selected", "the selection bar says 1 selected")
+    screenshot(host, shots, "customers-kept-ticks", "customers")
 
 
 STALE_START = "This record changed while you were editing"

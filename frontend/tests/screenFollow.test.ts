@@ -1,0 +1,75 @@
+import { describe, expect, it, vi } from 'vitest'
+import { createApp, effectScope, nextTick } from 'vue'
+import { SCREEN_READERS, screenReaders } from '../src/navigation/screenReaders'
+import { ticksStillShown, useScreenFollow } from '../src/composables/useScreenFollow'
+import { followChanges } from '../src/navigation/followNotices'
+
+// The routed screen of a frame: `tables` is what its reader shows (undefined:
+// a reader of any table; null: the screen registered no reader).
+function frameWith(tables: readonly string[] | undefined | null) {
+  const readers = screenReaders()
+  const app = createApp({ render: () => null })
+  app.provide(SCREEN_READERS, readers.register)
+  const reread = vi.fn()
+  const scope = effectScope()
+  if (tables !== null) app.runWithContext(() => scope.run(() => useScreenFollow(reread, tables)))
+  const remount = vi.fn()
+  return { readers, reread, remount, scope }
+}
+
+describe('an open screen following a change notice', () => {
+  it('reads again in place when it has a reader, is mounted again only when it has none, and skips tables it does not show', () => {
+    // [screen's reader tables, notice's table (null: everything), asks anything, reads again, mounted again]
+    const cases: Array<[readonly string[] | undefined | null, string | null, boolean, number, number]> = [
+      [undefined, 'vendors', true, 1, 0],
+      [undefined, null, true, 1, 0],
+      [['customers', 'invoices'], 'customers', true, 1, 0],
+      [['customers', 'invoices'], 'products', false, 0, 0],
+      [['customers'], null, true, 1, 0],
+      [null, 'products', true, 0, 1],
+      [null, null, true, 0, 1],
+    ]
+    for (const [tables, table, asks, reads, remounts] of cases) {
+      const name = `${JSON.stringify(tables)} on ${table}`
+      const f = frameWith(tables)
+      expect(f.readers.note(table), name).toBe(asks)
+      f.readers.run(f.remount)
+      expect(f.reread, name).toHaveBeenCalledTimes(reads)
+      expect(f.remount, name).toHaveBeenCalledTimes(remounts)
+      f.scope.stop()
+    }
+  })
+
+  it('reads once for a burst, and a screen that has closed is not read nor mounted again', async () => {
+    const f = frameWith(undefined)
+    const follower = followChanges(() => '/invoices', () => f.readers.run(f.remount), () => false)
+    for (const table of ['vendors', 'customers', 'products']) if (f.readers.note(table)) follower.changed()
+    await nextTick()
+    expect(f.reread).toHaveBeenCalledTimes(1)
+    f.readers.note('customers')
+    f.scope.stop()
+    f.readers.run(f.remount)
+    expect(f.reread).toHaveBeenCalledTimes(1)
+    expect(f.remount).not.toHaveBeenCalled()
+    follower.stop()
+  })
+
+  it('outside a frame registers nothing', () => {
+    const reread = vi.fn()
+    const scope = effectScope()
+    expect(() => scope.run(() => useScreenFollow(reread))).not.toThrow()
+    scope.stop()
+  })
+
+  it('keeps the ticks of the rows still shown', () => {
+    const cases: Array<[number[], number[], number[]]> = [
+      [[1, 2], [1, 2, 3], [1, 2]],
+      [[1, 2], [2, 3], [2]],
+      [[4], [1, 2], []],
+      [[], [1], []],
+    ]
+    for (const [ticked, rows, kept] of cases) {
+      expect([...ticksStillShown(new Set(ticked), rows.map((id) => ({ id })))], `${ticked} in ${rows}`).toEqual(kept)
+    }
+  })
+})
