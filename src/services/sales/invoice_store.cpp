@@ -243,7 +243,6 @@ Status void_invoice_tx(db::Database& db, std::int64_t invoice_id, const models::
     if (stored.journal_entry_id) {
         auto rev = ledger::reverse_posted_entry(db, *stored.journal_entry_id, "Void Invoice " + number);
         if (!rev) return fail(rev.error());
-        if (auto u = unlink_invoice_journal_entry(db, invoice_id); !u) return u;
     }
     auto fees = open_late_fee_entries(db, invoice_id);
     if (!fees) return fail(fees.error());
@@ -269,8 +268,10 @@ Status void_invoice_tx(db::Database& db, std::int64_t invoice_id, const models::
         if (*n == 0) break;
         renamed = *current + "-VOID" + std::to_string(k);
     }
+    // One write of the row: the reversed entry's link goes with the status, so
+    // the edit version moves once.
     if (auto u = rows::written(g->execute("UPDATE invoices SET status = 'void', " QV_STANDING_WITH_STATUS_SQL("'void'")
-                                          ", balance_due = 0, amount_paid = 0, "
+                                          ", balance_due = 0, amount_paid = 0, journal_entry_id = NULL, "
                                           "invoice_number = ?1, external_ref = NULL, updated_at = datetime('now') "
                                           "WHERE id = ?2",
                                           renamed, invoice_id));

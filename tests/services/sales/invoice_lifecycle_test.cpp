@@ -385,8 +385,12 @@ TEST_F(InvoiceLife, RefreshWritesOnlyFiguresThatChanged) {
     EXPECT_EQ(co.scalar_text("SELECT paid_at || ' ' || status FROM invoices WHERE id = " + id),
               "2026-03-06 09:00:00 paid");
     expect_standing_by_rule("an edit of a paid invoice", "paid");
+    const auto before_void = co.scalar_int("SELECT row_version FROM invoices WHERE id = " + id);
     ASSERT_TRUE(sales::void_existing_invoice(co.db(), *inv.id));
     expect_standing_by_rule("a void", "void");
+    EXPECT_EQ(co.scalar_int("SELECT row_version FROM invoices WHERE id = " + id), before_void + 1)
+        << "a void moves the edit version once";
+    EXPECT_EQ(co.scalar_int("SELECT journal_entry_id IS NULL FROM invoices WHERE id = " + id), 1);
     co.expect_receivables_identity();
 }
 
