@@ -10,12 +10,12 @@ type Case = [string, Record<string, unknown>, Record<string, unknown>, string[]]
 const INVOICE = { id: 4, invoice_number: 'INV-1001', status: 'sent', total: 30, amount_paid: 0, balance_due: 30,
   journal_entry_id: 17, row_version: 3, updated_at: '2026-03-03 10:00:00', notes: '' }
 const CASES: Case[] = [
-  ['invoice', INVOICE, { ...INVOICE, status: 'void', balance_due: 0, journal_entry_id: 18, invoice_number: 'INV-1001',
-    row_version: 4, updated_at: '2026-03-03 10:05:00' }, ['it was voided', 'Balance due (now $0.00)']],
+  ['invoice', INVOICE, { ...INVOICE, status: 'void', balance_due: 0, journal_entry_id: 18, invoice_number: 'INV-1001-VOID',
+    row_version: 4, updated_at: '2026-03-03 10:05:00' }, ['it was voided', 'Number (now INV-1001-VOID)', 'Balance due (now $0.00)']],
   ['invoice', INVOICE, { ...INVOICE, status: 'partial', amount_paid: 12.5, balance_due: 17.5, row_version: 4 },
     ['a payment of $12.50 came in', 'Status (now Partial)', 'Balance due (now $17.50)']],
   ['invoice', INVOICE, { ...INVOICE, invoice_number: 'INV-2001', notes: 'Call first', standing: 'x' },
-    ['Number', 'Notes']],
+    ['Number (now INV-2001)', 'Notes']],
   ['bill', { id: 2, bill_number: 'B-1', status: 'unpaid', amount_paid: 0, balance_due: 40, vendor_id: 3 },
     { id: 2, bill_number: 'B-1', status: 'paid', amount_paid: 40, balance_due: 0, vendor_id: 5 },
     ['a payment of $40.00 was made', 'Status (now Paid)', 'Balance due (now $0.00)', 'Vendor']],

@@ -50,6 +50,9 @@ const KIND_WORDS: Record<string, Record<string, string>> = {
     from_email: 'From email', from_name: 'From name' },
 }
 
+// A document's number, said with its new text (a void renames it: "Number (now INV-1001-VOID)").
+const NUMBERS = new Set(['invoice_number', 'bill_number', 'estimate_number', 'entry_number', 'order_number', 'po_number'])
+
 // Columns whose new amount is said with their name ("Balance due (now $0.00)").
 const AMOUNTS = new Set(['balance_due', 'amount_paid', 'total', 'subtotal', 'tax_amount', 'unit_price', 'cost',
   'credit_limit', 'freight_amount', 'discount_amount'])
@@ -101,7 +104,7 @@ function events(kind: string, before: Record<string, unknown>, after: Record<str
 /**
  * What differs between a `kind` record as its form read it and as it is stored now, in the form's words:
  * first what happened ("it was voided", "a payment of $30.00 came in"), then the changed fields in the
- * record's order ("Status (now Paid)", "Balance due (now $0.00)", "Notes"), each named once; columns no form
+ * record's order ("Status (now Paid)", "Balance due (now $0.00)", "Number (now INV-7)", "Notes"), each named once; columns no form
  * shows are never named, and lists of lines count as one field. Empty when either is not a record.
  */
 export function changedFieldNames(read: unknown, stored: unknown, kind = ''): string[] {
@@ -119,7 +122,8 @@ export function changedFieldNames(read: unknown, stored: unknown, kind = ''): st
     const words = fieldWords(kind, key)
     if (words === null) continue
     const said = key === 'status' ? `${words} (now ${statusWords(after[key])})`
-      : AMOUNTS.has(key) ? `${words} (now ${formatCurrency(after[key])})` : words
+      : AMOUNTS.has(key) ? `${words} (now ${formatCurrency(after[key])})`
+        : NUMBERS.has(key) && after[key] ? `${words} (now ${String(after[key])})` : words
     if (!fields.some((f) => f === said || f.startsWith(`${words} (`))) fields.push(said)
   }
   return [...happened, ...fields]
