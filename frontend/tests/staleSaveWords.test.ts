@@ -34,6 +34,11 @@ const CASES: Case[] = [
     ['Company name', 'Tax ID (EIN)', 'Late fee grace days']],
   ['entry', { id: 1, description: 'Float', lines: [{ id: 1, debit_amount: 5 }], journal_entry_id: 1 },
     { id: 1, description: 'Float', lines: [{ id: 2, debit_amount: 6 }], journal_entry_id: 1 }, ['Lines']],
+  ['register_entry', { id: 9, check_number: '1042', amount: 50, payee: 'Mill', voided: false, category_account_name: 'Rent' },
+    { id: 9, check_number: '1043', amount: 0, payee: 'Mill', voided: true, category_account_name: 'Rent (old)' },
+    ['it was voided', 'Check number (now 1043)', 'Amount (now $0.00)']],
+  ['sales_order', { id: 3, expected_date: '2026-04-01', freight_amount: 0 }, { id: 3, expected_date: '2026-04-09', freight_amount: 12 },
+    ['Expected date', 'Freight / delivery (now $12.00)']],
   ['payment_settings', { id: 1, stripe_enabled: false, stripe_payout_account_id: 3 },
     { id: 1, stripe_enabled: true, stripe_payout_account_id: 4 }, ['Stripe enabled']],
 ]

@@ -14,6 +14,7 @@ const NOT_NEWS = new Set(['id', 'row_version', 'created_at', 'updated_at', 'crea
 const NEVER_SAID = new Set([
   'journal_entry_id', 'standing', 'home_total', 'home_balance_due', 'foreign_currency', 'customer_name', 'vendor_name',
   'account_name', 'purchase_order_number', 'converted_to_number', 'reminder_count', 'has_tax_id',
+  'category_account_name', 'transfer_account_name', 'split_account_names', 'document_kind', 'source_type',
 ])
 
 // The words of the columns most forms share.
@@ -28,7 +29,8 @@ const SHARED_WORDS: Record<string, string> = {
   customer_po_number: 'Customer PO #', expected_date: 'Expected date', is_active: 'Active', tax_exempt: 'Tax exempt',
   credit_limit: 'Credit limit', customer_id: 'Customer', vendor_id: 'Vendor', project_id: 'Project', class_id: 'Class',
   location_id: 'Location', tax_rate_id: 'Tax rate', tax_id: 'Tax ID', sku: 'SKU', unit_price: 'Price', cost: 'Cost',
-  account_id: 'Account', reference_number: 'Reference', attachment_path: 'Attachment', entry_date: 'Date',
+  account_id: 'Account', reference_number: 'Reference', date: 'Date', payee: 'Payee', check_number: 'Check number',
+  category_account_id: 'Account', attachment_path: 'Attachment', entry_date: 'Date',
   entry_number: 'Entry number', address_line1: 'Address', address_line2: 'Address', city: 'Address', state: 'Address',
   postal_code: 'Address', country: 'Address',
 }
@@ -51,10 +53,10 @@ const KIND_WORDS: Record<string, Record<string, string>> = {
 }
 
 // A document's number, said with its new text (a void renames it: "Number (now INV-1001-VOID)").
-const NUMBERS = new Set(['invoice_number', 'bill_number', 'estimate_number', 'entry_number', 'order_number', 'po_number'])
+const NUMBERS = new Set(['check_number', 'invoice_number', 'bill_number', 'estimate_number', 'entry_number', 'order_number', 'po_number'])
 
 // Columns whose new amount is said with their name ("Balance due (now $0.00)").
-const AMOUNTS = new Set(['balance_due', 'amount_paid', 'total', 'subtotal', 'tax_amount', 'unit_price', 'cost',
+const AMOUNTS = new Set(['amount', 'balance_due', 'amount_paid', 'total', 'subtotal', 'tax_amount', 'unit_price', 'cost',
   'credit_limit', 'freight_amount', 'discount_amount'])
 
 /** A value as a person changes it: the keys that are not news left out at every depth (a save writes a
@@ -88,13 +90,15 @@ function amountOf(value: unknown): number {
   return Number.isFinite(n) ? n : 0
 }
 
-/** What happened to the record, as the rows show it: voided, a payment received or made. */
+/** What happened to the record, as the rows show it: voided (its status, or its voided mark), a payment
+ * received or made. */
 function events(kind: string, before: Record<string, unknown>, after: Record<string, unknown>, changed: Set<string>): string[] {
   const out: string[] = []
   const status = String(after.status ?? '').toLowerCase()
-  if (changed.has('status') && (status === 'void' || status === 'voided')) out.push('it was voided')
+  if ((changed.has('status') && (status === 'void' || status === 'voided')) || (changed.has('voided') && after.voided === true))
+    out.push('it was voided')
   const paid = amountOf(after.amount_paid) - amountOf(before.amount_paid)
-  if (changed.has('amount_paid') && paid > 0.004 && status !== 'void' && status !== 'voided') {
+  if (changed.has('amount_paid') && paid > 0.004 && !out.includes('it was voided')) {
     const money = formatCurrency(paid, typeof after.currency_code === 'string' && after.currency_code ? after.currency_code : undefined)
     out.push(kind === 'bill' ? `a payment of ${money} was made` : `a payment of ${money} came in`)
   }
@@ -117,7 +121,7 @@ export function changedFieldNames(read: unknown, stored: unknown, kind = ''): st
   const voided = happened.includes('it was voided')
   const fields: string[] = []
   for (const key of changed) {
-    if (key === 'status' && voided) continue
+    if ((key === 'status' || key === 'voided') && voided) continue
     if (key === 'amount_paid' && happened.some((e) => e.startsWith('a payment'))) continue
     const words = fieldWords(kind, key)
     if (words === null) continue
