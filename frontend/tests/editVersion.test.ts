@@ -95,22 +95,22 @@ describe('a save refused over a later change', () => {
     } catch (e) {
       said = String(e)
     }
-    expect(said).toBe(`${REFUSAL} Changed since you opened it: status, amount paid and balance due.`)
+    expect(said).toBe(`${REFUSAL} Changed since you opened it: a payment of $120.00 came in, Status (now Paid) and Balance due (now $0.00).`)
     vi.unstubAllGlobals()
   })
 
   it('lists the changed fields in words, a long list cut short', async () => {
     const { changedFieldNames, staleSaveText } = await import('../src/stores/entityStore')
-    expect(changedFieldNames({ id: 1, phone: '1', row_version: 1, lines: [1] }, { id: 1, phone: '2', row_version: 2, lines: [1, 2] })).toEqual(['phone', 'lines'])
+    expect(changedFieldNames({ id: 1, phone: '1', row_version: 1, lines: [1] }, { id: 1, phone: '2', row_version: 2, lines: [1, 2] })).toEqual(['Phone', 'Lines'])
     expect(changedFieldNames(null, { a: 1 })).toEqual([])
     // A save writes the lines again with new ids and times: only what a person changed is named.
     const line = { id: 11, description: 'Rolls', quantity: 2, created_at: '2026-03-03 10:00:00' }
     expect(changedFieldNames(
       { id: 1, notes: '', line_items: [line] },
       { id: 1, notes: 'Changed', line_items: [{ ...line, id: 12, created_at: '2026-03-03 10:05:00' }] },
-    )).toEqual(['notes'])
+    )).toEqual(['Notes'])
     expect(changedFieldNames({ id: 1, line_items: [line] }, { id: 1, line_items: [{ ...line, id: 12, quantity: 3 }] }))
-      .toEqual(['line items'])
+      .toEqual(['Lines'])
     expect(staleSaveText('Refused.', [])).toBe('Refused.')
     expect(staleSaveText('Refused.', ['phone'])).toBe('Refused. Changed since you opened it: phone.')
     expect(staleSaveText('Refused.', ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'])).toBe(

@@ -134,6 +134,7 @@ def scenario(host, client, shots):
         ok(invoke(host, "reopen_period", {"date": None}), "reopen_period on the desktop")
 
         client_forms_told_of_others_changes(host, client, bob, customer_id, shots)
+        client_voided_invoice_refusal_said_plainly(host, client, customer_id, shots)
 
         # --- the desktop's open form holds its record while hosting -------------
         follow(host, f"/customers/{customer_id}/edit", "customer-form")
@@ -181,7 +182,7 @@ def scenario(host, client, shots):
         js(host, "$('[data-test=save-customer]').click();")
         said = wait_until("the desktop's refused save", lambda: text_of(host, "[data-test=save-error]"), 15, 0.25)
         check(said.startswith("This record changed while you were editing")
-              and said.endswith("Changed since you opened it: phone."), f"the refusal says what changed ({said})")
+              and said.endswith("Changed since you opened it: Phone."), f"the refusal says what changed ({said})")
         check(js(host, "return document.body.innerText.split('This record changed while you were editing').length - 1;")
               == 1, "the refusal is shown once")
         kept = js(host, "const t = $('input[name=notes], textarea[name=notes]') || $('textarea'); return t.value;")
@@ -189,6 +190,7 @@ def scenario(host, client, shots):
 
         # --- the desktop's other forms: a save over a later change refused once --
         stale_saves_said_once(host, bob, product_id, shots)
+        company_settings_refusal_says_what_changed(host, shots)
     finally:
         bob.close()
 
@@ -354,9 +356,10 @@ def customers_keep_ticks(host, bob, product_id, shots):
 
 STALE_START = "This record changed while you were editing"
 TABLES = {"product": "products", "invoice": "invoices", "estimate": "estimates"}
-# What a refusal on a form saving through its record's store says changed (the lines, written again by
+# What a refusal on each form says changed, in the form's words (the lines, written again by
 # the other save with new ids, are not named: none of them changed).
-SAYS_CHANGED = {"bill": "notes", "estimate": "notes", "invoice": "notes", "vendor": "phone"}
+SAYS_CHANGED = {"bill": "Notes", "estimate": "Notes", "invoice": "Notes", "vendor": "Phone",
+                "product": "Price (now $8.25)", "journal entry": "Description"}
 
 
 def stale_saves_said_once(host, bob, product_id, shots):
@@ -448,6 +451,78 @@ def stale_saves_said_once(host, bob, product_id, shots):
             time.sleep(0.5)  # a message queued behind it
         again = [m for m in messages[1:] if STALE_START in m] + ([] if js(host, count) == 0 else ["on the form"])
         check(not (messages and again), f"the {name} form says the refusal once ({len(messages)} messages, again {again})")
+
+
+def refusals_on_screen(wd):
+    """The stale refusals on the screen: each message shown (answered), then the form's own words."""
+    messages = []
+    while js(wd, "return !!$('[data-dialog] .dialog-message');"):
+        messages.append(take_message(wd))
+        time.sleep(0.5)  # a message queued behind it
+    on_form = js(wd, f"return document.body.innerText.split('{STALE_START}').length - 1;")
+    return on_form, [m for m in messages if STALE_START in m]
+
+
+def client_voided_invoice_refusal_said_plainly(host, client, customer_id, shots):
+    """Ann's invoice form is open, a note typed, when the desktop voids the invoice: her save is refused once,
+    saying it was voided and its new balance, naming no column of the program's own; what she typed is kept."""
+    invoice = ok(invoke(host, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-05", "due_date": "2099-12-31",
+        "status": "sent", "notes": "", "line_items": [{"description": "Pie", "quantity": 1, "unit_price": 45}]}}),
+        "create_invoice")
+    invoice_id = created_id(invoice)
+    follow(client, f"/invoices/{invoice_id}/edit", "invoice-form")
+    settle(client, "return !!$('[data-test=save-invoice]');", "Ann's invoice form")
+    time.sleep(1.0)  # the form has read its record
+    js(client, "fill($('textarea[name=notes]'), 'Typed by Ann');")
+    ok(invoke(host, "void_invoice", {"id": invoice_id}), "void_invoice on the desktop")
+    wait_until("the record-changed notice on Ann's invoice form",
+               lambda: text_of(client, "[data-test=record-changed-notice]"), 20, 0.25)
+    js(client, "$('[data-test=save-invoice]').click();")
+    wait_until("Ann's refused save", lambda: js(client, f"return document.body.innerText.includes('{STALE_START}')"
+                                                        " || !!$('[data-dialog] .dialog-message');"), 15, 0.25)
+    time.sleep(1.5)  # anything said after it
+    said = text_of(client, "[data-test=form-error]")
+    on_form, messages = refusals_on_screen(client)
+    check(on_form + len(messages) == 1, f"Ann's refusal is shown once ({on_form} on the form, {len(messages)} messages)")
+    words = (messages or [said])[0]
+    check("Changed since you opened it: it was voided" in words and "Balance due (now $0.00)" in words
+          and "-VOID)" in words,
+          f"Ann's refusal says the invoice was voided, its balance and its number ({words})")
+    for internal in ("journal entry id", "invoice number", "row version", "updated at", "_id"):
+        check(internal not in words, f"Ann's refusal names no column of the program's own ({internal})")
+    kept = js(client, "return $('textarea[name=notes]').value;")
+    check(kept == "Typed by Ann", f"what Ann typed is kept after the refusal ({kept})")
+    screenshot(client, shots, "voided-refusal", "invoice-form")
+    follow(client, "/", "dashboard")  # the form gives its lease back
+    time.sleep(1.0)
+
+
+def company_settings_refusal_says_what_changed(host, shots):
+    """The desktop's Company settings tab is open, a website typed, when the company's phone is changed
+    elsewhere: its save is refused once, saying the phone changed; what was typed is kept."""
+    follow(host, "/settings?tab=company", "settings")
+    settle(host, "return !!$('[data-test=save-company]') && !!$('input[name=phone], input[name=website]');",
+           "the Company tab's Save")
+    time.sleep(1.0)  # the screen has read the settings
+    js(host, "fill($('input[name=website]'), 'https://harbor.example');")
+    stored = ok(invoke(host, "get_company_settings", {}), "get_company_settings")
+    ok(invoke(host, "update_company_settings", {"settings": {**stored, "phone": "555-0123"},
+                                                 **({"expectedRowVersion": stored["row_version"]}
+                                                    if "row_version" in stored else {})}),
+       "update_company_settings elsewhere")
+    js(host, "$('[data-test=save-company]').click();")
+    wait_until("the Company tab's refused save", lambda: js(host, "return !!$('[data-dialog] .dialog-message')"
+                                                                  f" || document.body.innerText.includes('{STALE_START}');"),
+               15, 0.25)
+    time.sleep(1.0)
+    on_form, messages = refusals_on_screen(host)
+    check(on_form + len(messages) == 1, f"the Company tab's refusal is shown once ({on_form} on the screen, "
+                                        f"{len(messages)} messages)")
+    words = messages[0] if messages else ""
+    check(words.endswith("Changed since you opened it: Phone."), f"the Company tab's refusal says what changed ({words})")
+    kept = js(host, "return $('input[name=website]').value;")
+    check(kept == "https://harbor.example", f"what was typed on the Company tab is kept ({kept})")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 import { ref, type Ref } from 'vue'
 import { invokeCommand, STALE_SAVE_START } from '../bridge/invoke'
+import { withWhatChanged } from './staleSaveWords'
 import { createCallState } from './callState'
 import { errorText } from '../composables/errorText'
-import { BridgeError } from '../bridge/bridgeError'
 
 // The common part of the list-and-form stores: one kind of record, its list
 // and its current record, and the five commands behind them. Used inside a
@@ -34,47 +34,8 @@ export function versionArgs(record: unknown): { expectedRowVersion?: number } {
 /** The opening words of the refusal of a save made over a later change (the same locally and from a host). */
 export { STALE_SAVE_START }
 
-// Fields that change with every save, or name the record, not what a person changed.
-const NOT_NEWS = new Set(['id', 'row_version', 'created_at', 'updated_at', 'created_by', 'updated_by'])
-
-/** A value as a person changes it: the keys that are not news left out at every depth (a save writes a
- * document's lines again, with new ids and times, though none of them changed). */
-function asChanged(value: unknown): unknown {
-  if (Array.isArray(value)) return value.map(asChanged)
-  if (value !== null && typeof value === 'object')
-    return Object.fromEntries(Object.entries(value).filter(([k]) => !NOT_NEWS.has(k)).map(([k, v]) => [k, asChanged(v)]))
-  return value ?? null
-}
-
-/**
- * The fields of a record whose stored value now differs from what was read when its form opened, as words
- * ("amount paid", "balance due", "status"), in the record's order; lists of lines count as one field each.
- */
-export function changedFieldNames(read: unknown, stored: unknown): string[] {
-  if (!read || !stored || typeof read !== 'object' || typeof stored !== 'object') return []
-  const before = read as Record<string, unknown>
-  const after = stored as Record<string, unknown>
-  const out: string[] = []
-  for (const key of Object.keys(after)) {
-    if (NOT_NEWS.has(key) || !(key in before)) continue
-    if (JSON.stringify(asChanged(before[key])) !== JSON.stringify(asChanged(after[key]))) out.push(key.replace(/_/g, ' '))
-  }
-  return out
-}
-
-/** The refusal of a stale save with what changed since the form read the record: "… Changed since: a, b and c." */
-export function staleSaveText(refusal: string, changed: readonly string[]): string {
-  if (changed.length === 0) return refusal
-  const shown = changed.slice(0, 6)
-  const more = changed.length - shown.length
-  const list =
-    more > 0
-      ? `${shown.join(', ')} and ${more} more`
-      : shown.length === 1
-        ? shown[0]
-        : `${shown.slice(0, -1).join(', ')} and ${shown[shown.length - 1]}`
-  return `${refusal} Changed since you opened it: ${list}.`
-}
+// What a stale refusal says changed is worded in one place for every kind of record (staleSaveWords.ts).
+export { changedFieldNames, staleSaveText } from './staleSaveWords'
 
 export function createEntityStore<T>(commands: EntityCommands, entityArg: string, defaultFilter?: Record<string, unknown>) {
   const items = ref([]) as Ref<T[]>
@@ -115,29 +76,20 @@ export function createEntityStore<T>(commands: EntityCommands, entityArg: string
     try {
       answer = await running(() => invokeCommand<R>(commands.update, { [entityArg]: record, ...versionArgs(record) }))
     } catch (e) {
-      throw await withWhatChanged(e, read, (record as { id?: unknown }).id)
+      throw await sayWhatChanged(e, read, (record as { id?: unknown }).id)
     }
     await fetchItems(filterCopy())
     return answer
   }
 
   /**
-   * A stale refusal says which fields changed since the form read the record (the record as read, against
-   * the stored one read now); any other failure, or one whose record can't be read again, as it came.
+   * A stale refusal says what changed since the form read the record (the record as read, against the
+   * stored one read now), in the words of its form (the record kind is its argument name); any other
+   * failure, or one whose record can't be read again, as it came.
    */
-  async function withWhatChanged(e: unknown, read: T | null, id: unknown): Promise<unknown> {
-    const text = errorText(e)
-    if (!text.startsWith(STALE_SAVE_START) || read === null || id === undefined || id === null) return e
-    if ((read as { id?: unknown }).id !== id) return e
-    let stored: unknown
-    try {
-      stored = await invokeCommand<T>(commands.get, { id })
-    } catch {
-      return e
-    }
-    const said = staleSaveText(text, changedFieldNames(read, stored))
-    if (said === text) return e
-    return e instanceof BridgeError ? new BridgeError(e.code, said) : e instanceof Error ? new Error(said) : said
+  function sayWhatChanged(e: unknown, read: T | null, id: unknown): Promise<unknown> {
+    if (read === null || id === undefined || id === null || (read as { id?: unknown }).id !== id) return Promise.resolve(e)
+    return withWhatChanged(e, read, () => invokeCommand<T>(commands.get, { id }), entityArg)
   }
 
   async function remove(id: unknown): Promise<void> {
