@@ -379,11 +379,14 @@ std::string end_within(int fd, std::chrono::milliseconds limit) {
 }
 
 // A connection refused by the attempt rate rule is kept open (no byte sent)
-// until its hold ends, and then closed; one held when hosting stops is closed
-// with it.
+// until its hold ends, and then closed; one held when hosting stops, or
+// drains as the program's close does on a stop signal (app_state.cpp), is
+// closed before the host reports it has ended.
 TEST(LanHalfBegunHandshakes, ARefusedConnectionIsClosedAtTheEndOfItsHoldOrWhenHostingStops) {
-    for (const bool stop_first : {false, true}) {
-        SCOPED_TRACE(stop_first ? "hosting stops while it is held" : "its hold ends");
+    enum class End { Hold, Stop, Drain };
+    for (const End end : {End::Hold, End::Stop, End::Drain}) {
+        SCOPED_TRACE(end == End::Hold ? "its hold ends" : end == End::Stop ? "hosting stops" : "hosting drains");
+        const bool stop_first = end != End::Hold;
         net::HostTimings t = LanFixture::short_timings();
         t.refusal_hold = stop_first ? std::chrono::milliseconds(60'000) : std::chrono::milliseconds(1'000);
         net::ConnectionLimitValues limits;
@@ -397,7 +400,8 @@ TEST(LanHalfBegunHandshakes, ARefusedConnectionIsClosedAtTheEndOfItsHoldOrWhenHo
         ASSERT_GE(refused, 0);
         EXPECT_EQ(end_within(refused, std::chrono::milliseconds(400)), "open");  // held
         if (stop_first) {
-            ASSERT_TRUE(lan.host->stop_and_wait(test::time_bound(std::chrono::milliseconds(5'000))));
+            const auto limit = test::time_bound(std::chrono::milliseconds(5'000));
+            ASSERT_TRUE(end == End::Stop ? lan.host->stop_and_wait(limit) : lan.host->drain_and_wait(limit));
             EXPECT_EQ(end_within(refused, std::chrono::milliseconds(100)), "closed");
         } else {
             EXPECT_EQ(end_within(refused, test::time_bound(std::chrono::milliseconds(3'000))), "closed");
