@@ -3,7 +3,9 @@
 // bytes that complete nothing) gives its place in the unsigned pool to a
 // newcomer as soon as a silent one would; a real client whose handshake the
 // host itself is slow to work through never does; and an address connecting
-// again as fast as it is closed does not keep a user at another address out.
+// again as fast as it is closed does not keep a user at another address out,
+// nor, refused by the attempt rate rule and held a moment before it is
+// closed, fill the system's backlog.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -21,6 +24,7 @@
 
 #include "net/host/host_session.hpp"
 #include "net/host/newcomers.hpp"
+#include "net/host/refused_connections.hpp"
 #include "support/lan_fixture.hpp"
 #include "support/time_bound.hpp"
 
@@ -306,6 +310,161 @@ TEST(LanHalfBegunHandshakes, AReconnectFloodFromOneAddressDoesNotKeepAnotherUser
                 slowest, flood.opened());
     EXPECT_LT(Seconds(slowest), test::time_bound(Seconds(2.0)));
     EXPECT_GT(flood.opened(), 32);
+}
+
+// Refused connections are held until their deadline, at most so many in all
+// and from one address (beyond, closed at once), and all closed when the set
+// ends.
+TEST(LanHalfBegunHandshakes, RefusedConnectionsAreHeldUntilTheirDeadlineWithinTheirShares) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    const auto hold = std::chrono::seconds(1);
+    std::vector<int> fds;
+    const auto new_fd = [&] {
+        fds.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return fds.back();
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> addresses;  // refused in this order at t0
+        std::vector<bool> held;              // each one still open just after
+    };
+    const std::vector<Case> cases = {
+        {"within both shares", {"a", "b", "a"}, {true, true, true}},
+        {"beyond its address's share", {"a", "a", "a", "b"}, {true, true, false, true}},
+        {"beyond the set's cap", {"a", "b", "c", "d", "e"}, {true, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> mine;
+        {
+            net::RefusedConnections set(4, 2, hold);
+            // Every socket made first: a closed one's number is not taken again meanwhile.
+            for (std::size_t i = 0; i < c.addresses.size(); ++i) mine.push_back(new_fd());
+            for (std::size_t i = 0; i < mine.size(); ++i) set.refuse(mine[i], c.addresses[i], t0);
+            for (std::size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(fd_is_open(mine[i]), c.held[i]) << i;
+            ASSERT_TRUE(set.next_due().has_value());
+            EXPECT_EQ(*set.next_due(), t0 + hold);
+            set.close_due(t0 + hold - std::chrono::milliseconds(1));  // not yet due
+            for (std::size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(fd_is_open(mine[i]), c.held[i]) << i;
+            set.close_due(t0 + hold);  // due: every one closed
+            for (const int fd : mine) EXPECT_FALSE(fd_is_open(fd));
+            EXPECT_EQ(set.size(), 0u);
+            EXPECT_EQ(set.held_from("a"), 0u);
+            const int later = new_fd();
+            set.refuse(later, "a", t0 + hold);  // the shares are free again
+            EXPECT_TRUE(fd_is_open(later));
+            EXPECT_EQ(set.held_from("a"), 1u);
+            mine.push_back(later);
+        }  // the set closes what it still holds
+        for (const int fd : mine) EXPECT_FALSE(fd_is_open(fd));
+    }
+    {
+        net::RefusedConnections none(4, 2, std::chrono::milliseconds(0));  // no hold: closed at once
+        const int fd = new_fd();
+        none.refuse(fd, "a", t0);
+        EXPECT_FALSE(fd_is_open(fd));
+        EXPECT_FALSE(none.next_due().has_value());
+    }
+}
+
+// Whether `fd`'s peer closed it without a byte within `limit`; "open" when
+// it is still open then.
+std::string end_within(int fd, std::chrono::milliseconds limit) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return "open";
+    char c;
+    const auto n = ::recv(fd, &c, 1, 0);
+    return n == 0 || (n < 0 && errno == ECONNRESET) ? "closed" : "sent a byte";
+}
+
+// A connection refused by the attempt rate rule is kept open (no byte sent)
+// until its hold ends, and then closed; one held when hosting stops, or
+// drains as the program's close does on a stop signal (app_state.cpp), is
+// closed before the host reports it has ended.
+TEST(LanHalfBegunHandshakes, ARefusedConnectionIsClosedAtTheEndOfItsHoldOrWhenHostingStops) {
+    enum class End { Hold, Stop, Drain };
+    for (const End end : {End::Hold, End::Stop, End::Drain}) {
+        SCOPED_TRACE(end == End::Hold ? "its hold ends" : end == End::Stop ? "hosting stops" : "hosting drains");
+        const bool stop_first = end != End::Hold;
+        net::HostTimings t = LanFixture::short_timings();
+        t.refusal_hold = stop_first ? std::chrono::milliseconds(60'000) : std::chrono::milliseconds(1'000);
+        net::ConnectionLimitValues limits;
+        limits.max_attempts = 1;
+        LanFixture lan(t, limits);
+        const int first = connect_from_source(lan.host->port(), "127.0.0.60");  // the one attempt recorded
+        ASSERT_GE(first, 0);
+        ASSERT_TRUE(LanFixture::eventually([&] { return lan.host->shared().limits->active_from("127.0.0.60") == 1; },
+                                           test::time_bound(std::chrono::seconds(5))));
+        const int refused = connect_from_source(lan.host->port(), "127.0.0.60");
+        ASSERT_GE(refused, 0);
+        EXPECT_EQ(end_within(refused, std::chrono::milliseconds(400)), "open");  // held
+        if (stop_first) {
+            const auto limit = test::time_bound(std::chrono::milliseconds(5'000));
+            ASSERT_TRUE(end == End::Stop ? lan.host->stop_and_wait(limit) : lan.host->drain_and_wait(limit));
+            EXPECT_EQ(end_within(refused, std::chrono::milliseconds(100)), "closed");
+        } else {
+            EXPECT_EQ(end_within(refused, test::time_bound(std::chrono::milliseconds(3'000))), "closed");
+        }
+        ::close(refused);
+        ::close(first);
+    }
+}
+
+// 300 connections from 38 addresses, half silent and half silent after
+// `16 03`, each opened again as soon as the host closes it, past the onset of
+// the attempt rate rule (made small here: two attempts a minute an
+// address), so that the host refuses every one of them: sign-ins one after
+// another, each from its own address, stay near their quiet time throughout.
+TEST(LanHalfBegunHandshakes, AReconnectFloodRefusedByTheRateRuleDoesNotFillTheBacklog) {
+    net::HostTimings t;  // the real graces, deadlines, time-outs and hold
+    t.accept_pause = std::chrono::milliseconds(20);
+    net::ConnectionLimitValues limits;
+    limits.max_attempts = 2;
+    LanFixture lan(t, limits);
+    ASSERT_TRUE(lan.pair().has_value());
+    lan.add_user("real", "Real User", {{"books", true, false}});
+    int next_source = 0;  // every sign-in from an address of its own: the rate rule allows two
+    const auto sign_in_once = [&] {
+        const std::string from = "127.0.3." + std::to_string(1 + next_source++);
+        auto one = make_sign_in_clients(lan, 1, [&](int) { return from; });
+        return sign_in_all(one, "real");
+    };
+    double quiet = 0;
+    (void)sign_in_once();  // the first pays the host's warming up
+    for (int k = 0; k < 5; ++k) {
+        const SignInRun run = sign_in_once();
+        ASSERT_TRUE(run.failures.empty()) << run.failures.front();
+        quiet = std::max(quiet, run.seconds);
+    }
+
+    HeldConnections flood;
+    for (int i = 0; i < 300; ++i)
+        flood.start(lan.host->port(), "127.0.0." + std::to_string(2 + i % 38),
+                    i % 2 ? HeldConnections::Kind::HalfBegun : HeldConnections::Kind::Silent);
+    // Every flood address past the rule: its connections are refused now.
+    ASSERT_TRUE(LanFixture::eventually([&] { return flood.opened() >= 300 + 2 * 38; },
+                                       test::time_bound(std::chrono::seconds(10))))
+        << flood.opened() << " opened";
+    double slowest = 0;
+    std::vector<std::string> failures;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    int runs = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        const SignInRun run = sign_in_once();
+        ++runs;
+        failures.insert(failures.end(), run.failures.begin(), run.failures.end());
+        slowest = std::max(slowest, run.seconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::printf("lan half-begun handshakes: %d sign-ins beside 300 refused connections coming again at once, the "
+                "slowest in %.2f s (quiet %.2f s; %d flood connections)\n",
+                runs, slowest, quiet, flood.opened());
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first " << failures.front();
+    // Near the quiet time, and under the second after which a system tries
+    // again a connect dropped at a full backlog (the soonest it does).
+    EXPECT_LT(Seconds(slowest), 3 * Seconds(quiet) + test::time_bound(Seconds(0.6)));
+    EXPECT_LT(Seconds(slowest), test::time_bound(Seconds(0.9)));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // `max_attempts` recorded connection attempts per address within `window`,
 // and at most `max_unsigned` of the connections not yet signed in (their own
 // small pool). Refused connections are closed by the caller before any TLS
-// byte.
+// byte (the accept loop keeps them a moment first, refused_connections.hpp).
 //
 // Silent or half-open connections cannot take the places of signed-in users
 // or of users signing in: when the unsigned pool (or the whole) is full, a

@@ -53,6 +53,11 @@ struct HostTimings {
     std::chrono::milliseconds request_read_timeout{30'000};
     // Pause of the accept loop when no connection is pending.
     std::chrono::milliseconds accept_pause{150};
+    // How long a connection refused by an admission rule is kept open (never
+    // read, no TLS byte) before it is closed, so a peer connecting again as
+    // soon as it is closed cannot go round faster (refused_connections.hpp).
+    // Zero closes refused connections at once.
+    std::chrono::milliseconds refusal_hold{1'000};
     // Life of a pairing window.
     std::chrono::seconds pairing_lifetime{600};
     // The largest greeting frame read before sign-in.

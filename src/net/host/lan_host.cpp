@@ -6,10 +6,12 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -18,6 +20,7 @@
 #include "db/company_files.hpp"
 #include "net/host/host_session.hpp"
 #include "net/host/newcomers.hpp"
+#include "net/host/refused_connections.hpp"
 #include "net/identity.hpp"
 #include "net/link_words.hpp"
 #include "net/tls_stream.hpp"
@@ -34,6 +37,12 @@ constexpr std::chrono::milliseconds kFullPoolPause{10};
 constexpr std::size_t kMaxHeldNewcomers = 512;
 // Connections taken from the backlog before the loop admits again.
 constexpr std::size_t kAcceptRound = 64;
+// Refused connections kept open a moment (refused_connections.hpp): in all,
+// and from one address, so that one address cannot take every place.
+constexpr std::size_t kMaxHeldRefusals = 1024;
+constexpr std::size_t kMaxHeldRefusalsPerAddress = 64;
+
+using SteadyClock = std::chrono::steady_clock;
 
 // A failure of the listener's or the accept thread's set-up, in words
 // without the error number.
@@ -68,12 +77,13 @@ void run_session_thread(SessionContext ctx) {
     host->thread_ended();
 }
 
-// Starts the session of an admitted connection, or closes it.
-void start_session(const std::shared_ptr<HostShared>& host, Newcomers::Newcomer newcomer) {
+// Starts the session of an admitted connection, or hands it to `refused`.
+void start_session(const std::shared_ptr<HostShared>& host, Newcomers::Newcomer newcomer,
+                   RefusedConnections& refused) {
     auto admission = host->limits->admit_making_room(newcomer.address, host->now());
     if (admission.evicted) host->interrupt_connection(*admission.evicted);
     if (!admission.slot) {
-        ::close(newcomer.fd);  // refused before any TLS byte, unlogged
+        refused.refuse(newcomer.fd, newcomer.address, SteadyClock::now());  // before any TLS byte, unlogged
         return;
     }
     SessionContext ctx{host, newcomer.fd, std::move(newcomer.address), std::move(admission.slot)};
@@ -87,24 +97,38 @@ void start_session(const std::shared_ptr<HostShared>& host, Newcomers::Newcomer 
     }
 }
 
-void host_accept_loop(int listener, std::shared_ptr<HostShared> host) {
-    name_this_thread("quoracct-host-accept");
+// Waits until the listener has a connection queued, or `limit` passed.
+void wait_for_connection(int listener, std::chrono::milliseconds limit) {
+    pollfd p{listener, POLLIN, 0};
+    (void)::poll(&p, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(limit.count(), 0)));
+}
+
+// Takes and admits connections until hosting stops; every socket it still
+// holds (newcomers, refusals) is closed when it returns.
+void accept_until_stopped(int listener, const std::shared_ptr<HostShared>& host) {
     ConnectionLimits& limits = *host->limits;
-    Newcomers newcomers(kMaxHeldNewcomers, limits.values().max_per_address);
+    // Declared before the newcomers: those it lets go are held here, and on
+    // the way out the newcomers close theirs first.
+    RefusedConnections refused(kMaxHeldRefusals, kMaxHeldRefusalsPerAddress, host->timings.refusal_hold);
+    Newcomers newcomers(kMaxHeldNewcomers, limits.values().max_per_address,
+                        [&](int fd, const std::string& address) { refused.refuse(fd, address, SteadyClock::now()); });
     const auto rank = [&](const std::string& address) { return limits.queue_rank(address, host->now()); };
     while (!host->stop.load()) {
+        refused.close_due(SteadyClock::now());
         // The connections the system has queued are taken at once (a round
         // at a time, so that peers connecting again as fast as they are
         // closed cannot keep the loop from admitting), so that its backlog
         // never fills; the newcomers wait here for a place.
         bool took = false;
+        bool failed = false;  // out of descriptors or memory: the queue stays, so waiting on it would spin
         for (std::size_t n = 0; n < kAcceptRound; ++n) {
             sockaddr_storage addr{};
             socklen_t len = sizeof addr;
             const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EINTR) continue;
-                break;  // none queued, or a failure: looked at again after the pause
+                failed = errno != EAGAIN && errno != EWOULDBLOCK;
+                break;  // none queued, or a failure: looked at again after the wait
             }
             took = true;
             const auto address = peer_address_text(addr);
@@ -125,12 +149,28 @@ void host_accept_loop(int listener, std::shared_ptr<HostShared> host) {
                 break;
             }
             auto newcomer = newcomers.next(rank);
-            if (room == ConnectionLimits::Room::Refuse) ::close(newcomer->fd);  // signed-in users hold every place
-            else start_session(host, std::move(*newcomer));
+            if (room == ConnectionLimits::Room::Refuse)  // signed-in users hold every place
+                refused.refuse(newcomer->fd, newcomer->address, SteadyClock::now());
+            else start_session(host, std::move(*newcomer), refused);
         }
-        if (!took) std::this_thread::sleep_for(waiting ? std::min(host->timings.accept_pause, kFullPoolPause)
-                                                       : host->timings.accept_pause);
+        if (took) continue;
+        // Nothing queued: wait for the next connection (taken as soon as it
+        // comes), at most the pause (the stop flag is looked at after it),
+        // less while newcomers wait for a place, and no later than the next
+        // held refusal is due.
+        auto limit = waiting ? std::min(host->timings.accept_pause, kFullPoolPause) : host->timings.accept_pause;
+        if (const auto due = refused.next_due()) {
+            const auto until = std::chrono::ceil<std::chrono::milliseconds>(*due - SteadyClock::now());
+            limit = std::min(limit, std::max(until, std::chrono::milliseconds(0)));
+        }
+        if (failed) std::this_thread::sleep_for(limit);
+        else wait_for_connection(listener, limit);
     }
+}
+
+void host_accept_loop(int listener, std::shared_ptr<HostShared> host) {
+    name_this_thread("quoracct-host-accept");
+    accept_until_stopped(listener, host);
     ::close(listener);
     host->accept_ended();
 }
@@ -185,7 +225,7 @@ std::expected<std::shared_ptr<LanHost>, std::string> start_lan_host(HostStartOpt
     addr.sin_family = AF_INET;
     addr.sin_port = htons(options.port);
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         const int e = errno;
         ::close(fd);
         return std::unexpected(bind_failed_words(bind_text, e));

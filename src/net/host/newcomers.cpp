@@ -11,11 +11,16 @@ Newcomers::~Newcomers() {
         for (const int fd : fds) ::close(fd);
 }
 
+void Newcomers::give_up(int fd, const std::string& address) {
+    if (let_go_) let_go_(fd, address);
+    else ::close(fd);
+}
+
 void Newcomers::hold(int fd, const std::string& address) {
     auto& mine = by_address_[address];
     if (mine.size() >= max_per_address_) {
         if (mine.empty()) by_address_.erase(address);
-        ::close(fd);
+        give_up(fd, address);
         return;
     }
     if (held_ >= max_held_) {
@@ -23,10 +28,10 @@ void Newcomers::hold(int fd, const std::string& address) {
                                      [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
         if (most->second.size() <= mine.size() + 1) {
             if (mine.empty()) by_address_.erase(address);
-            ::close(fd);
+            give_up(fd, address);
             return;
         }
-        ::close(most->second.back());
+        give_up(most->second.back(), most->first);
         most->second.pop_back();
         --held_;
     }

@@ -26,16 +26,19 @@ public:
         int fd = -1;
         std::string address;
     };
+    // What becomes of a newcomer the room lets go (over its address's limit,
+    // or making room): the socket is the callee's. By default it is closed.
+    using LetGo = std::function<void(int fd, const std::string& address)>;
     // At most `max_held` in all and `max_per_address` from one address.
-    Newcomers(std::size_t max_held, std::size_t max_per_address)
-        : max_held_(max_held), max_per_address_(max_per_address) {}
+    Newcomers(std::size_t max_held, std::size_t max_per_address, LetGo let_go = nullptr)
+        : max_held_(max_held), max_per_address_(max_per_address), let_go_(std::move(let_go)) {}
     ~Newcomers();
     Newcomers(const Newcomers&) = delete;
     Newcomers& operator=(const Newcomers&) = delete;
 
     // Holds `fd` (its socket is this room's from here). An address that has
-    // max_per_address waiting has its newcomer closed; when the room is full,
-    // the latest newcomer of the address holding the most is closed to make
+    // max_per_address waiting has its newcomer let go; when the room is full,
+    // the latest newcomer of the address holding the most is let go to make
     // room, or this one when its address would then hold as many.
     void hold(int fd, const std::string& address);
     // The next newcomer (the caller owns its socket): of the addresses of
@@ -47,9 +50,12 @@ public:
 private:
     std::size_t max_held_;
     std::size_t max_per_address_;
+    LetGo let_go_;
     std::size_t held_ = 0;
     std::map<std::string, std::deque<int>> by_address_;
     std::deque<std::string> turns_;  // every address holding one, the next first
+
+    void give_up(int fd, const std::string& address);
 };
 
 }  // namespace qv::net
