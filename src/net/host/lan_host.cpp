@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -38,9 +39,17 @@ constexpr std::size_t kMaxHeldNewcomers = 512;
 // Connections taken from the backlog before the loop admits again.
 constexpr std::size_t kAcceptRound = 64;
 // Refused connections kept open a moment (refused_connections.hpp): in all,
-// and from one address, so that one address cannot take every place.
+// and from one address, so that one address cannot take every place. The
+// whole is also kept to a quarter of the process's descriptor limit, so that
+// held refusals never leave the books, their log or a backup without one.
 constexpr std::size_t kMaxHeldRefusals = 1024;
 constexpr std::size_t kMaxHeldRefusalsPerAddress = 64;
+
+std::size_t held_refusals_cap() {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return kMaxHeldRefusals;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(lim.rlim_cur / 4), 16, kMaxHeldRefusals);
+}
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -109,7 +118,7 @@ void accept_until_stopped(int listener, const std::shared_ptr<HostShared>& host)
     ConnectionLimits& limits = *host->limits;
     // Declared before the newcomers: those it lets go are held here, and on
     // the way out the newcomers close theirs first.
-    RefusedConnections refused(kMaxHeldRefusals, kMaxHeldRefusalsPerAddress, host->timings.refusal_hold);
+    RefusedConnections refused(held_refusals_cap(), kMaxHeldRefusalsPerAddress, host->timings.refusal_hold);
     Newcomers newcomers(kMaxHeldNewcomers, limits.values().max_per_address,
                         [&](int fd, const std::string& address) { refused.refuse(fd, address, SteadyClock::now()); });
     const auto rank = [&](const std::string& address) { return limits.queue_rank(address, host->now()); };
