@@ -110,7 +110,7 @@ def scenario(host, client, shots):
               "Ann's page no longer offers Record Payment, Write Off or Void")
         check(js(client, SAME_SCREEN, "invoice-detail"), "Ann's invoice page follows the void in place")
         screenshot(client, shots, "voided-elsewhere")
-        record_pages_follow(host, client, bob, customer_id, shots)
+        record_pages_follow(host, client, bob, shots)
 
         # --- a price changed on the desktop, Ann's Inventory list open ----------
         follow(client, "/inventory", "inventory")
@@ -240,9 +240,11 @@ def created_id(answer):
     return answer["id"] if isinstance(answer, dict) else answer
 
 
-def record_pages_follow(host, client, bob, customer_id, shots):
+def record_pages_follow(host, client, bob, shots):
     """Ann's open invoice page follows Bob's payment in full in place (Paid, no Record Payment), and says plainly that
-    an invoice the desktop deletes is gone."""
+    an invoice the desktop deletes is gone. The invoices are another customer's, so Harbor's lists stay as they were."""
+    customer_id = created_id(ok(invoke(host, "create_customer", {"customer": {
+        "company_name": "Quay Cafe", "phone": "555-0700", "is_active": True}}), "create_customer Quay Cafe"))
     made = created_id(ok(invoke(host, "create_invoice", {"invoice": {
         "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-05", "due_date": "2099-12-31",
         "status": "sent", "line_items": [{"description": "Rolls", "quantity": 1, "unit_price": 40}]}}),
@@ -310,7 +312,7 @@ def register_keeps_entry(host, bob, shots):
     js(host, "fill($('input[name=payee]'), 'Typed payee'); fill($('input[name=memo]'), 'Typed memo');"
              " fill($('input[name=amount]'), '12.34'); document.activeElement?.blur();" + MARK_SCREEN, "bank-register")
     bob.call("create_journal_entry", {"entry": {
-        "entry_number": "SC-1", "entry_date": "2026-03-06", "description": "Owner's float", "is_posted": True,
+        "entry_number": "SC-REG-1", "entry_date": "2026-03-06", "description": "Owner's float", "is_posted": True,
         "lines": [{"account_id": ledger["id"], "debit_amount": 25, "credit_amount": 0, "line_order": 0},
                   {"account_id": other["id"], "debit_amount": 0, "credit_amount": 25, "line_order": 1}]}})
     grown = wait_until("Bob's entry on the desktop's register", lambda: js(host, rows) > before, FOLLOW_SECONDS, 0.25)
