@@ -5,7 +5,10 @@ company with a customer and a sent invoice, the second signed in to it as
 
 - Ann's open invoice page says Sent and offers Record Payment and Void; the
   desktop voids the invoice; within seconds, without being opened again, the
-  page says Void and offers neither.
+  page says Void and offers neither, the same screen (not opened again).
+- Ann's open page of another invoice says Paid and offers no Record Payment
+  once Bob pays it in full, in place; her page of a draft the desktop deletes
+  says plainly that the invoice is no longer in the books.
 - Ann's open Inventory list shows a product's new price, changed on the
   desktop, within seconds.
 - Ann's open Invoices list, searched for "Harbor", filtered to Sent and with
@@ -17,6 +20,9 @@ company with a customer and a sent invoice, the second signed in to it as
   ticked, keeps both when Bob changes a product's price; a ticked customer's
   new phone shows with its tick kept; a ticked customer Bob deletes leaves the
   list and its tick with it.
+- The desktop's open Profit & Loss for 2026 runs again in place for 2026 when
+  Bob invoices in it; the desktop's open register shows Bob's journal entry on
+  its account, in place, keeping the payee, memo and amount being typed.
 - Ann's new invoice form is open when the desktop closes the books through
   today: the form says so within seconds, before any save.
 - Ann's customer form is open (holding its edit lease) when the desktop
