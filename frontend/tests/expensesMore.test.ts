@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import {
   afterPayMessage, canPay, headerState, offerText, payRequest, paySummary, paymentRowActions, setChosen, setDiscount, shownRows,
-  takeOffer, toRows, toggleAll, type BillToPay, type VendorPayment,
+  takeOffer, toRows, toggleAll, rowsKept, type BillToPay, type VendorPayment,
 } from '../src/views/expenses/PayBillsRows'
 import {
   canRecordCredit, creditActions, creditRemaining, issueCredit, type VendorCredit,
@@ -221,6 +221,23 @@ describe("the bill list's Pay", () => {
         payment_date: '2027-01-04', bank_account_id: 2, payment_method: method, ...want,
         bills: [{ bill_id: 12, amount: 39.2, discount: 0.8 }],
       })
+    }
+  })
+})
+
+describe('Pay Bills read again after another user\'s change', () => {
+  it('keeps the tick, amount and discount of each bill still to pay, the amount at most what is left', () => {
+    const bill = (id: number, balance_due: number) => ({ id, vendor_id: 1, vendor_name: 'V', bill_number: `B${id}`, due_date: '2026-03-01', balance_due }) as BillToPay
+    // [before: id, chosen, amount, discount; bills read again: id, balance; after: id, chosen, amount, discount]
+    const cases: Array<[Array<[number, boolean, number, number]>, Array<[number, number]>, Array<[number, boolean, number, number]>]> = [
+      [[[1, true, 50, 2]], [[1, 100]], [[1, true, 50, 2]]],
+      [[[1, true, 80, 0]], [[1, 30]], [[1, true, 30, 0]]],
+      [[[1, true, 50, 0], [2, true, 10, 0]], [[2, 10], [3, 5]], [[2, true, 10, 0], [3, false, 0, 0]]],
+    ]
+    for (const [before, read, after] of cases) {
+      const rows = before.map(([id, chosen, amount, discount]) => ({ bill: bill(id, 100), chosen, amount, discount }))
+      const kept = rowsKept(rows, read.map(([id, b]) => bill(id, b)))
+      expect(kept.map((r) => [r.bill.id, r.chosen, r.amount, r.discount]), JSON.stringify(before)).toEqual(after)
     }
   })
 })

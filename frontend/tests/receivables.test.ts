@@ -6,7 +6,7 @@ import {
 } from '../src/views/receivables/salesReceipts'
 import {
   applyOldestFirst, creditUses, paymentFigures, paymentForSave, paymentNotes, paymentValid, recordButtonLabel, spreadPayment,
-  toggleRow, usableCredits, initialDepositTarget, paidTail, canReturnCheck, type CustomerCreditRow, type OpenInvoice, type PaymentState,
+  toggleRow, usableCredits, rowsKept, initialDepositTarget, paidTail, canReturnCheck, type CustomerCreditRow, type OpenInvoice, type PaymentState,
   type ReceivedPaymentRow,
 } from '../src/views/receivables/receivePayment'
 import { canVoidCredit, creditActions, creditForSave, creditRemaining, newCreditForm, type CreditListRow } from '../src/views/receivables/customerCredits'
@@ -337,5 +337,22 @@ describe('the customer a page is opened for', () => {
     ['negative', { customer: '-3' }, null],
   ])('%s', (_name, query, expected) => {
     expect(customerFromQuery(query)).toBe(expected)
+  })
+})
+
+describe('Receive Payment read again after another user\'s change', () => {
+  it('keeps what was typed on each invoice still open, at most what is left of it', () => {
+    const inv = (id: number, balance_due: number) => ({ id, invoice_number: `I${id}`, invoice_date: '2026-03-01', due_date: '2026-03-31', total: 100, balance_due }) as OpenInvoice
+    // [typed: id, payment; read again: id, balance; kept: id, payment]
+    const cases: Array<[Array<[number, number | string]>, Array<[number, number]>, Array<[number, number | string]>]> = [
+      [[[1, 40]], [[1, 100]], [[1, 40]]],
+      [[[1, 90]], [[1, 25]], [[1, 25]]],
+      [[[1, 40], [2, 5]], [[2, 60], [3, 10]], [[2, 5], [3, 0]]],
+      [[[1, '']], [[1, 100]], [[1, '']]],
+    ]
+    for (const [typed, read, kept] of cases) {
+      const rows = typed.map(([id, payment]) => ({ invoice: inv(id, 100), payment }))
+      expect(rowsKept(rows, read.map(([id, b]) => inv(id, b))).map((r) => [r.invoice.id, r.payment]), JSON.stringify(typed)).toEqual(kept)
+    }
   })
 })

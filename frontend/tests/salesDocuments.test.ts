@@ -6,7 +6,7 @@ import {
 } from '../src/stores/estimate'
 import {
   canDeleteOrder, cancelRemainderQuestion, emptySalesOrder, invoiceRequestLines, isLiveOrder, orderTotal, remainingQty,
-  SALES_ORDER_PAGE, salesOrderBadge, salesOrderFormError, salesOrderPageFilter, startingInvoiceNow, type SalesOrderLine,
+  SALES_ORDER_PAGE, salesOrderBadge, salesOrderFormError, salesOrderPageFilter, startingInvoiceNow, invoiceNowKept, type SalesOrderLine,
 } from '../src/views/sales/salesOrders'
 import { billingLines, companyLines, customerPrintName } from '../src/components/sales/invoicePrint'
 import { addDays } from '../src/composables/useDates'
@@ -158,6 +158,20 @@ describe('sales orders', () => {
     expect(invoiceRequestLines(lines, now)).toEqual([{ sales_order_line_item_id: 1, quantity: 2 }])
     now[1] = 0
     expect(invoiceRequestLines(lines, now)).toEqual([])
+  })
+
+  it('Invoice Now keeps what was typed when the order is read again, at most what is left of each line', () => {
+    // [typed, the order's lines read again (id, quantity, invoiced), kept]
+    const cases: Array<[Record<number, number>, Array<[number, number, number]>, Record<number, number>]> = [
+      [{ 1: 2 }, [[1, 10, 4]], { 1: 2 }],
+      [{ 1: 5 }, [[1, 10, 8]], { 1: 2 }],
+      [{ 1: 2, 9: 1 }, [[1, 10, 0], [3, 4, 1]], { 1: 2, 3: 3 }],
+      [{ 1: 0 }, [[1, 10, 0]], { 1: 0 }],
+    ]
+    for (const [typed, read, kept] of cases) {
+      const lines = read.map(([id, quantity, invoiced]) => soLine({ id, quantity, quantity_invoiced: invoiced }))
+      expect(invoiceNowKept(lines, typed), `${JSON.stringify(typed)} on ${JSON.stringify(read)}`).toEqual(kept)
+    }
   })
 
   it.each([

@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest'
 import { createApp, effectScope, nextTick } from 'vue'
 import { SCREEN_READERS, screenReaders } from '../src/navigation/screenReaders'
-import { ticksStillShown, useScreenFollow } from '../src/composables/useScreenFollow'
+import { ticksStillShown, useRecordFollow, useReportFollow, useScreenFollow } from '../src/composables/useScreenFollow'
+import { BridgeError } from '../src/bridge/bridgeError'
 import { followChanges } from '../src/navigation/followNotices'
 
 // The routed screen of a frame: `tables` is what its reader shows (undefined:
@@ -71,5 +72,53 @@ describe('an open screen following a change notice', () => {
     for (const [ticked, rows, kept] of cases) {
       expect([...ticksStillShown(new Set(ticked), rows.map((id) => ({ id })))], `${ticked} in ${rows}`).toEqual(kept)
     }
+  })
+
+  it('says a record is gone only when its read says it is not in the books, and not gone once it reads again', async () => {
+    // [what the re-reads answer in turn, gone after each]
+    const cases: Array<[unknown[], boolean[]]> = [
+      [[new BridgeError('not_found', 'Invoice 7 not found')], [true]],
+      [[new Error('Not found: Invoice 7 not found')], [true]],
+      [[new BridgeError('transport', 'The host is out of reach'), 'ok'], [false, false]],
+      [[new Error('Database error: disk I/O error')], [false]],
+      [[new BridgeError('not_found', 'Bill 2 not found'), 'ok'], [true, false]],
+    ]
+    for (const [answers, goneAfter] of cases) {
+      const readers = screenReaders()
+      const app = createApp({ render: () => null })
+      app.provide(SCREEN_READERS, readers.register)
+      const scope = effectScope()
+      let turn = 0
+      const read = () => {
+        const a = answers[turn++]
+        return a === 'ok' ? Promise.resolve() : Promise.reject(a)
+      }
+      const gone = app.runWithContext(() => scope.run(() => useRecordFollow(read)))!
+      for (const [i, want] of goneAfter.entries()) {
+        readers.note('invoices')
+        readers.run(() => {})
+        await new Promise((r) => setTimeout(r, 0))
+        expect(gone.value, `${JSON.stringify(answers.map(String))} after read ${i + 1}`).toBe(want)
+      }
+      scope.stop()
+    }
+  })
+
+  it('keeps a report\'s result shown while it runs again, and not after', async () => {
+    const readers = screenReaders()
+    const app = createApp({ render: () => null })
+    app.provide(SCREEN_READERS, readers.register)
+    const scope = effectScope()
+    let finish: () => void = () => {}
+    const run = () => new Promise<void>((r) => { finish = r })
+    const rereading = app.runWithContext(() => scope.run(() => useReportFollow(run)))!
+    expect(rereading.value).toBe(false)
+    readers.note(null)
+    readers.run(() => {})
+    expect(rereading.value).toBe(true)
+    finish()
+    await new Promise((r) => setTimeout(r, 0))
+    expect(rereading.value).toBe(false)
+    scope.stop()
   })
 })

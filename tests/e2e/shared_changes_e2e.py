@@ -5,7 +5,10 @@ company with a customer and a sent invoice, the second signed in to it as
 
 - Ann's open invoice page says Sent and offers Record Payment and Void; the
   desktop voids the invoice; within seconds, without being opened again, the
-  page says Void and offers neither.
+  page says Void and offers neither, the same screen (not opened again).
+- Ann's open page of another invoice says Paid and offers no Record Payment
+  once Bob pays it in full, in place; her page of a draft the desktop deletes
+  says plainly that the invoice is no longer in the books.
 - Ann's open Inventory list shows a product's new price, changed on the
   desktop, within seconds.
 - Ann's open Invoices list, searched for "Harbor", filtered to Sent and with
@@ -17,6 +20,9 @@ company with a customer and a sent invoice, the second signed in to it as
   ticked, keeps both when Bob changes a product's price; a ticked customer's
   new phone shows with its tick kept; a ticked customer Bob deletes leaves the
   list and its tick with it.
+- The desktop's open Profit & Loss for 2026 runs again in place for 2026 when
+  Bob invoices in it; the desktop's open register shows Bob's journal entry on
+  its account, in place, keeping the payee, memo and amount being typed.
 - Ann's new invoice form is open when the desktop closes the books through
   today: the form says so within seconds, before any save.
 - Ann's customer form is open (holding its edit lease) when the desktop
@@ -100,6 +106,7 @@ def scenario(host, client, shots):
         follow(client, f"/invoices/{invoice_id}", "invoice-detail")
         settle(client, "return !!$('[data-test=record-payment]');", "Record Payment on Ann's page", 15)
         check(text_of(client, "[data-test=invoice-status]") == "Sent", "Ann's page says Sent")
+        js(client, MARK_SCREEN, "invoice-detail")
         ok(invoke(host, "void_invoice", {"id": invoice_id}), "void_invoice on the desktop")
         status = wait_until("Ann's page to say Void", lambda: text_of(client, "[data-test=invoice-status]") == "Void"
                             and text_of(client, "[data-test=invoice-status]"), FOLLOW_SECONDS, 0.25)
@@ -107,7 +114,9 @@ def scenario(host, client, shots):
         check(not js(client, "return !!$('[data-test=record-payment]') || !!$('[data-test=void-invoice]')"
                              " || !!$('[data-test=write-off]');"),
               "Ann's page no longer offers Record Payment, Write Off or Void")
+        check(js(client, SAME_SCREEN, "invoice-detail"), "Ann's invoice page follows the void in place")
         screenshot(client, shots, "voided-elsewhere")
+        record_pages_follow(host, client, bob, shots)
 
         # --- a price changed on the desktop, Ann's Inventory list open ----------
         follow(client, "/inventory", "inventory")
@@ -122,6 +131,8 @@ def scenario(host, client, shots):
         # --- open lists keep what the user set on them --------------------------
         invoices_keep_choices(host, client, bob, customer_id, shots)
         customers_keep_ticks(host, bob, product_id, shots)
+        report_keeps_period(host, bob, customer_id, shots)
+        register_keeps_entry(host, bob, shots)
 
         # --- the books closed on the desktop, Ann's new invoice open -------------
         follow(client, "/invoices/new", "invoice-form")
@@ -235,6 +246,89 @@ def client_forms_told_of_others_changes(host, client, bob, customer_id, shots):
 
 def created_id(answer):
     return answer["id"] if isinstance(answer, dict) else answer
+
+
+def record_pages_follow(host, client, bob, shots):
+    """Ann's open invoice page follows Bob's payment in full in place (Paid, no Record Payment), and says plainly that
+    an invoice the desktop deletes is gone. The invoices are another customer's, so Harbor's lists stay as they were."""
+    customer_id = created_id(ok(invoke(host, "create_customer", {"customer": {
+        "company_name": "Quay Cafe", "phone": "555-0700", "is_active": True}}), "create_customer Quay Cafe"))
+    made = created_id(ok(invoke(host, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-05", "due_date": "2099-12-31",
+        "status": "sent", "line_items": [{"description": "Rolls", "quantity": 1, "unit_price": 40}]}}),
+        "create_invoice to be paid"))
+    follow(client, f"/invoices/{made}", "invoice-detail")
+    settle(client, "return !!$('[data-test=record-payment]');", "Record Payment on Ann's page of the second invoice", 15)
+    js(client, "document.activeElement?.blur();" + MARK_SCREEN, "invoice-detail")
+    bob.call("record_payment", {"payment": {"invoice_id": made, "payment_date": datetime.date.today().isoformat(),
+                                            "amount": 40, "payment_method": "check", "to_undeposited_funds": True}})
+    status = wait_until("Ann's page to say Paid", lambda: text_of(client, "[data-test=invoice-status]") == "Paid"
+                        and "Paid", FOLLOW_SECONDS, 0.25)
+    check(status == "Paid", f"Ann's open page follows Bob's payment ({status})")
+    check(not js(client, "return !!$('[data-test=record-payment]');"), "Ann's page no longer offers Record Payment")
+    check(js(client, "return $$('[data-test=payments] tbody tr').length;") >= 1, "Bob's payment shows on Ann's page")
+    check(js(client, SAME_SCREEN, "invoice-detail"), "Ann's invoice page follows the payment in place")
+
+    draft = created_id(ok(invoke(host, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-05", "due_date": "2099-12-31",
+        "status": "draft", "line_items": [{"description": "Buns", "quantity": 1, "unit_price": 15}]}}),
+        "create_invoice to be deleted"))
+    follow(client, f"/invoices/{draft}", "invoice-detail")
+    settle(client, "return !!$('[data-test=invoice-number]');", "Ann's page of the draft invoice", 15)
+    ok(invoke(host, "delete_invoice", {"id": draft}), "delete_invoice on the desktop")
+    gone = wait_until("Ann's page to say the invoice is gone", lambda: text_of(client, "[data-test=record-gone]"),
+                      FOLLOW_SECONDS, 0.25)
+    check("is no longer in the books" in gone, f"Ann's page says the deleted invoice is gone ({gone})")
+    check(not js(client, "return !!$('[data-test=invoice-number]') || !!$('[data-test=load-error]');"),
+          "Ann's page shows neither the stale invoice nor an error")
+    screenshot(client, shots, "deleted-elsewhere", "invoice-detail")
+
+
+def report_keeps_period(host, bob, customer_id, shots):
+    """The desktop's open Profit & Loss, run for a chosen year, runs again for that year when Bob invoices in it."""
+    follow(host, "/reports/profit-loss?start=2026-01-01&end=2026-12-31&basis=accrual", "profit-loss")
+    revenue = "return $('[data-test=total-revenue]')?.textContent.trim() ?? null;"
+    before = wait_until("the desktop's Profit & Loss", lambda: js(host, revenue), 15, 0.25)
+    period = "return $('[data-test=period]')?.textContent.trim() ?? null;"
+    shown_period = js(host, period)
+    js(host, "document.activeElement?.blur();" + MARK_SCREEN, "profit-loss")
+    bob.call("create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-06-01", "due_date": "2099-12-31",
+        "status": "sent", "line_items": [{"description": "Wedding cake", "quantity": 1, "unit_price": 700}]}})
+    after = wait_until("the new revenue on the desktop's report", lambda: js(host, revenue) not in (None, before)
+                       and js(host, revenue), FOLLOW_SECONDS, 0.25)
+    check(bool(after), f"the desktop's open Profit & Loss follows Bob's invoice ({before} -> {after})")
+    check(js(host, period) == shown_period and "2026" in (shown_period or ""),
+          f"the report keeps its period ({js(host, period)})")
+    check(js(host, SAME_SCREEN, "profit-loss"), "the desktop's report runs again in place")
+    screenshot(host, shots, "report-kept-period", "profit-loss")
+
+
+def register_keeps_entry(host, bob, shots):
+    """The desktop's open register shows Bob's journal entry on its account, keeping the entry the desktop was
+    typing."""
+    accounts = ok(invoke(host, "get_accounts"), "get_accounts")
+    ledger = next(a for a in accounts if a["account_number"] == "1020")
+    other = next(a for a in accounts if a["id"] != ledger["id"] and a["account_number"].startswith("3"))
+    bank = ok(invoke(host, "create_bank_account", {"account": {
+        "name": "Till", "account_type": "savings", "ledger_account_id": ledger["id"], "current_balance": 0}}),
+        "create_bank_account")
+    follow(host, f"/banking/accounts/{bank['id']}/register", "bank-register")
+    settle(host, "return $$('select[name=category_account] option').length > 2;", "the desktop's register")
+    rows = "return $$('[data-test=register-table] tbody tr[data-row]').length;"
+    before = js(host, rows)
+    js(host, "fill($('input[name=payee]'), 'Typed payee'); fill($('input[name=memo]'), 'Typed memo');"
+             " fill($('input[name=amount]'), '12.34'); document.activeElement?.blur();" + MARK_SCREEN, "bank-register")
+    bob.call("create_journal_entry", {"entry": {
+        "entry_number": "SC-REG-1", "entry_date": "2026-03-06", "description": "Owner's float", "is_posted": True,
+        "lines": [{"account_id": ledger["id"], "debit_amount": 25, "credit_amount": 0, "line_order": 0},
+                  {"account_id": other["id"], "debit_amount": 0, "credit_amount": 25, "line_order": 1}]}})
+    grown = wait_until("Bob's entry on the desktop's register", lambda: js(host, rows) > before, FOLLOW_SECONDS, 0.25)
+    check(grown, "the desktop's open register follows Bob's entry")
+    typed = js(host, "return [$('input[name=payee]').value, $('input[name=memo]').value, $('input[name=amount]').value];")
+    check(typed == ["Typed payee", "Typed memo", "12.34"], f"the entry being typed is kept ({typed})")
+    check(js(host, SAME_SCREEN, "bank-register"), "the desktop's register reads again in place")
+    screenshot(host, shots, "register-kept-entry", "bank-register")
 
 
 # Whether the open screen is still the one marked by MARK_SCREEN (not mounted again).

@@ -129,3 +129,10 @@ export function loadFailureText(what: string, e: unknown): string {
   const named = what.charAt(0).toUpperCase() + what.slice(1)
   return failureText(`${named} could not be loaded.`, e)
 }
+
+/** Whether a failed read of one record says it is not in the books (deleted, here or by another user). */
+export function isRecordGone(e: unknown): boolean {
+  const code = (e as { code?: unknown } | null | undefined)?.code
+  if (typeof code === 'string' && code !== '') return code === 'not_found'
+  return (e instanceof Error ? e.message : String(e)).startsWith('Not found: ')
+}

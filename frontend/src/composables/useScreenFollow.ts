@@ -1,5 +1,6 @@
-import { getCurrentScope, hasInjectionContext, inject, onScopeDispose } from 'vue'
+import { getCurrentScope, hasInjectionContext, inject, onScopeDispose, ref, type Ref } from 'vue'
 import { SCREEN_READERS } from '../navigation/screenReaders'
+import { isRecordGone } from './errorText'
 
 // A list or record page that reads its records again when another user
 // changes them, staying mounted so what the user set on it is kept. `reread`
@@ -20,4 +21,41 @@ export function useScreenFollow(reread: () => unknown, tables?: readonly string[
 export function ticksStillShown<K>(ticked: ReadonlySet<K>, rows: readonly { id?: K | null }[]): Set<K> {
   const shown = new Set<unknown>(rows.map((r) => r.id))
   return new Set([...ticked].filter((id) => shown.has(id)))
+}
+
+/**
+ * A record page's follower: `read` reads the record, and what the page shows with it, again (rejecting when the
+ * record's own read fails). The returned flag turns true when that read says the record is no longer in the books
+ * (deleted by another user), so the page says so in place of its stale figures and actions; it turns false again
+ * after a read that succeeds. Any other failure is the page's own to show.
+ */
+export function useRecordFollow(read: () => Promise<unknown>, tables?: readonly string[]): Ref<boolean> {
+  const gone = ref(false)
+  useScreenFollow(async () => {
+    try {
+      await read()
+      gone.value = false
+    } catch (e) {
+      if (isRecordGone(e)) gone.value = true
+    }
+  }, tables)
+  return gone
+}
+
+/**
+ * A report's follower: another user's change runs the report again with its period and options as they are
+ * (`run` reads them from the screen). The returned flag is true while that run is under way, so the frame keeps
+ * the result shown (and its scroll) until the new one comes.
+ */
+export function useReportFollow(run: () => Promise<unknown>, tables?: readonly string[]): Ref<boolean> {
+  const rereading = ref(false)
+  useScreenFollow(async () => {
+    rereading.value = true
+    try {
+      await run()
+    } finally {
+      rereading.value = false
+    }
+  }, tables)
+  return rereading
 }

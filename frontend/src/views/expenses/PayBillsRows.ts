@@ -44,6 +44,19 @@ export function toRows(bills: BillToPay[]): PayRow[] {
   return bills.map((bill) => ({ bill, chosen: false, amount: 0, discount: 0 }))
 }
 
+/**
+ * The rows after the bills to pay were read again: a bill still to pay keeps its tick, amount and discount (the amount
+ * at most what is now left of it, the rest paid elsewhere meanwhile); a bill paid elsewhere leaves with its tick, and
+ * a bill new to the list starts unticked.
+ */
+export function rowsKept(before: PayRow[], bills: BillToPay[]): PayRow[] {
+  const had = new Map(before.map((r) => [r.bill.id, r]))
+  return bills.map((bill) => {
+    const r = had.get(bill.id)
+    return r ? { bill, chosen: r.chosen, amount: Math.min(r.amount, bill.balance_due), discount: r.discount } : { bill, chosen: false, amount: 0, discount: 0 }
+  })
+}
+
 export const isForeign = (r: PayRow) => (r.bill.foreign_currency ?? '') !== ''
 
 export interface ShowFilter { showBy: string; vendorId: number | ''; showAll: boolean }

@@ -315,3 +315,18 @@ export function returnCheckLabel(p: ReceivedPaymentRow): string {
 export function onlyDraftsText(customerName: string): string {
   return `${customerName} has only draft invoices. Send one to take a payment against it.`
 }
+
+/**
+ * The rows after the customer's open invoices were read again: an invoice still open keeps the payment typed on it
+ * (at most what is now left of it, the rest paid elsewhere meanwhile); an invoice paid in full elsewhere leaves, and
+ * one new to the list starts at nothing.
+ */
+export function rowsKept(before: InvoiceRow[], invoices: OpenInvoice[]): InvoiceRow[] {
+  const typed = new Map(before.map((r) => [r.invoice.id, r.payment]))
+  return invoices.map((invoice) => {
+    const had = typed.get(invoice.id)
+    if (had === undefined) return { invoice, payment: 0 }
+    const n = Number(had)
+    return { invoice, payment: Number.isFinite(n) && n > invoice.balance_due ? invoice.balance_due : had }
+  })
+}

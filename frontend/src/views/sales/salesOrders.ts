@@ -106,6 +106,20 @@ export function startingInvoiceNow(lines: SalesOrderLine[]): Record<number, numb
   return out
 }
 
+/**
+ * The Invoice Now quantities after the order was read again: what the user had on each line still on the order,
+ * at most what is left of it (another user may have invoiced some meanwhile); a line new to the order starts at
+ * what is left of it.
+ */
+export function invoiceNowKept(lines: SalesOrderLine[], typed: Record<number, number>): Record<number, number> {
+  const out = startingInvoiceNow(lines)
+  for (const l of lines) {
+    if (typeof l.id !== 'number' || !(l.id in typed)) continue
+    out[l.id] = Math.min(Number(typed[l.id]) || 0, remainingQty(l))
+  }
+  return out
+}
+
 /** The request lines of "Create Invoice": the lines with an Invoice Now quantity above 0. */
 export function invoiceRequestLines(lines: SalesOrderLine[], now: Record<number, number>) {
   return lines
