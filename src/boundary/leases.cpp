@@ -1,7 +1,9 @@
 #include "boundary/leases.hpp"
 
+#include <algorithm>
 #include <array>
 
+#include "boundary/news_log.hpp"
 #include "db/connection.hpp"
 
 namespace qv::boundary {
@@ -55,32 +57,64 @@ LeaseClock::time_point LeaseMap::now() const {
     return clock();
 }
 
+namespace {
+
+// The lease's expiry from its sessions' holds still in force at `t`; the
+// others dropped.
+void settle_sessions(Lease& lease, LeaseClock::time_point t) {
+    LeaseClock::time_point latest{};
+    for (auto it = lease.sessions.begin(); it != lease.sessions.end();) {
+        if (!(t < it->second)) {
+            it = lease.sessions.erase(it);
+        } else {
+            latest = std::max(latest, it->second);
+            ++it;
+        }
+    }
+    lease.expires = latest;
+}
+
+}  // namespace
+
 LeaseMap::Answer LeaseMap::acquire(const std::string& table, std::int64_t id, HolderIdentity who,
-                                   const std::string& name) {
+                                   const std::string& name, std::string_view session) {
     const auto t = now();
     std::lock_guard lock(mutex_);
     Key key{table, id};
-    if (auto it = leases_.find(key); it != leases_.end() && !(it->second.holder == who) && t < it->second.expires) {
-        return Answer{Outcome::Busy, it->second.holder_name};
+    auto it = leases_.find(key);
+    if (it != leases_.end() && t < it->second.expires) {
+        if (!(it->second.holder == who)) return Answer{Outcome::Busy, it->second.holder_name};
+        it->second.sessions.insert_or_assign(std::string(session), t + kLeaseTtl);
+        it->second.expires = t + kLeaseTtl;
+        return Answer{};
     }
-    leases_[std::move(key)] = Lease{who, name, t + kLeaseTtl};
+    Lease lease{who, name, t + kLeaseTtl, {}};
+    lease.sessions.emplace(std::string(session), t + kLeaseTtl);
+    leases_.insert_or_assign(std::move(key), std::move(lease));
     return Answer{};
 }
 
-LeaseMap::Answer LeaseMap::renew(const std::string& table, std::int64_t id, HolderIdentity who) {
+LeaseMap::Answer LeaseMap::renew(const std::string& table, std::int64_t id, HolderIdentity who,
+                                 std::string_view session) {
     const auto t = now();
     std::lock_guard lock(mutex_);
     auto it = leases_.find(Key{table, id});
     if (it == leases_.end() || !(t < it->second.expires)) return Answer{Outcome::Lost, {}};
     if (!(it->second.holder == who)) return Answer{Outcome::Busy, it->second.holder_name};
+    it->second.sessions.insert_or_assign(std::string(session), t + kLeaseTtl);
     it->second.expires = t + kLeaseTtl;
     return Answer{};
 }
 
-bool LeaseMap::release(const std::string& table, std::int64_t id, HolderIdentity who) {
+bool LeaseMap::release(const std::string& table, std::int64_t id, HolderIdentity who, std::string_view session) {
+    const auto t = now();
     std::lock_guard lock(mutex_);
     auto it = leases_.find(Key{table, id});
     if (it == leases_.end() || !(it->second.holder == who)) return false;
+    if (auto held = it->second.sessions.find(session); held != it->second.sessions.end())
+        it->second.sessions.erase(held);
+    settle_sessions(it->second, t);
+    if (!it->second.sessions.empty()) return false;
     leases_.erase(it);
     return true;
 }
@@ -94,18 +128,40 @@ std::optional<std::string> LeaseMap::held_by_other(const std::string& table, std
     return it->second.holder_name;
 }
 
-std::vector<std::int64_t> LeaseMap::release_all_on_table(const std::string& table, HolderIdentity who) {
+std::vector<std::int64_t> LeaseMap::release_all_on_table(const std::string& table, HolderIdentity who,
+                                                         std::string_view session) {
+    const auto t = now();
     std::vector<std::int64_t> ids;
     std::lock_guard lock(mutex_);
     for (auto it = leases_.begin(); it != leases_.end();) {
         if (it->first.table == table && it->second.holder == who) {
-            ids.push_back(it->first.id);
+            if (auto held = it->second.sessions.find(session); held != it->second.sessions.end())
+                it->second.sessions.erase(held);
+            settle_sessions(it->second, t);
+            if (it->second.sessions.empty()) {
+                ids.push_back(it->first.id);
+                it = leases_.erase(it);
+                continue;
+            }
+        }
+        ++it;
+    }
+    return ids;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> LeaseMap::take_lapsed() {
+    const auto t = now();
+    std::vector<std::pair<std::string, std::int64_t>> lapsed;
+    std::lock_guard lock(mutex_);
+    for (auto it = leases_.begin(); it != leases_.end();) {
+        if (!(t < it->second.expires)) {
+            lapsed.emplace_back(it->first.table, it->first.id);
             it = leases_.erase(it);
         } else {
             ++it;
         }
     }
-    return ids;
+    return lapsed;
 }
 
 std::vector<std::string> LeaseMap::names_in_force() const {
@@ -159,7 +215,13 @@ std::optional<BoundaryError> check_record_not_held(const SessionActor& actor, db
 
 std::vector<std::int64_t> release_session_leases(const SessionActor& actor, db::Database& db,
                                                  const std::string& table) {
-    return boundary::leases(db).release_all_on_table(table, identity_of(actor));
+    return boundary::leases(db).release_all_on_table(table, identity_of(actor), actor.session_tag);
+}
+
+void announce_lapsed_leases(db::Database& db) {
+    // Taken under the map's lock, announced after it is released.
+    for (auto& [table, id] : boundary::leases(db).take_lapsed())
+        announce_freed_records(news_log(db), table, std::vector<std::int64_t>{id});
 }
 
 LeaseMap& leases(db::Database& db) { return db.shared_state<LeaseMap>(); }

@@ -3,7 +3,11 @@
 // force while the monotonic clock is strictly before its expiry; expired
 // entries stay in the map (treated as absent) until replaced or removed.
 // Leases belong to a holder identity (is_local, user_id), so every session of
-// one user shares them. Kept in memory only, as a member of the Database.
+// one user shares them: another user is refused while any of them holds it.
+// Within one user's lease each session (or window) holding it is kept with
+// its own expiry, so one window giving it back, or saving, leaves it held
+// for the others; the lease is in force while one session's hold is. Kept in
+// memory only, as a member of the Database.
 //
 // The map has its own mutex, independent of the connection, notice and
 // maintenance locks; no operation calls out while holding it, and callers
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,7 +41,10 @@ inline constexpr std::chrono::seconds kLeaseTtl{60};
 struct Lease {
     HolderIdentity holder;
     std::string holder_name;  // the taker's display name, shown to others
-    LeaseClock::time_point expires;
+    LeaseClock::time_point expires;  // the latest of the sessions' expiries
+    // Each holding session's tag (SessionActor::session_tag; "" for a caller
+    // naming none) and its own expiry.
+    std::map<std::string, LeaseClock::time_point, std::less<>> sessions;
 };
 
 // The area of a leasable table (the 20 documents clients edit under a lease;
@@ -59,16 +67,26 @@ public:
         std::string holder_name;  // Busy: the other holder's name
     };
 
-    // Takes (or re-takes) the lease unless another holder's is in force.
-    Answer acquire(const std::string& table, std::int64_t id, HolderIdentity who, const std::string& name);
-    // Extends one's own lease in force; Busy for another's in force; Lost otherwise.
-    Answer renew(const std::string& table, std::int64_t id, HolderIdentity who);
-    // Removes one's own lease, in force or expired; true when one was removed.
-    bool release(const std::string& table, std::int64_t id, HolderIdentity who);
+    // Takes (or re-takes) the lease for `session` unless another holder's is
+    // in force.
+    Answer acquire(const std::string& table, std::int64_t id, HolderIdentity who, const std::string& name,
+                   std::string_view session = {});
+    // Extends `session`'s hold on one's own lease in force (taking one for it
+    // when it had none); Busy for another's in force; Lost otherwise.
+    Answer renew(const std::string& table, std::int64_t id, HolderIdentity who, std::string_view session = {});
+    // Gives `session`'s hold on one's own lease back; the lease is removed
+    // when no other session's hold is in force. True when it was removed (the
+    // record is free).
+    bool release(const std::string& table, std::int64_t id, HolderIdentity who, std::string_view session = {});
     // Another holder's name when their lease on (table, id) is in force.
     std::optional<std::string> held_by_other(const std::string& table, std::int64_t id, HolderIdentity who) const;
-    // Removes every lease of `who` on `table`, in force or not; their ids.
-    std::vector<std::int64_t> release_all_on_table(const std::string& table, HolderIdentity who);
+    // Gives back `session`'s holds on every lease of `who` on `table`; the
+    // ids of the leases removed (no other session's hold in force).
+    std::vector<std::int64_t> release_all_on_table(const std::string& table, HolderIdentity who,
+                                                   std::string_view session = {});
+    // Removes every lease no longer in force; their keys, each once (the
+    // records whose holders stopped renewing are free).
+    std::vector<std::pair<std::string, std::int64_t>> take_lapsed();
     // The holder names of every lease in force, whoever holds it.
     std::vector<std::string> names_in_force() const;
     // Removes every lease whose holder differs from `keep`, in force or
@@ -107,8 +125,15 @@ LeaseMap& leases(db::Database& db);
 std::optional<BoundaryError> check_record_not_held(const SessionActor& actor, db::Database& db,
                                                    const std::string& table, std::int64_t id);
 
-// Removes every lease of the actor's identity on `table`; the removed ids.
+// Gives back the actor's session's holds on `table`; the ids of the leases
+// removed.
 std::vector<std::int64_t> release_session_leases(const SessionActor& actor, db::Database& db,
                                                  const std::string& table);
+
+// Removes the leases that lapsed (their holders stopped renewing: a window
+// closed, a program killed) and announces each record freed. Called by the
+// readers of the notices, so others stop being told the record is edited
+// within a poll of the lapse.
+void announce_lapsed_leases(db::Database& db);
 
 }  // namespace qv::boundary

@@ -78,6 +78,62 @@ TEST_F(LeaseCommands, OneUserOnTwoSessionsIsOneHolder) {
     EXPECT_FALSE(check_record_not_held(bob, h.db(), "attachments", 3));  // any table name, nothing held
 }
 
+// Two windows of one user share the lease (another user is refused while
+// either holds it), but each keeps its own hold: one giving it back, or its
+// save giving back its holds, leaves the record held for the other.
+TEST_F(LeaseCommands, EachWindowOfOneUserKeepsItsOwnHold) {
+    SessionActor ann_desk = ann, ann_laptop = ann;
+    ann_desk.session_tag = "lan-1";
+    ann_laptop.session_tag = "lan-2";
+    const char* bill3 = R"({"table":"bills","id":3})";
+    const char* bill4 = R"({"table":"bills","id":4})";
+    h.ok(ann_desk, "acquire_lease", bill3);
+    h.ok(ann_laptop, "acquire_lease", bill3);
+    h.ok(ann_desk, "acquire_lease", bill4);
+    h.ok(ann_laptop, "acquire_lease", bill4);
+    const std::uint64_t before = boundary::news_log(h.db()).since(0).latest;
+
+    h.ok(ann_laptop, "release_lease", bill3);
+    EXPECT_EQ(h.err(bob, "acquire_lease", bill3).code, "record_busy") << "the desk still edits bill 3";
+    EXPECT_EQ(json::write(h.ok(ann_desk, "renew_lease", bill3)), R"({"ttl_seconds":60})");
+    EXPECT_TRUE(notices_after(before).empty()) << "no record is free yet";
+    // The desk's save gives back its holds: bill 3, which only it held, is free; bill 4 stays the laptop's.
+    EXPECT_EQ(release_session_leases(ann_desk, h.db(), "bills"), std::vector<std::int64_t>{3});
+    EXPECT_EQ(h.err(bob, "acquire_lease", bill4).code, "record_busy") << "the laptop still edits bill 4";
+    EXPECT_EQ(json::write(h.ok(bob, "acquire_lease", bill3)), R"({"ttl_seconds":60})");
+
+    h.ok(ann_laptop, "release_lease", bill4);
+    EXPECT_EQ(json::write(h.ok(bob, "acquire_lease", bill4)), R"({"ttl_seconds":60})");
+}
+
+// A lease whose holder stopped renewing (a window closed, a program killed)
+// is announced free at the next look at the notices after its lapse, once.
+TEST_F(LeaseCommands, ALapsedLeaseIsAnnouncedFreeOnce) {
+    h.ok(ann, "acquire_lease", R"({"table":"customers","id":4})");
+    h.ok(bob, "acquire_lease", R"({"table":"vendors","id":2})");
+    at(30);
+    h.ok(bob, "renew_lease", R"({"table":"vendors","id":2})");
+    const auto freed = [&](std::uint64_t seen) {
+        std::vector<std::string> out;
+        for (const auto& n : notices_after(seen))
+            if (n.kind == NoticeKind::RecordFreed) out.push_back(n.table + " " + std::to_string(n.id));
+        return out;
+    };
+    at(59);
+    h.ok(bob, "catch_up", R"({"seen":0})");
+    EXPECT_TRUE(freed(0).empty()) << "still in force";
+    at(60);
+    h.ok(bob, "catch_up", R"({"seen":0})");
+    EXPECT_EQ(freed(0), std::vector<std::string>{"customers 4"});
+    const std::uint64_t seen = boundary::news_log(h.db()).since(0).latest;
+    at(70);
+    h.ok(ann, "catch_up", R"({"seen":0})");
+    EXPECT_TRUE(freed(seen).empty()) << "announced once";
+    at(90);
+    h.ok(ann, "catch_up", R"({"seen":0})");
+    EXPECT_EQ(freed(seen), std::vector<std::string>{"vendors 2"});
+}
+
 TEST_F(LeaseCommands, RefusalsOfTablesGrantsAndArguments) {
     const SessionActor reader = RemoteHarness::user(area_bit(Area::Purchasing), kNoAreas, false, "Rita", 8);
     struct LeaseRefusal {

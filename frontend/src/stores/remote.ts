@@ -208,10 +208,15 @@ export const useRemoteStore = defineStore('remote', () => {
         }
         break
       case 'record_busy':
-        // This session's own hold is no one else editing.
+        // This session's own hold is no one else editing; and while it holds the record, nobody else does
+        // (an earlier holder's hold lapsed or was given back, even if no notice said so).
         if (hasRecord && n.holder && fromHere(n) !== true) {
           busy.value = { ...busy.value, [busyKey(n.table as string, n.id as number)]: n.holder }
           lastHolders.set(busyKey(n.table as string, n.id as number), n.holder)
+        } else if (hasRecord && fromHere(n) === true) {
+          const next = { ...busy.value }
+          delete next[busyKey(n.table as string, n.id as number)]
+          busy.value = next
         }
         break
       case 'record_freed':

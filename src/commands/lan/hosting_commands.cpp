@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "boundary/host_window.hpp"
+#include "boundary/leases.hpp"
 #include "boundary/news_log.hpp"
 #include "boundary/notices.hpp"
 #include "db/connection.hpp"
@@ -128,6 +129,7 @@ namespace {
 // record. Every notice is this machine's to see. Not hosting, none come.
 json::Value hosted_catch_up(db::Database& db, lib::Arg<"seen", std::int64_t> seen) {
     const boundary::SessionActor own = boundary::host_window_actor();
+    boundary::announce_lapsed_leases(db);
     const std::uint64_t after = *seen > 0 ? static_cast<std::uint64_t>(*seen) : 0;
     return boundary::catch_up_json(boundary::catch_up_view(own, boundary::news_log(db), after));
 }

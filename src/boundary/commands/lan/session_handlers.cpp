@@ -29,7 +29,7 @@ std::expected<models::LeaseArgs, BoundaryError> read_lease_args(const SessionAct
 RemoteResult remote_acquire_lease(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_lease_args(actor, args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto answer = boundary::leases(db).acquire(a->table, a->id, identity_of(actor), actor.display_name);
+    auto answer = boundary::leases(db).acquire(a->table, a->id, identity_of(actor), actor.display_name, actor.session_tag);
     if (answer.outcome == LeaseMap::Outcome::Busy) return std::unexpected(record_busy_error(answer.holder_name));
     push_notice(db, Notice{0, NoticeKind::RecordBusy, a->table, a->id, actor.display_name});
     return lease_ttl_json();
@@ -38,7 +38,7 @@ RemoteResult remote_acquire_lease(const SessionActor& actor, db::Database& db, j
 RemoteResult remote_renew_lease(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_lease_args(actor, args);
     if (!a) return std::unexpected(std::move(a.error()));
-    auto answer = boundary::leases(db).renew(a->table, a->id, identity_of(actor));
+    auto answer = boundary::leases(db).renew(a->table, a->id, identity_of(actor), actor.session_tag);
     switch (answer.outcome) {
         case LeaseMap::Outcome::Done: return lease_ttl_json();
         case LeaseMap::Outcome::Busy: return std::unexpected(record_busy_error(answer.holder_name));
@@ -50,7 +50,7 @@ RemoteResult remote_renew_lease(const SessionActor& actor, db::Database& db, jso
 RemoteResult remote_release_lease(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_lease_args(actor, args);
     if (!a) return std::unexpected(std::move(a.error()));
-    if (boundary::leases(db).release(a->table, a->id, identity_of(actor))) {
+    if (boundary::leases(db).release(a->table, a->id, identity_of(actor), actor.session_tag)) {
         push_notice(db, Notice{0, NoticeKind::RecordFreed, a->table, a->id, std::nullopt});
     }
     return json::Value();
@@ -59,6 +59,7 @@ RemoteResult remote_release_lease(const SessionActor& actor, db::Database& db, j
 RemoteResult remote_catch_up(const SessionActor& actor, db::Database& db, json::Value args) {
     auto a = read_remote_args<models::CatchUpArgs>(args);
     if (!a) return std::unexpected(std::move(a.error()));
+    announce_lapsed_leases(db);
     return catch_up_json(catch_up_view(actor, boundary::news_log(db), a->seen));
 }
 
