@@ -1,6 +1,7 @@
 import { onBeforeUnmount, onMounted, ref, type Ref } from 'vue'
 import { trackingFilter, type StatusChoice, type TrackingFilter } from '../stores/tracking'
 import { errorText } from '../stores/ledgerFormat'
+import { keepRead } from '../stores/staleSaveWords'
 
 // The page logic the classes and locations screens share: a list filtered by
 // a search text (read again 300 ms after the last key) and a status (Active
@@ -14,6 +15,9 @@ export interface TrackingListActions<Entry, Form> {
   /** Creates (id null) or updates the record `id`, read at edit version `version`, from the form. */
   save: (form: Form, id: number | null, version?: number) => Promise<unknown>
   remove: (id: number) => Promise<unknown>
+  /** The record's kind (its argument name) and its read by id: a save refused over a later change says what changed. */
+  kind: string
+  readAgain: (id: number) => Promise<unknown>
 }
 
 export function useTrackingList<Entry extends { id: number; row_version?: number }, Form>(actions: TrackingListActions<Entry, Form>) {
@@ -24,6 +28,8 @@ export function useTrackingList<Entry extends { id: number; row_version?: number
   const dialogOpen = ref(false)
   const editingId = ref<number | null>(null)
   let editingVersion: number | undefined
+  // The entry as the dialog opened it: a save refused over a later change says what changed since.
+  const read = keepRead(actions.kind)
   const form = ref(actions.emptyForm()) as Ref<Form>
   const saving = ref(false)
   const saveError = ref('')
@@ -50,6 +56,7 @@ export function useTrackingList<Entry extends { id: number; row_version?: number
   function openNew() {
     editingId.value = null
     editingVersion = undefined
+    read.keep(null)
     form.value = actions.emptyForm()
     saveError.value = ''
     dialogOpen.value = true
@@ -57,6 +64,7 @@ export function useTrackingList<Entry extends { id: number; row_version?: number
   function openEdit(entry: Entry) {
     editingId.value = entry.id
     editingVersion = entry.row_version
+    read.keep(entry)
     form.value = actions.formOf(entry)
     saveError.value = ''
     dialogOpen.value = true
@@ -71,7 +79,8 @@ export function useTrackingList<Entry extends { id: number; row_version?: number
       await actions.save(form.value, editingId.value, editingVersion)
       dialogOpen.value = false
     } catch (e) {
-      saveError.value = errorText(e)
+      const id = editingId.value
+      saveError.value = errorText(id === null ? e : await read.said(e, () => actions.readAgain(id)))
     } finally {
       saving.value = false
     }

@@ -1,5 +1,6 @@
 import { invokeCommand } from '../bridge/invoke'
 import { versionArgs } from './entityStore'
+import { withWhatChanged } from './staleSaveWords'
 import { endOfPreviousYear, formatDay, todayIso } from '../composables/useDates'
 import { errorText } from '../composables/errorText'
 
@@ -179,9 +180,10 @@ export interface BankFormState {
  * second step is refused the account exists, so the form turns into an edit of
  * it with the opening balance still pending; the next submit posts only the
  * opening balance and never creates a second account. Answers the new state
- * and the error text (null when everything was saved).
+ * and the error text (null when everything was saved); a save refused over a later change says what changed
+ * since `read`, the account as the form read it.
  */
-export async function submitBankAccount(state: BankFormState, form: BankAccount, openingDate: string): Promise<{ state: BankFormState; error: string | null }> {
+export async function submitBankAccount(state: BankFormState, form: BankAccount, openingDate: string, read: unknown = null): Promise<{ state: BankFormState; error: string | null }> {
   const ledger = Number(form.ledger_account_id)
   if (!ledger) return { state, error: 'Please select a ledger account' }
   const postOpening = async (): Promise<string | null> => {
@@ -209,6 +211,7 @@ export async function submitBankAccount(state: BankFormState, form: BankAccount,
     const error = await postOpening()
     return { state: error ? { ...next, openingPending: true } : next, error }
   } catch (e) {
-    return { state, error: errorText(e) }
+    const id = state.editingId
+    return { state, error: errorText(await withWhatChanged(e, read, () => fetchBankAccount(id), 'bank_account')) }
   }
 }

@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { versionArgs } from './entityStore'
+import { rowById, withWhatChanged } from './staleSaveWords'
 import { todayIso } from './ledgerFormat'
 
 // The chart of accounts: the account list with the fiscal-year balances of the
@@ -227,9 +228,18 @@ export const useLedgerAccountsStore = defineStore('ledgerAccounts', () => {
     }
   }
 
-  async function save(account: Account): Promise<void> {
-    if (account.id != null) await invokeCommand('update_account', { account, ...versionArgs(account) })
-    else await invokeCommand('create_account', { account })
+  /** Saves `account`; a save refused over a later change says what changed since `read`, the row its form opened. */
+  async function save(account: Account, read: Account | null = null): Promise<void> {
+    if (account.id == null) {
+      await invokeCommand('create_account', { account })
+      return
+    }
+    try {
+      await invokeCommand('update_account', { account, ...versionArgs(account) })
+    } catch (e) {
+      const id = account.id
+      throw await withWhatChanged(e, read, () => rowById(invokeCommand('get_accounts_including_inactive'), id), 'account')
+    }
   }
 
   async function remove(id: number): Promise<void> {

@@ -3,6 +3,7 @@ import { ref } from 'vue'
 import { invokeCommand } from '../bridge/invoke'
 import { createCallState } from './callState'
 import { versionArgs } from './entityStore'
+import { withWhatChanged } from './staleSaveWords'
 import { formatCurrency, roundCents } from '../composables/useMoneyFormat'
 import { previousMonth, toIsoDate } from '../composables/useDates'
 
@@ -381,8 +382,14 @@ export const useSalesTaxStore = defineStore('salesTax', () => {
     return id
   }
 
-  async function updateFiling(filing: SalesTaxFiling): Promise<void> {
-    await running(() => invokeCommand('update_sales_tax_filing', { filing, ...versionArgs(filing) }))
+  /** Saves `filing`; refused over a later change, the refusal says what changed since `read`, the filing as its form read it. */
+  async function updateFiling(filing: SalesTaxFiling, read: SalesTaxFiling | null = null): Promise<void> {
+    try {
+      await running(() => invokeCommand('update_sales_tax_filing', { filing, ...versionArgs(filing) }))
+    } catch (e) {
+      const id = filing.id
+      throw await withWhatChanged(e, id == null ? null : read, () => invokeCommand('get_sales_tax_filing', { id }), 'sales_tax_filing')
+    }
     await fetchFilings({})
   }
 

@@ -5,6 +5,7 @@ import { roundCents, roundToDecimals } from '../composables/useMoneyFormat'
 import { formatDay } from '../composables/useDates'
 import { createCallState } from './callState'
 import { versionArgs } from './entityStore'
+import { withWhatChanged } from './staleSaveWords'
 
 // Projects, their team, time entries and running timers, for the project,
 // timer and time-entry screens; with the display rules those screens share
@@ -346,8 +347,15 @@ export const useTimeTrackingStore = defineStore('timeTracking', () => {
     await fetchTimeEntries()
     return reply
   }
-  async function updateTimeEntry(entry: TimeEntry): Promise<unknown> {
-    const reply = await running(() => invokeCommand('update_time_entry', { entry, ...versionArgs(entry) }))
+  /** Saves `entry`; refused over a later change, the refusal says what changed since `read`, the entry as its form read it. */
+  async function updateTimeEntry(entry: TimeEntry, read: TimeEntry | null = null): Promise<unknown> {
+    let reply: unknown
+    try {
+      reply = await running(() => invokeCommand('update_time_entry', { entry, ...versionArgs(entry) }))
+    } catch (e) {
+      const id = entry.id
+      throw await withWhatChanged(e, id == null ? null : read, () => invokeCommand('get_time_entry', { id }), 'time_entry')
+    }
     await fetchTimeEntries()
     return reply
   }

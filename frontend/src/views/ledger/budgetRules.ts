@@ -121,6 +121,15 @@ export function newLine(budgetId: number | null, start: string, end: string): Fo
   }
 }
 
+/** A budget and its lines as its form edits them: the budget's own fields and, as `lines`, each line's edited
+ * fields (the actuals and variances the program rewrites as it reads left out), for saying what changed since. */
+export function budgetAsEdited(data: BudgetWithItems): Record<string, unknown> {
+  const lines = data.items.map((i) => ({ id: i.id, account_id: i.account_id, class_id: i.class_id ?? null,
+    location_id: i.location_id ?? null, period_start: i.period_start, period_end: i.period_end,
+    budgeted_amount: i.budgeted_amount, notes: i.notes ?? null }))
+  return { ...data.budget, lines }
+}
+
 export function lineFromItem(item: BudgetItem): FormLine {
   return {
     id: item.id ?? null, budget_id: item.budget_id, account_id: item.account_id, class_id: item.class_id ?? null,
