@@ -175,6 +175,12 @@ describe('the frame following the notices', () => {
       ['/invoices/12/edit', false],
       ['/customers/new', false],
       ['/settings/multi-user', false],
+      ['/', true],
+      ['/settings/classes', true],
+      ['/settings/locations', true],
+      ['/settings/currencies', true],
+      ['/settings/tax-jurisdictions', true],
+      ['/settings', false],
     ]
     for (const [path, follows] of cases) expect(followsNotices(path), path).toBe(follows)
   })

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
+  amountsReadAgain, readFigures,
   defaultStartDate, documentNumber, equityTargets, hasEquityToMove, mergeAmounts, otherAccountChoices,
   otherAccountRows, owedText, proposedStartDate, type OpeningAccountOption,
 } from '../src/stores/openingBalances'
@@ -80,5 +81,26 @@ describe('fixed assets screen', () => {
     expect(undoneMessage(null)).toBe('No depreciation has been posted.')
     expect(throughText({ status: 'disposed', disposed_date: '2026-03-01', depreciated_through: '2026-02-28' })).toBe('Disposed 2026-03-01')
     expect(throughText({ status: 'active', depreciated_through: null })).toBe('—')
+  })
+})
+
+describe('opening balances read again after another user\'s change', () => {
+  it('keeps an amount typed over the last read, and shows every other figure as now stored', () => {
+    const row = (account_id: number, amount: number) => ({ account_id, account_number: String(1000 + account_id), name: `A${account_id}`, amount })
+    // [last read: id, amount; shown now (what the fields hold); read again: id, amount; shown after]
+    type Figures = Array<[number, number]>
+    const cases: Array<[string, Figures, Record<number, number | string | null>, Figures, Record<number, number | string | null>]> = [
+      ['untouched field takes the other user\'s figure', [[1, 100]], { 1: 100 }, [[1, 250]], { 1: 250 }],
+      ['typed amount kept over the other user\'s figure', [[1, 100]], { 1: 175.5 }, [[1, 250]], { 1: 175.5 }],
+      ['typed into an account with no figure yet', [], { 2: 40 }, [[1, 9]], { 1: 9, 2: 40 }],
+      ['a field emptied by the person stays empty', [[1, 100]], { 1: '' }, [[1, 300]], { 1: '' }],
+      ['an untouched figure removed elsewhere goes', [[1, 100]], { 1: 100 }, [], { 1: null }],
+      ['the same amount typed as text is not typed over', [[1, 100]], { 1: '100.00' }, [[1, 120]], { 1: 120 }],
+      ['one kept, one renewed, one new', [[1, 10], [2, 20]], { 1: 11, 2: 20 }, [[1, 15], [2, 25], [3, 30]], { 1: 11, 2: 25, 3: 30 }],
+    ]
+    for (const [name, last, shown, again, after] of cases) {
+      const lastRead = readFigures(last.map(([id, a]) => row(id, a)))
+      expect(amountsReadAgain(shown, lastRead, again.map(([id, a]) => row(id, a))), name).toEqual(after)
+    }
   })
 })

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest'
-import { createApp, effectScope, nextTick } from 'vue'
-import { SCREEN_READERS, screenReaders } from '../src/navigation/screenReaders'
+import { createApp, effectScope, nextTick, ref } from 'vue'
+import { REREAD_FAILURE, SCREEN_READERS, screenReaders } from '../src/navigation/screenReaders'
 import { ticksStillShown, useRecordFollow, useReportFollow, useScreenFollow } from '../src/composables/useScreenFollow'
 import { BridgeError } from '../src/bridge/bridgeError'
 import { followChanges } from '../src/navigation/followNotices'
@@ -101,6 +101,46 @@ describe('an open screen following a change notice', () => {
         expect(gone.value, `${JSON.stringify(answers.map(String))} after read ${i + 1}`).toBe(want)
       }
       scope.stop()
+    }
+  })
+
+  it('says a read again that failed for another reason than the record being gone, until a read succeeds', async () => {
+    const transport = new BridgeError('transport', 'The host is out of reach')
+    const database = new Error('Database error: disk I/O error')
+    const notFound = new BridgeError('not_found', 'Invoice 7 not found')
+    // [what the re-reads answer in turn, the failure the frame says after each (null: none), gone after each]
+    const cases: Array<[unknown[], unknown[], boolean[]]> = [
+      [[transport], [transport], [false]],
+      [[database, 'ok'], [database, null], [false, false]],
+      [[transport, database, 'ok'], [transport, database, null], [false, false, false]],
+      [[notFound], [null], [true]],
+      [[transport, notFound], [transport, null], [false, true]],
+      [['ok'], [null], [false]],
+    ]
+    for (const [answers, saidAfter, goneAfter] of cases) {
+      const name = JSON.stringify(answers.map(String))
+      const readers = screenReaders()
+      const failure = ref<unknown>(null)
+      const app = createApp({ render: () => null })
+      app.provide(SCREEN_READERS, readers.register)
+      app.provide(REREAD_FAILURE, failure)
+      const scope = effectScope()
+      let turn = 0
+      const read = () => {
+        const a = answers[turn++]
+        return a === 'ok' ? Promise.resolve() : Promise.reject(a)
+      }
+      const gone = app.runWithContext(() => scope.run(() => useRecordFollow(read)))!
+      for (const [i, want] of saidAfter.entries()) {
+        readers.note('invoices')
+        readers.run(() => {})
+        await new Promise((r) => setTimeout(r, 0))
+        expect(failure.value, `${name} after read ${i + 1}`).toBe(want)
+        expect(gone.value, `${name} gone after read ${i + 1}`).toBe(goneAfter[i])
+      }
+      // Leaving the page takes its failure back with it.
+      scope.stop()
+      expect(failure.value, `${name} after leaving`).toBe(null)
     }
   })
 

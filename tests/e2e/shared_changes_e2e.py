@@ -23,6 +23,11 @@ company with a customer and a sent invoice, the second signed in to it as
 - The desktop's open Profit & Loss for 2026 runs again in place for 2026 when
   Bob invoices in it; the desktop's open register shows Bob's journal entry on
   its account, in place, keeping the payee, memo and amount being typed.
+- The desktop's open Dashboard follows Bob's payment of an invoice in place:
+  its receivables outstanding, and the ledger's Accounts Receivable it names,
+  are the host's own dashboard figures after the payment.
+- The desktop's open Opening Balances shows the figure Bob sets for an
+  account, in place, keeping a bank balance typed there and not saved.
 - Ann's new invoice form is open when the desktop closes the books through
   today: the form says so within seconds, before any save.
 - Ann's customer form is open (holding its edit lease) when the desktop
@@ -133,6 +138,8 @@ def scenario(host, client, shots):
         customers_keep_ticks(host, bob, product_id, shots)
         report_keeps_period(host, bob, customer_id, shots)
         register_keeps_entry(host, bob, shots)
+        dashboard_follows_payment(host, bob, customer_id, shots)
+        opening_balances_keep_typed(host, bob, shots)
 
         # --- the books closed on the desktop, Ann's new invoice open -------------
         follow(client, "/invoices/new", "invoice-form")
@@ -329,6 +336,70 @@ def register_keeps_entry(host, bob, shots):
     check(typed == ["Typed payee", "Typed memo", "12.34"], f"the entry being typed is kept ({typed})")
     check(js(host, SAME_SCREEN, "bank-register"), "the desktop's register reads again in place")
     screenshot(host, shots, "register-kept-entry", "bank-register")
+
+
+def money_of(text):
+    """The amount a shown figure ("$1,234.50", "-$5.00", "($5.00)") says, or None."""
+    if not text:
+        return None
+    t = text.strip().replace(",", "").replace("$", "")
+    negative = t.startswith("-") or t.startswith("(")
+    try:
+        n = float(t.strip("-()"))
+    except ValueError:
+        return None
+    return -n if negative else n
+
+
+def dashboard_follows_payment(host, bob, customer_id, shots):
+    """The desktop's open Dashboard follows Bob's payment within seconds, in place: its receivables outstanding and
+    the ledger's Accounts Receivable it names are the host's own dashboard figures after the payment."""
+    owed = created_id(ok(invoke(host, "create_invoice", {"invoice": {
+        "invoice_number": "", "customer_id": customer_id, "invoice_date": "2026-03-07", "due_date": "2099-12-31",
+        "status": "sent", "line_items": [{"description": "Tart", "quantity": 1, "unit_price": 64.5}]}}),
+        "create_invoice for the dashboard"))
+    follow(host, "/", "dashboard")
+    outstanding = "return $('[data-totals=receivable] [data-test=outstanding]')?.textContent.trim() ?? null;"
+    rule = "return $('[data-totals=receivable] [data-test=card-rule]')?.textContent ?? '';"
+    basis = lambda: "cash" if "Cash basis" in (text_of(host, "[data-test=subtitle]") or "") else "accrual"  # noqa: E731
+    stats = lambda: ok(invoke(host, "get_dashboard_data", {"basis": basis()}), "get_dashboard_data")["stats"]  # noqa: E731
+    before = money_of(wait_until("the desktop's Dashboard figures", lambda: js(host, outstanding), 15, 0.25))
+    js(host, "document.activeElement?.blur();" + MARK_SCREEN, "dashboard")
+    bob.call("record_payment", {"payment": {"invoice_id": owed, "payment_date": datetime.date.today().isoformat(),
+                                            "amount": 64.5, "payment_method": "check", "to_undeposited_funds": True}})
+    after = wait_until("the payment on the desktop's Dashboard", lambda: money_of(js(host, outstanding)) not in
+                       (None, before) and [money_of(js(host, outstanding))], FOLLOW_SECONDS, 0.25)[0]
+    now = stats()
+    want = now.get("receivables_outstanding", now.get("accounts_receivable"))
+    check(abs((after or 0) - want) < 0.005 and abs((before or 0) - 64.5 - want) < 0.005,
+          f"the desktop's open Dashboard follows Bob's payment ({before} -> {after}; the host's figure {want})")
+    ledger = f"${now['accounts_receivable']:,.2f}".replace("$-", "-$")
+    check(ledger in js(host, rule), f"the Dashboard names the ledger's Accounts Receivable after the payment ({ledger})")
+    check(js(host, SAME_SCREEN, "dashboard"), "the desktop's Dashboard reads again in place")
+    screenshot(host, shots, "dashboard-followed-payment", "dashboard")
+
+
+def opening_balances_keep_typed(host, bob, shots):
+    """The desktop's open Opening Balances shows the figure Bob sets for another account, in place, keeping the
+    bank balance typed there and not saved."""
+    accounts = ok(invoke(host, "get_accounts"), "get_accounts")
+    banked = {b.get("ledger_account_id") for b in ok(invoke(host, "get_bank_accounts"), "get_bank_accounts")}
+    other = next(a for a in accounts if a.get("is_active", True) and a["id"] not in banked
+                 and not a.get("system_role") and a["account_number"].startswith("1"))
+    follow(host, "/settings/opening-balances", "opening-balances")
+    till = "$('[data-bank=Till] input')"
+    settle(host, f"return !!{till};", "the Till row on the desktop's Opening Balances")
+    js(host, f"fill({till}, '321.45'); document.activeElement?.blur();" + MARK_SCREEN, "opening-balances")
+    bob.call("set_opening_balance", {"account_id": other["id"], "date": "2025-12-31", "amount": 77.25})
+    shown = ("return [...$$('[data-test=other-accounts] tr')].filter((r) => r.textContent.includes(arguments[0]))"
+             ".map((r) => r.querySelector('input')?.value)[0] ?? null;")
+    figure = wait_until("Bob's figure on the desktop's Opening Balances",
+                        lambda: js(host, shown, other["account_number"]), FOLLOW_SECONDS, 0.25)
+    check(money_of(figure) == 77.25, f"the desktop's open Opening Balances shows Bob's figure ({figure})")
+    typed = js(host, f"return {till}.value;")
+    check(typed == "321.45", f"the bank balance typed on the desktop is kept ({typed})")
+    check(js(host, SAME_SCREEN, "opening-balances"), "the desktop's Opening Balances reads again in place")
+    screenshot(host, shots, "opening-balances-kept-typed", "opening-balances")
 
 
 # Whether the open screen is still the one marked by MARK_SCREEN (not mounted again).

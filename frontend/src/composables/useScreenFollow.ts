@@ -1,5 +1,5 @@
 import { getCurrentScope, hasInjectionContext, inject, onScopeDispose, ref, type Ref } from 'vue'
-import { SCREEN_READERS } from '../navigation/screenReaders'
+import { REREAD_FAILURE, SCREEN_READERS } from '../navigation/screenReaders'
 import { isRecordGone } from './errorText'
 
 // A list or record page that reads its records again when another user
@@ -26,19 +26,32 @@ export function ticksStillShown<K>(ticked: ReadonlySet<K>, rows: readonly { id?:
 /**
  * A record page's follower: `read` reads the record, and what the page shows with it, again (rejecting when the
  * record's own read fails). The returned flag turns true when that read says the record is no longer in the books
- * (deleted by another user), so the page says so in place of its stale figures and actions; it turns false again
- * after a read that succeeds. Any other failure is the page's own to show.
+ * (deleted by another user), so the page says so in place of its stale figures and actions. A read failing for
+ * another reason (the host out of reach, a database error) leaves the last read shown and hands its failure to the
+ * frame, which says the record could not be read again and may be out of date. A read that succeeds clears both.
  */
 export function useRecordFollow(read: () => Promise<unknown>, tables?: readonly string[]): Ref<boolean> {
   const gone = ref(false)
+  const failure = hasInjectionContext() ? inject(REREAD_FAILURE, null) : null
+  let mine = false
+  const say = (e: unknown) => {
+    if (!failure || (!mine && e === null)) return
+    failure.value = e
+    mine = e !== null
+  }
   useScreenFollow(async () => {
     try {
       await read()
       gone.value = false
+      say(null)
     } catch (e) {
-      if (isRecordGone(e)) gone.value = true
+      if (isRecordGone(e)) {
+        gone.value = true
+        say(null)
+      } else say(e)
     }
   }, tables)
+  if (getCurrentScope()) onScopeDispose(() => say(null))
   return gone
 }
 

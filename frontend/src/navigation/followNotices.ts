@@ -1,13 +1,21 @@
 // Which screens the frame reads again when another user's change arrives (a
 // change notice of the books the window works in): every screen of an area's
-// records (its lists, record pages and the area's reports), not its forms (a
+// records (its lists, record pages and the area's reports) and the few screens
+// of no one area that show records (FOLLOWING_OUTSIDE_AREAS), not forms (a
 // path ending in "/new" or "/edit" keeps what was typed and says that its
 // record changed, useLease.ts). A screen with a dialog open or a field in use
 // is read again once they are done, so nothing typed is lost.
 import { screenNeed } from './screenAreas'
 
+// Screens of no one area that show the books' records and read them again too: the dashboard's figures and the
+// lists of classes, locations, currencies and tax jurisdictions.
+const FOLLOWING_OUTSIDE_AREAS: ReadonlySet<string> = new Set([
+  '/', '/settings/classes', '/settings/locations', '/settings/currencies', '/settings/tax-jurisdictions',
+])
+
 /** Whether the screen at `path` is read again on a change notice. */
 export function followsNotices(path: string): boolean {
+  if (FOLLOWING_OUTSIDE_AREAS.has(path)) return true
   const need = screenNeed(path)
   return !!need && !need.change
 }

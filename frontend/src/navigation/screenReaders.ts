@@ -4,7 +4,7 @@
 // ticked rows, toggles, scroll) is kept; a notice of a table none of its
 // readers shows leaves it alone. A screen with no reader is mounted again,
 // which reads everything anew but starts it from its defaults.
-import type { InjectionKey } from 'vue'
+import type { InjectionKey, Ref } from 'vue'
 
 /** One reader of the routed screen: the tables it shows (null: any) and how it reads them again. */
 export interface ScreenReader {
@@ -17,6 +17,12 @@ export type RegisterReader = (reader: ScreenReader) => () => void
 
 /** The frame provides its registration under this key to the routed screen's tree. */
 export const SCREEN_READERS: InjectionKey<RegisterReader> = Symbol('screen-readers')
+
+/**
+ * The failure of the routed record page's last read again for a reason other than its record being gone (the
+ * host out of reach, a database error), or null: the frame says it above the page, whose last read stays shown.
+ */
+export const REREAD_FAILURE: InjectionKey<Ref<unknown>> = Symbol('reread-failure')
 
 /**
  * The frame's readers of the routed screen. `note` records a notice of `table` (null: everything changed) and says

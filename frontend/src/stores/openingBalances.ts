@@ -2,6 +2,7 @@
 // date it proposes, which accounts each step offers, and the texts it shows.
 import { formatMoney } from './ledgerFormat'
 import { endOfPreviousYear, todayIso } from '../composables/useDates'
+import { typedOver } from '../composables/typedOverRead'
 
 export interface OpeningAccountRow {
   account_id: number
@@ -66,6 +67,30 @@ export function mergeAmounts(typed: Readonly<Record<number, number | null>>, row
   const out: Record<number, number | null> = { ...typed }
   for (const r of rows) out[r.account_id] = r.amount
   return out
+}
+
+/**
+ * The amounts being entered after the figures were read again (another user's change, or this page's own save):
+ * an amount the person typed over what was last read is kept; every other one shows the figure now stored (none
+ * when the account's figure is gone). `lastRead` is the previous read's figures by account.
+ */
+export function amountsReadAgain(shown: Readonly<Record<number, number | string | null>>,
+  lastRead: Readonly<Record<number, number | null>>, rows: ReadonlyArray<OpeningAccountRow>): Record<number, number | null> {
+  const now = new Map(rows.map((r) => [r.account_id, r.amount]))
+  const out: Record<number, number | null> = {}
+  const ids = new Set([...Object.keys(shown).map(Number), ...now.keys()])
+  for (const id of ids) {
+    const typed = typedOver(shown[id], lastRead[id])
+    if (typed) out[id] = shown[id] as number | null
+    else if (now.has(id)) out[id] = now.get(id) ?? null
+    else if (shown[id] !== undefined) out[id] = null
+  }
+  return out
+}
+
+/** The figures of a read, by account, as `amountsReadAgain` takes them. */
+export function readFigures(rows: ReadonlyArray<OpeningAccountRow>): Record<number, number | null> {
+  return Object.fromEntries(rows.map((r) => [r.account_id, r.amount]))
 }
 
 const NOT_IN_STEP_5 = new Set(['accounts_receivable', 'accounts_payable', 'undeposited_funds', 'opening_balance_equity'])
