@@ -313,6 +313,30 @@ describe('useLease', () => {
     expect([hold.heldBy.value, hold.lost.value]).toEqual([null, false])
   })
 
+  it('asks again every 5 s while another holds the record, and holds it once their hold has lapsed', async () => {
+    await signedIn()
+    let holder: string | null = 'Bob is editing this record.'
+    host = (c) =>
+      c === 'acquire_lease'
+        ? holder ? { err: { code: 'record_busy', message: holder } } : { ok: { ttl_seconds: 60 } }
+        : c === 'catch_up' ? catchUp() : { ok: null }
+    const { hold, stop } = mount(ref<number | null>(7))
+    await vi.advanceTimersByTimeAsync(0)
+    expect(hold.heldBy.value).toBe('Bob is editing this record.')
+    holder = 'Carol is editing this record.' // Bob's hold lapsed and Carol took the record
+    await vi.advanceTimersByTimeAsync(5_000)
+    expect(hold.heldBy.value).toBe('Carol is editing this record.')
+    holder = null // Carol's program was killed: her hold lapsed
+    calls = []
+    await vi.advanceTimersByTimeAsync(5_000)
+    expect(hold.heldBy.value).toBeNull()
+    expect(hostCalls().filter(([c]) => c === 'acquire_lease')).toHaveLength(1)
+    calls = []
+    await vi.advanceTimersByTimeAsync(20_000)
+    expect(hostCalls().map(([c]) => c).filter((c) => c !== 'catch_up')).toEqual(['renew_lease'])
+    stop()
+  })
+
   it('shows who holds the record, renews every 20 s and marks a failed renewal as lost', async () => {
     await signedIn()
     host = (c) =>

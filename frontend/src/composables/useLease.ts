@@ -17,6 +17,8 @@ import { shellInvoke } from '../bridge/shell'
 
 /** How often a held lease is renewed, in ms. */
 export const LEASE_RENEW_MS = 20_000
+/** How often a form refused a record another person holds asks for it again, in ms. */
+export const LEASE_RETRY_MS = 5_000
 
 export interface LeaseHold {
   /** Why the lease was refused (the host names the holder), or null. */
@@ -111,6 +113,8 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
       await remote.call('acquire_lease', { table, id: target })
     } catch (e) {
       heldBy.value = e instanceof Error ? e.message : String(e)
+      stopTimer()
+      timer = setInterval(() => void tryAgain(target), LEASE_RETRY_MS)
       return false
     }
     if (id.value !== target) {
@@ -123,6 +127,37 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
     timer = setInterval(() => void renew(), LEASE_RENEW_MS)
     return true
   }
+
+  // Refused because another person holds the record: asked again every few seconds and as soon as a notice
+  // frees it, so the form stops naming them within a poll of their leaving (a closed window's or a killed
+  // program's hold lapses without a word from it). What the form says changes only with the answer.
+  let asking = false
+  async function tryAgain(target: number): Promise<void> {
+    if (asking || heldBy.value === null || id.value !== target || !remote.connected) return
+    asking = true
+    try {
+      await remote.call('acquire_lease', { table, id: target })
+    } catch (e) {
+      if (id.value === target) heldBy.value = e instanceof Error ? e.message : String(e)
+      return
+    } finally {
+      asking = false
+    }
+    if (id.value !== target || heldBy.value === null) {
+      remote.call('release_lease', { table, id: target }).catch(() => {})
+      return
+    }
+    heldBy.value = null
+    heldId = target
+    stopTimer()
+    timer = setInterval(() => void renew(), LEASE_RENEW_MS)
+  }
+  const stopFreed = watch(
+    () => (id.value === null ? null : remote.busyHolder(table, id.value)),
+    (holder, before) => {
+      if (holder === null && before !== null && id.value !== null) void tryAgain(id.value)
+    },
+  )
 
   async function release(): Promise<void> {
     stopTimer()
@@ -158,6 +193,7 @@ export function useLease(table: string, id: Readonly<Ref<number | null>>): Lease
     onScopeDispose(() => {
       stopRows()
       stopStale()
+      stopFreed()
       void release()
     })
 

@@ -57,8 +57,11 @@ struct ConnectionLimitValues {
     // How long one wait of the host for a not-yet-greeted peer (for its first
     // bytes, its next handshake flight, its greeting) may last before the
     // connection gives way to a newcomer: a real client answers each within
-    // a round trip.
-    std::chrono::steady_clock::duration peer_grace = std::chrono::milliseconds(250);
+    // a round trip. It counts only while a newcomer waits for a place, and
+    // it is what that newcomer may wait: while peers with attempts left keep
+    // the pool full of half-begun handshakes, each real sign-in waits up to
+    // one grace.
+    std::chrono::steady_clock::duration peer_grace = std::chrono::milliseconds(100);
     // All of a connection's waits together, however briefly it answers each
     // (a peer moving its handshake on one small step at a time).
     std::chrono::steady_clock::duration peer_wait_cap = std::chrono::seconds(2);
