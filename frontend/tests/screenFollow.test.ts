@@ -18,6 +18,30 @@ function frameWith(tables: readonly string[] | undefined | null) {
   return { readers, reread, remount, scope }
 }
 
+
+// A record page's follower in a frame whose re-reads answer `answers` in turn ('ok': the read succeeds);
+// `failure`, when given, is where the frame says a failed read again. `reread` notes a change and lets the
+// read settle.
+function recordPageWith(answers: unknown[], failure?: ReturnType<typeof ref<unknown>>) {
+  const readers = screenReaders()
+  const app = createApp({ render: () => null })
+  app.provide(SCREEN_READERS, readers.register)
+  if (failure) app.provide(REREAD_FAILURE, failure)
+  const scope = effectScope()
+  let turn = 0
+  const read = () => {
+    const a = answers[turn++]
+    return a === 'ok' ? Promise.resolve() : Promise.reject(a)
+  }
+  const gone = app.runWithContext(() => scope.run(() => useRecordFollow(read)))!
+  async function reread() {
+    readers.note('invoices')
+    readers.run(() => {})
+    await new Promise((r) => setTimeout(r, 0))
+  }
+  return { gone, scope, reread }
+}
+
 describe('an open screen following a change notice', () => {
   it('reads again in place when it has a reader, is mounted again only when it has none, and skips tables it does not show', () => {
     // [screen's reader tables, notice's table (null: everything), asks anything, reads again, mounted again]
@@ -84,20 +108,9 @@ describe('an open screen following a change notice', () => {
       [[new BridgeError('not_found', 'Bill 2 not found'), 'ok'], [true, false]],
     ]
     for (const [answers, goneAfter] of cases) {
-      const readers = screenReaders()
-      const app = createApp({ render: () => null })
-      app.provide(SCREEN_READERS, readers.register)
-      const scope = effectScope()
-      let turn = 0
-      const read = () => {
-        const a = answers[turn++]
-        return a === 'ok' ? Promise.resolve() : Promise.reject(a)
-      }
-      const gone = app.runWithContext(() => scope.run(() => useRecordFollow(read)))!
+      const { gone, scope, reread } = recordPageWith(answers)
       for (const [i, want] of goneAfter.entries()) {
-        readers.note('invoices')
-        readers.run(() => {})
-        await new Promise((r) => setTimeout(r, 0))
+        await reread()
         expect(gone.value, `${JSON.stringify(answers.map(String))} after read ${i + 1}`).toBe(want)
       }
       scope.stop()
@@ -119,22 +132,10 @@ describe('an open screen following a change notice', () => {
     ]
     for (const [answers, saidAfter, goneAfter] of cases) {
       const name = JSON.stringify(answers.map(String))
-      const readers = screenReaders()
       const failure = ref<unknown>(null)
-      const app = createApp({ render: () => null })
-      app.provide(SCREEN_READERS, readers.register)
-      app.provide(REREAD_FAILURE, failure)
-      const scope = effectScope()
-      let turn = 0
-      const read = () => {
-        const a = answers[turn++]
-        return a === 'ok' ? Promise.resolve() : Promise.reject(a)
-      }
-      const gone = app.runWithContext(() => scope.run(() => useRecordFollow(read)))!
+      const { gone, scope, reread } = recordPageWith(answers, failure)
       for (const [i, want] of saidAfter.entries()) {
-        readers.note('invoices')
-        readers.run(() => {})
-        await new Promise((r) => setTimeout(r, 0))
+        await reread()
         expect(failure.value, `${name} after read ${i + 1}`).toBe(want)
         expect(gone.value, `${name} gone after read ${i + 1}`).toBe(goneAfter[i])
       }

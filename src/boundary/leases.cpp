@@ -219,9 +219,13 @@ std::vector<std::int64_t> release_session_leases(const SessionActor& actor, db::
 }
 
 void announce_lapsed_leases(db::Database& db) {
-    // Taken under the map's lock, announced after it is released.
-    for (auto& [table, id] : boundary::leases(db).take_lapsed())
-        announce_freed_records(news_log(db), table, std::vector<std::int64_t>{id});
+    // Taken under the map's lock, announced after it is released; nobody
+    // freed them, whoever's look at the notices found them lapsed.
+    const auto lapsed = boundary::leases(db).take_lapsed();
+    if (lapsed.empty()) return;
+    const NoticeWriterScope nobody(NoticeWriter{});
+    for (const auto& [table, id] : lapsed)
+        news_log(db).push(Notice{0, NoticeKind::RecordFreed, table, id, std::nullopt});
 }
 
 LeaseMap& leases(db::Database& db) { return db.shared_state<LeaseMap>(); }

@@ -26,7 +26,7 @@ const NoticeWriter* current_notice_writer() {
 
 std::uint64_t NewsLog::push(Notice n) {
     if (!n.writer) {
-        if (const NoticeWriter* w = current_notice_writer()) {
+        if (const NoticeWriter* w = current_notice_writer(); w && !w->name.empty()) {
             n.writer = w->name;
             if (!w->origin.empty()) n.origin = w->origin;
         }

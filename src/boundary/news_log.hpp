@@ -40,7 +40,8 @@ struct NoticeWriter {
 };
 
 // Names the writer of every notice this thread pushes for its lifetime, and
-// puts the previous one back afterwards. Set around each LAN request and each
+// puts the previous one back afterwards; a writer with no name names none
+// (notices nobody wrote, pushed while serving someone's request). Set around each LAN request and each
 // desktop command that may change the books while they are hosted.
 class NoticeWriterScope {
 public:

@@ -116,7 +116,8 @@ TEST_F(LeaseCommands, ALapsedLeaseIsAnnouncedFreeOnce) {
     const auto freed = [&](std::uint64_t seen) {
         std::vector<std::string> out;
         for (const auto& n : notices_after(seen))
-            if (n.kind == NoticeKind::RecordFreed) out.push_back(n.table + " " + std::to_string(n.id));
+            if (n.kind == NoticeKind::RecordFreed)
+                out.push_back(n.table + " " + std::to_string(n.id) + (n.writer ? " by " + *n.writer : ""));
         return out;
     };
     at(59);
